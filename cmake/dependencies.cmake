@@ -1,0 +1,30 @@
+# Libraries the program and its tests use. zlib and TomsFastMath are the
+# program's own dependencies; OpenSSL, libvterm, libpng and node are test-only
+# references for the native build.
+set(TOLVEX_SYSTEM_LIBS "")
+
+if(TOLVEX_WINDOWS)
+    list(APPEND CMAKE_PREFIX_PATH "${TOLVEX_DEPS_DIR}/mingw-${TOLVEX_MINGW_ARCH}")
+    find_library(TOLVEX_TFM_LIB tfm PATHS "${TOLVEX_DEPS_DIR}/mingw-${TOLVEX_MINGW_ARCH}/lib" NO_DEFAULT_PATH)
+    find_path(TOLVEX_TFM_INCLUDE tfm.h PATHS "${TOLVEX_DEPS_DIR}/mingw-${TOLVEX_MINGW_ARCH}/include" NO_DEFAULT_PATH)
+    find_library(TOLVEX_Z_LIB z REQUIRED)
+    list(APPEND TOLVEX_SYSTEM_LIBS ${TOLVEX_Z_LIB})
+    if(TOLVEX_TFM_LIB)
+        list(APPEND TOLVEX_SYSTEM_LIBS ${TOLVEX_TFM_LIB})
+        include_directories(SYSTEM "${TOLVEX_TFM_INCLUDE}")
+    endif()
+    list(APPEND TOLVEX_SYSTEM_LIBS ws2_32 wininet wintrust crypt32 dbghelp iphlpapi comctl32
+         comdlg32 shell32 ole32 oleaut32 uuid gdi32 user32 advapi32 winmm)
+else()
+    find_package(ZLIB REQUIRED)
+    list(APPEND TOLVEX_SYSTEM_LIBS ZLIB::ZLIB)
+    find_library(TOLVEX_TFM_LIB tfm)
+    if(TOLVEX_TFM_LIB)
+        list(APPEND TOLVEX_SYSTEM_LIBS ${TOLVEX_TFM_LIB})
+    endif()
+    if(NOT TOLVEX_FUZZ)
+        find_package(OpenSSL)
+        find_package(PNG)
+        find_library(TOLVEX_VTERM_LIB vterm)
+    endif()
+endif()

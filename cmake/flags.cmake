@@ -1,0 +1,16 @@
+# Compiler flags. The program's code has no exceptions and no RTTI; tests and
+# tools may use both. Warnings are errors everywhere.
+set(TOLVEX_WARNINGS -Wall -Wextra -Werror)
+set(TOLVEX_PROGRAM_FLAGS ${TOLVEX_WARNINGS} -fno-exceptions -fno-rtti)
+
+if(TOLVEX_WINDOWS)
+    add_compile_definitions(WINVER=0x0601 _WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN)
+elseif(TOLVEX_FUZZ)
+    set(TOLVEX_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr -g -O1)
+    add_compile_options(${TOLVEX_FUZZ_FLAGS})
+    add_link_options(-fsanitize=address,undefined)
+elseif(TOLVEX_SANITIZE)
+    set(TOLVEX_SAN -fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer)
+    add_compile_options(${TOLVEX_SAN} -g)
+    add_link_options(${TOLVEX_SAN})
+endif()

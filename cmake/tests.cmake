@@ -1,0 +1,53 @@
+# One GoogleTest executable per folder under tests/. In the Windows build the
+# tests run through Wine (CMAKE_CROSSCOMPILING_EMULATOR, set by the build
+# script); each writes its results as XML for the closing summary.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+
+enable_testing()
+set(TOLVEX_RESULTS_DIR "${CMAKE_BINARY_DIR}/test-results")
+file(MAKE_DIRECTORY "${TOLVEX_RESULTS_DIR}")
+
+if(TOLVEX_WINDOWS)
+    set(TOLVEX_TEST_SOURCE_DIR "Z:${CMAKE_SOURCE_DIR}")
+    set(TOLVEX_TEST_BINARY_DIR "Z:${CMAKE_BINARY_DIR}")
+else()
+    set(TOLVEX_TEST_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
+    set(TOLVEX_TEST_BINARY_DIR "${CMAKE_BINARY_DIR}")
+endif()
+
+file(GLOB TEST_DIRS LIST_DIRECTORIES true "${CMAKE_SOURCE_DIR}/tests/*")
+foreach(dir IN LISTS TEST_DIRS)
+    get_filename_component(name "${dir}" NAME)
+    if(NOT IS_DIRECTORY "${dir}" OR name STREQUAL "fuzz" OR name STREQUAL "fixtures")
+        continue()
+    endif()
+    file(GLOB files CONFIGURE_DEPENDS "${dir}/*.cpp")
+    tolvex_select_sources(files ${files})
+    set(sources "")
+    set(ref_libs "")
+    foreach(f IN LISTS files)
+        tolvex_reference_libs("${f}" libs)
+        if(libs AND TOLVEX_WINDOWS)
+            continue()
+        endif()
+        list(APPEND sources "${f}")
+        list(APPEND ref_libs ${libs})
+    endforeach()
+    if(NOT sources)
+        continue()
+    endif()
+    set(target test_${name})
+    add_executable(${target} ${sources})
+    target_compile_options(${target} PRIVATE ${TOLVEX_WARNINGS})
+    target_compile_definitions(${target} PRIVATE
+        TOLVEX_SOURCE_DIR="${TOLVEX_TEST_SOURCE_DIR}"
+        TOLVEX_BINARY_DIR="${TOLVEX_TEST_BINARY_DIR}")
+    target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}/tools")
+    target_link_libraries(${target} PRIVATE tolvex ${TOLVEX_DEVSIM_CORE} ${ref_libs} GTest::gmock GTest::gtest_main)
+    add_test(NAME ${target}
+             COMMAND ${target} --gtest_output=xml:${TOLVEX_TEST_BINARY_DIR}/test-results/${target}.xml)
+    set_tests_properties(${target} PROPERTIES WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}" TIMEOUT 900)
+endforeach()

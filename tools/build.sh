@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Configures (once) and builds one build folder:
+#   tools/build.sh native|windows|win32|fuzz|bench [targets...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+kind=${1:?usage: build.sh native|windows|win32|fuzz|bench [targets...]}
+shift
+dir="$root/build/$kind"
+jobs=${TOLVEX_JOBS:-$(nproc)}
+
+configure() {
+    local args=(-S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$1")
+    shift
+    cmake "${args[@]}" "$@" >/dev/null
+}
+
+case "$kind" in
+native)
+    [ -f "$dir/build.ninja" ] || configure Debug -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc
+    ;;
+windows | win32)
+    # win32 is the program's own i686 build; windows is the build whose tests
+    # run here: the same, or x86_64 where this machine cannot run 32-bit code.
+    arch=$(bash "$root/tools/wine-for.sh" --arch "$kind")
+    wine=$(bash "$root/tools/wine-for.sh" --loader "$arch")
+    emulator="env;WINEPREFIX=$dir/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;$wine"
+    [ -f "$dir/build.ninja" ] || configure RelWithDebInfo \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" \
+        -DTOLVEX_MINGW_ARCH=$arch -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator"
+    ;;
+fuzz)
+    [ -f "$dir/build.ninja" ] || configure Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DTOLVEX_FUZZ=ON
+    ;;
+bench)
+    [ -f "$dir/build.ninja" ] || configure Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DTOLVEX_SANITIZE=OFF
+    ;;
+*)
+    echo "unknown build kind: $kind" >&2
+    exit 2
+    ;;
+esac
+
+if [ $# -gt 0 ]; then
+    cmake --build "$dir" -j "$jobs" --target "$@"
+else
+    cmake --build "$dir" -j "$jobs"
+fi

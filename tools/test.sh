@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the native, Windows and fuzz builds, runs every
+# test (Windows ones under Wine with a virtual display) and every fuzz target
+# for a short fixed time, then prints one closing line summed over all.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+fuzz_seconds=${TOLVEX_FUZZ_SECONDS:-60}
+jobs=${TOLVEX_JOBS:-$(nproc)}
+status=0
+
+bash tools/setup.sh || exit 1
+
+# build/windows is the Windows build whose tests run here; where it is not
+# the program's own i686 build (no 32-bit user mode on this machine), that
+# one is built as build/win32 as well, so it keeps compiling cleanly.
+kinds=(native windows fuzz)
+bash tools/wine-for.sh --runs-32bit || kinds+=(win32)
+for kind in "${kinds[@]}"; do
+    echo "=== building $kind"
+    bash tools/build.sh "$kind" || { echo "build $kind failed"; exit 1; }
+done
+
+rm -f build/*/test-results/*.xml build/*/Testing/Temporary/LastTestsFailed.log
+
+echo "=== native tests"
+ctest --test-dir build/native -j "$jobs" --output-on-failure || status=1
+
+echo "=== windows tests (Wine)"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build/windows -j "$jobs" --output-on-failure || status=1
+
+echo "=== fuzz targets (${fuzz_seconds}s each)"
+fuzz_pass=0
+fuzz_fail=0
+mkdir -p build/fuzz/logs
+pids=()
+names=()
+for target in build/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target")
+    corpus="build/fuzz/corpus/$name"
+    mkdir -p "$corpus"
+    seeds="tests/fuzz/corpus_${name#fuzz_}"
+    [ -d "$seeds" ] || seeds=""
+    "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="build/fuzz/logs/$name-" "$corpus" $seeds >"build/fuzz/logs/$name.log" 2>&1 &
+    pids+=($!)
+    names+=("$name")
+done
+for i in "${!pids[@]}"; do
+    if wait "${pids[$i]}"; then
+        fuzz_pass=$((fuzz_pass + 1))
+        echo "fuzz ${names[$i]}: ok"
+    else
+        fuzz_fail=$((fuzz_fail + 1))
+        status=1
+        echo "fuzz ${names[$i]}: FAILED"
+        tail -n 40 "build/fuzz/logs/${names[$i]}.log"
+    fi
+done
+
+read -r passed failed < <(python3 tools/sum_results.py build/native build/windows)
+passed=$((passed + fuzz_pass))
+failed=$((failed + fuzz_fail))
+[ "$failed" -eq 0 ] || status=1
+echo "$passed passed, $failed failed"
+exit $status
