@@ -1,0 +1,39 @@
+// The console buffer's handle natively: the standard output or standard error
+// file descriptor, written with write().
+#include "base/stream.h"
+
+#include <errno.h>
+#include <stdint.h>
+#include <unistd.h>
+
+namespace {
+
+int descriptorOf(void* handle) {
+    return static_cast<int>(reinterpret_cast<intptr_t>(handle));
+}
+
+} // namespace
+
+consolebuf::consolebuf(unsigned int standardId) {
+    int fd = -1;
+    if (standardId == 0xFFFFFFF5u)
+        fd = STDOUT_FILENO;
+    else if (standardId == 0xFFFFFFF4u)
+        fd = STDERR_FILENO;
+    m_handle = reinterpret_cast<void*>(static_cast<intptr_t>(fd));
+    setp(m_buffer, m_buffer + sizeof m_buffer - 1);
+}
+
+bool consolebuf::writeOut(char const* bytes, unsigned int n) {
+    int fd = descriptorOf(m_handle);
+    while (n > 0) {
+        ssize_t written = write(fd, bytes, n);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        n -= static_cast<unsigned int>(written);
+    }
+    return true;
+}
