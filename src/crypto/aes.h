@@ -1,0 +1,37 @@
+// AES (FIPS-197) with 128-, 192- and 256-bit keys behind BlockCipher.
+#pragma once
+
+#include "crypto/block_cipher.h"
+
+class Aes : public BlockCipher {
+public:
+    ~Aes() override;
+    unsigned int blockLength() const override { return 16; }
+    void encryptBlock(unsigned char const* in, unsigned char* out) override;
+    void decryptBlock(unsigned char const* in, unsigned char* out) override;
+
+protected:
+    // keyWords is 4, 6 or 8.
+    Aes(unsigned char const* key, unsigned int keyWords);
+
+private:
+    unsigned int rounds_;
+    unsigned int encryptKeys_[60];
+    // Round keys of the equivalent inverse cipher (InvMixColumns applied).
+    unsigned int decryptKeys_[60];
+};
+
+class Aes128 : public Aes {
+public:
+    explicit Aes128(unsigned char const* key) : Aes(key, 4) {}
+};
+
+class Aes192 : public Aes {
+public:
+    explicit Aes192(unsigned char const* key) : Aes(key, 6) {}
+};
+
+class Aes256 : public Aes {
+public:
+    explicit Aes256(unsigned char const* key) : Aes(key, 8) {}
+};
