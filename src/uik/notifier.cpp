@@ -8,7 +8,7 @@
 // callback removes stays callable until the walk has passed it.
 #include "uik/notifier.h"
 
-#include "base/heap.h"
+#include "uik/invariant.h"
 #include "base/vector.h"
 
 namespace {
@@ -66,7 +66,7 @@ public:
     void addListener(IWindow* window, EventListener* listener, unsigned int msg,
                      int value) override {
         if (!window)
-            assertFailed("window != 0", "uik/window", 167);
+            toolkitAssert("uik/window", 167);
         WindowEntry* entry = findOrCreate(window);
         Registration* r = new Registration;
         r->owner = entry;
