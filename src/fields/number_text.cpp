@@ -85,23 +85,31 @@ bool parseRadixPiece(char const* p, char const* end, unsigned int radix, unsigne
     return true;
 }
 
-bool parseInteger(string const& text, int& value) {
-    char const* p = text.begin();
-    char const* end = text.end();
-    if (p == end) {
-        value = 0;
-        return true;
-    }
-    p = skipSpace(p, end);
+bool scanInteger(char const*& p, char const* end, int& value) {
+    char const* q = skipSpace(p, end);
     bool negative = false;
-    if (p != end && (*p == '+' || *p == '-'))
-        negative = *p++ == '-';
+    if (q != end && (*q == '+' || *q == '-'))
+        negative = *q++ == '-';
     unsigned long long magnitude;
     bool overflow;
     unsigned long long limit = negative ? 0x80000000ull : 0x7FFFFFFFull;
-    if (scanDigits(p, end, 10, limit, magnitude, overflow) == 0 || overflow || p != end)
+    if (scanDigits(q, end, 10, limit, magnitude, overflow) == 0 || overflow)
         return false;
     value = negative ? static_cast<int>(0 - magnitude) : static_cast<int>(magnitude);
+    p = q;
+    return true;
+}
+
+bool parseInteger(string const& text, int& value) {
+    char const* p = text.begin();
+    if (p == text.end()) {
+        value = 0;
+        return true;
+    }
+    int v;
+    if (!scanInteger(p, text.end(), v) || p != text.end())
+        return false;
+    value = v;
     return true;
 }
 
@@ -236,10 +244,8 @@ string formatText(char const* format, ...) {
     char buffer[512];
     va_list args;
     va_start(args, format);
-    int n = vsnprintf(buffer, sizeof buffer, format, args);
+    vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    if (n < 0)
-        return string();
-    unsigned int length = static_cast<unsigned int>(n);
-    return string(buffer, length < sizeof buffer ? length : sizeof buffer - 1);
+    buffer[sizeof buffer - 1] = 0;
+    return string(buffer);
 }

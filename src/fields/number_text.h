@@ -31,6 +31,10 @@ bool parseRadixPiece(char const* p, char const* end, unsigned int radix, unsigne
 // the number does not fit in 32 bits.
 bool scanRadixNumber(char const*& p, char const* end, unsigned int radix, unsigned int& value);
 
+// Reads leading white space, an optional sign and at least one decimal digit
+// from p, advancing p; false when no digit follows or the number does not fit
+// in signed 32 bits.
+bool scanInteger(char const*& p, char const* end, int& value);
 // An integer text: empty (0), or leading white space, a sign and at least
 // one decimal digit, nothing after; fits in signed 32 bits.
 bool parseInteger(string const& text, int& value);
