@@ -10,8 +10,8 @@ bool isSpace(char c) {
 } // namespace
 
 DescriptorFileReader::DescriptorFileReader(IDescriptorElementSink* sink)
-    : sink_(sink), parser_(new JSParser), restarted_(false), closed_(false), failed_(false),
-      elements_(0), offset_(0), errorOffset_(0) {
+    : sink_(sink), parser_(new JSParser), opened_(false), restarted_(false), closed_(false),
+      failed_(false), elements_(0), offset_(0), errorOffset_(0) {
     parser_->stopDepth = 2;
 }
 
@@ -48,6 +48,17 @@ bool DescriptorFileReader::feed(char const* piece, unsigned int length) {
         return false;
     char const* p = piece;
     char const* end = piece + length;
+    if (!opened_) {
+        // Only an array can be a descriptor file; say so at its first character.
+        while (p < end && isSpace(*p))
+            ++p;
+        offset_ += static_cast<unsigned long long>(p - piece);
+        if (p == end)
+            return true;
+        if (*p != '[')
+            return fail(offset_);
+        opened_ = true;
+    }
     while (p < end) {
         if (closed_)
             return trailing(p, end);
@@ -61,8 +72,6 @@ bool DescriptorFileReader::feed(char const* piece, unsigned int length) {
         }
         p += used;
         offset_ += static_cast<unsigned int>(used);
-        if (outer->type != JSNode::ARRAY)
-            return fail(offset_);
         JSNode* element = outer->firstChild();
         if (restarted_ && element)
             element = element->next; // the dummy element of the restart

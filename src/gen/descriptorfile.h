@@ -52,6 +52,7 @@ private:
 
     IDescriptorElementSink* sink_;
     JSParser* parser_;
+    bool opened_;
     bool restarted_;
     bool closed_;
     bool failed_;
