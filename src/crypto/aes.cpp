@@ -121,6 +121,10 @@ Aes::Aes(unsigned char const* key, unsigned int keyWords) : rounds_(keyWords + 6
         }
 }
 
+Aes128::~Aes128() {}
+Aes192::~Aes192() {}
+Aes256::~Aes256() {}
+
 Aes::~Aes() {
     secureWipe(encryptKeys_, sizeof encryptKeys_);
     secureWipe(decryptKeys_, sizeof decryptKeys_);

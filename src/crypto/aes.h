@@ -24,14 +24,17 @@ private:
 class Aes128 : public Aes {
 public:
     explicit Aes128(unsigned char const* key) : Aes(key, 4) {}
+    ~Aes128() override;
 };
 
 class Aes192 : public Aes {
 public:
     explicit Aes192(unsigned char const* key) : Aes(key, 6) {}
+    ~Aes192() override;
 };
 
 class Aes256 : public Aes {
 public:
     explicit Aes256(unsigned char const* key) : Aes(key, 8) {}
+    ~Aes256() override;
 };

@@ -18,6 +18,8 @@ Hmac::Hmac(Hash& hash, string const& key) : hash_(&hash) {
            static_cast<unsigned int>(key.length()));
 }
 
+HmacSha1::~HmacSha1() {}
+
 Hmac::~Hmac() {
     secureWipe(keyBlock_, sizeof keyBlock_);
 }

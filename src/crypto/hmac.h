@@ -45,4 +45,5 @@ class HmacSha1 : private HmacSha1Storage, public Hmac {
 public:
     HmacSha1(unsigned char const* key, unsigned int keyLength)
         : HmacSha1Storage(), Hmac(ownSha1, key, keyLength) {}
+    ~HmacSha1() override;
 };
