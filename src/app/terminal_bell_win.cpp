@@ -1,0 +1,16 @@
+// The Windows side of the terminal bell: the system's beep.
+#include "app/terminal_bell.h"
+
+#include <windows.h>
+
+namespace {
+
+void systemBeep(unsigned int frequency, unsigned int milliseconds) {
+    Beep(frequency, milliseconds);
+}
+
+} // namespace
+
+void connectTerminalBellToBeep() {
+    setTerminalBellHook(systemBeep);
+}
