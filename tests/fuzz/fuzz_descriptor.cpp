@@ -1,0 +1,151 @@
+// Fuzz target of the descriptor parser: arbitrary text, fed in arbitrary
+// pieces (each in a heap block of its exact size, so any read past a piece is
+// caught), must never crash and must give the same outcome as one whole feed;
+// the element reader and the list reader get the same text.
+//
+// Input: byte 0 chooses the stop depth and a seed for the piece sizes; the
+// rest is the text.
+#include "gen/descriptorfile.h"
+#include "gen/jsparser.h"
+#include "gen/typedkey.h"
+#include "jsdump/node_text.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+void check(bool ok) {
+    if (!ok)
+        __builtin_trap();
+}
+
+// Piece sizes from a small generator, 1 to 64 bytes.
+struct Pieces {
+    uint32_t state;
+    size_t next() {
+        state = state * 1103515245u + 12345u;
+        return 1 + (state >> 16) % 64;
+    }
+};
+
+struct Outcome {
+    std::string tree;
+    long long used = 0;
+    bool operator==(Outcome const& o) const { return tree == o.tree && used == o.used; }
+};
+
+// Touches every accessor of every node, walking the tree without recursion.
+void walk(JSNode* top) {
+    std::vector<JSNode*> todo{top};
+    while (!todo.empty()) {
+        JSNode* n = todo.back();
+        todo.pop_back();
+        (void)n->getU32(1);
+        (void)n->getU64(1);
+        (void)n->equals("type");
+        (void)n->getType();
+        (void)n->child("c");
+        (void)readTypedKey(n);
+        (void)isTypedKey(n, 'u');
+        free(n->dupString());
+        unsigned int* path = pathFromNode(n);
+        check(path[n->childCount()] == PATH_END);
+        free(copyPath(path));
+        free(path);
+        for (JSNode* c = n->firstChild(); c; c = c->next)
+            todo.push_back(c);
+    }
+}
+
+Outcome feedAll(std::string const& text, unsigned stopDepth, Pieces* pieces) {
+    JSParser parser;
+    parser.stopDepth = stopDepth;
+    Outcome out;
+    size_t pos = 0;
+    bool failed = false;
+    while (pos < text.size()) {
+        size_t n = pieces ? std::min(pieces->next(), text.size() - pos) : text.size() - pos;
+        std::unique_ptr<char[]> piece(new char[n]);
+        std::copy(text.data() + pos, text.data() + pos + n, piece.get());
+        int used = parser.feed(piece.get(), static_cast<unsigned>(n));
+        if (failed) {
+            check(used == -1);
+            break;
+        }
+        if (used < 0) {
+            check(used == -1 && parser.result() == nullptr);
+            check(parser.feed("[", 1) == -1);
+            failed = true;
+            out.tree = "INVALID";
+            out.used = -1;
+            break;
+        }
+        check(static_cast<size_t>(used) <= n);
+        out.used += used;
+        if (parser.result()) {
+            check(parser.feed(" ", 1) == 0);
+            walk(parser.result());
+            out.tree = nodeText(parser.result());
+            break;
+        }
+        check(static_cast<size_t>(used) == n);
+        pos += n;
+    }
+    if (!failed && !parser.result())
+        out.tree = "INCOMPLETE";
+    return out;
+}
+
+std::vector<std::string> readElements(std::string const& text, Pieces* pieces) {
+    struct Sink : IDescriptorElementSink {
+        std::vector<std::string> items;
+        void element(JSNode* node) override {
+            walk(node);
+            items.push_back(nodeText(node));
+        }
+    } sink;
+    DescriptorFileReader reader(&sink);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t n = pieces ? std::min(pieces->next(), text.size() - pos) : text.size() - pos;
+        std::unique_ptr<char[]> piece(new char[n]);
+        std::copy(text.data() + pos, text.data() + pos + n, piece.get());
+        if (!reader.feed(piece.get(), static_cast<unsigned>(n)))
+            break;
+        pos += n;
+    }
+    if (reader.failed()) {
+        check(reader.errorOffset() < text.size());
+        sink.items.push_back("ERROR@" + std::to_string(reader.errorOffset()));
+    } else {
+        sink.items.push_back(reader.finish() ? "END" : "TRUNCATED");
+    }
+    return sink.items;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1)
+        return 0;
+    unsigned stopDepth = 1 + (data[0] & 3);
+    Pieces pieces{data[0]};
+    std::string text(reinterpret_cast<char const*>(data + 1), size - 1);
+
+    check(feedAll(text, stopDepth, &pieces) == feedAll(text, stopDepth, nullptr));
+    check(readElements(text, &pieces) == readElements(text, nullptr));
+
+    JSParser listParser;
+    std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+    std::copy(text.begin(), text.end(), copy.get());
+    JSNode* rows = parseDescriptorList(listParser, copy.get(), static_cast<unsigned>(text.size()));
+    if (rows) {
+        check(rows->type == JSNode::ARRAY);
+        walk(rows);
+    }
+    return 0;
+}
