@@ -4,6 +4,7 @@
 #include "base/keys.h"
 #include "base/message.h"
 #include "base/stream.h"
+#include "link/handler.h"
 
 #include <stdio.h>
 
@@ -12,16 +13,6 @@ namespace {
 ErrorBoxPresenter g_presenter = nullptr;
 
 char const* const ERROR_CAPTION = "Dalmarth Tolvex Error";
-
-// A reply is an error unless its status is 1 (an absent status reads as 1);
-// a missing code reads as 0 and a missing text as empty.
-bool readErrorReply(kx::message const& reply, unsigned int& code, string& text) {
-    if (reply.getU32(kx::SYS_STATUS, 1) == 1)
-        return false;
-    code = reply.getU32(kx::SYS_ERRNO, 0);
-    text = reply.getString(kx::SYS_ERRSTR);
-    return true;
-}
 
 } // namespace
 
@@ -57,9 +48,9 @@ void showError(string const& caption, string const& text) {
 }
 
 bool errorBoxText(string const& title, kx::message const& reply, string& text) {
-    unsigned int code;
+    unsigned int code = 0;
     string deviceText;
-    if (!readErrorReply(reply, code, deviceText))
+    if (!isError(reply, &code, &deviceText))
         return false;
     string description = getErrorDescription(code, deviceText);
     char buffer[512];
