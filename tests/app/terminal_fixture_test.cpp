@@ -48,7 +48,9 @@ public:
     }
 
 private:
-    std::string where() const { return m_file + ":" + std::to_string(m_index + 1) + " (" + m_name + ")"; }
+    std::string where() const {
+        return m_file + ":" + std::to_string(m_index + 1) + " (" + m_name + ")";
+    }
 
     void startCase(std::string const& name) {
         finishCase();
@@ -141,16 +143,14 @@ private:
         } else if (word == "attr") {
             size_t gap = rest.find(' ');
             std::vector<int> rc = numbers(rest.substr(0, gap));
-            TerminalCell* cell =
-                m_emulator->getCell(rc[1], m_emulator->getFirst() + rc[0]);
+            TerminalCell* cell = m_emulator->getCell(rc[1], m_emulator->getFirst() + rc[0]);
             ASSERT_TRUE(cell) << "no cell at " << rc[0] << "," << rc[1];
             EXPECT_EQ(rest.substr(gap + 1), describe(cell->attributes))
                 << "attributes at " << rc[0] << "," << rc[1];
         } else if (word == "code") {
             size_t gap = rest.find(' ');
             std::vector<int> rc = numbers(rest.substr(0, gap));
-            TerminalCell* cell =
-                m_emulator->getCell(rc[1], m_emulator->getFirst() + rc[0]);
+            TerminalCell* cell = m_emulator->getCell(rc[1], m_emulator->getFirst() + rc[0]);
             ASSERT_TRUE(cell) << "no cell at " << rc[0] << "," << rc[1];
             EXPECT_EQ(std::stoi(rest.substr(gap + 1), nullptr, 16), cell->character)
                 << "code at " << rc[0] << "," << rc[1];
