@@ -153,7 +153,7 @@ std::vector<std::string> lines(std::string const& text) {
 TEST(NodeDifferential, GeneratedDocumentsGiveNodesTree) {
 #ifdef _WIN32
     GTEST_SKIP() << "node runs only in the native build";
-#else
+#endif
     if (std::system("node --version >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "node is not installed";
 
@@ -212,7 +212,6 @@ TEST(NodeDifferential, GeneratedDocumentsGiveNodesTree) {
     std::remove(inPath.c_str());
     std::remove(outPath.c_str());
     std::remove(scriptPath.c_str());
-#endif
 }
 
 } // namespace
