@@ -92,9 +92,9 @@ private:
     }
 
     void addr6Text(addr6 const& a) {
-        char text[48];
+        char text[48]; // 16 two-digit groups, 15 colons, NUL
         for (int i = 0; i < 16; ++i)
-            snprintf(text + 3 * i, 4, i ? ":%02x" : "%02x", a.bytes[i]);
+            snprintf(text + (i ? 3 * i - 1 : 0), 4, i ? ":%02x" : "%02x", a.bytes[i]);
         out_ << text;
     }
 
