@@ -41,12 +41,12 @@ Connection::Connection()
     : m_lastChannel(CHANNEL_CONTINUE), m_chunkCount(0), m_lastReported(0), m_activityShown(false),
       m_activityTimerListener(createMemberListener(this, &Connection::onActivityTimer)) {}
 
-Connection::~Connection() {
+void Connection::finish() {
     logStream << "~Connection" << endl;
     removeTimer(m_activityTimerListener, nullptr);
 }
 
-bool Connection::hasSessionChannel() {
+bool Connection::hasSessionChannelEntry() const {
     for (ChannelEntry const& entry : m_channels) {
         if (entry.channel == 3 || entry.channel == CHANNEL_LEGACY ||
             entry.channel == CHANNEL_SESSION)
@@ -55,11 +55,11 @@ bool Connection::hasSessionChannel() {
     return false;
 }
 
-void Connection::addChannel(unsigned int channel, IChannelHandler* handler) {
+void Connection::addChannelEntry(unsigned int channel, IChannelHandler* handler) {
     m_channels.push_back(ChannelEntry{channel, handler});
 }
 
-void Connection::removeChannel(unsigned int channel, IChannelHandler* handler) {
+void Connection::removeChannelEntry(unsigned int channel, IChannelHandler* handler) {
     for (ChannelEntry* entry = m_channels.begin(); entry != m_channels.end(); ++entry) {
         if (entry->channel == channel && entry->handler == handler) {
             m_channels.erase(entry);
@@ -68,11 +68,11 @@ void Connection::removeChannel(unsigned int channel, IChannelHandler* handler) {
     }
 }
 
-void Connection::addListener(EventListener* listener) {
+void Connection::addListenerEntry(EventListener* listener) {
     m_listeners.push_back(Reference<EventListener>(listener));
 }
 
-void Connection::removeListener(EventListener* listener) {
+void Connection::removeListenerEntry(EventListener* listener) {
     for (Reference<EventListener>* node = m_listeners.begin(); node != m_listeners.end(); ++node) {
         if (node->get() == listener) {
             m_listeners.erase(node);
@@ -89,13 +89,13 @@ bool Connection::isListening(EventListener* listener) const {
     return false;
 }
 
-void Connection::setActivityListener(EventListener* listener) {
+void Connection::setActivity(EventListener* listener) {
     if (!m_activityListener)
         addTimer(ACTIVITY_PERIOD_MS, m_activityTimerListener, nullptr, false);
     m_activityListener = listener;
 }
 
-void Connection::markActivity(EventListener* listener) {
+void Connection::markActivityShown(EventListener* listener) {
     if (listener == m_activityListener.get())
         m_activityShown = listener != nullptr;
 }

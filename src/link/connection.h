@@ -56,10 +56,13 @@ inline ActivityEvent* asActivityEvent(IBase* event) {
 int const CONNECTION_CLOSED = 0;
 int const CONNECTION_UP = 1;
 
+// Its virtual operations are defined in this header (over out-of-line
+// helpers), so the class has no key function: every file that derives from
+// it, built with or without type information, gets the tables it needs.
 class Connection : public virtual IBase {
 public:
     Connection();
-    ~Connection() override;
+    ~Connection() override { finish(); }
 
     // TCP: the host text; MAC: the device's MAC text.
     virtual string getAddress() = 0;
@@ -70,15 +73,19 @@ public:
     // The description from which another process takes the connection over.
     virtual kx::message describe() = 0;
     // True when a session layer owns one of the channels 3, 5 or 6.
-    virtual bool hasSessionChannel();
-    virtual void addChannel(unsigned int channel, IChannelHandler* handler);
-    virtual void removeChannel(unsigned int channel, IChannelHandler* handler);
+    virtual bool hasSessionChannel() { return hasSessionChannelEntry(); }
+    virtual void addChannel(unsigned int channel, IChannelHandler* handler) {
+        addChannelEntry(channel, handler);
+    }
+    virtual void removeChannel(unsigned int channel, IChannelHandler* handler) {
+        removeChannelEntry(channel, handler);
+    }
     virtual void send(unsigned int channel, unsigned char const* data, unsigned int length) = 0;
     // The listener list holds one reference on each listener.
-    virtual void addListener(EventListener* listener);
-    virtual void removeListener(EventListener* listener);
-    virtual void setActivityListener(EventListener* listener);
-    virtual void markActivity(EventListener* listener);
+    virtual void addListener(EventListener* listener) { addListenerEntry(listener); }
+    virtual void removeListener(EventListener* listener) { removeListenerEntry(listener); }
+    virtual void setActivityListener(EventListener* listener) { setActivity(listener); }
+    virtual void markActivity(EventListener* listener) { markActivityShown(listener); }
     // Fills pairs[0..3] with name, value, name, value (static buffers).
     virtual void handOver(char const** pairs, bool detach) = 0;
     // Takes over the connection that a description tells of.
@@ -99,6 +106,15 @@ public:
     unsigned int chunkCount() const { return m_chunkCount; }
 
 private:
+    void finish();
+    bool hasSessionChannelEntry() const;
+    void addChannelEntry(unsigned int channel, IChannelHandler* handler);
+    void removeChannelEntry(unsigned int channel, IChannelHandler* handler);
+    void addListenerEntry(EventListener* listener);
+    void removeListenerEntry(EventListener* listener);
+    void setActivity(EventListener* listener);
+    void markActivityShown(EventListener* listener);
+
     struct ChannelEntry {
         unsigned int channel;
         IChannelHandler* handler;

@@ -1,0 +1,345 @@
+// Endpoints and the looper: the endpoint table, hop paths on the way out and
+// back, requests with ids, replies, time-outs and late replies, the one
+// subscription, cancelling, error replies, and what the device may reach.
+#include "link_test_util.h"
+
+#include "base/keys.h"
+#include "link/handler.h"
+#include "link/looper.h"
+#include "link/session_proxy.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace linktest;
+
+namespace {
+
+unsigned int const END = PATH_END;
+
+class FakeProxy : public ISessionProxy {
+public:
+    void send(kx::message& message) override { sent.push_back(message); }
+    kx::message saveState() override { return kx::message(); }
+    void restoreState(kx::message const&) override {}
+    unsigned int getAgent() override { return agent; }
+    void setAgent(unsigned int a) override { agent = a; }
+    void startKeyExchange(string const& user, string const&, EventListener*) override {
+        exchanges.push_back(user.c_str());
+    }
+    std::vector<kx::message> sent;
+    std::vector<std::string> exchanges;
+    unsigned int agent = NO_AGENT;
+};
+
+class Hooks : public IHandlerHooks {
+public:
+    void receive(kx::message const& m) override { received.push_back(m); }
+    void onReply(unsigned int id, kx::message const& m) override {
+        replyIds.push_back(id);
+        replies.push_back(m);
+    }
+    std::vector<kx::message> received;
+    std::vector<unsigned int> replyIds;
+    std::vector<kx::message> replies;
+};
+
+class RoutingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        releaseLooper();
+        proxy = new FakeProxy;
+        getLooper()->setProxy(proxy);
+    }
+    void TearDown() override {
+        releaseLooper();
+        releaseConnection();
+    }
+    // An endpoint with hooks at a fixed or free slot.
+    Reference<Handler> endpoint(Hooks* hooks, unsigned int id = NO_HANDLER_ID) {
+        return Reference<Handler>(createHandler(hooks, id));
+    }
+    void connect() { setCurrentConnection(new FakeConnection); }
+
+    ManualClock clock;
+    FakeProxy* proxy = nullptr;
+};
+
+TEST_F(RoutingTest, EndpointTableSlots) {
+    Hooks h;
+    Reference<Handler> a = endpoint(&h), b = endpoint(&h);
+    EXPECT_EQ(0u, a->getID());
+    EXPECT_EQ(1u, b->getID());
+    Reference<Handler> fixed = endpoint(&h, 5);
+    EXPECT_EQ(6u, getLooper()->tableSize());
+    Reference<Handler> c = endpoint(&h);
+    EXPECT_EQ(2u, c->getID());
+    // A second endpoint with a taken fixed id gets nothing, and its
+    // departure leaves the owner in place.
+    Reference<Handler> twin = endpoint(&h, 5);
+    EXPECT_EQ(6u, getLooper()->tableSize());
+    twin->detach();
+    kx::message m;
+    m.setU32Array(kx::SYS_TO, {5});
+    a->send(0u, m);
+    EXPECT_EQ(1u, h.received.size());
+    // Leaving from the middle keeps the size; from the end trims every
+    // empty slot behind the last endpoint.
+    b->detach();
+    EXPECT_EQ(6u, getLooper()->tableSize());
+    fixed->detach();
+    EXPECT_EQ(3u, getLooper()->tableSize());
+    EXPECT_EQ(NO_HANDLER_ID, fixed->getID());
+}
+
+TEST_F(RoutingTest, InProcessSendsCarryTheReturnPath) {
+    Hooks sender, target;
+    Reference<Handler> s = endpoint(&sender);
+    Reference<Handler> filler1 = endpoint(nullptr), filler2 = endpoint(nullptr);
+    Reference<Handler> t = endpoint(&target);
+    ASSERT_EQ(3u, t->getID());
+    kx::message m;
+    m.setU32Array(kx::SYS_FROM, {7});
+    unsigned int const path[] = {0, 3, END};
+    s->send(path, m);
+    ASSERT_EQ(1u, target.received.size());
+    EXPECT_EQ((std::vector<unsigned int>{0, 0, 7}), hopsOf(target.received[0], kx::SYS_FROM));
+    EXPECT_EQ(std::vector<unsigned int>{}, hopsOf(target.received[0], kx::SYS_TO));
+    LogCapture log;
+    kx::message lost;
+    unsigned int const nowhere[] = {0, 42, END};
+    s->send(nowhere, lost);
+    EXPECT_TRUE(log.contains("ERROR: no where to route message to=42, size=4\n--- kx::message"));
+}
+
+TEST_F(RoutingTest, DevicePathsReachTheProxyOnlyWithAConnection) {
+    Hooks h;
+    Reference<Handler> e = endpoint(&h);
+    kx::message m;
+    unsigned int const path[] = {2, 2, END};
+    e->send(path, m);
+    EXPECT_TRUE(proxy->sent.empty());
+    EXPECT_EQ((std::vector<unsigned int>{0}), hopsOf(m, kx::SYS_FROM));
+    connect();
+    kx::message out;
+    e->send(path, out);
+    ASSERT_EQ(1u, proxy->sent.size());
+    EXPECT_EQ((std::vector<unsigned int>{2, 2}), hopsOf(proxy->sent[0], kx::SYS_TO));
+    EXPECT_EQ((std::vector<unsigned int>{0, 0}), hopsOf(proxy->sent[0], kx::SYS_FROM));
+    // One hop: SYS_TO is created empty, then the looper adds the hop.
+    kx::message single;
+    unsigned int const one[] = {5, END};
+    e->send(one, single);
+    EXPECT_EQ((std::vector<unsigned int>{5}), hopsOf(proxy->sent[1], kx::SYS_TO));
+}
+
+TEST_F(RoutingTest, RequestsCountIdsAndRepliesGoBackAlongTheSenderPath) {
+    connect();
+    Hooks h;
+    Reference<Handler> e = endpoint(&h);
+    kx::message a, b;
+    EXPECT_EQ(1u, e->request(kx::CMD_GET, 9u, a));
+    EXPECT_EQ(2u, e->request(kx::CMD_GET, 9u, b));
+    EXPECT_TRUE(b.getBool(kx::SYS_REPLYEXP));
+    EXPECT_EQ(2u, b.getU32(kx::SYS_REQID));
+
+    kx::message request;
+    request.setU32Array(kx::SYS_FROM, {0, 9});
+    request.setBool(kx::SYS_REPLYEXP, true);
+    request.setU32(kx::SYS_REQID, 77);
+    kx::message reply;
+    e->reply(request, reply);
+    // Hop 0 then endpoint 9, which does not exist: routed and logged.
+    EXPECT_EQ((std::vector<unsigned int>{}), hopsOf(reply, kx::SYS_TO));
+    EXPECT_EQ(77u, reply.getU32(kx::SYS_REQID));
+    EXPECT_EQ(2u, reply.getU32(kx::SYS_TYPE));
+    // No reply to a request that expects none, nor to a reply.
+    kx::message quiet(request);
+    quiet.setBool(kx::SYS_REPLYEXP, false);
+    kx::message none;
+    e->reply(quiet, none);
+    EXPECT_FALSE(none.hasU32(kx::SYS_TYPE));
+    EXPECT_EQ((std::vector<unsigned int>{9}), hopsOf(none, kx::SYS_TO));
+    // A device request is answered through the proxy.
+    request.setU32Array(kx::SYS_FROM, {4, 1});
+    e->replyError(request, kx::ERROR_NOTALLOWED, "");
+    ASSERT_EQ(3u, proxy->sent.size());
+    kx::message const& sentError = proxy->sent[2];
+    EXPECT_EQ((std::vector<unsigned int>{4, 1}), hopsOf(sentError, kx::SYS_TO));
+    EXPECT_EQ(2u, sentError.getU32(kx::SYS_STATUS));
+    EXPECT_FALSE(sentError.hasValue(kx::SYS_ERRSTR));
+}
+
+TEST_F(RoutingTest, TimeoutsLateRepliesAndCancelling) {
+    connect();
+    Hooks h;
+    Reference<Handler> e = endpoint(&h);
+    Reference<Recorder> waiting(new Recorder), patient(new Recorder);
+    kx::message m1, m2;
+    e->request(kx::CMD_GET, 9u, m1, waiting, 500);
+    e->request(kx::CMD_GET, 9u, m2, patient, 0);
+    clock.advance(499);
+    EXPECT_TRUE(waiting->events.empty());
+    clock.advance(1);
+    ASSERT_EQ(1u, waiting->events.size());
+    kx::message timeout = messageOf(waiting->events[0]);
+    EXPECT_EQ(2u, timeout.getU32(kx::SYS_STATUS));
+    EXPECT_EQ(kx::ERRNO_TIMEOUT, timeout.getU32(kx::SYS_ERRNO));
+    EXPECT_FALSE(timeout.hasU32(kx::SYS_TYPE));
+    EXPECT_FALSE(timeout.hasU32(kx::SYS_REQID));
+    clock.advance(100000);
+    EXPECT_TRUE(patient->events.empty());
+
+    // The late reply goes to the hooks; the awaited one to its listener.
+    for (unsigned int id : {1u, 2u}) {
+        kx::message reply;
+        reply.setU32Array(kx::SYS_TO, {0, e->getID()});
+        reply.setU32(kx::SYS_TYPE, 2);
+        reply.setU32(kx::SYS_REQID, id);
+        getLooper()->fromRemote(reply);
+    }
+    EXPECT_EQ((std::vector<unsigned int>{1}), h.replyIds);
+    EXPECT_EQ(1u, patient->events.size());
+
+    // Cancelling drops only the lowest pending request of that listener.
+    kx::message m3b, m4;
+    e->request(kx::CMD_GET, 9u, m3b, patient, 0);
+    e->request(kx::CMD_GET, 9u, m4, patient, 0);
+    e->cancelRequest(patient);
+    for (unsigned int id : {3u, 4u}) {
+        kx::message reply;
+        reply.setU32Array(kx::SYS_TO, {0, e->getID()});
+        reply.setU32(kx::SYS_TYPE, 2);
+        reply.setU32(kx::SYS_REQID, id);
+        getLooper()->fromRemote(reply);
+    }
+    EXPECT_EQ(2u, patient->events.size());
+    EXPECT_EQ((std::vector<unsigned int>{1, 3}), h.replyIds);
+}
+
+TEST_F(RoutingTest, OneSubscriptionPerEndpoint) {
+    connect();
+    Hooks h;
+    Reference<Handler> e = endpoint(&h);
+    Reference<Recorder> first(new Recorder), other(new Recorder);
+    unsigned int const path[] = {2, 2, END};
+    kx::message s1, s2, u1;
+    EXPECT_TRUE(e->subscribe(first, path, s1));
+    EXPECT_FALSE(e->subscribe(other, path, s2));
+    EXPECT_EQ(1u, proxy->sent.size());
+    EXPECT_EQ(kx::CMD_SUBSCRIBE, proxy->sent[0].getU32(kx::SYS_CMD));
+    EXPECT_FALSE(e->unsubscribe(other, path, u1));
+
+    kx::message notify;
+    notify.setU32Array(kx::SYS_TO, {0, e->getID()});
+    notify.setU32(kx::SYS_CMD, kx::CMD_NOTIFY);
+    getLooper()->fromRemote(notify);
+    EXPECT_EQ(1u, first->events.size());
+    EXPECT_EQ(1u, h.received.size());
+
+    kx::message u2;
+    EXPECT_TRUE(e->unsubscribe(first, path, u2));
+    EXPECT_FALSE(e->isSubscribed());
+    EXPECT_EQ(kx::CMD_UNSUBSCRIBE, proxy->sent[1].getU32(kx::SYS_CMD));
+    EXPECT_FALSE(proxy->sent[1].getBool(kx::SYS_REPLYEXP));
+}
+
+TEST_F(RoutingTest, DeviceMessagesRouteByTheirPath) {
+    Hooks h, local;
+    std::vector<Reference<Handler>> endpoints;
+    for (int i = 0; i < 5; ++i)
+        endpoints.push_back(endpoint(i == 4 ? &h : nullptr));
+    kx::message m;
+    m.setU32Array(kx::SYS_TO, {0, 4, 9});
+    getLooper()->fromRemote(m);
+    ASSERT_EQ(1u, h.received.size());
+    EXPECT_EQ((std::vector<unsigned int>{9}), hopsOf(h.received[0], kx::SYS_TO));
+
+    for (std::vector<unsigned int> to : std::vector<std::vector<unsigned int>>{{0}, {1, 4}}) {
+        LogCapture log;
+        kx::message bad;
+        bad.setU32Array(kx::SYS_TO, vector<unsigned int>(to.data(), to.data() + to.size()));
+        getLooper()->fromRemote(bad);
+        EXPECT_TRUE(log.contains("WARNING: routing back message:\n--- kx::message"));
+    }
+    EXPECT_EQ(1u, h.received.size());
+
+    // The program's own services never take a device's message.
+    Reference<Handler> book = endpoint(&local);
+    book->setLocalOnly(true);
+    LogCapture log;
+    kx::message intrusion;
+    intrusion.setU32Array(kx::SYS_TO, {0, book->getID()});
+    intrusion.setU32(kx::SYS_CMD, kx::CMD_GETALL);
+    getLooper()->fromRemote(intrusion);
+    EXPECT_TRUE(local.received.empty());
+    EXPECT_TRUE(log.contains("refused device message for in-process handler"));
+    // In-process senders still reach it.
+    kx::message inside;
+    inside.setU32Array(kx::SYS_TO, {book->getID()});
+    endpoints[0]->send(0u, inside);
+    EXPECT_EQ(1u, local.received.size());
+}
+
+TEST_F(RoutingTest, OverlayDisconnectClosesOnlyForTheAgentInUse) {
+    Reference<FakeConnection> c(new FakeConnection);
+    setCurrentConnection(c);
+    kx::message notice;
+    notice.setU32(kx::SYS_CMD, kx::CMD_DISCONNECT);
+    notice.setU32Array(kx::SYS_FROM, {2, 7});
+    getLooper()->fromRemote(notice);
+    EXPECT_TRUE(c->closes.empty());
+    proxy->agent = 8;
+    getLooper()->fromRemote(notice);
+    EXPECT_TRUE(c->closes.empty());
+    proxy->agent = 7;
+    LogCapture log;
+    getLooper()->fromRemote(notice);
+    EXPECT_EQ(1u, c->closes.size());
+    EXPECT_TRUE(log.contains("pelux disconnected us"));
+}
+
+TEST_F(RoutingTest, EndpointsOutlivingTheLooperLeaveQuietly) {
+    Hooks h;
+    Reference<Handler> e = endpoint(&h);
+    Handler* global = getGlobalHandler();
+    EXPECT_EQ(global, getGlobalHandler());
+    releaseLooper();
+    EXPECT_EQ(NO_HANDLER_ID, e->getID());
+    e = nullptr;
+    EXPECT_EQ(nullptr, findLooper());
+}
+
+TEST(ErrorReplies, IsErrorReadsStatusCodeAndText) {
+    struct Case {
+        bool hasStatus;
+        unsigned int status;
+        bool error;
+    };
+    for (Case c :
+         {Case{false, 0, false}, Case{true, 1, false}, Case{true, 2, true}, Case{true, 3, true}}) {
+        kx::message m;
+        if (c.hasStatus)
+            m.setU32(kx::SYS_STATUS, c.status);
+        unsigned int code = 99;
+        string text("unchanged");
+        EXPECT_EQ(c.error, isError(m, &code, &text)) << c.status;
+        if (c.error) {
+            EXPECT_EQ(0u, code);
+            EXPECT_TRUE(text.empty());
+        }
+    }
+    kx::message m;
+    m.setU32(kx::SYS_STATUS, 2);
+    m.setU32(kx::SYS_ERRNO, kx::ERROR_EXISTS);
+    m.setString(kx::SYS_ERRSTR, "duplicate");
+    unsigned int code = 0;
+    string text;
+    EXPECT_TRUE(isError(m, &code, &text));
+    EXPECT_EQ(kx::ERROR_EXISTS, code);
+    EXPECT_EQ(string("duplicate"), text);
+    EXPECT_TRUE(isError(m, nullptr, nullptr));
+}
+
+} // namespace
