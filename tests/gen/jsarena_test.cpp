@@ -15,8 +15,9 @@ TEST(JSArena, RecordsAreAlignedAndBlocksChainWhenFull) {
     for (unsigned size : {1u, 3u, 4u, 5u, 20u}) {
         char* bytes = static_cast<char*>(arena.alloc(size));
         EXPECT_EQ(reinterpret_cast<uintptr_t>(bytes) % JSArena::ALIGN, 0u);
-        if (previous)
+        if (previous) {
             EXPECT_GE(bytes - previous, 1);
+        }
         previous = bytes;
     }
     // A record larger than a block gets a block of its own size.
