@@ -7,7 +7,9 @@
 typedef unsigned long long u64;
 
 void reduceCompletely(BigInt& x, BigInt const& m) {
-    if (x.limbCount() > m.limbCount() + 1) {
+    // A few subtractions for values just above m (what the fold leaves),
+    // a division for anything larger.
+    if (x.bitLength() > m.bitLength() + 2) {
         BigInt r;
         BigInt::divide(x, m, 0, &r);
         x.swap(r);
