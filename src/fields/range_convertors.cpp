@@ -26,9 +26,10 @@ public:
             return number(pair.first);
         return number(pair.first) + "-" + number(pair.second);
     }
+    // Rejected text stores nothing.
     void fromString(void* value, string const& text) override {
         NumberPair pair;
-        if (parse(text, pair))
+        if (isValid(text) && parse(text, pair))
             *static_cast<NumberPair*>(value) = pair;
     }
     bool isValid(string const& text) override {
@@ -100,9 +101,10 @@ public:
             return integer2string(pair.first);
         return formatText("%d..%d", pair.first, pair.second);
     }
+    // Rejected text stores (0, 0).
     void fromString(void* value, string const& text) override {
         SignedNumberPair pair;
-        if (!parse(text, pair))
+        if (!isValid(text) || !parse(text, pair))
             pair.first = pair.second = 0;
         *static_cast<SignedNumberPair*>(value) = pair;
     }
@@ -175,9 +177,10 @@ public:
         }
         return text;
     }
+    // Rejected text empties the list.
     void fromString(void* value, string const& text) override {
         NumberList* list = static_cast<NumberList*>(value);
-        if (!parse(text, *list))
+        if (!isValid(text) || !parse(text, *list))
             list->clear();
     }
     bool isValid(string const& text) override {
@@ -259,9 +262,10 @@ public:
         }
         return text;
     }
+    // Rejected text empties both vectors.
     void fromString(void* value, string const& text) override {
         RangeList* list = static_cast<RangeList*>(value);
-        if (!parse(text, *list)) {
+        if (!isValid(text) || !parse(text, *list)) {
             list->starts.clear();
             list->ends.clear();
         }

@@ -46,12 +46,12 @@ TEST(RangeConvertors, Range) {
         IConvertor* conv;
         char const* text;
         bool valid;
-        NumberPair value; // what fromString stores: nothing for unreadable text
+        NumberPair value; // what fromString stores: nothing for rejected text
         char const* shown;
     } cases[] = {
         {plain, "5", true, {5, 5}, "5"},
         {plain, "10-20", true, {10, 20}, "10-20"},
-        {plain, "20-10", false, {20, 10}, nullptr},
+        {plain, "20-10", false, UNTOUCHED, nullptr},
         {plain, "10-", false, UNTOUCHED, nullptr},
         {plain, "-5", false, UNTOUCHED, nullptr},
         {plain, "", false, UNTOUCHED, nullptr},
@@ -59,8 +59,8 @@ TEST(RangeConvertors, Range) {
         {plain, "4294967296", false, UNTOUCHED, nullptr},
         {plain, "1k", false, UNTOUCHED, nullptr},
         {limited, "5-100", true, {5, 100}, "5-100"},
-        {limited, "4-10", false, {4, 10}, nullptr},
-        {limited, "10-101", false, {10, 101}, nullptr},
+        {limited, "4-10", false, UNTOUCHED, nullptr},
+        {limited, "10-101", false, UNTOUCHED, nullptr},
         {hex, "a-ff", true, {10, 255}, "a-ff"},
         {hex, "0x10-0x20", true, {16, 32}, "10-20"},
         {shortForm, "1k-2k", true, {1000, 2000}, "1k-2k"},
@@ -114,7 +114,7 @@ TEST(RangeConvertors, SignedRange) {
         {open, "3", true, {3, 3}, "3"},
         {open, "-3", true, {-3, -3}, "-3"},
         {open, "-2147483648..2147483647", true, {INT_MIN, INT_MAX}, "-2147483648..2147483647"},
-        {open, "5..-5", false, {5, -5}, nullptr}, // reads, but out of order
+        {open, "5..-5", false, {0, 0}, nullptr}, // reads, but out of order
         {open, "5..", false, {0, 0}, nullptr},
         {open, "..5", false, {0, 0}, nullptr},
         {open, "1...5", false, {0, 0}, nullptr},
@@ -124,7 +124,7 @@ TEST(RangeConvertors, SignedRange) {
         {open, "2147483648", false, {0, 0}, nullptr},
         {open, "1-5", false, {0, 0}, nullptr},
         {limited, "-10..10", true, {-10, 10}, "-10..10"},
-        {limited, "-11..0", false, {-11, 0}, nullptr},
+        {limited, "-11..0", false, {0, 0}, nullptr},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
@@ -168,7 +168,7 @@ TEST(RangeConvertors, NumberList) {
         {dec, "1,,2", false, {}, nullptr},
         {dec, ",1", false, {}, nullptr},
         {dec, "1 2", false, {}, nullptr},
-        {dec, "101", false, {101}, nullptr}, // reads, but above max
+        {dec, "101", false, {}, nullptr}, // reads, but above max
         {dec, "4294967296", false, {}, nullptr},
         {hex, "ff,0x10", true, {255, 16}, "ff,10"},
     };
@@ -216,7 +216,7 @@ TEST(RangeConvertors, RangeList) {
         {plain, "1-", false, {}, nullptr},
         {plain, "1,,2", false, {}, nullptr},
         {plain, "one", false, {}, nullptr}, // no names given
-        {plain, "50-101", false, {{50, 101}}, nullptr},
+        {plain, "50-101", false, {}, nullptr},
         {named, "one", true, {{1, 1}}, "one"},
         {named, "one, 3-5", true, {{1, 1}, {3, 5}}, "one,3-5"},
         {named, "three,thr", true, {{3, 3}, {4, 4}}, "three,thr"},
