@@ -97,13 +97,13 @@ bool TerminalModel::takeChanged() {
 
 // --- printing --------------------------------------------------------------
 
-unsigned short TerminalModel::mapCharacter(char c) const {
-    if (c < 0)
+unsigned short TerminalModel::mapCharacter(unsigned char c) const {
+    if (c >= 0x80)
         return 0x20;
     bool graphics = m_shift ? m_g1 : m_g0;
     if (graphics && c > 0x5F)
         return kGraphics[c - 0x60];
-    return static_cast<unsigned short>(c);
+    return c;
 }
 
 TerminalLine& TerminalModel::makeCursorCell() {
@@ -145,7 +145,7 @@ void TerminalModel::putCell(unsigned short character) {
 }
 
 void TerminalModel::print(char c) {
-    putCell(mapCharacter(c));
+    putCell(mapCharacter(static_cast<unsigned char>(c)));
 }
 
 void TerminalModel::printRun(unsigned char const* bytes, unsigned int n) {
@@ -165,7 +165,7 @@ void TerminalModel::printRun(unsigned char const* bytes, unsigned int n) {
             l.resize(start + count);
         TerminalCell* out = l.begin() + start;
         for (unsigned int i = 0; i < count; ++i) {
-            out[i].character = mapCharacter(static_cast<char>(bytes[i]));
+            out[i].character = mapCharacter(bytes[i]);
             out[i].attributes = m_attributes;
         }
         addDirty(m_column, m_row, m_column + static_cast<int>(count), m_row + 1);

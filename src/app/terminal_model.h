@@ -90,7 +90,7 @@ private:
         bool g1;
     };
 
-    unsigned short mapCharacter(char c) const;
+    unsigned short mapCharacter(unsigned char c) const;
     TerminalLine& makeCursorCell();
     void putCell(unsigned short character);
     void wrapIfPending();
