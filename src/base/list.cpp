@@ -44,7 +44,8 @@ list_base::node* list_base::advance(unsigned int& steps) const {
 }
 
 void list_base::splice(node* position, node* first, node* last) {
-    if (position == last || first == last)
+    // Moving a run in front of its own start or end changes nothing.
+    if (position == last || position == first || first == last)
         return;
     node* lastIn = last->prev;
     unhook(first, last);

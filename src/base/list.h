@@ -35,7 +35,8 @@ public:
     // Walks from the first node, counting steps down, until steps is 0 or the
     // sentinel is reached; steps then holds how many steps were missing.
     node* advance(unsigned int& steps) const;
-    // Moves [first, last) before position; nothing when position is last.
+    // Moves [first, last) before position; nothing when position is first or
+    // last. The position must not lie inside the run.
     static void splice(node* position, node* first, node* last);
     // Swaps next and prev in every node of the ring, the sentinel included.
     static void reverse(node* sentinel);

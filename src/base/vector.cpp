@@ -171,11 +171,13 @@ void vector<unsigned char>::reserve_int(unsigned int n) {
 }
 
 void vector<unsigned char>::reserveZeroed(unsigned int n) {
-    unsigned int before = byteCapacity();
     reserve_int(n);
-    unsigned int after = byteCapacity();
-    if (after > before)
-        memset(m_begin + before, 0, after - before);
+    // Zero from the end, not from the old block's end: the slack of the old
+    // block may still hold bytes of an earlier, longer content.
+    unsigned int size = byteSize();
+    unsigned int capacity = byteCapacity();
+    if (capacity > size)
+        memset(m_end, 0, capacity - size);
 }
 
 unsigned char* vector<unsigned char>::openGap(unsigned char* pos, unsigned int n) {

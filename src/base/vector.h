@@ -234,7 +234,7 @@ public:
     // Grows the block to hold n bytes (rounded up to 8); the size stays.
     void reserve_int(unsigned int n);
     void reserve(unsigned int n) { reserve_int(n); }
-    // reserve_int, then zeroes the bytes between the old and the new block size.
+    // reserve_int, then zeroes every byte from the end to the block's end.
     void reserveZeroed(unsigned int n);
     // Opens a gap of n bytes at pos; returns its start in the (moved) block.
     unsigned char* openGap(unsigned char* pos, unsigned int n);
