@@ -16,10 +16,8 @@ struct Kind {
 };
 
 const Kind KINDS[] = {
-    {"bytes", 4, bytesConvertor, "bytes"},
-    {"kib", 4, kibibytesConvertor, "bytes"},
-    {"bigBytes", 8, bigBytesConvertor, ""},
-    {"rate", 4, bitrateConvertor, "bitrate"},
+    {"bytes", 4, bytesConvertor, "bytes"},          {"kib", 4, kibibytesConvertor, "bytes"},
+    {"bigBytes", 8, bigBytesConvertor, ""},         {"rate", 4, bitrateConvertor, "bitrate"},
     {"bigRate", 8, bigBitrateConvertor, "bitrate"},
 };
 
