@@ -1,0 +1,29 @@
+// Temporary files and folder listings (see files.h).
+#include <windows.h>
+
+#include "app/files.h"
+
+string makeTempFileName() {
+    char folder[MAX_PATH];
+    DWORD n = GetTempPathA(sizeof folder, folder);
+    if (n == 0 || n >= sizeof folder)
+        return string();
+    char name[MAX_PATH];
+    if (GetTempFileNameA(folder, "tlvx", 0, name) == 0)
+        return string();
+    return name;
+}
+
+bool listFolder(string const& folder, vector<string>& names) {
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    do {
+        string name(entry.cFileName);
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return true;
+}

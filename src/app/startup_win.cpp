@@ -1,0 +1,17 @@
+// The start-up steps that the device link needs (see startup.h).
+#include <winsock2.h>
+#include <windows.h>
+
+#include "app/startup.h"
+#include "link/crash_handler.h"
+
+#include <stdlib.h>
+
+void startProgramServices() {
+    installCrashHandler();
+    WSADATA data;
+    WSAStartup(MAKEWORD(1, 1), &data);
+    // The MAC transport's session id and the legacy layer come from rand;
+    // session secrets and frame IVs never do.
+    srand(GetTickCount());
+}

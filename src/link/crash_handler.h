@@ -1,0 +1,14 @@
+// The unhandled-exception reporter: on a fatal fault it writes the report to
+// the log and, while a TCP link to a device is up, sends it to the device on
+// channel 4 of that link's socket.
+#pragma once
+
+#include <stdint.h>
+
+// Installs the process's unhandled-exception filter.
+void installCrashHandler();
+// The socket of the link that came up (or was taken over).
+void setCrashReportSocket(uintptr_t socket);
+// The link with that socket closed: the report no longer goes there.
+void forgetCrashReportSocket(uintptr_t socket);
+uintptr_t getCrashReportSocket();

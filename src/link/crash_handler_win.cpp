@@ -1,0 +1,244 @@
+// The unhandled-exception filter: fault, registers, version, backtrace and
+// stack, then the module list, then the code bytes at the fault, each
+// section written to the log and sent to the device as it is finished. It
+// runs in a damaged process: static storage, blocking socket calls, no use
+// of the connection object.
+#include "link/crash_handler.h"
+
+#include <winsock2.h>
+#include <windows.h>
+#include <dbghelp.h>
+#include <tlhelp32.h>
+
+#include "base/stream.h"
+#include "link/crash_report.h"
+
+namespace {
+
+uintptr_t const NO_SOCKET = ~uintptr_t(0);
+uintptr_t g_socket = NO_SOCKET;
+char const* const VERSION = "3.24";
+unsigned int const MAX_FRAMES = 32;
+unsigned int const MAX_STACK_WORDS = 32;
+
+unsigned char g_frames[REPORT_FRAME_CAPACITY];
+
+void sendBytes(void const* bytes, unsigned int n) {
+    if (g_socket == NO_SOCKET)
+        return;
+    send(static_cast<SOCKET>(g_socket), static_cast<char const*>(bytes), static_cast<int>(n), 0);
+}
+
+void sendReportSection(unsigned int n) {
+    if (g_socket == NO_SOCKET)
+        return;
+    unsigned int framed = frameReportSection(ReportBuffer::text(), n, g_frames);
+    sendBytes(g_frames, framed);
+}
+
+// Writes the section to the log (and the device), then starts a new one.
+void finishSection(bool newlineFirst) {
+    sendReportSection(ReportBuffer::used());
+    if (newlineFirst)
+        logStream << endl;
+    logStream.write(ReportBuffer::text(), ReportBuffer::used());
+    logStream.flush();
+    ReportBuffer::clear();
+}
+
+struct Registers {
+    uintptr_t ip, flags, di, si, bp, sp, ax, bx, cx, dx;
+};
+
+Registers registersOf(CONTEXT const* c) {
+#ifdef _WIN64
+    return Registers{c->Rip, c->EFlags, c->Rdi, c->Rsi, c->Rbp,
+                     c->Rsp, c->Rax,    c->Rbx, c->Rcx, c->Rdx};
+#else
+    return Registers{c->Eip, c->EFlags, c->Edi, c->Esi, c->Ebp,
+                     c->Esp, c->Eax,    c->Ebx, c->Ecx, c->Edx};
+#endif
+}
+
+void field(char const* name, uintptr_t value) {
+    ReportBuffer::appendText(name);
+    ReportBuffer::appendAddress(value);
+}
+
+void appendBacktrace(uintptr_t ip) {
+    ReportBuffer::appendText("backtrace:\n");
+    void* frames[MAX_FRAMES];
+    unsigned int count = RtlCaptureStackBackTrace(0, MAX_FRAMES, frames, nullptr);
+    unsigned int start = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (reinterpret_cast<uintptr_t>(frames[i]) == ip) {
+            start = i;
+            break;
+        }
+    }
+    HANDLE process = GetCurrentProcess();
+    SymInitialize(process, nullptr, FALSE);
+    static union {
+        SYMBOL_INFO info;
+        char room[sizeof(SYMBOL_INFO) + 1024];
+    } symbol;
+    for (unsigned int i = start; i < count && frames[i]; ++i) {
+        DWORD64 address = reinterpret_cast<uintptr_t>(frames[i]);
+        ReportBuffer::appendAddress(address);
+        ReportBuffer::appendText(" ");
+        symbol.info.SizeOfStruct = sizeof(SYMBOL_INFO);
+        symbol.info.MaxNameLen = 1024;
+        DWORD64 displacement = 0;
+        if (SymFromAddr(process, address, &displacement, &symbol.info)) {
+            ReportBuffer::append(symbol.info.Name, symbol.info.NameLen);
+            ReportBuffer::appendText(" ");
+        }
+        IMAGEHLP_LINE64 line;
+        line.SizeOfStruct = sizeof line;
+        DWORD lineDisplacement = 0;
+        if (SymGetLineFromAddr64(process, address, &lineDisplacement, &line)) {
+            ReportBuffer::appendText(line.FileName);
+            ReportBuffer::appendText(":");
+            ReportBuffer::appendHex8(line.LineNumber);
+        }
+        ReportBuffer::appendText("\n");
+    }
+}
+
+void appendStack(Registers const& r) {
+    ReportBuffer::appendText("\n\nstack:\n");
+    uintptr_t span = r.bp - r.sp;
+    unsigned int words = span > MAX_STACK_WORDS ? MAX_STACK_WORDS : static_cast<unsigned int>(span);
+    unsigned int const* stack = reinterpret_cast<unsigned int const*>(r.sp);
+    for (unsigned int i = 0; i < words; ++i) {
+        if (i == 8 || i == 16 || i == 24)
+            ReportBuffer::appendText("\n");
+        unsigned int word = 0;
+        if (!IsBadReadPtr(stack + i, sizeof word))
+            word = stack[i];
+        ReportBuffer::appendHex8(word);
+        ReportBuffer::appendText(" ");
+    }
+    ReportBuffer::appendText("\n\n");
+}
+
+// Turns the socket into a plain blocking one and sends the block that ends
+// whatever chunk the device was in the middle of.
+void prepareSocket() {
+    if (g_socket == NO_SOCKET)
+        return;
+    SOCKET s = static_cast<SOCKET>(g_socket);
+    WSAAsyncSelect(s, nullptr, 0, 0);
+    u_long blocking = 0;
+    ioctlsocket(s, FIONBIO, &blocking);
+    static unsigned char resync[259];
+    resync[256] = 1;
+    sendBytes(resync, sizeof resync);
+}
+
+typedef HANDLE(WINAPI* SnapshotFunction)(DWORD, DWORD);
+typedef BOOL(WINAPI* ModuleFunction)(HANDLE, MODULEENTRY32*);
+
+void moduleSection() {
+    HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+    if (!kernel)
+        return;
+    SnapshotFunction snapshot = reinterpret_cast<SnapshotFunction>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "CreateToolhelp32Snapshot")));
+    ModuleFunction first = reinterpret_cast<ModuleFunction>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "Module32First")));
+    ModuleFunction next = reinterpret_cast<ModuleFunction>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "Module32Next")));
+    if (!snapshot || !first || !next)
+        return;
+    logStream << "linked to KERNEL32!" << endl;
+    HANDLE modules = snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
+    if (modules == INVALID_HANDLE_VALUE) {
+        logStream << "createToolhelpSnapshot failed " << (unsigned int)GetLastError() << endl;
+        return;
+    }
+    static MODULEENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    if (!first(modules, &entry)) {
+        logStream << "moduleFirst failed " << (unsigned int)GetLastError() << endl;
+        CloseHandle(modules);
+        return;
+    }
+    ReportBuffer::appendText("modules:\n");
+    do {
+        ReportBuffer::appendAddress(reinterpret_cast<uintptr_t>(entry.modBaseAddr));
+        ReportBuffer::appendText("    ");
+        ReportBuffer::appendText(entry.szModule);
+        ReportBuffer::appendText("\n");
+    } while (next(modules, &entry));
+    CloseHandle(modules);
+    finishSection(false);
+}
+
+void codeSection(uintptr_t ip) {
+    ReportBuffer::clear();
+    ReportBuffer::appendText("\ncode:\n");
+    unsigned char const* code = reinterpret_cast<unsigned char const*>(ip);
+    for (unsigned int i = 0; i < 16; ++i) {
+        unsigned char byte = 0;
+        if (!IsBadReadPtr(code + i, 1))
+            byte = code[i];
+        char digits[3];
+        hexDigits(byte, 2, digits, false);
+        digits[2] = ' ';
+        ReportBuffer::append(digits, 3);
+    }
+    ReportBuffer::appendText("\n");
+    finishSection(false);
+}
+
+LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* pointers) {
+    EXCEPTION_RECORD const* e = pointers->ExceptionRecord;
+    Registers r = registersOf(pointers->ContextRecord);
+    ReportBuffer::clear();
+    appendExceptionName(e->ExceptionCode);
+    ReportBuffer::appendText(" at address: ");
+    ReportBuffer::appendAddress(reinterpret_cast<uintptr_t>(e->ExceptionAddress));
+    ReportBuffer::appendText("\n\n");
+    field("eip=", r.ip);
+    field(" eflags=", r.flags);
+    field("\nedi=", r.di);
+    field(" esi=", r.si);
+    field(" ebp=", r.bp);
+    field(" esp=", r.sp);
+    field("\neax=", r.ax);
+    field(" ebx=", r.bx);
+    field(" ecx=", r.cx);
+    field(" edx=", r.dx);
+    ReportBuffer::appendText("\n\ntolvex version: ");
+    ReportBuffer::appendText(VERSION);
+    ReportBuffer::appendText("\n\n");
+    appendBacktrace(r.ip);
+    appendStack(r);
+    prepareSocket();
+    finishSection(true);
+    moduleSection();
+    codeSection(r.ip);
+    static unsigned char const end[3] = {0x01, 0xFF, 0x00};
+    sendBytes(end, sizeof end);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+} // namespace
+
+void installCrashHandler() {
+    SetUnhandledExceptionFilter(onUnhandledException);
+}
+
+void setCrashReportSocket(uintptr_t socket) {
+    g_socket = socket;
+}
+
+void forgetCrashReportSocket(uintptr_t socket) {
+    if (g_socket == socket)
+        g_socket = NO_SOCKET;
+}
+
+uintptr_t getCrashReportSocket() {
+    return g_socket;
+}

@@ -1,0 +1,30 @@
+// Handing a live session to a new process of the program: the parent starts
+// "<program> -" with a pipe as its standard input and writes the request
+// there (a 32-bit length, then the request's byte form) carrying the
+// connection's description, the session proxy's keys and whether the legacy
+// layer is in use; the child reads it, takes the connection over and restores
+// the keys, so the session goes on without a new login.
+#pragma once
+
+#include "base/message.h"
+
+namespace handover {
+kx::message_id const SESSION_CONNECTION(0x280003eb);
+kx::message_id const SESSION_PROXY_STATE(0x280003fa);
+kx::bool_id const SESSION_LEGACY(0x000003fc);
+} // namespace handover
+
+// Parent: starts the program file (null: this program) with the argument
+// "-" and hands it the request with the current session, then lets the
+// session go here (looper and connection are released). False when the child
+// could not be started or given the request; the session then stays here.
+bool handOverSession(char const* program, kx::message const& request);
+
+// Child: reads the request from standard input; false on a broken or
+// missing request.
+bool readHandedOverRequest(kx::message& request);
+
+// Session start: takes the connection over and restores the session keys
+// when the request carries them (their keys are removed from the request).
+// False when it carried no connection.
+bool startHandedOverSession(kx::message& request);

@@ -1,0 +1,333 @@
+// The TCP transport: name resolution on a worker thread, a non-blocking
+// socket driven by window-message notices (WM_APP + 1 on two hidden
+// windows), output that waits for FD_WRITE when the socket does not take it,
+// the description and attach of the hand-over, and the connection factories.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include "base/stream.h"
+#include "link/connection.h"
+#include "link/crash_handler.h"
+#include "uik/window.h"
+
+#include <stdio.h>
+
+namespace {
+
+unsigned int const SOCKET_NOTICE = WM_APP + 1;
+unsigned int const DEFAULT_PORT = 8291;
+unsigned int const READ_SIZE = 4096;
+long const NOTICES_UP = FD_READ | FD_CLOSE;
+long const NOTICES_SENDING = FD_READ | FD_WRITE | FD_CLOSE;
+
+// What the resolver thread needs: it touches nothing of the connection.
+struct Resolution {
+    HWND window;
+    string host;
+    unsigned int port;
+};
+
+DWORD WINAPI resolverThread(void* argument) {
+    Resolution* job = static_cast<Resolution*>(argument);
+    char port[20];
+    snprintf(port, sizeof port, "%u", job->port);
+    addrinfo hints;
+    ZeroMemory(&hints, sizeof hints);
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo* list = nullptr;
+    if (getaddrinfo(job->host.c_str(), port, &hints, &list) != 0)
+        list = nullptr;
+    if (!PostMessageA(job->window, SOCKET_NOTICE, 0, reinterpret_cast<LPARAM>(list)) && list)
+        freeaddrinfo(list);
+    delete job;
+    return 0;
+}
+
+void startWinsock() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(1, 1), &data);
+}
+
+class TcpConnection : public Connection {
+public:
+    TcpConnection()
+        : m_socket(INVALID_SOCKET), m_connecting(true), m_closing(false), m_port(DEFAULT_PORT) {
+        m_socketWindow = createNullWindow(
+            SOCKET_NOTICE, createMemberListener(this, &TcpConnection::onSocketEvent));
+        m_resolverWindow =
+            createNullWindow(SOCKET_NOTICE, createMemberListener(this, &TcpConnection::onResolved));
+    }
+
+    ~TcpConnection() override {
+        // The socket stays open: close has closed it, or a child process
+        // has taken it over.
+        dropWindows();
+    }
+
+    string getAddress() override { return m_host; }
+    unsigned int getPort() override { return m_port; }
+
+    void connect(string const& address, unsigned int port) override {
+        m_host = address;
+        if (port != 0)
+            m_port = port;
+        m_closing = false;
+        startWinsock();
+        if (!m_resolverWindow)
+            return;
+        // The thread's reference travels with the posted result.
+        addRef();
+        Resolution* job = new Resolution{windowHandle(m_resolverWindow), m_host, m_port};
+        HANDLE thread = CreateThread(nullptr, 0, resolverThread, job, 0, nullptr);
+        if (!thread) {
+            delete job;
+            release();
+            setState(CONNECTION_CLOSED, "could not resolve " + m_host);
+            return;
+        }
+        CloseHandle(thread);
+    }
+
+    void close(bool wait, string const& reason) override {
+        m_closing = true;
+        if (wait && !outputBuffer().empty())
+            return;
+        Reference<Connection> self(this);
+        if (m_socket != INVALID_SOCKET) {
+            watch(0);
+            closesocket(m_socket);
+            forgetCrashReportSocket(m_socket);
+        }
+        m_socket = INVALID_SOCKET;
+        setState(CONNECTION_CLOSED, reason);
+    }
+
+    kx::message describe() override {
+        kx::message description;
+        description.setString(conn::CONN_ADDRESS, m_host);
+        description.setU32(conn::CONN_PORT, m_port);
+        description.setU64(conn::CONN_SOCKET, static_cast<unsigned long long>(m_socket));
+        description.setBool(conn::CONN_IS_MAC, false);
+        return description;
+    }
+
+    void send(unsigned int channel, unsigned char const* data, unsigned int length) override {
+        if (m_socket == INVALID_SOCKET || m_closing)
+            return;
+        bool wasEmpty = outputBuffer().empty();
+        sendFramed(channel, data, length);
+        if (wasEmpty && !m_connecting) {
+            watch(NOTICES_SENDING);
+            flush();
+        }
+    }
+
+    void handOver(char const** pairs, bool detach) override {
+        static char file[8];
+        static char port[8];
+        snprintf(file, sizeof file, "%d", static_cast<int>(m_socket));
+        snprintf(port, sizeof port, "%d", static_cast<int>(m_port));
+        pairs[0] = "rfile";
+        pairs[1] = file;
+        pairs[2] = "rport";
+        pairs[3] = port;
+        if (!detach)
+            return;
+        watch(0);
+        forgetCrashReportSocket(m_socket);
+        dropWindows();
+    }
+
+    void attach(kx::message const& description) override {
+        m_host = description.getString(conn::CONN_ADDRESS);
+        m_port = description.getU32(conn::CONN_PORT, 0);
+        m_closing = false;
+        startWinsock();
+        m_socket = sharedSocket(description);
+        if (m_socket == INVALID_SOCKET)
+            m_socket = static_cast<SOCKET>(description.getU64(conn::CONN_SOCKET, 0));
+        setCrashReportSocket(m_socket);
+        m_connecting = false;
+        watch(outputBuffer().empty() ? NOTICES_UP : NOTICES_SENDING);
+    }
+
+private:
+    static HWND windowHandle(IWindow* window) {
+        return reinterpret_cast<HWND>(window->getHandle());
+    }
+
+    // A socket that the parent shared with this process, when the
+    // description carries one.
+    static SOCKET sharedSocket(kx::message const& description) {
+        if (!description.hasValue(conn::CONN_SHARED_SOCKET))
+            return INVALID_SOCKET;
+        vector<unsigned char> info = description.getRaw(conn::CONN_SHARED_SOCKET);
+        if (info.size() != sizeof(WSAPROTOCOL_INFOA))
+            return INVALID_SOCKET;
+        WSAPROTOCOL_INFOA protocol;
+        memcpy(&protocol, info.data(), sizeof protocol);
+        SOCKET s =
+            WSASocketA(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &protocol, 0, 0);
+        if (s == INVALID_SOCKET)
+            logStream << "WARNING: shared socket not taken over err=" << WSAGetLastError() << endl;
+        return s;
+    }
+
+    void watch(long events) {
+        if (m_socket == INVALID_SOCKET || !m_socketWindow)
+            return;
+        WSAAsyncSelect(m_socket, events ? windowHandle(m_socketWindow) : nullptr,
+                       events ? SOCKET_NOTICE : 0, events);
+    }
+
+    void dropWindows() {
+        if (m_socketWindow)
+            m_socketWindow->destroy();
+        if (m_resolverWindow)
+            m_resolverWindow->destroy();
+        m_socketWindow = nullptr;
+        m_resolverWindow = nullptr;
+    }
+
+    void onResolved(IBase* event) {
+        addrinfo* list = reinterpret_cast<addrinfo*>(asMsgEvent(event)->getLParam());
+        if (refCount() == 1) {
+            // Everybody else let go while the name was looked up.
+            if (list)
+                freeaddrinfo(list);
+            release();
+            return;
+        }
+        release();
+        if (!list) {
+            setState(CONNECTION_CLOSED, "could not resolve " + m_host);
+            return;
+        }
+        m_socket = socket(list->ai_family, list->ai_socktype, list->ai_protocol);
+        if (m_socket == INVALID_SOCKET) {
+            logStream << "couldn't make a socket" << endl;
+            freeaddrinfo(list);
+            return;
+        }
+        u_long nonBlocking = 1;
+        ioctlsocket(m_socket, FIONBIO, &nonBlocking);
+        watch(FD_CONNECT);
+        int result = ::connect(m_socket, list->ai_addr, static_cast<int>(list->ai_addrlen));
+        freeaddrinfo(list);
+        if (result == SOCKET_ERROR) {
+            int error = WSAGetLastError();
+            if (error != WSAEWOULDBLOCK) {
+                closesocket(m_socket);
+                m_socket = INVALID_SOCKET;
+                setState(CONNECTION_CLOSED, socketErrorText(error));
+            }
+        }
+    }
+
+    void onSocketEvent(IBase* event) {
+        if (m_socket == INVALID_SOCKET)
+            return;
+        // Listeners told from here may let the connection go.
+        Reference<Connection> self(this);
+        LParam notice = asMsgEvent(event)->getLParam();
+        int error = WSAGETSELECTERROR(notice);
+        int events = WSAGETSELECTEVENT(notice);
+        if (error != 0) {
+            close(false, socketErrorText(error));
+            return;
+        }
+        if (events & FD_CONNECT) {
+            setCrashReportSocket(m_socket);
+            m_connecting = false;
+            watch(outputBuffer().empty() ? NOTICES_UP : NOTICES_SENDING);
+            setState(CONNECTION_UP, string());
+            return;
+        }
+        if (events & FD_CLOSE) {
+            close(false, "peer closed connection");
+            return;
+        }
+        if (events & FD_READ)
+            readSocket();
+        if ((events & FD_WRITE) && m_socket != INVALID_SOCKET)
+            flush();
+    }
+
+    void readSocket() {
+        vector<unsigned char>& input = inputBuffer();
+        unsigned int old = input.size();
+        input.resize(old + READ_SIZE);
+        int n = recv(m_socket, reinterpret_cast<char*>(input.data() + old),
+                     static_cast<int>(READ_SIZE), 0);
+        if (n == SOCKET_ERROR) {
+            input.resize(old);
+            int error = WSAGetLastError();
+            if (error != WSAEWOULDBLOCK)
+                logStream << "error while reading err=" << error << endl;
+            return;
+        }
+        if (n == 0) {
+            // The peer shut its side: nothing more will come.
+            input.resize(old);
+            close(false, "peer closed connection");
+            return;
+        }
+        input.resize(old + static_cast<unsigned int>(n));
+        demux();
+    }
+
+    void flush() {
+        vector<unsigned char>& output = outputBuffer();
+        while (!output.empty()) {
+            int n = ::send(m_socket, reinterpret_cast<char const*>(output.data()),
+                           static_cast<int>(output.size()), 0);
+            if (n == SOCKET_ERROR) {
+                int error = WSAGetLastError();
+                if (error == WSAEWOULDBLOCK)
+                    return;
+                logStream << "ERROR: while sending err=" << error << endl;
+                close(false, "peer closed connection");
+                return;
+            }
+            output.erase(output.begin(), output.begin() + n);
+        }
+        if (m_closing)
+            close(false, string());
+        else
+            watch(NOTICES_UP);
+    }
+
+    Reference<IWindow> m_socketWindow;
+    Reference<IWindow> m_resolverWindow;
+    SOCKET m_socket;
+    bool m_connecting;
+    bool m_closing;
+    string m_host;
+    unsigned int m_port;
+};
+
+} // namespace
+
+Connection* createConnection(bool mac) {
+    if (mac) {
+        logStream << "ERROR: connections by MAC address are not available" << endl;
+        return nullptr;
+    }
+    Connection* connection = new TcpConnection;
+    setCurrentConnection(connection);
+    return connection;
+}
+
+Connection* createConnection(kx::message const& description) {
+    if (description.getBool(conn::CONN_IS_MAC, false)) {
+        logStream << "ERROR: connections by MAC address are not available" << endl;
+        return nullptr;
+    }
+    Connection* connection = new TcpConnection;
+    setCurrentConnection(connection);
+    connection->attach(description);
+    return connection;
+}
