@@ -1,6 +1,8 @@
 // Buffering and padding shared by every Hash.
 #include "crypto/hash.h"
 
+#include <string.h>
+
 #include "crypto/wipe.h"
 
 Hash::Hash() : count_(0) {}
@@ -20,8 +22,7 @@ void Hash::update(unsigned char const* bytes, unsigned int n) {
         unsigned int take = block - used;
         if (take > n)
             take = n;
-        for (unsigned int i = 0; i < take; ++i)
-            buffer_[used + i] = bytes[i];
+        memcpy(buffer_ + used, bytes, take);
         bytes += take;
         n -= take;
         count_ += take;

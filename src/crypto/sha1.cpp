@@ -33,28 +33,26 @@ void Sha1::transform() {
     for (int i = 16; i < 80; ++i)
         w[i] = rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
     unsigned int a = state_[0], b = state_[1], c = state_[2], d = state_[3], e = state_[4];
-    for (int i = 0; i < 80; ++i) {
-        unsigned int f, k;
-        if (i < 20) {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999;
-        } else if (i < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1;
-        } else if (i < 60) {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDC;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6;
-        }
-        unsigned int t = rotl(a, 5) + f + e + k + w[i];
-        e = d;
-        d = c;
-        c = rotl(b, 30);
-        b = a;
-        a = t;
+    // Four rounds of twenty steps, each with its own function and constant.
+#define SHA1_STEP(f, k)                                                                            \
+    {                                                                                              \
+        unsigned int t = rotl(a, 5) + (f) + e + (k) + w[i];                                        \
+        e = d;                                                                                     \
+        d = c;                                                                                     \
+        c = rotl(b, 30);                                                                           \
+        b = a;                                                                                     \
+        a = t;                                                                                     \
     }
+    int i = 0;
+    for (; i < 20; ++i)
+        SHA1_STEP((b & c) | (~b & d), 0x5A827999)
+    for (; i < 40; ++i)
+        SHA1_STEP(b ^ c ^ d, 0x6ED9EBA1)
+    for (; i < 60; ++i)
+        SHA1_STEP((b & c) | (b & d) | (c & d), 0x8F1BBCDC)
+    for (; i < 80; ++i)
+        SHA1_STEP(b ^ c ^ d, 0xCA62C1D6)
+#undef SHA1_STEP
     state_[0] += a;
     state_[1] += b;
     state_[2] += c;
