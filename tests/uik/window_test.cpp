@@ -7,6 +7,7 @@
 #include "uik/app.h"
 #include "uik/dc.h"
 #include "uik/dpi.h"
+#include "uik/flag.h"
 #include "uik/gdi.h"
 #include "uik/notifier.h"
 #include "uik/timer.h"
@@ -469,6 +470,131 @@ TEST_F(WindowTest, IconSizesFallBack) {
     EXPECT_EQ(h16, icon->getHandle(32));
     EXPECT_EQ(h24, icon->getHandle(22));
     EXPECT_EQ(icon.get(), icon->getVariant());
+}
+
+// A canvas that records the messages its procedure receives.
+class Recording : public Top {
+public:
+    using Top::Top;
+    bool onMsg(unsigned int msg, WParam wParam, LParam, LParam*) override {
+        if (msg == WM_KEYDOWN || msg == WM_CHAR || msg == WM_APP + 7)
+            g_log.push_back("proc " + std::to_string(msg) + " " + std::to_string(wParam));
+        return false;
+    }
+};
+
+struct Hook : IMessageHook {
+    bool onMessage(tagMSG* msg) override {
+        if (msg->message == WM_APP + 7) {
+            g_log.push_back("hook");
+            return true;
+        }
+        return false;
+    }
+};
+
+bool keyNavigationTakesKeys(tagMSG* msg) {
+    if (msg->message != WM_KEYDOWN)
+        return false;
+    g_log.push_back("keynav");
+    return true;
+}
+
+TEST_F(WindowTest, LoopStepOffersTheHookAndFiltersBeforeTranslating) {
+    pump();
+    Reference<Recording> top(new Recording("top"));
+    top->create(nullptr);
+    pump();
+    g_log.clear();
+    HWND hwnd = top->getHandle();
+    Hook hook, other;
+    setMessageHook(&hook);
+    clearMessageHook(&other); // not the installed one: stays
+    PostMessageA(hwnd, WM_APP + 7, 1, 0);
+    processNextMessage();
+    EXPECT_EQ((std::vector<std::string>{"hook"}), g_log);
+
+    g_log.clear();
+    clearMessageHook(&hook);
+    PostMessageA(hwnd, WM_APP + 7, 2, 0);
+    processNextMessage();
+    EXPECT_EQ((std::vector<std::string>{"proc 32775 2"}), g_log);
+
+    g_log.clear();
+    setMessageFilter(KeyNavigationFilter, keyNavigationTakesKeys);
+    PostMessageA(hwnd, WM_KEYDOWN, 'A', 0x1E0001);
+    processNextMessage();
+    pump();
+    EXPECT_EQ((std::vector<std::string>{"keynav"}), g_log); // never translated to WM_CHAR
+    setMessageFilter(KeyNavigationFilter, nullptr);
+
+    g_log.clear();
+    PostMessageA(hwnd, WM_KEYDOWN, 'A', 0x1E0001);
+    processNextMessage();
+    pump();
+    ASSERT_EQ(2u, g_log.size());
+    EXPECT_EQ("proc 256 65", g_log[0]);
+    top->destroy();
+}
+
+TEST_F(WindowTest, DpiChangeOfAChildWindowStaysInItsSubtree) {
+    unsigned int saved = getDPI();
+    setDPI(96);
+    Reference<Top> top(new Top("top"));
+    Probe* pane = new Probe("pane", Pane);
+    top->add(pane);
+    top->create(nullptr);
+    RECT suggested = {10, 10, 410, 310};
+    Rect paneBefore = pane->getBounds();
+    SendMessageA(pane->getHandle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                 reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(96u, getDPI());
+    EXPECT_TRUE(paneBefore == pane->getBounds());
+    SendMessageA(top->getHandle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                 reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(144u, getDPI());
+    EXPECT_TRUE(Rect(10, 10, 410, 310) == top->getBounds());
+    top->destroy();
+    setDPI(saved);
+}
+
+TEST_F(WindowTest, FrameSizesStayWithinTheToolkitLimit) {
+    Reference<Top> top(new Top("top"));
+    top->setVisible(false);
+    top->create(nullptr);
+    Point frame = top->clientAreaToFrame(Point(100000, 100000));
+    EXPECT_LE(frame.x, 16384);
+    EXPECT_LE(frame.y, 16384);
+    Point empty = top->clientAreaToFrame(Point(0, 0));
+    EXPECT_GT(empty.y, 0); // a caption and borders
+    EXPECT_EQ(Point(200, 100), top->frameToClientArea(top->clientAreaToFrame(Point(200, 100))));
+    EXPECT_EQ(Point(0, 0), top->frameToClientArea(Point(1, 1)));
+    top->destroy();
+}
+
+TEST_F(WindowTest, FlagsTextAndFit) {
+    Reference<IFlag> glyph(createFlag('*', "dynamic", Color(1, 2, 3), 0));
+    Reference<IFlag> bare(createFlag('D', "", Color(), 5));
+    Reference<IFlag> none(createFlag('\0', "ignored", Color(), 0));
+    EXPECT_EQ(string("* - dynamic"), glyph->getText());
+    EXPECT_EQ(string("D"), bare->getText());
+    EXPECT_EQ(5, bare->getValue());
+    EXPECT_EQ(string(), none->getText());
+    EXPECT_TRUE(Color(1, 2, 3) == glyph->getColor());
+
+    Reference<IDC> dc(createScreenDC());
+    int width = dc->getCharWidth('*');
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(0, none->draw(dc, Rect(0, 0, 50, 20)));
+    EXPECT_EQ(0, glyph->draw(dc, Rect(0, 0, width - 1, 20)));
+    EXPECT_EQ(width, glyph->draw(dc, Rect(0, 0, width, 20)));
+
+    HICON h16 = CopyIcon(LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION)));
+    Reference<IFlag> icon(createFlag(createIcon(h16, nullptr, nullptr, nullptr), 18, "icon"));
+    EXPECT_EQ(0, icon->draw(dc, Rect(0, 0, 17, 20)));
+    EXPECT_EQ(18, icon->draw(dc, Rect(0, 0, 18, 20)));
+    EXPECT_EQ(string("icon"), icon->getText());
+    EXPECT_TRUE(Color() == icon->getColor());
 }
 
 } // namespace
