@@ -604,8 +604,9 @@ bool message::unflatten(unsigned char const* data, unsigned int length, int mode
             unsigned int size;
             if (!payloadSize(key, r, size))
                 return false;
-            unsigned char const* payload;
-            r.take(size, payload);
+            unsigned char const* payload = nullptr;
+            if (!r.take(size, payload))
+                return false;
             for (int i = 0; i < 4; ++i)
                 *pendingAt++ = (unsigned char)(key >> (8 * i));
             memcpy(pendingAt, payload, size);
