@@ -2,6 +2,16 @@
 // libvterm on the same 10 MB stream of text, colours, cursor moves, erasing
 // and scrolling, fed in 4 KB pieces as a connection delivers them. Prints
 // both rates and their ratio.
+#include <cstdio>
+
+// libvterm is a native reference only; without it there is nothing to compare.
+#if !__has_include(<vterm.h>)
+int main() {
+    std::printf("libvterm is not available in this build\n");
+    return 0;
+}
+#else
+
 #include "app/terminal_emulator.h"
 #include "base/stream.h"
 
@@ -9,7 +19,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,3 +114,5 @@ int main() {
     std::printf("ratio (emulator / libvterm): %.2f\n", theirs / ours);
     return cells < 0;
 }
+
+#endif
