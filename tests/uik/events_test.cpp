@@ -57,6 +57,7 @@ TEST(Events, MessageEventHoldsItsSourceAndParameters) {
 
 TEST(Events, MemberAndFunctionListenersCallTheirTargets) {
     struct Target {
+        virtual ~Target() {}
         int calls = 0;
         void hit(IBase*) { ++calls; }
     } target;
