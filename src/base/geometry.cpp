@@ -40,8 +40,7 @@ Color Color::brightness(int percent) const {
 }
 
 bool Rect::operator==(Rect const& other) const {
-    return left == other.left && top == other.top && right == other.right &&
-           bottom == other.bottom;
+    return left == other.left && top == other.top && right == other.right && bottom == other.bottom;
 }
 
 Rect& Rect::extend(Insets const& insets) {

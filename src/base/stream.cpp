@@ -263,8 +263,7 @@ ostream& ostream::seekp(long position) {
 }
 
 ostream& ostream::seekp(long offset, int direction) {
-    if ((rdstate() & (badbit | failbit)) == 0 &&
-        rdbuf()->pubseekoff(offset, direction, out) == -1)
+    if ((rdstate() & (badbit | failbit)) == 0 && rdbuf()->pubseekoff(offset, direction, out) == -1)
         setstate(failbit);
     return *this;
 }
@@ -325,8 +324,7 @@ istream& istream::seekg(long position) {
 
 istream& istream::seekg(long offset, int direction) {
     clear(rdstate() & ~eofbit);
-    if ((rdstate() & (badbit | failbit)) == 0 &&
-        rdbuf()->pubseekoff(offset, direction, in) == -1)
+    if ((rdstate() & (badbit | failbit)) == 0 && rdbuf()->pubseekoff(offset, direction, in) == -1)
         setstate(failbit);
     return *this;
 }

@@ -14,35 +14,35 @@ class streambuf;
 class ios {
 public:
     // Format flags.
-    static const unsigned int boolalpha = 0x1;
-    static const unsigned int dec = 0x2;
-    static const unsigned int hex = 0x4;
-    static const unsigned int oct = 0x8;
-    static const unsigned int basefield = 0xE;
-    static const unsigned int left = 0x10;
+    static constexpr unsigned int boolalpha = 0x1;
+    static constexpr unsigned int dec = 0x2;
+    static constexpr unsigned int hex = 0x4;
+    static constexpr unsigned int oct = 0x8;
+    static constexpr unsigned int basefield = 0xE;
+    static constexpr unsigned int left = 0x10;
     // What the adjustment bits are reset to after each field.
-    static const unsigned int right = 0x40;
-    static const unsigned int adjustfield = 0x70;
-    static const unsigned int showbase = 0x80;
-    static const unsigned int scientific = 0x200;
+    static constexpr unsigned int right = 0x40;
+    static constexpr unsigned int adjustfield = 0x70;
+    static constexpr unsigned int showbase = 0x80;
+    static constexpr unsigned int scientific = 0x200;
 
     // State bits. Output does nothing while any is set.
-    static const unsigned int goodbit = 0;
-    static const unsigned int badbit = 0x1;
+    static constexpr unsigned int goodbit = 0;
+    static constexpr unsigned int badbit = 0x1;
     // Input ran out (input streams only).
-    static const unsigned int eofbit = 0x2;
+    static constexpr unsigned int eofbit = 0x2;
     // A positioning failed.
-    static const unsigned int failbit = 0x4;
+    static constexpr unsigned int failbit = 0x4;
 
     // Open modes of the string buffer and positioning modes.
-    static const unsigned int app = 0x1;
-    static const unsigned int in = 0x8;
-    static const unsigned int out = 0x10;
+    static constexpr unsigned int app = 0x1;
+    static constexpr unsigned int in = 0x8;
+    static constexpr unsigned int out = 0x10;
 
     // Positioning directions.
-    static const int beg = 0;
-    static const int cur = 1;
-    static const int end = 2;
+    static constexpr int beg = 0;
+    static constexpr int cur = 1;
+    static constexpr int end = 2;
 
     ios();
     virtual ~ios();

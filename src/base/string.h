@@ -12,7 +12,7 @@ public:
     typedef char* iterator;
     typedef char const* const_iterator;
     // Returned by the searches when nothing is found; also "to the end" as a count.
-    static const unsigned int npos = 0xFFFFFFFFu;
+    static constexpr unsigned int npos = 0xFFFFFFFFu;
 
     // --- construction, destruction and storage ---
     string() : m_block(const_cast<unsigned int*>(s_emptyBlock)) {}
@@ -164,21 +164,39 @@ private:
 
 bool operator==(string const& a, string const& b);
 bool operator==(string const& a, char const* b);
-inline bool operator==(char const* a, string const& b) { return b == a; }
-inline bool operator!=(string const& a, string const& b) { return !(a == b); }
-inline bool operator!=(string const& a, char const* b) { return !(a == b); }
-inline bool operator!=(char const* a, string const& b) { return !(b == a); }
-inline bool operator<(string const& a, string const& b) { return a.compare(b) < 0; }
-inline bool operator>(string const& a, string const& b) { return a.compare(b) > 0; }
-inline bool operator<=(string const& a, string const& b) { return a.compare(b) <= 0; }
-inline bool operator>=(string const& a, string const& b) { return a.compare(b) >= 0; }
+inline bool operator==(char const* a, string const& b) {
+    return b == a;
+}
+inline bool operator!=(string const& a, string const& b) {
+    return !(a == b);
+}
+inline bool operator!=(string const& a, char const* b) {
+    return !(a == b);
+}
+inline bool operator!=(char const* a, string const& b) {
+    return !(b == a);
+}
+inline bool operator<(string const& a, string const& b) {
+    return a.compare(b) < 0;
+}
+inline bool operator>(string const& a, string const& b) {
+    return a.compare(b) > 0;
+}
+inline bool operator<=(string const& a, string const& b) {
+    return a.compare(b) <= 0;
+}
+inline bool operator>=(string const& a, string const& b) {
+    return a.compare(b) >= 0;
+}
 
 string operator+(string const& a, string const& b);
 string operator+(string const& a, char const* b);
 string operator+(char const* a, string const& b);
 string operator+(string const& a, char b);
 
-inline void swap(string& a, string& b) { a.swap(b); }
+inline void swap(string& a, string& b) {
+    a.swap(b);
+}
 
 // Decimal text of a 32-bit value.
 string toString(int value);

@@ -216,9 +216,7 @@ protected:
         new (payloadOf(n)) Payload(*static_cast<Payload const*>(value));
         return n;
     }
-    static tree_base::node* clone(tree_base::node const* source) {
-        return make(payloadOf(source));
-    }
+    static tree_base::node* clone(tree_base::node const* source) { return make(payloadOf(source)); }
     static void destroy(tree_base::node* n) {
         payloadOf(n)->~Payload();
         free(n);
@@ -230,7 +228,7 @@ protected:
 };
 
 // A set of T.
-template <class T, class Less = keyLess<T> > class tree : public typed_tree<T, T, Less> {
+template <class T, class Less = keyLess<T>> class tree : public typed_tree<T, T, Less> {
     typedef typed_tree<T, T, Less> base;
 
 public:
@@ -252,7 +250,7 @@ public:
 };
 
 // Unique keys mapped to values.
-template <class K, class V, class Less = keyLess<K> >
+template <class K, class V, class Less = keyLess<K>>
 class map : public typed_tree<map_entry<K, V>, K, Less> {
     typedef typed_tree<map_entry<K, V>, K, Less> base;
 
@@ -287,7 +285,7 @@ private:
 };
 
 // Keys mapped to values, equal keys allowed (kept in insertion order).
-template <class K, class V, class Less = keyLess<K> >
+template <class K, class V, class Less = keyLess<K>>
 class multimap : public typed_tree<map_entry<K, V>, K, Less> {
     typedef typed_tree<map_entry<K, V>, K, Less> base;
 

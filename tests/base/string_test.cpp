@@ -38,7 +38,8 @@ TEST(StringStorage, ConstructorsTakeExactlyTheBlockTheyNeed) {
     struct Case {
         char const* init;
         unsigned int capacity;
-    } const cases[] = {{"", 3}, {"abc", 3}, {"abcd", 11}, {"abcdefghijk", 11}, {"abcdefghijkl", 19}};
+    } const cases[] = {
+        {"", 3}, {"abc", 3}, {"abcd", 11}, {"abcdefghijk", 11}, {"abcdefghijkl", 19}};
     for (auto const& c : cases) {
         string s(c.init);
         EXPECT_EQ(c.capacity, s.capacity()) << c.init;
@@ -204,8 +205,7 @@ TEST(StringEditing, InsertEraseResizeReplaceTable) {
         {"replace fill shorter", [](string& s) { s.replace(0, 3, 1u, '*'); }, "*def"},
         {"replace part", [](string& s) { s.replace(0, 2, string("0123"), 2, 9); }, "23cdef"},
         {"replace pointer range",
-         [](string& s) { s.replace(s.begin() + 1, s.begin() + 3, "1234", 3); },
-         "a123def"},
+         [](string& s) { s.replace(s.begin() + 1, s.begin() + 3, "1234", 3); }, "a123def"},
         {"replace by own text", [](string& s) { s.replace(0, 1, s.c_str() + 3, 3); }, "defbcdef"},
         {"replace by nothing", [](string& s) { s.replace(s.begin(), s.begin() + 2, ""); }, "cdef"},
     };
@@ -234,12 +234,8 @@ TEST(StringEditing, ReplaceAllTable) {
         char const* expected;
     } const cases[] = {
         {"aa", "a", "aa", "aaaa"}, // the inserted text is not scanned again
-        {"abc", "", "x", "abc"},
-        {"abc", "abcd", "x", "abc"},
-        {"a.b.c", ".", "::", "a::b::c"},
-        {"xxxx", "xx", "y", "yy"},
-        {"hello", "l", "", "heo"},
-        {"", "a", "b", ""},
+        {"abc", "", "x", "abc"},   {"abc", "abcd", "x", "abc"}, {"a.b.c", ".", "::", "a::b::c"},
+        {"xxxx", "xx", "y", "yy"}, {"hello", "l", "", "heo"},   {"", "a", "b", ""},
     };
     for (auto const& c : cases) {
         string s(c.subject);
@@ -327,8 +323,14 @@ TEST(StringCompare, SignedBytesAndPrefixes) {
         std::string b;
         int expected;
     } const cases[] = {
-        {"ab", "abc", -1},   {"abd", "abc", 1}, {"\xE9", "a", -1}, {"abc", "abc", 0},
-        {"", "", 0},         {"", "a", -1},     {"b", "a", 1},     {"a\x7f", "a\x80", 1},
+        {"ab", "abc", -1},
+        {"abd", "abc", 1},
+        {"\xE9", "a", -1},
+        {"abc", "abc", 0},
+        {"", "", 0},
+        {"", "a", -1},
+        {"b", "a", 1},
+        {"a\x7f", "a\x80", 1},
         {std::string("a\0b", 3), std::string("a\0c", 3), -1},
     };
     for (auto const& c : cases) {

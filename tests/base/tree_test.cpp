@@ -187,8 +187,8 @@ TEST_P(TreeRandomTest, MultimapMatchesStdMultimap) {
             break;
         }
         checkTree<unsigned int>(t.core());
-        std::vector<std::pair<unsigned int, unsigned int> > got, want(expected.begin(),
-                                                                       expected.end());
+        std::vector<std::pair<unsigned int, unsigned int>> got,
+            want(expected.begin(), expected.end());
         for (auto const& entry : t)
             got.emplace_back(entry.first, entry.second);
         ASSERT_EQ(want, got) << "step " << step;

@@ -160,7 +160,7 @@ TEST(VectorOwnership, ReferencesAreCountedAndReleased) {
     int destroyed = 0;
     Counted* object = new Counted(&destroyed);
     {
-        vector<Reference<Counted> > v;
+        vector<Reference<Counted>> v;
         Reference<Counted> held(object);
         v.push_back(held);
         v.push_back(held);
