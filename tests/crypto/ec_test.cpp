@@ -115,6 +115,33 @@ TEST(Curve, EveryScalarAroundTheOrderStaysConsistent) {
     }
 }
 
+TEST(Curve, CoordinatesThatRestAtTheModulusCountAsZero) {
+    // The fold leaves p itself unreduced (and sums may equal p): a point whose Z
+    // holds the value p is the point at infinity, and a Z of p + 1 is one.
+    EcCurve curve;
+    EcPoint const G = curve.basePoint();
+    BigInt pPlusOne = curve.modulus();
+    pPlusOne.addWord(1);
+    EcPoint atModulus = G, shifted = G;
+    atModulus.Z = FieldElement(curve.modulus(), &curve.field());
+    shifted.Z = FieldElement(pPlusOne, &curve.field());
+
+    EXPECT_TRUE(curve.isInfinity(atModulus));
+    EXPECT_FALSE(curve.isValid(atModulus));
+    EcPoint sum = G;
+    curve.add(sum, atModulus);
+    EXPECT_TRUE(samePoint(curve, sum, G));
+    EXPECT_TRUE(curve.isInfinity(curve.mul(BigInt::fromWord(5), atModulus)));
+
+    EXPECT_TRUE(samePoint(curve, shifted, G));
+    EcPoint cancel = shifted;
+    curve.add(cancel, curve.negate(G));
+    EXPECT_TRUE(curve.isInfinity(cancel));
+    EcPoint twice = shifted;
+    curve.add(twice, G);
+    EXPECT_TRUE(samePoint(curve, twice, curve.mul(BigInt::fromWord(2), G)));
+}
+
 TEST(Curve, ShortUCoordinatesAndUncompressedForm) {
     EcCurve curve;
     EcPoint const G = curve.basePoint();
