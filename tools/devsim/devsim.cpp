@@ -1,0 +1,267 @@
+// The simulated device: a loopback-only TCP server that speaks the device's
+// side of the link (chunk stream, secure login in either proof form,
+// encrypted frames, identity and capability requests, keep-alives) through
+// devsim::DeviceSession, one session per connection. Switches make it stay
+// silent, refuse every proof, close mid-session or corrupt a frame. Each
+// line of its log on standard output begins with the connection's number.
+#include "devsim/core/device_session.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Client {
+    int fd;
+    unsigned int number;
+    std::unique_ptr<devsim::DeviceSession> session;
+    std::vector<unsigned char> pending;
+};
+
+void usage() {
+    fprintf(stderr,
+            "usage: devsim [--port N] [--user NAME] [--password TEXT] [--proof mschap|verifier]\n"
+            "              [--silent] [--refuse] [--close-after FRAMES] [--corrupt-frame N]\n"
+            "              [--board-name T] [--arch T] [--family T] [--board T]\n"
+            "              [--daughterboard T] [--manual T] [--policy N] [--caps N]\n"
+            "              [--default-config] [--once]\n"
+            "Listens on the loopback addresses only; port 0 picks a free port.\n");
+}
+
+void say(unsigned int number, std::string const& line) {
+    if (number)
+        printf("[%u] %s\n", number, line.c_str());
+    else
+        printf("%s\n", line.c_str());
+    fflush(stdout);
+}
+
+bool parseNumber(char const* text, unsigned long max, unsigned long& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = strtoul(text, &end, 0);
+    return text[0] && *end == 0 && errno == 0 && value <= max;
+}
+
+// Listens on one loopback address; -1 when that family is not available.
+int listenOn(int family, unsigned int& port) {
+    int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_storage address;
+    memset(&address, 0, sizeof address);
+    socklen_t length;
+    if (family == AF_INET) {
+        sockaddr_in* a = reinterpret_cast<sockaddr_in*>(&address);
+        a->sin_family = AF_INET;
+        a->sin_port = htons(static_cast<uint16_t>(port));
+        a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        length = sizeof *a;
+    } else {
+        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+        sockaddr_in6* a = reinterpret_cast<sockaddr_in6*>(&address);
+        a->sin6_family = AF_INET6;
+        a->sin6_port = htons(static_cast<uint16_t>(port));
+        a->sin6_addr = in6addr_loopback;
+        length = sizeof *a;
+    }
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 8) != 0) {
+        close(fd);
+        return -1;
+    }
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(family == AF_INET ? reinterpret_cast<sockaddr_in*>(&address)->sin_port
+                                   : reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    return fd;
+}
+
+bool readOptions(int argc, char** argv, devsim::DeviceConfig& config, unsigned int& port,
+                 bool& once) {
+    config.password = "";
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        bool hasValue = i + 1 < argc;
+        char const* value = hasValue ? argv[i + 1] : "";
+        unsigned long number = 0;
+        if (option == "--silent") {
+            config.silent = true;
+            continue;
+        }
+        if (option == "--refuse") {
+            config.refuseAll = true;
+            continue;
+        }
+        if (option == "--default-config") {
+            config.identity.defaultConfiguration = true;
+            continue;
+        }
+        if (option == "--once") {
+            once = true;
+            continue;
+        }
+        if (!hasValue) {
+            fprintf(stderr, "devsim: %s needs a value\n", option.c_str());
+            return false;
+        }
+        ++i;
+        if (option == "--port" && parseNumber(value, 65535, number))
+            port = static_cast<unsigned int>(number);
+        else if (option == "--user")
+            config.user = value;
+        else if (option == "--password")
+            config.password = value;
+        else if (option == "--proof" && std::string(value) == "mschap")
+            config.form = devsim::PROOF_MSCHAP;
+        else if (option == "--proof" && std::string(value) == "verifier")
+            config.form = devsim::PROOF_VERIFIER;
+        else if (option == "--close-after" && parseNumber(value, 1000000, number))
+            config.closeAfterFrames = static_cast<unsigned int>(number);
+        else if (option == "--corrupt-frame" && parseNumber(value, 1000000, number))
+            config.corruptFrame = static_cast<unsigned int>(number);
+        else if (option == "--board-name")
+            config.identity.boardName = value;
+        else if (option == "--arch")
+            config.identity.boardArch = value;
+        else if (option == "--family")
+            config.identity.boardFamily = value;
+        else if (option == "--board")
+            config.identity.board = value;
+        else if (option == "--daughterboard")
+            config.identity.daughterboard = value;
+        else if (option == "--manual")
+            config.identity.manual = value;
+        else if (option == "--policy" && parseNumber(value, 0xFFFFFFFFul, number))
+            config.identity.policy = static_cast<unsigned int>(number);
+        else if (option == "--caps" && parseNumber(value, 0xFFFFFFFFul, number))
+            config.identity.capabilities = static_cast<unsigned int>(number);
+        else {
+            fprintf(stderr, "devsim: bad option %s %s\n", option.c_str(), value);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Hands the session's log and output on; false when the client is done.
+bool service(Client& client) {
+    for (string const& line : client.session->takeLog())
+        say(client.number, line.c_str());
+    vector<unsigned char> out = client.session->takeOutput();
+    client.pending.insert(client.pending.end(), out.begin(), out.end());
+    while (!client.pending.empty()) {
+        ssize_t n = send(client.fd, client.pending.data(), client.pending.size(), MSG_NOSIGNAL);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (n <= 0)
+            return false;
+        client.pending.erase(client.pending.begin(), client.pending.begin() + n);
+    }
+    return !(client.session->wantsClose() && client.pending.empty());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    signal(SIGPIPE, SIG_IGN);
+    devsim::DeviceConfig config;
+    unsigned int port = 8291;
+    bool once = false;
+    if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        usage();
+        return 0;
+    }
+    if (!readOptions(argc, argv, config, port, once)) {
+        usage();
+        return 2;
+    }
+    if (config.form == devsim::PROOF_VERIFIER) {
+        config.salt = vector<unsigned char>(16);
+        platformRandom(config.salt.data(), config.salt.size());
+    }
+    std::vector<int> listeners;
+    int v4 = listenOn(AF_INET, port);
+    if (v4 < 0) {
+        fprintf(stderr, "devsim: cannot listen on 127.0.0.1 port %u: %s\n", port, strerror(errno));
+        return 1;
+    }
+    listeners.push_back(v4);
+    int v6 = listenOn(AF_INET6, port);
+    if (v6 >= 0)
+        listeners.push_back(v6);
+    say(0, "listening on port " + std::to_string(port));
+
+    std::vector<Client> clients;
+    unsigned int accepted = 0;
+    for (;;) {
+        std::vector<pollfd> watch;
+        for (int fd : listeners)
+            watch.push_back(pollfd{fd, POLLIN, 0});
+        for (Client const& c : clients)
+            watch.push_back(
+                pollfd{c.fd, static_cast<short>(POLLIN | (c.pending.empty() ? 0 : POLLOUT)), 0});
+        if (poll(watch.data(), watch.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            perror("devsim: poll");
+            return 1;
+        }
+        std::vector<short> events;
+        for (size_t i = 0; i < clients.size(); ++i)
+            events.push_back(watch[listeners.size() + i].revents);
+        for (size_t i = 0; i < listeners.size(); ++i) {
+            if (!(watch[i].revents & POLLIN))
+                continue;
+            int fd = accept4(listeners[i], nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0)
+                continue;
+            Client client{fd, ++accepted, std::make_unique<devsim::DeviceSession>(config), {}};
+            say(client.number, "connection accepted");
+            clients.push_back(std::move(client));
+            events.push_back(0);
+        }
+        bool ended = false;
+        for (size_t i = 0; i < clients.size();) {
+            Client& c = clients[i];
+            bool alive = true;
+            if (events[i] & (POLLIN | POLLHUP | POLLERR)) {
+                unsigned char buffer[4096];
+                ssize_t n = recv(c.fd, buffer, sizeof buffer, 0);
+                if (n > 0)
+                    c.session->receive(buffer, static_cast<unsigned int>(n));
+                else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                    alive = false;
+            }
+            if (alive)
+                alive = service(c);
+            else
+                service(c);
+            if (alive) {
+                ++i;
+                continue;
+            }
+            say(c.number, "connection closed");
+            close(c.fd);
+            clients.erase(clients.begin() + static_cast<long>(i));
+            events.erase(events.begin() + static_cast<long>(i));
+            ended = true;
+        }
+        if (once && ended && clients.empty())
+            return 0;
+    }
+}

@@ -1,0 +1,218 @@
+// linkcheck: a console program that connects to a device, logs in over the
+// secure session and prints the outcome and the identity the login read,
+// for end-to-end tests of the link.
+//
+//   linkcheck [--port N] [--idle SECONDS] [--handover] [--crash] HOST USER PASSWORD
+//   linkcheck -      (the child of --handover: takes the session over)
+//
+// Exit code 0 after a login (and what the options asked for), 1 otherwise.
+#include <winsock2.h>
+#include <windows.h>
+
+#include "app/startup.h"
+#include "base/keys.h"
+#include "base/stream.h"
+#include "data/login_info.h"
+#include "link/connection.h"
+#include "link/handler.h"
+#include "link/handover.h"
+#include "link/looper.h"
+#include "uik/app.h"
+#include "uik/timer.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+// Every run ends within this time, whatever the device does.
+unsigned int const WATCHDOG_MS = 90000;
+unsigned int const REQUEST_TIMEOUT_MS = 5000;
+
+struct Options {
+    unsigned int port = 0;
+    unsigned int idleSeconds = 0;
+    bool handover = false;
+    bool crash = false;
+    bool child = false;
+    char const* host = nullptr;
+    char const* user = nullptr;
+    char const* password = nullptr;
+};
+
+Options g_options;
+bool g_finished = false;
+
+void finish(int code, string const& line) {
+    if (g_finished)
+        return;
+    g_finished = true;
+    logStream << line << endl;
+    PostQuitMessage(code);
+}
+
+void printIdentity(char const* who) {
+    logStream << who << "boardName=<" << boardName << "> boardArch=<" << boardArch
+              << "> boardFamily=<" << boardFamily << "> daughter=<" << daughter
+              << "> policy=" << getLogin()->getPolicy() << " caps=" << blCaps << endl;
+}
+
+// Calls a function with the event: the small listeners of this program.
+class Call : public EventListener {
+public:
+    explicit Call(void (*function)(IBase*)) : m_function(function) {}
+    void onEvent(IBase* event) override { m_function(event); }
+
+private:
+    void (*m_function)(IBase*);
+};
+
+void onWatchdog(IBase*) {
+    finish(1, "failed: no outcome in time");
+}
+
+void onStillUp(IBase* event) {
+    kx::message reply = asMessageEvent(event)->getMessage();
+    unsigned int code = 0;
+    if (isError(reply, &code, nullptr)) {
+        finish(1, "failed: request after idling gave error " + toString(code));
+        return;
+    }
+    finish(0, "still up after " + toString(g_options.idleSeconds) + " s idle");
+}
+
+void onIdleOver(IBase*) {
+    kx::message noop;
+    getGlobalHandler()->request(kx::CMD_NOOP, 1u, noop, new Call(onStillUp), REQUEST_TIMEOUT_MS);
+}
+
+void crashNow() {
+    logStream << "crashing on purpose" << endl;
+    *static_cast<int volatile*>(nullptr) = 1;
+}
+
+void afterLogin() {
+    if (g_options.crash) {
+        crashNow();
+        return;
+    }
+    if (g_options.handover) {
+        kx::message request;
+        if (!handOverSession(nullptr, request)) {
+            finish(1, "failed: could not hand the session over");
+            return;
+        }
+        finish(0, "handed over");
+        return;
+    }
+    if (g_options.idleSeconds) {
+        logStream << "idling " << g_options.idleSeconds << " s" << endl;
+        addTimer(g_options.idleSeconds * 1000, new Call(onIdleOver), nullptr, false);
+        return;
+    }
+    finish(0, "done");
+}
+
+void onLogin(IBase* event) {
+    LoginEvent* outcome = asLoginEvent(event);
+    if (outcome->ok()) {
+        logStream << "login ok" << endl;
+        printIdentity("identity: ");
+        afterLogin();
+        return;
+    }
+    if (outcome->timedOut())
+        finish(1, "failed: the device did not answer the first challenge");
+    else
+        finish(1, "failed: wrong username or password");
+}
+
+void onStartLogin(IBase*) {
+    getLogin()->login(g_options.user, g_options.password, new Call(onLogin));
+}
+
+void onConnectionState(IBase* event) {
+    ConnectionEvent* state = asConnectionEvent(event);
+    if (state->getState() == CONNECTION_UP) {
+        logStream << "connected" << endl;
+        // The exchange starts at the next turn of the loop.
+        addTimer(0, new Call(onStartLogin), nullptr, false);
+        return;
+    }
+    finish(1, "failed: " + state->getText());
+}
+
+void onChildIdentity(IBase* event) {
+    kx::message reply = asMessageEvent(event)->getMessage();
+    if (isError(reply, nullptr, nullptr)) {
+        finish(1, "failed: the child's request gave an error");
+        return;
+    }
+    finish(0, "child: identity boardName=<" + reply.getString(identity::NAME) + ">");
+}
+
+int runChild() {
+    kx::message request;
+    if (!readHandedOverRequest(request) || !startHandedOverSession(request)) {
+        logStream << "failed: the child could not take the session over" << endl;
+        return 1;
+    }
+    logStream << "child took over the session" << endl;
+    getConnection()->addListener(new Call(onConnectionState));
+    kx::message ask;
+    getGlobalHandler()->request(identity::IDENTITY_COMMAND, identity::IDENTITY_PATH, ask,
+                                new Call(onChildIdentity), REQUEST_TIMEOUT_MS);
+    return -1;
+}
+
+bool parse(int argc, char** argv) {
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        char const* a = argv[i];
+        if (!strcmp(a, "-") && argc == 2) {
+            g_options.child = true;
+            return true;
+        }
+        if (!strcmp(a, "--port") && i + 1 < argc)
+            g_options.port = static_cast<unsigned int>(atoi(argv[++i]));
+        else if (!strcmp(a, "--idle") && i + 1 < argc)
+            g_options.idleSeconds = static_cast<unsigned int>(atoi(argv[++i]));
+        else if (!strcmp(a, "--handover"))
+            g_options.handover = true;
+        else if (!strcmp(a, "--crash"))
+            g_options.crash = true;
+        else if (positional == 0 && ++positional)
+            g_options.host = a;
+        else if (positional == 1 && ++positional)
+            g_options.user = a;
+        else if (positional == 2 && ++positional)
+            g_options.password = a;
+        else
+            return false;
+    }
+    return positional == 3;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!parse(argc, argv)) {
+        logStream << "usage: linkcheck [--port N] [--idle SECONDS] [--handover] [--crash] "
+                     "HOST USER PASSWORD"
+                  << endl;
+        return 1;
+    }
+    startProgramServices();
+    addTimer(WATCHDOG_MS, new Call(onWatchdog), nullptr, false);
+    if (g_options.child) {
+        int code = runChild();
+        if (code >= 0)
+            return code;
+    } else {
+        Connection* connection = createConnection(false);
+        connection->addListener(new Call(onConnectionState));
+        connection->connect(g_options.host, g_options.port);
+    }
+    for (;;)
+        processNextMessage();
+}
