@@ -59,7 +59,8 @@ void CbcCipher::encrypt(unsigned char const* in, unsigned int n, unsigned char* 
     unsigned int const total = outputLength(n);
     unsigned int const tailLength = total - fullBlocks * block;
     unsigned char tail[maxBlock + maxDigest + maxBlock];
-    memcpy(tail, in + fullBlocks * block, rest);
+    if (rest != 0)
+        memcpy(tail, in + fullBlocks * block, rest);
     memcpy(tail + rest, mac, macSize);
     unsigned int const padding = tailLength - rest - macSize;
     memset(tail + rest + macSize, static_cast<int>(padding - 1), padding);
