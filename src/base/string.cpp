@@ -620,6 +620,9 @@ int string::compare(char const* text) const {
 }
 
 int string::compare(unsigned int pos, unsigned int n, char const* bytes, unsigned int count) const {
+    // A start past the end compares an empty part rather than reading beyond.
+    if (pos > length())
+        pos = length();
     return compareBytes(chars() + pos, minCount(length() - pos, n), bytes, count);
 }
 

@@ -345,6 +345,7 @@ TEST(StringCompare, SignedBytesAndPrefixes) {
     EXPECT_EQ(0, s.compare(2, 3, "abc"));
     EXPECT_EQ(1, s.compare(2, 4, "abc"));
     EXPECT_EQ(-1, s.compare(2, 100, "abcy"));
+    EXPECT_EQ(-1, s.compare(50, 2, "a")) << "a start past the end is an empty part";
     EXPECT_EQ(0, string("abc").compare("abc"));
 }
 

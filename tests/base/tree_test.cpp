@@ -241,6 +241,8 @@ int Core::made = 0;
 int Core::destroyed = 0;
 
 TEST(TreeEdges, EmptyAndSingleNodeHeader) {
+    EXPECT_EQ(3 * sizeof(void*), sizeof(node)) << "parent word, left, right";
+    EXPECT_EQ(sizeof(node), tree<unsigned int>().core().keyOffset()) << "the key follows";
     Core c;
     EXPECT_EQ(0u, c.tree.size());
     EXPECT_EQ(c.tree.header(), c.tree.begin().get());
