@@ -1,0 +1,125 @@
+// Device objects: IObject, one record of the device (a table row, the object
+// behind a form, the request of an action) with its device id, its owner and
+// the order word of ordered maps; IObjectOwner, the model that holds objects;
+// IObjectFactory, the maker of a model's objects; and the name lookup of
+// services.
+#pragma once
+
+#include "base/geometry.h"
+#include "base/message.h"
+#include "base/reference.h"
+#include "base/string.h"
+#include "base/vector.h"
+#include "data/pair.h"
+#include "uik/event.h"
+
+#include <stdint.h>
+
+class CType;
+class IFlag;
+class IIcon;
+class IObjectOwner;
+class IPacker;
+class IWindow;
+
+// The interface id an object answers with itself.
+unsigned int const OBJECT_INTERFACE_ID = 110;
+// The id of an object the device does not know yet.
+unsigned int const NO_OBJECT_ID = 0xFFFFFFFFu;
+
+// One device record. Classes derived from it keep their field values after
+// these members; packers reach them by member offsets from the object's start.
+class IObject : public IBase {
+public:
+    IObject() : m_owner(nullptr), m_id(NO_OBJECT_ID), m_order(0) {}
+    // The owner is not told and the order word is not freed here.
+    ~IObject() override {}
+
+    void* cast(unsigned int id) override;
+    // Null: the object has no window of its own.
+    virtual IWindow* createWindow();
+    virtual void* reserved(unsigned int);
+    // The owner's provider name; an object without owner is a programming error.
+    virtual string getType();
+    // The four bytes of the packer's key-5 field, or empty without one.
+    virtual string getSubtype();
+    virtual unsigned int getKeyID();
+    virtual bool canClone();
+    // canClone() here.
+    virtual bool canRemove();
+    // The packer of the object's type, or null for an object without fields.
+    virtual IPacker* getPacker() = 0;
+    virtual void setToDefaults();
+    virtual string toString();
+    // toString() here.
+    virtual string getName();
+    virtual string getAlias();
+    virtual void getFlags(vector<IFlag*>& flags);
+    virtual IIcon* getIcon();
+    virtual Color getColor();
+    virtual unsigned int getAttrs();
+    virtual unsigned int getParentID();
+    virtual CType* getCType();
+
+    unsigned int getID() const { return m_id; }
+    bool hasID() const { return m_id != NO_OBJECT_ID; }
+    void setID(unsigned int id) { m_id = id; }
+    IObjectOwner* getOwner() const { return m_owner; }
+    // No reference is taken: the owner holds its objects, not the reverse.
+    void setOwner(IObjectOwner* owner) { m_owner = owner; }
+
+    // The word only ordered maps use: a placement hint (an id) before the
+    // object enters such a map, its order link while it is in one.
+    uintptr_t getOrderWord() const { return m_order; }
+    void setOrderWord(uintptr_t word) { m_order = word; }
+
+private:
+    IObjectOwner* m_owner;
+    unsigned int m_id;
+    uintptr_t m_order;
+};
+
+// The model that holds objects: what an object's window asks of it.
+class IObjectOwner : public virtual IBase {
+public:
+    virtual void addListener(IObject* object, EventListener* listener) = 0;
+    virtual void removeListener(IObject* object, EventListener* listener) = 0;
+    // Writes the object back; the listener (may be null) hears the result.
+    virtual void commit(IObject* object, EventListener* done) = 0;
+    // Reads the object again with a field filter.
+    virtual void refresh(IObject* object, unsigned int filter) = 0;
+    virtual bool isReady() { return true; }
+    virtual bool canChange() { return true; }
+    virtual string getProviderName() = 0;
+    // The object was changed locally: tell its listeners.
+    virtual void changed(IObject* object) = 0;
+};
+
+typedef void* (*ObjectMaker)(kx::message const& record);
+
+// The maker of a model's objects.
+class IObjectFactory : public virtual IBase {
+public:
+    // Replaces the function that makes objects, where the factory has one.
+    virtual void setMaker(ObjectMaker maker) = 0;
+    // The packer shared by every object of the factory's type.
+    virtual IPacker* getPacker() = 0;
+    // A new object (count 0) from a record, or null.
+    virtual IObject* create(kx::message const& record) = 0;
+    virtual IObject* createSubtype(unsigned int value) = 0;
+    // Empties the vector, then lists the subtypes the user may pick.
+    virtual void getSubtypes(vector<pair<string, unsigned int>>& subtypes) = 0;
+};
+
+// A named producer of windows that the launcher offers.
+class IService : public virtual IBase {
+public:
+    // Answers 110 with the service itself.
+    void* cast(unsigned int id) override;
+    virtual string getName() = 0;
+    // The service itself for exactly its own name, else null.
+    virtual IService* getProducer(string const& name);
+};
+
+// The service when the id is 110, else null.
+IService* castService(IService* service, unsigned int id);
