@@ -4,14 +4,6 @@
 // both rates and their ratio.
 #include <cstdio>
 
-// libvterm is a native reference only; without it there is nothing to compare.
-#if !__has_include(<vterm.h>)
-int main() {
-    std::printf("libvterm is not available in this build\n");
-    return 0;
-}
-#else
-
 #include "app/terminal_emulator.h"
 #include "base/stream.h"
 
@@ -114,5 +106,3 @@ int main() {
     std::printf("ratio (emulator / libvterm): %.2f\n", theirs / ours);
     return cells < 0;
 }
-
-#endif

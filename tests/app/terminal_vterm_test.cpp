@@ -4,9 +4,7 @@
 // the end or whole, scrolling regions and colour, bold, underline and
 // reverse renditions) must leave the same screen text and cursor.
 // libvterm is a native reference only; the build leaves this file out of
-// the Windows tests, and the guard keeps it empty there all the same.
-#if __has_include(<vterm.h>)
-
+// the Windows tests.
 #include "app/terminal_model.h"
 #include "app/terminal_parser.h"
 #include "terminal_support.h"
@@ -207,5 +205,3 @@ TEST(TerminalVterm, RandomStreamsLeaveTheSameScreenAndCursor) {
 }
 
 } // namespace
-
-#endif
