@@ -30,7 +30,9 @@ char const* fatalMessage() {
     return g_fatalMessage;
 }
 
-void fatalStop(char const* text) {
+// The store to address 0 is the point of this function, so the undefined-
+// behaviour checks of sanitized builds must not catch it first.
+__attribute__((no_sanitize("undefined"))) void fatalStop(char const* text) {
     g_fatalMessage = text;
     // A fault the crash reporter sees as an access violation at address 0.
     int* volatile target = nullptr;
