@@ -28,8 +28,10 @@ bool sealFrame(CbcCipher& cipher, unsigned char const* iv, unsigned char const* 
     out[1] = static_cast<unsigned char>(c);
     for (unsigned int i = 0; i < FRAME_IV_LENGTH; ++i)
         out[2 + i] = iv[i];
+    // An empty plaintext may come without a buffer.
+    static unsigned char const nothing = 0;
     cipher.setIV(iv, FRAME_IV_LENGTH);
-    cipher.encrypt(plain, n, out + FRAME_HEADER_LENGTH);
+    cipher.encrypt(plain ? plain : &nothing, n, out + FRAME_HEADER_LENGTH);
     return true;
 }
 
