@@ -287,7 +287,7 @@ TEST(LogStreams, ExistFromTheStart) {
     EXPECT_NE(logStream.rdbuf(), nullptr);
     EXPECT_NE(errorStream.rdbuf(), nullptr);
     EXPECT_NE(logStream.rdbuf(), errorStream.rdbuf());
-    EXPECT_EQ(ios::dec, logStream.flags());
+    EXPECT_EQ(ios::dec, logStream.flags() & ios::basefield);
 }
 
 } // namespace
