@@ -1,0 +1,100 @@
+// The age convertor (see age_convertor.h). The ages are computed from the
+// device clock (device_clock.h); the tick runs on the toolkit's timers.
+#include "fields/age_convertor.h"
+
+#include "base/vector.h"
+#include "fields/device_clock.h"
+#include "fields/time_text.h"
+#include "uik/notifier.h"
+#include "uik/timer.h"
+
+namespace {
+
+const unsigned int NO_STAMP = 0xFFFFFFFFu;
+const unsigned int TICK_MS = 1000;
+
+class AgeConvertor : public IConvertor, public Notifier {
+public:
+    explicit AgeConvertor(unsigned int divisor)
+        : m_tick(createMemberListener(this, &AgeConvertor::tick)),
+          m_divisor(divisor == 0 ? 1 : divisor) {}
+    ~AgeConvertor() override {
+        // A pending tick must not reach a convertor that is gone.
+        removeTimer(m_tick, nullptr);
+    }
+
+    void* cast(unsigned int id) override { return IConvertor::cast(id); }
+
+    string toString(void const* value) override {
+        unsigned int seconds;
+        return ageOf(value, seconds) ? intervalText(seconds, 1) : string();
+    }
+    void fromString(void*, string const&) override {}
+    bool isValid(string const&) override { return false; }
+    bool hasValue(void const* value) override {
+        return *static_cast<unsigned int const*>(value) != NO_STAMP;
+    }
+    void setDefault(void*) override {}
+    void setNone(void*) override {}
+    string describe() override { return "age"; }
+    Notifier* getNotifier() override { return this; }
+    // By the age shown; values without a stamp first.
+    bool less(void const* a, void const* b) override {
+        unsigned int ageA, ageB;
+        bool hasA = ageOf(a, ageA);
+        bool hasB = ageOf(b, ageB);
+        if (!hasA || !hasB)
+            return !hasA && hasB;
+        return ageA < ageB;
+    }
+
+    void add(EventListener* listener) override {
+        m_listeners.push_back(Reference<EventListener>(listener));
+        if (m_listeners.size() == 1)
+            addTimer(TICK_MS, m_tick, nullptr, false);
+    }
+    void remove(EventListener* listener) override {
+        for (unsigned int i = 0; i < m_listeners.size(); ++i)
+            if (m_listeners[i].get() == listener) {
+                m_listeners.erase(m_listeners.begin() + i);
+                break;
+            }
+        if (m_listeners.empty())
+            removeTimer(m_tick, nullptr);
+    }
+    void notify(IBase* event) override {
+        Reference<IBase> hold(event);
+        // Listeners may remove themselves while they are called.
+        vector<Reference<EventListener>> listeners(m_listeners);
+        for (unsigned int i = 0; i < listeners.size(); ++i)
+            listeners[i]->onEvent(event);
+    }
+
+private:
+    // The age in seconds; false when the value holds no stamp.
+    bool ageOf(void const* value, unsigned int& seconds) const {
+        unsigned int stamp = *static_cast<unsigned int const*>(value);
+        unsigned int quotient = stamp / m_divisor;
+        if (stamp == NO_STAMP || quotient == NO_STAMP)
+            return false;
+        unsigned int now = deviceUptime();
+        seconds = now > quotient ? now - quotient : quotient - now;
+        return true;
+    }
+
+    void tick(IBase* event) {
+        notify(event);
+        if (!m_listeners.empty() && !hasTimer(m_tick, nullptr))
+            addTimer(TICK_MS, m_tick, nullptr, false);
+    }
+
+    vector<Reference<EventListener>> m_listeners;
+    Reference<EventListener> m_tick;
+    unsigned int m_divisor;
+};
+
+} // namespace
+
+IConvertor* ageConvertor(unsigned int divisor) {
+    return new AgeConvertor(divisor);
+}
