@@ -60,7 +60,8 @@ TEST(Reference, AssigningTheHeldObjectKeepsItAlive) {
     only = object;
     EXPECT_EQ(0, destroyed);
     EXPECT_EQ(1, object->refCount());
-    only = only;
+    Reference<Tracked>& same = only;
+    only = same;
     EXPECT_EQ(1, object->refCount());
     only = nullptr;
     EXPECT_EQ(1, destroyed) << "assigning null to the only reference destroys the object";

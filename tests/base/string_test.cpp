@@ -115,7 +115,8 @@ TEST(StringStorage, CopiesAreDeepAndMovesLeaveTheSourceEmpty) {
 
     target = static_cast<string&&>(target);
     EXPECT_EQ("hello", text(target)) << "moving into itself keeps the text";
-    target = target;
+    string& same = target;
+    target = same;
     EXPECT_EQ("hello", text(target));
 
     string other("x");

@@ -345,7 +345,8 @@ TEST(TreeEdges, CopiesKeepShapeAndColours) {
     assigned[5] = string("old");
     assigned = original;
     EXPECT_EQ(original.size(), assigned.size());
-    assigned = assigned;
+    map<unsigned int, string>& same = assigned;
+    assigned = same;
     EXPECT_EQ(original.size(), checkTree<unsigned int>(assigned.core()).size());
     map<unsigned int, string> moved(static_cast<map<unsigned int, string>&&>(assigned));
     EXPECT_EQ(0u, assigned.size());

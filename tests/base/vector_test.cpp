@@ -202,7 +202,8 @@ TEST(ByteBuffer, ConstructionForms) {
     bytes assigned;
     assigned = whole;
     EXPECT_EQ(whole, assigned);
-    assigned = assigned;
+    bytes& same = assigned;
+    assigned = same;
     EXPECT_EQ(whole, assigned);
     bytes moved(static_cast<bytes&&>(assigned));
     EXPECT_EQ(whole, moved);
