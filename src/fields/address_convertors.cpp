@@ -523,15 +523,17 @@ bool parseFirstPiece(string const& piece, unsigned int flags, AddressRecord& rec
     unsigned int v4;
     if ((flags & ADDRESS_IPV4) && parseIPv4(piece.begin(), piece.end(), v4)) {
         record.address = IP6Address(v4);
-        if (flags & ADDRESS_PREFIX)
+        if ((flags & ADDRESS_PREFIX) && v4 != 0)
             record.prefix = 32;
         return true;
     }
     IP6Address v6;
     if ((flags & ADDRESS_IPV6) && !piece.empty() && v6.parse(piece.c_str(), piece.length())) {
         record.address = v6;
-        // An IPv4-mapped address counts its prefix as IPv4 does.
-        if (flags & ADDRESS_PREFIX)
+        // An IPv4-mapped address counts its prefix as IPv4 does. The
+        // unspecified address gets none: it is what a record without an
+        // address prints, and must read back the same.
+        if ((flags & ADDRESS_PREFIX) && !v6.isUnspecified())
             record.prefix = v6.isV4Mapped() ? 32 : 128;
         return true;
     }
