@@ -5,6 +5,12 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+# Tests derive from the program's classes, which carry no type information:
+# build them, and GoogleTest with them, without RTTI as well.
+foreach(gtest_target gtest gtest_main gmock gmock_main)
+    target_compile_options(${gtest_target} PRIVATE -fno-rtti)
+    target_compile_definitions(${gtest_target} PUBLIC GTEST_HAS_RTTI=0)
+endforeach()
 
 enable_testing()
 set(TOLVEX_RESULTS_DIR "${CMAKE_BINARY_DIR}/test-results")
@@ -41,7 +47,7 @@ foreach(dir IN LISTS TEST_DIRS)
     endif()
     set(target test_${name})
     add_executable(${target} ${sources})
-    target_compile_options(${target} PRIVATE ${TOLVEX_WARNINGS})
+    target_compile_options(${target} PRIVATE ${TOLVEX_WARNINGS} -fno-rtti)
     target_compile_definitions(${target} PRIVATE
         TOLVEX_SOURCE_DIR="${TOLVEX_TEST_SOURCE_DIR}"
         TOLVEX_BINARY_DIR="${TOLVEX_TEST_BINARY_DIR}")
