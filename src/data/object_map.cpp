@@ -1,0 +1,742 @@
+// The object map's class: construction and life, permissions from the login
+// and the device, the object table, listeners and events, opening, views and
+// iterators, and the read-only queries of tables and lookups.
+#include "data/object_map_impl.h"
+
+#include "base/keys.h"
+#include "data/change_events.h"
+#include "data/function_factory.h"
+#include "data/login_info.h"
+#include "data/map_registry.h"
+#include "data/packer.h"
+#include "uik/invariant.h"
+#include "uik/pack.h"
+
+#include <stdlib.h>
+
+void ScopeField::apply(kx::message& message) const {
+    message.setU32(kx::u32_id(m_key), m_value);
+}
+
+bool ScopeField::matches(kx::message const& message) const {
+    return message.getU32(kx::u32_id(m_key), 0xFFFFFFFFu) == m_value;
+}
+
+namespace {
+
+class MapIteratorImpl : public MapIterator {
+public:
+    explicit MapIteratorImpl(ObjectMapImpl* map) : m_map(static_cast<ObjectMap*>(map)) { reset(); }
+    IObject* next() override {
+        ObjectMapImpl::ObjectTable& table = impl()->objects();
+        if (m_started) {
+            // The next id above the last one given, so that edits of the table
+            // between calls never leave the walk on a freed node.
+            ObjectMapImpl::iterator at = table.upper_bound(m_lastId);
+            if (at == table.end())
+                return nullptr;
+            m_lastId = at->first;
+            return at->second;
+        }
+        if (table.empty())
+            return nullptr;
+        m_started = true;
+        m_lastId = table.begin()->first;
+        return table.begin()->second;
+    }
+    void reset() override {
+        m_started = false;
+        m_lastId = 0;
+    }
+
+private:
+    ObjectMapImpl* impl() { return static_cast<ObjectMapImpl*>(m_map.get()); }
+    Reference<ObjectMap> m_map;
+    bool m_started;
+    unsigned int m_lastId;
+};
+
+class MapViewImpl : public MapView {
+public:
+    MapViewImpl(ObjectMap* map, IObjectTest* test) : m_map(map), m_test(test) {
+        m_mapListener = createMemberListener(this, &MapViewImpl::onMapEvent);
+    }
+    ~MapViewImpl() override {
+        if (!m_listeners.empty())
+            m_map->asWatch()->removePassiveListener(m_mapListener);
+    }
+
+    void getIDs(vector<unsigned int>& ids) override {
+        vector<unsigned int> all;
+        m_map->getIDs(all);
+        for (unsigned int id : all) {
+            IObject* object = m_map->find(id);
+            if (object && m_test->test(object))
+                ids.push_back(id);
+        }
+    }
+
+    void addListener(EventListener* listener) override {
+        if (m_listeners.empty())
+            m_map->asWatch()->addPassiveListener(m_mapListener);
+        m_listeners.push_back(Reference<EventListener>(listener));
+    }
+
+    void removeListener(EventListener* listener) override {
+        for (unsigned int i = 0; i < m_listeners.size(); ++i) {
+            if (m_listeners[i].get() == listener) {
+                m_listeners.erase(m_listeners.begin() + i);
+                if (m_listeners.empty())
+                    m_map->asWatch()->removePassiveListener(m_mapListener);
+                return;
+            }
+        }
+    }
+
+private:
+    void onMapEvent(IBase* event) {
+        ContainerEvent* e = asContainerEvent(event);
+        unsigned int kind = e->getKind();
+        if (kind == CONTAINER_ADDED || kind == CONTAINER_CHANGED || kind == CONTAINER_MOVED) {
+            IObject* object = m_map->find(e->getArg());
+            if (!object || !m_test->test(object))
+                return;
+        } else if (kind != CONTAINER_REMOVED && kind != CONTAINER_ALL_CHANGED &&
+                   kind != CONTAINER_ERROR) {
+            return;
+        }
+        Reference<MapView> self(this);
+        for (unsigned int i = 0; i < m_listeners.size(); ++i) {
+            Reference<EventListener> listener(m_listeners[i]);
+            listener->onEvent(event);
+        }
+    }
+
+    Reference<ObjectMap> m_map;
+    Reference<IObjectTest> m_test;
+    Reference<EventListener> m_mapListener;
+    vector<Reference<EventListener>> m_listeners;
+};
+
+} // namespace
+
+ObjectMapImpl::ObjectMapImpl(IObjectFactory* factory, unsigned int const* path, bool canAddRemove,
+                             unsigned int policyMask)
+    : m_lastPlaced(NO_OBJECT_ID), m_factory(factory), m_counted(0), m_scopeValue(0xFFFFFFFFu),
+      m_subId(0xFFFFFFFFu), m_readOnly(false), m_refetchOnChange(false), m_defaultFilter(5),
+      m_interval(0), m_refreshFilter(0), m_addsPending(0), m_currentFilter(0),
+      m_policyMask(policyMask), m_maxObjects(0), m_total(0xFFFFFFFFu), m_isOpen(false), m_credit(0),
+      m_path(path), m_life(new LifeToken()) {
+    m_endpoint = createHandler(nullptr, NO_HANDLER_ID);
+    m_commands.entry(MAP_GETALL).set(kx::CMD_GETALL, true);
+    m_commands.entry(MAP_GETOBJ).set(kx::CMD_GETOBJ, true);
+    m_commands.entry(MAP_SETOBJ).set(kx::CMD_SETOBJ, true);
+    m_commands.entry(MAP_ADDOBJ).set(kx::CMD_ADDOBJ, canAddRemove);
+    m_commands.entry(MAP_REMOVEOBJ).set(kx::CMD_REMOVEOBJ, canAddRemove);
+    m_commands.entry(MAP_CREDIT).set(kx::CMD_CREDIT, true);
+    m_readyListener = createGuardedListener(m_life.get(), this, &ObjectMapImpl::onPoliciesReady);
+    m_commands.addListener(m_readyListener);
+
+    vector<unsigned int> hops;
+    for (unsigned int const* hop = path; *hop != PATH_END; ++hop)
+        hops.push_back(*hop);
+    m_providerName = packArray16(hops);
+    if (!m_providerName.empty()) {
+        registerProvider(m_providerName, this);
+        mapRegistry().add(static_cast<ObjectMap*>(this), m_path);
+    }
+}
+
+ObjectMapImpl::~ObjectMapImpl() {
+    close();
+    m_life->end();
+}
+
+void* ObjectMapImpl::cast(unsigned int id) {
+    switch (id) {
+    case OBJECT_MAP_ID:
+        return static_cast<ObjectMap*>(this);
+    case MAP_MODEL_ID:
+        return static_cast<IMapModel*>(this);
+    case OBJECT_LOOKUP_ID:
+        return static_cast<IObjectLookup*>(this);
+    case MAP_WATCH_ID:
+        return static_cast<IMapWatch*>(this);
+    default:
+        return nullptr;
+    }
+}
+
+// --- IObjectOwner ---
+
+void ObjectMapImpl::addListener(IObject* object, EventListener* listener) {
+    addListener(object, listener, true);
+}
+
+void ObjectMapImpl::removeListener(IObject* object, EventListener* listener) {
+    removeListener(object, listener, true);
+}
+
+void ObjectMapImpl::commit(IObject* object, EventListener* done) {
+    Reference<EventListener> hold(done);
+    Reference<IObject> holdObject(object);
+    bool suppressed = false;
+    IPacker* packer = object->getPacker();
+    if (packer && packer->get(2, object, &suppressed) && suppressed) {
+        tellDone(done, object, true,
+                 "Couldn't change " + object->getName() + ": the object cannot be written");
+        return;
+    }
+    commitObject(object, done);
+}
+
+bool ObjectMapImpl::isReady() {
+    return m_commands.isReceived();
+}
+
+bool ObjectMapImpl::canChange() {
+    return m_commands.entry(MAP_SETOBJ).allowed;
+}
+
+string ObjectMapImpl::getProviderName() {
+    return m_providerName;
+}
+
+void ObjectMapImpl::changed(IObject* object) {
+    fireChanged(object, false);
+}
+
+// --- permissions ---
+
+bool ObjectMapImpl::isGetAllEnabled() {
+    return m_commands.entry(MAP_GETALL).enabled;
+}
+bool ObjectMapImpl::isGetEnabled() {
+    return m_commands.entry(MAP_GETOBJ).enabled;
+}
+bool ObjectMapImpl::isSetEnabled() {
+    return m_commands.entry(MAP_SETOBJ).enabled;
+}
+bool ObjectMapImpl::isAddEnabled() {
+    return m_commands.entry(MAP_ADDOBJ).enabled;
+}
+bool ObjectMapImpl::isRemoveEnabled() {
+    return m_commands.entry(MAP_REMOVEOBJ).enabled;
+}
+bool ObjectMapImpl::isMoveEnabled() {
+    return false;
+}
+bool ObjectMapImpl::canAdd() {
+    return m_commands.entry(MAP_ADDOBJ).allowed;
+}
+bool ObjectMapImpl::canRemove() {
+    return m_commands.entry(MAP_REMOVEOBJ).allowed;
+}
+bool ObjectMapImpl::canGetAll() {
+    return m_commands.entry(MAP_GETALL).allowed;
+}
+bool ObjectMapImpl::canMove() {
+    return false;
+}
+
+void ObjectMapImpl::applyLoginPolicy() {
+    unsigned int bits = getLogin()->getPolicy();
+    if (bits & 0x40) {
+        m_commands.entry(MAP_GETALL).allowed = true;
+        m_commands.entry(MAP_GETOBJ).allowed = true;
+    }
+    if ((bits & m_policyMask) == m_policyMask) {
+        m_commands.entry(MAP_SETOBJ).allowed = true;
+        if (m_commands.entry(MAP_ADDOBJ).enabled)
+            m_commands.entry(MAP_ADDOBJ).allowed = true;
+        if (m_commands.entry(MAP_REMOVEOBJ).enabled)
+            m_commands.entry(MAP_REMOVEOBJ).allowed = true;
+    }
+}
+
+// --- configuration ---
+
+unsigned int ObjectMapImpl::getScopeValue() {
+    return m_scopeValue;
+}
+bool ObjectMapImpl::isReadOnly() {
+    return m_readOnly;
+}
+bool ObjectMapImpl::isOrdered() {
+    return false;
+}
+IObjectFactory* ObjectMapImpl::getFactory() {
+    return m_factory;
+}
+IPacker* ObjectMapImpl::getPacker() {
+    return m_factory->getPacker();
+}
+
+void ObjectMapImpl::setScope(unsigned int key, unsigned int value) {
+    if (key == 0xFFFFFFFFu)
+        m_subId = value;
+    else
+        m_scopeField = new ScopeField(key, value);
+    m_scopeValue = value;
+}
+
+void ObjectMapImpl::setScopeField(ScopeField* field) {
+    m_scopeField = field;
+}
+
+void ObjectMapImpl::setMaxObjects(unsigned int count, string const& text) {
+    m_maxObjects = count;
+    m_maxObjectsText = text;
+}
+
+void ObjectMapImpl::setRefetchOnChange(bool refetch) {
+    m_refetchOnChange = refetch;
+}
+
+void ObjectMapImpl::setDefaultRefreshFilter(unsigned int filter) {
+    m_defaultFilter = filter;
+}
+
+void ObjectMapImpl::setReplyObserver(EventListener* observer) {
+    m_replyObserver = observer;
+}
+
+void ObjectMapImpl::setGetAllCommand(unsigned int command, bool enabled) {
+    m_commands.entry(MAP_GETALL).set(command, enabled);
+}
+void ObjectMapImpl::setGetCommand(unsigned int command, bool enabled) {
+    m_commands.entry(MAP_GETOBJ).set(command, enabled);
+}
+void ObjectMapImpl::setSetCommand(unsigned int command, bool enabled) {
+    m_commands.entry(MAP_SETOBJ).set(command, enabled);
+}
+void ObjectMapImpl::setAddCommand(unsigned int command, bool enabled) {
+    m_commands.entry(MAP_ADDOBJ).set(command, enabled);
+}
+void ObjectMapImpl::setRemoveCommand(unsigned int command, bool enabled) {
+    m_commands.entry(MAP_REMOVEOBJ).set(command, enabled);
+}
+void ObjectMapImpl::setMoveCommand(unsigned int, bool) {}
+
+void ObjectMapImpl::setReadOnly(bool readOnly) {
+    m_readOnly = readOnly;
+}
+
+void ObjectMapImpl::addReadyListener(EventListener* listener) {
+    m_commands.addListener(listener);
+}
+
+void ObjectMapImpl::removeReadyListener(EventListener* listener) {
+    m_commands.removeListener(listener);
+}
+
+void ObjectMapImpl::addErrorListener(EventListener* listener) {
+    m_errorListeners.push_back(Reference<EventListener>(listener));
+}
+
+void ObjectMapImpl::removeErrorListener(EventListener* listener) {
+    for (unsigned int i = 0; i < m_errorListeners.size(); ++i) {
+        if (m_errorListeners[i].get() == listener) {
+            m_errorListeners.erase(m_errorListeners.begin() + i);
+            return;
+        }
+    }
+    toolkitAssert("api/container", NO_SUCH_ERROR_LISTENER_LINE);
+}
+
+void ObjectMapImpl::setFilters(vector<IBase*> const& items) {
+    m_filterObjects.clear();
+    vector<vector<unsigned char>> conditions;
+    for (IBase* item : items) {
+        IMapFilter* filter = item ? static_cast<IMapFilter*>(item->cast(MAP_FILTER_ID)) : nullptr;
+        if (!filter)
+            continue;
+        m_filterObjects.push_back(Reference<IBase>(item));
+        vector<unsigned char> bytes;
+        filter->getCondition().flatten(bytes);
+        conditions.push_back(bytes);
+    }
+    if (!m_filters.empty() || !conditions.empty()) {
+        endSubscription();
+        m_filters = conditions;
+        subscribe();
+    }
+}
+
+bool ObjectMapImpl::excludedByFilters(IObject* object) {
+    for (Reference<IBase> const& item : m_filterObjects) {
+        IMapFilter* filter = static_cast<IMapFilter*>(item->cast(MAP_FILTER_ID));
+        if (filter && !filter->test(object))
+            return true;
+    }
+    return false;
+}
+
+// --- the table ---
+
+IObject* ObjectMapImpl::createObject(kx::message const& record, unsigned int id) {
+    IObject* object = m_factory->create(record);
+    if (object) {
+        object->setOwner(this);
+        object->setID(id);
+    }
+    return object;
+}
+
+void ObjectMapImpl::getIDs(vector<unsigned int>& ids) {
+    for (iterator it = m_objects.begin(); it != m_objects.end(); ++it)
+        ids.push_back(it->first);
+}
+
+IObject* ObjectMapImpl::find(unsigned int id) {
+    iterator it = m_objects.find(id);
+    return it == m_objects.end() ? nullptr : it->second.get();
+}
+
+IObject* ObjectMapImpl::get(unsigned int id) {
+    return find(id);
+}
+
+IObject* ObjectMapImpl::getOrCreate(unsigned int id) {
+    if (IObject* held = find(id))
+        return held;
+    kx::message empty;
+    Reference<IObject> object(createObject(empty, id));
+    if (!object)
+        return nullptr;
+    insert(id, object);
+    placeBefore(object, NO_OBJECT_ID);
+    fireAdded(object, false);
+    return object;
+}
+
+void ObjectMapImpl::insert(unsigned int id, IObject* object) {
+    m_objects[id] = object;
+}
+
+void ObjectMapImpl::erase(unsigned int, IObject* object) {
+    iterator it = m_objects.find(object->getID());
+    if (it != m_objects.end())
+        eraseAt(it);
+}
+
+void ObjectMapImpl::eraseAt(iterator position) {
+    m_objects.erase(position);
+}
+
+void ObjectMapImpl::eraseAll() {
+    m_objects.clear();
+}
+
+bool ObjectMapImpl::placeBefore(IObject*, unsigned int) {
+    return false;
+}
+
+bool ObjectMapImpl::placeAfter(IObject*, unsigned int) {
+    return false;
+}
+
+void ObjectMapImpl::addLocal(unsigned int id, IObject* object) {
+    Reference<IObject> hold(object);
+    if (!object->hasID()) {
+        object->setID(id);
+        insert(id, object);
+    }
+    fireAdded(object, false);
+}
+
+void ObjectMapImpl::clear() {
+    vector<Reference<IObject>> held;
+    for (iterator it = m_objects.begin(); it != m_objects.end(); ++it)
+        held.push_back(it->second);
+    eraseAll();
+    fireAllChanged();
+}
+
+void ObjectMapImpl::removeIDs(vector<unsigned int> const& ids) {
+    vector<Reference<IObject>> held;
+    for (unsigned int id : ids) {
+        iterator it = m_objects.find(id);
+        if (it == m_objects.end())
+            continue;
+        held.push_back(it->second);
+        eraseAt(it);
+    }
+    fireAllChanged();
+}
+
+void ObjectMapImpl::replaceAll(vector<pair<unsigned int, IObject*>> const& objects) {
+    vector<Reference<IObject>> held;
+    for (iterator it = m_objects.begin(); it != m_objects.end(); ++it)
+        held.push_back(it->second);
+    eraseAll();
+    for (pair<unsigned int, IObject*> const& entry : objects) {
+        IObject* object = entry.second;
+        if (!object || object->hasID())
+            continue;
+        object->setID(entry.first);
+        insert(entry.first, object);
+        placeBefore(object, NO_OBJECT_ID);
+    }
+    fireAllChanged();
+}
+
+void ObjectMapImpl::save(kx::message& message, IObject* object) {
+    if (IPacker* packer = object->getPacker())
+        packer->save(message, object);
+}
+
+// --- listeners and events ---
+
+void ObjectMapImpl::addListener(IObject* object, EventListener* listener, bool counted) {
+    if (m_listeners.empty())
+        subscribe();
+    m_listeners.push_back(
+        ListenerEntry{Reference<EventListener>(listener), Reference<IObject>(object)});
+    if (counted || m_refreshFilter == 0) {
+        if (++m_counted == 1)
+            startRefreshTimer();
+    }
+    if (object && m_interval != 0)
+        watch(object);
+}
+
+void ObjectMapImpl::removeListener(IObject* object, EventListener* listener, bool counted) {
+    if (object && m_interval != 0)
+        unwatch(object);
+    unsigned int i = 0;
+    while (i < m_listeners.size() &&
+           !(m_listeners[i].object.get() == object && m_listeners[i].listener.get() == listener))
+        ++i;
+    if (i == m_listeners.size())
+        toolkitAssert("api/container", NO_SUCH_LISTENER_LINE);
+    m_listeners.erase(m_listeners.begin() + i);
+    if (counted || m_refreshFilter == 0) {
+        if (m_counted > 0 && --m_counted == 0)
+            stopRefreshTimer();
+    }
+    if (m_listeners.empty())
+        endSubscription();
+}
+
+void ObjectMapImpl::addListener(EventListener* listener) {
+    addListener(nullptr, listener, true);
+}
+
+void ObjectMapImpl::removeListener(EventListener* listener) {
+    removeListener(nullptr, listener, true);
+}
+
+void ObjectMapImpl::addPassiveListener(EventListener* listener) {
+    addListener(nullptr, listener, false);
+}
+
+void ObjectMapImpl::removePassiveListener(EventListener* listener) {
+    removeListener(nullptr, listener, false);
+}
+
+void ObjectMapImpl::notifyListeners(IBase* event, IObject* object) {
+    // By index, re-reading the list: listeners may come and go meanwhile.
+    for (unsigned int i = 0; i < m_listeners.size(); ++i) {
+        ListenerEntry const& entry = m_listeners[i];
+        if (entry.object && entry.object.get() != object)
+            continue;
+        Reference<EventListener> listener(entry.listener);
+        listener->onEvent(event);
+    }
+}
+
+void ObjectMapImpl::fireAdded(IObject* object, bool flag) {
+    Reference<IBase> event(createContainerEvent(static_cast<ObjectMap*>(this), CONTAINER_ADDED,
+                                                object->getID(), flag));
+    notifyListeners(event, object);
+}
+
+void ObjectMapImpl::fireChanged(IObject* object, bool flag) {
+    Reference<IBase> event(createContainerEvent(static_cast<ObjectMap*>(this), CONTAINER_CHANGED,
+                                                object->getID(), flag));
+    notifyListeners(event, object);
+}
+
+void ObjectMapImpl::fireRemoved(IObject* object, unsigned int id, bool flag) {
+    Reference<IBase> event(
+        createContainerEvent(static_cast<ObjectMap*>(this), CONTAINER_REMOVED, id, flag));
+    notifyListeners(event, object);
+}
+
+void ObjectMapImpl::fireMoved(IObject* object) {
+    Reference<IBase> event(createContainerEvent(static_cast<ObjectMap*>(this), CONTAINER_MOVED,
+                                                object->getID(), false));
+    notifyListeners(event, nullptr);
+}
+
+void ObjectMapImpl::fireAllChanged() {
+    Reference<IBase> event(createContainerEvent(static_cast<ObjectMap*>(this),
+                                                CONTAINER_ALL_CHANGED, NO_EVENT_ARG, false));
+    notifyListeners(event, nullptr);
+}
+
+void ObjectMapImpl::fireError(unsigned int code) {
+    Reference<IBase> event(
+        createContainerEvent(static_cast<ObjectMap*>(this), CONTAINER_ERROR, code, false));
+    for (unsigned int i = 0; i < m_errorListeners.size(); ++i) {
+        Reference<EventListener> listener(m_errorListeners[i]);
+        listener->onEvent(event);
+    }
+    fireAllChanged();
+}
+
+void ObjectMapImpl::tellDone(EventListener* done, IObject* object, bool failed,
+                             string const& text) {
+    if (!done)
+        return;
+    Reference<IBase> event(createResultEvent(object, failed, text));
+    done->onEvent(event);
+}
+
+// --- opening and closing ---
+
+void ObjectMapImpl::open(bool force) {
+    applyLoginPolicy();
+    m_isOpen = true;
+    if (force || !m_listeners.empty())
+        subscribe();
+}
+
+bool ObjectMapImpl::unsubscribe() {
+    endSubscription();
+    m_isOpen = false;
+    return false;
+}
+
+bool ObjectMapImpl::isSubscribed() {
+    return m_endpoint->isSubscribed();
+}
+
+void ObjectMapImpl::close() {
+    stopRefreshTimer();
+    stopWatchTimer();
+    unsubscribe();
+    eraseAll();
+    m_endpoint->close();
+    if (!m_providerName.empty()) {
+        unregisterProvider(m_providerName, this);
+        mapRegistry().remove(static_cast<ObjectMap*>(this), m_path);
+    }
+}
+
+// --- views, iterators and queries ---
+
+MapIterator* ObjectMapImpl::createIterator() {
+    return new MapIteratorImpl(this);
+}
+
+IObjectLookup* ObjectMapImpl::asObjectLookup() {
+    return this;
+}
+
+IMapWatch* ObjectMapImpl::asWatch() {
+    return this;
+}
+
+MapView* ObjectMapImpl::createView(IObjectTest* test) {
+    return new MapViewImpl(this, test);
+}
+
+unsigned int ObjectMapImpl::getID(IObject* object) {
+    return object->getID();
+}
+
+unsigned int ObjectMapImpl::nextID(IObject* object) {
+    iterator it = m_objects.find(object->getID());
+    if (it == m_objects.end())
+        return NO_OBJECT_ID;
+    ++it;
+    return it == m_objects.end() ? NO_OBJECT_ID : it->first;
+}
+
+unsigned int ObjectMapImpl::getParentID(IObject* object) {
+    return object->getParentID();
+}
+
+unsigned int ObjectMapImpl::getIndex(IObject*) {
+    return 0xFFFFFFFFu;
+}
+
+unsigned int ObjectMapImpl::getTotal() {
+    return m_total != 0xFFFFFFFFu ? m_total : m_objects.size();
+}
+
+string ObjectMapImpl::getStatus(bool* tooMany) {
+    if (tooMany)
+        *tooMany = m_status == m_maxObjectsText;
+    return m_status;
+}
+
+void ObjectMapImpl::getRowLook(IObject* object, RowLook& look) {
+    object->getFlags(look.flags);
+    look.icon = object->getIcon();
+    look.color = object->getColor();
+    if (IPacker* packer = object->getPacker())
+        packer->get(1, object, look.style);
+}
+
+string ObjectMapImpl::getFieldText(IObject* object) {
+    string text;
+    if (IPacker* packer = object->getPacker())
+        packer->get(4, object, &text);
+    return text;
+}
+
+void ObjectMapImpl::getFieldItems(IObject* object, vector<string>& items) {
+    if (IPacker* packer = object->getPacker())
+        packer->get(6, object, &items);
+    for (unsigned int i = 0; i < items.size();) {
+        if (items[i].empty())
+            items.erase(items.begin() + i);
+        else
+            ++i;
+    }
+}
+
+void ObjectMapImpl::getOrderedIDs(vector<unsigned int>& ids) {
+    getIDs(ids);
+}
+
+bool ObjectMapImpl::getText(unsigned int id, string* text) {
+    IObject* object = find(id);
+    if (!object)
+        return false;
+    if (text)
+        *text = object->toString();
+    return true;
+}
+
+string ObjectMapImpl::getAlias(unsigned int id) {
+    IObject* object = find(id);
+    return object ? object->getAlias() : string();
+}
+
+unsigned int ObjectMapImpl::getAttrs(unsigned int id) {
+    IObject* object = find(id);
+    return object ? object->getAttrs() : 0;
+}
+
+// --- creation ---
+
+ObjectMap* createObjectMap(IObjectFactory* factory, unsigned int const* path, bool canAddRemove,
+                           unsigned int policyMask) {
+    return new ObjectMapImpl(factory, path, canAddRemove, policyMask);
+}
+
+ObjectMap* createObjectMap(ObjectMaker maker, unsigned int const* path, bool canAddRemove,
+                           unsigned int policyMask) {
+    return createObjectMap(createFunctionObjectFactory(maker, NO_SELECTOR_KEY), path, canAddRemove,
+                           policyMask);
+}
+
+ObjectMap* createObjectMap(ObjectMaker maker, kx::u32_id selector, unsigned int const* path,
+                           bool canAddRemove, unsigned int policyMask) {
+    return createObjectMap(createFunctionObjectFactory(maker, selector), path, canAddRemove,
+                           policyMask);
+}

@@ -1,0 +1,267 @@
+// The object map's class, shared by its source files (the table, listeners
+// and life; loading and live updates; writes and lookups) and by the ordered
+// map that derives from it. Not for other code: use data/object_map.h.
+#pragma once
+
+#include "base/list.h"
+#include "base/tree.h"
+#include "data/command_table.h"
+#include "data/life_token.h"
+#include "data/object_map.h"
+#include "link/handler.h"
+#include "uik/provider.h"
+
+// Positions of the map's commands in its table.
+enum MapCommand {
+    MAP_GETALL = 0,
+    MAP_GETOBJ = 1,
+    MAP_SETOBJ = 2,
+    MAP_ADDOBJ = 3,
+    MAP_REMOVEOBJ = 4,
+    MAP_MOVEOBJ = 5,
+    MAP_CREDIT = 6,
+};
+
+// The notification credit a subscription grants, and the level at or below
+// which the map tops it up again.
+unsigned int const SUBSCRIPTION_CREDIT = 1000;
+int const CREDIT_TOP_UP_LEVEL = 499;
+// Batches of more records than this give one all-changed event.
+unsigned int const LARGEST_EVENT_BATCH = 49;
+
+class ObjectMapImpl : public ObjectMap, public IObjectProvider {
+public:
+    typedef map<unsigned int, Reference<IObject>> ObjectTable;
+    typedef ObjectTable::iterator iterator;
+
+    ObjectMapImpl(IObjectFactory* factory, unsigned int const* path, bool canAddRemove,
+                  unsigned int policyMask);
+    ~ObjectMapImpl() override;
+
+    void* cast(unsigned int id) override;
+
+    // --- IObjectOwner ---
+    void addListener(IObject* object, EventListener* listener) override;
+    void removeListener(IObject* object, EventListener* listener) override;
+    void commit(IObject* object, EventListener* done) override;
+    void refresh(IObject* object, unsigned int filter) override;
+    bool isReady() override;
+    bool canChange() override;
+    string getProviderName() override;
+    void changed(IObject* object) override;
+
+    // --- IGenericMap ---
+    bool isGetAllEnabled() override;
+    bool isGetEnabled() override;
+    bool isSetEnabled() override;
+    bool isAddEnabled() override;
+    bool isRemoveEnabled() override;
+    bool isMoveEnabled() override;
+    bool canAdd() override;
+    bool canRemove() override;
+    bool canGetAll() override;
+    bool canMove() override;
+    unsigned int getScopeValue() override;
+    bool isReadOnly() override;
+    bool isOrdered() override;
+    IObjectFactory* getFactory() override;
+    IPacker* getPacker() override;
+    IObject* createObject(kx::message const& record, unsigned int id) override;
+    void getIDs(vector<unsigned int>& ids) override;
+    IObject* find(unsigned int id) override;
+    IObject* getOrCreate(unsigned int id) override;
+    void reload() override;
+    void load(unsigned int filter) override;
+    void watch(IObject* object) override;
+    void unwatch(IObject* object) override;
+    void commitObject(IObject* object, EventListener* done) override;
+    void remove(IObject* object, EventListener* done) override;
+    void move(IObject* object, unsigned int nextId, EventListener* done) override;
+    void addReadyListener(EventListener* listener) override;
+    void removeReadyListener(EventListener* listener) override;
+    void addErrorListener(EventListener* listener) override;
+    void removeErrorListener(EventListener* listener) override;
+
+    // --- ObjectMap ---
+    void close() override;
+    void setScope(unsigned int key, unsigned int value) override;
+    void setScopeField(ScopeField* field) override;
+    void setMaxObjects(unsigned int count, string const& text) override;
+    void setRefetchOnChange(bool refetch) override;
+    void setDefaultRefreshFilter(unsigned int filter) override;
+    void setRefresh(unsigned int interval, unsigned int filter) override;
+    void open(bool force) override;
+    bool unsubscribe() override;
+    bool isSubscribed() override;
+    void setReplyObserver(EventListener* observer) override;
+    void setGetAllCommand(unsigned int command, bool enabled) override;
+    void setGetCommand(unsigned int command, bool enabled) override;
+    void setSetCommand(unsigned int command, bool enabled) override;
+    void setAddCommand(unsigned int command, bool enabled) override;
+    void setRemoveCommand(unsigned int command, bool enabled) override;
+    void setMoveCommand(unsigned int command, bool enabled) override;
+    void setReadOnly(bool readOnly) override;
+    MapIterator* createIterator() override;
+    IObjectLookup* asObjectLookup() override;
+    MapView* createView(IObjectTest* test) override;
+    void addListener(EventListener* listener) override;
+    void removeListener(EventListener* listener) override;
+    void insert(unsigned int id, IObject* object) override;
+    void erase(unsigned int id, IObject* object) override;
+    bool placeBefore(IObject* object, unsigned int nextId) override;
+    bool placeAfter(IObject* object, unsigned int prevId) override;
+    void addLocal(unsigned int id, IObject* object) override;
+    void replaceAll(vector<pair<unsigned int, IObject*>> const& objects) override;
+    void clear() override;
+    string newName(string const& prefix) override;
+    void save(kx::message& message, IObject* object) override;
+    bool applyUpdate(kx::message const& record, bool bulk) override;
+    void setFilters(vector<IBase*> const& filters) override;
+    void addPassiveListener(EventListener* listener) override;
+    void removePassiveListener(EventListener* listener) override;
+    IObject* get(unsigned int id) override;
+    unsigned int getID(IObject* object) override;
+    unsigned int nextID(IObject* object) override;
+    unsigned int getParentID(IObject* object) override;
+    unsigned int getIndex(IObject* object) override;
+    unsigned int getTotal() override;
+    string getStatus(bool* tooMany) override;
+    void getRowLook(IObject* object, RowLook& look) override;
+    string getFieldText(IObject* object) override;
+    void getFieldItems(IObject* object, vector<string>& items) override;
+    void getOrderedIDs(vector<unsigned int>& ids) override;
+    bool getText(unsigned int id, string* text) override;
+    string getAlias(unsigned int id) override;
+    unsigned int getAttrs(unsigned int id) override;
+    IMapWatch* asWatch() override;
+    void removeIDs(vector<unsigned int> const& ids) override;
+    void cancelLoad() override;
+
+    // --- IObjectProvider ---
+    void provide(string const& key, unsigned int id, IObjectConsumer* consumer) override;
+
+    // --- shared with the ordered map and the source files ---
+    // Removes one table entry and releases its reference.
+    virtual void eraseAt(iterator position);
+    // Empties the table without events (the objects keep their ids).
+    virtual void eraseAll();
+
+    void fireAdded(IObject* object, bool flag);
+    void fireChanged(IObject* object, bool flag);
+    void fireRemoved(IObject* object, unsigned int id, bool flag);
+    void fireMoved(IObject* object);
+    void fireAllChanged();
+    void fireError(unsigned int code);
+
+    CommandTable7& commands() { return m_commands; }
+    ObjectTable& objects() { return m_objects; }
+    LifeToken* life() { return m_life.get(); }
+    Handler* endpoint() { return m_endpoint.get(); }
+    unsigned int const* path() const { return m_path; }
+    unsigned int defaultFilter() const { return m_defaultFilter; }
+    void addGetAllFields(kx::message& message, unsigned int filter);
+    // Tells a write's listener its outcome (nothing for a null listener).
+    static void tellDone(EventListener* done, IObject* object, bool failed,
+                         string const& text = string());
+
+protected:
+    struct ListenerEntry {
+        Reference<EventListener> listener;
+        Reference<IObject> object;
+    };
+    struct WatchEntry {
+        unsigned short count;
+        bool fetching;
+    };
+    struct QueuedRecord {
+        unsigned int id;
+        kx::message record;
+    };
+    typedef list<Reference<EventListener>> WaiterList;
+
+    void addListener(IObject* object, EventListener* listener, bool counted);
+    void removeListener(IObject* object, EventListener* listener, bool counted);
+    void notifyListeners(IBase* event, IObject* object);
+    void applyLoginPolicy();
+    // A held or new object loaded from a record; created tells which.
+    IObject* upsert(kx::message const& record, unsigned int* id, bool* created);
+    bool applyNotified(kx::message const& record, bool bulk);
+    bool excludedByFilters(IObject* object);
+    void applyQueued(unsigned int id);
+
+    // Loading and live updates.
+    bool subscribe();
+    void endSubscription();
+    unsigned int const* subscriptionPath();
+    void sendGetAll(kx::message& request);
+    void onGetAllReply(IBase* event);
+    void onLoadError(kx::message const& reply, unsigned int code, string const& text);
+    void finishLoad();
+    void onPoliciesReady(IBase* event);
+    void onSubscriptionEvent(IBase* event);
+    void onNotify(kx::message const& message, bool adds);
+    void takeCredit(unsigned int records);
+    void startRefreshTimer();
+    void stopRefreshTimer();
+    void refreshLoad();
+    void onRefreshTimer(IBase* event);
+    void onWatchTimer(IBase* event);
+    void stopWatchTimer();
+
+    // Writes and reads.
+    void sendWrite(unsigned int command, kx::message& request, IObject* object, EventListener* done,
+                   void (ObjectMapImpl::*handler)(IBase*, IObject*, EventListener*));
+    void onSetReply(IBase* event, IObject* object, EventListener* done);
+    void onAddReply(IBase* event, IObject* object, EventListener* done);
+    void onRemoveReply(IBase* event, IObject* object, EventListener* done);
+    void onFetchReply(IBase* event, IObject* object, EventListener* done);
+    void onLookupReply(IBase* event, unsigned int id, IObjectConsumer* consumer);
+    void addDone(IObject* object);
+
+    ObjectTable m_objects;
+    tree<unsigned int> m_unconfirmed;
+    unsigned int m_lastPlaced;
+    Reference<IObjectFactory> m_factory;
+    vector<ListenerEntry> m_listeners;
+    vector<Reference<EventListener>> m_errorListeners;
+    unsigned int m_counted;
+    Reference<EventListener> m_getAllListener;
+    string m_status;
+    Reference<EventListener> m_subscription;
+    unsigned int m_scopeValue;
+    unsigned int m_subId;
+    Reference<ScopeField> m_scopeField;
+    bool m_readOnly;
+    bool m_refetchOnChange;
+    unsigned int m_defaultFilter;
+    unsigned int m_interval;
+    unsigned int m_refreshFilter;
+    Reference<EventListener> m_refreshTimer;
+    Reference<EventListener> m_watchTimer;
+    Reference<EventListener> m_replyObserver;
+    map<IObject*, WatchEntry> m_watched;
+    unsigned int m_addsPending;
+    list<QueuedRecord> m_queued;
+    map<IObject*, WaiterList> m_addWaiters;
+    unsigned int m_currentFilter;
+    unsigned int m_policyMask;
+    vector<Reference<IBase>> m_filterObjects;
+    vector<vector<unsigned char>> m_filters;
+    unsigned int m_maxObjects;
+    string m_maxObjectsText;
+    unsigned int m_total;
+    bool m_isOpen;
+    int m_credit;
+    unsigned int const* m_path;
+    CommandTable7 m_commands;
+    Reference<Handler> m_endpoint;
+    Reference<LifeToken> m_life;
+    Reference<EventListener> m_readyListener;
+    string m_providerName;
+    // The path with the extra hop of subId, cut to 6 hops.
+    unsigned int m_extendedPath[8];
+};
+
+// Logged when a listener is removed that was never added ("api/container").
+unsigned int const NO_SUCH_LISTENER_LINE = 1337;
+unsigned int const NO_SUCH_ERROR_LISTENER_LINE = 1351;

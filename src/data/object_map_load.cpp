@@ -1,0 +1,435 @@
+// How an object map fills its table and keeps it current: loads in batches
+// continued by STD_GETALLID or STD_GETALLCTX, the subscription with its
+// notification credit, the policies that decide whether to load after
+// subscribing, the refresh timer of polling maps and the per-object refetch.
+#include "base/keys.h"
+#include "data/change_events.h"
+#include "data/object_map_impl.h"
+#include "data/packer.h"
+#include "uik/timer.h"
+#include "widgets/error_text.h"
+
+namespace {
+
+// Paths longer than this are cut before the extra hop is appended.
+unsigned int const MOST_SUBSCRIPTION_HOPS = 6;
+unsigned int const WATCH_INTERVAL_MS = 1000;
+
+} // namespace
+
+void ObjectMapImpl::addGetAllFields(kx::message& message, unsigned int filter) {
+    if (m_subId != 0xFFFFFFFFu)
+        message.setU32Array(kx::SYS_TO, &m_subId, 1);
+    if (m_scopeField)
+        m_scopeField->apply(message);
+    message.setU32(kx::STD_REFRESHFILTER, filter != 0 ? filter : m_defaultFilter);
+}
+
+unsigned int const* ObjectMapImpl::subscriptionPath() {
+    if (m_subId == 0xFFFFFFFFu)
+        return m_path;
+    unsigned int n = 0;
+    while (n < MOST_SUBSCRIPTION_HOPS && m_path[n] != PATH_END) {
+        m_extendedPath[n] = m_path[n];
+        ++n;
+    }
+    m_extendedPath[n] = m_subId;
+    m_extendedPath[n + 1] = PATH_END;
+    return m_extendedPath;
+}
+
+// --- loading ---
+
+void ObjectMapImpl::load(unsigned int filter) {
+    unsigned int f = filter != 0 ? filter : m_defaultFilter;
+    for (iterator it = m_objects.begin(); it != m_objects.end(); ++it)
+        m_unconfirmed.insertUnique(it->first);
+    if (m_getAllListener) {
+        m_endpoint->cancelRequest(m_getAllListener);
+        f |= m_currentFilter;
+    }
+    m_currentFilter = f;
+    kx::message request;
+    if (m_maxObjects != 0)
+        request.setU32(kx::STD_MAXOBJS, m_maxObjects);
+    m_getAllListener = createGuardedListener(m_life.get(), this, &ObjectMapImpl::onGetAllReply);
+    sendGetAll(request);
+}
+
+void ObjectMapImpl::sendGetAll(kx::message& request) {
+    if (!m_filters.empty())
+        request.setMessageArray(kx::STD_FILTERS, m_filters);
+    addGetAllFields(request, m_currentFilter);
+    m_endpoint->request(m_commands.entry(MAP_GETALL).command, m_path, request, m_getAllListener, 0);
+}
+
+void ObjectMapImpl::cancelLoad() {
+    if (!m_getAllListener)
+        return;
+    m_endpoint->cancelRequest(m_getAllListener);
+    m_getAllListener = nullptr;
+}
+
+void ObjectMapImpl::reload() {
+    unsigned int maxObjects = m_maxObjects;
+    m_maxObjects = 0;
+    m_status.clear();
+    load(0);
+    m_maxObjects = maxObjects;
+}
+
+IObject* ObjectMapImpl::upsert(kx::message const& record, unsigned int* id, bool* created) {
+    *created = false;
+    if (!record.hasU32(kx::STD_ID))
+        return nullptr;
+    *id = record.getU32(kx::STD_ID);
+    IObject* object = find(*id);
+    Reference<IObject> made;
+    if (!object) {
+        made = createObject(record, *id);
+        if (!made)
+            return nullptr;
+        object = made;
+        *created = true;
+    }
+    if (IPacker* packer = object->getPacker())
+        packer->load(record, object);
+    if (*created)
+        insert(*id, object);
+    return object;
+}
+
+void ObjectMapImpl::onGetAllReply(IBase* event) {
+    Reference<IBase> self(static_cast<ObjectMap*>(this));
+    // A listener told of this batch may start a new load; that one then
+    // owns the table's loading and this one ends quietly.
+    Reference<EventListener> thisLoad(m_getAllListener);
+    kx::message reply = asMessageEvent(event)->getMessage();
+    unsigned int code = 0;
+    string text;
+    if (isError(reply, &code, &text)) {
+        m_getAllListener = nullptr;
+        if (code == kx::ERROR_UNKNOWNID)
+            load(m_currentFilter);
+        else
+            onLoadError(reply, code, text);
+    } else {
+        m_status.clear();
+        m_total = reply.getU32(kx::STD_TOTAL, 0xFFFFFFFFu);
+        vector<vector<unsigned char>> const& records = reply.getMessageArrayRef(kx::STD_OBJS);
+        unsigned int n = records.size();
+        for (unsigned int i = 0; i < n; ++i) {
+            kx::message record(records[i]);
+            unsigned int id = 0;
+            bool created = false;
+            IObject* object = upsert(record, &id, &created);
+            if (!object) {
+                if (i == n - 1)
+                    fireAllChanged();
+                continue;
+            }
+            Reference<IObject> hold(object);
+            placeAfter(object, m_lastPlaced);
+            m_lastPlaced = id;
+            if (n <= LARGEST_EVENT_BATCH) {
+                if (created)
+                    fireAdded(object, i < n - 1);
+                else
+                    fireChanged(object, i < n - 1);
+            }
+            m_unconfirmed.erase(id);
+        }
+        if (n > LARGEST_EVENT_BATCH)
+            fireAllChanged();
+        bool more = reply.getU32(kx::STD_GETALLID, 0xFFFFFFFFu) != 0xFFFFFFFFu ||
+                    reply.hasValue(kx::STD_GETALLCTX);
+        if (m_getAllListener.get() != thisLoad.get()) {
+            // superseded: the newer load continues
+        } else if (more) {
+            kx::message next;
+            if (reply.hasU32(kx::STD_GETALLID))
+                next.setU32(kx::STD_GETALLID, reply.getU32(kx::STD_GETALLID));
+            if (reply.hasValue(kx::STD_GETALLCTX))
+                next.setMessage(kx::STD_GETALLCTX, reply.getMessageRef(kx::STD_GETALLCTX));
+            sendGetAll(next);
+        } else {
+            finishLoad();
+        }
+    }
+    if (m_replyObserver) {
+        Reference<EventListener> observer(m_replyObserver);
+        observer->onEvent(event);
+    }
+}
+
+void ObjectMapImpl::onLoadError(kx::message const&, unsigned int code, string const& text) {
+    vector<Reference<IObject>> held;
+    tree<unsigned int> unconfirmed;
+    unconfirmed.swap(m_unconfirmed);
+    for (tree<unsigned int>::iterator it = unconfirmed.begin(); it != unconfirmed.end(); ++it) {
+        iterator at = m_objects.find(*it);
+        if (at == m_objects.end())
+            continue;
+        IObject* object = at->second;
+        held.push_back(Reference<IObject>(object));
+        if (object->hasID()) {
+            eraseAt(at);
+            object->setID(NO_OBJECT_ID);
+        }
+    }
+    if (code == kx::ERROR_TOOMANY)
+        m_status = m_maxObjectsText;
+    else
+        m_status = "ERROR: " + getErrorDescription(code, text);
+    fireError(code);
+}
+
+void ObjectMapImpl::finishLoad() {
+    m_getAllListener = nullptr;
+    // Taken out first: a listener told of a removal may start a new load.
+    tree<unsigned int> unconfirmed;
+    unconfirmed.swap(m_unconfirmed);
+    for (tree<unsigned int>::iterator it = unconfirmed.begin(); it != unconfirmed.end();) {
+        unsigned int id = *it;
+        bool last = ++it == unconfirmed.end();
+        iterator at = m_objects.find(id);
+        if (at == m_objects.end() || !at->second->hasID())
+            continue;
+        Reference<IObject> object(at->second);
+        eraseAt(at);
+        fireRemoved(object, id, !last);
+        object->setID(NO_OBJECT_ID);
+    }
+    m_lastPlaced = NO_OBJECT_ID;
+    if (m_refreshTimer && (m_refreshFilter & m_currentFilter) == m_refreshFilter) {
+        removeTimer(m_refreshTimer, nullptr);
+        addTimer(m_interval, m_refreshTimer, nullptr, false);
+    }
+}
+
+// --- subscription ---
+
+bool ObjectMapImpl::subscribe() {
+    if (!m_isOpen || m_subscription)
+        return false;
+    m_subscription = createGuardedListener(m_life.get(), this, &ObjectMapImpl::onSubscriptionEvent);
+    unsigned int const* path = subscriptionPath();
+    if (!isReady())
+        m_commands.fetchPolicies(path);
+    if (m_interval != 0 && m_refreshFilter == 0)
+        return false;
+    m_credit = SUBSCRIPTION_CREDIT;
+    kx::message request;
+    if (!m_filters.empty())
+        request.setMessageArray(kx::STD_FILTERS, m_filters);
+    if (m_refreshFilter != 0)
+        request.setU32(kx::STD_REFRESHFILTER, m_refreshFilter);
+    request.setU32(kx::SYS_CREDIT, SUBSCRIPTION_CREDIT);
+    if (m_refreshFilter == 0)
+        request.setBool(kx::SYS_SUBFLAG, true);
+    if (!m_endpoint->subscribe(m_subscription, subscriptionPath(), request))
+        return false;
+    if ((isReady() && !m_commands.entry(MAP_CREDIT).allowed) || m_refreshFilter != 0)
+        load(0);
+    return true;
+}
+
+void ObjectMapImpl::endSubscription() {
+    if (!m_subscription || (m_interval != 0 && m_refreshFilter == 0))
+        return;
+    kx::message request;
+    if (!m_filters.empty())
+        request.setMessageArray(kx::STD_FILTERS, m_filters);
+    if (m_refreshFilter != 0)
+        request.setU32(kx::STD_REFRESHFILTER, m_refreshFilter);
+    request.setU32(kx::SYS_CREDIT, SUBSCRIPTION_CREDIT);
+    request.setBool(kx::SYS_SUBFLAG, true);
+    m_endpoint->unsubscribe(m_subscription, subscriptionPath(), request);
+    m_subscription = nullptr;
+}
+
+void ObjectMapImpl::onPoliciesReady(IBase*) {
+    Reference<IBase> self(static_cast<ObjectMap*>(this));
+    if (m_commands.hasFailed()) {
+        // Without the device's verdicts the map still loads, and says why
+        // its permissions are missing until the load answers.
+        m_status = "ERROR: " + getErrorDescription(m_commands.errorCode(), m_commands.errorText());
+        fireError(m_commands.errorCode());
+    }
+    if (isSubscribed() && m_interval == 0 && !m_commands.entry(MAP_CREDIT).allowed)
+        load(0);
+}
+
+void ObjectMapImpl::onSubscriptionEvent(IBase* event) {
+    Reference<IBase> self(static_cast<ObjectMap*>(this));
+    onNotify(asMessageEvent(event)->getMessage(), m_addsPending != 0);
+}
+
+void ObjectMapImpl::onNotify(kx::message const& message, bool adds) {
+    m_total = message.getU32(kx::STD_TOTAL, 0xFFFFFFFFu);
+    unsigned int n = message.countMessageArray(kx::STD_OBJS);
+    // The device spent its credit on these records whatever the map makes of
+    // them; counting them always keeps both sides' credit in step.
+    if (!m_status.empty()) {
+        takeCredit(n);
+        return;
+    }
+    if (!message.hasArray(kx::STD_OBJS)) {
+        load(0);
+        return;
+    }
+    bool bulk = n > LARGEST_EVENT_BATCH && !adds;
+    vector<vector<unsigned char>> const& records = message.getMessageArrayRef(kx::STD_OBJS);
+    for (unsigned int i = 0; i < n; ++i) {
+        kx::message record(records[i]);
+        bool removed = record.getU32(kx::STD_DEAD, 0) != 0;
+        if (!removed && m_scopeField && !m_scopeField->matches(record))
+            continue;
+        if (!applyNotified(record, bulk) && adds && record.hasU32(kx::STD_ID))
+            m_queued.push_back(QueuedRecord{record.getU32(kx::STD_ID), record});
+    }
+    if (bulk)
+        fireAllChanged();
+    takeCredit(n);
+}
+
+void ObjectMapImpl::takeCredit(unsigned int records) {
+    if (records == 0)
+        return;
+    m_credit -= int(records);
+    if (m_credit > CREDIT_TOP_UP_LEVEL)
+        return;
+    kx::message grant;
+    grant.setU32(kx::SYS_CREDIT, SUBSCRIPTION_CREDIT - m_credit);
+    m_endpoint->command(kx::CMD_CREDIT, m_path, grant);
+    m_credit = SUBSCRIPTION_CREDIT;
+}
+
+bool ObjectMapImpl::applyNotified(kx::message const& record, bool bulk) {
+    if (record.getU32(kx::STD_DEAD, 0) == 0)
+        return applyUpdate(record, bulk);
+    if (!record.hasU32(kx::STD_ID))
+        return false;
+    unsigned int id = record.getU32(kx::STD_ID);
+    iterator at = m_objects.find(id);
+    if (at != m_objects.end()) {
+        Reference<IObject> object(at->second);
+        eraseAt(at);
+        if (!bulk)
+            fireRemoved(object, id, false);
+        object->setID(NO_OBJECT_ID);
+    }
+    return true;
+}
+
+bool ObjectMapImpl::applyUpdate(kx::message const& record, bool bulk) {
+    if (!record.hasU32(kx::STD_ID))
+        return true;
+    unsigned int id = record.getU32(kx::STD_ID);
+    Reference<IObject> object(find(id));
+    bool created = !object;
+    if (created) {
+        object = createObject(record, id);
+        if (!object)
+            return false;
+    }
+    if (IPacker* packer = object->getPacker())
+        packer->load(record, object);
+    if (created) {
+        if (excludedByFilters(object))
+            return true;
+        insert(id, object);
+        if (!bulk)
+            fireAdded(object, false);
+    } else if (excludedByFilters(object)) {
+        erase(id, object);
+        if (!bulk)
+            fireRemoved(object, id, false);
+        object->setID(NO_OBJECT_ID);
+    } else if (!bulk) {
+        fireChanged(object, false);
+    }
+    return true;
+}
+
+// --- polling ---
+
+void ObjectMapImpl::setRefresh(unsigned int interval, unsigned int filter) {
+    stopRefreshTimer();
+    m_defaultFilter |= filter;
+    m_interval = interval;
+    m_refreshFilter = filter;
+    if (m_counted != 0)
+        startRefreshTimer();
+}
+
+void ObjectMapImpl::startRefreshTimer() {
+    if (m_interval == 0)
+        return;
+    m_refreshTimer = createGuardedListener(m_life.get(), this, &ObjectMapImpl::onRefreshTimer);
+    if (!m_getAllListener)
+        refreshLoad();
+    else
+        addTimer(m_interval, m_refreshTimer, nullptr, false);
+}
+
+void ObjectMapImpl::stopRefreshTimer() {
+    if (!m_refreshTimer)
+        return;
+    removeTimer(m_refreshTimer, nullptr);
+    m_refreshTimer = nullptr;
+}
+
+void ObjectMapImpl::refreshLoad() {
+    load(m_defaultFilter | m_refreshFilter);
+}
+
+void ObjectMapImpl::onRefreshTimer(IBase*) {
+    Reference<IBase> self(static_cast<ObjectMap*>(this));
+    if (!m_getAllListener)
+        refreshLoad();
+    else if (m_refreshTimer)
+        addTimer(m_interval, m_refreshTimer, nullptr, false);
+}
+
+void ObjectMapImpl::watch(IObject* object) {
+    bool first = m_watched.empty();
+    WatchEntry& entry = m_watched[object];
+    ++entry.count;
+    if (first) {
+        m_watchTimer = createGuardedListener(m_life.get(), this, &ObjectMapImpl::onWatchTimer);
+        onWatchTimer(nullptr);
+    }
+}
+
+void ObjectMapImpl::unwatch(IObject* object) {
+    map<IObject*, WatchEntry>::iterator it = m_watched.find(object);
+    if (it == m_watched.end())
+        return;
+    if (--it->second.count == 0)
+        m_watched.erase(it);
+    if (m_watched.empty())
+        stopWatchTimer();
+}
+
+void ObjectMapImpl::stopWatchTimer() {
+    if (!m_watchTimer)
+        return;
+    removeTimer(m_watchTimer, nullptr);
+    m_watchTimer = nullptr;
+}
+
+void ObjectMapImpl::onWatchTimer(IBase*) {
+    Reference<IBase> self(static_cast<ObjectMap*>(this));
+    vector<IObject*> due;
+    for (map<IObject*, WatchEntry>::iterator it = m_watched.begin(); it != m_watched.end(); ++it) {
+        if (!it->second.fetching) {
+            it->second.fetching = true;
+            due.push_back(it->first);
+        }
+    }
+    for (IObject* object : due)
+        refresh(object, m_refreshFilter);
+    if (m_watchTimer)
+        addTimer(WATCH_INTERVAL_MS, m_watchTimer, nullptr, false);
+}

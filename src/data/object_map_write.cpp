@@ -1,0 +1,360 @@
+// What an object map does for one object at a time: set, add and remove
+// (every write tells its listener once; a refused write reloads the table
+// and shows the device's error), single-object reads, lookups by id through
+// the provider registry, and free default names.
+#include "base/keys.h"
+#include "data/change_events.h"
+#include "data/object_map_impl.h"
+#include "data/packer.h"
+#include "widgets/error_text.h"
+
+#include <stdio.h>
+
+namespace {
+
+unsigned int const LOOKUP_TIMEOUT_MS = 5000;
+unsigned int const LONGEST_NEW_NAME = 19;
+
+typedef void (ObjectMapImpl::*WriteReplyHandler)(IBase*, IObject*, EventListener*);
+
+// The reply of one write or read: the object, the caller's listener, and
+// the map while it lives.
+class WriteBinding : public EventListener {
+public:
+    WriteBinding(ObjectMapImpl* map, WriteReplyHandler handler, IObject* object,
+                 EventListener* done)
+        : m_life(map->life()), m_map(map), m_handler(handler), m_object(object), m_done(done) {}
+    void onEvent(IBase* event) override {
+        if (m_life->alive())
+            (m_map->*m_handler)(event, m_object, m_done);
+    }
+
+private:
+    Reference<LifeToken> m_life;
+    ObjectMapImpl* m_map;
+    WriteReplyHandler m_handler;
+    Reference<IObject> m_object;
+    Reference<EventListener> m_done;
+};
+
+typedef void (ObjectMapImpl::*LookupReplyHandler)(IBase*, unsigned int, IObjectConsumer*);
+
+class LookupBinding : public EventListener {
+public:
+    LookupBinding(ObjectMapImpl* map, LookupReplyHandler handler, unsigned int id,
+                  IObjectConsumer* consumer)
+        : m_life(map->life()), m_map(map), m_handler(handler), m_id(id), m_consumer(consumer) {}
+    void onEvent(IBase* event) override {
+        if (m_life->alive())
+            (m_map->*m_handler)(event, m_id, m_consumer);
+        else
+            m_consumer->consume(nullptr);
+    }
+
+private:
+    Reference<LifeToken> m_life;
+    ObjectMapImpl* m_map;
+    LookupReplyHandler m_handler;
+    unsigned int m_id;
+    Reference<IObjectConsumer> m_consumer;
+};
+
+// The number after the prefix as atoi reads it: an optional sign, then
+// digits up to the first other character (clamped instead of overflowing).
+long long numberAfter(string const& text, unsigned int start) {
+    unsigned int i = start;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (value < 10000000000LL)
+            value = value * 10 + (text[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
+void ObjectMapImpl::sendWrite(unsigned int command, kx::message& request, IObject* object,
+                              EventListener* done, WriteReplyHandler handler) {
+    Reference<EventListener> binding(new WriteBinding(this, handler, object, done));
+    m_endpoint->request(command, m_path, request, binding, 0);
+}
+
+// --- commit: set or add ---
+
+void ObjectMapImpl::commitObject(IObject* object, EventListener* done) {
+    Reference<IObject> hold(object);
+    Reference<EventListener> holdDone(done);
+    kx::message request;
+    addGetAllFields(request, 0);
+    save(request, object);
+    if (object->hasID()) {
+        unsigned int command = m_commands.entry(MAP_SETOBJ).command;
+        if (command == NO_COMMAND) {
+            tellDone(done, object, true,
+                     "Couldn't change " + object->getName() + ": this table cannot be changed");
+            return;
+        }
+        request.setU32(kx::STD_ID, object->getID());
+        sendWrite(command, request, object, done, &ObjectMapImpl::onSetReply);
+        return;
+    }
+    unsigned int command = m_commands.entry(MAP_ADDOBJ).command;
+    if (command == NO_COMMAND) {
+        tellDone(done, object, true,
+                 "Couldn't add " + object->getName() + ": this table takes no new objects");
+        return;
+    }
+    map<IObject*, WaiterList>::iterator waiting = m_addWaiters.find(object);
+    if (waiting != m_addWaiters.end()) {
+        waiting->second.push_back(Reference<EventListener>(done));
+        return;
+    }
+    m_addWaiters.insert(object, WaiterList());
+    ++m_addsPending;
+    sendWrite(command, request, object, done, &ObjectMapImpl::onAddReply);
+}
+
+void ObjectMapImpl::onSetReply(IBase* event, IObject* object, EventListener* done) {
+    Reference<IBase> self(static_cast<ObjectMap*>(this));
+    kx::message reply = asMessageEvent(event)->getMessage();
+    if (isError(reply, nullptr, nullptr)) {
+        load(0);
+        showError("Couldn't change " + object->getName(), reply);
+        tellDone(done, object, true);
+        return;
+    }
+    tellDone(done, object, false);
+    fireChanged(object, false);
+    if (m_refetchOnChange)
+        refresh(object, 0);
+}
+
+void ObjectMapImpl::onAddReply(IBase* event, IObject* object, EventListener* done) {
+    Reference<IBase> self(static_cast<ObjectMap*>(this));
+    kx::message reply = asMessageEvent(event)->getMessage();
+    WaiterList waiters;
+    map<IObject*, WaiterList>::iterator entry = m_addWaiters.find(object);
+    if (entry != m_addWaiters.end()) {
+        waiters.swap(entry->second);
+        m_addWaiters.erase(entry);
+    }
+    if (isError(reply, nullptr, nullptr)) {
+        load(0);
+        showError("Couldn't add " + object->getName(), reply);
+        tellDone(done, object, true);
+        for (Reference<EventListener> const& waiter : waiters)
+            tellDone(waiter, object, true,
+                     "Couldn't change " + object->getName() + ": adding it failed");
+        addDone(object);
+        return;
+    }
+    if (!reply.hasU32(kx::STD_ID)) {
+        // The device took the object without naming it: the reload shows it,
+        // and changes meant for the unnamed copy cannot be sent.
+        load(0);
+        tellDone(done, object, false);
+        for (Reference<EventListener> const& waiter : waiters)
+            tellDone(waiter, object, true,
+                     "Couldn't change " + object->getName() +
+                         ": the device did not name the new object");
+        addDone(object);
+        return;
+    }
+    unsigned int id = reply.getU32(kx::STD_ID);
+    iterator taken = m_objects.find(id);
+    if (taken != m_objects.end() && taken->second.get() != object) {
+        Reference<IObject> other(taken->second);
+        eraseAt(taken);
+        fireRemoved(other, id, false);
+        other->setID(NO_OBJECT_ID);
+    }
+    if (!object->hasID()) {
+        if (m_total != 0xFFFFFFFFu)
+            ++m_total;
+        object->setID(id);
+        insert(id, object);
+        placeBefore(object, NO_OBJECT_ID);
+    }
+    tellDone(done, object, false);
+    fireAdded(object, false);
+    if (m_refetchOnChange)
+        refresh(object, 0);
+    applyQueued(id);
+    for (Reference<EventListener> const& waiter : waiters)
+        commitObject(object, waiter);
+    addDone(object);
+}
+
+void ObjectMapImpl::addDone(IObject*) {
+    if (m_addsPending > 0 && --m_addsPending == 0)
+        m_queued.clear();
+}
+
+void ObjectMapImpl::applyQueued(unsigned int id) {
+    for (list<QueuedRecord>::iterator it = m_queued.begin(); it != m_queued.end();) {
+        if (it->id != id) {
+            ++it;
+            continue;
+        }
+        kx::message record = it->record;
+        it = m_queued.erase(it);
+        applyNotified(record, false);
+    }
+}
+
+// --- remove ---
+
+void ObjectMapImpl::remove(IObject* object, EventListener* done) {
+    Reference<IObject> hold(object);
+    Reference<EventListener> holdDone(done);
+    if (!object->hasID()) {
+        tellDone(done, object, true,
+                 "Couldn't remove " + object->getName() + ": it is not on the device");
+        return;
+    }
+    unsigned int command = m_commands.entry(MAP_REMOVEOBJ).command;
+    if (command == NO_COMMAND) {
+        tellDone(done, object, true,
+                 "Couldn't remove " + object->getName() + ": this table does not remove objects");
+        return;
+    }
+    kx::message request;
+    addGetAllFields(request, 0);
+    request.setU32(kx::STD_ID, object->getID());
+    sendWrite(command, request, object, done, &ObjectMapImpl::onRemoveReply);
+}
+
+void ObjectMapImpl::onRemoveReply(IBase* event, IObject* object, EventListener* done) {
+    Reference<IBase> self(static_cast<ObjectMap*>(this));
+    kx::message reply = asMessageEvent(event)->getMessage();
+    unsigned int code = 0;
+    string text;
+    if (isError(reply, &code, &text)) {
+        if (code == kx::ERROR_UNKNOWNID) {
+            // Already gone on the device; its removal notice updates the table.
+            tellDone(done, object, true,
+                     "Couldn't remove " + object->getName() + ": " +
+                         getErrorDescription(code, text));
+            return;
+        }
+        load(0);
+        showError("Couldn't remove " + object->getName(), reply);
+        tellDone(done, object, true);
+        return;
+    }
+    if (!object->hasID()) {
+        tellDone(done, object, false);
+        return;
+    }
+    if (m_total != 0xFFFFFFFFu && m_total != 0)
+        --m_total;
+    unsigned int id = object->getID();
+    erase(id, object);
+    tellDone(done, object, false);
+    fireRemoved(object, id, false);
+    object->setID(NO_OBJECT_ID);
+}
+
+// A plain map has no order to change.
+void ObjectMapImpl::move(IObject* object, unsigned int, EventListener* done) {
+    Reference<IObject> hold(object);
+    tellDone(done, object, true,
+             "Couldn't move " + object->getName() + ": this table keeps no order");
+}
+
+// --- single-object reads ---
+
+void ObjectMapImpl::refresh(IObject* object, unsigned int filter) {
+    if (object->getOwner() != static_cast<IObjectOwner*>(this) || !object->hasID())
+        return;
+    kx::message request;
+    addGetAllFields(request, filter | m_defaultFilter);
+    request.setU32(kx::STD_ID, object->getID());
+    sendWrite(m_commands.entry(MAP_GETOBJ).command, request, object, nullptr,
+              &ObjectMapImpl::onFetchReply);
+}
+
+void ObjectMapImpl::onFetchReply(IBase* event, IObject* object, EventListener*) {
+    Reference<IBase> self(static_cast<ObjectMap*>(this));
+    map<IObject*, WatchEntry>::iterator watched = m_watched.find(object);
+    if (watched != m_watched.end())
+        watched->second.fetching = false;
+    kx::message reply = asMessageEvent(event)->getMessage();
+    unsigned int code = 0;
+    if (isError(reply, &code, nullptr)) {
+        if (code == kx::ERROR_UNKNOWNID && object->hasID()) {
+            unsigned int id = object->getID();
+            erase(id, object);
+            fireRemoved(object, id, false);
+            object->setID(NO_OBJECT_ID);
+        }
+        return;
+    }
+    // An object dropped meanwhile is no longer the map's to announce.
+    if (!object->hasID())
+        return;
+    if (IPacker* packer = object->getPacker())
+        packer->load(reply, object);
+    fireChanged(object, false);
+}
+
+void ObjectMapImpl::provide(string const&, unsigned int id, IObjectConsumer* consumer) {
+    Reference<IObjectConsumer> hold(consumer);
+    applyLoginPolicy();
+    if (IObject* held = find(id)) {
+        consumer->consume(held);
+        return;
+    }
+    kx::message request;
+    addGetAllFields(request, 0);
+    request.setU32(kx::STD_ID, id);
+    Reference<EventListener> binding(
+        new LookupBinding(this, &ObjectMapImpl::onLookupReply, id, consumer));
+    m_endpoint->request(m_commands.entry(MAP_GETOBJ).command, m_path, request, binding,
+                        LOOKUP_TIMEOUT_MS);
+}
+
+void ObjectMapImpl::onLookupReply(IBase* event, unsigned int id, IObjectConsumer* consumer) {
+    Reference<IBase> self(static_cast<ObjectMap*>(this));
+    kx::message reply = asMessageEvent(event)->getMessage();
+    if (isError(reply, nullptr, nullptr)) {
+        consumer->consume(nullptr);
+        return;
+    }
+    if (!reply.hasU32(kx::STD_ID))
+        reply.setU32(kx::STD_ID, id);
+    unsigned int madeId = 0;
+    bool created = false;
+    Reference<IObject> object(upsert(reply, &madeId, &created));
+    consumer->consume(object.get());
+    open(true);
+}
+
+// --- default names ---
+
+string ObjectMapImpl::newName(string const& prefix) {
+    tree<long long> used;
+    for (iterator it = m_objects.begin(); it != m_objects.end(); ++it) {
+        string text = it->second->toString();
+        if (text.size() < prefix.size() || text.substr(0, prefix.size()) != prefix)
+            continue;
+        long long n = numberAfter(text, prefix.size());
+        if (n != 0)
+            used.insertUnique(n);
+    }
+    unsigned long long n = 1;
+    for (tree<long long>::iterator it = used.begin(); it != used.end(); ++it) {
+        if (*it > (long long)n)
+            break;
+        if (*it == (long long)n)
+            ++n;
+    }
+    char buffer[LONGEST_NEW_NAME + 1];
+    snprintf(buffer, sizeof buffer, "%s%u", prefix.c_str(), (unsigned int)n);
+    return string(buffer);
+}

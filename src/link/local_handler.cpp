@@ -1,0 +1,244 @@
+// The in-process handler base: the request queue, the command switch, paged
+// loads, subscriptions and notifications, and the object table.
+#include "link/local_handler.h"
+
+#include "base/keys.h"
+#include "uik/timer.h"
+
+namespace {
+
+// A page holds one object fewer than this.
+unsigned int const PAGE_LIMIT = 20;
+
+// The commands the policies report, in their order.
+unsigned int const POLICY_COMMANDS[6] = {kx::CMD_GETALL,    kx::CMD_ADDOBJ,  kx::CMD_SETOBJ,
+                                         kx::CMD_REMOVEOBJ, kx::CMD_MOVEOBJ, kx::CMD_GETOBJ};
+
+} // namespace
+
+kx::message errorMessage(unsigned int code, string const& text) {
+    kx::message error;
+    error.setU32(kx::SYS_STATUS, kx::STATUS_ERROR);
+    error.setU32(kx::SYS_ERRNO, code);
+    if (!text.empty())
+        error.setString(kx::SYS_ERRSTR, text);
+    return error;
+}
+
+LocalHandler::LocalHandler(unsigned int id) : m_nextId(1) {
+    m_handler = createHandler(this, id);
+    m_handler->setLocalOnly(true);
+    m_queueListener = createMemberListener(this, &LocalHandler::processNext);
+}
+
+LocalHandler::~LocalHandler() {
+    // Requests still queued are never answered.
+    removeTimer(m_queueListener, nullptr);
+    m_handler->close();
+}
+
+void LocalHandler::receive(kx::message const& message) {
+    m_queue.push_back(message);
+    addTimer(0, m_queueListener, nullptr, false);
+}
+
+void LocalHandler::processNext(IBase*) {
+    if (m_queue.empty())
+        return;
+    Reference<IBase> self(this);
+    kx::message request = m_queue.front();
+    dispatch(request);
+    m_queue.erase(m_queue.begin());
+}
+
+void LocalHandler::dispatch(kx::message const& request) {
+    unsigned int command = request.getU32(kx::SYS_CMD, 0);
+    kx::message reply;
+    switch (command) {
+    case kx::CMD_GETPOLICIES:
+        reply = getPolicies(request);
+        break;
+    case kx::CMD_SETOBJ:
+        reply = onSetObj(request);
+        break;
+    case kx::CMD_GETALL:
+        reply = getAll(request);
+        break;
+    case kx::CMD_ADDOBJ:
+        reply = onAddObj(request);
+        break;
+    case kx::CMD_REMOVEOBJ:
+        reply = onRemoveObj(request);
+        break;
+    case kx::CMD_GET:
+        reply = get(request);
+        break;
+    case kx::CMD_SUBSCRIBE:
+        reply = subscribe(request);
+        break;
+    case kx::CMD_UNSUBSCRIBE:
+        reply = unsubscribe(request);
+        break;
+    default:
+        reply = onCommand(command, request);
+        break;
+    }
+    m_handler->reply(request, reply);
+}
+
+kx::message LocalHandler::getPolicies(kx::message const&) {
+    vector<vector<unsigned char>> records;
+    for (unsigned int command : POLICY_COMMANDS) {
+        kx::message record;
+        record.setU32(kx::STD_ID, command);
+        record.setU32(kx::u32_id(0x08000001u), 0);
+        record.setBool(kx::bool_id(0x00000002u), true);
+        vector<unsigned char> bytes;
+        record.flatten(bytes);
+        records.push_back(bytes);
+    }
+    kx::message reply;
+    reply.setMessageArray(kx::STD_OBJS, records);
+    return reply;
+}
+
+kx::message LocalHandler::getAll(kx::message const& request) {
+    unsigned int start = request.getU32(kx::STD_GETALLID, 0xFFFFFFFFu);
+    map<unsigned int, kx::message>::iterator at = m_objects.begin();
+    if (start != 0xFFFFFFFFu) {
+        at = m_objects.find(start);
+        if (at == m_objects.end())
+            return errorMessage(kx::ERROR_UNKNOWNID, string());
+    }
+    kx::message reply;
+    vector<vector<unsigned char>>& page = reply.editMessageArray(kx::STD_OBJS);
+    unsigned int counted = 0;
+    for (; at != m_objects.end(); ++at) {
+        if (isHidden(at->second))
+            continue;
+        if (++counted == PAGE_LIMIT) {
+            reply.setU32(kx::STD_GETALLID, at->first);
+            break;
+        }
+        vector<unsigned char> bytes;
+        at->second.flatten(bytes);
+        page.push_back(bytes);
+    }
+    return reply;
+}
+
+kx::message LocalHandler::onAddObj(kx::message const& request) {
+    return notImplemented(request);
+}
+
+kx::message LocalHandler::onSetObj(kx::message const& request) {
+    return notImplemented(request);
+}
+
+kx::message LocalHandler::onRemoveObj(kx::message const& request) {
+    return notImplemented(request);
+}
+
+bool LocalHandler::isHidden(kx::message const&) {
+    return false;
+}
+
+kx::message LocalHandler::onCommand(unsigned int, kx::message const& request) {
+    return notImplemented(request);
+}
+
+void LocalHandler::onFirstSubscriber() {}
+
+void LocalHandler::onLastUnsubscribed() {}
+
+kx::message LocalHandler::notImplemented(kx::message const&) {
+    return errorMessage(kx::ERROR_NOTIMP, string());
+}
+
+kx::message LocalHandler::get(kx::message const&) {
+    if (m_objects.empty())
+        return kx::message();
+    return m_objects.begin()->second;
+}
+
+kx::message LocalHandler::subscribe(kx::message const& request) {
+    m_subscribers.push_back(request.getU32Array(kx::SYS_FROM));
+    if (m_subscribers.size() == 1)
+        onFirstSubscriber();
+    return kx::message();
+}
+
+kx::message LocalHandler::unsubscribe(kx::message const& request) {
+    vector<unsigned int> const& from = request.getU32ArrayRef(kx::SYS_FROM);
+    for (unsigned int i = 0; i < m_subscribers.size(); ++i) {
+        vector<unsigned int> const& path = m_subscribers[i];
+        bool same = path.size() == from.size();
+        for (unsigned int k = 0; same && k < path.size(); ++k)
+            same = path[k] == from[k];
+        if (!same)
+            continue;
+        m_subscribers.erase(m_subscribers.begin() + i);
+        if (m_subscribers.empty())
+            onLastUnsubscribed();
+        break;
+    }
+    return kx::message();
+}
+
+void LocalHandler::notify(kx::message const& object) {
+    vector<unsigned char> bytes;
+    object.flatten(bytes);
+    vector<vector<unsigned char>> records(1, bytes);
+    // A subscriber may leave while it is told.
+    vector<vector<unsigned int>> subscribers(m_subscribers);
+    for (vector<unsigned int> const& path : subscribers) {
+        if (path.empty())
+            continue;
+        kx::message message;
+        message.setU32Array(kx::SYS_TO, path.data() + 1, path.size() - 1);
+        message.setU32(kx::SYS_CMD, kx::CMD_NOTIFY);
+        message.setMessageArray(kx::STD_OBJS, records);
+        m_handler->send(path[0], message);
+    }
+}
+
+void LocalHandler::notifyChanged() {
+    vector<vector<unsigned int>> subscribers(m_subscribers);
+    for (vector<unsigned int> const& path : subscribers) {
+        if (path.empty())
+            continue;
+        kx::message message;
+        message.setU32Array(kx::SYS_TO, path.data() + 1, path.size() - 1);
+        message.setU32(kx::SYS_CMD, kx::CMD_NOTIFY);
+        m_handler->send(path[0], message);
+    }
+}
+
+unsigned int LocalHandler::addObject(kx::message& object) {
+    unsigned int id = m_nextId;
+    while (m_objects.contains(id)) {
+        if (++id == 0xFFFFFFFFu)
+            id = 1;
+    }
+    object.setU32(kx::STD_ID, id);
+    m_objects[id] = object;
+    notify(object);
+    m_nextId = id;
+    return id;
+}
+
+void LocalHandler::setObject(unsigned int id, kx::message& object) {
+    object.setU32(kx::STD_ID, id);
+    m_objects[id] = object;
+    notify(object);
+}
+
+bool LocalHandler::removeObject(unsigned int id) {
+    if (m_objects.erase(id) == 0)
+        return false;
+    kx::message dead;
+    dead.setU32(kx::STD_ID, id);
+    dead.setU32(kx::STD_DEAD, 1);
+    notify(dead);
+    return true;
+}

@@ -1,0 +1,509 @@
+// Object maps against an in-process table: paged loads and their events,
+// batch sizes, removals at the end of a load, load errors and restarts, the
+// subscription with notifications and credit, writes that succeed and fail,
+// policies that fail, lookups, shared maps, and replies that come late.
+#include "map_test_util.h"
+
+#include "data/command_table.h"
+#include "data/function_factory.h"
+#include "uik/provider.h"
+
+#include <gtest/gtest.h>
+
+using namespace maptest;
+
+namespace {
+
+unsigned int const TABLE = 7;
+unsigned int const PATH[] = {0, TABLE, 0xFFFFFFFFu};
+
+class ObjectMapTest : public MapTest {
+protected:
+    void SetUp() override {
+        MapTest::SetUp();
+        device = new TableHandler(TABLE);
+        events = new EventLog;
+        errors = new EventLog;
+        map = createObjectMap(makeItem, PATH, true, 0);
+        map->addErrorListener(errors);
+    }
+    void TearDown() override {
+        map = nullptr;
+        device = nullptr;
+        MapTest::TearDown();
+    }
+    void fill(unsigned int count) {
+        for (unsigned int i = 1; i <= count; ++i) {
+            kx::message r = record(("n" + std::to_string(i)).c_str(), i);
+            device->addObject(r);
+        }
+    }
+    // Opens the map, adds the table listener and lets everything settle.
+    void watch() {
+        map->open(false);
+        map->addListener(events);
+        settle();
+    }
+    std::vector<unsigned int> ids() {
+        vector<unsigned int> v;
+        map->getIDs(v);
+        return std::vector<unsigned int>(v.begin(), v.end());
+    }
+    std::vector<kx::message> getAlls() {
+        std::vector<kx::message> out;
+        for (kx::message const& r : device->requests)
+            if (r.getU32(kx::SYS_CMD, 0) == kx::CMD_GETALL)
+                out.push_back(r);
+        return out;
+    }
+
+    Reference<TableHandler> device;
+    Reference<EventLog> events;
+    Reference<EventLog> errors;
+    Reference<ObjectMap> map;
+};
+
+TEST_F(ObjectMapTest, LoadsPageByPageAfterThePoliciesAndTellsEachBatch) {
+    fill(45);
+    map->open(false);
+    map->addListener(events);
+    EXPECT_EQ(0u, device->count(kx::CMD_GETALL)) << "nothing before the policies are in";
+    settle();
+    ASSERT_EQ(45u, ids().size());
+    std::vector<kx::message> loads = getAlls();
+    ASSERT_EQ(3u, loads.size());
+    EXPECT_FALSE(loads[0].hasU32(kx::STD_GETALLID));
+    EXPECT_EQ(20u, loads[1].getU32(kx::STD_GETALLID));
+    EXPECT_EQ(39u, loads[2].getU32(kx::STD_GETALLID));
+    EXPECT_EQ(5u, loads[0].getU32(kx::STD_REFRESHFILTER));
+    EXPECT_EQ(1u, device->count(kx::CMD_SUBSCRIBE));
+    std::vector<Seen> seen = events->take();
+    ASSERT_EQ(45u, seen.size());
+    for (unsigned int i = 0; i < 45; ++i) {
+        bool lastOfPage = i == 18 || i == 37 || i == 44;
+        EXPECT_EQ((Seen{CONTAINER_ADDED, i + 1, !lastOfPage}), seen[i]) << i;
+    }
+    EXPECT_EQ(string("n7"), item(map->find(7))->name);
+    EXPECT_EQ(map.get(), static_cast<ObjectMap*>(map->find(7)->getOwner())) << "the map owns them";
+    EXPECT_TRUE(map->isReady());
+    EXPECT_TRUE(map->canGetAll());
+}
+
+TEST_F(ObjectMapTest, FortyNineRecordsTellEachFiftyTellAllChanged) {
+    device->onePage = true;
+    fill(49);
+    watch();
+    std::vector<Seen> seen = events->take();
+    ASSERT_EQ(49u, seen.size());
+    EXPECT_TRUE(seen[47].flag);
+    EXPECT_FALSE(seen[48].flag);
+
+    fill(50); // ids 50 to 99, each told to the map by its own notice
+    events->take();
+    map->load(0);
+    settle();
+    std::vector<Seen> batch = events->take();
+    ASSERT_EQ(1u, batch.size()) << "a batch of 99 records gives one event";
+    EXPECT_EQ((Seen{CONTAINER_ALL_CHANGED, NO_EVENT_ARG, false}), batch[0]);
+    EXPECT_EQ(99u, ids().size());
+}
+
+TEST_F(ObjectMapTest, ALoadDropsWhatTheDeviceNoLongerHas) {
+    fill(5);
+    watch();
+    Reference<IObject> two(map->find(2)), four(map->find(4));
+    map->removeListener(events); // unsubscribes: the device's removals go untold
+    settle();
+    EXPECT_EQ(1u, device->count(kx::CMD_UNSUBSCRIBE));
+    device->removeObject(2);
+    device->removeObject(3);
+    device->removeObject(4);
+    events->take();
+    map->addListener(events);
+    settle();
+    EXPECT_EQ((std::vector<Seen>{{CONTAINER_CHANGED, 1, true},
+                                 {CONTAINER_CHANGED, 5, false},
+                                 {CONTAINER_REMOVED, 2, true},
+                                 {CONTAINER_REMOVED, 3, true},
+                                 {CONTAINER_REMOVED, 4, false}}),
+              events->take());
+    EXPECT_EQ((std::vector<unsigned int>{1, 5}), ids());
+    EXPECT_FALSE(two->hasID());
+    EXPECT_FALSE(four->hasID());
+}
+
+TEST_F(ObjectMapTest, ALoadErrorDropsUnconfirmedObjectsAndSetsTheStatus) {
+    fill(3);
+    watch();
+    events->take();
+    device->failGetAll = kx::ERROR_NOTALLOWED;
+    map->load(0);
+    settle();
+    EXPECT_TRUE(ids().empty()) << "objects not confirmed by the failed load are dropped";
+    EXPECT_EQ((std::vector<Seen>{{CONTAINER_ERROR, kx::ERROR_NOTALLOWED, false}}), errors->take());
+    EXPECT_EQ((std::vector<Seen>{{CONTAINER_ALL_CHANGED, NO_EVENT_ARG, false}}), events->take());
+    bool tooMany = true;
+    EXPECT_EQ(string("ERROR: not permitted"), map->getStatus(&tooMany));
+    EXPECT_FALSE(tooMany);
+
+    // While the status shows an error, notifications are ignored.
+    kx::message r = record("late", 1);
+    device->addObject(r);
+    EXPECT_TRUE(ids().empty());
+
+    map->setMaxObjects(2, "too many objects");
+    device->failGetAll = kx::ERROR_TOOMANY;
+    map->load(0);
+    settle();
+    EXPECT_EQ(2u, getAlls().back().getU32(kx::STD_MAXOBJS));
+    EXPECT_EQ(string("too many objects"), map->getStatus(&tooMany));
+    EXPECT_TRUE(tooMany);
+
+    map->reload();
+    settle();
+    EXPECT_FALSE(getAlls().back().hasU32(kx::STD_MAXOBJS)) << "a reload asks without the limit";
+    EXPECT_TRUE(map->getStatus(nullptr).empty());
+    EXPECT_EQ(4u, ids().size());
+}
+
+TEST_F(ObjectMapTest, AnUnknownContinuationRestartsTheLoad) {
+    fill(45);
+    bool removed = false;
+    device->afterGetAll = [&] {
+        if (!removed) {
+            removed = true;
+            device->removeObject(20); // the continuation point goes away
+        }
+    };
+    watch();
+    EXPECT_EQ(44u, ids().size());
+    EXPECT_EQ(nullptr, map->find(20));
+    EXPECT_EQ(5u, getAlls().size()) << "first page, refused continuation, then three pages again";
+    EXPECT_TRUE(map->getStatus(nullptr).empty());
+}
+
+TEST_F(ObjectMapTest, NotificationsAddChangeAndRemove) {
+    fill(2);
+    watch();
+    events->take();
+    kx::message added = record("three", 3);
+    device->addObject(added);
+    kx::message changed = record("uno", 1);
+    device->setObject(1, changed);
+    Reference<IObject> two(map->find(2));
+    device->removeObject(2);
+    EXPECT_EQ((std::vector<Seen>{{CONTAINER_ADDED, 3, false},
+                                 {CONTAINER_CHANGED, 1, false},
+                                 {CONTAINER_REMOVED, 2, false}}),
+              events->take());
+    EXPECT_EQ(string("uno"), item(map->find(1))->name);
+    EXPECT_FALSE(two->hasID());
+
+    unsigned int loads = device->count(kx::CMD_GETALL);
+    device->notifyChanged();
+    settle();
+    EXPECT_EQ(loads + 1, device->count(kx::CMD_GETALL)) << "a notice without records reloads";
+}
+
+TEST_F(ObjectMapTest, ListenersOfOneObjectHearOnlyIt) {
+    fill(2);
+    watch();
+    Reference<EventLog> one(new EventLog);
+    IObject* first = map->find(1);
+    first->getOwner()->addListener(first, one);
+    first->getOwner()->addListener(first, one);
+    kx::message a = record("a", 1), b = record("b", 2), c = record("c", 9);
+    device->setObject(1, a);
+    device->setObject(2, b);
+    device->addObject(c);
+    map->load(0);
+    settle();
+    for (Seen const& s : one->seen)
+        EXPECT_EQ(1u, s.arg);
+    EXPECT_EQ(0u, one->count(CONTAINER_MOVED) + one->count(CONTAINER_ALL_CHANGED));
+    first->getOwner()->removeListener(first, one);
+    first->getOwner()->removeListener(first, one); // added twice, removed twice
+}
+
+TEST_F(ObjectMapTest, CreditIsToppedUpWhen499OrFewerRemain) {
+    watch();
+    ASSERT_EQ(1u, device->count(kx::CMD_SUBSCRIBE));
+    kx::message subscribe;
+    for (kx::message const& r : device->requests)
+        if (r.getU32(kx::SYS_CMD, 0) == kx::CMD_SUBSCRIBE)
+            subscribe = r;
+    EXPECT_EQ(1000u, subscribe.getU32(kx::SYS_CREDIT));
+    EXPECT_TRUE(subscribe.getBool(kx::SYS_SUBFLAG, false));
+    // The map's endpoint sent the subscription: SYS_FROM [0, its id].
+    unsigned int client = subscribe.getU32Array(kx::SYS_FROM)[1];
+    std::vector<kx::message> batch;
+    for (unsigned int i = 0; i < 500; ++i) {
+        kx::message r = record("x", i);
+        r.setU32(kx::STD_ID, 1000 + i);
+        batch.push_back(r);
+    }
+    device->notifyRecords(client, batch);
+    settle();
+    EXPECT_TRUE(device->credits.empty()) << "500 left: no top-up yet";
+    EXPECT_EQ(500u, ids().size());
+    device->notifyRecords(client, std::vector<kx::message>(1, batch[0]));
+    settle();
+    EXPECT_EQ(std::vector<unsigned int>{501}, device->credits);
+    EXPECT_EQ(1u, events->count(CONTAINER_ALL_CHANGED)) << "the 500-record batch";
+}
+
+TEST_F(ObjectMapTest, ADeviceThatAllowsCreditIsOnlySubscribed) {
+    device->creditAllowed = true;
+    fill(3);
+    watch();
+    EXPECT_EQ(1u, device->count(kx::CMD_SUBSCRIBE));
+    EXPECT_EQ(0u, device->count(kx::CMD_GETALL));
+    EXPECT_TRUE(ids().empty());
+}
+
+TEST_F(ObjectMapTest, FailedPoliciesStillLoadAndSaySo) {
+    device->policiesFail = true;
+    fill(3);
+    watch();
+    EXPECT_EQ(3u, ids().size()) << "the map is not left empty";
+    std::vector<Seen> seen = errors->take();
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ(kx::ERROR_NOTALLOWED, seen[0].arg);
+    EXPECT_TRUE(map->isReady());
+}
+
+TEST_F(ObjectMapTest, SetSucceedsOrReloadsAndShowsTheFailure) {
+    fill(2);
+    watch();
+    events->take();
+    Reference<ResultLog> done(new ResultLog);
+    Item* one = item(map->find(1));
+    one->name = "renamed";
+    one->getOwner()->commit(one, done);
+    settle();
+    EXPECT_EQ(std::vector<bool>{false}, done->failed);
+    EXPECT_EQ(string("renamed"), device->objects().find(1)->second.getString(NAME_KEY));
+    EXPECT_LE(1u, events->count(CONTAINER_CHANGED));
+
+    device->failWrites = true;
+    unsigned int loads = device->count(kx::CMD_GETALL);
+    one->name = "refused";
+    one->getOwner()->commit(one, done);
+    settle();
+    EXPECT_EQ((std::vector<bool>{false, true}), done->failed);
+    EXPECT_EQ(loads + 1, device->count(kx::CMD_GETALL)) << "a failed write reloads";
+    EXPECT_EQ(std::vector<std::string>{"Couldn't change refused - device says no (6)"},
+              BoxCapture::boxes());
+    EXPECT_EQ(string("renamed"), item(map->find(1))->name) << "the reload brought back the truth";
+}
+
+TEST_F(ObjectMapTest, AddsTakeTheirIdAndQueueLaterCommits) {
+    watch();
+    events->take();
+    Reference<ResultLog> first(new ResultLog), second(new ResultLog);
+    Reference<Item> fresh(new Item);
+    fresh->setOwner(map.get());
+    fresh->name = "new";
+    map->commit(fresh, first);
+    map->commit(fresh, second);
+    settle();
+    EXPECT_EQ(1u, device->count(kx::CMD_ADDOBJ)) << "one add only";
+    EXPECT_EQ(1u, device->count(kx::CMD_SETOBJ)) << "the waiting commit goes out as a set";
+    EXPECT_EQ(std::vector<bool>{false}, first->failed);
+    EXPECT_EQ(std::vector<bool>{false}, second->failed);
+    ASSERT_TRUE(fresh->hasID());
+    EXPECT_EQ(fresh.get(), map->find(fresh->getID()));
+    // The device's notice of the new object arrived before the reply: that
+    // copy made way for the committed object.
+    std::vector<Seen> seen = events->take();
+    ASSERT_LE(3u, seen.size());
+    EXPECT_EQ((Seen{CONTAINER_ADDED, 1, false}), seen[0]);
+    EXPECT_EQ((Seen{CONTAINER_REMOVED, 1, false}), seen[1]);
+    EXPECT_EQ((Seen{CONTAINER_ADDED, 1, false}), seen[2]);
+
+    device->failWrites = true;
+    Reference<Item> refused(new Item);
+    refused->name = "nope";
+    Reference<ResultLog> done(new ResultLog);
+    map->commit(refused, done);
+    settle();
+    EXPECT_EQ(std::vector<bool>{true}, done->failed);
+    EXPECT_FALSE(refused->hasID());
+    EXPECT_EQ(std::vector<std::string>{"Couldn't add nope - device says no (6)"},
+              BoxCapture::boxes());
+}
+
+TEST_F(ObjectMapTest, RemovesCountDownAndFailuresReload) {
+    fill(3);
+    watch();
+    events->take();
+    Reference<ResultLog> done(new ResultLog);
+    Reference<IObject> two(map->find(2));
+    map->remove(two, done);
+    settle();
+    EXPECT_EQ(std::vector<bool>{false}, done->failed);
+    EXPECT_FALSE(two->hasID());
+    EXPECT_EQ(1u, events->count(CONTAINER_REMOVED)) << "the notice and the reply tell it once";
+
+    device->failWrites = true;
+    unsigned int loads = device->count(kx::CMD_GETALL);
+    map->remove(map->find(1), done);
+    settle();
+    EXPECT_EQ((std::vector<bool>{false, true}), done->failed);
+    EXPECT_EQ(loads + 1, device->count(kx::CMD_GETALL));
+    EXPECT_EQ(std::vector<std::string>{"Couldn't remove n1 - not permitted (9)"},
+              BoxCapture::boxes());
+    device->failWrites = false;
+
+    // An object the device does not know: no box, no reload, but the caller hears.
+    Reference<Item> ghost(new Item);
+    ghost->name = "ghost";
+    map->addLocal(77, ghost);
+    loads = device->count(kx::CMD_GETALL);
+    Reference<ResultLog> ghostDone(new ResultLog);
+    map->remove(ghost, ghostDone);
+    settle();
+    EXPECT_EQ(std::vector<bool>{true}, ghostDone->failed);
+    EXPECT_EQ("Couldn't remove ghost: object doesn't exist", ghostDone->texts[0]);
+    EXPECT_EQ(loads, device->count(kx::CMD_GETALL));
+    EXPECT_EQ(1u, BoxCapture::boxes().size());
+}
+
+TEST_F(ObjectMapTest, WritesThatCannotBeSentStillTellTheirListener) {
+    fill(1);
+    watch();
+    map->setSetCommand(NO_COMMAND, false);
+    map->setAddCommand(NO_COMMAND, false);
+    map->setRemoveCommand(NO_COMMAND, false);
+    Reference<ResultLog> done(new ResultLog);
+    Reference<Item> fresh(new Item);
+    fresh->name = "fresh";
+    map->commit(map->find(1), done);
+    map->commit(fresh, done);
+    map->remove(map->find(1), done);
+    map->remove(fresh, done);
+    settle();
+    EXPECT_EQ(0u, device->count(kx::CMD_SETOBJ) + device->count(kx::CMD_ADDOBJ) +
+                      device->count(kx::CMD_REMOVEOBJ));
+    EXPECT_EQ((std::vector<bool>{true, true, true, true}), done->failed);
+    EXPECT_EQ((std::vector<std::string>{"Couldn't change n1: this table cannot be changed",
+                                        "Couldn't add fresh: this table takes no new objects",
+                                        "Couldn't remove n1: this table does not remove objects",
+                                        "Couldn't remove fresh: it is not on the device"}),
+              done->texts);
+}
+
+TEST_F(ObjectMapTest, FetchAndLookupById) {
+    fill(2);
+    watch();
+    map->removeListener(events); // the device's changes go untold from here on
+    kx::message quietly = record("fetched", 1);
+    device->setObject(1, quietly);
+    device->removeObject(2);
+    Reference<IObject> one(map->find(1)), two(map->find(2));
+    map->refresh(one, 0);
+    map->refresh(two, 0);
+    settle();
+    EXPECT_EQ(string("fetched"), item(one)->name);
+    EXPECT_FALSE(two->hasID()) << "a fetch the device cannot answer drops the object";
+    EXPECT_EQ(nullptr, map->find(2));
+
+    // A lookup of a held object answers at once; of another, after the reply.
+    struct Consumer : IObjectConsumer {
+        void consume(IBase* object) override { got.push_back(object); }
+        std::vector<IBase*> got;
+    };
+    Reference<Consumer> consumer(new Consumer);
+    lookupObject(map->getProviderName(), "", 1, consumer);
+    ASSERT_EQ(1u, consumer->got.size());
+    EXPECT_EQ(static_cast<IBase*>(one.get()), consumer->got[0]);
+    lookupObject(map->getProviderName(), "", 404, consumer);
+    settle();
+    ASSERT_EQ(2u, consumer->got.size());
+    EXPECT_EQ(nullptr, consumer->got[1]) << "an error answers null";
+}
+
+TEST_F(ObjectMapTest, DefaultNamesTakeTheLowestFreeNumber) {
+    char const* texts[] = {"ab1", "ab2", "ab4", "cd1", "ab", "ab0", "ab7x"};
+    unsigned int id = 1;
+    for (char const* t : texts) {
+        Reference<Item> i(new Item);
+        i->name = t;
+        map->addLocal(id++, i);
+    }
+    EXPECT_EQ(string("ab3"), map->newName("ab"));
+    EXPECT_EQ(string("zz1"), map->newName("zz"));
+    EXPECT_EQ(19u, map->newName("a-very-long-prefix-indeed").size());
+}
+
+TEST_F(ObjectMapTest, TableEditsAndQueries) {
+    Reference<Item> a(new Item), b(new Item), c(new Item);
+    b->setID(5);
+    vector<pair<unsigned int, IObject*>> all;
+    all.push_back(pair<unsigned int, IObject*>(3, a.get()));
+    all.push_back(pair<unsigned int, IObject*>(4, b.get()));
+    all.push_back(pair<unsigned int, IObject*>(9, c.get()));
+    map->addListener(events);
+    map->replaceAll(all);
+    EXPECT_EQ((std::vector<unsigned int>{3, 9}), ids()) << "an object with an id is skipped";
+    EXPECT_EQ((std::vector<Seen>{{CONTAINER_ALL_CHANGED, NO_EVENT_ARG, false}}), events->take());
+    EXPECT_EQ(9u, map->nextID(a));
+    EXPECT_EQ(NO_OBJECT_ID, map->nextID(c));
+    EXPECT_EQ(2u, map->getTotal());
+    EXPECT_EQ(nullptr, map->cast(OBJECT_INTERFACE_ID));
+    EXPECT_NE(nullptr, map->cast(MAP_MODEL_ID));
+    Reference<MapIterator> it(map->createIterator());
+    EXPECT_EQ(a.get(), it->next());
+    EXPECT_EQ(c.get(), it->next());
+    EXPECT_EQ(nullptr, it->next());
+    map->clear();
+    EXPECT_TRUE(ids().empty());
+    EXPECT_TRUE(a->hasID()) << "clearing keeps the objects' ids";
+    map->removeListener(events);
+}
+
+TEST_F(ObjectMapTest, PermissionsFollowTheLoginPolicyUntilTheDeviceSpeaks) {
+    setPolicy(0x0);
+    Reference<ObjectMap> guarded(createObjectMap(makeItem, PATH, true, 0x4));
+    guarded->open(false);
+    EXPECT_FALSE(guarded->canGetAll());
+    EXPECT_FALSE(guarded->canChange());
+    setPolicy(0x44);
+    guarded->open(false);
+    EXPECT_TRUE(guarded->canGetAll());
+    EXPECT_TRUE(guarded->canChange());
+    EXPECT_TRUE(guarded->canAdd());
+}
+
+TEST_F(ObjectMapTest, MapsOfOnePathAreSharedAndProvidersNamedByPath) {
+    EXPECT_EQ(map.get(), getObjectMap(PATH));
+    {
+        Reference<ObjectMap> second(createObjectMap(makeItem, PATH, false, 0));
+        EXPECT_EQ(map.get(), getObjectMap(PATH)) << "the older one is found";
+        map = nullptr;
+        EXPECT_EQ(second.get(), getObjectMap(PATH));
+    }
+    EXPECT_EQ(nullptr, getObjectMap(PATH));
+    Reference<ObjectMap> third(createObjectMap(makeItem, PATH, false, 0));
+    string name = third->getProviderName();
+    EXPECT_EQ(std::string("\0\0\x07\0", 4), std::string(name.data(), name.size()));
+
+    static unsigned int const NOWHERE[] = {0xFFFFFFFFu};
+    Reference<ObjectMap> unnamed(createObjectMap(makeItem, NOWHERE, false, 0));
+    EXPECT_TRUE(unnamed->getProviderName().empty());
+}
+
+TEST_F(ObjectMapTest, RepliesAfterTheMapIsGoneReachNothing) {
+    fill(30);
+    map->open(false);
+    map->addListener(events);
+    Reference<Item> fresh(new Item);
+    map->commit(fresh, nullptr);
+    map->removeListener(events);
+    map = nullptr; // the policies request and the add are still out
+    linktest::LogCapture log;
+    settle();
+    EXPECT_EQ(31u, device->objects().size());
+}
+
+} // namespace
