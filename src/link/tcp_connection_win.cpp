@@ -208,8 +208,11 @@ private:
         }
         m_socket = socket(list->ai_family, list->ai_socktype, list->ai_protocol);
         if (m_socket == INVALID_SOCKET) {
+            int error = WSAGetLastError();
             logStream << "couldn't make a socket" << endl;
             freeaddrinfo(list);
+            // The owner waits for an outcome: it gets one.
+            setState(CONNECTION_CLOSED, socketErrorText(error));
             return;
         }
         u_long nonBlocking = 1;
