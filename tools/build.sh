@@ -7,6 +7,8 @@ kind=${1:?usage: build.sh native|windows|win32|fuzz|bench [targets...]}
 shift
 dir="$root/build/$kind"
 jobs=${TOLVEX_JOBS:-$(nproc)}
+# Share compiled objects between clones in other folders (CI clones afresh).
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
 configure() {
     local args=(-S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$1")
@@ -23,10 +25,13 @@ windows | win32)
     # run here: the same, or x86_64 where this machine cannot run 32-bit code.
     arch=$(bash "$root/tools/wine-for.sh" --arch "$kind")
     wine=$(bash "$root/tools/wine-for.sh" --loader "$arch")
+    # An i686 build whose tests cannot run here builds the program alone.
+    tests=ON
+    [ "$kind" = windows ] || bash "$root/tools/wine-for.sh" --runs-32bit || tests=OFF
     emulator="env;WINEPREFIX=$dir/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;$wine"
     [ -f "$dir/build.ninja" ] || configure RelWithDebInfo \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" \
-        -DTOLVEX_MINGW_ARCH=$arch -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator"
+        -DTOLVEX_MINGW_ARCH=$arch -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" -DTOLVEX_BUILD_TESTS=$tests
     ;;
 fuzz)
     [ -f "$dir/build.ninja" ] || configure Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DTOLVEX_FUZZ=ON
