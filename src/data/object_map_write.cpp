@@ -176,9 +176,15 @@ void ObjectMapImpl::onAddReply(IBase* event, IObject* object, EventListener* don
     if (!object->hasID()) {
         if (m_total != 0xFFFFFFFFu)
             ++m_total;
+        // Where the caller asked the device to put it (ordered maps), so the
+        // ring agrees with the device; without such a place, the end.
+        uintptr_t hint = object->getOrderWord();
+        unsigned int before = hint != 0 && hint < NO_OBJECT_ID && find((unsigned int)hint)
+                                  ? (unsigned int)hint
+                                  : NO_OBJECT_ID;
         object->setID(id);
         insert(id, object);
-        placeBefore(object, NO_OBJECT_ID);
+        placeBefore(object, before);
     }
     tellDone(done, object, false);
     fireAdded(object, false);

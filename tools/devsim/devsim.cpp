@@ -5,6 +5,7 @@
 // silent, refuse every proof, close mid-session or corrupt a frame. Each
 // line of its log on standard output begins with the connection's number.
 #include "devsim/core/device_session.h"
+#include "devsim/core/table_service.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -38,6 +39,10 @@ void usage() {
             "              [--board-name T] [--arch T] [--family T] [--board T]\n"
             "              [--daughterboard T] [--manual T] [--policy N] [--caps N]\n"
             "              [--default-config] [--once]\n"
+            "              [--table-objects N] [--table-path A.B] [--table-batch N]\n"
+            "              [--table-context] [--table-ordered] [--table-credit]\n"
+            "              [--table-refuse-writes] [--table-notify-batch N]\n"
+            "              [--table-churn N] [--table-measure]\n"
             "Listens on the loopback addresses only; port 0 picks a free port.\n");
 }
 
@@ -186,6 +191,30 @@ int main(int argc, char** argv) {
         usage();
         return 0;
     }
+    // The table service takes its own options out first.
+    std::vector<std::string> args(argv + 1, argv + argc);
+    devsim::TableConfig table;
+    bool tableWanted = false;
+    bool measure = false;
+    std::string tableError;
+    for (size_t i = 0; i < args.size(); ++i)
+        if (args[i] == "--table-measure")
+            measure = true, args.erase(args.begin() + static_cast<long>(i--));
+    if (!devsim::takeTableOptions(args, table, tableWanted, tableError)) {
+        fprintf(stderr, "devsim: %s\n", tableError.c_str());
+        return 2;
+    }
+    if (measure) {
+        devsim::ProductionFigures f = devsim::measureTableProduction(table);
+        printf("produced %u objects in %u batches, %llu bytes, %.3f s\n", f.objects, f.batches,
+               f.bytes, f.seconds);
+        return 0;
+    }
+    std::vector<char*> rest(1, argv[0]);
+    for (std::string& a : args)
+        rest.push_back(&a[0]);
+    argc = static_cast<int>(rest.size());
+    argv = rest.data();
     if (!readOptions(argc, argv, config, port, once)) {
         usage();
         return 2;
@@ -231,6 +260,8 @@ int main(int argc, char** argv) {
             if (fd < 0)
                 continue;
             Client client{fd, ++accepted, std::make_unique<devsim::DeviceSession>(config), {}};
+            if (tableWanted)
+                client.session->addService(new devsim::TableService(table));
             say(client.number, "connection accepted");
             clients.push_back(std::move(client));
             events.push_back(0);

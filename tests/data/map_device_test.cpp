@@ -1,0 +1,241 @@
+// Object maps end to end against the simulated device's table: logged in over
+// the secure session, loads through both continuation forms, 49 against 50
+// records per batch, notifications with the credit top-up, writes that the
+// device takes or refuses, a load whose continuation vanishes, ordered tables
+// with moves, and one map shared by two users of a path.
+#include "map_test_util.h"
+
+#include "devsim/core/table_service.h"
+#include "link/connection.h"
+
+#include <gtest/gtest.h>
+
+using namespace maptest;
+
+namespace {
+
+unsigned int const PATH[] = {24, 1, 0xFFFFFFFFu};
+
+class MapDeviceTest : public MapTest {
+protected:
+    void start(devsim::TableConfig const& config) {
+        devsim::DeviceConfig device;
+        device.user = "admin";
+        device.password = "pw";
+        device.identity.policy = 0xFFFFFFFFu;
+        link = new linktest::DeviceLink(device);
+        table = new devsim::TableService(config);
+        link->device.addService(table);
+        setCurrentConnection(link);
+        getLooper()->getProxy();
+        releaseLogin(); // a real login this time, not the adopted one
+        {
+            linktest::LogCapture quiet;
+            getLogin()->login("admin", "pw", nullptr);
+            pump();
+        }
+        ASSERT_TRUE(getLogin()->isLoggedIn());
+        events = new EventLog;
+    }
+    void TearDown() override {
+        map = nullptr;
+        releaseLogin();
+        releaseLooper();
+        releaseConnection();
+        link = nullptr;
+        MapTest::TearDown();
+    }
+    // Carries the bytes both ways until both sides are quiet.
+    void pump() {
+        for (int i = 0; i < 8 && !link->closed; ++i)
+            link->pump();
+    }
+    void open(ObjectMap* m) {
+        map = m;
+        map->open(false);
+        map->addListener(events);
+        pump();
+    }
+    std::vector<unsigned int> orderedIds() {
+        vector<unsigned int> v;
+        map->asObjectLookup()->getOrderedIDs(v);
+        return std::vector<unsigned int>(v.begin(), v.end());
+    }
+
+    Reference<linktest::DeviceLink> link;
+    devsim::TableService* table = nullptr; // owned by the device session
+    Reference<EventLog> events;
+    Reference<ObjectMap> map;
+};
+
+TEST_F(MapDeviceTest, LoadsThroughBothContinuationForms) {
+    for (bool context : {false, true}) {
+        devsim::TableConfig config;
+        config.objects = 130;
+        config.contextContinuation = context;
+        start(config);
+        open(createObjectMap(makeItem, PATH, true, 0));
+        vector<unsigned int> ids;
+        map->getIDs(ids);
+        EXPECT_EQ(130u, ids.size()) << context;
+        EXPECT_EQ(3u, table->requestsOf(kx::CMD_GETALL)) << context;
+        EXPECT_EQ(130u, map->getTotal());
+        EXPECT_EQ(string("obj77"), item(map->find(77))->name);
+        EXPECT_EQ(2u, events->count(CONTAINER_ALL_CHANGED)) << "two batches of 50";
+        EXPECT_EQ(30u, events->count(CONTAINER_ADDED)) << "and one of 30, told object by object";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(MapDeviceTest, FortyNineRecordsABatchTellEachObject) {
+    devsim::TableConfig config;
+    config.objects = 98;
+    config.batch = 49;
+    start(config);
+    open(createObjectMap(makeItem, PATH, true, 0));
+    EXPECT_EQ(98u, events->count(CONTAINER_ADDED));
+    EXPECT_EQ(0u, events->count(CONTAINER_ALL_CHANGED));
+    EXPECT_FALSE(events->seen[48].flag);
+    EXPECT_TRUE(events->seen[47].flag);
+}
+
+TEST_F(MapDeviceTest, NoticesSpendCreditAndTheMapTopsItUp) {
+    devsim::TableConfig config;
+    config.objects = 10;
+    config.notifyBatch = 100;
+    start(config);
+    open(createObjectMap(makeItem, PATH, true, 0));
+    events->take();
+    for (unsigned int round = 0; round < 60; ++round)
+        for (unsigned int id = 1; id <= 10; ++id)
+            table->setValue(id, 1000 + round, false);
+    table->flush(); // six notices of 100 records
+    pump();
+    EXPECT_EQ(std::vector<unsigned int>{600}, table->grants())
+        << "after 600 records 400 remain: the map grants 600";
+    EXPECT_EQ(1000, table->credit());
+    EXPECT_EQ(1059u, item(map->find(3))->value);
+    EXPECT_EQ(6u, events->count(CONTAINER_ALL_CHANGED)) << "batches of 100 are told whole";
+}
+
+TEST_F(MapDeviceTest, WritesThatTheDeviceTakesOrRefuses) {
+    devsim::TableConfig config;
+    config.objects = 3;
+    start(config);
+    open(createObjectMap(makeItem, PATH, true, 0));
+    Reference<ResultLog> done(new ResultLog);
+
+    Item* one = item(map->find(1));
+    one->name = "first";
+    map->commit(one, done);
+    Reference<Item> fresh(new Item);
+    fresh->name = "fourth";
+    map->commit(fresh, done);
+    map->remove(map->find(2), done);
+    pump();
+    EXPECT_EQ((std::vector<bool>{false, false, false}), done->failed);
+    EXPECT_EQ("first", table->nameOf(1));
+    EXPECT_EQ(4u, fresh->getID());
+    EXPECT_FALSE(table->has(2));
+    vector<unsigned int> ids;
+    map->getIDs(ids);
+    EXPECT_EQ(3u, ids.size());
+
+    table->config().refuseWrites = true;
+    unsigned int loads = table->requestsOf(kx::CMD_GETALL);
+    one->name = "refused";
+    map->commit(one, done);
+    map->remove(map->find(3), done);
+    Reference<Item> another(new Item);
+    another->name = "fifth";
+    map->commit(another, done);
+    pump();
+    EXPECT_EQ((std::vector<bool>{false, false, false, true, true, true}), done->failed);
+    EXPECT_EQ(loads + 3, table->requestsOf(kx::CMD_GETALL)) << "each failure reloads";
+    EXPECT_EQ((std::vector<std::string>{"Couldn't change refused - write refused (9)",
+                                        "Couldn't remove obj3 - write refused (9)",
+                                        "Couldn't add fifth - write refused (9)"}),
+              BoxCapture::boxes());
+    EXPECT_EQ(string("first"), item(map->find(1))->name) << "the reload undid the local edit";
+}
+
+TEST_F(MapDeviceTest, AVanishedContinuationRestartsTheLoad) {
+    devsim::TableConfig config;
+    config.objects = 130;
+    start(config);
+    struct Vanish : EventListener {
+        devsim::TableService* table;
+        bool done = false;
+        void onEvent(IBase*) override {
+            if (!done)
+                table->removeObject(51), done = true;
+        }
+    };
+    Reference<Vanish> vanish(new Vanish);
+    vanish->table = table;
+    ObjectMap* m = createObjectMap(makeItem, PATH, true, 0);
+    m->setReplyObserver(vanish);
+    open(m);
+    vector<unsigned int> ids;
+    map->getIDs(ids);
+    EXPECT_EQ(129u, ids.size());
+    EXPECT_EQ(nullptr, map->find(51));
+    EXPECT_EQ(5u, table->requestsOf(kx::CMD_GETALL)) << "1 page, the refused one, then 3 again";
+    EXPECT_TRUE(map->getStatus(nullptr).empty());
+}
+
+TEST_F(MapDeviceTest, OrderedTablesKeepTheDeviceOrderThroughMoves) {
+    devsim::TableConfig config;
+    config.objects = 5;
+    config.ordered = true;
+    start(config);
+    open(createOrderedObjectMap(makeItem, PATH, true, true, 0));
+    EXPECT_EQ((std::vector<unsigned int>{1, 2, 3, 4, 5}), orderedIds());
+    EXPECT_TRUE(map->canMove());
+    events->take();
+
+    Reference<ResultLog> done(new ResultLog);
+    map->move(map->find(5), 2, done);
+    pump();
+    EXPECT_EQ(std::vector<bool>{false}, done->failed);
+    EXPECT_EQ((std::vector<unsigned int>{1, 5, 2, 3, 4}), table->order());
+    EXPECT_EQ(table->order(), orderedIds());
+    EXPECT_EQ(1u, map->getIndex(map->find(5)));
+    EXPECT_LE(1u, events->count(CONTAINER_MOVED));
+
+    map->move(map->find(1), 0xFFFFFFFFu, done); // to the end
+    Reference<Item> fresh(new Item);
+    fresh->name = "before three";
+    fresh->setOrderWord(3);
+    map->commit(fresh, done);
+    pump();
+    EXPECT_EQ((std::vector<unsigned int>{5, 2, 6, 3, 4, 1}), table->order());
+    EXPECT_EQ(table->order(), orderedIds());
+
+    table->config().refuseWrites = true;
+    map->move(map->find(4), 5, done);
+    pump();
+    EXPECT_TRUE(done->failed.back());
+    EXPECT_EQ(std::vector<std::string>{"Couldn't move obj4 - write refused (9)"},
+              BoxCapture::boxes());
+    EXPECT_EQ(table->order(), orderedIds());
+}
+
+TEST_F(MapDeviceTest, TwoUsersOfAPathShareOneMap) {
+    devsim::TableConfig config;
+    config.objects = 20;
+    start(config);
+    open(createObjectMap(makeItem, PATH, true, 0));
+    ObjectMap* shared = getObjectMap(PATH);
+    ASSERT_EQ(map.get(), shared);
+    Reference<EventLog> second(new EventLog);
+    shared->addListener(second);
+    table->setValue(4, 44);
+    pump();
+    EXPECT_EQ(1u, second->count(CONTAINER_CHANGED));
+    EXPECT_EQ(1u, table->requestsOf(kx::CMD_SUBSCRIBE)) << "one subscription for both";
+    shared->removeListener(second);
+}
+
+} // namespace

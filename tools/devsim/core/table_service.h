@@ -1,0 +1,134 @@
+// A table of the simulated device: N objects (up to 1,000,000) at one path,
+// loaded in batches continued by STD_GETALLID or STD_GETALLCTX, with
+// subscriptions that spend and receive notification credit, CMD_NOTIFY
+// batches for changes, set, add, remove and (for ordered tables) move with
+// their replies and errors, single-object reads and the command policies.
+//
+// Each object is {STD_ID, name (string key 0x10), value (u32 key 0x11)}, and
+// in an ordered table also STD_NEXTID.
+#pragma once
+
+#include "base/keys.h"
+#include "base/message.h"
+#include "devsim/core/device_session.h"
+
+#include <chrono>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace devsim {
+
+kx::string_id const TABLE_NAME_KEY(0x10);
+kx::u32_id const TABLE_VALUE_KEY(0x11);
+
+struct TableConfig {
+    // The table's hops as the device sees them in SYS_TO.
+    std::vector<unsigned int> path = {24, 1};
+    unsigned int objects = 0;
+    // Records per load reply.
+    unsigned int batch = 50;
+    // Continue loads with STD_GETALLCTX instead of STD_GETALLID.
+    bool contextContinuation = false;
+    // Keep a device order with STD_NEXTID and allow moves.
+    bool ordered = false;
+    // Report CMD_CREDIT as allowed (the program then loads by notices only).
+    bool creditAllowed = false;
+    // Refuse every write with ERROR_NOTALLOWED.
+    bool refuseWrites = false;
+    // Records per CMD_NOTIFY.
+    unsigned int notifyBatch = 50;
+    // After the first completed load, change this many objects and notify.
+    unsigned int churn = 0;
+};
+
+class TableService : public IDeviceService {
+public:
+    explicit TableService(TableConfig const& config);
+    bool handle(DeviceSession& session, kx::message const& request, kx::message& reply) override;
+
+    // Changes made on the device itself; subscribers hear of them at once,
+    // or (send false) at the next flush, in batches.
+    void setValue(unsigned int id, unsigned int value, bool send = true);
+    unsigned int addObject(std::string const& name, unsigned int value);
+    bool removeObject(unsigned int id);
+    // Sends what the subscribers' credit allows.
+    void flush();
+
+    TableConfig& config() { return m_config; }
+    unsigned int size() const { return m_rows.size(); }
+    bool has(unsigned int id) const { return m_rows.count(id) != 0; }
+    std::string nameOf(unsigned int id) const;
+    std::vector<unsigned int> order() const;
+    // Credit the subscriber still has, and the grants it received.
+    int credit() const { return m_subscriber.credit; }
+    std::vector<unsigned int> const& grants() const { return m_grants; }
+    bool subscribed() const { return m_subscriber.active; }
+    unsigned int requestsOf(unsigned int command) const;
+    // Time spent building and sending load batches since the last reset.
+    double productionSeconds() const { return m_production.count(); }
+    unsigned int batchesSent() const { return m_batches; }
+
+    // One load page for a request (public for the production measurement).
+    kx::message getAll(kx::message const& request);
+
+private:
+    struct Row {
+        std::string name;
+        unsigned int value;
+    };
+    struct Subscriber {
+        bool active = false;
+        std::vector<unsigned int> from;
+        int credit = 0;
+    };
+
+    bool atPath(kx::message const& request) const;
+    kx::message recordOf(unsigned int id) const;
+    kx::message setObject(kx::message const& request);
+    kx::message addObject(kx::message const& request);
+    kx::message removeObject(kx::message const& request);
+    kx::message moveObject(kx::message const& request);
+    kx::message getObject(kx::message const& request);
+    kx::message policies() const;
+    void queueNotice(kx::message const& record);
+    void churnOnce();
+    unsigned int nextOf(unsigned int id) const;
+    void place(unsigned int id, unsigned int before);
+
+    TableConfig m_config;
+    DeviceSession* m_session;
+    std::map<unsigned int, Row> m_rows;
+    // Device order of an ordered table.
+    std::list<unsigned int> m_order;
+    std::map<unsigned int, std::list<unsigned int>::iterator> m_where;
+    unsigned int m_nextId;
+    Subscriber m_subscriber;
+    std::vector<kx::message> m_pending;
+    std::vector<unsigned int> m_grants;
+    std::map<unsigned int, unsigned int> m_requests;
+    bool m_churned;
+    std::chrono::duration<double> m_production;
+    unsigned int m_batches;
+    unsigned int m_loadedInThisLoad;
+};
+
+// What producing one whole load costs the device without a client: every
+// batch built, flattened, sealed into a session frame and cut into chunks.
+struct ProductionFigures {
+    double seconds = 0;
+    unsigned int batches = 0;
+    unsigned int objects = 0;
+    unsigned long long bytes = 0;
+};
+ProductionFigures measureTableProduction(TableConfig const& config);
+
+// Reads the table options (--table-objects N, --table-path A.B.C,
+// --table-batch N, --table-context, --table-ordered, --table-credit,
+// --table-refuse-writes, --table-notify-batch N, --table-churn N) out of the
+// arguments; the others are left. False with a message for a bad value.
+bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool& wanted,
+                      std::string& error);
+
+} // namespace devsim
