@@ -1,12 +1,16 @@
 // Feeds arbitrary text to every convertor that reads text. Whatever a
 // convertor accepts must come back from its own display text as the same
 // value; no text may crash a parser, and no value bytes may crash a printer.
+#include "fields/address_convertors.h"
+#include "fields/age_convertor.h"
 #include "fields/enum_convertors.h"
 #include "fields/hide_passwords.h"
 #include "fields/number_convertors.h"
 #include "fields/range_convertors.h"
 #include "fields/size_convertors.h"
 #include "fields/text_convertors.h"
+#include "fields/time_convertors.h"
+#include "fields/wrapper_convertors.h"
 #include "uik/enumeration.h"
 
 #include <climits>
@@ -50,6 +54,28 @@ bool same(vector<unsigned int> const& a, vector<unsigned int> const& b) {
 }
 bool same(RangeList const& a, RangeList const& b) {
     return same(a.starts, b.starts) && same(a.ends, b.ends);
+}
+bool same(IPv4Network const& a, IPv4Network const& b) {
+    return a.address == b.address && a.mask == b.mask;
+}
+bool same(IPv4Range const& a, IPv4Range const& b) {
+    return a.first == b.first && a.last == b.last;
+}
+bool same(IP6Address const& a, IP6Address const& b) {
+    return a == b;
+}
+bool same(Network6 const& a, Network6 const& b) {
+    return a == b;
+}
+bool same(vector<unsigned char> const& a, vector<unsigned char> const& b) {
+    return a.size() == b.size() && (a.empty() || memcmp(a.begin(), b.begin(), a.size()) == 0);
+}
+bool same(MACAndMask const& a, MACAndMask const& b) {
+    return same(a.address, b.address) && same(a.mask, b.mask);
+}
+bool same(AddressRecord const& a, AddressRecord const& b) {
+    return a.address == b.address && a.prefix == b.prefix && a.at == b.at &&
+           a.percent == b.percent && a.text == b.text;
 }
 
 // Parse, print, parse again: the printed text is accepted and reads as the
@@ -144,6 +170,127 @@ struct Convertors {
     }
 };
 
+// The address, time and wrapper kinds.
+struct AddressAndTimeConvertors {
+    Reference<IEnum> interfaces;
+    Reference<IEnum> tables;
+    Reference<IEnum> asNames;
+    Reference<IConvertor> u32[10];
+    Reference<IConvertor> zone;
+    Reference<IConvertor> networks[2];
+    Reference<IConvertor> range;
+    Reference<IConvertor> ip6[2];
+    Reference<IConvertor> net6[2];
+    Reference<IConvertor> mac[2];
+    Reference<IConvertor> macMask;
+    Reference<IConvertor> pairs[2];
+    Reference<IConvertor> records[3];
+    Reference<IConvertor> displayOnly[2];
+    Reference<IConvertor> unstable[2];
+
+    AddressAndTimeConvertors() {
+        static MapEntry const ifs[] = {{1, "ether1"}, {2, "wlan1"}, {0, nullptr}};
+        static char const* tableNames[] = {"main", "vpn", nullptr};
+        // Named ASes lie above what "AS:number" can type, so that a typed
+        // pair never prints as a name.
+        static MapEntry const ases[] = {{70000, "private"}, {0, nullptr}};
+        interfaces = createEnum(ifs);
+        tables = createEnum(tableNames);
+        asNames = createEnum(ases);
+        u32[0] = ipAddressConvertor(false);
+        u32[1] = ipAddressConvertor(true);
+        u32[2] = netmaskConvertor(true);
+        u32[3] = asNumberConvertor();
+        u32[4] = timeIntervalConvertor(0, 0xFFFFFFFF, 1);
+        u32[5] = timeIntervalConvertor(0, 0xFFFFFFFF, 10);
+        u32[6] = timeIntervalConvertor(5, 100000, 1000);
+        u32[7] = timestampConvertor();
+        u32[8] = dateConvertor();
+        u32[9] = timeConvertor();
+        zone = timezoneConvertor();
+        networks[0] = networkAddressConvertor(true, false);
+        networks[1] = networkAddressConvertor(false, true);
+        range = ipAddressRangeConvertor(false);
+        ip6[0] = ipv6AddressConvertor(true, false);
+        ip6[1] = ipv6AddressConvertor(false, true);
+        net6[0] = ipv6NetworkConvertor(true, false);
+        net6[1] = ipv6NetworkConvertor(false, true);
+        mac[0] = macAddressConvertor(true);
+        mac[1] = macAddressConvertor(false);
+        macMask = macAddressMaskConvertor();
+        pairs[0] = asColonNumberConvertor(asNames);
+        pairs[1] = dateAndTimeConvertor(false, 1);
+        unsigned int all = ADDRESS_IPV4 | ADDRESS_IPV6 | ADDRESS_PREFIX | ADDRESS_AT |
+                           ADDRESS_PERCENT | ADDRESS_TEXT;
+        records[0] = addressConvertor(all, interfaces, tables);
+        records[1] =
+            addressConvertor(ADDRESS_IPV4 | ADDRESS_IPV6 | ADDRESS_PREFIX, nullptr, nullptr);
+        records[2] =
+            addressConvertor(ADDRESS_IPV6 | ADDRESS_PERCENT | ADDRESS_TEXT, interfaces, tables);
+        displayOnly[0] = networkFlowConvertor();
+        displayOnly[1] = ageConvertor(100);
+        // Texts that these read need not print back the same.
+        member first, second;
+        init(first, 0, nullptr);
+        init(second, sizeof(string), nullptr);
+        unstable[0] = doubleFieldConvertor(first, textConvertor(0, 0xFFFFFFFF, false), second,
+                                           textConvertor(0, 8, false), "/");
+        unstable[1] = noneBlankConvertor(radixNumberConvertor(10, 0, 100, 0, 0));
+        destroy(first);
+        destroy(second);
+    }
+};
+
+void fuzzAddressAndTime(AddressAndTimeConvertors& c, string const& text, unsigned char const* data,
+                        size_t size) {
+    for (auto& conv : c.u32)
+        roundTrip<unsigned int>(conv, text);
+    roundTrip<int>(c.zone, text);
+    for (auto& conv : c.networks)
+        roundTrip<IPv4Network>(conv, text);
+    roundTrip<IPv4Range>(c.range, text);
+    for (auto& conv : c.ip6)
+        roundTrip<IP6Address>(conv, text);
+    for (auto& conv : c.net6) {
+        roundTrip<Network6>(conv, text);
+        conv->hint(text);
+    }
+    c.networks[0]->hint(text);
+    for (auto& conv : c.mac)
+        roundTrip<vector<unsigned char>>(conv, text);
+    roundTrip<MACAndMask>(c.macMask, text);
+    for (auto& conv : c.pairs)
+        roundTrip<NumberPair>(conv, text);
+    for (auto& conv : c.records)
+        roundTrip<AddressRecord>(conv, text);
+    for (auto& conv : c.displayOnly)
+        if (conv->isValid(text))
+            fail("display-only kind took text", conv, text, string());
+    struct {
+        string a, b;
+    } two;
+    if (c.unstable[0]->isValid(text)) {
+        c.unstable[0]->fromString(&two, text);
+        c.unstable[0]->toString(&two);
+    }
+    unsigned int number = 0;
+    if (c.unstable[1]->isValid(text)) {
+        c.unstable[1]->fromString(&number, text);
+        c.unstable[1]->toString(&number);
+    }
+
+    for (auto& conv : c.u32)
+        printBytes(conv, data, size);
+    printBytes(c.zone, data, size);
+    for (auto& conv : c.networks)
+        printBytes(conv, data, size);
+    printBytes(c.range, data, size);
+    for (auto& conv : c.pairs)
+        printBytes(conv, data, size);
+    for (auto& conv : c.displayOnly)
+        printBytes(conv, data, size);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(unsigned char const* data, size_t size) {
@@ -182,5 +329,8 @@ extern "C" int LLVMFuzzerTestOneInput(unsigned char const* data, size_t size) {
         printBytes(conv, data, size);
     printBytes(c.signedRange, data, size);
     versionNumber(text);
+
+    static AddressAndTimeConvertors more;
+    fuzzAddressAndTime(more, text, data, size);
     return 0;
 }
