@@ -1,0 +1,120 @@
+// The ordered map's ring without a device: placing before and after, cached
+// indices, notices that move objects, adds that carry their place, and the
+// iterator in device order.
+#include "map_test_util.h"
+
+#include <gtest/gtest.h>
+
+using namespace maptest;
+
+namespace {
+
+unsigned int const PATH[] = {0, 9, 0xFFFFFFFFu};
+
+class OrderedMapTest : public MapTest {
+protected:
+    void SetUp() override {
+        MapTest::SetUp();
+        map = createOrderedObjectMap(makeItem, PATH, true, true, 0);
+        events = new EventLog;
+        map->addListener(events); // the map is not open: nothing is sent
+        // A B C with ids 1 2 3, in that order.
+        for (unsigned int id = 1; id <= 3; ++id) {
+            kx::message r = record(id == 1 ? "A" : id == 2 ? "B" : "C", id);
+            r.setU32(kx::STD_ID, id);
+            map->applyUpdate(r, false);
+        }
+        events->take();
+    }
+    void TearDown() override {
+        map->removeListener(events);
+        map = nullptr;
+        MapTest::TearDown();
+    }
+    std::string order() {
+        std::string names;
+        Reference<MapIterator> it(map->createIterator());
+        while (IObject* o = it->next())
+            names += item(o)->name.c_str();
+        return names;
+    }
+
+    Reference<ObjectMap> map;
+    Reference<EventLog> events;
+};
+
+TEST_F(OrderedMapTest, PlacingBeforeAndAfter) {
+    EXPECT_EQ("ABC", order());
+    EXPECT_TRUE(map->placeBefore(map->find(3), 1));
+    EXPECT_EQ("CAB", order());
+    EXPECT_FALSE(map->placeBefore(map->find(3), 1)) << "already there";
+    EXPECT_TRUE(map->placeAfter(map->find(2), 0xFFFFFFFFu));
+    EXPECT_EQ("BCA", order());
+    EXPECT_TRUE(map->placeBefore(map->find(2), 0xFFFFFFFFu));
+    EXPECT_EQ("CAB", order());
+    EXPECT_TRUE(map->placeBefore(map->find(1), 42)) << "an unknown id means the end";
+    EXPECT_EQ("CBA", order());
+    EXPECT_FALSE(map->placeBefore(map->find(1), 1)) << "never before itself";
+    EXPECT_EQ("CBA", order());
+    vector<unsigned int> ids;
+    map->getIDs(ids);
+    EXPECT_EQ(1u, ids[0]) << "ids stay in id order";
+}
+
+TEST_F(OrderedMapTest, IndicesAreRecountedAfterAMove) {
+    EXPECT_EQ(0u, map->getIndex(map->find(1)));
+    EXPECT_EQ(2u, map->getIndex(map->find(3)));
+    map->placeBefore(map->find(3), 1);
+    EXPECT_EQ(0u, map->getIndex(map->find(3)));
+    EXPECT_EQ(1u, map->getIndex(map->find(1)));
+    EXPECT_EQ(2u, map->getIndex(map->find(2)));
+    EXPECT_EQ(1u, map->nextID(map->find(3)));
+    EXPECT_EQ(0xFFFFFFFFu, map->nextID(map->find(2)));
+    Reference<Item> stranger(new Item);
+    EXPECT_EQ(0xFFFFFFFFu, map->getIndex(stranger)) << "not in the map: no position";
+}
+
+TEST_F(OrderedMapTest, NoticesMoveObjectsOnlyWhenTheirNextChanges) {
+    kx::message same = record("A2", 1);
+    same.setU32(kx::STD_ID, 1);
+    same.setU32(kx::STD_NEXTID, 2);
+    map->applyUpdate(same, false);
+    EXPECT_EQ((std::vector<Seen>{{CONTAINER_CHANGED, 1, false}}), events->take());
+    kx::message moved = record("A3", 1);
+    moved.setU32(kx::STD_ID, 1);
+    moved.setU32(kx::STD_NEXTID, 0xFFFFFFFFu);
+    map->applyUpdate(moved, false);
+    EXPECT_EQ((std::vector<Seen>{{CONTAINER_CHANGED, 1, false}, {CONTAINER_MOVED, 1, false}}),
+              events->take());
+    EXPECT_EQ("BCA3", order());
+    map->erase(2, map->find(2));
+    EXPECT_EQ("CA3", order());
+    EXPECT_EQ(1u, map->getIndex(map->find(1)));
+}
+
+TEST_F(OrderedMapTest, NewObjectsCarryTheirPlaceAndClearingEmptiesTheRing) {
+    Reference<Item> fresh(new Item);
+    kx::message out;
+    map->save(out, fresh);
+    EXPECT_FALSE(out.hasU32(kx::STD_NEXTID)) << "no place asked";
+    fresh->setOrderWord(2);
+    kx::message placed;
+    map->save(placed, fresh);
+    EXPECT_EQ(2u, placed.getU32(kx::STD_NEXTID));
+
+    kx::message hinted = record("D", 4);
+    hinted.setU32(kx::STD_ID, 4);
+    hinted.setU32(kx::STD_NEXTID, 2);
+    map->applyUpdate(hinted, false);
+    EXPECT_EQ("ADBC", order()) << "a new record is linked before its next";
+
+    map->clear();
+    EXPECT_EQ("", order());
+    Reference<MapIterator> it(map->createIterator());
+    EXPECT_EQ(nullptr, it->next());
+    vector<unsigned int> ids;
+    map->asObjectLookup()->getOrderedIDs(ids);
+    EXPECT_TRUE(ids.empty());
+}
+
+} // namespace
