@@ -28,7 +28,7 @@ echo "simulated device listening on 127.0.0.1 port $port"
 arch=$(bash tools/wine-for.sh --arch windows)
 wine=$(bash tools/wine-for.sh --loader "$arch")
 status=0
-xvfb-run -a env WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
+env DISPLAY="$(bash tools/display.sh)" WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
     WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" build/windows/tools/linkcheck/linkcheck.exe \
     --port "$port" 127.0.0.1 admin demo | tr -d '\r' || status=$?
 echo "--- the simulated device said:"

@@ -27,7 +27,7 @@ echo "=== native tests"
 ctest --test-dir build/native -j "$jobs" --output-on-failure || status=1
 
 echo "=== windows tests (Wine)"
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+DISPLAY=$(bash tools/display.sh) \
     ctest --test-dir build/windows -j "$jobs" --output-on-failure || status=1
 
 echo "=== fuzz targets (${fuzz_seconds}s each)"

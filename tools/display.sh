@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Prints the X display for Windows programs under Wine, starting a virtual
+# one (Xvfb) on a fixed number when none runs there yet. One display for
+# every run matters: Wine's server outlives its programs for a while, and its
+# desktop stays on the display it first opened, so a new display made per
+# run (xvfb-run -a) can leave later programs with a desktop that is gone.
+set -euo pipefail
+number=${TOLVEX_DISPLAY_NUMBER:-77}
+lock="/tmp/.X$number-lock"
+running() {
+    [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock")" 2>/dev/null
+}
+if ! running; then
+    rm -f "$lock" "/tmp/.X11-unix/X$number"
+    setsid Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
+    for _ in $(seq 200); do
+        [ -e "/tmp/.X11-unix/X$number" ] && break
+        sleep 0.05
+    done
+fi
+echo ":$number"
