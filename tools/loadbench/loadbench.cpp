@@ -1,0 +1,310 @@
+// loadbench: a console program that connects to a device, logs in, loads one
+// table into an object map and prints how fast that went and how much memory
+// the map took per object; with options it then moves or writes objects, for
+// end-to-end tests of object maps.
+//
+//   loadbench [--port N] [--path A.B] [--expect N] [--ordered] [--writes]
+//             HOST USER PASSWORD
+//
+// Exit code 0 when the load (and what the options asked for) went as
+// expected, 1 otherwise.
+#include <winsock2.h>
+#include <windows.h>
+#include <psapi.h>
+
+#include "app/startup.h"
+#include "base/keys.h"
+#include "base/stream.h"
+#include "data/change_events.h"
+#include "data/field_kinds.h"
+#include "data/login_info.h"
+#include "data/object_map.h"
+#include "link/connection.h"
+#include "link/handler.h"
+#include "uik/app.h"
+#include "uik/timer.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+unsigned int const WATCHDOG_MS = 600000;
+
+struct Options {
+    unsigned int port = 0;
+    unsigned int path[9] = {24, 1, 0xFFFFFFFFu};
+    unsigned int expect = 0xFFFFFFFFu;
+    bool ordered = false;
+    bool writes = false;
+    char const* host = nullptr;
+    char const* user = nullptr;
+    char const* password = nullptr;
+};
+
+Options g_options;
+Reference<ObjectMap> g_map;
+bool g_finished = false;
+LARGE_INTEGER g_started;
+SIZE_T g_privateBefore = 0;
+
+// The table's record: a name and a number.
+class Row : public IObject {
+public:
+    IPacker* getPacker() override;
+    string toString() override { return name; }
+    string name;
+    unsigned int value = 0;
+};
+
+IPacker* Row::getPacker() {
+    static Reference<IPacker> packer;
+    if (!packer) {
+        Row probe;
+        char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
+        member name, value;
+        init(name, (unsigned int)(reinterpret_cast<char*>(&probe.name) - base), mbr_type_string());
+        init(value, (unsigned int)(reinterpret_cast<char*>(&probe.value) - base),
+             mbr_type_generic(4));
+        packer = createPacker();
+        packer->add(10, createStringElement(name, kx::string_id(0x10)));
+        packer->add(11, createU32Element(value, kx::u32_id(0x11)));
+        destroy(name);
+        destroy(value);
+    }
+    return packer;
+}
+
+void* makeRow(kx::message const&) {
+    return static_cast<IObject*>(new Row);
+}
+
+void finish(int code, string const& line) {
+    if (g_finished)
+        return;
+    g_finished = true;
+    logStream << line << endl;
+    g_map = nullptr;
+    PostQuitMessage(code);
+}
+
+class Call : public EventListener {
+public:
+    explicit Call(void (*function)(IBase*)) : m_function(function) {}
+    void onEvent(IBase* event) override { m_function(event); }
+
+private:
+    void (*m_function)(IBase*);
+};
+
+SIZE_T privateBytes(bool peak) {
+    PROCESS_MEMORY_COUNTERS counters;
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return 0;
+    return peak ? counters.PeakPagefileUsage : counters.PagefileUsage;
+}
+
+double secondsSinceStart() {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return double(now.QuadPart - g_started.QuadPart) / double(frequency.QuadPart);
+}
+
+unsigned int objectCount() {
+    vector<unsigned int> ids;
+    g_map->getIDs(ids);
+    return ids.size();
+}
+
+// --- after the load: writes and moves ---
+
+unsigned int g_writesLeft = 0;
+bool g_writeFailed = false;
+
+void onWriteDone(IBase* event) {
+    ObjectResultEvent* result = asResultEvent(event);
+    logStream << "write " << (result->failed() ? "failed" : "done") << ": "
+              << result->getObject()->getName() << endl;
+    g_writeFailed = g_writeFailed || result->failed();
+    if (--g_writesLeft > 0)
+        return;
+    unsigned int n = objectCount();
+    char line[128];
+    snprintf(line, sizeof line, "writes over, %u objects", n);
+    finish(0, line);
+}
+
+void startWrites() {
+    Reference<EventListener> done(new Call(onWriteDone));
+    g_writesLeft = 3;
+    Row* first = static_cast<Row*>(g_map->find(1));
+    IObject* second = g_map->find(2);
+    if (!first || !second) {
+        finish(1, "failed: objects 1 and 2 are not in the map");
+        return;
+    }
+    first->name = "changed";
+    g_map->commit(first, done);
+    Reference<Row> fresh(new Row);
+    fresh->name = "added";
+    g_map->commit(fresh, done);
+    g_map->remove(second, done);
+}
+
+void onMoved(IBase* event) {
+    if (asResultEvent(event)->failed()) {
+        finish(1, "failed: the move was refused");
+        return;
+    }
+    vector<unsigned int> ids;
+    g_map->asObjectLookup()->getOrderedIDs(ids);
+    char line[128];
+    snprintf(line, sizeof line, "moved: first %u, index %u", ids.empty() ? 0 : ids[0],
+             g_map->getIndex(g_map->find(ids.empty() ? 0 : ids[0])));
+    finish(0, line);
+}
+
+void startMove() {
+    vector<unsigned int> ids;
+    g_map->asObjectLookup()->getOrderedIDs(ids);
+    if (ids.size() < 2) {
+        finish(1, "failed: too few objects to move");
+        return;
+    }
+    g_map->move(g_map->find(ids.back()), ids.front(), new Call(onMoved));
+}
+
+// --- the load ---
+
+void onLoadReply(IBase* event) {
+    kx::message reply = asMessageEvent(event)->getMessage();
+    unsigned int code = 0;
+    if (isError(reply, &code, nullptr) && code != kx::ERROR_UNKNOWNID) {
+        finish(1, "failed: the load gave error " + toString(code));
+        return;
+    }
+    if (reply.hasU32(kx::STD_GETALLID) || reply.hasValue(kx::STD_GETALLCTX) || code)
+        return;
+    double seconds = secondsSinceStart();
+    unsigned int n = objectCount();
+    SIZE_T peak = privateBytes(true);
+    double perObject = n ? double(peak - g_privateBefore) / n : 0;
+    char line[256];
+    snprintf(line, sizeof line,
+             "loaded %u objects in %.3f s: %.0f objects/s; peak private memory %.1f MB above "
+             "the start, %.1f bytes/object",
+             n, seconds, seconds > 0 ? n / seconds : 0.0, (peak - g_privateBefore) / 1048576.0,
+             perObject);
+    logStream << line << endl;
+    if (g_options.expect != 0xFFFFFFFFu && n != g_options.expect) {
+        finish(1, "failed: expected " + toString(g_options.expect) + " objects");
+        return;
+    }
+    if (g_options.ordered)
+        startMove();
+    else if (g_options.writes)
+        startWrites();
+    else
+        finish(0, "done");
+}
+
+void startLoad() {
+    g_map = g_options.ordered ? createOrderedObjectMap(makeRow, g_options.path, true, true, 0)
+                              : createObjectMap(makeRow, g_options.path, true, 0);
+    g_map->setReplyObserver(new Call(onLoadReply));
+    g_privateBefore = privateBytes(false);
+    QueryPerformanceCounter(&g_started);
+    g_map->open(false);
+    g_map->addListener(new Call([](IBase*) {}));
+}
+
+void onLogin(IBase* event) {
+    if (!asLoginEvent(event)->ok()) {
+        finish(1, "failed: login refused");
+        return;
+    }
+    logStream << "login ok" << endl;
+    startLoad();
+}
+
+void onStartLogin(IBase*) {
+    getLogin()->login(g_options.user, g_options.password, new Call(onLogin));
+}
+
+void onConnectionState(IBase* event) {
+    ConnectionEvent* state = asConnectionEvent(event);
+    if (state->getState() == CONNECTION_UP) {
+        addTimer(0, new Call(onStartLogin), nullptr, false);
+        return;
+    }
+    finish(1, "failed: " + state->getText());
+}
+
+void onWatchdog(IBase*) {
+    finish(1, "failed: no outcome in time");
+}
+
+bool parsePath(char const* text) {
+    unsigned int n = 0;
+    char const* at = text;
+    while (*at && n < 8) {
+        char* end = nullptr;
+        unsigned long hop = strtoul(at, &end, 10);
+        if (end == at || hop >= 0xFFFFFFFFul)
+            return false;
+        g_options.path[n++] = static_cast<unsigned int>(hop);
+        at = *end == '.' ? end + 1 : end;
+        if (*end && *end != '.')
+            return false;
+    }
+    g_options.path[n] = 0xFFFFFFFFu;
+    return n > 0 && !*at;
+}
+
+bool parse(int argc, char** argv) {
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        char const* a = argv[i];
+        if (!strcmp(a, "--port") && i + 1 < argc)
+            g_options.port = static_cast<unsigned int>(atoi(argv[++i]));
+        else if (!strcmp(a, "--expect") && i + 1 < argc)
+            g_options.expect = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
+        else if (!strcmp(a, "--path") && i + 1 < argc) {
+            if (!parsePath(argv[++i]))
+                return false;
+        } else if (!strcmp(a, "--ordered"))
+            g_options.ordered = true;
+        else if (!strcmp(a, "--writes"))
+            g_options.writes = true;
+        else if (positional == 0 && ++positional)
+            g_options.host = a;
+        else if (positional == 1 && ++positional)
+            g_options.user = a;
+        else if (positional == 2 && ++positional)
+            g_options.password = a;
+        else
+            return false;
+    }
+    return positional == 3;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!parse(argc, argv)) {
+        logStream << "usage: loadbench [--port N] [--path A.B] [--expect N] [--ordered] "
+                     "[--writes] HOST USER PASSWORD"
+                  << endl;
+        return 1;
+    }
+    startProgramServices();
+    addTimer(WATCHDOG_MS, new Call(onWatchdog), nullptr, false);
+    Connection* connection = createConnection(false);
+    connection->addListener(new Call(onConnectionState));
+    connection->connect(g_options.host, g_options.port);
+    for (;;)
+        processNextMessage();
+}

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The 1,000,000-object load benchmark: builds the simulated device (release)
+# and loadbench (Windows), starts the device with a table on a free loopback
+# port, loads the table into an object map under Wine, then measures what the
+# device alone needs to produce and seal the same batches, and prints both
+# with their ratio.
+#   tools/loadbench/run.sh [OBJECTS [BATCH]]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+objects=${1:-1000000}
+batch=${2:-1000}
+cd "$root"
+bash tools/build.sh bench devsim >/dev/null
+bash tools/build.sh windows loadbench >/dev/null
+devsim=build/bench/tools/devsim/devsim
+arch=$(bash tools/wine-for.sh --arch windows)
+wine=$(bash tools/wine-for.sh --loader "$arch")
+work=$(mktemp -d)
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+options=(--table-objects "$objects" --table-batch "$batch")
+"$devsim" --port 0 --user admin --password pw "${options[@]}" >"$work/devsim.log" 2>&1 &
+pid=$!
+port=""
+for _ in $(seq 200); do
+    port=$(sed -n 's/^listening on port \([0-9]*\)$/\1/p' "$work/devsim.log")
+    [ -n "$port" ] && break
+    sleep 0.05
+done
+[ -n "$port" ] || { echo "the simulated device did not start"; exit 1; }
+
+WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
+    timeout 900 "$wine" build/windows/tools/loadbench/loadbench.exe --port "$port" \
+    --expect "$objects" 127.0.0.1 admin pw | tr -d '\r' | tee "$work/loadbench.log"
+kill "$pid" 2>/dev/null || true
+pid=""
+
+produced=$("$devsim" "${options[@]}" --table-measure)
+echo "device alone: $produced"
+python3 - "$work/loadbench.log" "$produced" <<'PY'
+import re, sys
+log = open(sys.argv[1]).read()
+load = re.search(r"loaded (\d+) objects in ([\d.]+) s: (\d+) objects/s.*?([\d.]+) bytes/object", log)
+made = re.search(r"produced (\d+) objects in (\d+) batches, (\d+) bytes, ([\d.]+) s", sys.argv[2])
+if not load or not made:
+    sys.exit("missing figures")
+n, t, rate, per = int(load.group(1)), float(load.group(2)), int(load.group(3)), float(load.group(4))
+dn, db, dbytes, dt = int(made.group(1)), int(made.group(2)), int(made.group(3)), float(made.group(4))
+print(f"program: {n} objects in {t:.2f} s = {rate} objects/s, {per:.0f} bytes/object at peak")
+print(f"device:  {dn} objects in {db} batches ({dbytes/1048576:.1f} MB on the wire) produced in {dt:.2f} s = {dn/dt:.0f} objects/s")
+print(f"ratio:   the program's load takes {t/dt:.1f} times the device's production time")
+PY
