@@ -2,6 +2,7 @@
 // IPv4-mapped form; the shortened hex text form, its parser, masks and the
 // conversion to and from platform socket addresses.
 #include "base/address.h"
+#include "base/hex.h"
 #include "base/stream.h"
 
 #include <stdio.h>
@@ -12,16 +13,6 @@ namespace {
 // Platform socket address families and the layout offsets read and written.
 unsigned short const FAMILY_INET = 2;
 unsigned short const FAMILY_INET6 = 23;
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 unsigned int group(unsigned char const* b, int i) {
     return (b[2 * i] << 8) | b[2 * i + 1];
@@ -175,8 +166,8 @@ bool IP6Address::parse(char const* text, unsigned int length) {
         // One group: hex digits up to a ':', a '.', or the end.
         unsigned int start = i;
         unsigned int value = 0;
-        while (i < length && hexValue(text[i]) >= 0) {
-            value = value * 16 + (unsigned int)hexValue(text[i]);
+        while (i < length && hexDigitValue(text[i]) >= 0) {
+            value = value * 16 + (unsigned int)hexDigitValue(text[i]);
             if (value > 0xFFFF)
                 return false;
             ++i;

@@ -1,20 +1,11 @@
 // MACAddress: six bytes with a colon text form and a lenient parser for the
 // grouped hex forms users type.
 #include "base/address.h"
+#include "base/hex.h"
 
 #include <stdio.h>
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool isSeparator(char c) {
     return c == ':' || c == '-' || c == '.';
@@ -65,7 +56,7 @@ bool MACAddress::parse(char const* text, unsigned int length) {
                 return false;
             separator = c;
             afterSeparator = true;
-        } else if (hexValue(c) >= 0) {
+        } else if (hexDigitValue(c) >= 0) {
             if (afterSeparator) {
                 if (groupCount == 6)
                     return false;
@@ -105,9 +96,9 @@ bool MACAddress::parse(char const* text, unsigned int length) {
         // Two digits a byte from the left; an odd last digit is a byte alone.
         char const* d = text + groups[g].start;
         for (unsigned int k = 0; k < digits; k += 2) {
-            int value = hexValue(d[k]);
+            int value = hexDigitValue(d[k]);
             if (k + 1 < digits)
-                value = value * 16 + hexValue(d[k + 1]);
+                value = value * 16 + hexDigitValue(d[k + 1]);
             out[filled++] = (unsigned char)value;
         }
     }

@@ -1,22 +1,13 @@
 // Reading typed key texts of descriptor nodes.
 #include "gen/typedkey.h"
 
+#include "base/hex.h"
 #include "gen/jsnode.h"
 
 namespace {
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -42,11 +33,11 @@ unsigned int readHex32(char const* text) {
         negative = *p == '-';
         ++p;
     }
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hexDigit(p[2]) >= 0)
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hexDigitValue(p[2]) >= 0)
         p += 2;
     unsigned long long value = 0;
     bool overflow = false;
-    for (int d; (d = hexDigit(*p)) >= 0; ++p) {
+    for (int d; (d = hexDigitValue(*p)) >= 0; ++p) {
         value = value * 16 + static_cast<unsigned int>(d);
         if (value > 0xFFFFFFFFull) {
             overflow = true;
