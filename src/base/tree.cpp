@@ -123,36 +123,35 @@ bool tree_base::less(void const* a, void const* b) const {
     return m_less(m_context, a, b);
 }
 
-void tree_base::rotateLeft(node* x) {
-    node* y = x->right;
-    x->right = y->left;
-    if (y->left)
-        setParent(y->left, x);
-    setParent(y, parentOf(x));
-    if (x == root())
-        setRoot(y);
-    else if (x == parentOf(x)->left)
-        parentOf(x)->left = y;
+tree_base::Side tree_base::sideOf(node const* n) {
+    return n == parentOf(n)->left ? LEFT : RIGHT;
+}
+
+void tree_base::replaceChild(node* old, node* replacement) {
+    if (old == root())
+        setRoot(replacement);
     else
-        parentOf(x)->right = y;
-    y->left = x;
+        child(parentOf(old), sideOf(old)) = replacement;
+}
+
+void tree_base::rotate(node* x, Side down) {
+    Side up = opposite(down);
+    node* y = child(x, up);
+    child(x, up) = child(y, down);
+    if (child(y, down))
+        setParent(child(y, down), x);
+    setParent(y, parentOf(x));
+    replaceChild(x, y);
+    child(y, down) = x;
     setParent(x, y);
 }
 
+void tree_base::rotateLeft(node* x) {
+    rotate(x, LEFT);
+}
+
 void tree_base::rotateRight(node* x) {
-    node* y = x->left;
-    x->left = y->right;
-    if (y->right)
-        setParent(y->right, x);
-    setParent(y, parentOf(x));
-    if (x == root())
-        setRoot(y);
-    else if (x == parentOf(x)->right)
-        parentOf(x)->right = y;
-    else
-        parentOf(x)->left = y;
-    y->right = x;
-    setParent(x, y);
+    rotate(x, RIGHT);
 }
 
 // --- inserting ---
@@ -186,38 +185,21 @@ void tree_base::insertFixup(node* z) {
     while (z != root() && isRed(parentOf(z))) {
         node* parent = parentOf(z);
         node* grand = parentOf(parent);
-        if (parent == grand->left) {
-            node* uncle = grand->right;
-            if (isRed(uncle)) {
-                setBlack(parent);
-                setBlack(uncle);
-                setRed(grand);
-                z = grand;
-            } else {
-                if (z == parent->right) {
-                    z = parent;
-                    rotateLeft(z);
-                }
-                setBlack(parentOf(z));
-                setRed(grand);
-                rotateRight(grand);
-            }
+        Side side = sideOf(parent);
+        node* uncle = child(grand, opposite(side));
+        if (isRed(uncle)) {
+            setBlack(parent);
+            setBlack(uncle);
+            setRed(grand);
+            z = grand;
         } else {
-            node* uncle = grand->left;
-            if (isRed(uncle)) {
-                setBlack(parent);
-                setBlack(uncle);
-                setRed(grand);
-                z = grand;
-            } else {
-                if (z == parent->left) {
-                    z = parent;
-                    rotateRight(z);
-                }
-                setBlack(parentOf(z));
-                setRed(grand);
-                rotateLeft(grand);
+            if (z == child(parent, opposite(side))) {
+                z = parent;
+                rotate(z, side);
             }
+            setBlack(parentOf(z));
+            setRed(grand);
+            rotate(grand, opposite(side));
         }
     }
     setBlack(root());
@@ -321,12 +303,7 @@ tree_base::node* tree_base::unlinkForErase(node* z) {
         } else {
             xParent = y;
         }
-        if (root() == z)
-            setRoot(y);
-        else if (parentOf(z)->left == z)
-            parentOf(z)->left = y;
-        else
-            parentOf(z)->right = y;
+        replaceChild(z, y);
         setParent(y, parentOf(z));
         swapColours(y, z);
         y = z;
@@ -334,12 +311,7 @@ tree_base::node* tree_base::unlinkForErase(node* z) {
         xParent = parentOf(y);
         if (x)
             setParent(x, xParent);
-        if (root() == z)
-            setRoot(x);
-        else if (parentOf(z)->left == z)
-            parentOf(z)->left = x;
-        else
-            parentOf(z)->right = x;
+        replaceChild(z, x);
         if (m_header.left == z)
             m_header.left = z->right ? minimum(x) : parentOf(z);
         if (m_header.right == z)
@@ -349,58 +321,33 @@ tree_base::node* tree_base::unlinkForErase(node* z) {
         return z;
     // A black node left: push the missing black up until it can be absorbed.
     while (x != root() && isBlack(x)) {
-        if (x == xParent->left) {
-            node* w = xParent->right;
-            if (isRed(w)) {
-                setBlack(w);
-                setRed(xParent);
-                rotateLeft(xParent);
-                w = xParent->right;
-            }
-            if (isBlack(w->left) && isBlack(w->right)) {
-                setRed(w);
-                x = xParent;
-                xParent = parentOf(xParent);
-            } else {
-                if (isBlack(w->right)) {
-                    setBlack(w->left);
-                    setRed(w);
-                    rotateRight(w);
-                    w = xParent->right;
-                }
-                swapColours(w, xParent);
-                setBlack(xParent);
-                if (w->right)
-                    setBlack(w->right);
-                rotateLeft(xParent);
-                break;
-            }
+        // x may be null, so its side is read from its parent.
+        Side side = x == xParent->left ? LEFT : RIGHT;
+        Side far = opposite(side);
+        node* w = child(xParent, far);
+        if (isRed(w)) {
+            setBlack(w);
+            setRed(xParent);
+            rotate(xParent, side);
+            w = child(xParent, far);
+        }
+        if (isBlack(w->left) && isBlack(w->right)) {
+            setRed(w);
+            x = xParent;
+            xParent = parentOf(xParent);
         } else {
-            node* w = xParent->left;
-            if (isRed(w)) {
-                setBlack(w);
-                setRed(xParent);
-                rotateRight(xParent);
-                w = xParent->left;
-            }
-            if (isBlack(w->right) && isBlack(w->left)) {
+            if (isBlack(child(w, far))) {
+                setBlack(child(w, side));
                 setRed(w);
-                x = xParent;
-                xParent = parentOf(xParent);
-            } else {
-                if (isBlack(w->left)) {
-                    setBlack(w->right);
-                    setRed(w);
-                    rotateLeft(w);
-                    w = xParent->left;
-                }
-                swapColours(w, xParent);
-                setBlack(xParent);
-                if (w->left)
-                    setBlack(w->left);
-                rotateRight(xParent);
-                break;
+                rotate(w, far);
+                w = child(xParent, far);
             }
+            swapColours(w, xParent);
+            setBlack(xParent);
+            if (child(w, far))
+                setBlack(child(w, far));
+            rotate(xParent, side);
+            break;
         }
     }
     if (x)

@@ -102,6 +102,17 @@ public:
     void rotateRight(node* x);
 
 private:
+    // A child's side. Each rebalancing case is written once, for one side, and
+    // serves its mirror image with the sides exchanged.
+    enum Side { LEFT, RIGHT };
+    static Side opposite(Side side) { return side == LEFT ? RIGHT : LEFT; }
+    static node*& child(node* n, Side side) { return side == LEFT ? n->left : n->right; }
+    static Side sideOf(node const* n);
+    // Turns x down to the given side; its child on the other side takes its place.
+    void rotate(node* x, Side down);
+    // Hangs replacement where old hangs: as the root or as old's parent's child.
+    void replaceChild(node* old, node* replacement);
+
     void setRoot(node* n);
     void insertFixup(node* z);
     node* unlinkForErase(node* z);
