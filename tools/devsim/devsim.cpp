@@ -11,6 +11,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -259,6 +260,10 @@ int main(int argc, char** argv) {
             int fd = accept4(listeners[i], nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0)
                 continue;
+            // Replies go out whole at once: waiting for the program's delayed
+            // acknowledgement would add its delay to every reply.
+            int noDelay = 1;
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
             Client client{fd, ++accepted, std::make_unique<devsim::DeviceSession>(config), {}};
             if (tableWanted)
                 client.session->addService(new devsim::TableService(table));

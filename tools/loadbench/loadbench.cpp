@@ -106,6 +106,19 @@ SIZE_T privateBytes(bool peak) {
     return peak ? counters.PeakPagefileUsage : counters.PagefileUsage;
 }
 
+// The process's user and kernel time in seconds: the work of the load,
+// without the time spent waiting for the device.
+double cpuSeconds() {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return 0;
+    unsigned long long k = (unsigned long long)kernel.dwHighDateTime << 32 | kernel.dwLowDateTime;
+    unsigned long long u = (unsigned long long)user.dwHighDateTime << 32 | user.dwLowDateTime;
+    return double(k + u) / 1e7;
+}
+
+double g_cpuBefore = 0;
+
 double secondsSinceStart() {
     LARGE_INTEGER now, frequency;
     QueryPerformanceCounter(&now);
@@ -189,15 +202,17 @@ void onLoadReply(IBase* event) {
     if (reply.hasU32(kx::STD_GETALLID) || reply.hasValue(kx::STD_GETALLCTX) || code)
         return;
     double seconds = secondsSinceStart();
+    double cpu = cpuSeconds() - g_cpuBefore;
     unsigned int n = objectCount();
     SIZE_T peak = privateBytes(true);
     double perObject = n ? double(peak - g_privateBefore) / n : 0;
-    char line[256];
+    char line[320];
     snprintf(line, sizeof line,
-             "loaded %u objects in %.3f s: %.0f objects/s; peak private memory %.1f MB above "
-             "the start, %.1f bytes/object",
-             n, seconds, seconds > 0 ? n / seconds : 0.0, (peak - g_privateBefore) / 1048576.0,
-             perObject);
+             "loaded %u objects in %.3f s: %.0f objects/s; %.3f s of processor time (%.0f "
+             "objects per processor second); peak private memory %.1f MB above the start, %.1f "
+             "bytes/object",
+             n, seconds, seconds > 0 ? n / seconds : 0.0, cpu, cpu > 0 ? n / cpu : 0.0,
+             (peak - g_privateBefore) / 1048576.0, perObject);
     logStream << line << endl;
     if (g_options.expect != 0xFFFFFFFFu && n != g_options.expect) {
         finish(1, "failed: expected " + toString(g_options.expect) + " objects");
@@ -216,6 +231,7 @@ void startLoad() {
                               : createObjectMap(makeRow, g_options.path, true, 0);
     g_map->setReplyObserver(new Call(onLoadReply));
     g_privateBefore = privateBytes(false);
+    g_cpuBefore = cpuSeconds();
     QueryPerformanceCounter(&g_started);
     g_map->open(false);
     g_map->addListener(new Call([](IBase*) {}));

@@ -30,8 +30,11 @@ for _ in $(seq 200); do
 done
 [ -n "$port" ] || { echo "the simulated device did not start"; exit 1; }
 
+# The program's timers live on a hidden window: Wine needs a display.
+display=()
+[ -z "${DISPLAY:-}" ] && display=(xvfb-run -a)
 WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
-    timeout 900 "$wine" build/windows/tools/loadbench/loadbench.exe --port "$port" \
+    timeout 900 "${display[@]}" "$wine" build/windows/tools/loadbench/loadbench.exe --port "$port" \
     --expect "$objects" 127.0.0.1 admin pw | tr -d '\r' | tee "$work/loadbench.log"
 kill "$pid" 2>/dev/null || true
 pid=""
@@ -41,13 +44,15 @@ echo "device alone: $produced"
 python3 - "$work/loadbench.log" "$produced" <<'PY'
 import re, sys
 log = open(sys.argv[1]).read()
-load = re.search(r"loaded (\d+) objects in ([\d.]+) s: (\d+) objects/s.*?([\d.]+) bytes/object", log)
+load = re.search(r"loaded (\d+) objects in ([\d.]+) s: (\d+) objects/s; ([\d.]+) s of processor time.*?([\d.]+) bytes/object", log)
 made = re.search(r"produced (\d+) objects in (\d+) batches, (\d+) bytes, ([\d.]+) s", sys.argv[2])
 if not load or not made:
     sys.exit("missing figures")
-n, t, rate, per = int(load.group(1)), float(load.group(2)), int(load.group(3)), float(load.group(4))
+n, t, rate, cpu, per = int(load.group(1)), float(load.group(2)), int(load.group(3)), float(load.group(4)), float(load.group(5))
 dn, db, dbytes, dt = int(made.group(1)), int(made.group(2)), int(made.group(3)), float(made.group(4))
 print(f"program: {n} objects in {t:.2f} s = {rate} objects/s, {per:.0f} bytes/object at peak")
+print(f"         of which {cpu:.2f} s processor time = {n/cpu:.0f} objects per processor second" if cpu > 0 else "")
 print(f"device:  {dn} objects in {db} batches ({dbytes/1048576:.1f} MB on the wire) produced in {dt:.2f} s = {dn/dt:.0f} objects/s")
-print(f"ratio:   the program's load takes {t/dt:.1f} times the device's production time")
+print(f"ratio:   the program's load takes {t/dt:.1f} times the device's production time"
+      + (f" ({cpu/dt:.1f} times in processor time)" if cpu > 0 else ""))
 PY
