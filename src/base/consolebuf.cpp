@@ -1,33 +1,9 @@
-// The console buffer's batching and the process's log and error streams. The
-// handle is reached through consolebuf_win.cpp or its native counterpart.
+// The console buffer's final flush and the process's log and error streams.
+// The handle is reached through consolebuf_win.cpp or its native counterpart.
 #include "base/stream.h"
 
 consolebuf::~consolebuf() {
     flushBuffer();
-}
-
-bool consolebuf::flushBuffer() {
-    if (pptr() <= pbase())
-        return true;
-    unsigned int n = static_cast<unsigned int>(pptr() - pbase());
-    bool written = writeOut(pbase(), n);
-    setp(m_buffer, m_buffer + sizeof m_buffer - 1);
-    return written;
-}
-
-int consolebuf::overflow(int c) {
-    if (c == -1)
-        return -1;
-    // The last byte of the buffer is kept for the character that overflows.
-    *pptr() = static_cast<char>(c);
-    pbump(1);
-    if (!flushBuffer())
-        return -1;
-    return c;
-}
-
-int consolebuf::sync() {
-    return flushBuffer() ? 0 : -1;
 }
 
 namespace {

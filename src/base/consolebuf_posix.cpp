@@ -21,7 +21,6 @@ consolebuf::consolebuf(unsigned int standardId) {
     else if (standardId == 0xFFFFFFF4u)
         fd = STDERR_FILENO;
     m_handle = reinterpret_cast<void*>(static_cast<intptr_t>(fd));
-    setp(m_buffer, m_buffer + sizeof m_buffer - 1);
 }
 
 bool consolebuf::writeOut(char const* bytes, unsigned int n) {

@@ -6,7 +6,6 @@
 
 consolebuf::consolebuf(unsigned int standardId) {
     m_handle = GetStdHandle(static_cast<DWORD>(standardId));
-    setp(m_buffer, m_buffer + sizeof m_buffer - 1);
 }
 
 bool consolebuf::writeOut(char const* bytes, unsigned int n) {

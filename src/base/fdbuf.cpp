@@ -21,9 +21,7 @@ int whenceOf(int direction) {
 
 // --- output ---
 
-fdoutbuf::fdoutbuf(int fd) : m_fd(fd) {
-    setp(m_buffer, m_buffer + sizeof m_buffer - 1);
-}
+fdoutbuf::fdoutbuf(int fd) : m_fd(fd) {}
 
 fdoutbuf::~fdoutbuf() {
     flushBuffer();
@@ -40,28 +38,6 @@ bool fdoutbuf::writeOut(char const* bytes, unsigned int n) {
         n -= static_cast<unsigned int>(written);
     }
     return true;
-}
-
-bool fdoutbuf::flushBuffer() {
-    if (pptr() <= pbase())
-        return true;
-    bool written = writeOut(pbase(), static_cast<unsigned int>(pptr() - pbase()));
-    setp(m_buffer, m_buffer + sizeof m_buffer - 1);
-    return written;
-}
-
-int fdoutbuf::overflow(int c) {
-    if (c == -1)
-        return -1;
-    *pptr() = static_cast<char>(c);
-    pbump(1);
-    if (!flushBuffer())
-        return -1;
-    return c;
-}
-
-int fdoutbuf::sync() {
-    return flushBuffer() ? 0 : -1;
 }
 
 unsigned int fdoutbuf::xsputn(char const* src, unsigned int n) {

@@ -1,5 +1,5 @@
-// The stream state base, the buffer base, the output and input streams and
-// the inserters with their field formatting.
+// The stream state base, the buffer base and its batching output form, the
+// output and input streams and the inserters with their field formatting.
 #include "base/stream.h"
 
 #include <stdio.h>
@@ -223,6 +223,36 @@ void streambuf::setg(char* begin, char* next, char* end) {
 void streambuf::setp(char* begin, char* end) {
     m_pbase = m_pptr = begin;
     m_epptr = end;
+}
+
+// --- batchbuf ---
+
+batchbuf::batchbuf() {
+    setp(m_buffer, m_buffer + sizeof m_buffer - 1);
+}
+
+bool batchbuf::flushBuffer() {
+    if (pptr() <= pbase())
+        return true;
+    unsigned int n = static_cast<unsigned int>(pptr() - pbase());
+    bool written = writeOut(pbase(), n);
+    setp(m_buffer, m_buffer + sizeof m_buffer - 1);
+    return written;
+}
+
+int batchbuf::overflow(int c) {
+    if (c == -1)
+        return -1;
+    // The last byte of the buffer is kept for the character that overflows.
+    *pptr() = static_cast<char>(c);
+    pbump(1);
+    if (!flushBuffer())
+        return -1;
+    return c;
+}
+
+int batchbuf::sync() {
+    return flushBuffer() ? 0 : -1;
 }
 
 // --- ostream ---

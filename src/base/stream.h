@@ -283,45 +283,56 @@ private:
     stringbuf* m_buffer;
 };
 
+// Output batched in a 256-byte buffer whose last byte is kept for the
+// character that overflows; each batch goes to writeOut whole. The derived
+// buffer's destructor flushes what is pending, as writeOut is its own.
+class batchbuf : public streambuf {
+public:
+    int overflow(int c) override;
+    int sync() override;
+
+protected:
+    batchbuf();
+    // Writes out and empties the buffer; false when the bytes were refused.
+    bool flushBuffer();
+    // Writes all n bytes to the destination; false when it does not take them.
+    virtual bool writeOut(char const* bytes, unsigned int n) = 0;
+
+private:
+    char m_buffer[256];
+};
+
 // A standard console handle: -11 is the standard output, -12 the standard
 // error. Output is batched into writes of up to 256 bytes.
-class consolebuf : public streambuf {
+class consolebuf : public batchbuf {
 public:
     explicit consolebuf(unsigned int standardId);
     // Flushes what is pending.
     virtual ~consolebuf();
 
-    int overflow(int c) override;
-    int sync() override;
+protected:
+    bool writeOut(char const* bytes, unsigned int n) override;
 
 private:
-    bool flushBuffer();
-    // Writes all n bytes to the handle; false when it does not take them.
-    bool writeOut(char const* bytes, unsigned int n);
-
-    char m_buffer[256];
     void* m_handle;
 };
 
 // Output over a C runtime file descriptor; transfers of 128 bytes or more
 // bypass the buffer.
-class fdoutbuf : public streambuf {
+class fdoutbuf : public batchbuf {
 public:
     explicit fdoutbuf(int fd);
     // Flushes what is pending; the descriptor stays open.
     virtual ~fdoutbuf();
 
-    int overflow(int c) override;
-    int sync() override;
     unsigned int xsputn(char const* src, unsigned int n) override;
     long seekoff(long offset, int direction, unsigned int mode) override;
     long seekpos(long position, unsigned int mode) override;
 
-private:
-    bool flushBuffer();
-    bool writeOut(char const* bytes, unsigned int n);
+protected:
+    bool writeOut(char const* bytes, unsigned int n) override;
 
-    char m_buffer[256];
+private:
     int m_fd;
 };
 
