@@ -1,8 +1,8 @@
 // The console buffer's handle natively: the standard output or standard error
-// file descriptor, written with write().
+// file descriptor, written with writeFully.
+#include "base/fdwrite.h"
 #include "base/stream.h"
 
-#include <errno.h>
 #include <stdint.h>
 #include <unistd.h>
 
@@ -24,15 +24,5 @@ consolebuf::consolebuf(unsigned int standardId) {
 }
 
 bool consolebuf::writeOut(char const* bytes, unsigned int n) {
-    int fd = descriptorOf(m_handle);
-    while (n > 0) {
-        ssize_t written = write(fd, bytes, n);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        n -= static_cast<unsigned int>(written);
-    }
-    return true;
+    return writeFully(descriptorOf(m_handle), bytes, n);
 }

@@ -1,4 +1,5 @@
 // Stream buffers over a C runtime file descriptor (read, write, lseek).
+#include "base/fdwrite.h"
 #include "base/stream.h"
 
 #include <errno.h>
@@ -19,6 +20,19 @@ int whenceOf(int direction) {
 
 } // namespace
 
+bool writeFully(int fd, char const* bytes, unsigned int n) {
+    while (n > 0) {
+        int written = static_cast<int>(write(fd, bytes, n));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        n -= static_cast<unsigned int>(written);
+    }
+    return true;
+}
+
 // --- output ---
 
 fdoutbuf::fdoutbuf(int fd) : m_fd(fd) {}
@@ -28,16 +42,7 @@ fdoutbuf::~fdoutbuf() {
 }
 
 bool fdoutbuf::writeOut(char const* bytes, unsigned int n) {
-    while (n > 0) {
-        int written = static_cast<int>(write(m_fd, bytes, n));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        n -= static_cast<unsigned int>(written);
-    }
-    return true;
+    return writeFully(m_fd, bytes, n);
 }
 
 unsigned int fdoutbuf::xsputn(char const* src, unsigned int n) {
