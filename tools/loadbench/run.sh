@@ -32,9 +32,9 @@ done
 
 # The program's timers live on a hidden window: Wine needs a display.
 display=()
-[ -z "${DISPLAY:-}" ] && display=(xvfb-run -a)
+[ -n "${DISPLAY:-}" ] || export DISPLAY="$(bash tools/display.sh)"
 WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
-    timeout 900 "${display[@]}" "$wine" build/windows/tools/loadbench/loadbench.exe --port "$port" \
+    timeout 900 "$wine" build/windows/tools/loadbench/loadbench.exe --port "$port" \
     --expect "$objects" 127.0.0.1 admin pw | tr -d '\r' | tee "$work/loadbench.log"
 kill "$pid" 2>/dev/null || true
 pid=""
