@@ -1,19 +1,10 @@
 // IPv4, network, range and MAC grammars and texts (see address_text.h).
 #include "fields/address_text.h"
 
+#include "base/hex.h"
 #include "fields/number_text.h"
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // One C-style number that fills the piece: blanks, then 0x hex, 0 octal or
 // decimal digits; at most 255.
@@ -23,7 +14,7 @@ bool parseOctet(char const* p, char const* end, unsigned int& value) {
     if (p == end)
         return false;
     unsigned int radix = 10;
-    if (*p == '0' && end - p >= 3 && (p[1] == 'x' || p[1] == 'X') && hexValue(p[2]) >= 0) {
+    if (*p == '0' && end - p >= 3 && (p[1] == 'x' || p[1] == 'X') && hexDigitValue(p[2]) >= 0) {
         radix = 16;
         p += 2;
     } else if (*p == '0') {
@@ -165,11 +156,11 @@ bool parseMACBytes(string const& text, unsigned int maxBytes, vector<unsigned ch
                 return false;
             afterByte = false;
             ++p;
-        } else if (hexValue(c) >= 0) {
-            unsigned int byte = static_cast<unsigned int>(hexValue(c));
+        } else if (hexDigitValue(c) >= 0) {
+            unsigned int byte = static_cast<unsigned int>(hexDigitValue(c));
             ++p;
-            if (p != end && hexValue(*p) >= 0)
-                byte = byte << 4 | static_cast<unsigned int>(hexValue(*p++));
+            if (p != end && hexDigitValue(*p) >= 0)
+                byte = byte << 4 | static_cast<unsigned int>(hexDigitValue(*p++));
             if (result.size() == maxBytes)
                 return false;
             result.push_back(static_cast<unsigned char>(byte));

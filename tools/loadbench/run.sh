@@ -31,7 +31,6 @@ done
 [ -n "$port" ] || { echo "the simulated device did not start"; exit 1; }
 
 # The program's timers live on a hidden window: Wine needs a display.
-display=()
 [ -n "${DISPLAY:-}" ] || export DISPLAY="$(bash tools/display.sh)"
 WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
     timeout 900 "$wine" build/windows/tools/loadbench/loadbench.exe --port "$port" \
