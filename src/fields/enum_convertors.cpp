@@ -2,6 +2,7 @@
 // the enumeration combinators (see enum_convertors.h).
 #include "fields/enum_convertors.h"
 
+#include "fields/notifier_join.h"
 #include "fields/text_convertors.h"
 #include "uik/enumeration.h"
 
@@ -33,23 +34,6 @@ bool nameOf(IEnum* names, unsigned int value, string& name) {
 Notifier* changeSourceOf(IEnum* names) {
     return names ? names->getChangeSource() : nullptr;
 }
-
-// The joined notifier of two parts, made once and kept with the convertor
-// so that it lives as long as the convertor.
-class JoinedNotifier {
-public:
-    Notifier* get(Notifier* a, Notifier* b) {
-        if (!m_made) {
-            m_notifier = combineNotifiers(a, b);
-            m_made = true;
-        }
-        return m_notifier;
-    }
-
-private:
-    Reference<Notifier> m_notifier;
-    bool m_made = false;
-};
 
 class EnumConvertor : public IConvertor {
 public:
@@ -207,7 +191,7 @@ private:
 
     Reference<IEnum> m_names;
     Reference<IConvertor> m_inner;
-    JoinedNotifier m_notifier;
+    NotifierJoin m_notifier;
 };
 
 class EnumOrValueConvertor : public IConvertor {
@@ -247,7 +231,7 @@ public:
 private:
     Reference<IEnum> m_names;
     Reference<IConvertor> m_fallback;
-    JoinedNotifier m_notifier;
+    NotifierJoin m_notifier;
 };
 
 class SetConvertor : public IConvertor {
@@ -338,7 +322,7 @@ private:
 
     Reference<IEnum> m_first;
     Reference<IEnum> m_second;
-    JoinedNotifier m_notifier;
+    NotifierJoin m_notifier;
 };
 
 class AddedEntryEnum : public IEnum {
