@@ -205,27 +205,7 @@ bool parseFilterNumber(string const& text, unsigned int base, IEnum* names, unsi
         value = 0;
         return true;
     }
-    unsigned long long v;
-    bool overflow;
-    if (scanDigits(p, end, 10, U32_MAX, v, overflow) == 0 || overflow)
-        return false;
-    if (p != end) {
-        if (end - p != 1)
-            return false;
-        if (*p == 'k' || *p == 'K') {
-            if (v > 4294967)
-                return false;
-            v *= 1000;
-        } else if (*p == 'm' || *p == 'M') {
-            if (v > 4294)
-                return false;
-            v *= 1000000;
-        } else {
-            return false;
-        }
-    }
-    value = static_cast<unsigned int>(v);
-    return true;
+    return parseDigitsWithUnit(p, end, value);
 }
 
 bool parseFilterInteger(string const& text, int& value) {

@@ -152,6 +152,10 @@ bool parseShortNumber(char const* p, char const* end, unsigned int& value) {
     p = skipSpace(p, end);
     if (p != end && *p == '+')
         ++p;
+    return parseDigitsWithUnit(p, end, value);
+}
+
+bool parseDigitsWithUnit(char const* p, char const* end, unsigned int& value) {
     unsigned long long v;
     bool overflow;
     if (scanDigits(p, end, 10, U32_MAX, v, overflow) == 0 || overflow)

@@ -52,6 +52,10 @@ unsigned int leadingRadixNumber(string const& text, unsigned int radix);
 // optional '+', decimal digits, and optionally one k/K (times 1000) or m/M
 // (times 1000000) as the last character; the result fits in 32 bits.
 bool parseShortNumber(char const* p, char const* end, unsigned int& value);
+// The part of the short form after the white space and the '+': decimal
+// digits (at least one) and optionally one k/K or m/M as the last character;
+// the result fits in 32 bits.
+bool parseDigitsWithUnit(char const* p, char const* end, unsigned int& value);
 // A 64-bit number: decimal digits only, and with suffixes one final k, m or
 // g (either case); false when empty or when the result does not fit.
 bool parseBigNumber(string const& text, bool suffixes, unsigned long long& value);
