@@ -15,6 +15,25 @@ char const* skipBlanks(char const* p, char const* end) {
     return p;
 }
 
+// Items separated by commas, with blanks around them; a trailing comma is
+// accepted. readItem(p, end) reads one item and moves p past it.
+template <class ReadItem> bool readCommaList(string const& text, ReadItem readItem) {
+    char const* p = text.begin();
+    char const* end = text.end();
+    for (;;) {
+        p = skipBlanks(p, end);
+        if (p == end)
+            return true;
+        if (!readItem(p, end))
+            return false;
+        p = skipBlanks(p, end);
+        if (p == end)
+            return true;
+        if (*p++ != ',')
+            return false;
+    }
+}
+
 class RangeConvertor : public IConvertor {
 public:
     RangeConvertor(unsigned int radix, unsigned int min, unsigned int max, bool shortForm)
@@ -208,25 +227,16 @@ public:
     }
 
 private:
-    // Numbers separated by commas and blanks; a trailing comma is accepted.
+    // Numbers in a comma list.
     bool parse(string const& text, NumberList& list) const {
         list.clear();
-        char const* p = text.begin();
-        char const* end = text.end();
-        for (;;) {
-            p = skipBlanks(p, end);
-            if (p == end)
-                return true;
+        return readCommaList(text, [&](char const*& p, char const* end) {
             unsigned int v;
             if (!scanRadixNumber(p, end, m_radix, v))
                 return false;
             list.push_back(v);
-            p = skipBlanks(p, end);
-            if (p == end)
-                return true;
-            if (*p++ != ',')
-                return false;
-        }
+            return true;
+        });
     }
 
     unsigned int m_radix;
@@ -336,18 +346,13 @@ private:
         return false;
     }
 
-    // Items separated by commas: a name, a number, or two numbers joined by
-    // a hyphen whose end is not below its start. A trailing comma is
-    // accepted, a trailing hyphen is not.
+    // A comma list of items: a name, a number, or two numbers joined by a
+    // hyphen whose end is not below its start. A trailing hyphen is not
+    // accepted.
     bool parse(string const& text, RangeList& list) const {
         list.starts.clear();
         list.ends.clear();
-        char const* p = text.begin();
-        char const* end = text.end();
-        for (;;) {
-            p = skipBlanks(p, end);
-            if (p == end)
-                return true;
+        return readCommaList(text, [&](char const*& p, char const* end) {
             unsigned int first, last, length;
             if (m_names && matchName(p, end, first, length)) {
                 p += length;
@@ -365,12 +370,8 @@ private:
             }
             list.starts.push_back(first);
             list.ends.push_back(last);
-            p = skipBlanks(p, end);
-            if (p == end)
-                return true;
-            if (*p++ != ',')
-                return false;
-        }
+            return true;
+        });
     }
 
     unsigned int m_radix;
