@@ -189,6 +189,14 @@ void LocalHandler::notify(kx::message const& object) {
     vector<unsigned char> bytes;
     object.flatten(bytes);
     vector<vector<unsigned char>> records(1, bytes);
+    notifySubscribers(&records);
+}
+
+void LocalHandler::notifyChanged() {
+    notifySubscribers(nullptr);
+}
+
+void LocalHandler::notifySubscribers(vector<vector<unsigned char>> const* records) {
     // A subscriber may leave while it is told.
     vector<vector<unsigned int>> subscribers(m_subscribers);
     for (vector<unsigned int> const& path : subscribers) {
@@ -197,19 +205,8 @@ void LocalHandler::notify(kx::message const& object) {
         kx::message message;
         message.setU32Array(kx::SYS_TO, path.data() + 1, path.size() - 1);
         message.setU32(kx::SYS_CMD, kx::CMD_NOTIFY);
-        message.setMessageArray(kx::STD_OBJS, records);
-        m_handler->send(path[0], message);
-    }
-}
-
-void LocalHandler::notifyChanged() {
-    vector<vector<unsigned int>> subscribers(m_subscribers);
-    for (vector<unsigned int> const& path : subscribers) {
-        if (path.empty())
-            continue;
-        kx::message message;
-        message.setU32Array(kx::SYS_TO, path.data() + 1, path.size() - 1);
-        message.setU32(kx::SYS_CMD, kx::CMD_NOTIFY);
+        if (records)
+            message.setMessageArray(kx::STD_OBJS, *records);
         m_handler->send(path[0], message);
     }
 }

@@ -58,6 +58,8 @@ public:
 
 private:
     void processNext(IBase* event);
+    // A notify to every subscriber, with the records when there are any.
+    void notifySubscribers(vector<vector<unsigned char>> const* records);
 
     Reference<Handler> m_handler;
     Reference<EventListener> m_queueListener;
