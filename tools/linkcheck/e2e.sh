@@ -4,80 +4,15 @@
 # and writes the outcome as a one-test XML result.
 #   e2e.sh CASE DEVSIM LINKCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
-case_name=$1 devsim=$2 linkcheck=$3 results=$4
-shift 4
-emulator=("$@")
-work=$(mktemp -d)
-devsim_pid=""
-trap '[ -n "$devsim_pid" ] && kill "$devsim_pid" 2>/dev/null; rm -rf "$work"' EXIT
-
-failures=()
-fail() { failures+=("$*"); }
-
-write_result() {
-    mkdir -p "$results"
-    local n=${#failures[@]} body=""
-    if [ "$n" -gt 0 ]; then
-        local text
-        text=$(printf '%s\n' "${failures[@]}" | sed 's/&/\&amp;/g; s/</\&lt;/g; s/>/\&gt;/g; s/"/\&quot;/g')
-        body="<failure message=\"end-to-end case failed\">$text</failure>"
-    fi
-    cat >"$results/e2e_link_$case_name.xml" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<testsuites tests="1" failures="$((n > 0 ? 1 : 0))" errors="0" name="e2e_link">
-  <testsuite name="e2e_link" tests="1" failures="$((n > 0 ? 1 : 0))" errors="0">
-    <testcase name="$case_name" classname="e2e_link">$body</testcase>
-  </testsuite>
-</testsuites>
-XML
-}
-
-finish() {
-    write_result
-    if [ ${#failures[@]} -gt 0 ]; then
-        echo "--- devsim said:"; cat "$work/devsim.log" 2>/dev/null
-        echo "--- linkcheck said:"; cat "$work/linkcheck.log" 2>/dev/null
-        printf 'FAILED: %s\n' "${failures[@]}"
-        exit 1
-    fi
-    echo "ok: $case_name"
-    exit 0
-}
-
-if [ ! -x "$devsim" ]; then
-    fail "no simulated device at $devsim (build the native build first)"
-    finish
-fi
-
-start_device() {
-    "$devsim" --port 0 "$@" >"$work/devsim.log" 2>&1 &
-    devsim_pid=$!
-    for _ in $(seq 100); do
-        port=$(sed -n 's/^listening on port \([0-9]*\)$/\1/p' "$work/devsim.log")
-        [ -n "$port" ] && return 0
-        sleep 0.05
-    done
-    fail "the simulated device did not start"
-    finish
-}
-
-run_linkcheck() {
-    timeout 110 "${emulator[@]}" "$linkcheck" "$@" >"$work/linkcheck.log" 2>&1
-    status=$?
-    tr -d '\r' <"$work/linkcheck.log" >"$work/linkcheck.txt"
-}
-
-expect_status() { [ "$status" -eq "$1" ] || fail "linkcheck exited with $status, expected $1"; }
-expect_said() { grep -qF -- "$1" "$work/linkcheck.txt" || fail "linkcheck did not say: $1"; }
-expect_device() { grep -qF -- "$1" "$work/devsim.log" || fail "devsim did not say: $1"; }
-device_count() { grep -cF -- "$1" "$work/devsim.log"; }
+suite=e2e_link program=linkcheck
+source "$(dirname "$0")/../devsim/e2e_common.sh"
 
 identity=(--board-name QL-2011 --arch arm --board 2011 --daughterboard qd-lte --policy 77 --caps 33)
 
 case "$case_name" in
 mschap | verifier)
     start_device --proof "$case_name" --user admin --password 'pa ss' "${identity[@]}"
-    run_linkcheck --port "$port" 127.0.0.1 admin 'pa ss'
+    run_program --port "$port" 127.0.0.1 admin 'pa ss'
     expect_status 0
     expect_said "login ok"
     expect_said "identity: boardName=<QL-2011> boardArch=<arm> boardFamily=<ql-2000> daughter=<QD-LTE> policy=77 caps=33"
@@ -85,20 +20,20 @@ mschap | verifier)
     ;;
 localhost)
     start_device --user admin --password pw
-    run_linkcheck --port "$port" localhost admin pw
+    run_program --port "$port" localhost admin pw
     expect_status 0
     expect_said "login ok"
     ;;
 wrong_password)
     start_device --user admin --password pw
-    run_linkcheck --port "$port" 127.0.0.1 admin nope
+    run_program --port "$port" 127.0.0.1 admin nope
     expect_status 1
     expect_said "failed: wrong username or password"
     expect_device "login refused: wrong proof"
     ;;
 refused_proof)
     start_device --proof verifier --user admin --password pw --refuse
-    run_linkcheck --port "$port" 127.0.0.1 admin pw
+    run_program --port "$port" 127.0.0.1 admin pw
     expect_status 1
     expect_said "failed: wrong username or password"
     expect_device "login refused: every proof refused"
@@ -106,7 +41,7 @@ refused_proof)
 silent_device)
     start_device --user admin --password pw --silent
     started=$(date +%s%N)
-    run_linkcheck --port "$port" 127.0.0.1 admin pw
+    run_program --port "$port" 127.0.0.1 admin pw
     took=$((($(date +%s%N) - started) / 1000000))
     expect_status 1
     expect_said "failed: the device did not answer the first challenge"
@@ -115,13 +50,13 @@ silent_device)
     ;;
 corrupt_frame)
     start_device --user admin --password pw --corrupt-frame 1
-    run_linkcheck --port "$port" 127.0.0.1 admin pw
+    run_program --port "$port" 127.0.0.1 admin pw
     expect_status 1
     expect_said "failed: decryption failed"
     ;;
 device_closes)
     start_device --user admin --password pw --close-after 1
-    run_linkcheck --port "$port" 127.0.0.1 admin pw
+    run_program --port "$port" 127.0.0.1 admin pw
     expect_status 1
     expect_said "failed: peer closed connection"
     expect_device "closing mid-session"
@@ -131,13 +66,13 @@ connection_refused)
     kill "$devsim_pid"
     wait "$devsim_pid" 2>/dev/null
     devsim_pid=""
-    run_linkcheck --port "$port" 127.0.0.1 admin pw
+    run_program --port "$port" 127.0.0.1 admin pw
     expect_status 1
     expect_said "failed: connection refused"
     ;;
 keepalive)
     start_device --user admin --password pw
-    run_linkcheck --port "$port" --idle 32 127.0.0.1 admin pw
+    run_program --port "$port" --idle 32 127.0.0.1 admin pw
     expect_status 0
     expect_said "still up after 32 s idle"
     [ "$(device_count "keep-alive request")" -ge 2 ] ||
@@ -145,7 +80,7 @@ keepalive)
     ;;
 handover)
     start_device --user admin --password pw "${identity[@]}"
-    run_linkcheck --port "$port" --handover 127.0.0.1 admin pw
+    run_program --port "$port" --handover 127.0.0.1 admin pw
     expect_status 0
     expect_said "handed over"
     # The child runs on after the parent ended; wait for its word.
@@ -162,7 +97,7 @@ handover)
     ;;
 crash_report)
     start_device --user admin --password pw
-    run_linkcheck --port "$port" --crash 127.0.0.1 admin pw
+    run_program --port "$port" --crash 127.0.0.1 admin pw
     [ "$status" -ne 0 ] || fail "linkcheck did not end with the crash"
     for _ in $(seq 50); do
         grep -qF "tolvex version: 3.24" "$work/devsim.log" && break
