@@ -20,6 +20,8 @@
 #include "uik/app.h"
 #include "uik/timer.h"
 
+#include "common/login_options.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -30,17 +32,14 @@ unsigned int const WATCHDOG_MS = 90000;
 unsigned int const REQUEST_TIMEOUT_MS = 5000;
 
 struct Options {
-    unsigned int port = 0;
     unsigned int idleSeconds = 0;
     bool handover = false;
     bool crash = false;
     bool child = false;
-    char const* host = nullptr;
-    char const* user = nullptr;
-    char const* password = nullptr;
 };
 
 Options g_options;
+LoginOptions g_login;
 bool g_finished = false;
 
 void finish(int code, string const& line) {
@@ -56,16 +55,6 @@ void printIdentity(char const* who) {
               << "> boardFamily=<" << boardFamily << "> daughter=<" << daughter
               << "> policy=" << getLogin()->getPolicy() << " caps=" << blCaps << endl;
 }
-
-// Calls a function with the event: the small listeners of this program.
-class Call : public EventListener {
-public:
-    explicit Call(void (*function)(IBase*)) : m_function(function) {}
-    void onEvent(IBase* event) override { m_function(event); }
-
-private:
-    void (*m_function)(IBase*);
-};
 
 void onWatchdog(IBase*) {
     finish(1, "failed: no outcome in time");
@@ -128,7 +117,7 @@ void onLogin(IBase* event) {
 }
 
 void onStartLogin(IBase*) {
-    getLogin()->login(g_options.user, g_options.password, new Call(onLogin));
+    getLogin()->login(g_login.user, g_login.password, new Call(onLogin));
 }
 
 void onConnectionState(IBase* event) {
@@ -166,31 +155,22 @@ int runChild() {
 }
 
 bool parse(int argc, char** argv) {
-    int positional = 0;
     for (int i = 1; i < argc; ++i) {
         char const* a = argv[i];
         if (!strcmp(a, "-") && argc == 2) {
             g_options.child = true;
             return true;
         }
-        if (!strcmp(a, "--port") && i + 1 < argc)
-            g_options.port = static_cast<unsigned int>(atoi(argv[++i]));
-        else if (!strcmp(a, "--idle") && i + 1 < argc)
+        if (!strcmp(a, "--idle") && i + 1 < argc)
             g_options.idleSeconds = static_cast<unsigned int>(atoi(argv[++i]));
         else if (!strcmp(a, "--handover"))
             g_options.handover = true;
         else if (!strcmp(a, "--crash"))
             g_options.crash = true;
-        else if (positional == 0 && ++positional)
-            g_options.host = a;
-        else if (positional == 1 && ++positional)
-            g_options.user = a;
-        else if (positional == 2 && ++positional)
-            g_options.password = a;
-        else
+        else if (!g_login.take(argc, argv, i))
             return false;
     }
-    return positional == 3;
+    return g_login.complete();
 }
 
 } // namespace
@@ -211,7 +191,7 @@ int main(int argc, char** argv) {
     } else {
         Connection* connection = createConnection(false);
         connection->addListener(new Call(onConnectionState));
-        connection->connect(g_options.host, g_options.port);
+        connection->connect(g_login.host, g_login.port);
     }
     for (;;)
         processNextMessage();

@@ -24,6 +24,8 @@
 #include "uik/app.h"
 #include "uik/timer.h"
 
+#include "common/login_options.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -33,17 +35,14 @@ namespace {
 unsigned int const WATCHDOG_MS = 600000;
 
 struct Options {
-    unsigned int port = 0;
     unsigned int path[9] = {24, 1, 0xFFFFFFFFu};
     unsigned int expect = 0xFFFFFFFFu;
     bool ordered = false;
     bool writes = false;
-    char const* host = nullptr;
-    char const* user = nullptr;
-    char const* password = nullptr;
 };
 
 Options g_options;
+LoginOptions g_login;
 Reference<ObjectMap> g_map;
 bool g_finished = false;
 LARGE_INTEGER g_started;
@@ -88,15 +87,6 @@ void finish(int code, string const& line) {
     g_map = nullptr;
     PostQuitMessage(code);
 }
-
-class Call : public EventListener {
-public:
-    explicit Call(void (*function)(IBase*)) : m_function(function) {}
-    void onEvent(IBase* event) override { m_function(event); }
-
-private:
-    void (*m_function)(IBase*);
-};
 
 SIZE_T privateBytes(bool peak) {
     PROCESS_MEMORY_COUNTERS counters;
@@ -247,7 +237,7 @@ void onLogin(IBase* event) {
 }
 
 void onStartLogin(IBase*) {
-    getLogin()->login(g_options.user, g_options.password, new Call(onLogin));
+    getLogin()->login(g_login.user, g_login.password, new Call(onLogin));
 }
 
 void onConnectionState(IBase* event) {
@@ -281,12 +271,9 @@ bool parsePath(char const* text) {
 }
 
 bool parse(int argc, char** argv) {
-    int positional = 0;
     for (int i = 1; i < argc; ++i) {
         char const* a = argv[i];
-        if (!strcmp(a, "--port") && i + 1 < argc)
-            g_options.port = static_cast<unsigned int>(atoi(argv[++i]));
-        else if (!strcmp(a, "--expect") && i + 1 < argc)
+        if (!strcmp(a, "--expect") && i + 1 < argc)
             g_options.expect = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
         else if (!strcmp(a, "--path") && i + 1 < argc) {
             if (!parsePath(argv[++i]))
@@ -295,16 +282,10 @@ bool parse(int argc, char** argv) {
             g_options.ordered = true;
         else if (!strcmp(a, "--writes"))
             g_options.writes = true;
-        else if (positional == 0 && ++positional)
-            g_options.host = a;
-        else if (positional == 1 && ++positional)
-            g_options.user = a;
-        else if (positional == 2 && ++positional)
-            g_options.password = a;
-        else
+        else if (!g_login.take(argc, argv, i))
             return false;
     }
-    return positional == 3;
+    return g_login.complete();
 }
 
 } // namespace
@@ -320,7 +301,7 @@ int main(int argc, char** argv) {
     addTimer(WATCHDOG_MS, new Call(onWatchdog), nullptr, false);
     Connection* connection = createConnection(false);
     connection->addListener(new Call(onConnectionState));
-    connection->connect(g_options.host, g_options.port);
+    connection->connect(g_login.host, g_login.port);
     for (;;)
         processNextMessage();
 }
