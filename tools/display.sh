@@ -8,7 +8,10 @@ set -euo pipefail
 number=${TOLVEX_DISPLAY_NUMBER:-77}
 lock="/tmp/.X$number-lock"
 running() {
-    [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock")" 2>/dev/null
+    local pid
+    [ -e "$lock" ] && [ -e "/tmp/.X11-unix/X$number" ] || return 1
+    pid=$(tr -d ' \n' <"$lock")
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = Xvfb ]
 }
 if ! running; then
     rm -f "$lock" "/tmp/.X11-unix/X$number"
