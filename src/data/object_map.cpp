@@ -348,12 +348,12 @@ void ObjectMapImpl::setFilters(vector<IBase*> const& items) {
     m_filterObjects.clear();
     vector<vector<unsigned char>> conditions;
     for (IBase* item : items) {
-        IMapFilter* filter = item ? static_cast<IMapFilter*>(item->cast(MAP_FILTER_ID)) : nullptr;
+        IRowFilter* filter = item ? static_cast<IRowFilter*>(item->cast(DEVICE_QUERY_ID)) : nullptr;
         if (!filter)
             continue;
         m_filterObjects.push_back(Reference<IBase>(item));
         vector<unsigned char> bytes;
-        filter->getCondition().flatten(bytes);
+        filter->query().flatten(bytes);
         conditions.push_back(bytes);
     }
     if (!m_filters.empty() || !conditions.empty()) {
@@ -365,8 +365,8 @@ void ObjectMapImpl::setFilters(vector<IBase*> const& items) {
 
 bool ObjectMapImpl::excludedByFilters(IObject* object) {
     for (Reference<IBase> const& item : m_filterObjects) {
-        IMapFilter* filter = static_cast<IMapFilter*>(item->cast(MAP_FILTER_ID));
-        if (filter && !filter->test(object))
+        IRowFilter* filter = static_cast<IRowFilter*>(item->cast(DEVICE_QUERY_ID));
+        if (filter && !filter->matches(object))
             return true;
     }
     return false;

@@ -17,6 +17,7 @@
 #include "base/vector.h"
 #include "data/object.h"
 #include "data/pair.h"
+#include "fields/filter.h"
 #include "uik/event.h"
 #include "uik/gdi.h"
 
@@ -26,20 +27,11 @@ unsigned int const OBJECT_MAP_ID = 1005;
 unsigned int const MAP_MODEL_ID = 205;
 unsigned int const OBJECT_LOOKUP_ID = 200;
 unsigned int const MAP_WATCH_ID = 201;
-unsigned int const MAP_FILTER_ID = 212;
 
 // A test of objects for views of a map.
 class IObjectTest : public virtual IBase {
 public:
     virtual bool test(IObject* object) = 0;
-};
-
-// A filter of a map (answers cast 212 with itself): it keeps or drops objects
-// and names the condition the device applies.
-class IMapFilter : public virtual IBase {
-public:
-    virtual bool test(IObject* object) = 0;
-    virtual kx::message getCondition() = 0;
 };
 
 // A {key, value} pair put into every request of a map and required of
@@ -144,6 +136,10 @@ public:
     virtual void getFieldItems(IObject* object, vector<string>& items) = 0;
     virtual void addListener(EventListener* listener) = 0;
     virtual void removeListener(EventListener* listener) = 0;
+    // Items that answer DEVICE_QUERY_ID are row filters (fields/filter.h):
+    // their queries go to the device and they test notified objects, whose
+    // fields lie at member offsets from the object's start. Others are
+    // skipped.
     virtual void setFilters(vector<IBase*> const& filters) = 0;
 };
 

@@ -31,7 +31,10 @@ inline bool isNegativeOperator(unsigned int op) {
     return op <= 5 && (0x2Au >> op & 1) != 0;
 }
 
-// The interface id of a filter that carries a device query.
+// The interface id of a filter that carries a device query: the filter
+// answers it with itself as IRowFilter. Object maps take filters through it
+// alone: they send the queries and test objects with matches(), an object
+// being the record its fields lie in.
 const unsigned int DEVICE_QUERY_ID = 212;
 // The query's operator: 0 "is", 6 "in", 7 "contains".
 const kx::u32_id FILTER_QUERY_OPERATOR(0x08fe0017u);
