@@ -217,32 +217,13 @@ bool parseFilterInteger(string const& text, int& value) {
 }
 
 bool parseFilterBigNumber(string const& text, unsigned long long& value) {
-    if (text.empty())
-        return false;
-    char const* end = text.end();
-    unsigned long long factor = 1;
-    switch (end[-1]) {
-    case 'k':
-    case 'K':
-        factor = 1000;
-        break;
-    case 'm':
-    case 'M':
-        factor = 1000000;
-        break;
-    case 'g':
-    case 'G':
-        factor = 1000000000;
-        break;
+    // A lone unit letter reads 0; anything else reads as the convertor reads
+    // it, refusing a product beyond 64 bits.
+    if (text.length() == 1 && string("kKmMgG").find(text[0]) != string::npos) {
+        value = 0;
+        return true;
     }
-    if (factor != 1)
-        --end;
-    unsigned long long v = 0;
-    // A lone letter reads 0.
-    if (end != text.begin() && !readDigits(text.begin(), end, ~0ull, v))
-        return false;
-    value = v * factor;
-    return true;
+    return parseBigNumber(text, true, value);
 }
 
 bool parseFilterFixedPoint(string const& text, unsigned int scale, int& value) {

@@ -105,6 +105,13 @@ TEST(FilterGrammars, Numbers) {
         {"18446744073709551615", true, ~0ull},
         {"18446744073709551616", false, 0},
         {"2x", false, 0},
+        // The suffix never wraps the product.
+        {"18446744073g", true, 18446744073000000000ull},
+        {"18446744074g", false, 0},
+        {"20000000000g", false, 0},
+        {"18446744073709551k", true, 18446744073709551000ull},
+        {"18446744073709552K", false, 0},
+        {"18446744073710M", false, 0},
     };
     for (auto const& c : big) {
         unsigned long long b = 0;
