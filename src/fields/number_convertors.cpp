@@ -251,17 +251,18 @@ public:
     FixedPointConvertor(unsigned int scale, int min, int max, bool trim)
         : m_scale(scale == 0 ? 1 : scale), m_min(min), m_max(max), m_trim(trim) {}
 
+    // The fraction has the digits of scaledFraction, so that a scale that is
+    // no power of ten still shows a text that reads back to the value.
     string toString(void const* value) override {
         long long v = read<int>(value);
         long long scale = m_scale;
         long long whole = v / scale;
-        unsigned int digits = fractionDigits();
-        if (digits == 0)
+        if (scaleDigits(m_scale) == 0)
             return signedDecimal64(whole);
         unsigned int fraction = static_cast<unsigned int>((v < 0 ? -v : v) % scale);
         string text = v < 0 && whole == 0 ? string("-") : string();
         text += signedDecimal64(whole);
-        text += formatText(".%0*u", static_cast<int>(digits), fraction);
+        text += "." + scaledFraction(fraction, m_scale);
         if (m_trim) {
             unsigned int n = text.length();
             while (text[n - 1] == '0')
@@ -274,12 +275,12 @@ public:
     }
     void fromString(void* value, string const& text) override {
         int v;
-        if (parse(text, v))
+        if (parseFixedPointCount(text, m_scale, true, v))
             write(value, v);
     }
     bool isValid(string const& text) override {
         int v;
-        return parse(text, v) && v >= m_min && v <= m_max;
+        return parseFixedPointCount(text, m_scale, true, v) && v >= m_min && v <= m_max;
     }
     bool hasValue(void const* value) override { return read<int>(value) != 0; }
     void setDefault(void* value) override { write(value, 0); }
@@ -287,56 +288,6 @@ public:
     bool less(void const* a, void const* b) override { return read<int>(a) < read<int>(b); }
 
 private:
-    // The integer part of log10 of the scale.
-    unsigned int fractionDigits() const {
-        unsigned int digits = 0;
-        for (unsigned int s = m_scale; s >= 10; s /= 10)
-            ++digits;
-        return digits;
-    }
-
-    // A signed whole number, then optionally a point and as many fraction
-    // digits as the scale resolves; anything after those is ignored. False
-    // when the result does not fit in 32 bits.
-    bool parse(string const& text, int& value) const {
-        char const* p = text.begin();
-        char const* end = text.end();
-        if (p == end) {
-            value = 0;
-            return true;
-        }
-        while (p != end && isSpace(*p))
-            ++p;
-        bool negative = false;
-        if (p != end && (*p == '+' || *p == '-'))
-            negative = *p++ == '-';
-        unsigned long long whole;
-        bool overflow;
-        if (scanDigits(p, end, 10, 0x80000000ull, whole, overflow) == 0 || overflow)
-            return false;
-        long long scaled = static_cast<long long>(whole) * m_scale;
-        if (p != end) {
-            if (*p != '.' || m_scale <= 1)
-                return false;
-            ++p;
-            unsigned long long fraction = 0;
-            unsigned int remaining = m_scale;
-            while (p != end && remaining >= 2) {
-                if (*p < '0' || *p > '9')
-                    return false;
-                fraction = fraction * 10 + static_cast<unsigned int>(*p++ - '0');
-                remaining /= 10;
-            }
-            scaled += static_cast<long long>(fraction * remaining);
-        }
-        if (negative)
-            scaled = -scaled;
-        if (scaled < INT_MIN_32 || scaled > INT_MAX_32)
-            return false;
-        value = static_cast<int>(scaled);
-        return true;
-    }
-
     unsigned int m_scale;
     int m_min;
     int m_max;

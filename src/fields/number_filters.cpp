@@ -227,15 +227,7 @@ bool parseFilterBigNumber(string const& text, unsigned long long& value) {
 }
 
 bool parseFilterFixedPoint(string const& text, unsigned int scale, int& value) {
-    bool negative;
-    unsigned long long magnitude;
-    if (!parseFixedPoint(text.begin(), text.end(), scale, false, negative, magnitude))
-        return false;
-    if (magnitude > (negative ? 0x80000000ull : 0x7FFFFFFFull))
-        return false;
-    value = negative ? static_cast<int>(0u - static_cast<unsigned int>(magnitude))
-                     : static_cast<int>(magnitude);
-    return true;
+    return parseFixedPointCount(text, scale, false, value);
 }
 
 bool parseFilterInterval(string const& text, unsigned int scale, unsigned int& value) {

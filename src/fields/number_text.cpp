@@ -210,6 +210,97 @@ bool parseBigNumber(string const& text, bool suffixes, unsigned long long& value
     return true;
 }
 
+unsigned int scaleDigits(unsigned int scale) {
+    unsigned int digits = 0;
+    for (unsigned long long power = 1; power < scale; power *= 10)
+        ++digits;
+    return digits;
+}
+
+string scaledFraction(unsigned int part, unsigned int scale) {
+    // Long division, one digit at a time: part x 10 stays within 64 bits.
+    unsigned int digits = scaleDigits(scale);
+    unsigned long long rest = part, shown = 0;
+    for (unsigned int i = 0; i < digits; ++i) {
+        rest *= 10;
+        shown = shown * 10 + rest / scale;
+        rest %= scale;
+    }
+    // Rounding never carries into the whole part: 10^digits >= scale.
+    if (2 * rest >= scale)
+        ++shown;
+    string text = decimal64(shown);
+    string padded;
+    for (unsigned int n = text.length(); n < digits; ++n)
+        padded += '0';
+    return padded + text;
+}
+
+namespace {
+
+// Reads up to scaleDigits(scale) fraction digits: their value in 1/scale
+// units, rounded to the nearest. False when one of them is no digit.
+bool scanFraction(char const* p, char const* end, unsigned int scale, unsigned long long& units) {
+    // After k digits of value f: f x scale = units x 10^k + rest, rest below
+    // 10^k; every step stays within 64 bits however large the scale.
+    unsigned int digits = scaleDigits(scale);
+    unsigned long long power = 1, rest = 0;
+    units = 0;
+    for (unsigned int k = 0; k < digits && p != end; ++k, ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        power *= 10;
+        unsigned long long t = rest * 10 + static_cast<unsigned long long>(*p - '0') * scale;
+        units += t / power;
+        rest = t % power;
+    }
+    if (2 * rest >= power)
+        ++units;
+    return true;
+}
+
+} // namespace
+
+bool parseFixedPoint(char const* p, char const* end, unsigned int scale, bool allowEmpty,
+                     bool& negative, unsigned long long& magnitude) {
+    if (scale == 0)
+        scale = 1;
+    negative = false;
+    if (p == end) {
+        magnitude = 0;
+        return allowEmpty;
+    }
+    p = skipSpace(p, end);
+    if (p != end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    unsigned long long whole;
+    bool overflow;
+    if (scanDigits(p, end, 10, U32_MAX, whole, overflow) == 0 || overflow)
+        return false;
+    magnitude = whole * scale;
+    if (p == end)
+        return true;
+    if (*p != '.' || scale <= 1)
+        return false;
+    unsigned long long fraction;
+    if (!scanFraction(p + 1, end, scale, fraction))
+        return false;
+    magnitude += fraction;
+    return true;
+}
+
+bool parseFixedPointCount(string const& text, unsigned int scale, bool allowEmpty, int& value) {
+    bool negative;
+    unsigned long long magnitude;
+    if (!parseFixedPoint(text.begin(), text.end(), scale, allowEmpty, negative, magnitude))
+        return false;
+    if (magnitude > (negative ? 0x80000000ull : 0x7FFFFFFFull))
+        return false;
+    value = negative ? static_cast<int>(0u - static_cast<unsigned int>(magnitude))
+                     : static_cast<int>(magnitude);
+    return true;
+}
+
 string shortForm(unsigned int value) {
     if (value > 999999 && value % 1000000 == 0)
         return formatText("%uM", value / 1000000);

@@ -60,6 +60,24 @@ bool parseDigitsWithUnit(char const* p, char const* end, unsigned int& value);
 // g (either case); false when empty or when the result does not fit.
 bool parseBigNumber(string const& text, bool suffixes, unsigned long long& value);
 
+// Fixed point: values counted in 1/scale units. A fraction is shown with the
+// fewest digits d for which 10^d is at least the scale (log10 of a power of
+// ten), rounded to the nearest; read back and rounded again, those digits
+// give the same count, whatever the scale.
+unsigned int scaleDigits(unsigned int scale);
+// The digits of part / scale (part below scale).
+string scaledFraction(unsigned int part, unsigned int scale);
+// Reads a fixed-point number of the scale over the whole piece: leading
+// white space, a sign, at least one digit, and optionally a point and up to
+// scaleDigits(scale) fraction digits (anything after those is ignored). The
+// magnitude is whole x scale plus the fraction in 1/scale units; the whole
+// part must fit in 32 bits. A scale of 0 counts as 1. With allowEmpty, an
+// empty piece reads as 0.
+bool parseFixedPoint(char const* p, char const* end, unsigned int scale, bool allowEmpty,
+                     bool& negative, unsigned long long& magnitude);
+// The same as a signed 32-bit count; false when it does not fit.
+bool parseFixedPointCount(string const& text, unsigned int scale, bool allowEmpty, int& value);
+
 // Up to 999 plain; whole millions as "<n>M", whole thousands as "<n>k".
 string shortForm(unsigned int value);
 // The same with "<n>G" for whole billions; the largest unit wins.

@@ -204,41 +204,6 @@ bool parseDateAndTime(string const& text, unsigned int& date, unsigned int& time
     return parseTimeOfDay(rest, end, timeOfDay);
 }
 
-bool parseFixedPoint(char const* p, char const* end, unsigned int scale, bool allowEmpty,
-                     bool& negative, unsigned long long& magnitude) {
-    if (scale == 0)
-        scale = 1;
-    negative = false;
-    if (p == end) {
-        magnitude = 0;
-        return allowEmpty;
-    }
-    while (p != end && isSpace(*p))
-        ++p;
-    if (p != end && (*p == '+' || *p == '-'))
-        negative = *p++ == '-';
-    unsigned long long whole;
-    bool overflow;
-    if (scanDigits(p, end, 10, U32_MAX, whole, overflow) == 0 || overflow)
-        return false;
-    magnitude = whole * scale;
-    if (p == end)
-        return true;
-    if (*p != '.' || scale <= 1)
-        return false;
-    ++p;
-    unsigned long long fraction = 0;
-    unsigned int remaining = scale;
-    while (p != end && remaining >= 2) {
-        if (*p < '0' || *p > '9')
-            return false;
-        fraction = fraction * 10 + static_cast<unsigned int>(*p++ - '0');
-        remaining /= 10;
-    }
-    magnitude += fraction * remaining;
-    return true;
-}
-
 string intervalText(unsigned int count, unsigned int scale) {
     unsigned int seconds = count;
     unsigned int fraction = 0;
@@ -250,12 +215,8 @@ string intervalText(unsigned int count, unsigned int scale) {
     unsigned int rest = seconds % SECONDS_PER_DAY;
     string text = days ? formatText("%ud ", days) : string();
     text += formatText("%02u:%02u:%02u", rest / 3600, rest / 60 % 60, rest % 60);
-    if (fraction != 0) {
-        int digits = 0;
-        for (unsigned int s = scale; s >= 10; s /= 10)
-            ++digits;
-        text += formatText(".%0*u", digits, fraction);
-    }
+    if (fraction != 0)
+        text += "." + scaledFraction(fraction, scale);
     return text;
 }
 

@@ -43,15 +43,6 @@ bool parseTimeOfDay(char const* p, char const* end, unsigned int& seconds);
 // blank means midnight).
 bool parseDateAndTime(string const& text, unsigned int& date, unsigned int& timeOfDay);
 
-// Reads a fixed-point number of the scale over the whole piece: leading
-// white space, a sign, at least one digit, and optionally a point and as
-// many fraction digits as the scale resolves (anything after those is
-// ignored). The magnitude is whole x scale + fraction; the whole part must fit
-// in 32 bits. A scale of 0 counts as 1. With allowEmpty, an empty piece reads
-// as 0.
-bool parseFixedPoint(char const* p, char const* end, unsigned int scale, bool allowEmpty,
-                     bool& negative, unsigned long long& magnitude);
-
 // A count of 1/scale seconds as "[<d>d ]hh:mm:ss[.fraction]".
 string intervalText(unsigned int count, unsigned int scale);
 // A non-negative fixed-point count of seconds, or "<d>d h:m:<s>" or

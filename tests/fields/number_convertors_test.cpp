@@ -36,6 +36,9 @@ const Kind KINDS[] = {
     {"fixed100trim", 4, [] { return fixedPointConvertor(100, -1000, 1000, true); }},
     {"fixed1", 4, [] { return fixedPointConvertor(1, INT_MIN, INT_MAX, false); }},
     {"fixed0", 4, [] { return fixedPointConvertor(0, INT_MIN, INT_MAX, false); }},
+    {"fixed5", 4, [] { return fixedPointConvertor(5, INT_MIN, INT_MAX, false); }},
+    {"fixed3", 4, [] { return fixedPointConvertor(3, INT_MIN, INT_MAX, false); }},
+    {"fixed4e9", 4, [] { return fixedPointConvertor(4000000000u, INT_MIN, INT_MAX, false); }},
     {"decimal", 4, [] { return decimalConvertor(); }},
     {"bitrate", 8, [] { return bitrateNumberConvertor(); }},
 };
@@ -144,6 +147,14 @@ const ParseCase PARSES[] = {
     {"fixed1", "5", true, 5},
     {"fixed1", "5.0", false, 0},
     {"fixed0", "5", true, 5},
+    // scales that are not powers of ten: the digits are rounded to the scale
+    {"fixed5", "1.4", true, 7},
+    {"fixed5", "1.45", true, 7},
+    {"fixed5", "0.9", true, 5},
+    {"fixed5", "-0.6", true, I(-3)},
+    {"fixed3", "0.7", true, 2},
+    {"fixed3", "0.5", true, 2},
+    {"fixed4e9", "0.5368709118", true, INT_MAX},
     // display-only kinds take no text
     {"decimal", "1", false, 0},
     {"decimal", "", false, 0},
@@ -204,6 +215,14 @@ const FormatCase FORMATS[] = {
     {"fixed100trim", I(-50), "-0.5"},
     {"fixed100trim", 0, "0"},
     {"fixed1", 5, "5"},
+    {"fixed5", 7, "1.4"},
+    {"fixed5", I(-3), "-0.6"},
+    {"fixed5", 0, "0.0"},
+    {"fixed3", 1, "0.3"},
+    {"fixed3", 2, "0.7"},
+    {"fixed3", I(-4), "-1.3"},
+    {"fixed4e9", 1, "0.0000000003"},
+    {"fixed4e9", INT_MAX, "0.5368709118"},
     {"decimal", 5, "5"},
     {"decimal", 1234, "1 234"},
     {"decimal", 1234567, "1 234 567"},
@@ -223,6 +242,25 @@ TEST(NumberConvertors, ValueToText) {
         Scalar v = Scalar::of(c.value, k.width);
         EXPECT_EQ(str(conv->toString(v.ptr())), c.text);
     }
+}
+
+// Every value shows a text that reads back to it, whatever the scale.
+TEST(NumberConvertors, FixedPointTextsReadBackAtEveryScale) {
+    const unsigned int scales[] = {2,   3,    5,          7,           10,      60,
+                                   100, 1024, 999999999u, 4000000000u, UINT_MAX};
+    const int values[] = {0, 1, -1, 2, 7, -7, 59, 1000, 123456789, INT_MAX, INT_MIN, INT_MIN + 1};
+    for (unsigned int scale : scales)
+        for (bool trim : {false, true}) {
+            Reference<IConvertor> conv(fixedPointConvertor(scale, INT_MIN, INT_MAX, trim));
+            for (int value : values) {
+                string text = conv->toString(&value);
+                SCOPED_TRACE(std::to_string(scale) + " " + std::to_string(value) + " " + str(text));
+                EXPECT_TRUE(conv->isValid(text));
+                int back = 0x5A5A5A5A;
+                conv->fromString(&back, text);
+                EXPECT_EQ(value, back);
+            }
+        }
 }
 
 TEST(NumberConvertors, Describe) {

@@ -25,13 +25,9 @@ TEST(TimeConvertors, IntervalTexts) {
         unsigned int scale;
         char const* text;
     } cases[] = {
-        {0, 1, "00:00:00"},
-        {86400, 1, "1d 00:00:00"},
-        {93784, 1, "1d 02:03:04"},
-        {45, 10, "00:00:04.5"},
-        {40, 10, "00:00:04"},
-        {1005, 1000, "00:00:01.005"},
-        {UINT_MAX, 1, "49710d 06:28:15"},
+        {0, 1, "00:00:00"},     {86400, 1, "1d 00:00:00"}, {93784, 1, "1d 02:03:04"},
+        {45, 10, "00:00:04.5"}, {40, 10, "00:00:04"},      {1005, 1000, "00:00:01.005"},
+        {7, 5, "00:00:01.4"},   {1, 3, "00:00:00.3"},      {UINT_MAX, 1, "49710d 06:28:15"},
     };
     for (auto const& c : cases)
         EXPECT_EQ(c.text, str(intervalText(c.count, c.scale))) << c.count;
@@ -40,6 +36,7 @@ TEST(TimeConvertors, IntervalTexts) {
 TEST(TimeConvertors, IntervalGrammar) {
     Reference<IConvertor> seconds(timeIntervalConvertor(0, UINT_MAX, 1));
     Reference<IConvertor> tenths(timeIntervalConvertor(0, UINT_MAX, 10));
+    Reference<IConvertor> fifths(timeIntervalConvertor(0, UINT_MAX, 5));
     const unsigned int REJECTED = 12345;
     const struct {
         IConvertor* conv;
@@ -54,6 +51,8 @@ TEST(TimeConvertors, IntervalGrammar) {
         {tenths, "1.5", 15},
         {tenths, "0:0:1.5", 15},
         {tenths, "1.59", 15},
+        {fifths, "1.4", 7},
+        {fifths, "0:0:1.4", 7},
         {seconds, "-5", REJECTED},
         {seconds, "1:2", REJECTED},
         {seconds, "1d", REJECTED},
