@@ -469,11 +469,13 @@ class ASColonNumberConvertor : public IConvertor {
 public:
     explicit ASColonNumberConvertor(IEnum* names) : m_names(names) {}
 
+    // A named AS shows its name, and its number unless that is 0, so that
+    // the text reads back to the same pair.
     string toString(void const* value) override {
         NumberPair const& v = as<NumberPair>(value);
         string name;
         if (m_names && m_names->getName(v.first, &name))
-            return name;
+            return v.second == 0 ? name : name + formatText(":%u", v.second);
         return formatText("%u:%u", v.first, v.second);
     }
     void fromString(void* value, string const& text) override {
@@ -495,11 +497,16 @@ public:
     }
 
 private:
+    // A name, "name:number" (the name may hold colons itself) or
+    // "AS:number".
     bool parse(string const& text, NumberPair& v) {
         if (m_names && string2enum(text, m_names, &v.first)) {
             v.second = 0;
             return true;
         }
+        unsigned int last = text.rfind(':');
+        if (m_names && last != string::npos && string2enum(text.substr(0, last), m_names, &v.first))
+            return parseDecimal(text.begin() + last + 1, text.end(), 65535, v.second);
         unsigned int colon = text.find(':');
         return colon != string::npos &&
                parseDecimal(text.begin(), text.begin() + colon, 65535, v.first) &&

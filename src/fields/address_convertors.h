@@ -71,8 +71,9 @@ IConvertor* macAddressConvertor(bool allowZero);
 IConvertor* macAddressMaskConvertor();
 // unsigned int AS number, typed plain or as "high.low".
 IConvertor* asNumberConvertor();
-// NumberPair (AS, number) typed "AS:number" or as a name of the AS; the
-// convertor holds a reference on the names (may be null).
+// NumberPair (AS, number) typed "AS:number", or as a name of the AS alone
+// (number 0) or followed by ":number"; the convertor holds a reference on
+// the names (may be null).
 IConvertor* asColonNumberConvertor(IEnum* names);
 // AddressRecord value. The enumerations are borrowed: they must outlive it.
 IConvertor* addressConvertor(unsigned int flags, IEnum* percentNames, IEnum* atNames);

@@ -84,10 +84,12 @@ public:
         : m_first(first), m_firstConvertor(firstConvertor), m_second(second),
           m_secondConvertor(secondConvertor), m_separator(separator) {}
 
+    // The separator goes before every non-empty second text, also after an
+    // empty first one: the text then reads back into the second part.
     string toString(void const* value) override {
         string a = m_firstConvertor->toString(m_first.in(value));
         string b = m_secondConvertor->toString(m_second.in(value));
-        if (!a.empty() && !b.empty())
+        if (!b.empty())
             a += m_separator;
         return a + b;
     }

@@ -17,7 +17,7 @@ IConvertor* optionalConvertor(member const& inner, IConvertor* convertor, bool e
 // inner default.
 IConvertor* noneBlankConvertor(IConvertor* inner);
 // A record holding two values at the members' offsets, shown with the
-// separator between them.
+// separator before a non-empty second text (also after an empty first one).
 IConvertor* doubleFieldConvertor(member const& first, IConvertor* firstConvertor,
                                  member const& second, IConvertor* secondConvertor,
                                  string const& separator);

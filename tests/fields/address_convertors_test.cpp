@@ -294,8 +294,14 @@ TEST(AddressConvertors, ASNumbers) {
     NumberPair p = read<NumberPair>(pair, "private", NumberPair{9, 9});
     EXPECT_EQ(64512u, p.first);
     EXPECT_EQ(0u, p.second);
-    p.second = 7;
     EXPECT_EQ("private", str(pair->toString(&p)));
+    p.second = 7; // the number shows with the name and reads back
+    EXPECT_EQ("private:7", str(pair->toString(&p)));
+    p = read<NumberPair>(pair, "private:7");
+    EXPECT_EQ(64512u, p.first);
+    EXPECT_EQ(7u, p.second);
+    EXPECT_FALSE(pair->isValid("private:70000"));
+    EXPECT_FALSE(pair->isValid("private:"));
     p = read<NumberPair>(pair, "65000:100");
     EXPECT_EQ("65000:100", str(pair->toString(&p)));
     p = read<NumberPair>(pair, "bad", NumberPair{9, 9});

@@ -95,7 +95,7 @@ TEST(WrapperConvertors, DoubleField) {
         char const* shown;
     } cases[] = {
         {"x/y", "x", "y", "x/y"},       {"x", "x", "", "x"},
-        {"x/", "x", "", "x"},           {"/y", "", "y", "y"},
+        {"x/", "x", "", "x"},           {"/y", "", "y", "/y"},
         {"x/y/z", "x", "y/z", "x/y/z"},
     };
     for (auto const& c : cases) {
