@@ -1,4 +1,4 @@
-// The Windows side of the terminal bell: the system's beep.
+// The Windows side of the terminal bell: the system's beep and tick count.
 #include "app/terminal_bell.h"
 
 #include <windows.h>
@@ -13,4 +13,8 @@ void systemBeep(unsigned int frequency, unsigned int milliseconds) {
 
 void connectTerminalBellToBeep() {
     setTerminalBellHook(systemBeep);
+}
+
+unsigned int readTerminalBellClock() {
+    return GetTickCount();
 }

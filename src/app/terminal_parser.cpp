@@ -243,18 +243,26 @@ void TerminalParser::dispatchControlSequence(string const& sequence, char final)
     case 'n':
         statusReport(isPrivate);
         break;
-    case 'r': {
-        int top = parameter(0, 1);
-        int bottom = parameter(1, 0);
-        int last = m_model.rows() - 1;
-        m_model.setMargins((top > 1 ? top : 1) - 1,
-                           bottom <= 0 || bottom - 1 > last ? last : bottom - 1);
+    case 'r':
+        setScrollRegion();
         break;
-    }
     default:
         logStream << "unknown ESC[ " << sequence << final << endl;
         break;
     }
+}
+
+// A region whose top is not above its bottom (ESC[20;5r) would leave the
+// margins crossed, so that scrolling moves nothing: it is ignored and the
+// region in force stays, as terminals do.
+void TerminalParser::setScrollRegion() {
+    int top = parameter(0, 1);
+    int bottom = parameter(1, 0);
+    int last = m_model.rows() - 1;
+    top = (top > 1 ? top : 1) - 1;
+    bottom = bottom <= 0 || bottom - 1 > last ? last : bottom - 1;
+    if (top < bottom)
+        m_model.setMargins(top, bottom);
 }
 
 void TerminalParser::selectGraphicRendition() {

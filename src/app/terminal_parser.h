@@ -39,6 +39,7 @@ private:
     void dispatchControlSequence(string const& sequence, char final);
     void parseParameters(string const& sequence);
     int parameter(unsigned int i, int fallback) const;
+    void setScrollRegion();
     void selectGraphicRendition();
     void setMode(bool isPrivate, bool on);
     void statusReport(bool isPrivate);

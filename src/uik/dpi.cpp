@@ -19,6 +19,18 @@ int effectiveDPI() {
     return dpi ? static_cast<int>(dpi) : 96;
 }
 
+// value x num / den, truncated toward zero; the product is taken in 64 bits
+// and a result beyond the int range saturates (a value read from a settings
+// file may be anything).
+int scaled(int value, int num, int den) {
+    long long v = static_cast<long long>(value) * num / den;
+    if (v > 2147483647LL)
+        return 2147483647;
+    if (v < -2147483647LL - 1)
+        return -2147483647 - 1;
+    return static_cast<int>(v);
+}
+
 } // namespace
 
 unsigned int ensureDPI() {
@@ -40,11 +52,11 @@ void setDPI(unsigned int dpi) {
 }
 
 int dpiScale(int value) {
-    return value * effectiveDPI() / 96;
+    return scaled(value, effectiveDPI(), 96);
 }
 
 int dpiUnscale(int value) {
-    return value * 96 / effectiveDPI();
+    return scaled(value, 96, effectiveDPI());
 }
 
 Rect dpiScale(Rect const& r) {

@@ -17,7 +17,8 @@ unsigned int getDPI();
 // again on next use.
 void setDPI(unsigned int dpi);
 
-// value x DPI / 96 and value x 96 / DPI, truncated toward zero.
+// value x DPI / 96 and value x 96 / DPI, truncated toward zero; a result
+// beyond the int range saturates.
 int dpiScale(int value);
 int dpiUnscale(int value);
 Rect dpiScale(Rect const& r);

@@ -1,5 +1,9 @@
 // The plain notifier list and the window notifier.
 //
+// Both walk the registrations that were there when a notification started, so
+// a listener that removes itself (or another) during the walk never makes a
+// later one miss the event.
+//
 // The window notifier keeps, per window, a doubly linked list of
 // registrations. A registration carries a pin count: 1 while registered, plus
 // one for every notification walk that still has to pass it. Removing it
@@ -13,14 +17,26 @@
 
 namespace {
 
+// One place in the list. A walk holds the entries it started with; remove()
+// marks the entry it takes out, so a walk that still holds it passes it by
+// and the other entries keep their turn whatever the list does meanwhile.
+struct ListEntry : IBase {
+    explicit ListEntry(EventListener* listener) : listener(listener) {}
+    Reference<EventListener> listener;
+};
+
 class ListNotifier : public Notifier {
 public:
-    void add(EventListener* listener) override { m_listeners.push_back(listener); }
+    void add(EventListener* listener) override { m_entries.push_back(new ListEntry(listener)); }
 
     void remove(EventListener* listener) override {
-        for (unsigned int i = 0; i < m_listeners.size(); ++i) {
-            if (m_listeners[i].get() == listener) {
-                m_listeners.erase(m_listeners.begin() + i);
+        for (unsigned int i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i]->listener.get() == listener) {
+                Reference<ListEntry> entry(m_entries[i]);
+                m_entries.erase(m_entries.begin() + i);
+                // Released last: a listener's destructor may call back in.
+                Reference<EventListener> released(entry->listener);
+                entry->listener = nullptr;
                 return;
             }
         }
@@ -28,15 +44,16 @@ public:
 
     void notify(IBase* event) override {
         Reference<IBase> held(event);
-        for (unsigned int i = 0; i < m_listeners.size(); ++i) {
-            Reference<EventListener> listener(m_listeners[i]);
+        vector<Reference<ListEntry>> walk(m_entries);
+        for (unsigned int i = 0; i < walk.size(); ++i) {
+            Reference<EventListener> listener(walk[i]->listener);
             if (listener)
                 listener->onEvent(event);
         }
     }
 
 private:
-    vector<Reference<EventListener>> m_listeners;
+    vector<Reference<ListEntry>> m_entries;
 };
 
 struct WindowEntry;

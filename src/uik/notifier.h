@@ -15,9 +15,9 @@ public:
     virtual void add(EventListener* listener) = 0;
     // Removes the first entry equal to the listener, if any.
     virtual void remove(EventListener* listener) = 0;
-    // Calls every entry by position, on the list as it is at each step (a
-    // listener added meanwhile is called too). The event is held during the
-    // walk and released after it.
+    // Calls the entries the list holds when the walk starts, in order, less
+    // those removed meanwhile; one added meanwhile waits for the next
+    // notification. The event is held during the walk and released after it.
     virtual void notify(IBase* event) = 0;
 };
 

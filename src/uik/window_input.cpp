@@ -5,6 +5,7 @@
 // with hit testing and capture, and WM_COMMAND / WM_NOTIFY as window events.
 #include "uik/window_private.h"
 
+#include "base/stream.h"
 #include "uik/dc.h"
 #include "uik/dpi.h"
 #include "uik/notifier.h"
@@ -18,7 +19,16 @@ bool IWindow::onPaint(WParam, LParam, LParam* result) {
     if (!(m_data->flags & FlagPaintsItself))
         return false;
     Rect client = getClientAreaBounds();
-    Reference<IDC> dc(createBitmapDC(createPaintDC(this), client));
+    IDC* target = createPaintDC(this);
+    if (!target) {
+        // BeginPaint gave no context: nothing can be drawn. Validate the
+        // window so the platform does not send the same WM_PAINT for ever.
+        logStream << "BeginPaint failed, paint skipped" << endl;
+        ValidateRect(m_data->handle, nullptr);
+        *result = 0;
+        return true;
+    }
+    Reference<IDC> dc(createBitmapDC(target, client));
     HBRUSH background =
         reinterpret_cast<HBRUSH>(GetClassLongPtrA(m_data->handle, GCLP_HBRBACKGROUND));
     if (background) {

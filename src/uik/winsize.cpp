@@ -19,6 +19,20 @@ int getInt(string const& in, unsigned int at) {
     return static_cast<int>(getWord(in, at));
 }
 
+// Farther from the origin than any desktop reaches, in 96-DPI units, and
+// small enough that scaling to any DPI and fitting into a monitor stay well
+// inside the int range.
+int const kMaxNormalCoordinate = 65536;
+
+bool withinReach(int v) {
+    return v >= -kMaxNormalCoordinate && v <= kMaxNormalCoordinate;
+}
+
+bool withinReach(Rect const& r) {
+    return withinReach(r.left) && withinReach(r.top) && withinReach(r.right) &&
+           withinReach(r.bottom);
+}
+
 } // namespace
 
 string encodeWinsize(WinsizeRecord const& r) {
@@ -41,11 +55,14 @@ bool decodeWinsize(string const* value, WinsizeRecord& r) {
     if (!value || value->size() != WinsizeRecordSize || getWord(*value, 0) != WinsizeRecordSize)
         return false;
     string const& v = *value;
+    Rect normal(getInt(v, 28), getInt(v, 32), getInt(v, 36), getInt(v, 40));
+    if (!withinReach(normal))
+        return false;
     r.length = getWord(v, 0);
     r.flags = getWord(v, 4);
     r.showCmd = getWord(v, 8);
     r.minPosition = Point(getInt(v, 12), getInt(v, 16));
     r.maxPosition = Point(getInt(v, 20), getInt(v, 24));
-    r.normal = Rect(getInt(v, 28), getInt(v, 32), getInt(v, 36), getInt(v, 40));
+    r.normal = normal;
     return true;
 }

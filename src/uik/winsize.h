@@ -19,7 +19,9 @@ struct WinsizeRecord {
 enum { WinsizeRecordSize = 44 };
 
 string encodeWinsize(WinsizeRecord const& record);
-// Valid only when the value is exactly 44 bytes long and its length field
-// says 44; anything else (missing, short, foreign) is not an error: the
-// caller centres the window instead.
+// Valid only when the value is exactly 44 bytes long, its length field says
+// 44 and every edge of the normal rectangle lies within 65536 of the origin
+// (beyond that, a damaged or foreign record would overflow when scaled to
+// the DPI); anything else is not an error: the caller centres the window
+// instead.
 bool decodeWinsize(string const* value, WinsizeRecord& record);

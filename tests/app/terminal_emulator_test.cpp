@@ -121,22 +121,49 @@ TEST(TerminalEmulator, SurvivesAListenerThatReleasesIt) {
     EXPECT_EQ(2, answers);
 }
 
-TEST(TerminalEmulator, BellRingsTheHookAt600HzFor50ms) {
+// The clock is the test's own: a stream of BEL bytes rings once and drops
+// the rest until 100 ms have passed, also across the clock's wrap.
+TEST(TerminalEmulator, BellRingsAt600HzFor50msAtMostOncePer100ms) {
     static std::vector<std::pair<unsigned int, unsigned int>> rung;
+    static unsigned int now;
     rung.clear();
+    now = 0;
     TerminalBellHook previous = getTerminalBellHook();
     setTerminalBellHook([](unsigned int frequency, unsigned int ms) {
         rung.push_back({frequency, ms});
     });
+    setTerminalBellClock([] { return now; });
     Reference<TerminalEmulator> t = makeEmulator(80, 24);
-    feed(*t, "a\a\x1b[\a5Cb");
-    setTerminalBellHook(nullptr);
-    feed(*t, "\a");
-    setTerminalBellHook(previous);
-    ASSERT_EQ(2u, rung.size());
+    struct Step {
+        unsigned int at;
+        char const* bytes;
+        unsigned int rings;
+    } const steps[] = {
+        {0, "\a", 1},    {0, "\a\a\a\a", 0},
+        {99, "\a", 0},   {100, "a\a\x1b[\a5Cb\a", 1}, // a BEL inside a sequence acts at once
+        {150, "\a", 0},  {0xFFFFFFC0u, "\a", 1},
+        {0x10, "\a", 0}, // 80 ms later, past the wrap
+        {0x24, "\a", 1},
+    };
+    for (Step const& s : steps) {
+        SCOPED_TRACE(s.at);
+        rung.clear();
+        now = s.at;
+        feed(*t, s.bytes);
+        EXPECT_EQ(s.rings, rung.size());
+    }
+    EXPECT_EQ("a     b", lineText(*t, 0));
+    ASSERT_FALSE(rung.empty());
     EXPECT_EQ(600u, rung[0].first);
     EXPECT_EQ(50u, rung[0].second);
-    EXPECT_EQ("a     b", lineText(*t, 0));
+
+    setTerminalBellHook(nullptr);
+    rung.clear();
+    now = 0x1000;
+    feed(*t, "\a"); // nothing connected: silent
+    EXPECT_TRUE(rung.empty());
+    setTerminalBellClock(nullptr);
+    setTerminalBellHook(previous);
 }
 
 TEST(TerminalEmulator, ReadsOutsideTheStoredLinesAreEmpty) {

@@ -85,17 +85,67 @@ TEST(Notifier, RemoveTakesOnlyTheFirstOfTwinEntries) {
     EXPECT_EQ((std::vector<std::string>{"b", "a"}), log);
 }
 
-TEST(Notifier, WalkSeesListenersAddedDuringItAndReleasesTheEvent) {
-    std::vector<std::string> log;
-    Reference<Notifier> n(createNotifier());
-    Recorder* first = new Recorder(&log, "first");
-    Reference<EventListener> late(new Recorder(&log, "late"));
-    first->action = [&] { n->add(late); };
-    n->add(first);
-    int deaths = 0;
-    n->notify(new Probe(&deaths));
-    EXPECT_EQ((std::vector<std::string>{"first", "late"}), log);
-    EXPECT_EQ(1, deaths);
+// Listeners a, b and c are registered; a changes the list during the first
+// notification only. That walk serves the registrations it started with,
+// less those removed meanwhile; the second one sees the list as changed.
+TEST(Notifier, WalkServesTheRegistrationsItStartedWithLessTheRemoved) {
+    struct Case {
+        char const* what;
+        std::function<void(Notifier*, EventListener* a, EventListener* b, EventListener* c,
+                           EventListener* d)>
+            change;
+        std::vector<std::string> first, second;
+    } const cases[] = {
+        {"a removes itself",
+         [](Notifier* n, EventListener* a, EventListener*, EventListener*, EventListener*) {
+             n->remove(a);
+         },
+         {"a", "b", "c"},
+         {"b", "c"}},
+        {"a removes a later one",
+         [](Notifier* n, EventListener*, EventListener*, EventListener* c, EventListener*) {
+             n->remove(c);
+         },
+         {"a", "b"},
+         {"a", "b"}},
+        {"a adds d",
+         [](Notifier* n, EventListener*, EventListener*, EventListener*, EventListener* d) {
+             n->add(d);
+         },
+         {"a", "b", "c"},
+         {"a", "b", "c", "d"}},
+        {"a removes b and adds it again",
+         [](Notifier* n, EventListener*, EventListener* b, EventListener*, EventListener*) {
+             n->remove(b);
+             n->add(b);
+         },
+         {"a", "c"},
+         {"a", "c", "b"}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> log;
+        Reference<Notifier> n(createNotifier());
+        Recorder* a = new Recorder(&log, "a");
+        Reference<EventListener> holdA(a), b(new Recorder(&log, "b")), cc(new Recorder(&log, "c")),
+            d(new Recorder(&log, "d"));
+        bool changed = false;
+        a->action = [&] {
+            if (!changed)
+                c.change(n, a, b, cc, d);
+            changed = true;
+        };
+        n->add(a);
+        n->add(b);
+        n->add(cc);
+        int deaths = 0;
+        n->notify(new Probe(&deaths));
+        EXPECT_EQ(c.first, log);
+        EXPECT_EQ(1, deaths); // the event is released after the walk
+        log.clear();
+        n->notify(createEvent());
+        EXPECT_EQ(c.second, log);
+    }
 }
 
 TEST(Notifier, ListenerRemovingItselfSurvivesItsOwnCall) {

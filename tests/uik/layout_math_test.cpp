@@ -71,6 +71,17 @@ TEST_F(DpiTest, ScaleAndUnscaleTruncateTowardZero) {
     EXPECT_EQ(13, dpiUnscale(13));
 }
 
+TEST_F(DpiTest, ScalingSaturatesInsteadOfOverflowing) {
+    setDPI(144);
+    EXPECT_EQ(2147483647, dpiScale(2147483647));
+    EXPECT_EQ(-2147483647 - 1, dpiScale(-2147483647 - 1));
+    EXPECT_EQ(1500000000, dpiScale(1000000000));
+    setDPI(48);
+    EXPECT_EQ(2147483647, dpiUnscale(2000000000));
+    EXPECT_TRUE(sameRect(Rect(-2147483647 - 1, 0, 2147483647, 20),
+                         dpiUnscale(Rect(-2000000000, 0, 2000000000, 10))));
+}
+
 TEST(Dpi, ZoomSteps) {
     struct {
         int in, out;
@@ -111,6 +122,31 @@ TEST(Winsize, RoundTripAndRejection) {
     for (string const* bad :
          std::initializer_list<string const*>{nullptr, &shortValue, &foreign, &longer})
         EXPECT_FALSE(decodeWinsize(bad, back));
+}
+
+// A stored normal rectangle far beyond any desktop (a damaged or hostile
+// settings file) would overflow when scaled to the DPI and fitted to a
+// monitor: the record is refused and the window centred instead.
+TEST(Winsize, RefusesANormalRectangleBeyondAnyDesktop) {
+    int const big = 2147483647;
+    struct Case {
+        Rect normal;
+        bool valid;
+    } const cases[] = {
+        {{-30000, -2000, -28000, -500}, true}, // a monitor far to the left
+        {{0, 0, 65536, 65536}, true},          {{0, 0, 65537, 600}, false},
+        {{-65537, 0, 10, 10}, false},          {{-big - 1, -big - 1, big, big}, false},
+        {{100, 100, 800, 2000000000}, false},
+    };
+    for (Case const& c : cases) {
+        WinsizeRecord r;
+        r.normal = c.normal;
+        string bytes = encodeWinsize(r);
+        WinsizeRecord back;
+        EXPECT_EQ(c.valid, decodeWinsize(&bytes, back))
+            << c.normal.left << "," << c.normal.top << "," << c.normal.right << ","
+            << c.normal.bottom;
+    }
 }
 
 } // namespace

@@ -269,3 +269,32 @@ TEST(PaintPass, WindowWithoutAreaPaintsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// A self-painting window whose WM_PAINT handler the test calls directly.
+struct PaintProbe : IWindow {
+    void paint(IDC*) override { ++paints; }
+    bool paintMessage(LParam* result) { return onPaint(0, 0, result); }
+    int paints = 0;
+};
+
+// BeginPaint fails for a handle that no longer names a window: the paint is
+// skipped instead of drawing through a context that does not exist.
+TEST(PaintPass, FailedBeginPaintSkipsThePaint) {
+    HWND gone = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(gone != nullptr);
+    DestroyWindow(gone);
+    Reference<PaintProbe> w(new PaintProbe);
+    w->setBounds(nullptr, Rect(0, 0, 10, 10), 0);
+    w->getData()->flags |= IWindow::FlagPaintsItself;
+    w->getData()->handle = gone;
+    LParam result = 7;
+    EXPECT_TRUE(w->paintMessage(&result));
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(0, w->paints);
+    w->getData()->handle = nullptr;
+}
+
+} // namespace
