@@ -173,6 +173,10 @@ public:
 
     // --- text dump: one line per field, nested messages indented ---
     void dump(ostream& out, char const* prefix, int indent) const;
+    // Says which keys hold secrets: the dump shows "********" for their
+    // string values and string items, in nested messages at every depth.
+    typedef bool (*SecretKeyTest)(unsigned int key);
+    void dump(ostream& out, char const* prefix, int indent, SecretKeyTest isSecret) const;
 
 private:
     void detach();

@@ -1,6 +1,7 @@
 // The text dump of kx::message: one line per field with key names, value
 // names for the routing and status fields, and nested messages dumped in full
-// one indent level deeper.
+// one indent level deeper. The values of keys the caller calls secret are
+// masked wherever they appear.
 #include "base/message_body.h"
 #include "base/stream.h"
 
@@ -13,6 +14,8 @@ namespace {
 // Nested messages deeper than this are not expanded: a hostile byte form can
 // nest thousands of levels inside one frame.
 int const MAX_NESTING = 32;
+
+char const* const SECRET_MASK = "********";
 
 unsigned int const KEY_CMD = 0xff0007;
 unsigned int const KEY_TYPE = 0xff0003;
@@ -59,8 +62,9 @@ char const* u32Text(unsigned int key, unsigned int value) {
 
 class Dumper {
 public:
-    Dumper(ostream& out, char const* prefix, int indent, int depth)
-        : out_(out), prefix_(prefix ? prefix : ""), indent_(indent), depth_(depth) {}
+    Dumper(ostream& out, char const* prefix, int indent, int depth, message::SecretKeyTest isSecret)
+        : out_(out), prefix_(prefix ? prefix : ""), indent_(indent), depth_(depth),
+          isSecret_(isSecret) {}
 
     void run(message::Body const& b) {
         lead() << "--- kx::message --------" << endl;
@@ -100,12 +104,12 @@ private:
 
     void nested(bytes const& form) {
         if (depth_ + 1 > MAX_NESTING) {
-            Dumper(out_, prefix_, indent_ + 1, depth_ + 1).lead()
+            Dumper(out_, prefix_, indent_ + 1, depth_ + 1, isSecret_).lead()
                 << "--- kx::message (nested too deep) ---" << endl;
             return;
         }
         message m(form);
-        Dumper inner(out_, prefix_, indent_ + 1, depth_ + 1);
+        Dumper inner(out_, prefix_, indent_ + 1, depth_ + 1, isSecret_);
         inner.run(bodyOf(m));
     }
 
@@ -123,7 +127,11 @@ private:
             field("u64", n->key) << nodeValue<unsigned long long>(n) << endl;
             break;
         case TAG_STRING:
-            field("string", n->key) << nodeValue<string>(n) << endl;
+            field("string", n->key);
+            if (secret(n->key))
+                out_ << SECRET_MASK << endl;
+            else
+                out_ << nodeValue<string>(n) << endl;
             break;
         case TAG_MESSAGE:
             lead() << " message [" << keyName(n->key) << "]..." << endl;
@@ -147,6 +155,11 @@ private:
         out_ << ", ";
     }
     void item(string const& v) { out_ << v << ", "; }
+    void maskedItems(unsigned int count) {
+        for (unsigned int i = 0; i < count; ++i)
+            out_ << SECRET_MASK << ", ";
+        out_ << endl;
+    }
     void item(bytes const& v) { out_ << '#' << v.size() << ", "; }
 
     void array(Node const* n) {
@@ -169,7 +182,10 @@ private:
             break;
         case TAG_STRING_ARRAY:
             field("string[]", n->key);
-            items(nodeValue<vector<string>>(n));
+            if (secret(n->key))
+                maskedItems(nodeValue<vector<string>>(n).size());
+            else
+                items(nodeValue<vector<string>>(n));
             break;
         case TAG_RAW_ARRAY:
             field("raw[]", n->key);
@@ -189,10 +205,13 @@ private:
 
     static message::Body const& bodyOf(message const& m);
 
+    bool secret(unsigned int key) const { return isSecret_ && isSecret_(key); }
+
     ostream& out_;
     char const* prefix_;
     int indent_;
     int depth_;
+    message::SecretKeyTest isSecret_;
 };
 
 } // namespace
@@ -207,7 +226,11 @@ message::Body const& Dumper::bodyOf(message const& m) {
 }
 
 void message::dump(ostream& out, char const* prefix, int indent) const {
-    Dumper(out, prefix, indent, 0).run(*body_);
+    Dumper(out, prefix, indent, 0, nullptr).run(*body_);
+}
+
+void message::dump(ostream& out, char const* prefix, int indent, SecretKeyTest isSecret) const {
+    Dumper(out, prefix, indent, 0, isSecret).run(*body_);
 }
 
 } // namespace kx

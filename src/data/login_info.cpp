@@ -91,7 +91,7 @@ private:
 
 class Login : public LoginInfo {
 public:
-    Login() : m_policy(0), m_defaultConfiguration(false), m_loggedIn(false) {}
+    Login() : m_policy(0), m_defaultConfiguration(false), m_loggedIn(false), m_known(false) {}
 
     ~Login() override {
         if (!m_password.empty())
@@ -101,8 +101,9 @@ public:
     void login(string const& user, string const& password, EventListener* listener) override {
         m_listener = listener;
         if (user == m_user && m_loggedIn) {
-            Reference<IBase> event(createMessageEvent(m_adopted));
-            onIdentity(event);
+            // The same login again: the identity it read (or adopted) is
+            // read once more, so nothing of it is lost.
+            identityStep(m_known ? m_identity : unknownIdentity());
             return;
         }
         m_user = user;
@@ -116,7 +117,8 @@ public:
     void setLogin(string const& user, string const& password, kx::message const& reply) override {
         m_user = user;
         setPassword(password);
-        m_adopted = reply;
+        m_identity = reply;
+        m_known = true;
         m_loggedIn = true;
     }
 
@@ -136,10 +138,22 @@ public:
     bool isLoggedIn() override { return m_loggedIn; }
 
 private:
-    void onIdentity(IBase* event) {
-        kx::message reply = asMessageEvent(event)->getMessage();
-        if (!isError(reply, nullptr, nullptr))
+    // Stands for an identity that is not known: read like an error reply,
+    // it leaves the values as they are.
+    static kx::message unknownIdentity() {
+        kx::message none;
+        none.setU32(kx::SYS_STATUS, kx::STATUS_ERROR);
+        return none;
+    }
+
+    void onIdentity(IBase* event) { identityStep(asMessageEvent(event)->getMessage()); }
+
+    void identityStep(kx::message const& reply) {
+        if (!isError(reply, nullptr, nullptr)) {
             readIdentity(reply);
+            m_identity = reply;
+            m_known = true;
+        }
         kx::message request;
         getGlobalHandler()->request(identity::CAPABILITY_COMMAND, identity::CAPABILITY_PATH,
                                     request,
@@ -186,7 +200,10 @@ private:
     unsigned int m_policy;
     bool m_defaultConfiguration;
     bool m_loggedIn;
-    kx::message m_adopted;
+    // The identity reply last read from the device or adopted with a login;
+    // a second login as the same user reads it again.
+    kx::message m_identity;
+    bool m_known;
     string m_manual;
     Reference<EventListener> m_listener;
 };

@@ -35,7 +35,7 @@ void prepend(vector<unsigned int>& hops, unsigned int hop) {
 class HandlerImpl : public Handler {
 public:
     HandlerImpl(IHandlerHooks* hooks, unsigned int id)
-        : m_id(id), m_counter(0), m_hooks(hooks), m_localOnly(false),
+        : m_id(id), m_counter(0), m_hooks(hooks), m_acceptsDevice(false),
           m_timeoutListener(createMemberListener(this, &HandlerImpl::onRequestTimeout)) {}
 
     ~HandlerImpl() override {
@@ -203,8 +203,8 @@ public:
             m_hooks->receive(message);
     }
 
-    void setLocalOnly(bool localOnly) override { m_localOnly = localOnly; }
-    bool isLocalOnly() override { return m_localOnly; }
+    void acceptDeviceMessages() override { m_acceptsDevice = true; }
+    bool acceptsDeviceMessages() override { return m_acceptsDevice; }
 
 private:
     struct Pending {
@@ -267,7 +267,7 @@ private:
     unsigned int m_counter;
     Reference<EventListener> m_subscription;
     IHandlerHooks* m_hooks;
-    bool m_localOnly;
+    bool m_acceptsDevice;
     map<unsigned int, Pending> m_pending;
     Reference<EventListener> m_timeoutListener;
 };

@@ -70,11 +70,13 @@ public:
     virtual void cancelRequest(EventListener* listener) = 0;
     // An incoming message, from the looper's routing.
     virtual void deliver(kx::message& message) = 0;
-    // In-process handlers that serve the program itself (address book,
-    // group and session lists, discovery, updater) mark their endpoint so
-    // that the looper never routes a device's message to it.
-    virtual void setLocalOnly(bool localOnly) = 0;
-    virtual bool isLocalOnly() = 0;
+    // The looper refuses the device's messages to an endpoint registered at
+    // a fixed id (the program's own in-process services: address book,
+    // group and session lists, discovery, updater). An endpoint at a fixed
+    // id that is meant to hear the device says so with this call; endpoints
+    // in free slots always hear it.
+    virtual void acceptDeviceMessages() = 0;
+    virtual bool acceptsDeviceMessages() = 0;
 };
 
 // A new endpoint, attached at once; the caller takes the first reference.

@@ -12,19 +12,25 @@ namespace handover {
 kx::message_id const SESSION_CONNECTION(0x280003eb);
 kx::message_id const SESSION_PROXY_STATE(0x280003fa);
 kx::bool_id const SESSION_LEGACY(0x000003fc);
+// The child's handle of an event it signals once it holds the connection:
+// the parent then closes its own handle of the socket.
+kx::u64_id const SESSION_TAKEN_SIGNAL(0x100003fd);
 } // namespace handover
 
 // Parent: starts the program file (null: this program) with the argument
 // "-" and hands it the request with the current session, then lets the
-// session go here (looper and connection are released). False when the child
-// could not be started or given the request; the session then stays here.
+// session go here (looper and connection are released). This process keeps
+// its handle of the socket only until the child says it took the connection
+// (or ends), so the link closes when the child closes it. False when the
+// child could not be started or given the request; the session then stays
+// here.
 bool handOverSession(char const* program, kx::message const& request);
 
 // Child: reads the request from standard input; false on a broken or
 // missing request.
 bool readHandedOverRequest(kx::message& request);
 
-// Session start: takes the connection over and restores the session keys
-// when the request carries them (their keys are removed from the request).
-// False when it carried no connection.
+// Session start: takes the connection over, tells the parent so, and
+// restores the session keys when the request carries them (their keys are
+// removed from the request). False when it carried no connection.
 bool startHandedOverSession(kx::message& request);

@@ -1,7 +1,9 @@
 // The hand-over of a session to a child process (see handover.h). The socket
 // is shared with the child for its process id (WSADuplicateSocketA); the
 // child prefers that over the inherited socket number, which stays in the
-// description beside it.
+// description beside it. The parent's own handle would keep the device's
+// session alive after the child closed the link, so the parent closes it as
+// soon as the child has taken the connection, or has ended.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -11,11 +13,79 @@
 #include "link/connection.h"
 #include "link/looper.h"
 #include "link/session_proxy.h"
+#include "uik/timer.h"
+
+#include <stdint.h>
 
 namespace {
 
 // A request larger than this is not one the program wrote.
 unsigned int const MAX_REQUEST = 16u << 20;
+// How often the parent looks whether the child has taken the connection.
+unsigned int const TAKEN_POLL_MS = 50;
+
+// Holds the parent's handle of a handed-over socket until the child has
+// signalled that it took the connection, or has ended, and then closes it.
+class SocketRelease : public EventListener {
+public:
+    SocketRelease(SOCKET socket, HANDLE taken, HANDLE child)
+        : m_socket(socket), m_taken(taken), m_child(child) {}
+
+    ~SocketRelease() override { closeAll(); }
+
+    void onEvent(IBase*) override {
+        HANDLE waits[2] = {m_child, m_taken};
+        DWORD count = m_taken ? 2 : 1;
+        if (WaitForMultipleObjects(count, waits, FALSE, 0) == WAIT_TIMEOUT)
+            return;
+        closeAll();
+        removeTimer(this, nullptr);
+    }
+
+private:
+    void closeAll() {
+        if (m_socket != INVALID_SOCKET)
+            closesocket(m_socket);
+        m_socket = INVALID_SOCKET;
+        if (m_taken)
+            CloseHandle(m_taken);
+        m_taken = nullptr;
+        if (m_child)
+            CloseHandle(m_child);
+        m_child = nullptr;
+    }
+
+    SOCKET m_socket;
+    HANDLE m_taken;
+    HANDLE m_child;
+};
+
+// An event for the child to signal, and its handle in the child; null when
+// the event could not be made or given to the child.
+HANDLE makeTakenSignal(HANDLE child, unsigned long long& childHandle) {
+    HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE inChild = nullptr;
+    if (taken && DuplicateHandle(GetCurrentProcess(), taken, child, &inChild, EVENT_MODIFY_STATE,
+                                 FALSE, 0)) {
+        childHandle = reinterpret_cast<uintptr_t>(inChild);
+        return taken;
+    }
+    logStream << "WARNING: no signal for the child err=" << (unsigned int)GetLastError() << endl;
+    if (taken)
+        CloseHandle(taken);
+    return nullptr;
+}
+
+// Tells the parent that this process holds the connection now.
+void signalTaken(kx::message& request) {
+    if (!request.hasValue(handover::SESSION_TAKEN_SIGNAL))
+        return;
+    HANDLE taken =
+        reinterpret_cast<HANDLE>(uintptr_t(request.getU64(handover::SESSION_TAKEN_SIGNAL)));
+    request.removeValue(handover::SESSION_TAKEN_SIGNAL);
+    SetEvent(taken);
+    CloseHandle(taken);
+}
 
 bool writeAll(HANDLE pipe, void const* bytes, unsigned int n) {
     char const* p = static_cast<char const*>(bytes);
@@ -99,9 +169,14 @@ bool handOverSession(char const* program, kx::message const& request) {
         return false;
     }
     kx::message handed(request);
-    handed.setMessage(handover::SESSION_CONNECTION, describeFor(connection, child.dwProcessId));
+    kx::message description = describeFor(connection, child.dwProcessId);
+    handed.setMessage(handover::SESSION_CONNECTION, description);
     handed.setMessage(handover::SESSION_PROXY_STATE, getLooper()->getProxy()->saveState());
     handed.setBool(handover::SESSION_LEGACY, false);
+    unsigned long long childSignal = 0;
+    HANDLE taken = makeTakenSignal(child.hProcess, childSignal);
+    if (taken)
+        handed.setU64(handover::SESSION_TAKEN_SIGNAL, childSignal);
     vector<unsigned char> bytes;
     bool ok = handed.flatten(bytes);
     unsigned int length = bytes.size();
@@ -109,14 +184,19 @@ bool handOverSession(char const* program, kx::message const& request) {
          writeAll(writeEnd, bytes.data(), length);
     CloseHandle(writeEnd);
     CloseHandle(child.hThread);
-    CloseHandle(child.hProcess);
     if (!ok) {
         logStream << "ERROR: could not hand the session to the child" << endl;
+        if (taken)
+            CloseHandle(taken);
+        CloseHandle(child.hProcess);
         return false;
     }
-    // Nothing of this process may read or write the socket any more.
+    // Nothing of this process may read or write the socket any more; its
+    // handle goes once the child holds the connection.
     char const* pairs[4];
     connection->handOver(pairs, true);
+    SOCKET s = static_cast<SOCKET>(description.getU64(conn::CONN_SOCKET, INVALID_SOCKET));
+    addTimer(TAKEN_POLL_MS, new SocketRelease(s, taken, child.hProcess), nullptr, true);
     releaseLooper();
     releaseConnection();
     return true;
@@ -144,6 +224,7 @@ bool startHandedOverSession(kx::message& request) {
     request.removeValue(handover::SESSION_CONNECTION);
     if (!createConnection(description))
         return false;
+    signalTaken(request);
     if (request.getBool(handover::SESSION_LEGACY, false))
         logStream << "WARNING: the legacy secure layer is not available" << endl;
     if (request.hasValue(handover::SESSION_PROXY_STATE)) {

@@ -27,7 +27,6 @@ kx::message errorMessage(unsigned int code, string const& text) {
 
 LocalHandler::LocalHandler(unsigned int id) : m_nextId(1) {
     m_handler = createHandler(this, id);
-    m_handler->setLocalOnly(true);
     m_queueListener = createMemberListener(this, &LocalHandler::processNext);
 }
 

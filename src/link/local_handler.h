@@ -15,7 +15,8 @@
 
 class LocalHandler : public IHandlerHooks, public virtual IBase {
 public:
-    // Registers the endpoint under the fixed id at once.
+    // Registers the endpoint under the fixed id at once; like every
+    // endpoint at a fixed id it takes no message from the device.
     explicit LocalHandler(unsigned int id);
     ~LocalHandler() override;
 

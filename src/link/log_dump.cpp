@@ -1,4 +1,5 @@
-// Masked message dumps for the log (see log_dump.h).
+// Masked message dumps for the log (see log_dump.h). The dump itself masks
+// the values, so a secret is hidden at whatever depth the dump expands it.
 #include "link/log_dump.h"
 
 #include "base/keys.h"
@@ -7,49 +8,31 @@
 
 namespace {
 
-char const* const MASK = "********";
-int const MAX_DEPTH = 8;
-
-vector<unsigned int>& secretKeys() {
-    // The password of saved devices and of their address book commands.
-    static vector<unsigned int> keys{0x20000003u};
-    return keys;
-}
-
-void maskInto(kx::message& m, int depth) {
-    for (unsigned int key : secretKeys()) {
-        kx::string_id id(key);
-        if (m.hasValue(id))
-            m.setString(id, MASK);
-    }
-    if (depth >= MAX_DEPTH || !m.hasArray(kx::STD_OBJS))
-        return;
-    vector<vector<unsigned char>> records = m.getMessageArray(kx::STD_OBJS);
-    for (vector<unsigned char>& record : records) {
-        kx::message nested(record);
-        maskInto(nested, depth + 1);
-        nested.flatten(record);
-    }
-    m.setMessageArray(kx::STD_OBJS, records);
+// Secret keys without their type tag: a password is one field id whether it
+// travels as a string or as a list of them.
+vector<unsigned int>& secretIds() {
+    // The password of saved devices, of their address book commands and of
+    // the request a new process starts with.
+    static vector<unsigned int> ids{0x20000003u & kx::KEY_UNTAGGED};
+    return ids;
 }
 
 } // namespace
 
 void addSecretLogKey(unsigned int key) {
-    kx::string_id id(key);
-    for (unsigned int known : secretKeys()) {
-        if (known == id.key())
-            return;
-    }
-    secretKeys().push_back(id.key());
+    if (!isSecretLogKey(key))
+        secretIds().push_back(key & kx::KEY_UNTAGGED);
 }
 
-kx::message maskSecrets(kx::message const& message) {
-    kx::message copy(message);
-    maskInto(copy, 0);
-    return copy;
+bool isSecretLogKey(unsigned int key) {
+    unsigned int id = key & kx::KEY_UNTAGGED;
+    for (unsigned int known : secretIds()) {
+        if (known == id)
+            return true;
+    }
+    return false;
 }
 
 void dumpForLog(ostream& out, kx::message const& message) {
-    maskSecrets(message).dump(out, "", 0);
+    message.dump(out, "", 0, isSecretLogKey);
 }

@@ -21,7 +21,7 @@ public:
     ~Looper() override {
         // Closing detaches each endpoint, which empties its slot.
         for (unsigned int i = 0; i < m_table.size(); ++i) {
-            if (Handler* handler = m_table[i])
+            if (Handler* handler = m_table[i].handler)
                 handler->close();
         }
         m_global = nullptr;
@@ -44,20 +44,22 @@ public:
         unsigned int id = handler->getID();
         if (id == NO_HANDLER_ID) {
             for (unsigned int i = 0; i < m_table.size(); ++i) {
-                if (!m_table[i]) {
-                    m_table[i] = handler;
+                if (!m_table[i].handler) {
+                    m_table[i] = Slot{handler, false};
                     handler->setID(i);
                     return;
                 }
             }
             handler->setID(m_table.size());
-            m_table.push_back(handler);
+            m_table.push_back(Slot{handler, false});
             return;
         }
         if (m_table.size() < id + 1)
-            m_table.resize(id + 1, nullptr);
-        if (!m_table[id])
-            m_table[id] = handler;
+            m_table.resize(id + 1, Slot{nullptr, false});
+        // A fixed id is one of the program's own services: closed to the
+        // device unless the endpoint opts in.
+        if (!m_table[id].handler)
+            m_table[id] = Slot{handler, true};
     }
 
     void unregisterHandler(Handler* handler) override {
@@ -67,9 +69,9 @@ public:
         handler->setID(NO_HANDLER_ID);
         // An endpoint whose fixed slot was taken never got it: the slot
         // stays with its owner.
-        if (m_table[id] == handler)
-            m_table[id] = nullptr;
-        while (!m_table.empty() && !m_table.back())
+        if (m_table[id].handler == handler)
+            m_table[id] = Slot{nullptr, false};
+        while (!m_table.empty() && !m_table.back().handler)
             m_table.pop_back();
     }
 
@@ -106,7 +108,7 @@ public:
         unsigned int id = to[1];
         // The device may reach only the endpoints that talk to it: the
         // program's own in-process services never take its messages.
-        if (id < m_table.size() && m_table[id] && m_table[id]->isLocalOnly()) {
+        if (refusesDevice(id)) {
             logStream << "WARNING: refused device message for in-process handler " << id << endl;
             dumpForLog(logStream, message);
             return;
@@ -125,9 +127,21 @@ public:
     unsigned int tableSize() override { return m_table.size(); }
 
 private:
+    struct Slot {
+        Handler* handler;
+        // Registered at a fixed id rather than in a free slot.
+        bool fixed;
+    };
+
+    bool refusesDevice(unsigned int id) {
+        if (id >= m_table.size() || !m_table[id].handler || !m_table[id].fixed)
+            return false;
+        return !m_table[id].handler->acceptsDeviceMessages();
+    }
+
     void route(kx::message& message, unsigned int id) {
-        if (id < m_table.size() && m_table[id]) {
-            Reference<Handler> handler(m_table[id]);
+        if (id < m_table.size() && m_table[id].handler) {
+            Reference<Handler> handler(m_table[id].handler);
             handler->deliver(message);
             return;
         }
@@ -150,7 +164,7 @@ private:
             connection->close(false, "");
     }
 
-    vector<Handler*> m_table;
+    vector<Slot> m_table;
     Reference<ISessionProxy> m_proxy;
     Reference<Handler> m_global;
 };

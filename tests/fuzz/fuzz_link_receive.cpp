@@ -68,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     getLooper()->getProxy()->restoreState(state);
     Answering hooks[3];
     Reference<Handler> endpoints[3];
+    // Free slots 0 and 2 around an in-process service at the fixed id 1.
     for (int i = 0; i < 3; ++i) {
-        endpoints[i] = createHandler(&hooks[i], NO_HANDLER_ID);
+        endpoints[i] = createHandler(&hooks[i], i == 1 ? 1u : NO_HANDLER_ID);
         hooks[i].handler = endpoints[i];
     }
-    endpoints[1]->setLocalOnly(true);
     Reference<EventListener> none;
 
     vector<unsigned char>& input = connection->inputBuffer();

@@ -34,3 +34,44 @@ TEST(LogDump, PasswordsAreMaskedAtTheTopAndInRecords) {
 }
 
 } // namespace
+
+namespace {
+
+// The message nested `depth` levels deep under alternating message fields
+// and message arrays (none of them STD_OBJS).
+kx::message nestedIn(kx::message inner, int depth) {
+    for (int level = 0; level < depth; ++level) {
+        kx::message outer;
+        if (level % 2 == 0) {
+            outer.setMessage(kx::message_id(0x28fd0100), inner);
+        } else {
+            vector<unsigned char> flat;
+            inner.flatten(flat);
+            outer.setMessageArray(kx::message_array_id(0xa8fd0101), {flat});
+        }
+        inner = outer;
+    }
+    return inner;
+}
+
+TEST(LogDump, SecretsAreMaskedAtEveryDepthTheDumpShows) {
+    kx::string_id const password(0x20000003);
+    kx::string_id const token(0x20fd0042);
+    addSecretLogKey(token);
+    kx::message secrets;
+    secrets.setString(password, "pw-secret");
+    secrets.setString(token, "token-secret");
+    secrets.setStringArray(kx::string_array_id(token), {"list-secret", "other-secret"});
+    secrets.setStringArray(kx::string_array_id(password), {"pwlist-secret"});
+    secrets.setString(kx::STD_DESCR, "visible");
+    // 31 levels are the deepest the dump expands.
+    for (int depth : {0, 1, 2, 9, 31}) {
+        LogCapture log;
+        dumpForLog(logStream, nestedIn(secrets, depth));
+        EXPECT_FALSE(log.contains("secret")) << depth << "\n" << log.text();
+        EXPECT_TRUE(log.contains("=visible")) << depth;
+        EXPECT_TRUE(log.contains("=********, ********, \n")) << depth;
+    }
+}
+
+} // namespace

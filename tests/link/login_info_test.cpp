@@ -140,6 +140,42 @@ TEST_F(LoginInfoTest, AdoptedLoginReplaysItsIdentityWithoutTraffic) {
     EXPECT_EQ(7u, proxy->sent.back().getU32(kx::SYS_CMD));
 }
 
+// Logging in again as the same user reads again what the first login read
+// (or keeps what it has), with no traffic but the capability request.
+TEST_F(LoginInfoTest, ASecondLoginAsTheSameUserKeepsTheIdentity) {
+    for (bool identityFailed : {false, true}) {
+        SCOPED_TRACE(identityFailed ? "identity refused" : "identity read");
+        TearDown();
+        SetUp();
+        boardName = "before";
+        getLogin()->login("admin", "pw", outcome);
+        kx::message identity;
+        identity.setString(identity::NAME, "QL-2011");
+        identity.setString(identity::FAMILY, "ql-2000");
+        identity.setU32(identity::POLICY, 77);
+        if (identityFailed)
+            identity.setU32(kx::SYS_STATUS, 2);
+        answer(identity);
+        kx::message caps;
+        caps.setU32(identity::CAPABILITIES, 33);
+        answer(caps);
+        string name = boardName, family = boardFamily;
+        unsigned int policy = getLogin()->getPolicy();
+
+        getLogin()->login("admin", "pw", outcome);
+        EXPECT_EQ(1, proxy->exchanges);
+        ASSERT_EQ(3u, proxy->sent.size());
+        EXPECT_EQ(5u, proxy->sent[2].getU32(kx::SYS_CMD));
+        answer(caps);
+        EXPECT_EQ(name, boardName);
+        EXPECT_EQ(family, boardFamily);
+        EXPECT_EQ(policy, getLogin()->getPolicy());
+        EXPECT_EQ(string(identityFailed ? "before" : "QL-2011"), boardName);
+        EXPECT_EQ(identityFailed ? 0u : 77u, getLogin()->getPolicy());
+        EXPECT_TRUE(getLogin()->isLoggedIn());
+    }
+}
+
 TEST_F(LoginInfoTest, AReplyAfterTheLoginInformationWentIsHarmless) {
     getLogin()->login("admin", "pw", outcome);
     releaseLogin();

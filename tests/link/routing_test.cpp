@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace linktest;
@@ -246,7 +247,7 @@ TEST_F(RoutingTest, OneSubscriptionPerEndpoint) {
 }
 
 TEST_F(RoutingTest, DeviceMessagesRouteByTheirPath) {
-    Hooks h, local;
+    Hooks h;
     std::vector<Reference<Handler>> endpoints;
     for (int i = 0; i < 5; ++i)
         endpoints.push_back(endpoint(i == 4 ? &h : nullptr));
@@ -264,22 +265,58 @@ TEST_F(RoutingTest, DeviceMessagesRouteByTheirPath) {
         EXPECT_TRUE(log.contains("WARNING: routing back message:\n--- kx::message"));
     }
     EXPECT_EQ(1u, h.received.size());
+}
 
-    // The program's own services never take a device's message.
-    Reference<Handler> book = endpoint(&local);
-    book->setLocalOnly(true);
-    LogCapture log;
-    kx::message intrusion;
-    intrusion.setU32Array(kx::SYS_TO, {0, book->getID()});
-    intrusion.setU32(kx::SYS_CMD, kx::CMD_GETALL);
-    getLooper()->fromRemote(intrusion);
-    EXPECT_TRUE(local.received.empty());
-    EXPECT_TRUE(log.contains("refused device message for in-process handler"));
-    // In-process senders still reach it.
-    kx::message inside;
-    inside.setU32Array(kx::SYS_TO, {book->getID()});
-    endpoints[0]->send(0u, inside);
-    EXPECT_EQ(1u, local.received.size());
+// Every endpoint registered at a fixed id is one of the program's own
+// services: the device reaches none of them unless it opted in, while
+// in-process senders reach them all.
+TEST_F(RoutingTest, DeviceMessagesToFixedIdsAreRefusedUnlessAccepted) {
+    Hooks free0, free6;
+    Reference<Handler> first = endpoint(&free0);
+    Hooks fixedHooks[6];
+    std::vector<Reference<Handler>> fixed;
+    for (unsigned int id = 1; id <= 5; ++id)
+        fixed.push_back(endpoint(&fixedHooks[id], id));
+    Reference<Handler> last = endpoint(&free6);
+    ASSERT_EQ(6u, last->getID());
+    auto fromDevice = [](unsigned int id) {
+        kx::message m;
+        m.setU32Array(kx::SYS_TO, {0, id});
+        m.setU32(kx::SYS_CMD, kx::CMD_GETALL);
+        getLooper()->fromRemote(m);
+    };
+    for (unsigned int id = 1; id <= 5; ++id) {
+        LogCapture log;
+        fromDevice(id);
+        EXPECT_TRUE(fixedHooks[id].received.empty()) << id;
+        EXPECT_TRUE(log.contains(("WARNING: refused device message for in-process handler " +
+                                  std::to_string(id) + "\n--- kx::message")
+                                     .c_str()))
+            << log.text();
+        kx::message inside;
+        inside.setU32Array(kx::SYS_TO, {id});
+        first->send(0u, inside);
+        EXPECT_EQ(1u, fixedHooks[id].received.size()) << id;
+    }
+    // Endpoints in free slots hear the device.
+    fromDevice(0);
+    fromDevice(6);
+    EXPECT_EQ(1u, free0.received.size());
+    EXPECT_EQ(1u, free6.received.size());
+    // Opting in opens one fixed id, and only that one.
+    fixed[2]->acceptDeviceMessages();
+    fromDevice(3);
+    fromDevice(4);
+    EXPECT_EQ(2u, fixedHooks[3].received.size());
+    EXPECT_EQ(1u, fixedHooks[4].received.size());
+    // The refusal belongs to the registration: a free-slot endpoint that
+    // later takes a released fixed slot hears the device.
+    fixed[0]->detach();
+    Hooks reuse;
+    Reference<Handler> taker = endpoint(&reuse);
+    ASSERT_EQ(1u, taker->getID());
+    fromDevice(1);
+    EXPECT_EQ(1u, reuse.received.size());
 }
 
 TEST_F(RoutingTest, OverlayDisconnectClosesOnlyForTheAgentInUse) {

@@ -95,6 +95,29 @@ handover)
     [ "$(device_count "identity request")" -eq 2 ] || fail "the device did not answer both identity requests"
     expect_device "login ok: admin"
     ;;
+handover_close)
+    # The parent stays on after the hand-over: the device must see the link
+    # close when the child ends, while the parent still runs.
+    start_device --user admin --password pw "${identity[@]}"
+    timeout 110 "${emulator[@]}" "$program_file" --port "$port" --handover --stay 60 \
+        127.0.0.1 admin pw >"$work/linkcheck.log" 2>&1 &
+    parent_pid=$!
+    # The child ends a few seconds after the hand-over; the parent only
+    # after a minute.
+    deadline=$((SECONDS + 25)) closed=no
+    while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$parent_pid" 2>/dev/null; do
+        grep -qF "connection closed" "$work/devsim.log" && closed=yes && break
+        sleep 0.1
+    done
+    kill -0 "$parent_pid" 2>/dev/null || fail "the parent ended before the device saw the link close"
+    [ "$closed" = yes ] || fail "the device did not see the link close when the child ended"
+    kill "$parent_pid" 2>/dev/null
+    wait "$parent_pid" 2>/dev/null
+    tr -d '\r' <"$work/linkcheck.log" >"$work/linkcheck.txt"
+    expect_said "handed over; staying 60 s"
+    expect_said "child: identity boardName=<QL-2011>"
+    [ "$(device_count "connection accepted")" -eq 1 ] || fail "the device saw more than one connection"
+    ;;
 crash_report)
     start_device --user admin --password pw
     run_program --port "$port" --crash 127.0.0.1 admin pw

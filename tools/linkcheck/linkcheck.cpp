@@ -2,8 +2,12 @@
 // secure session and prints the outcome and the identity the login read,
 // for end-to-end tests of the link.
 //
-//   linkcheck [--port N] [--idle SECONDS] [--handover] [--crash] HOST USER PASSWORD
+//   linkcheck [--port N] [--idle SECONDS] [--handover [--stay SECONDS]] [--crash]
+//             HOST USER PASSWORD
 //   linkcheck -      (the child of --handover: takes the session over)
+//
+// With --stay the parent runs on for that long after handing the session
+// over, so a test can see that the link's end follows the child's.
 //
 // Exit code 0 after a login (and what the options asked for), 1 otherwise.
 #include <winsock2.h>
@@ -33,6 +37,7 @@ unsigned int const REQUEST_TIMEOUT_MS = 5000;
 
 struct Options {
     unsigned int idleSeconds = 0;
+    unsigned int staySeconds = 0;
     bool handover = false;
     bool crash = false;
     bool child = false;
@@ -75,6 +80,10 @@ void onIdleOver(IBase*) {
     getGlobalHandler()->request(kx::CMD_NOOP, 1u, noop, new Call(onStillUp), REQUEST_TIMEOUT_MS);
 }
 
+void onStayOver(IBase*) {
+    finish(0, "parent leaves");
+}
+
 void crashNow() {
     logStream << "crashing on purpose" << endl;
     *static_cast<int volatile*>(nullptr) = 1;
@@ -89,6 +98,11 @@ void afterLogin() {
         kx::message request;
         if (!handOverSession(nullptr, request)) {
             finish(1, "failed: could not hand the session over");
+            return;
+        }
+        if (g_options.staySeconds) {
+            logStream << "handed over; staying " << g_options.staySeconds << " s" << endl;
+            addTimer(g_options.staySeconds * 1000, new Call(onStayOver), nullptr, false);
             return;
         }
         finish(0, "handed over");
@@ -163,6 +177,8 @@ bool parse(int argc, char** argv) {
         }
         if (!strcmp(a, "--idle") && i + 1 < argc)
             g_options.idleSeconds = static_cast<unsigned int>(atoi(argv[++i]));
+        else if (!strcmp(a, "--stay") && i + 1 < argc)
+            g_options.staySeconds = static_cast<unsigned int>(atoi(argv[++i]));
         else if (!strcmp(a, "--handover"))
             g_options.handover = true;
         else if (!strcmp(a, "--crash"))
@@ -177,8 +193,8 @@ bool parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (!parse(argc, argv)) {
-        logStream << "usage: linkcheck [--port N] [--idle SECONDS] [--handover] [--crash] "
-                     "HOST USER PASSWORD"
+        logStream << "usage: linkcheck [--port N] [--idle SECONDS] [--handover [--stay SECONDS]] "
+                     "[--crash] HOST USER PASSWORD"
                   << endl;
         return 1;
     }
