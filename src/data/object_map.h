@@ -35,14 +35,14 @@ public:
 };
 
 // A {key, value} pair put into every request of a map and required of
-// notified objects.
+// notified objects. Queries put their whole request in this place.
 class ScopeField : public virtual IBase {
 public:
     ScopeField(unsigned int key, unsigned int value) : m_key(key), m_value(value) {}
     // The value under the key re-tagged as u32.
-    void apply(kx::message& message) const;
+    virtual void apply(kx::message& message) const;
     // The message's u32 under the key (default 0xffffffff) equals the value.
-    bool matches(kx::message const& message) const;
+    virtual bool matches(kx::message const& message) const;
     unsigned int key() const { return m_key; }
     unsigned int value() const { return m_value; }
 
