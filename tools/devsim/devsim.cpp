@@ -1,10 +1,14 @@
 // The simulated device: a loopback-only TCP server that speaks the device's
 // side of the link (chunk stream, secure login in either proof form,
 // encrypted frames, identity and capability requests, keep-alives) through
-// devsim::DeviceSession, one session per connection. Switches make it stay
-// silent, refuse every proof, close mid-session or corrupt a frame. Each
-// line of its log on standard output begins with the connection's number.
+// devsim::DeviceSession, one session per connection, with its services: a
+// table (and tables of containers) when asked for, and always a settings
+// object, a long-running command, a query, a set-up wizard and a one-shot
+// command. Switches make it stay silent, refuse every proof, close
+// mid-session or corrupt a frame. Each line of its log on standard output
+// begins with the connection's number.
 #include "devsim/core/device_session.h"
+#include "devsim/core/model_services.h"
 #include "devsim/core/table_service.h"
 
 #include <arpa/inet.h>
@@ -43,7 +47,10 @@ void usage() {
             "              [--table-objects N] [--table-path A.B] [--table-batch N]\n"
             "              [--table-context] [--table-ordered] [--table-credit]\n"
             "              [--table-refuse-writes] [--table-notify-batch N]\n"
-            "              [--table-churn N] [--table-measure]\n"
+            "              [--table-churn N] [--table-container S:N] [--table-measure]\n"
+            "              [--settings-read-only] [--action-polls N] [--action-close-at-poll N]\n"
+            "              [--query-results N] [--query-rounds N] [--setup-fail-step N]\n"
+            "              [--doit-fail]\n"
             "Listens on the loopback addresses only; port 0 picks a free port.\n");
 }
 
@@ -205,6 +212,11 @@ int main(int argc, char** argv) {
         fprintf(stderr, "devsim: %s\n", tableError.c_str());
         return 2;
     }
+    devsim::ModelConfig models;
+    if (!devsim::takeModelOptions(args, models, tableError)) {
+        fprintf(stderr, "devsim: %s\n", tableError.c_str());
+        return 2;
+    }
     if (measure) {
         devsim::ProductionFigures f = devsim::measureTableProduction(table);
         printf("produced %u objects in %u batches, %llu bytes, %.3f s\n", f.objects, f.batches,
@@ -266,7 +278,8 @@ int main(int argc, char** argv) {
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
             Client client{fd, ++accepted, std::make_unique<devsim::DeviceSession>(config), {}};
             if (tableWanted)
-                client.session->addService(new devsim::TableService(table));
+                devsim::addTableServices(*client.session, table);
+            devsim::addModelServices(*client.session, models);
             say(client.number, "connection accepted");
             clients.push_back(std::move(client));
             events.push_back(0);

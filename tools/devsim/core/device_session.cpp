@@ -124,6 +124,11 @@ void DeviceSession::addService(IDeviceService* service) {
     m_services.push_back(service);
 }
 
+void DeviceSession::closeNow(string const& why) {
+    log(why);
+    m_close = true;
+}
+
 void DeviceSession::log(string const& line) {
     m_log.push_back(line);
 }
@@ -237,7 +242,7 @@ void DeviceSession::onRequest(kx::message const& request) {
 }
 
 void DeviceSession::sendMessage(kx::message const& message) {
-    if (!m_sendCipher)
+    if (!m_sendCipher || m_close)
         return;
     vector<unsigned char> plain;
     if (!message.flatten(plain))

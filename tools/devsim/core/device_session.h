@@ -71,6 +71,9 @@ public:
     vector<unsigned char> takeOutput();
     // The device wants the connection closed.
     bool wantsClose() const { return m_close; }
+    // A service drops the connection now: nothing more is read or sent,
+    // not even the reply to the request being handled.
+    void closeNow(string const& why);
     bool loggedIn() const;
     // Lines for the device's log, taken by the caller.
     vector<string> takeLog();

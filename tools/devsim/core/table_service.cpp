@@ -398,7 +398,8 @@ void TableService::flush() {
         m_session->sendMessage(notice);
     }
     if (!m_pending.empty())
-        m_session->log("table notices wait for credit: " + toString((unsigned int)m_pending.size()));
+        m_session->log("table notices wait for credit: " +
+                       toString((unsigned int)m_pending.size()));
 }
 
 ProductionFigures measureTableProduction(TableConfig const& config) {
@@ -490,7 +491,14 @@ bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool&
             ok = number(value, 100000, config.notifyBatch) && config.notifyBatch > 0;
         else if (option == "--table-churn")
             ok = number(value, MOST_OBJECTS, config.churn);
-        else if (option == "--table-path") {
+        else if (option == "--table-container") {
+            size_t colon = value.find(':');
+            unsigned int subId = 0, count = 0;
+            ok = colon != std::string::npos &&
+                 number(value.substr(0, colon), 0xFFFFFFFEul, subId) &&
+                 number(value.substr(colon + 1), MOST_OBJECTS, count);
+            config.containers.push_back(std::make_pair(subId, count));
+        } else if (option == "--table-path") {
             config.path.clear();
             size_t at = 0;
             while (ok && at <= value.size()) {
@@ -514,6 +522,17 @@ bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool&
     }
     args = rest;
     return true;
+}
+
+void addTableServices(DeviceSession& session, TableConfig const& config) {
+    session.addService(new TableService(config));
+    for (auto const& container : config.containers) {
+        TableConfig sub(config);
+        sub.containers.clear();
+        sub.path.push_back(container.first);
+        sub.objects = container.second;
+        session.addService(new TableService(sub));
+    }
 }
 
 } // namespace devsim

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <list>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct TableConfig {
     unsigned int notifyBatch = 50;
     // After the first completed load, change this many objects and notify.
     unsigned int churn = 0;
+    // Tables of containers below the path: {sub-id, objects}, each a table
+    // of its own at the path followed by the sub-id.
+    std::vector<std::pair<unsigned int, unsigned int>> containers;
 };
 
 class TableService : public IDeviceService {
@@ -126,9 +130,12 @@ ProductionFigures measureTableProduction(TableConfig const& config);
 
 // Reads the table options (--table-objects N, --table-path A.B.C,
 // --table-batch N, --table-context, --table-ordered, --table-credit,
-// --table-refuse-writes, --table-notify-batch N, --table-churn N) out of the
-// arguments; the others are left. False with a message for a bad value.
+// --table-refuse-writes, --table-notify-batch N, --table-churn N,
+// --table-container S:N) out of the arguments; the others are left. False
+// with a message for a bad value.
 bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool& wanted,
                       std::string& error);
+// The table and one table per container, as services for a session.
+void addTableServices(DeviceSession& session, TableConfig const& config);
 
 } // namespace devsim

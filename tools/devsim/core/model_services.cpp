@@ -1,0 +1,74 @@
+// The model services' options and set-up (see model_services.h).
+#include "devsim/core/model_services.h"
+
+#include <stdlib.h>
+
+namespace devsim {
+
+void addModelServices(DeviceSession& session, ModelConfig const& config) {
+    session.addService(new SettingsService(config.settings));
+    session.addService(new ActionService(config.action));
+    session.addService(new QueryService(config.query));
+    session.addService(new SetupService(config.setup));
+    session.addService(new DoitService(config.doit));
+}
+
+namespace {
+
+bool readNumber(std::string const& text, unsigned long max, unsigned int& out) {
+    char* end = nullptr;
+    unsigned long value = strtoul(text.c_str(), &end, 0);
+    if (text.empty() || *end || value > max)
+        return false;
+    out = static_cast<unsigned int>(value);
+    return true;
+}
+
+} // namespace
+
+bool takeModelOptions(std::vector<std::string>& args, ModelConfig& config, std::string& error) {
+    struct NumberOption {
+        char const* name;
+        unsigned int* target;
+        unsigned long max;
+    } numbers[] = {
+        {"--action-polls", &config.action.polls, 1000000},
+        {"--action-close-at-poll", &config.action.closeAtPoll, 1000000},
+        {"--query-results", &config.query.results, 100000},
+        {"--query-rounds", &config.query.rounds, 1000},
+        {"--setup-fail-step", &config.setup.failStep, 3},
+    };
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string const& option = args[i];
+        if (option == "--settings-read-only") {
+            config.settings.readOnly = true;
+            continue;
+        }
+        if (option == "--doit-fail") {
+            config.doit.fail = true;
+            continue;
+        }
+        NumberOption const* match = nullptr;
+        for (NumberOption const& n : numbers)
+            if (option == n.name)
+                match = &n;
+        if (!match) {
+            rest.push_back(option);
+            continue;
+        }
+        if (i + 1 >= args.size() || !readNumber(args[i + 1], match->max, *match->target)) {
+            error = "bad value for " + option;
+            return false;
+        }
+        ++i;
+    }
+    if (config.query.rounds == 0) {
+        error = "bad value for --query-rounds";
+        return false;
+    }
+    args = rest;
+    return true;
+}
+
+} // namespace devsim

@@ -1,0 +1,40 @@
+// A query of the simulated device. Listing: a CMD_GETALL without run id
+// answers all results at once. Running: CMD_START names a run, and each
+// CMD_GETALL of the run answers the results found so far, which grow over
+// the configured rounds, the last with STD_FINISHED; CMD_CANCEL closes it.
+// Results are {STD_ID, name, value}, named after the request's name.
+#pragma once
+
+#include "devsim/core/device_session.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace devsim {
+
+struct QueryConfig {
+    std::vector<unsigned int> path = {30, 3};
+    unsigned int results = 130;
+    unsigned int rounds = 3;
+};
+
+class QueryService : public IDeviceService {
+public:
+    explicit QueryService(QueryConfig const& config);
+    bool handle(DeviceSession& session, kx::message const& request, kx::message& reply) override;
+
+private:
+    struct Run {
+        std::string needle;
+        unsigned int rounds;
+    };
+    kx::message results(std::string const& needle, unsigned int count) const;
+    kx::message fetch(DeviceSession& session, kx::message const& request);
+
+    QueryConfig m_config;
+    std::map<unsigned int, Run> m_runs;
+    unsigned int m_nextRun;
+};
+
+} // namespace devsim

@@ -1,0 +1,363 @@
+// modelcheck: a console program that logs in to a device and drives one of
+// the single-object models against it, printing what the model reports, for
+// end-to-end tests of holders, actions, queries, the set-up wizard, doit
+// objects and container maps.
+//
+//   modelcheck --case holder|action|query|setup|doit|containers
+//              [--port N] HOST USER PASSWORD
+//
+// Exit code 0 when the case ran to its end, 1 otherwise.
+#include <winsock2.h>
+#include <windows.h>
+
+#include "app/startup.h"
+#include "base/keys.h"
+#include "base/stream.h"
+#include "data/change_events.h"
+#include "data/container_map.h"
+#include "data/field_kinds.h"
+#include "data/function_factory.h"
+#include "data/login_info.h"
+#include "data/object_action.h"
+#include "data/object_doit.h"
+#include "data/object_holder.h"
+#include "data/object_map.h"
+#include "data/object_query.h"
+#include "data/running_event.h"
+#include "data/setup_manager.h"
+#include "link/connection.h"
+#include "link/handler.h"
+#include "uik/app.h"
+#include "uik/timer.h"
+
+#include "common/login_options.h"
+
+#include <string.h>
+
+namespace {
+
+unsigned int const WATCHDOG_MS = 60000;
+// Where the simulated device keeps its model services and tables.
+unsigned int const SETTINGS_PATH[] = {30, 1, 0xFFFFFFFFu};
+unsigned int const ACTION_PATH[] = {30, 2, 0xFFFFFFFFu};
+unsigned int const QUERY_PATH[] = {30, 3, 0xFFFFFFFFu};
+unsigned int const SETUP_PATH[] = {30, 4, 0xFFFFFFFFu};
+unsigned int const DOIT_PATH[] = {30, 5, 0xFFFFFFFFu};
+unsigned int const TABLE_PATH[] = {24, 1, 0xFFFFFFFFu};
+unsigned int const DOIT_COMMAND = 0x10;
+unsigned int const QUERY_LIMIT = 100;
+
+char const* g_case = "";
+LoginOptions g_login;
+bool g_finished = false;
+
+// The device's records: a name and a number.
+class Row : public IObject {
+public:
+    IPacker* getPacker() override;
+    string getName() override { return name; }
+    string toString() override { return name; }
+    string name;
+    unsigned int value = 0;
+};
+
+IPacker* Row::getPacker() {
+    static Reference<IPacker> packer;
+    if (!packer) {
+        Row probe;
+        char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
+        member name, value;
+        init(name, (unsigned int)(reinterpret_cast<char*>(&probe.name) - base), mbr_type_string());
+        init(value, (unsigned int)(reinterpret_cast<char*>(&probe.value) - base),
+             mbr_type_generic(4));
+        packer = createPacker();
+        packer->add(10, createStringElement(name, kx::string_id(0x10)));
+        packer->add(11, createU32Element(value, kx::u32_id(0x11)));
+        destroy(name);
+        destroy(value);
+    }
+    return packer;
+}
+
+void* makeRow(kx::message const&) {
+    return static_cast<IObject*>(new Row);
+}
+
+Row* row(IObject* object) {
+    return static_cast<Row*>(object);
+}
+
+// The models of the case, dropped when it ends.
+Reference<IObjectHolder> g_holder;
+Reference<IObjectAction> g_action;
+Reference<IObjectQuery> g_query;
+Reference<ISetupManager> g_setup;
+Reference<IObjectDoit> g_doit;
+Reference<ContainerMap> g_containers;
+
+void finish(int code, string const& line) {
+    if (g_finished)
+        return;
+    g_finished = true;
+    logStream << line << endl;
+    g_holder = nullptr;
+    g_action = nullptr;
+    g_query = nullptr;
+    g_setup = nullptr;
+    g_doit = nullptr;
+    g_containers = nullptr;
+    PostQuitMessage(code);
+}
+
+string resultText(IBase* event) {
+    ObjectResultEvent* result = asResultEvent(event);
+    if (!result->failed())
+        return "ok";
+    string text = result->getText();
+    return text.empty() ? string("failed") : "failed: " + text;
+}
+
+// --- holder: read, edit and commit one settings object ---
+
+bool g_holderCommitted = false;
+
+void onHolderCommitted(IBase* event) {
+    finish(0, "holder commit " + resultText(event));
+}
+
+void onHolderChanged(IBase*) {
+    if (g_finished)
+        return; // the models are gone
+    Row* settings = row(g_holder->getObject());
+    logStream << "holder shows " << settings->name << " " << settings->value << endl;
+    if (g_holderCommitted)
+        return;
+    g_holderCommitted = true;
+    logStream << "holder can change: " << (g_holder->canChange() ? "yes" : "no") << endl;
+    settings->value = 9000;
+    g_holder->commit(settings, new Call(onHolderCommitted));
+}
+
+void startHolder() {
+    g_holder = createObjectHolder(new Row, SETTINGS_PATH, false);
+    g_holder->addListener(g_holder->getObject(), new Call(onHolderChanged));
+    g_holder->open();
+}
+
+// --- action: run to its end, or to the connection's end ---
+
+void onActionState(IBase* event) {
+    if (g_finished)
+        return; // the models are gone
+    bool running = asRunningEvent(event)->isRunning();
+    logStream << "action running: " << (running ? "yes" : "no") << endl;
+    if (!running)
+        finish(0, "action ended after " + toString(row(g_action->getReply())->value) + " polls");
+}
+
+void onActionResult(IBase*) {
+    if (g_finished)
+        return; // the models are gone
+    Row* reply = row(g_action->getReply());
+    if (!reply->name.empty())
+        logStream << "action progress: " << reply->name << endl;
+}
+
+void startAction() {
+    Row* request = new Row;
+    request->name = "backup";
+    g_action = createObjectAction(request, new Row, ACTION_PATH);
+    g_action->setInterval(100);
+    g_action->setStateListener(new Call(onActionState));
+    g_action->addResultListener(new Call(onActionResult));
+    g_action->start(
+        new Call([](IBase* event) { logStream << "action start " << resultText(event) << endl; }));
+}
+
+// --- query: a run with more results than the limit ---
+
+void reportQuery(IBase*) {
+    if (g_finished)
+        return; // the models are gone
+    vector<unsigned int> ids;
+    g_query->getResults()->getIDs(ids);
+    string line = "query ended: " + toString(ids.size()) + " results";
+    if (!ids.empty())
+        line += ", first " + toString(ids[0]) + ", last " + toString(ids.back());
+    line += ", status " + row(g_query->getStatus())->name;
+    finish(0, line);
+}
+
+void onQueryState(IBase* event) {
+    if (g_finished)
+        return; // the models are gone
+    // The query trims its results after it has ended the run: report on
+    // the next turn.
+    if (!asRunningEvent(event)->isRunning())
+        addTimer(0, new Call(reportQuery), nullptr, false);
+}
+
+void startQuery() {
+    Row* request = new Row;
+    request->name = "host";
+    g_query = createObjectQuery(request, createFunctionObjectFactory(makeRow, NO_SELECTOR_KEY),
+                                new Row, QUERY_PATH, false, QUERY_LIMIT);
+    g_query->setStartCommand(kx::CMD_START, true);
+    g_query->setCancelCommand(kx::CMD_CANCEL, true);
+    g_query->setRefresh(100, 0);
+    g_query->setStateListener(new Call(onQueryState));
+    g_query->addResultListener(new Call([](IBase*) {}));
+    g_query->start(nullptr);
+}
+
+// --- setup: the three-step wizard, one step retried, back and forth ---
+
+bool g_setupWentBack = false;
+bool g_setupMovingLocally = false;
+
+void onSetupStep(IBase* event) {
+    if (g_finished)
+        return; // the models are gone
+    SetupStepEvent* step = asSetupStepEvent(event);
+    if (step->isFinal()) {
+        finish(0, "setup final: " + step->getText());
+        return;
+    }
+    if (!step->getText().empty()) {
+        logStream << "setup step failed: " << step->getText() << "; retrying" << endl;
+        g_setup->next(false);
+        return;
+    }
+    logStream << "setup at step " << g_setup->getStepId() << " <" << g_setup->getStepTitle() << ">"
+              << endl;
+    if (g_setupMovingLocally)
+        return;
+    if (g_setup->getStepId() == 3 && !g_setupWentBack) {
+        // Back and forward again through the history, without the device.
+        g_setupWentBack = true;
+        g_setupMovingLocally = true;
+        g_setup->back();
+        g_setup->next(true);
+        g_setupMovingLocally = false;
+    }
+    g_setup->next(false);
+}
+
+void startSetup() {
+    g_setup = createSetupManager(makeRow, SETUP_PATH);
+    row(g_setup->getObject())->name = "office";
+    g_setup->setStepListener(new Call(onSetupStep));
+    g_setup->next(false);
+}
+
+// --- doit: one command with a record ---
+
+void startDoit() {
+    Row* record = new Row;
+    record->name = "10.0.0.9";
+    g_doit = createObjectDoit(record, DOIT_PATH, DOIT_COMMAND);
+    g_doit->setErrorPrefix("Couldn't ping");
+    g_doit->perform(new Call([](IBase* event) { finish(0, "doit " + resultText(event)); }));
+}
+
+// --- containers: the maps of two sub-ids ---
+
+unsigned int g_containersLoaded = 0;
+
+void onContainerLoad(IBase* event) {
+    if (g_finished)
+        return; // the models are gone
+    kx::message reply = asMessageEvent(event)->getMessage();
+    if (isError(reply, nullptr, nullptr)) {
+        finish(1, "failed: a container's load was refused");
+        return;
+    }
+    if (reply.hasU32(kx::STD_GETALLID) || reply.hasValue(kx::STD_GETALLCTX))
+        return;
+    if (++g_containersLoaded < 2)
+        return;
+    for (unsigned int subId : {1u, 2u}) {
+        vector<unsigned int> ids;
+        g_containers->getMap(subId)->getIDs(ids);
+        logStream << "container " << subId << ": " << ids.size() << " objects" << endl;
+    }
+    finish(0, "containers done");
+}
+
+void startContainers() {
+    g_containers = createContainerMap(makeRow, TABLE_PATH, false);
+    g_containers->open();
+    for (unsigned int subId : {1u, 2u}) {
+        ObjectMap* map = g_containers->getMap(subId);
+        map->setReplyObserver(new Call(onContainerLoad));
+        map->addListener(new Call([](IBase*) {}));
+    }
+}
+
+// --- the session ---
+
+struct Case {
+    char const* name;
+    void (*start)();
+} const CASES[] = {
+    {"holder", startHolder}, {"action", startAction}, {"query", startQuery},
+    {"setup", startSetup},   {"doit", startDoit},     {"containers", startContainers},
+};
+
+void onLogin(IBase* event) {
+    if (!asLoginEvent(event)->ok()) {
+        finish(1, "failed: login refused");
+        return;
+    }
+    logStream << "login ok" << endl;
+    for (Case const& c : CASES)
+        if (!strcmp(c.name, g_case))
+            c.start();
+}
+
+void onConnectionState(IBase* event) {
+    ConnectionEvent* state = asConnectionEvent(event);
+    if (state->getState() == CONNECTION_UP) {
+        addTimer(0, new Call([](IBase*) {
+                     getLogin()->login(g_login.user, g_login.password, new Call(onLogin));
+                 }),
+                 nullptr, false);
+        return;
+    }
+    logStream << "connection closed: " << state->getText() << endl;
+    // The models heard of it first; give their listeners a turn to finish.
+    addTimer(0, new Call([](IBase*) { finish(1, "failed: the case did not end"); }), nullptr,
+             false);
+}
+
+bool parse(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (!strcmp(argv[i], "--case") && i + 1 < argc)
+            g_case = argv[++i];
+        else if (!g_login.take(argc, argv, i))
+            return false;
+    }
+    for (Case const& c : CASES)
+        if (!strcmp(c.name, g_case))
+            return g_login.complete();
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!parse(argc, argv)) {
+        logStream << "usage: modelcheck --case holder|action|query|setup|doit|containers "
+                     "[--port N] HOST USER PASSWORD"
+                  << endl;
+        return 1;
+    }
+    startProgramServices();
+    addTimer(WATCHDOG_MS, new Call([](IBase*) { finish(1, "failed: no outcome in time"); }),
+             nullptr, false);
+    Connection* connection = createConnection(false);
+    connection->addListener(new Call(onConnectionState));
+    connection->connect(g_login.host, g_login.port);
+    for (;;)
+        processNextMessage();
+}
