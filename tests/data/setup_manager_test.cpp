@@ -59,6 +59,12 @@ protected:
             kx::message data(r.getMessageRef(STD_SETUPDATA));
             data.setU32(SEEN_STEPS, data.getU32(SEEN_STEPS, 0) + 1);
             data.setU32(VALUE_KEY, step * 10);
+            if (wrongTypes) {
+                // The data and the step's id as texts: neither is read.
+                reply.setString(kx::string_id(STD_SETUPDATA.key()), "junk");
+                reply.setString(kx::string_id(STD_SETUPSTEP.key()), "7");
+                return reply;
+            }
             if (sendData)
                 reply.setMessage(STD_SETUPDATA, data);
             reply.setU32(STD_SETUPSTEP, step + 1);
@@ -81,6 +87,7 @@ protected:
 
     Reference<ScriptedDevice> device;
     bool sendData = true;
+    bool wrongTypes = false;
     unsigned int errorCode = 0;
     std::string errorText;
     Reference<Item> object;
@@ -128,7 +135,7 @@ TEST_F(SetupTest, StepsForwardBackAndForwardAgain) {
     EXPECT_EQ(3u, manager->getStepId());
 }
 
-TEST_F(SetupTest, AReplyWithoutDataKeepsTheDataAndReloadsTheObject) {
+TEST_F(SetupTest, AReplyWithoutUsableDataKeepsTheDataAndReloadsTheObject) {
     manager->next(false);
     settle();
     EXPECT_EQ(10u, object->value);
@@ -138,6 +145,13 @@ TEST_F(SetupTest, AReplyWithoutDataKeepsTheDataAndReloadsTheObject) {
     settle();
     EXPECT_EQ(3u, manager->getStepId());
     EXPECT_EQ(10u, object->value);
+    wrongTypes = true;
+    object->value = 99;
+    manager->next(false);
+    settle();
+    EXPECT_EQ(0u, manager->getStepId());
+    EXPECT_EQ(10u, object->value);
+    EXPECT_EQ("", text(manager->getStepTitle()));
 }
 
 TEST_F(SetupTest, ErrorsStayOnTheStep) {
