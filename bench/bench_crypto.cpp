@@ -330,8 +330,12 @@ int report() {
 
     std::printf("processor: AES instructions %s, SHA extensions %s\n",
                 cpuHasAesInstructions() ? "yes" : "no", cpuHasShaInstructions() ? "yes" : "no");
-    std::printf("%-32s %11s %11s %11s %11s %9s %9s %9s\n", "", "ours", "ours", "OpenSSL",
-                "OpenSSL", "ratio", "ratio", "ratio");
+    if (once) {
+        std::printf("every call ran once on both paths, beside OpenSSL on both; nothing timed\n");
+        return 0;
+    }
+    std::printf("%-32s %11s %11s %11s %11s %9s %9s %9s\n", "", "ours", "ours", "OpenSSL", "OpenSSL",
+                "ratio", "ratio", "ratio");
     std::printf("%-32s %11s %11s %11s %11s %9s %9s %9s\n", "", "default", "portable", "default",
                 "portable", "def/def", "def/port", "port/port");
     std::vector<std::string> names;
@@ -354,8 +358,6 @@ int report() {
     }
     std::printf("(microseconds per call; key exchanges beside OpenSSL's X25519 key generation "
                 "and derivation)\n");
-    if (once)
-        return 0;
 
     for (std::string const& name : names) {
         bool const exchange = name.compare(0, 12, "key exchange") == 0;
