@@ -17,6 +17,10 @@
 // Jacobian (X/Z^2, Y/Z^3); Z = 0 (modulo p) is the point at infinity.
 template <class F> struct EcPointOver { typename F::Element X, Y, Z; };
 
+template <class F> void wipePoint(EcPointOver<F>& P) {
+    wipeElements<F>(P.X, P.Y, P.Z);
+}
+
 // Plain Weierstrass coordinates.
 struct EcAffinePoint {
     BigInt x, y;

@@ -2,7 +2,8 @@
 // field25519.h, included where a curve is made: ec.cpp for the program's
 // field, the tests for the others. Every test for zero or equality compares
 // modulo p, since the fields keep values only partly reduced; without that,
-// n G or P + (-P) could come out as a finite point.
+// n G or P + (-P) could come out as a finite point. Points and values derived
+// from secret scalars are wiped before their storage is left.
 #pragma once
 
 #include "crypto/ec.h"
@@ -102,6 +103,7 @@ template <class F> void EcCurveOver<F>::dbl(Point& P) const {
     F::subtract(s, s, P.X);
     F::multiply(P.Y, m, s);
     F::subtract(P.Y, P.Y, t);
+    wipeElements<F>(m, t, s, y2, z4);
 }
 
 template <class F> void EcCurveOver<F>::add(Point& P, Point const& Q) const {
@@ -123,6 +125,7 @@ template <class F> void EcCurveOver<F>::add(Point& P, Point const& Q) const {
     F::subtract(w, u0, u1);
     F::subtract(r, s0, s1);
     if (F::isZero(w) && F::isZero(r)) {
+        wipeElements<F>(u0, s0, u1, s1, zz, w, r);
         dbl(P);
         return;
     }
@@ -146,6 +149,8 @@ template <class F> void EcCurveOver<F>::add(Point& P, Point const& Q) const {
     F::multiply(w2, w2, m);
     F::subtract(P.Y, v, w2);
     F::half(P.Y, P.Y);
+    wipeElements<F>(u0, s0, u1, s1, zz, w, r, t, m);
+    wipeElements<F>(w2, tw2, v);
 }
 
 template <class F> EcPointOver<F> EcCurveOver<F>::negate(Point const& P) const {
@@ -166,6 +171,7 @@ template <class F> EcAffinePoint EcCurveOver<F>::toAffine(Point const& P) const 
     EcAffinePoint a;
     a.x = F::toInteger(x);
     a.y = F::toInteger(y);
+    wipeElements<F>(z, z2, x, y);
     return a;
 }
 
@@ -188,8 +194,11 @@ template <class F> BigInt EcCurveOver<F>::toU(Point const& P, unsigned int* pari
         F::multiply(y, P.Y, z2);
         F::multiply(y, y, z);
         *parity = F::isOdd(y) ? 1 : 0;
+        F::wipe(y);
     }
-    return F::toInteger(x);
+    BigInt const u = F::toInteger(x);
+    wipeElements<F>(z, z2, x);
+    return u;
 }
 
 template <class F> vector<unsigned char> EcCurveOver<F>::uBytes(Point const& P) const {
@@ -219,9 +228,12 @@ bool EcCurveOver<F>::sqrtY(Element const& u, unsigned int parity, BigInt& y) con
     F::multiply(root, root, i);
     Element check;
     F::square(check, root);
-    if (!F::equals(check, r))
+    bool const found = F::equals(check, r);
+    if (found)
+        y = F::toInteger(root);
+    wipeElements<F>(r, au, twoR, v, i, root, check);
+    if (!found)
         return false;
-    y = F::toInteger(root);
     if ((y.isOdd() ? 1u : 0u) != parity) {
         BigInt negated(modulus());
         negated.subtract(y);
@@ -318,6 +330,8 @@ template <class F> EcPointOver<F> EcCurveOver<F>::mul(BigInt const& k, Point con
             }
         }
     }
+    for (Point& t : table)
+        wipeElements<F>(t.X, t.Y, t.Z);
     return result;
 }
 
@@ -347,5 +361,7 @@ EcPointOver<F> EcCurveOver<F>::mul2(BigInt const& k, Point const& P, BigInt cons
         unsigned int const dj = l.bit(i - 1) * 2 + l.bit(i - 2);
         add(result, table[4 * di + dj]);
     }
+    for (Point& t : table)
+        wipeElements<F>(t.X, t.Y, t.Z);
     return result;
 }

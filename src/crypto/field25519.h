@@ -9,7 +9,9 @@
 // their operands. Elements are kept partly reduced (limbs a little above
 // their width, values below 2^256); comparisons, the parity and the
 // conversion to a BigInt work on the canonical value in [0, p). Nothing here
-// is constant-time beyond what the straight-line arithmetic gives.
+// is constant-time beyond what the straight-line arithmetic gives. Values may
+// be secrets: what the operations leave on the stack is wiped, and callers
+// wipe their elements with wipe().
 #pragma once
 
 #include "crypto/bigint.h"
@@ -33,7 +35,9 @@
     static bool isZero(Element const& a);                                                          \
     static bool equals(Element const& a, Element const& b);                                        \
     /* The lowest bit of the canonical value. */                                                   \
-    static bool isOdd(Element const& a);
+    static bool isOdd(Element const& a);                                                           \
+    /* Clears an element that may hold a secret. */                                                \
+    static void wipe(Element& a);
 
 #if defined(__SIZEOF_INT128__)
 struct Field25519x51 {
@@ -58,3 +62,10 @@ typedef Field25519x51 Field25519;
 #else
 typedef Field25519x26 Field25519;
 #endif
+
+// Wipes several elements of field F.
+template <class F> void wipeElements() {}
+template <class F, class... Rest> void wipeElements(typename F::Element& first, Rest&... rest) {
+    F::wipe(first);
+    wipeElements<F>(rest...);
+}

@@ -9,6 +9,7 @@
 #include "crypto/bigint.h"
 #include "crypto/field.h"
 #include "crypto/reducer.h"
+#include "crypto/wipe.h"
 
 typedef unsigned long long Field25519Word;
 
@@ -32,7 +33,9 @@ inline BigInt integerOfWords(Field25519Word const* words) {
         limbs[2 * i] = static_cast<unsigned int>(words[i]);
         limbs[2 * i + 1] = static_cast<unsigned int>(words[i] >> 32);
     }
-    return BigInt(limbs, 8);
+    BigInt const x(limbs, 8);
+    secureWipe(limbs, sizeof limbs);
+    return x;
 }
 
 // n bits (at most 32) from bit offset of the four words.
@@ -75,6 +78,7 @@ void powerChain250(typename F::Element& power250, typename F::Element& power11,
     F::multiply(t, t, t100); // 2^200 - 1
     squareTimes<F>(t, t, 50);
     F::multiply(power250, t, t50); // 2^250 - 1
+    wipeElements<F>(p2, p9, p31, t10, t20, t50, t100, t);
 }
 
 // p - 2 = 2^255 - 21 = (2^250 - 1) * 2^5 + 11
@@ -83,6 +87,7 @@ template <class F> void invertByPower(typename F::Element& out, typename F::Elem
     powerChain250<F>(t, p11, a);
     squareTimes<F>(t, t, 5);
     F::multiply(out, t, p11);
+    wipeElements<F>(t, p11);
 }
 
 // (p - 5) / 8 = 2^252 - 3 = (2^250 - 1) * 4 + 1
@@ -91,6 +96,7 @@ template <class F> void sqrtPowerByChain(typename F::Element& out, typename F::E
     powerChain250<F>(t, p11, a);
     squareTimes<F>(t, t, 2);
     F::multiply(out, t, a);
+    wipeElements<F>(t, p11);
 }
 
 // 1/2 = (p + 1) / 2, made once per process.

@@ -8,6 +8,7 @@
 // few thousand.
 #include "crypto/field25519.h"
 #include "crypto/field25519_common.h"
+#include "crypto/wipe.h"
 
 typedef Field25519x26 F;
 typedef F::Element E;
@@ -70,6 +71,8 @@ void canonicalWords(u64* words, E const& a) {
             words[at / 64 + 1] |= l >> (64 - at % 64);
         l = next;
     }
+    secureWipe(r, sizeof r);
+    secureWipe(&t, sizeof t);
 }
 
 } // namespace
@@ -88,12 +91,15 @@ void F::fromInteger(E& out, BigInt const& x) {
         out.limb[i] = bitsOfWords(w, offset(i), width(i));
     // Bit 255 is worth 19.
     out.limb[0] += 19 * static_cast<unsigned int>(w[3] >> 63);
+    secureWipe(w, sizeof w);
 }
 
 BigInt F::toInteger(E const& a) {
     u64 w[4];
     canonicalWords(w, a);
-    return integerOfWords(w);
+    BigInt const x = integerOfWords(w);
+    secureWipe(w, sizeof w);
+    return x;
 }
 
 void F::add(E& out, E const& a, E const& b) {
@@ -152,17 +158,27 @@ void F::half(E& out, E const& a) {
 bool F::isZero(E const& a) {
     u64 w[4];
     canonicalWords(w, a);
-    return (w[0] | w[1] | w[2] | w[3]) == 0;
+    bool const zero = (w[0] | w[1] | w[2] | w[3]) == 0;
+    secureWipe(w, sizeof w);
+    return zero;
 }
 
 bool F::equals(E const& a, E const& b) {
     E d;
     subtract(d, a, b);
-    return isZero(d);
+    bool const same = isZero(d);
+    wipe(d);
+    return same;
+}
+
+void F::wipe(E& a) {
+    secureWipe(&a, sizeof a);
 }
 
 bool F::isOdd(E const& a) {
     u64 w[4];
     canonicalWords(w, a);
-    return w[0] & 1;
+    bool const odd = w[0] & 1;
+    secureWipe(w, sizeof w);
+    return odd;
 }

@@ -7,6 +7,7 @@
 #if defined(__SIZEOF_INT128__)
 
 #include "crypto/field25519_common.h"
+#include "crypto/wipe.h"
 
 typedef Field25519x51 F;
 typedef F::Element E;
@@ -68,6 +69,8 @@ void canonicalWords(u64* words, E const& a) {
     words[1] = l[1] >> 13 | l[2] << 38;
     words[2] = l[2] >> 26 | l[3] << 25;
     words[3] = l[3] >> 39 | l[4] << 12;
+    secureWipe(l, sizeof l);
+    secureWipe(&t, sizeof t);
 }
 
 } // namespace
@@ -86,12 +89,15 @@ void F::fromInteger(E& out, BigInt const& x) {
     out.limb[2] = (w[1] >> 38 | w[2] << 26) & mask;
     out.limb[3] = (w[2] >> 25 | w[3] << 39) & mask;
     out.limb[4] = (w[3] >> 12) & mask;
+    secureWipe(w, sizeof w);
 }
 
 BigInt F::toInteger(E const& a) {
     u64 w[4];
     canonicalWords(w, a);
-    return integerOfWords(w);
+    BigInt const x = integerOfWords(w);
+    secureWipe(w, sizeof w);
+    return x;
 }
 
 void F::add(E& out, E const& a, E const& b) {
@@ -149,19 +155,29 @@ void F::half(E& out, E const& a) {
 bool F::isZero(E const& a) {
     u64 w[4];
     canonicalWords(w, a);
-    return (w[0] | w[1] | w[2] | w[3]) == 0;
+    bool const zero = (w[0] | w[1] | w[2] | w[3]) == 0;
+    secureWipe(w, sizeof w);
+    return zero;
 }
 
 bool F::equals(E const& a, E const& b) {
     E d;
     subtract(d, a, b);
-    return isZero(d);
+    bool const same = isZero(d);
+    wipe(d);
+    return same;
+}
+
+void F::wipe(E& a) {
+    secureWipe(&a, sizeof a);
 }
 
 bool F::isOdd(E const& a) {
     u64 w[4];
     canonicalWords(w, a);
-    return w[0] & 1;
+    bool const odd = w[0] & 1;
+    secureWipe(w, sizeof w);
+    return odd;
 }
 
 #endif

@@ -48,4 +48,6 @@ struct FoldField25519 {
     static bool isZero(Element const& a) { return fieldIsZero(a); }
     static bool equals(Element const& a, Element const& b) { return fieldEquals(a, b); }
     static bool isOdd(Element const& a) { return fromField(a).isOdd(); }
+    // Big integers wipe their own limbs.
+    static void wipe(Element&) {}
 };
