@@ -1,46 +1,77 @@
 // Side-by-side timings of this program's cryptography and OpenSSL's on the same
-// machine: session frames (AES-128-CBC with HMAC-SHA1), SHA-256 over 1 MiB, and
-// one key exchange of the login. Prints each figure, OpenSSL's, and the ratio
-// (our time divided by OpenSSL's: above 1 means slower).
+// machine: session frames (AES-128-CBC with HMAC-SHA1), SHA-256 and SHA-1 over
+// 1 MiB, and one key exchange of the login in each form.
+//
+// Each figure is taken four ways: ours on the default path (the processor's
+// AES and SHA instructions where it has them) and on the portable path, and
+// OpenSSL on its default path and on its portable path. OpenSSL reads its
+// capability mask once at start-up, so its portable figures come from this
+// program run again with OPENSSL_ia32cap hiding AES-NI, the SHA extensions
+// and AVX (--reference-only). Ratios are our time over OpenSSL's: above 1
+// means slower. For each goal a line "SUMMARY<TAB>benchmark<TAB>ours<TAB>
+// reference<TAB>ratio<TAB>goal<TAB>met|missed" goes to tools/bench.sh.
+//
+// --once runs every call once on a small input, so CI keeps the program
+// working without timing anything.
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <openssl/params.h>
 #include <openssl/sha.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "crypto/aes.h"
 #include "crypto/cbc.h"
-#include "crypto/ec.h"
+#include "crypto/cpu_features.h"
 #include "crypto/hmac.h"
 #include "crypto/key_exchange.h"
+#include "crypto/sha1.h"
 #include "crypto/sha256.h"
 
 namespace {
 
 typedef std::vector<unsigned char> Bytes;
 
-// Seconds per call, running the call until at least 0.3 s have passed.
+// The words of OpenSSL's capability vector: AES-NI and AVX in the first
+// (CPUID leaf 1, ECX in the upper half); the SHA extensions, AVX2, AVX-512
+// and the vector AES and carry-less multiply in the second (leaf 7).
+char const* const portableOpenSsl = "~0x1200000000000000:~0x600f0230020";
+
+bool once = false;
+
+// The best seconds per call over batches of at least 20 ms, after a warm-up
+// call, until 0.3 s have passed; the best batch is the one least disturbed by
+// whatever else the machine runs.
 double secondsPerCall(std::function<void()> const& call) {
     using Clock = std::chrono::steady_clock;
     call();
-    unsigned long calls = 0;
-    Clock::time_point const start = Clock::now();
-    double elapsed = 0;
-    do {
-        for (int i = 0; i < 16; ++i)
-            call();
-        calls += 16;
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (elapsed < 0.3);
-    return elapsed / calls;
-}
-
-void report(char const* what, double ours, double theirs) {
-    std::printf("%-34s %12.2f us %12.2f us %8.2fx\n", what, ours * 1e6, theirs * 1e6,
-                ours / theirs);
+    if (once)
+        return 0;
+    double best = 1e9, total = 0;
+    while (total < 0.3) {
+        unsigned long calls = 0;
+        Clock::time_point const start = Clock::now();
+        double elapsed = 0;
+        do {
+            for (int i = 0; i < 8; ++i)
+                call();
+            calls += 8;
+            elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        } while (elapsed < 0.02);
+        best = std::min(best, elapsed / calls);
+        total += elapsed;
+    }
+    return best;
 }
 
 Bytes pattern(size_t n, unsigned seed) {
@@ -50,122 +81,103 @@ Bytes pattern(size_t n, unsigned seed) {
     return b;
 }
 
-// OpenSSL's frame: HMAC-SHA1 over the plaintext, padding, AES-128-CBC.
-struct OpenSslFrame {
-    Bytes aesKey, macKey;
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    ~OpenSslFrame() { EVP_CIPHER_CTX_free(ctx); }
+// --- OpenSSL's side --------------------------------------------------------
 
-    size_t encrypt(Bytes const& iv, Bytes const& plain, Bytes& scratch, Bytes& out) {
-        scratch.assign(plain.begin(), plain.end());
-        unsigned char mac[20];
-        unsigned int macLength = 0;
-        HMAC(EVP_sha1(), macKey.data(), 20, plain.data(), plain.size(), mac, &macLength);
-        scratch.insert(scratch.end(), mac, mac + 20);
-        size_t const padding = 16 - scratch.size() % 16;
-        scratch.insert(scratch.end(), padding, static_cast<unsigned char>(padding - 1));
-        EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, aesKey.data(), iv.data());
-        EVP_CIPHER_CTX_set_padding(ctx, 0);
-        int n = 0;
-        EVP_EncryptUpdate(ctx, out.data(), &n, scratch.data(), static_cast<int>(scratch.size()));
-        return static_cast<size_t>(n);
+// OpenSSL's frame as the session would do it: keys set once, then for each
+// frame the IV, HMAC-SHA1 over the plaintext, and AES-128-CBC over the
+// plaintext, the MAC and the padding, streamed without copies.
+struct OpenSslFrame {
+    EVP_CIPHER_CTX* encryptor = EVP_CIPHER_CTX_new();
+    EVP_CIPHER_CTX* decryptor = EVP_CIPHER_CTX_new();
+    EVP_MAC* hmac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    EVP_MAC_CTX* mac = EVP_MAC_CTX_new(hmac);
+
+    OpenSslFrame(Bytes const& aesKey, Bytes const& macKey) {
+        EVP_EncryptInit_ex(encryptor, EVP_aes_128_cbc(), nullptr, aesKey.data(), nullptr);
+        EVP_CIPHER_CTX_set_padding(encryptor, 0);
+        EVP_DecryptInit_ex(decryptor, EVP_aes_128_cbc(), nullptr, aesKey.data(), nullptr);
+        EVP_CIPHER_CTX_set_padding(decryptor, 0);
+        char sha1[] = "SHA1";
+        OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, sha1, 0),
+                               OSSL_PARAM_construct_end()};
+        EVP_MAC_init(mac, macKey.data(), macKey.size(), params);
+    }
+    ~OpenSslFrame() {
+        EVP_MAC_CTX_free(mac);
+        EVP_MAC_free(hmac);
+        EVP_CIPHER_CTX_free(decryptor);
+        EVP_CIPHER_CTX_free(encryptor);
     }
 
-    bool decrypt(Bytes const& iv, Bytes const& frame, size_t length, Bytes& out) {
-        EVP_DecryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, aesKey.data(), iv.data());
-        EVP_CIPHER_CTX_set_padding(ctx, 0);
+    void macOf(unsigned char const* data, size_t n, unsigned char* out) {
+        size_t length = 0;
+        EVP_MAC_init(mac, nullptr, 0, nullptr);
+        EVP_MAC_update(mac, data, n);
+        EVP_MAC_final(mac, out, &length, 20);
+    }
+
+    void encrypt(Bytes const& iv, Bytes const& plain, unsigned char* out) {
+        unsigned char tail[20 + 16];
+        macOf(plain.data(), plain.size(), tail);
+        size_t const padding = 16 - (plain.size() + 20) % 16;
+        memset(tail + 20, static_cast<int>(padding - 1), padding);
+        EVP_EncryptInit_ex(encryptor, nullptr, nullptr, nullptr, iv.data());
+        int n = 0, m = 0;
+        EVP_EncryptUpdate(encryptor, out, &n, plain.data(), static_cast<int>(plain.size()));
+        EVP_EncryptUpdate(encryptor, out + n, &m, tail, static_cast<int>(20 + padding));
+    }
+
+    bool decrypt(Bytes const& iv, unsigned char const* frame, size_t length, unsigned char* out) {
+        EVP_DecryptInit_ex(decryptor, nullptr, nullptr, nullptr, iv.data());
         int n = 0;
-        EVP_DecryptUpdate(ctx, out.data(), &n, frame.data(), static_cast<int>(length));
+        EVP_DecryptUpdate(decryptor, out, &n, frame, static_cast<int>(length));
         size_t const padding = out[length - 1] + 1u;
         size_t const plain = length - 20 - padding;
-        unsigned char mac[20];
-        unsigned int macLength = 0;
-        HMAC(EVP_sha1(), macKey.data(), 20, out.data(), plain, mac, &macLength);
-        return CRYPTO_memcmp(mac, out.data() + plain, 20) == 0;
+        unsigned char expected[20];
+        macOf(out, plain, expected);
+        return CRYPTO_memcmp(expected, out + plain, 20) == 0;
     }
 };
 
-void benchFrames() {
+std::vector<size_t> frameSizes() {
+    return {64, 1024, 16384};
+}
+
+size_t hashSize() {
+    return once ? 4096 : 1 << 20;
+}
+
+std::string frameName(char const* what, size_t size) {
+    return std::string("frame ") + what + " " + std::to_string(size) + " B";
+}
+
+// Every OpenSSL figure by name, in this process.
+std::map<std::string, double> openSslFigures() {
+    std::map<std::string, double> figures;
     Bytes const aesKey = pattern(16, 1), macKey = pattern(20, 2), iv = pattern(16, 3);
-    for (size_t size : {size_t(64), size_t(1024), size_t(16384)}) {
+    for (size_t size : frameSizes()) {
         Bytes const plain = pattern(size, 4);
-        CbcCipher cipher(new Aes128(aesKey.data()), new HmacSha1(macKey.data(), 20));
-        unsigned int const frameLength = cipher.outputLength(static_cast<unsigned int>(size));
-        Bytes frame(frameLength), back(frameLength);
-        double const ourEncrypt = secondsPerCall([&] {
-            cipher.setIV(iv.data(), 16);
-            cipher.encrypt(plain.data(), static_cast<unsigned int>(size), frame.data());
-        });
-        double const ourDecrypt = secondsPerCall([&] {
-            cipher.setIV(iv.data(), 16);
-            if (cipher.decrypt(frame.data(), frameLength, back.data()) != int(size))
+        size_t const frameLength = (size + 20) / 16 * 16 + 16;
+        Bytes frame(frameLength + 16), back(frameLength + 16);
+        OpenSslFrame theirs(aesKey, macKey);
+        figures[frameName("encrypt", size)] =
+            secondsPerCall([&] { theirs.encrypt(iv, plain, frame.data()); });
+        figures[frameName("decrypt", size)] = secondsPerCall([&] {
+            if (!theirs.decrypt(iv, frame.data(), frameLength, back.data()))
                 std::abort();
         });
-
-        OpenSslFrame theirs;
-        theirs.aesKey = aesKey;
-        theirs.macKey = macKey;
-        Bytes scratch, theirFrame(frameLength + 16), theirBack(frameLength + 16);
-        double const theirEncrypt =
-            secondsPerCall([&] { theirs.encrypt(iv, plain, scratch, theirFrame); });
-        if (!std::equal(frame.begin(), frame.end(), theirFrame.begin()))
-            std::abort();
-        double const theirDecrypt = secondsPerCall([&] {
-            if (!theirs.decrypt(iv, theirFrame, frameLength, theirBack))
-                std::abort();
-        });
-        char label[64];
-        std::snprintf(label, sizeof label, "frame encrypt %zu B", size);
-        report(label, ourEncrypt, theirEncrypt);
-        std::snprintf(label, sizeof label, "frame decrypt %zu B", size);
-        report(label, ourDecrypt, theirDecrypt);
     }
-}
-
-void benchSha256() {
-    Bytes const data = pattern(1 << 20, 5);
+    Bytes const data = pattern(hashSize(), 5);
     unsigned char digest[32];
-    double const ours = secondsPerCall([&] {
-        Sha256 sha;
-        sha.update(data.data(), static_cast<unsigned int>(data.size()));
-        sha.final(digest);
-    });
-    double const theirs = secondsPerCall([&] { SHA256(data.data(), data.size(), digest); });
-    report("SHA-256 1 MiB", ours, theirs);
-}
-
-void benchKeyExchange() {
-    // The device's peer challenges, made once: a point, and a point with a salt.
-    EcCurve curve;
-    Bytes const deviceScalar = pattern(32, 6);
-    vector<unsigned char> const point =
-        curve.encode(curve.mul(BigInt::fromBytes(deviceScalar.data(), 32), curve.basePoint()));
-    vector<unsigned char> salted = point;
-    for (int i = 0; i < 16; ++i)
-        salted.push_back(static_cast<unsigned char>(i));
-    Bytes const random = pattern(32, 7);
-    vector<unsigned char> const secret(random.data(), random.data() + 32);
-    string const user("admin"), password("password");
-
-    double const ours = secondsPerCall([&] {
-        KeyExchange exchange(user, password, secret);
-        if (exchange.answer(point).size() != 24)
-            std::abort();
-    });
-    double const oursSalted = secondsPerCall([&] {
-        KeyExchange exchange(user, password, secret);
-        if (exchange.answer(salted).size() != 32)
-            std::abort();
-    });
+    figures["SHA-256 1 MiB"] = secondsPerCall([&] { SHA256(data.data(), data.size(), digest); });
+    figures["SHA-1 1 MiB"] = secondsPerCall([&] { SHA1(data.data(), data.size(), digest); });
 
     EVP_PKEY* peer = nullptr;
-    {
-        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_X25519, nullptr);
-        EVP_PKEY_keygen_init(ctx);
-        EVP_PKEY_keygen(ctx, &peer);
-        EVP_PKEY_CTX_free(ctx);
-    }
-    double const theirs = secondsPerCall([&] {
+    EVP_PKEY_CTX* peerContext = EVP_PKEY_CTX_new_id(EVP_PKEY_X25519, nullptr);
+    EVP_PKEY_keygen_init(peerContext);
+    EVP_PKEY_keygen(peerContext, &peer);
+    EVP_PKEY_CTX_free(peerContext);
+    figures["X25519 keygen + derive"] = secondsPerCall([&] {
         EVP_PKEY* key = nullptr;
         EVP_PKEY_CTX* gen = EVP_PKEY_CTX_new_id(EVP_PKEY_X25519, nullptr);
         EVP_PKEY_keygen_init(gen);
@@ -181,16 +193,200 @@ void benchKeyExchange() {
         EVP_PKEY_free(key);
     });
     EVP_PKEY_free(peer);
-    report("key exchange (33-byte challenge)", ours, theirs);
-    report("key exchange (49-byte, salted)", oursSalted, theirs);
+    return figures;
+}
+
+// The same figures from this program run again with OpenSSL on its portable
+// path; it prints them one per line as "name<TAB>seconds".
+std::map<std::string, double> portableOpenSslFigures() {
+    std::map<std::string, double> figures;
+    char self[4096];
+    ssize_t const n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return figures;
+    self[n] = 0;
+    std::string const command = std::string("OPENSSL_ia32cap='") + portableOpenSsl + "' '" + self +
+                                "' --reference-only" + (once ? " --once" : "");
+    FILE* child = popen(command.c_str(), "r");
+    if (!child)
+        return figures;
+    char line[512];
+    while (fgets(line, sizeof line, child)) {
+        char* tab = strchr(line, '\t');
+        if (tab) {
+            *tab = 0;
+            figures[line] = atof(tab + 1);
+        }
+    }
+    if (pclose(child) != 0)
+        std::abort();
+    return figures;
+}
+
+// --- our side --------------------------------------------------------------
+
+// Our figures by name, on the path the switch selects.
+std::map<std::string, double> ourFigures(bool portable) {
+    setPortableCryptoOnly(portable);
+    std::map<std::string, double> figures;
+    Bytes const aesKey = pattern(16, 1), macKey = pattern(20, 2), iv = pattern(16, 3);
+    for (size_t size : frameSizes()) {
+        Bytes const plain = pattern(size, 4);
+        unsigned int const n = static_cast<unsigned int>(size);
+        CbcCipher cipher(new Aes128(aesKey.data()), new HmacSha1(macKey.data(), 20));
+        unsigned int const frameLength = cipher.outputLength(n);
+        Bytes frame(frameLength), back(frameLength);
+        figures[frameName("encrypt", size)] = secondsPerCall([&] {
+            cipher.setIV(iv.data(), 16);
+            cipher.encrypt(plain.data(), n, frame.data());
+        });
+        figures[frameName("decrypt", size)] = secondsPerCall([&] {
+            cipher.setIV(iv.data(), 16);
+            if (cipher.decrypt(frame.data(), frameLength, back.data()) != int(n))
+                std::abort();
+        });
+        // The frame must be the one OpenSSL makes.
+        OpenSslFrame theirs(aesKey, macKey);
+        Bytes theirFrame(frameLength + 16);
+        theirs.encrypt(iv, plain, theirFrame.data());
+        if (!std::equal(frame.begin(), frame.end(), theirFrame.begin()))
+            std::abort();
+    }
+
+    Bytes const data = pattern(hashSize(), 5);
+    unsigned char digest[32], expected[32];
+    unsigned int const length = static_cast<unsigned int>(data.size());
+    Sha256 sha256;
+    figures["SHA-256 1 MiB"] = secondsPerCall([&] {
+        sha256.update(data.data(), length);
+        sha256.final(digest);
+    });
+    if (memcmp(digest, SHA256(data.data(), data.size(), expected), 32) != 0)
+        std::abort();
+    Sha1 sha1;
+    figures["SHA-1 1 MiB"] = secondsPerCall([&] {
+        sha1.update(data.data(), length);
+        sha1.final(digest);
+    });
+    if (memcmp(digest, SHA1(data.data(), data.size(), expected), 20) != 0)
+        std::abort();
+
+    // The device's peer challenges, made once: a point, and a point with a salt.
+    EcCurve curve;
+    Bytes const deviceScalar = pattern(32, 6);
+    vector<unsigned char> const point =
+        curve.encode(curve.mul(BigInt::fromBytes(deviceScalar.data(), 32), curve.basePoint()));
+    vector<unsigned char> salted = point;
+    for (int i = 0; i < 16; ++i)
+        salted.push_back(static_cast<unsigned char>(i));
+    Bytes const random = pattern(32, 7);
+    vector<unsigned char> const secret(random.data(), random.data() + 32);
+    string const user("admin"), password("password");
+    figures["key exchange, 33-byte challenge"] = secondsPerCall([&] {
+        KeyExchange exchange(user, password, secret);
+        if (exchange.answer(point).size() != 24)
+            std::abort();
+    });
+    figures["key exchange, 49-byte salted"] = secondsPerCall([&] {
+        KeyExchange exchange(user, password, secret);
+        if (exchange.answer(salted).size() != 32)
+            std::abort();
+    });
+    setPortableCryptoOnly(false);
+    return figures;
+}
+
+// --- the report ------------------------------------------------------------
+
+std::string micros(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f us", seconds * 1e6);
+    return text;
+}
+
+std::string times(double ratio) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2fx", ratio);
+    return text;
+}
+
+// One goal: our time at most limit times the reference's.
+void summary(std::string const& name, double ours, double reference, double limit) {
+    double const ratio = ours / reference;
+    std::printf("SUMMARY\t%s\t%s\t%s\t%s\t<= %s\t%s\n", name.c_str(), micros(ours).c_str(),
+                micros(reference).c_str(), times(ratio).c_str(), times(limit).c_str(),
+                ratio <= limit ? "met" : "missed");
+}
+
+int report() {
+    std::map<std::string, double> const reference = openSslFigures();
+    std::map<std::string, double> const portableReference = portableOpenSslFigures();
+    std::map<std::string, double> const ours = ourFigures(false);
+    std::map<std::string, double> const oursPortable = ourFigures(true);
+    auto figure = [](std::map<std::string, double> const& m, std::string const& name) {
+        auto const it = m.find(name);
+        return it == m.end() ? 0.0 : it->second;
+    };
+
+    std::printf("processor: AES instructions %s, SHA extensions %s\n",
+                cpuHasAesInstructions() ? "yes" : "no", cpuHasShaInstructions() ? "yes" : "no");
+    if (once) {
+        std::printf("every call ran once on both paths, beside OpenSSL on both; nothing timed\n");
+        return 0;
+    }
+    std::printf("%-32s %11s %11s %11s %11s %9s %9s %9s\n", "", "ours", "ours", "OpenSSL", "OpenSSL",
+                "ratio", "ratio", "ratio");
+    std::printf("%-32s %11s %11s %11s %11s %9s %9s %9s\n", "", "default", "portable", "default",
+                "portable", "def/def", "def/port", "port/port");
+    std::vector<std::string> names;
+    for (size_t size : frameSizes()) {
+        names.push_back(frameName("encrypt", size));
+        names.push_back(frameName("decrypt", size));
+    }
+    names.push_back("SHA-256 1 MiB");
+    names.push_back("SHA-1 1 MiB");
+    names.push_back("key exchange, 33-byte challenge");
+    names.push_back("key exchange, 49-byte salted");
+    for (std::string const& name : names) {
+        bool const exchange = name.compare(0, 12, "key exchange") == 0;
+        std::string const theirName = exchange ? "X25519 keygen + derive" : name;
+        double const a = figure(ours, name), b = figure(oursPortable, name);
+        double const c = figure(reference, theirName), d = figure(portableReference, theirName);
+        std::printf("%-32s %11.2f %11.2f %11.2f %11.2f %9s %9s %9s\n", name.c_str(), a * 1e6,
+                    b * 1e6, c * 1e6, d * 1e6, times(a / c).c_str(), times(a / d).c_str(),
+                    times(b / d).c_str());
+    }
+    std::printf("(microseconds per call; key exchanges beside OpenSSL's X25519 key generation "
+                "and derivation)\n");
+
+    for (std::string const& name : names) {
+        bool const exchange = name.compare(0, 12, "key exchange") == 0;
+        if (exchange) {
+            summary(name, figure(ours, name), figure(reference, "X25519 keygen + derive"), 5);
+            continue;
+        }
+        summary(name, figure(ours, name), figure(reference, name), 2);
+        if (name.compare(0, 5, "frame") == 0)
+            summary(name + " vs portable OpenSSL", figure(ours, name),
+                    figure(portableReference, name), 1);
+    }
+    return 0;
 }
 
 } // namespace
 
-int main() {
-    std::printf("%-34s %15s %15s %9s\n", "", "this program", "OpenSSL", "ratio");
-    benchFrames();
-    benchSha256();
-    benchKeyExchange();
-    return 0;
+int main(int argc, char** argv) {
+    bool referenceOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--once") == 0)
+            once = true;
+        else if (strcmp(argv[i], "--reference-only") == 0)
+            referenceOnly = true;
+    }
+    if (referenceOnly) {
+        for (auto const& f : openSslFigures())
+            std::printf("%s\t%.9g\n", f.first.c_str(), f.second);
+        return 0;
+    }
+    return report();
 }

@@ -1,7 +1,9 @@
 // Parsing speed of descriptor text: a generated 5 MB descriptor file parsed
 // whole and element by element (as the program loads it), side by side with
 // node's JSON.parse on the same tree written as JSON, and their ratio.
-// MB here is 10^6 bytes; each figure is the best of several runs.
+// MB here is 10^6 bytes; each figure is the best of several runs. --once
+// parses a small file once, so CI keeps the program working without timing
+// anything.
 #include "gen/descriptorfile.h"
 #include "gen/jsparser.h"
 #include "jsdump/node_text.h"
@@ -16,8 +18,8 @@
 
 namespace {
 
-const size_t kTargetBytes = 5 * 1000 * 1000;
-const int kRuns = 7;
+size_t targetBytes = 5 * 1000 * 1000;
+int runs = 7;
 
 // A descriptor file in the shape devices serve: services with containers and
 // slot lists, typed key texts, hexadecimal paths and commands, quoted titles.
@@ -31,7 +33,7 @@ std::string generateDescriptorFile() {
                                          "MTU",     "Timeout",   "Server"};
     std::string out = "[\n";
     char buf[256];
-    for (unsigned service = 0; out.size() < kTargetBytes; ++service) {
+    for (unsigned service = 0; out.size() < targetBytes; ++service) {
         std::snprintf(buf, sizeof buf,
                       "%s{name:'Service %u', group:'Group %u', title:'Service %u List', "
                       "prio:%u,\n c:[\n",
@@ -69,7 +71,7 @@ double megabytesPerSecond(size_t bytes, std::chrono::steady_clock::duration d) {
 
 template <typename Run> double best(size_t bytes, Run run) {
     double top = 0;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
         auto start = std::chrono::steady_clock::now();
         run();
         top = std::max(top, megabytesPerSecond(bytes, std::chrono::steady_clock::now() - start));
@@ -135,7 +137,7 @@ double nodeJsonParse(std::string const& json) {
                  "  best = Math.max(best, bytes / 1e6 / s);\n"
                  "}\n"
                  "fs.writeFileSync(process.argv[3], String(best));\n",
-                 kRuns);
+                 runs);
     std::fclose(f);
     std::string command = "node \"" + scriptPath.string() + "\" \"" + jsonPath.string() + "\" \"" +
                           outPath.string() + "\"";
@@ -156,7 +158,11 @@ double nodeJsonParse(std::string const& json) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--once") {
+        targetBytes = 50 * 1000;
+        runs = 1;
+    }
     std::string text = generateDescriptorFile();
     std::string json;
     {

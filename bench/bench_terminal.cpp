@@ -1,7 +1,8 @@
 // Throughput of the terminal emulator (decoder and cell model) beside
 // libvterm on the same 10 MB stream of text, colours, cursor moves, erasing
 // and scrolling, fed in 4 KB pieces as a connection delivers them. Prints
-// both rates and their ratio.
+// both rates and their ratio. --once feeds a small stream once, so CI keeps
+// the program working without timing anything.
 #include <cstdio>
 
 #include "app/terminal_emulator.h"
@@ -17,9 +18,9 @@
 
 namespace {
 
-const size_t kStreamBytes = 10u << 20;
+size_t streamBytes = 10u << 20;
 const size_t kPieceBytes = 4096;
-const int kRounds = 3;
+int rounds = 3;
 
 std::string makeStream() {
     std::mt19937 random(20240611u);
@@ -27,8 +28,8 @@ std::string makeStream() {
         return std::uniform_int_distribution<int>(low, high)(random);
     };
     std::string out;
-    out.reserve(kStreamBytes + 256);
-    while (out.size() < kStreamBytes) {
+    out.reserve(streamBytes + 256);
+    while (out.size() < streamBytes) {
         int kind = pick(0, 19);
         if (kind < 9) {
             int n = pick(5, 70);
@@ -62,7 +63,7 @@ std::vector<std::string> split(std::string const& stream) {
 
 template <class Feed> double bestSeconds(Feed feed) {
     double best = 1e30;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         auto start = std::chrono::steady_clock::now();
         feed();
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -73,7 +74,11 @@ template <class Feed> double bestSeconds(Feed feed) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--once") {
+        streamBytes = 64u << 10;
+        rounds = 1;
+    }
     std::string stream = makeStream();
     std::vector<std::string> pieces = split(stream);
     std::vector<string> ourPieces;
@@ -100,7 +105,7 @@ int main() {
 
     double mb = static_cast<double>(stream.size()) / (1 << 20);
     std::printf("stream: %.1f MB in %zu pieces of %zu bytes (best of %d)\n", mb, pieces.size(),
-                kPieceBytes, kRounds);
+                kPieceBytes, rounds);
     std::printf("terminal emulator: %8.1f MB/s\n", mb / ours);
     std::printf("libvterm:          %8.1f MB/s\n", mb / theirs);
     std::printf("ratio (emulator / libvterm): %.2f\n", theirs / ours);

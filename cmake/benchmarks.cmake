@@ -1,6 +1,9 @@
 # Benchmarks: one program per bench/bench_*.cpp. They are built with the
-# tests so they keep compiling; tools/bench.sh runs them from an optimised
-# native build.
+# tests so they keep compiling, and the native build runs each once on a small
+# input as a test so they keep working (nothing is timed there); tools/bench.sh
+# runs them for their figures from an optimised native build. A program built
+# on Google Benchmark's main runs each case for one iteration; any other takes
+# --once.
 if(TOLVEX_WINDOWS)
     set(BENCH_SRC "${TOLVEX_DEPS_DIR}/src/benchmark")
     if(EXISTS "${BENCH_SRC}/CMakeLists.txt")
@@ -32,4 +35,14 @@ foreach(f IN LISTS BENCH_FILES)
     target_compile_definitions(${name} PRIVATE TOLVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tools")
     target_link_libraries(${name} PRIVATE tolvex ${TOLVEX_DEVSIM_CORE} ${libs} benchmark::benchmark)
+    if(NOT TOLVEX_WINDOWS)
+        file(STRINGS "${f}" google_main REGEX "BENCHMARK_MAIN")
+        if(google_main)
+            set(once_args --benchmark_min_time=0)
+        else()
+            set(once_args --once)
+        endif()
+        add_test(NAME ${name} COMMAND ${name} ${once_args})
+        set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}" TIMEOUT 300)
+    endif()
 endforeach()

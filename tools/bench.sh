@@ -1,16 +1,77 @@
 #!/usr/bin/env bash
-# Builds the benchmarks optimised and without sanitizers, and runs them all
-# (or the ones named: tools/bench.sh bench_message).
+# Builds the benchmarks optimised and without sanitizers, runs them all (or
+# the ones named: tools/bench.sh bench_message), and ends with one table of
+# the goals they measure.
+#   tools/bench.sh [--load] [bench_name...]
+# --load also runs the 1,000,000-object load (tools/loadbench/run.sh), which
+# takes minutes.
+#
+# Every benchmark prints, for each goal it measures, one line
+#   SUMMARY<TAB>benchmark<TAB>ours<TAB>reference<TAB>ratio<TAB>goal<TAB>met|missed
+# Those lines are gathered here instead of shown as they come.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+
+load=0
+names=()
+for arg in "$@"; do
+    case "$arg" in
+    --load) load=1 ;;
+    *) names+=("$arg") ;;
+    esac
+done
+
 bash tools/setup.sh >/dev/null
 bash tools/build.sh bench >/dev/null
-names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
     for b in build/bench/bench_*; do [ -x "$b" ] && names+=("$(basename "$b")"); done
 fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+summary="$work/summary"
+: >"$summary"
+failed=()
+
+# Runs one benchmark command, showing its output but the SUMMARY lines, which
+# go to the table.
+run() {
+    local label=$1
+    shift
+    echo "=== $label"
+    if ! "$@" 2>&1 | tee "$work/log" | awk '!/^SUMMARY\t/ { print; fflush() }'; then
+        failed+=("$label")
+    fi
+    grep -a $'^SUMMARY\t' "$work/log" >>"$summary" || true
+}
+
 for name in "${names[@]}"; do
-    echo "=== $name"
-    "build/bench/$name"
+    run "$name" "build/bench/$name"
 done
+[ "$load" -eq 0 ] || run loadbench bash tools/loadbench/run.sh
+
+echo
+echo "=== summary"
+python3 - "$summary" <<'PY'
+import sys
+rows = [line.rstrip("\n").split("\t")[1:7] for line in open(sys.argv[1], errors="replace")]
+rows = [r + [""] * (6 - len(r)) for r in rows]
+if not rows:
+    print("no benchmark reported a goal")
+    sys.exit(0)
+header = ["benchmark", "ours", "reference", "ratio", "goal", "met"]
+widths = [max(len(r[i]) for r in rows + [header]) for i in range(6)]
+def line(r):
+    return "  ".join(r[0].ljust(widths[0]) if i == 0 else r[i].rjust(widths[i]) for i in range(6))
+print(line(header))
+print("  ".join("-" * w for w in widths))
+for r in rows:
+    print(line(r))
+met = sum(1 for r in rows if r[5] == "met")
+print(f"{len(rows)} goals: {met} met, {len(rows) - met} missed")
+PY
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "failed: ${failed[*]}"
+    exit 1
+fi

@@ -1,6 +1,8 @@
 // CBC frames with MAC and padding. Only the last partial block, the MAC and
 // the padding are assembled in scratch space; full blocks go straight from the
-// caller's buffer, so a frame costs one pass of the cipher and one of the MAC.
+// caller's buffer, so a frame costs one pass of the cipher and one of the MAC,
+// each streaming over the bytes where they lie. The cipher gets whole runs of
+// blocks, which lets a hardware AES decrypt several at once.
 #include "crypto/cbc.h"
 
 #include <assert.h>
@@ -47,12 +49,7 @@ void CbcCipher::encrypt(unsigned char const* in, unsigned int n, unsigned char* 
     mac_->final(mac);
 
     unsigned int const fullBlocks = n / block;
-    for (unsigned int b = 0; b < fullBlocks; ++b) {
-        unsigned char* o = out + b * block;
-        xorInto(o, in + b * block, chain_, block);
-        cipher_->encryptBlock(o, o);
-        memcpy(chain_, o, block);
-    }
+    cipher_->encryptCbc(chain_, in, out, fullBlocks);
 
     // The tail: the last partial plaintext block, the MAC and the padding.
     unsigned int const rest = n - fullBlocks * block;
@@ -64,12 +61,7 @@ void CbcCipher::encrypt(unsigned char const* in, unsigned int n, unsigned char* 
     memcpy(tail + rest, mac, macSize);
     unsigned int const padding = tailLength - rest - macSize;
     memset(tail + rest + macSize, static_cast<int>(padding - 1), padding);
-    for (unsigned int offset = 0; offset < tailLength; offset += block) {
-        unsigned char* o = out + fullBlocks * block + offset;
-        xorInto(o, tail + offset, chain_, block);
-        cipher_->encryptBlock(o, o);
-        memcpy(chain_, o, block);
-    }
+    cipher_->encryptCbc(chain_, tail, out + fullBlocks * block, tailLength / block);
     secureWipe(tail, sizeof tail);
     secureWipe(mac, sizeof mac);
 }
@@ -79,13 +71,7 @@ int CbcCipher::decrypt(unsigned char const* in, unsigned int n, unsigned char* o
     unsigned int const macSize = mac_->digestSize();
     if (n == 0 || n % block != 0)
         return -1;
-    unsigned char saved[maxBlock];
-    for (unsigned int offset = 0; offset < n; offset += block) {
-        memcpy(saved, in + offset, block);
-        cipher_->decryptBlock(in + offset, out + offset);
-        xorInto(out + offset, out + offset, chain_, block);
-        memcpy(chain_, saved, block);
-    }
+    cipher_->decryptCbc(chain_, in, out, n / block);
     unsigned int const last = out[n - 1];
     unsigned int const padding = last + 1;
     if (n < macSize + padding)

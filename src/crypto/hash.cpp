@@ -17,17 +17,32 @@ void Hash::update(unsigned char const* bytes, unsigned int n) {
     if (count_ == 0)
         init();
     unsigned int const block = blockSize();
-    while (n > 0) {
-        unsigned int used = static_cast<unsigned int>(count_ % block);
+    unsigned int const used = static_cast<unsigned int>(count_ % block);
+    count_ += n;
+    if (used != 0) {
         unsigned int take = block - used;
         if (take > n)
             take = n;
         memcpy(buffer_ + used, bytes, take);
         bytes += take;
         n -= take;
-        count_ += take;
-        if (used + take == block)
-            transform();
+        if (used + take < block)
+            return;
+        transform();
+    }
+    unsigned int const blocks = n / block;
+    if (blocks != 0)
+        transformBlocks(bytes, blocks);
+    unsigned int const rest = n - blocks * block;
+    if (rest != 0)
+        memcpy(buffer_, bytes + blocks * block, rest);
+}
+
+void Hash::transformBlocks(unsigned char const* blocks, unsigned int count) {
+    unsigned int const block = blockSize();
+    for (unsigned int i = 0; i < count; ++i) {
+        memcpy(buffer_, blocks + i * block, block);
+        transform();
     }
 }
 

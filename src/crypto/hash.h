@@ -2,6 +2,8 @@
 // class does the buffering and the padding once; an implementation supplies
 // its initial values, its block transform and its output order. A digest
 // starts lazily at its first byte, so one object serves message after message.
+// Whole blocks of the caller's bytes go to the transform where they lie; only
+// a partial block is gathered in the buffer.
 #pragma once
 
 #include "base/string.h"
@@ -26,6 +28,9 @@ protected:
     Hash();
     virtual void init() = 0;
     virtual void transform() = 0;
+    // count whole blocks straight from the caller's bytes; by default each is
+    // copied into the buffer for transform().
+    virtual void transformBlocks(unsigned char const* blocks, unsigned int count);
     // The padding of the MD4/SHA family; the flag chooses a little-endian
     // bit count (MD4) over a big-endian one (SHA-1, SHA-256).
     void pad(bool littleEndianLength);

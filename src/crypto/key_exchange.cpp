@@ -73,7 +73,9 @@ vector<unsigned char> KeyExchange::pointAnswer(vector<unsigned char> const& chal
     EcPoint const P = curve.decode(challenge);
     if (!curve.isValid(P))
         return vector<unsigned char>();
-    vector<unsigned char> shared = curve.uBytes(curve.mul(secret_, P));
+    EcPoint sharedPoint = curve.mul(secret_, P);
+    vector<unsigned char> shared = curve.uBytes(sharedPoint);
+    wipePoint(sharedPoint);
     string K = toString(shared);
     secureWipe(shared.data(), shared.size());
 
@@ -118,7 +120,9 @@ vector<unsigned char> KeyExchange::saltedAnswer(vector<unsigned char> const& cha
     BigInt::divide(s, EcCurve::order(), 0, &s);
     secureWipe(x.data(), x.size());
 
-    vector<unsigned char> z = curve.uBytes(curve.mul(s, R));
+    EcPoint sharedPoint = curve.mul(s, R);
+    vector<unsigned char> z = curve.uBytes(sharedPoint);
+    wipePoint(sharedPoint);
     vector<unsigned char> const none;
     vector<unsigned char> const m1 = sha256Of(h, z, none);
     wipeString(masterSecret_);
@@ -195,7 +199,10 @@ vector<unsigned char> passwordDigest(string const& name, string const& password,
 
 vector<unsigned char> verifierPoint(vector<unsigned char> const& x) {
     EcCurve curve;
-    return curve.encode(curve.mul(BigInt::fromBytes(x), curve.basePoint()));
+    EcPoint V = curve.mul(BigInt::fromBytes(x), curve.basePoint());
+    vector<unsigned char> const encoded = curve.encode(V);
+    wipePoint(V);
+    return encoded;
 }
 
 EcPoint hashToPoint(EcCurve const& curve, vector<unsigned char> const& d) {

@@ -1,15 +1,10 @@
-// SHA-1 block transform and output order (big-endian state words).
+// SHA-1 initial values, the block function chosen at construction, and the
+// output order (big-endian state words).
 #include "crypto/sha1.h"
 
 #include "crypto/wipe.h"
 
-namespace {
-inline unsigned int rotl(unsigned int x, int n) {
-    return (x << n) | (x >> (32 - n));
-}
-} // namespace
-
-Sha1::Sha1() {
+Sha1::Sha1() : compress_(selectSha1()) {
     init();
 }
 
@@ -26,39 +21,11 @@ void Sha1::init() {
 }
 
 void Sha1::transform() {
-    unsigned int w[80];
-    for (int i = 0; i < 16; ++i)
-        w[i] = (unsigned int)buffer_[4 * i] << 24 | (unsigned int)buffer_[4 * i + 1] << 16 |
-               (unsigned int)buffer_[4 * i + 2] << 8 | buffer_[4 * i + 3];
-    for (int i = 16; i < 80; ++i)
-        w[i] = rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
-    unsigned int a = state_[0], b = state_[1], c = state_[2], d = state_[3], e = state_[4];
-    // Four rounds of twenty steps, each with its own function and constant.
-#define SHA1_STEP(f, k)                                                                            \
-    {                                                                                              \
-        unsigned int t = rotl(a, 5) + (f) + e + (k) + w[i];                                        \
-        e = d;                                                                                     \
-        d = c;                                                                                     \
-        c = rotl(b, 30);                                                                           \
-        b = a;                                                                                     \
-        a = t;                                                                                     \
-    }
-    int i = 0;
-    for (; i < 20; ++i)
-        SHA1_STEP((b & c) | (~b & d), 0x5A827999)
-    for (; i < 40; ++i)
-        SHA1_STEP(b ^ c ^ d, 0x6ED9EBA1)
-    for (; i < 60; ++i)
-        SHA1_STEP((b & c) | (b & d) | (c & d), 0x8F1BBCDC)
-    for (; i < 80; ++i)
-        SHA1_STEP(b ^ c ^ d, 0xCA62C1D6)
-#undef SHA1_STEP
-    state_[0] += a;
-    state_[1] += b;
-    state_[2] += c;
-    state_[3] += d;
-    state_[4] += e;
-    secureWipe(w, sizeof w);
+    compress_(state_, buffer_, 1);
+}
+
+void Sha1::transformBlocks(unsigned char const* blocks, unsigned int count) {
+    compress_(state_, blocks, count);
 }
 
 void Sha1::final(unsigned char* out) {

@@ -1,7 +1,10 @@
-// SHA-1 (FIPS 180-4) over the shared Hash interface.
+// SHA-1 (FIPS 180-4) over the shared Hash interface. The block function is
+// the processor's SHA extensions when it has them, the portable one otherwise,
+// chosen when the object is made (sha1_select).
 #pragma once
 
 #include "crypto/hash.h"
+#include "crypto/sha1_impl.h"
 
 class Sha1 : public Hash {
 public:
@@ -13,7 +16,9 @@ public:
 protected:
     void init() override;
     void transform() override;
+    void transformBlocks(unsigned char const* blocks, unsigned int count) override;
 
 private:
+    Sha1Compress* compress_;
     unsigned int state_[5];
 };

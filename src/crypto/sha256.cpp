@@ -1,25 +1,10 @@
-// SHA-256 block transform (the standard round constants) and big-endian output.
+// SHA-256 initial values, the block function chosen at construction, and the
+// big-endian output.
 #include "crypto/sha256.h"
 
 #include "crypto/wipe.h"
 
-namespace {
-unsigned int const roundConstants[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
-
-inline unsigned int rotr(unsigned int x, int n) {
-    return (x >> n) | (x << (32 - n));
-}
-} // namespace
-
-Sha256::Sha256() {
+Sha256::Sha256() : compress_(selectSha256()) {
     init();
 }
 
@@ -39,39 +24,11 @@ void Sha256::init() {
 }
 
 void Sha256::transform() {
-    unsigned int w[64];
-    for (int i = 0; i < 16; ++i)
-        w[i] = (unsigned int)buffer_[4 * i] << 24 | (unsigned int)buffer_[4 * i + 1] << 16 |
-               (unsigned int)buffer_[4 * i + 2] << 8 | buffer_[4 * i + 3];
-    for (int i = 16; i < 64; ++i) {
-        unsigned int s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        unsigned int s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    unsigned int a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-    unsigned int e = state_[4], f = state_[5], g = state_[6], h = state_[7];
-    for (int i = 0; i < 64; ++i) {
-        unsigned int t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) +
-                          roundConstants[i] + w[i];
-        unsigned int t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-        h = g;
-        g = f;
-        f = e;
-        e = d + t1;
-        d = c;
-        c = b;
-        b = a;
-        a = t1 + t2;
-    }
-    state_[0] += a;
-    state_[1] += b;
-    state_[2] += c;
-    state_[3] += d;
-    state_[4] += e;
-    state_[5] += f;
-    state_[6] += g;
-    state_[7] += h;
-    secureWipe(w, sizeof w);
+    compress_(state_, buffer_, 1);
+}
+
+void Sha256::transformBlocks(unsigned char const* blocks, unsigned int count) {
+    compress_(state_, blocks, count);
 }
 
 void Sha256::final(unsigned char* out) {

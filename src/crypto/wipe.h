@@ -6,8 +6,7 @@
 #include <stddef.h>
 #include <string.h>
 
-inline void secureWipe(void* p, size_t n)
-{
+inline void secureWipe(void* p, size_t n) {
     memset(p, 0, n);
     __asm__ __volatile__("" : : "r"(p) : "memory");
 }

@@ -1,5 +1,6 @@
 // Known answers for AES, DES and RC4, and the CBC frame layout: its lengths,
-// its padding and the rejection of anything forged or malformed.
+// its padding and the rejection of anything forged or malformed. The AES and
+// frame tests run on the portable code and on the processor's instructions.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -14,11 +15,19 @@
 #include "crypto/des.h"
 #include "crypto/hmac.h"
 #include "crypto/rc4.h"
+#include "crypto_paths.h"
 #include "crypto_test_util.h"
 
 namespace {
 
-TEST(BlockCiphers, Fips197AndDesKnownAnswers) {
+class BlockCiphers : public OnEachCryptoPath {};
+RUN_ON_EACH_CRYPTO_PATH(BlockCiphers);
+class CbcCipherFrames : public OnEachCryptoPath {};
+RUN_ON_EACH_CRYPTO_PATH(CbcCipherFrames);
+class Cfb : public OnEachCryptoPath {};
+RUN_ON_EACH_CRYPTO_PATH(Cfb);
+
+TEST_P(BlockCiphers, Fips197AndDesKnownAnswers) {
     std::vector<unsigned char> const plain = unhex("00112233445566778899aabbccddeeff");
     std::vector<unsigned char> key;
     for (int i = 0; i < 32; ++i)
@@ -102,7 +111,7 @@ int decryptFrame(CbcCipher& cipher, std::vector<unsigned char> const& frame,
     return n;
 }
 
-TEST(CbcCipher, FrameLengthsAndPadding) {
+TEST_P(CbcCipherFrames, FrameLengthsAndPadding) {
     std::unique_ptr<CbcCipher> cipher(makeCipher());
     struct Case {
         unsigned int plain, frame;
@@ -125,7 +134,7 @@ TEST(CbcCipher, FrameLengthsAndPadding) {
     EXPECT_EQ(back, plain);
 }
 
-TEST(CbcCipher, RoundTripsEveryLengthAroundTheBlockEdges) {
+TEST_P(CbcCipherFrames, RoundTripsEveryLengthAroundTheBlockEdges) {
     std::unique_ptr<CbcCipher> cipher(makeCipher());
     for (unsigned int n = 0; n <= 70; ++n) {
         std::vector<unsigned char> plain(n);
@@ -137,7 +146,7 @@ TEST(CbcCipher, RoundTripsEveryLengthAroundTheBlockEdges) {
     }
 }
 
-TEST(CbcCipher, RejectsForgedAndMalformedFrames) {
+TEST_P(CbcCipherFrames, RejectsForgedAndMalformedFrames) {
     std::unique_ptr<CbcCipher> cipher(makeCipher());
     std::vector<unsigned char> const frame =
         encryptFrame(*cipher, std::vector<unsigned char>(40, 3));
@@ -154,7 +163,7 @@ TEST(CbcCipher, RejectsForgedAndMalformedFrames) {
     EXPECT_EQ(decryptFrame(*cipher, single), -1);
 }
 
-TEST(Cfb, RoundTripsWithAPartialLastBlock) {
+TEST_P(Cfb, RoundTripsWithAPartialLastBlock) {
     Aes128 aes(unhex("2b7e151628aed2a6abf7158809cf4f3c").data());
     // The first CFB128 block of the NIST example (SP 800-38A F.3.13).
     std::vector<unsigned char> chain = unhex("000102030405060708090a0b0c0d0e0f");

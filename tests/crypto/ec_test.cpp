@@ -1,9 +1,10 @@
 // Curve arithmetic: the standard constants, encodings, validity, and the group
-// laws that the fold field's non-canonical values could break.
+// laws that a field's non-canonical values could break. Every test runs on the
+// curve over each field: both fixed-limb layouts and the general big integers.
 #include <gtest/gtest.h>
 
-#include "crypto/ec.h"
 #include "crypto_test_util.h"
+#include "curve_fields.h"
 
 namespace {
 
@@ -12,13 +13,19 @@ BigInt fromHex(std::string const& text) {
     return BigInt::fromBytes(b.data(), static_cast<unsigned int>(b.size()));
 }
 
-bool samePoint(EcCurve const& curve, EcPoint const& a, EcPoint const& b) {
+template <class Curve, class Point>
+bool samePoint(Curve const& curve, Point const& a, Point const& b) {
     if (curve.isInfinity(a) || curve.isInfinity(b))
         return curve.isInfinity(a) && curve.isInfinity(b);
     return curve.encode(a) == curve.encode(b);
 }
 
-TEST(Curve, StandardConstantsAndBasePointEncoding) {
+template <class Field> class Curve : public testing::Test {};
+TYPED_TEST_SUITE(Curve, CurveFields, CurveFieldNames);
+
+TYPED_TEST(Curve, StandardConstantsAndBasePointEncoding) {
+    typedef EcCurveOver<TypeParam> EcCurve;
+    typedef EcPointOver<TypeParam> EcPoint;
     EcCurve curve;
     // a = (3 - A^2) / 3 (mod p), as the curve stores it.
     BigInt const& p = curve.modulus();
@@ -40,7 +47,9 @@ TEST(Curve, StandardConstantsAndBasePointEncoding) {
     EXPECT_FALSE(curve.isValid(curve.infinity()));
 }
 
-TEST(Curve, DecodeRefusesWhatIsNoPoint) {
+TYPED_TEST(Curve, DecodeRefusesWhatIsNoPoint) {
+    typedef EcCurveOver<TypeParam> EcCurve;
+    typedef EcPointOver<TypeParam> EcPoint;
     EcCurve curve;
     vector<unsigned char> const g = curve.encode(curve.basePoint());
     vector<unsigned char> shorter(g.data(), g.data() + 32), longer = g;
@@ -61,7 +70,9 @@ TEST(Curve, DecodeRefusesWhatIsNoPoint) {
     EXPECT_EQ(curve.encode(curve.decode(other)), odd);
 }
 
-TEST(Curve, GroupLaws) {
+TYPED_TEST(Curve, GroupLaws) {
+    typedef EcCurveOver<TypeParam> EcCurve;
+    typedef EcPointOver<TypeParam> EcPoint;
     EcCurve curve;
     EcPoint const G = curve.basePoint();
     BigInt const& n = EcCurve::order();
@@ -101,7 +112,9 @@ TEST(Curve, GroupLaws) {
     EXPECT_TRUE(samePoint(curve, curve.mul2(k, G, l, P), expected));
 }
 
-TEST(Curve, EveryScalarAroundTheOrderStaysConsistent) {
+TYPED_TEST(Curve, EveryScalarAroundTheOrderStaysConsistent) {
+    typedef EcCurveOver<TypeParam> EcCurve;
+    typedef EcPointOver<TypeParam> EcPoint;
     // n - k and k give opposite points; their sum must be infinity every time,
     // which needs the zero tests to work modulo p.
     EcCurve curve;
@@ -115,16 +128,18 @@ TEST(Curve, EveryScalarAroundTheOrderStaysConsistent) {
     }
 }
 
-TEST(Curve, CoordinatesThatRestAtTheModulusCountAsZero) {
-    // The fold leaves p itself unreduced (and sums may equal p): a point whose Z
-    // holds the value p is the point at infinity, and a Z of p + 1 is one.
+TYPED_TEST(Curve, CoordinatesThatRestAtTheModulusCountAsZero) {
+    typedef EcCurveOver<TypeParam> EcCurve;
+    typedef EcPointOver<TypeParam> EcPoint;
+    // The fields leave p itself unreduced (and sums may equal p): a point whose
+    // Z holds the value p is the point at infinity, and a Z of p + 1 is one.
     EcCurve curve;
     EcPoint const G = curve.basePoint();
     BigInt pPlusOne = curve.modulus();
     pPlusOne.addWord(1);
     EcPoint atModulus = G, shifted = G;
-    atModulus.Z = FieldElement(curve.modulus(), &curve.field());
-    shifted.Z = FieldElement(pPlusOne, &curve.field());
+    atModulus.Z = unreduced<TypeParam>(curve.modulus());
+    shifted.Z = unreduced<TypeParam>(pPlusOne);
 
     EXPECT_TRUE(curve.isInfinity(atModulus));
     EXPECT_FALSE(curve.isValid(atModulus));
@@ -142,7 +157,9 @@ TEST(Curve, CoordinatesThatRestAtTheModulusCountAsZero) {
     EXPECT_TRUE(samePoint(curve, twice, curve.mul(BigInt::fromWord(2), G)));
 }
 
-TEST(Curve, ShortUCoordinatesAndUncompressedForm) {
+TYPED_TEST(Curve, ShortUCoordinatesAndUncompressedForm) {
+    typedef EcCurveOver<TypeParam> EcCurve;
+    typedef EcPointOver<TypeParam> EcPoint;
     EcCurve curve;
     EcPoint const G = curve.basePoint();
     // Find a multiple of G whose u begins with a zero byte.

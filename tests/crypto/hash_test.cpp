@@ -1,5 +1,7 @@
 // Known answers for the digests, HMAC and HKDF, and the streaming behaviour of
-// the Hash interface (lazy restart, reuse of one Hmac for many messages).
+// the Hash interface (lazy restart, reuse of one Hmac for many messages). The
+// digest and HMAC tests run on the portable code and on the processor's
+// instructions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,9 +12,15 @@
 #include "crypto/md5.h"
 #include "crypto/sha1.h"
 #include "crypto/sha256.h"
+#include "crypto_paths.h"
 #include "crypto_test_util.h"
 
 namespace {
+
+class Digests : public OnEachCryptoPath {};
+RUN_ON_EACH_CRYPTO_PATH(Digests);
+class Hmacs : public OnEachCryptoPath {};
+RUN_ON_EACH_CRYPTO_PATH(Hmacs);
 
 template <class H> std::string hexDigest(std::string const& text) {
     return hexOf(digestOf<H>(str(text)));
@@ -29,7 +37,7 @@ std::string const digits80 =
     "12345678901234567890123456789012345678901234567890123456789012345678901234567890";
 std::string const twoBlock56 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
 
-TEST(Digests, PublishedVectors) {
+TEST_P(Digests, PublishedVectors) {
     struct Case {
         char const* name;
         std::string (*digest)(std::string const&);
@@ -61,7 +69,7 @@ TEST(Digests, PublishedVectors) {
         EXPECT_EQ(c.digest(c.input), c.expected) << c.name;
 }
 
-TEST(Digests, RestartLazilyAfterFinalAndAcrossSplitUpdates) {
+TEST_P(Digests, RestartLazilyAfterFinalAndAcrossSplitUpdates) {
     Sha256 sha;
     // A second final without updates is the digest of the empty message.
     sha.update(str("abc"));
@@ -84,7 +92,7 @@ std::string hmacHex(Hash& hash, std::vector<unsigned char> const& key, std::stri
     return hexOf(mac.digest());
 }
 
-TEST(Hmac, Rfc2202AndRfc4231) {
+TEST_P(Hmacs, Rfc2202AndRfc4231) {
     Sha1 sha1;
     Sha256 sha256;
     std::vector<unsigned char> key25;
@@ -121,7 +129,7 @@ TEST(Hmac, Rfc2202AndRfc4231) {
         EXPECT_EQ(hmacHex(*c.hash, c.key, c.data), c.expected) << c.data;
 }
 
-TEST(Hmac, OneObjectServesMessageAfterMessage) {
+TEST_P(Hmacs, OneObjectServesMessageAfterMessage) {
     std::vector<unsigned char> const key(100, 0x42); // longer than a block: hashed first
     Sha1 shared;
     Hmac reused(shared, key.data(), 100);

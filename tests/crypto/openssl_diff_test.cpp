@@ -35,6 +35,7 @@
 #include "crypto/sha1.h"
 #include "crypto/sha256.h"
 #include "crypto_test_util.h"
+#include "curve_fields.h"
 
 namespace {
 
@@ -325,7 +326,13 @@ Bytes x25519Shared(Bytes const& scalarLittleEndian, Bytes const& peerLittleEndia
     return shared;
 }
 
-TEST(OpenSslDiff, CurveScalarMultiplicationAgainstX25519) {
+// The curve over each of its fields.
+template <class Field> class OpenSslCurveDiff : public testing::Test {};
+TYPED_TEST_SUITE(OpenSslCurveDiff, CurveFields, CurveFieldNames);
+
+TYPED_TEST(OpenSslCurveDiff, ScalarMultiplicationAgainstX25519) {
+    typedef EcCurveOver<TypeParam> EcCurve;
+    typedef EcPointOver<TypeParam> EcPoint;
     Random r(6);
     EcCurve curve;
     EcPoint const G = curve.basePoint();
