@@ -25,8 +25,7 @@ public:
     string makeTemporaryFile(string const&) override { return "mem/temporary"; }
     FILE* open(string const&, char const* mode) override {
         if (mode[0] == 'r')
-            return loadBytes.empty() ? nullptr
-                                     : fmemopen(loadBytes.data(), loadBytes.size(), "rb");
+            return loadBytes.empty() ? nullptr : fmemopen(loadBytes.data(), loadBytes.size(), "rb");
         m_writer = open_memstream(&m_buffer, &m_size);
         return m_writer;
     }

@@ -134,7 +134,7 @@ Bytes drawSpriteSheet(unsigned int size) {
                 int d2 = dx * dx + dy * dy;
                 bool inMark = x >= markX && x < markX + mark && y >= markY && y < markY + mark;
                 if (inMark) {
-                    p[0] = p[1] = p[2] = 255;
+                    p[0] = p[1] = p[2] = 32;
                     p[3] = 255;
                 } else if (d2 <= (radius2 - 4) * (radius2 - 4)) {
                     p[0] = rgb[0];
