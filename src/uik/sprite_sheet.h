@@ -13,7 +13,7 @@ enum { SpriteIconsPerRow = 32, MaxSpriteIconSize = 32 };
 
 class SpriteSheet {
 public:
-    SpriteSheet(unsigned int iconSize)
+    explicit SpriteSheet(unsigned int iconSize)
         : m_width(0), m_height(0), m_iconSize(iconSize), m_pixels(nullptr) {}
     ~SpriteSheet();
     SpriteSheet(SpriteSheet const&) = delete;
