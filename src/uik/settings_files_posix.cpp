@@ -1,0 +1,72 @@
+// The settings manager's file operations in the native build, over POSIX
+// calls: the same steps as on Windows (a temporary file in the target's
+// folder, a replacing rename).
+#include "uik/settings_files.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool isFolder(string const& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+class PosixSettingsFiles : public ISettingsFiles {
+public:
+    string folderOf(string const& name) override {
+        string path = name;
+        if (path.empty() || path[0] != '/') {
+            char cwd[4096];
+            if (!getcwd(cwd, sizeof(cwd)))
+                return string();
+            path = string(cwd) + "/" + name;
+        }
+        string folder = cutAfterLastSeparator(path);
+        return folder.empty() ? string("/") : folder;
+    }
+
+    bool createFolder(string const& folder) override {
+        if (isFolder(folder))
+            return true;
+        string parent = cutAfterLastSeparator(folder);
+        if (!parent.empty() && !createFolder(parent))
+            return false;
+        return mkdir(folder.c_str(), 0777) == 0 || (errno == EEXIST && isFolder(folder));
+    }
+
+    string makeTemporaryFile(string const& folder) override {
+        string path = folder + "/zefXXXXXX";
+        int fd = mkstemp(path.data());
+        if (fd < 0)
+            return string();
+        ::close(fd);
+        return path;
+    }
+
+    FILE* open(string const& path, char const* mode) override { return fopen(path.c_str(), mode); }
+
+    bool flush(FILE* file) override { return fflush(file) == 0 && fsync(fileno(file)) == 0; }
+
+    bool close(FILE* file) override { return fclose(file) == 0; }
+
+    void removeEmptyFolder(string const& path) override { rmdir(path.c_str()); }
+
+    bool replace(string const& source, string const& target) override {
+        return rename(source.c_str(), target.c_str()) == 0;
+    }
+
+    void remove(string const& path) override { unlink(path.c_str()); }
+
+    unsigned int lastError() override { return static_cast<unsigned int>(errno); }
+};
+
+} // namespace
+
+ISettingsFiles* getPlatformSettingsFiles() {
+    static PosixSettingsFiles files;
+    return &files;
+}

@@ -1,0 +1,75 @@
+// The settings manager's file operations on Windows: the folder is made with
+// the shell (owned by the main window), the temporary file comes from
+// GetTempFileNameA in the target's own folder, and MoveFileExA replaces the
+// old file in one step.
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include "uik/settings_files.h"
+
+#include "uik/app.h"
+#include "uik/window.h"
+
+#include <io.h>
+
+namespace {
+
+bool isFolder(string const& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+class WinSettingsFiles : public ISettingsFiles {
+public:
+    string folderOf(string const& name) override {
+        char full[MAX_PATH];
+        char* filePart = nullptr;
+        DWORD n = GetFullPathNameA(name.c_str(), MAX_PATH, full, &filePart);
+        if (n == 0 || n >= MAX_PATH)
+            return string();
+        return cutAfterLastSeparator(string(full, n));
+    }
+
+    bool createFolder(string const& folder) override {
+        if (isFolder(folder))
+            return true;
+        IWindow* main = getMainWindow();
+        int result =
+            SHCreateDirectoryExA(main ? main->getHandle() : nullptr, folder.c_str(), nullptr);
+        if (isFolder(folder))
+            return true;
+        SetLastError(static_cast<DWORD>(result));
+        return false;
+    }
+
+    string makeTemporaryFile(string const& folder) override {
+        char path[MAX_PATH];
+        if (!GetTempFileNameA(folder.c_str(), "zef", 0, path))
+            return string();
+        return string(path);
+    }
+
+    FILE* open(string const& path, char const* mode) override { return fopen(path.c_str(), mode); }
+
+    bool flush(FILE* file) override { return fflush(file) == 0 && _commit(_fileno(file)) == 0; }
+
+    bool close(FILE* file) override { return fclose(file) == 0; }
+
+    void removeEmptyFolder(string const& path) override { RemoveDirectoryA(path.c_str()); }
+
+    bool replace(string const& source, string const& target) override {
+        return MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    }
+
+    void remove(string const& path) override { DeleteFileA(path.c_str()); }
+
+    unsigned int lastError() override { return static_cast<unsigned int>(GetLastError()); }
+};
+
+} // namespace
+
+ISettingsFiles* getPlatformSettingsFiles() {
+    static WinSettingsFiles files;
+    return &files;
+}

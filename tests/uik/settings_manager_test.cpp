@@ -1,0 +1,292 @@
+// The settings manager: ids, loading files with odd messages, saving that
+// reproduces the file, saves that fail at each step without touching the
+// old file, and the persistent registry.
+#include "uik/settings_manager.h"
+
+#include "log_capture.h"
+#include "uik/settings_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+typedef std::vector<unsigned char> Bytes;
+
+std::string readFile(fs::path const& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(fs::path const& path, std::string const& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> namesIn(fs::path const& folder) {
+    std::vector<std::string> names;
+    for (auto const& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+string text(std::string const& s) {
+    return string(s.data(), static_cast<unsigned int>(s.size()));
+}
+
+std::string record(std::string const& key, std::string const& value) {
+    std::string out;
+    size_t len = key.size() + value.size() + 1;
+    out += static_cast<char>(len & 0xFF);
+    out += static_cast<char>(len >> 8);
+    out += static_cast<char>(key.size());
+    return out + key + value;
+}
+
+std::string id(unsigned int n) {
+    return std::string{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
+                       static_cast<char>(n >> 24)};
+}
+
+const std::string End("\0\0", 2);
+
+enum Step { NoFailure, CreateFolder, MakeTemporary, Open, Write, Flush, Close, Replace };
+
+// The platform's operations with one step made to fail.
+class FailingFiles : public ISettingsFiles {
+public:
+    explicit FailingFiles(Step failing) : m_failing(failing), m_real(getPlatformSettingsFiles()) {}
+
+    string folderOf(string const& name) override { return m_real->folderOf(name); }
+    bool createFolder(string const& folder) override {
+        return m_failing != CreateFolder && m_real->createFolder(folder);
+    }
+    string makeTemporaryFile(string const& folder) override {
+        return m_failing == MakeTemporary ? string() : m_real->makeTemporaryFile(folder);
+    }
+    FILE* open(string const& path, char const* mode) override {
+        if (m_failing == Open)
+            return nullptr;
+        // A stream open for reading refuses every write.
+        return m_real->open(path, m_failing == Write ? "rb" : mode);
+    }
+    bool flush(FILE* file) override { return m_real->flush(file) && m_failing != Flush; }
+    bool close(FILE* file) override { return m_real->close(file) && m_failing != Close; }
+    void removeEmptyFolder(string const& path) override { m_real->removeEmptyFolder(path); }
+    bool replace(string const& source, string const& target) override {
+        return m_failing != Replace && m_real->replace(source, target);
+    }
+    void remove(string const& path) override { m_real->remove(path); }
+    unsigned int lastError() override { return 5; }
+
+private:
+    Step m_failing;
+    ISettingsFiles* m_real;
+};
+
+class SettingsManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        releaseSettingsManager();
+        folder = fs::path(TOLVEX_BINARY_DIR) / "test-tmp" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        fs::create_directories(folder);
+        file = folder / "settings.cfg.zef";
+    }
+    void TearDown() override {
+        setSettingsFiles(nullptr);
+        releaseSettingsManager();
+    }
+    string fileName() const { return text(file.string()); }
+
+    fs::path folder;
+    fs::path file;
+};
+
+TEST_F(SettingsManagerTest, HandsOutIdsThatSkipThoseInUse) {
+    SettingsManager* manager = getSettingsManager();
+    EXPECT_TRUE(manager->hasSettings());
+    ASSERT_NE(nullptr, manager->getSettings(0, nullptr, 0));
+    EXPECT_EQ(nullptr, manager->getSettings(1, nullptr, 0));
+
+    EXPECT_EQ(1u, manager->registerSettings(createMessage(), 0));
+    EXPECT_EQ(2u, manager->registerSettings(createMessage(), 0));
+    unsigned int newId = 0;
+    EXPECT_EQ(nullptr, manager->getSettings(5, nullptr, 0));
+    IMessage* fresh = manager->getSettings(5, &newId, 7);
+    EXPECT_EQ(3u, newId);
+    EXPECT_EQ(fresh, manager->getSettings(3, nullptr, 0));
+    EXPECT_EQ(nullptr, manager->getSettings(5, nullptr, 0));
+    // 0xFFFFFFFF is never an id: asking for it always gives a new message.
+    manager->getSettings(0xFFFFFFFFu, &newId, 0);
+    EXPECT_EQ(4u, newId);
+    manager->getSettings(0xFFFFFFFFu, &newId, 0);
+    EXPECT_EQ(5u, newId);
+
+    manager->removeSettings(3);
+    EXPECT_EQ(nullptr, manager->getSettings(3, nullptr, 0));
+    manager->clearSettings();
+    EXPECT_NE(nullptr, manager->getSettings(0, nullptr, 0));
+    EXPECT_EQ(nullptr, manager->getSettings(1, nullptr, 0));
+    EXPECT_EQ(6u, manager->registerSettings(createMessage(), 0));
+}
+
+TEST(SettingsIds, WrapToOneAfterTheLastId) {
+    std::vector<unsigned int> inUse = {1, 2, 0xFFFFFFFEu};
+    auto taken = [&inUse](unsigned int id) {
+        return std::find(inUse.begin(), inUse.end(), id) != inUse.end();
+    };
+    unsigned int next = 0xFFFFFFFDu;
+    EXPECT_EQ(0xFFFFFFFDu, pickSettingsId(next, taken));
+    EXPECT_EQ(0xFFFFFFFEu, next);
+    EXPECT_EQ(3u, pickSettingsId(next, taken));
+    EXPECT_EQ(4u, next);
+    next = 0xFFFFFFFEu;
+    EXPECT_EQ(0xFFFFFFFEu, pickSettingsId(next, [](unsigned int) { return false; }));
+    EXPECT_EQ(1u, next);
+}
+
+TEST_F(SettingsManagerTest, LoadsMessagesByTheirIds) {
+    writeFile(file, record("id", id(0)) + End +                             // message 0
+                        record("a", "first") + record("id", id(7)) + End +  //
+                        record("a", "second") + record("id", id(7)) + End + //
+                        record("a", "anonymous") + End +                    //
+                        record("id", id(2)) + End);
+    LogCapture log;
+    SettingsManager* manager = getSettingsManager();
+    manager->loadSettings(fileName());
+    EXPECT_EQ("WARNING: bad message id\n", log.text());
+    EXPECT_EQ(fileName(), manager->getFileName());
+    ASSERT_NE(nullptr, manager->getSettings(7, nullptr, 0));
+    EXPECT_EQ(string("first"), *manager->getSettings(7, nullptr, 0)->get("a"));
+    EXPECT_NE(nullptr, manager->getSettings(2, nullptr, 0));
+    // Loading leaves next id at 1; the search steps over the loaded ids.
+    EXPECT_EQ(1u, manager->registerSettings(createMessage(), 0));
+    EXPECT_EQ(3u, manager->registerSettings(createMessage(), 0));
+}
+
+TEST_F(SettingsManagerTest, ALoadedFileWithoutMessageZeroGetsAnEmptyOne) {
+    SettingsManager* manager = getSettingsManager();
+    manager->registerSettings(createMessage(), 0);
+    string missing = text((folder / "missing.zef").string());
+    manager->loadSettings(missing);
+    EXPECT_EQ(missing, manager->getFileName());
+    ASSERT_NE(nullptr, manager->getSettings(0, nullptr, 0));
+    EXPECT_EQ(nullptr, manager->getSettings(0, nullptr, 0)->get("id"));
+    EXPECT_EQ(nullptr, manager->getSettings(1, nullptr, 0));
+
+    // An id value of another length reads as 0.
+    writeFile(file, record("id", "xyz") + record("k", "v") + End);
+    manager->loadSettings(fileName());
+    EXPECT_EQ(string("v"), *manager->getSettings(0, nullptr, 0)->get("k"));
+}
+
+TEST_F(SettingsManagerTest, SavingAndLoadingReproducesTheFile) {
+    SettingsManager* manager = getSettingsManager();
+    EXPECT_FALSE(manager->saveSettings(string()));
+    EXPECT_TRUE(namesIn(folder).empty());
+
+    manager->getSettings(0, nullptr, 0)->set("winsize", string(44, '\x01'));
+    unsigned int newId = 0;
+    manager->getSettings(0xFFFFFFFFu, &newId, 1)->set("cols", string("\x00\x05", 2));
+    manager->getSettings(0xFFFFFFFFu, &newId, 1)->set("tab", packData(2u));
+    LogCapture log;
+    EXPECT_TRUE(manager->saveSettings(fileName()));
+    std::string first = readFile(file);
+    EXPECT_EQ(record("id", id(0)) + record("winsize", std::string(44, '\x01')) + End +
+                  record("cols", std::string("\x00\x05", 2)) + record("id", id(1)) + End +
+                  record("id", id(2)) + record("tab", id(2)) + End,
+              first);
+    EXPECT_NE(std::string::npos, log.text().find("App::saveAllSettings\n"));
+    EXPECT_NE(std::string::npos, log.text().find("... for " + file.string() + "\n"));
+    EXPECT_NE(std::string::npos, log.text().find("settings saved\n"));
+
+    releaseSettingsManager();
+    getSettingsManager()->loadSettings(fileName());
+    writeFile(file, "changed");
+    // An empty name saves to the file last loaded.
+    EXPECT_TRUE(getSettingsManager()->saveSettings(string()));
+    EXPECT_EQ(first, readFile(file));
+    EXPECT_EQ(std::vector<std::string>{"settings.cfg.zef"}, namesIn(folder));
+}
+
+TEST_F(SettingsManagerTest, SavingMakesTheMissingFolders) {
+    fs::path nested = folder / "one" / "two" / "session.zef";
+    LogCapture log;
+    EXPECT_TRUE(getSettingsManager()->saveSettings(text(nested.string())));
+    EXPECT_EQ(record("id", id(0)) + End, readFile(nested));
+    EXPECT_EQ(std::vector<std::string>{"session.zef"}, namesIn(nested.parent_path()));
+}
+
+TEST_F(SettingsManagerTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
+    const struct {
+        Step step;
+        char const* logged;
+    } cases[] = {
+        {CreateFolder, "ERROR: could not create folder"},
+        {MakeTemporary, "ERROR: could not create a temporary file"},
+        {Open, "ERROR: could not open"},
+        {Write, "ERROR: settings write failed"},
+        {Flush, "ERROR: settings flush failed"},
+        {Close, "ERROR: settings close failed"},
+        {Replace, "MoveFileEx failed error=5"},
+    };
+    const std::string old = record("id", id(0)) + record("old", "settings") + End;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.logged);
+        writeFile(file, old);
+        getSettingsManager()->getSettings(0, nullptr, 0)->set("new", string(70000 / 2, 'n'));
+        FailingFiles failing(c.step);
+        setSettingsFiles(&failing);
+        LogCapture log;
+        EXPECT_FALSE(getSettingsManager()->saveSettings(fileName()));
+        setSettingsFiles(nullptr);
+        EXPECT_NE(std::string::npos, log.text().find(c.logged)) << log.text();
+        EXPECT_EQ(std::string::npos, log.text().find("settings saved"));
+        EXPECT_EQ(old, readFile(file));
+        EXPECT_EQ(std::vector<std::string>{"settings.cfg.zef"}, namesIn(folder));
+    }
+}
+
+// A window stand-in: only its cast(1) answer matters to the registry.
+class FakeWindow : public IBase {
+public:
+    void* cast(unsigned int iid) override { return iid == 1 ? this : nullptr; }
+    IWindow* window() { return static_cast<IWindow*>(cast(1)); }
+};
+
+class Keeper : public IPersistent {
+public:
+    void restore(IMessage*) override {}
+    void store(IMessage*, unsigned int) override {}
+};
+
+TEST(PersistentRegistry, RegistersOnePersistentPerWindow) {
+    FakeWindow a, b;
+    Keeper first, second;
+    registerPersistent(&a, &first);
+    registerPersistent(&b, &second);
+    EXPECT_EQ(&first, getPersistent(a.window()));
+    EXPECT_EQ(&second, getPersistent(b.window()));
+
+    LogCapture log;
+    unregisterPersistent(&a, &second);
+    EXPECT_EQ("WARNING unregistering unregisterded persitent\n", log.text());
+    EXPECT_EQ(&first, getPersistent(a.window()));
+    unregisterPersistent(&a, &first);
+    unregisterPersistent(&b, &second);
+    EXPECT_EQ(nullptr, getPersistent(a.window()));
+    EXPECT_EQ(nullptr, getPersistent(b.window()));
+}
+
+} // namespace
