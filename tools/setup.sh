@@ -95,7 +95,9 @@ fetch_benchmark() {
 init_wine_prefix() {
     local prefix="$root/build/windows/wineprefix" wine
     wine=$(bash "$root/tools/wine-for.sh" --loader "$(bash "$root/tools/wine-for.sh" --arch windows)")
-    [ -f "$prefix/system.reg" ] && return 0
+    # A start that was cut short leaves the registry without the system files.
+    [ -f "$prefix/system.reg" ] && [ -f "$prefix/drive_c/windows/system32/kernel32.dll" ] && return 0
+    rm -rf "$prefix"
     mkdir -p "$prefix"
     WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot -i >/dev/null 2>&1 || true
 }

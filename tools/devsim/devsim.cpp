@@ -9,6 +9,7 @@
 // begins with the connection's number.
 #include "devsim/core/device_session.h"
 #include "devsim/core/model_services.h"
+#include "devsim/core/file_service.h"
 #include "devsim/core/table_service.h"
 
 #include <arpa/inet.h>
@@ -51,6 +52,7 @@ void usage() {
             "              [--settings-read-only] [--action-polls N] [--action-close-at-poll N]\n"
             "              [--query-results N] [--query-rounds N] [--setup-fail-step N]\n"
             "              [--doit-fail]\n"
+            "              [--files DIR] [--files-truncate BYTES] [--files-error CODE]\n"
             "Listens on the loopback addresses only; port 0 picks a free port.\n");
 }
 
@@ -208,7 +210,10 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < args.size(); ++i)
         if (args[i] == "--table-measure")
             measure = true, args.erase(args.begin() + static_cast<long>(i--));
-    if (!devsim::takeTableOptions(args, table, tableWanted, tableError)) {
+    devsim::FileConfig files;
+    bool filesWanted = false;
+    if (!devsim::takeTableOptions(args, table, tableWanted, tableError) ||
+        !devsim::takeFileOptions(args, files, filesWanted, tableError)) {
         fprintf(stderr, "devsim: %s\n", tableError.c_str());
         return 2;
     }
@@ -280,6 +285,11 @@ int main(int argc, char** argv) {
             if (tableWanted)
                 devsim::addTableServices(*client.session, table);
             devsim::addModelServices(*client.session, models);
+            if (filesWanted) {
+                devsim::FileService* service = new devsim::FileService(files);
+                client.session->addService(service);
+                client.session->addChannelService(service);
+            }
             say(client.number, "connection accepted");
             clients.push_back(std::move(client));
             events.push_back(0);

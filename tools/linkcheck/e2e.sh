@@ -132,6 +132,63 @@ crash_report)
     expect_device "tolvex version: 3.24"
     expect_device "code:"
     ;;
+fetch_stream)
+    mkdir -p "$work/files"
+    head -c 100000 /dev/urandom >"$work/files/big.bin"
+    start_device --user admin --password pw --files "$work/files"
+    run_program --port "$port" --fetch big.bin --sink file --out "Z:$work/out.bin" 127.0.0.1 admin pw
+    expect_status 0
+    expect_said "fetched 100000 bytes"
+    cmp -s "$work/files/big.bin" "$work/out.bin" || fail "the fetched file differs from the device's"
+    for offset in 0 65517 100000; do
+        expect_device "file request big.bin at $offset"
+    done
+    [ "$(device_count "file request")" -eq 3 ] || fail "the device saw other than three block requests"
+    ;;
+fetch_gzip | fetch_not_gzip | fetch_truncated)
+    mkdir -p "$work/files"
+    seq 1 20000 >"$work/files/d.txt"
+    extra=()
+    [ "$case_name" = fetch_truncated ] && extra=(--files-truncate 3000)
+    start_device --user admin --password pw --files "$work/files" "${extra[@]}"
+    name=d.txt.gz
+    [ "$case_name" = fetch_not_gzip ] && name=d.txt
+    run_program --port "$port" --fetch "$name" --sink gzip --out "Z:$work/d.out" 127.0.0.1 admin pw
+    case "$case_name" in
+    fetch_gzip)
+        expect_status 0
+        expect_said "fetched"
+        cmp -s "$work/files/d.txt" "$work/d.out" || fail "the unpacked file differs from the device's"
+        ;;
+    fetch_not_gzip)
+        expect_status 1
+        expect_said "fetch failed: bad file format (code -1)"
+        ;;
+    fetch_truncated)
+        expect_status 1
+        expect_said "fetch failed: corrupted gzip (code -1)"
+        ;;
+    esac
+    ;;
+fetch_error_frame)
+    mkdir -p "$work/files"
+    start_device --user admin --password pw --files "$work/files" --files-error 2
+    run_program --port "$port" --fetch nothere 127.0.0.1 admin pw
+    expect_status 1
+    expect_said "fetch failed: could not fetch nothere (code 2)"
+    expect_device "no file nothere"
+    ;;
+fetch_message)
+    # A descriptor-sized file, asked for gzip-compressed through the file service.
+    mkdir -p "$work/files"
+    for i in $(seq 1 3000); do echo "{ name: \"item$i\", type: \"number\", key: $i },"; done >"$work/files/main.jg"
+    start_device --user admin --password pw --files "$work/files"
+    run_program --port "$port" --fetch main.jg --via-message --gz --sink gzip --out "Z:$work/main.out" 127.0.0.1 admin pw
+    expect_status 0
+    cmp -s "$work/files/main.jg" "$work/main.out" || fail "the unpacked file differs from the device's"
+    expect_device "file open main.jg.gz as 1"
+    expect_device "file read 1 32768 at 0"
+    ;;
 *)
     fail "unknown case $case_name"
     ;;

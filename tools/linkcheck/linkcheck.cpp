@@ -3,11 +3,16 @@
 // for end-to-end tests of the link.
 //
 //   linkcheck [--port N] [--idle SECONDS] [--handover [--stay SECONDS]] [--crash]
-//             HOST USER PASSWORD
+//             [--fetch NAME [--via-message] [--gz] [--sink memory|file|gzip]
+//              [--out PATH]] HOST USER PASSWORD
 //   linkcheck -      (the child of --handover: takes the session over)
 //
 // With --stay the parent runs on for that long after handing the session
 // over, so a test can see that the link's end follows the child's.
+//
+// --fetch fetches a file after the login, on channel 2 or (--via-message)
+// from the device's file service, into the sink, and prints "fetched N
+// bytes" or "fetch failed: TEXT (code C)".
 //
 // Exit code 0 after a login (and what the options asked for), 1 otherwise.
 #include <winsock2.h>
@@ -18,6 +23,7 @@
 #include "base/stream.h"
 #include "data/login_info.h"
 #include "link/connection.h"
+#include "link/file_fetcher.h"
 #include "link/handler.h"
 #include "link/handover.h"
 #include "link/looper.h"
@@ -41,6 +47,11 @@ struct Options {
     bool handover = false;
     bool crash = false;
     bool child = false;
+    char const* fetch = nullptr;
+    bool viaMessage = false;
+    bool gz = false;
+    char const* sink = "memory";
+    char const* out = nullptr;
 };
 
 Options g_options;
@@ -89,7 +100,52 @@ void crashNow() {
     *static_cast<int volatile*>(nullptr) = 1;
 }
 
+Reference<IFileFetcher> g_fetcher;
+Reference<IFetchSink> g_sink;
+
+void onFetchStep(IBase*) {
+    if (!g_fetcher || !g_fetcher->isDone())
+        return;
+    Reference<IFileFetcher> fetcher(g_fetcher);
+    fetcher->detach();
+    g_fetcher = nullptr;
+    if (fetcher->hasError()) {
+        finish(1, "fetch failed: " + fetcher->getError() + " (code " +
+                      toString(static_cast<int>(fetcher->getErrorCode())) + ")");
+        return;
+    }
+    finish(0, "fetched " + toString(g_sink->size()) + " bytes");
+}
+
+// A sink of the kind asked for; null (with the reason said) when its file
+// cannot be made.
+Reference<IFetchSink> makeSink() {
+    string kind = g_options.sink;
+    if (kind == "memory")
+        return Reference<IFetchSink>(createMemorySink());
+    Reference<IFetchSink> sink(kind == "gzip" ? createGzipFileSink() : createFileSink());
+    if (!g_options.out || !sink->open(g_options.out)) {
+        finish(1, "failed: could not make the output file");
+        return Reference<IFetchSink>();
+    }
+    return sink;
+}
+
+void startFetch() {
+    g_sink = makeSink();
+    if (!g_sink)
+        return;
+    g_fetcher =
+        g_options.viaMessage ? createMessageFileFetcher() : createFileFetcher(getConnection());
+    logStream << "fetching " << g_options.fetch << endl;
+    g_fetcher->start(g_sink, g_options.fetch, g_options.gz, new Call(onFetchStep));
+}
+
 void afterLogin() {
+    if (g_options.fetch) {
+        startFetch();
+        return;
+    }
     if (g_options.crash) {
         crashNow();
         return;
@@ -183,6 +239,16 @@ bool parse(int argc, char** argv) {
             g_options.handover = true;
         else if (!strcmp(a, "--crash"))
             g_options.crash = true;
+        else if (!strcmp(a, "--fetch") && i + 1 < argc)
+            g_options.fetch = argv[++i];
+        else if (!strcmp(a, "--via-message"))
+            g_options.viaMessage = true;
+        else if (!strcmp(a, "--gz"))
+            g_options.gz = true;
+        else if (!strcmp(a, "--sink") && i + 1 < argc)
+            g_options.sink = argv[++i];
+        else if (!strcmp(a, "--out") && i + 1 < argc)
+            g_options.out = argv[++i];
         else if (!g_login.take(argc, argv, i))
             return false;
     }
@@ -194,7 +260,8 @@ bool parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (!parse(argc, argv)) {
         logStream << "usage: linkcheck [--port N] [--idle SECONDS] [--handover [--stay SECONDS]] "
-                     "[--crash] HOST USER PASSWORD"
+                     "[--crash] [--fetch NAME [--via-message] [--gz] [--sink memory|file|gzip] "
+                     "[--out PATH]] HOST USER PASSWORD"
                   << endl;
         return 1;
     }

@@ -129,6 +129,10 @@ void DeviceSession::closeNow(string const& why) {
     m_close = true;
 }
 
+void DeviceSession::addChannelService(IChannelService* service) {
+    m_channelServices.push_back(service);
+}
+
 void DeviceSession::log(string const& line) {
     m_log.push_back(line);
 }
@@ -137,6 +141,10 @@ void DeviceSession::onChunk(unsigned int channel, vector<unsigned char> const& p
     if (channel == SESSION_CHANNEL) {
         onSessionBytes(payload);
         return;
+    }
+    for (IChannelService* service : m_channelServices) {
+        if (service->onChunk(*this, channel, payload))
+            return;
     }
     if (channel != CRASH_CHANNEL)
         return;

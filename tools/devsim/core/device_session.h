@@ -58,6 +58,16 @@ public:
     virtual bool handle(DeviceSession& session, kx::message const& request, kx::message& reply) = 0;
 };
 
+// A service on a raw channel of the chunk stream (outside the session).
+class IChannelService {
+public:
+    virtual ~IChannelService() {}
+    // Takes one chunk of the channel (continuations resolved); false when
+    // the channel is not this service's.
+    virtual bool onChunk(DeviceSession& session, unsigned int channel,
+                         vector<unsigned char> const& payload) = 0;
+};
+
 class DeviceSession {
 public:
     explicit DeviceSession(DeviceConfig const& config);
@@ -81,6 +91,10 @@ public:
     // The session owns the services added to it; they are asked in order,
     // before the built-in ones (identity, capabilities, keep-alive).
     void addService(IDeviceService* service);
+    // The same for a raw channel; the session does not own it.
+    void addChannelService(IChannelService* service);
+    // Sends a payload on a channel, cut into chunks.
+    void sendRaw(unsigned int channel, vector<unsigned char> const& payload);
     // Sends a message to the program as one encrypted frame.
     void sendMessage(kx::message const& message);
     void log(string const& line);
@@ -94,7 +108,6 @@ private:
     void takeLoginBytes();
     void takeFrames();
     void onRequest(kx::message const& request);
-    void sendRaw(unsigned int channel, vector<unsigned char> const& payload);
 
     DeviceConfig m_config;
     DeviceAccount m_account;
@@ -105,6 +118,7 @@ private:
     vector<unsigned char> m_output;
     vector<string> m_log;
     vector<IDeviceService*> m_services;
+    vector<IChannelService*> m_channelServices;
     CbcCipher* m_receiveCipher;
     CbcCipher* m_sendCipher;
     unsigned int m_framesIn;

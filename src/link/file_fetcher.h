@@ -1,0 +1,64 @@
+// Fetching files from the device. Two fetchers share one interface: the
+// stream fetcher speaks the block protocol of channel 2 of the connection,
+// the message fetcher asks the device's file service at the path [2, 2]
+// with ordinary requests. The caller gives one sink per file, starts the
+// fetch, and is told (a null event) after every step; it then asks whether
+// the fetch is done and whether it failed.
+//
+// Channel-2 block protocol, numbers big-endian:
+//   request (18 bytes): name cut to 11 bytes and zero-padded, 0, the block
+//     size asked for (u16), the offset of the bytes received so far (u32)
+//   reply frame header (18 bytes): byte 11 the type (1 data, 2 error), bytes
+//     12-13 the data bytes that follow (data frame); byte 18 is the error
+//     code of an error frame. A data frame may go on over continuation
+//     chunks; one with 0 data bytes ends the file.
+#pragma once
+
+#include "base/reference.h"
+#include "base/string.h"
+#include "link/fetch_sink.h"
+#include "uik/event.h"
+
+class Connection;
+
+unsigned int const FETCH_REQUEST_LENGTH = 18;
+unsigned int const FETCH_FRAME_HEADER = 18;
+unsigned int const FETCH_NAME_LENGTH = 11;
+unsigned int const FETCH_BLOCK_SIZE = 0xffed;
+unsigned char const FETCH_FRAME_DATA = 1;
+unsigned char const FETCH_FRAME_ERROR = 2;
+unsigned int const NO_FETCH_ERROR = 0xFFFFFFFFu;
+
+// The device's file service for the message fetcher.
+unsigned int const FILE_SERVICE_PATH[3] = {2, 2, 0xFFFFFFFFu};
+unsigned int const FILE_CMD_OPEN = 7;
+unsigned int const FILE_CMD_READ = 4;
+unsigned int const FILE_CMD_CLOSE = 5;
+unsigned int const FILE_READ_SIZE = 32768;
+
+class IFileFetcher : public IBase {
+public:
+    // Lets go of the connection's channel (the stream fetcher); the message
+    // fetcher cancels.
+    virtual void detach() = 0;
+    // Takes the sink (one reference) and fetches the file into it; with gz
+    // the message fetcher asks for the name followed by ".gz".
+    virtual void start(IFetchSink* sink, string const& name, bool gz, EventListener* listener) = 0;
+    // Drops the sink (which closes its file) and stops the transfer.
+    virtual void cancel() = 0;
+    // True while no sink is held: the file is whole, failed or cancelled.
+    virtual bool isDone() = 0;
+    virtual bool hasError() = 0;
+    virtual string getError() = 0;
+    // The device's code for the failure; NO_FETCH_ERROR otherwise.
+    virtual unsigned int getErrorCode() = 0;
+};
+
+// The stream fetcher, registered for channel 2 of the connection at once.
+// Its owner calls detach (or cancel) before letting it go.
+IFileFetcher* createFileFetcher(Connection* connection);
+// The message fetcher; it asks through the looper's global endpoint.
+IFileFetcher* createMessageFileFetcher();
+
+// The 18-byte block request for the name at the offset.
+void buildFetchRequest(string const& name, unsigned int offset, unsigned char* request);

@@ -1,0 +1,409 @@
+// Fetching files: the gzip header reader, the sinks (whole, cut, damaged and
+// foreign gzip streams fed in any split), the channel-2 stream fetcher
+// against the simulated device and against frames that break the protocol,
+// and the message fetcher over a logged-in session.
+#include "link_test_util.h"
+
+#include "devsim/core/file_service.h"
+#include "link/file_fetcher.h"
+#include "link/gzip_header.h"
+#include "link/session_proxy.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+using namespace linktest;
+
+namespace {
+
+typedef std::vector<unsigned char> Bytes;
+
+std::string tempPath(char const* name) {
+    return ::testing::TempDir() + name;
+}
+
+void writeFile(std::string const& path, Bytes const& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f != nullptr) << path;
+    ASSERT_EQ(bytes.size(), fwrite(bytes.data(), 1, bytes.size(), f));
+    fclose(f);
+}
+
+Bytes readFile(std::string const& path) {
+    Bytes bytes;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
+    int c;
+    while ((c = fgetc(f)) != EOF)
+        bytes.push_back(static_cast<unsigned char>(c));
+    fclose(f);
+    return bytes;
+}
+
+// Text-like bytes with runs (compressible) and noise (not).
+Bytes sampleBytes(unsigned int n) {
+    Bytes bytes(n);
+    unsigned int state = 12345;
+    for (unsigned int i = 0; i < n; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes[i] = (i / 300) % 2 ? static_cast<unsigned char>('a' + i % 7)
+                                 : static_cast<unsigned char>(state >> 16);
+    }
+    return bytes;
+}
+
+Bytes gzipOf(Bytes const& plain) {
+    return devsim::gzipWithEveryHeaderField(plain, "sample.txt");
+}
+
+TEST(GzipHeader, ReadsTheOptionalFieldsAndChecksEveryLength) {
+    struct Case {
+        char const* what;
+        Bytes bytes;
+        GzipHeaderStatus status;
+        unsigned int length;
+    };
+    Bytes const fixed = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3};
+    auto with = [&](unsigned char flags, Bytes tail) {
+        Bytes b = fixed;
+        b[3] = flags;
+        b.insert(b.end(), tail.begin(), tail.end());
+        return b;
+    };
+    Case const cases[] = {
+        {"no options", with(0, {0x55}), GZIP_HEADER_DONE, 10},
+        {"extra field", with(0x04, {3, 0, 1, 2, 3, 0x55}), GZIP_HEADER_DONE, 15},
+        {"name and comment", with(0x18, {'n', 0, 'c', 'c', 0, 0x55}), GZIP_HEADER_DONE, 15},
+        {"header check", with(0x02, {9, 9, 0x55}), GZIP_HEADER_DONE, 12},
+        {"all four", with(0x1e, {1, 0, 7, 'n', 0, 'c', 0, 9, 9}), GZIP_HEADER_DONE, 19},
+        {"fixed part cut", Bytes(fixed.begin(), fixed.begin() + 6), GZIP_HEADER_INCOMPLETE, 0},
+        {"name not ended", with(0x08, {'n', 'a'}), GZIP_HEADER_INCOMPLETE, 0},
+        {"extra longer than the bytes", with(0x04, {0xff, 0xff, 1}), GZIP_HEADER_INCOMPLETE, 0},
+        {"header check cut", with(0x02, {9}), GZIP_HEADER_INCOMPLETE, 0},
+        {"wrong first byte", {0x1e}, GZIP_HEADER_BAD, 0},
+        {"wrong second byte", {0x1f, 0x8c, 8}, GZIP_HEADER_BAD, 0},
+        {"name never ends", with(0x08, Bytes(GZIP_MAX_HEADER, 'x')), GZIP_HEADER_BAD, 0},
+    };
+    for (Case const& c : cases) {
+        unsigned int length = 0;
+        EXPECT_EQ(c.status, readGzipHeader(c.bytes.data(), c.bytes.size(), &length)) << c.what;
+        if (c.status == GZIP_HEADER_DONE) {
+            EXPECT_EQ(c.length, length) << c.what;
+        }
+    }
+}
+
+class GzipSinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sink = createGzipFileSink();
+        ASSERT_TRUE(sink->open(path.c_str()));
+    }
+    void TearDown() override {
+        sink = nullptr;
+        remove(path.c_str());
+    }
+    // Writes the bytes in pieces of the given sizes (cycled); the first
+    // error stops.
+    std::string feed(Bytes const& bytes, std::vector<unsigned int> pieces) {
+        unsigned int at = 0;
+        for (unsigned int i = 0; at < bytes.size(); ++i) {
+            unsigned int n = pieces[i % pieces.size()];
+            if (n > bytes.size() - at)
+                n = bytes.size() - at;
+            string error = sink->write(bytes.data() + at, n);
+            if (!error.empty())
+                return error.c_str();
+            at += n;
+        }
+        return "";
+    }
+    std::string end() { return sink->write(nullptr, 0).c_str(); }
+
+    std::string path = tempPath("tolvex_gzip_sink.out");
+    Reference<IFetchSink> sink;
+};
+
+TEST_F(GzipSinkTest, InflatesWhateverTheSplitAndIgnoresTheTrailer) {
+    Bytes plain = sampleBytes(100000);
+    Bytes gz = gzipOf(plain);
+    // One-byte pieces first (the header arrives a byte at a time), then
+    // chunk-sized ones; the 8 trailer bytes come in writes of their own.
+    Bytes body(gz.begin(), gz.end() - 8);
+    EXPECT_EQ("", feed(Bytes(body.begin(), body.begin() + 40), {1}));
+    EXPECT_EQ("", feed(Bytes(body.begin() + 40, body.end()), {237, 255, 3}));
+    EXPECT_EQ("", feed(Bytes(gz.end() - 8, gz.end()), {5, 3}));
+    EXPECT_EQ("", end());
+    EXPECT_EQ(gz.size(), sink->size());
+    EXPECT_EQ(plain, readFile(path));
+}
+
+TEST_F(GzipSinkTest, LongRunsOfOutputAreNotLeftInsideTheInflater) {
+    // Far more output than input per write: each write fills the output
+    // buffer many times over.
+    Bytes plain(300000, 'z');
+    Bytes gz = gzipOf(plain);
+    EXPECT_EQ("", feed(gz, {static_cast<unsigned int>(gz.size())}));
+    EXPECT_EQ("", end());
+    EXPECT_EQ(plain, readFile(path));
+}
+
+TEST_F(GzipSinkTest, ForeignCutAndDamagedStreamsFail) {
+    EXPECT_EQ("bad file format", feed({'<', 'h', 't', 'm', 'l'}, {5}));
+    SetUp();
+    Bytes gz = gzipOf(sampleBytes(20000));
+    EXPECT_EQ("", feed(Bytes(gz.begin(), gz.begin() + gz.size() / 2), {255}));
+    EXPECT_EQ("corrupted gzip", end()) << "a cut stream is no whole file";
+    SetUp();
+    unsigned int header = 0;
+    ASSERT_EQ(GZIP_HEADER_DONE, readGzipHeader(gz.data(), gz.size(), &header));
+    gz[header] = 0x07; // a reserved block type
+    EXPECT_EQ("corrupted gzip", feed(gz, {255}));
+    SetUp();
+    EXPECT_EQ("bad file format", end()) << "nothing at all";
+}
+
+TEST(FetchSinks, MemoryAndPlainFileKeepEveryByte) {
+    Reference<IMemorySink> memory(createMemorySink());
+    EXPECT_FALSE(memory->open("anything"));
+    memory->write(reinterpret_cast<unsigned char const*>("abc"), 3);
+    memory->write(nullptr, 0);
+    EXPECT_EQ((Bytes{'a', 'b', 'c'}), bytes(memory->bytes()));
+
+    std::string path = tempPath("tolvex_file_sink.out");
+    Reference<IFetchSink> file(createFileSink());
+    ASSERT_TRUE(file->open(path.c_str()));
+    EXPECT_TRUE(file->write(reinterpret_cast<unsigned char const*>("xyz"), 3).empty());
+    EXPECT_TRUE(file->write(nullptr, 0).empty());
+    EXPECT_EQ(3u, file->size());
+    EXPECT_EQ((Bytes{'x', 'y', 'z'}), readFile(path));
+    remove(path.c_str());
+    Reference<IFetchSink> nowhere(createFileSink());
+    EXPECT_FALSE(nowhere->open(tempPath("no/such/folder/x").c_str()));
+}
+
+// The stream fetcher against the simulated device's file service.
+class StreamFetchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        devsim::FileConfig files;
+        files.folder = ::testing::TempDir();
+        service = new devsim::FileService(files);
+        link = new DeviceLink(devsim::DeviceConfig());
+        link->device.addService(service);
+        link->device.addChannelService(service);
+        fetcher = createFileFetcher(link);
+    }
+    void TearDown() override {
+        fetcher->detach();
+        fetcher = nullptr;
+    }
+    std::vector<std::string> requests() {
+        std::vector<std::string> lines;
+        for (std::string const& line : link->deviceLog())
+            if (line.find("file request") == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    devsim::FileService* service = nullptr; // owned by the device session
+    Reference<DeviceLink> link;
+    Reference<IFileFetcher> fetcher;
+    Reference<Recorder> steps{new Recorder};
+};
+
+TEST_F(StreamFetchTest, AsksBlockByBlockAndTellsAfterEveryChunk) {
+    Bytes plain = sampleBytes(100000);
+    std::string path = tempPath("big.bin");
+    writeFile(path, plain);
+    Reference<IMemorySink> sink(createMemorySink());
+    fetcher->start(sink, "big.bin", false, steps);
+    link->pump();
+    remove(path.c_str());
+    EXPECT_TRUE(fetcher->isDone());
+    EXPECT_FALSE(fetcher->hasError()) << fetcher->getError().c_str();
+    EXPECT_EQ(plain, bytes(sink->bytes()));
+    EXPECT_EQ(
+        (std::vector<std::string>{"file request big.bin at 0", "file request big.bin at 65517",
+                                  "file request big.bin at 100000"}),
+        requests());
+    EXPECT_EQ(link->chunkCount(), steps->events.size());
+    EXPECT_GT(steps->events.size(), 390u) << "a step per chunk of at most 255 bytes";
+}
+
+TEST_F(StreamFetchTest, ErrorFrameNamesTheFileAndKeepsTheCode) {
+    Reference<IMemorySink> sink(createMemorySink());
+    fetcher->start(sink, "x", false, steps);
+    link->pump();
+    EXPECT_TRUE(fetcher->isDone());
+    EXPECT_EQ("could not fetch x", std::string(fetcher->getError().c_str()));
+    EXPECT_EQ(2u, fetcher->getErrorCode());
+    EXPECT_EQ(1u, steps->events.size());
+}
+
+// Hand-made chunks of channel 2: frames that keep or break the protocol.
+TEST(StreamFetchFrames, ProtocolBreachesEndTheFetch) {
+    auto frame = [](unsigned char type, unsigned int size, Bytes data) {
+        Bytes f(18, 0);
+        f[11] = type;
+        f[12] = static_cast<unsigned char>(size >> 8);
+        f[13] = static_cast<unsigned char>(size);
+        f.insert(f.end(), data.begin(), data.end());
+        return f;
+    };
+    auto chunk = [](unsigned char channel, Bytes payload) {
+        Bytes c{static_cast<unsigned char>(payload.size()), channel};
+        c.insert(c.end(), payload.begin(), payload.end());
+        return c;
+    };
+    struct Case {
+        char const* what;
+        std::vector<Bytes> chunks;
+        char const* error;
+        Bytes fetched;
+    };
+    Case const cases[] = {
+        {"data split over continuations, then the end frame",
+         {chunk(2, frame(1, 5, {1, 2})), chunk(0xff, {3}), chunk(0xff, {4, 5}),
+          chunk(2, frame(1, 0, {}))},
+         "",
+         {1, 2, 3, 4, 5}},
+        {"a header without data bytes",
+         {chunk(2, frame(1, 2, {})), chunk(0xff, {7, 8}), chunk(2, frame(1, 0, {}))},
+         "",
+         {7, 8}},
+        {"a frame shorter than its header", {chunk(2, Bytes(17, 0))}, "corrupted data", {}},
+        {"an unknown frame type", {chunk(2, frame(3, 0, {}))}, "corrupted data", {}},
+        {"an error frame without its code", {chunk(2, frame(2, 0, {}))}, "corrupted data", {}},
+        {"a continuation with no block pending",
+         {chunk(2, frame(1, 1, {5})), chunk(0xff, {1})},
+         "corrupted data",
+         {5}},
+        {"more bytes than announced", {chunk(2, frame(1, 2, {1, 2, 3}))}, "corrupted data", {}},
+        {"a new frame inside a block",
+         {chunk(2, frame(1, 4, {1})), chunk(2, frame(1, 1, {2}))},
+         "corrupted data",
+         {1}},
+        {"bytes after the end frame", {chunk(2, frame(1, 0, {9}))}, "corrupted data", {}},
+    };
+    ManualClock clock;
+    for (Case const& c : cases) {
+        Reference<FakeConnection> connection(new FakeConnection);
+        Reference<IFileFetcher> fetcher(createFileFetcher(connection));
+        Reference<IMemorySink> sink(createMemorySink());
+        fetcher->start(sink, "descriptor-file", false, nullptr);
+        ASSERT_EQ(1u, connection->payloads.size());
+        Bytes request = connection->payloads[0];
+        EXPECT_EQ(Bytes({'d', 'e', 's', 'c', 'r', 'i', 'p', 't', 'o', 'r', '-', 0, 0xff, 0xed, 0, 0,
+                         0, 0}),
+                  request)
+            << "the name is cut to 11 bytes";
+        for (Bytes const& bytes : c.chunks)
+            connection->receive(bytes);
+        EXPECT_TRUE(fetcher->isDone()) << c.what;
+        EXPECT_EQ(std::string(c.error), fetcher->getError().c_str()) << c.what;
+        EXPECT_EQ(c.fetched, bytes(sink->bytes())) << c.what;
+        fetcher->detach();
+    }
+}
+
+TEST(StreamFetchFrames, DetachedFetcherHearsNothing) {
+    Reference<FakeConnection> connection(new FakeConnection);
+    Reference<IFileFetcher> fetcher(createFileFetcher(connection));
+    Reference<Recorder> steps(new Recorder);
+    fetcher->start(createMemorySink(), "f", false, steps);
+    fetcher->detach();
+    connection->receive({18, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0});
+    EXPECT_TRUE(steps->events.empty());
+    EXPECT_FALSE(fetcher->isDone());
+    fetcher->cancel();
+    EXPECT_TRUE(fetcher->isDone());
+}
+
+// The message fetcher over a logged-in session.
+class MessageFetchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        releaseLooper();
+        devsim::DeviceConfig device;
+        device.password = "pw";
+        link = new DeviceLink(device);
+        devsim::FileConfig files;
+        files.folder = ::testing::TempDir();
+        link->device.addService(new devsim::FileService(files));
+        setCurrentConnection(link);
+        getLooper()->getProxy()->startKeyExchange("admin", "pw", nullptr);
+        link->pump();
+        ASSERT_TRUE(link->device.loggedIn());
+        link->deviceLog();
+        fetcher = createMessageFileFetcher();
+    }
+    void TearDown() override {
+        fetcher = nullptr;
+        releaseLooper();
+        releaseConnection();
+        link = nullptr;
+    }
+
+    ManualClock clock;
+    Reference<DeviceLink> link;
+    Reference<IFileFetcher> fetcher;
+    Reference<Recorder> steps{new Recorder};
+};
+
+TEST_F(MessageFetchTest, AsksForTheGzipNameAndReadsInBlocksUntilTheEnd) {
+    Bytes plain = sampleBytes(150000);
+    std::string source = tempPath("descr.js");
+    writeFile(source, plain);
+    std::string out = tempPath("tolvex_descr.out");
+    Reference<IFetchSink> sink(createGzipFileSink());
+    ASSERT_TRUE(sink->open(out.c_str()));
+    fetcher->start(sink, "descr.js", true, steps);
+    sink = nullptr;
+    link->pump();
+    EXPECT_TRUE(fetcher->isDone());
+    EXPECT_FALSE(fetcher->hasError()) << fetcher->getError().c_str();
+    EXPECT_EQ(plain, readFile(out));
+    std::vector<std::string> log = link->deviceLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ("file open descr.js.gz as 1", log[0]);
+    unsigned int reads = 0;
+    for (std::string const& line : log)
+        reads += line.find("file read 1 32768 at ") == 0;
+    EXPECT_EQ(steps->events.size(), reads + 1) << "told after the open and every read";
+    EXPECT_GE(reads, 2u);
+    remove(source.c_str());
+    remove(out.c_str());
+}
+
+TEST_F(MessageFetchTest, ErrorRepliesAndCancelEndTheFetch) {
+    LogCapture log;
+    fetcher->start(createMemorySink(), "missing", false, steps);
+    link->pump();
+    EXPECT_TRUE(fetcher->isDone());
+    EXPECT_EQ("no such file", std::string(fetcher->getError().c_str()));
+    EXPECT_EQ(kx::ERROR_UNKNOWNID, fetcher->getErrorCode());
+    EXPECT_TRUE(log.contains("no such file")) << "the reply is dumped";
+
+    std::string source = tempPath("long.bin");
+    writeFile(source, sampleBytes(100000));
+    Reference<Recorder> cancelling(new Recorder);
+    cancelling->action = [&](IBase*) {
+        if (cancelling->events.size() == 2) // the open and the first read
+            fetcher->cancel();
+    };
+    fetcher->start(createMemorySink(), "long.bin", false, cancelling);
+    link->pump();
+    EXPECT_TRUE(fetcher->isDone());
+    EXPECT_FALSE(fetcher->hasError());
+    std::vector<std::string> lines = link->deviceLog();
+    EXPECT_EQ("file close 1", lines.back()) << "the device's file session is closed";
+    remove(source.c_str());
+}
+
+} // namespace
