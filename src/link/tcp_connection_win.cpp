@@ -9,6 +9,8 @@
 #include "base/stream.h"
 #include "link/connection.h"
 #include "link/crash_handler.h"
+#include "link/mac_connection.h"
+#include "link/shared_socket_win.h"
 #include "uik/window.h"
 
 #include <stdio.h>
@@ -146,9 +148,7 @@ public:
         m_port = description.getU32(conn::CONN_PORT, 0);
         m_closing = false;
         startWinsock();
-        m_socket = sharedSocket(description);
-        if (m_socket == INVALID_SOCKET)
-            m_socket = static_cast<SOCKET>(description.getU64(conn::CONN_SOCKET, 0));
+        m_socket = takeDescribedSocket(description);
         setCrashReportSocket(m_socket);
         m_connecting = false;
         watch(outputBuffer().empty() ? NOTICES_UP : NOTICES_SENDING);
@@ -157,23 +157,6 @@ public:
 private:
     static HWND windowHandle(IWindow* window) {
         return reinterpret_cast<HWND>(window->getHandle());
-    }
-
-    // A socket that the parent shared with this process, when the
-    // description carries one.
-    static SOCKET sharedSocket(kx::message const& description) {
-        if (!description.hasValue(conn::CONN_SHARED_SOCKET))
-            return INVALID_SOCKET;
-        vector<unsigned char> info = description.getRaw(conn::CONN_SHARED_SOCKET);
-        if (info.size() != sizeof(WSAPROTOCOL_INFOA))
-            return INVALID_SOCKET;
-        WSAPROTOCOL_INFOA protocol;
-        memcpy(&protocol, info.data(), sizeof protocol);
-        SOCKET s =
-            WSASocketA(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &protocol, 0, 0);
-        if (s == INVALID_SOCKET)
-            logStream << "WARNING: shared socket not taken over err=" << WSAGetLastError() << endl;
-        return s;
     }
 
     void watch(long events) {
@@ -315,21 +298,16 @@ private:
 } // namespace
 
 Connection* createConnection(bool mac) {
-    if (mac) {
-        logStream << "ERROR: connections by MAC address are not available" << endl;
-        return nullptr;
-    }
-    Connection* connection = new TcpConnection;
+    Connection* connection = mac ? createMacConnection(createPlatformMacPort())
+                                 : static_cast<Connection*>(new TcpConnection);
     setCurrentConnection(connection);
     return connection;
 }
 
 Connection* createConnection(kx::message const& description) {
-    if (description.getBool(conn::CONN_IS_MAC, false)) {
-        logStream << "ERROR: connections by MAC address are not available" << endl;
-        return nullptr;
-    }
-    Connection* connection = new TcpConnection;
+    bool mac = description.getBool(conn::CONN_IS_MAC, false);
+    Connection* connection = mac ? createMacConnection(createPlatformMacPort())
+                                 : static_cast<Connection*>(new TcpConnection);
     setCurrentConnection(connection);
     connection->attach(description);
     return connection;

@@ -8,8 +8,9 @@
 // mid-session or corrupt a frame. Each line of its log on standard output
 // begins with the connection's number.
 #include "devsim/core/device_session.h"
-#include "devsim/core/model_services.h"
 #include "devsim/core/file_service.h"
+#include "devsim/core/mac_responder.h"
+#include "devsim/core/model_services.h"
 #include "devsim/core/table_service.h"
 
 #include <arpa/inet.h>
@@ -25,6 +26,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,7 +55,9 @@ void usage() {
             "              [--query-results N] [--query-rounds N] [--setup-fail-step N]\n"
             "              [--doit-fail]\n"
             "              [--files DIR] [--files-truncate BYTES] [--files-error CODE]\n"
-            "Listens on the loopback addresses only; port 0 picks a free port.\n");
+            "              [--mac MAC [--mac-drop N] [--mac-duplicate N]]\n"
+            "Listens on the loopback addresses only; port 0 picks a free port. With --mac\n"
+            "it also answers the MAC-layer transport on UDP port 20561 of every address.\n");
 }
 
 void say(unsigned int number, std::string const& line) {
@@ -105,6 +109,101 @@ int listenOn(int family, unsigned int& port) {
     fcntl(fd, F_SETFL, O_NONBLOCK);
     return fd;
 }
+
+// Reads --mac MAC, --mac-drop N and --mac-duplicate N out of the arguments.
+bool takeMacOptions(std::vector<std::string>& args, devsim::MacConfig& config, bool& wanted) {
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string const& option = args[i];
+        if (option != "--mac" && option != "--mac-drop" && option != "--mac-duplicate") {
+            rest.push_back(option);
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return false;
+        std::string value = args[++i];
+        unsigned long number = 0;
+        if (option == "--mac") {
+            if (!devsim::parseMacText(value, config.mac))
+                return false;
+            wanted = true;
+        } else if (!parseNumber(value.c_str(), 1000000, number)) {
+            return false;
+        } else if (option == "--mac-drop") {
+            config.dropEvery = static_cast<unsigned int>(number);
+        } else {
+            config.duplicateEvery = static_cast<unsigned int>(number);
+        }
+    }
+    args.swap(rest);
+    return true;
+}
+
+// The UDP socket of the MAC-layer transport on every address.
+int listenForMac() {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &yes, sizeof yes);
+    sockaddr_in address;
+    memset(&address, 0, sizeof address);
+    address.sin_family = AF_INET;
+    address.sin_port = htons(20561);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The MAC responder with the socket it answers through.
+struct MacSide {
+    int fd = -1;
+    std::unique_ptr<devsim::MacResponder> responder;
+    sockaddr_in peer{};
+    bool hasPeer = false;
+    std::chrono::steady_clock::time_point lastTick = std::chrono::steady_clock::now();
+
+    void send(devsim::Datagrams const& out) {
+        for (auto const& d : out)
+            sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr const*>(&peer),
+                   sizeof peer);
+        for (std::string const& line : responder->takeLog())
+            say(0, "[mac] " + line);
+    }
+    void read() {
+        unsigned char buffer[2048];
+        for (;;) {
+            sockaddr_in from;
+            socklen_t length = sizeof from;
+            ssize_t n =
+                recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+            if (n < 0)
+                return;
+            devsim::Datagrams out;
+            responder->receive(buffer, static_cast<unsigned int>(n), out);
+            if (!out.empty()) {
+                peer = from;
+                hasPeer = true;
+            }
+            send(out);
+        }
+    }
+    // Resends every 100 ms.
+    void tick() {
+        auto now = std::chrono::steady_clock::now();
+        if (now - lastTick < std::chrono::milliseconds(100))
+            return;
+        lastTick = now;
+        devsim::Datagrams out;
+        responder->tick(out);
+        if (hasPeer)
+            send(out);
+    }
+};
 
 bool readOptions(int argc, char** argv, devsim::DeviceConfig& config, unsigned int& port,
                  bool& once) {
@@ -212,6 +311,12 @@ int main(int argc, char** argv) {
             measure = true, args.erase(args.begin() + static_cast<long>(i--));
     devsim::FileConfig files;
     bool filesWanted = false;
+    devsim::MacConfig mac;
+    bool macWanted = false;
+    if (!takeMacOptions(args, mac, macWanted)) {
+        fprintf(stderr, "devsim: bad --mac option\n");
+        return 2;
+    }
     if (!devsim::takeTableOptions(args, table, tableWanted, tableError) ||
         !devsim::takeFileOptions(args, files, filesWanted, tableError)) {
         fprintf(stderr, "devsim: %s\n", tableError.c_str());
@@ -251,6 +356,27 @@ int main(int argc, char** argv) {
     int v6 = listenOn(AF_INET6, port);
     if (v6 >= 0)
         listeners.push_back(v6);
+    // The services every session of the device offers.
+    auto addServices = [&](devsim::DeviceSession& session) {
+        if (tableWanted)
+            devsim::addTableServices(session, table);
+        devsim::addModelServices(session, models);
+        if (filesWanted) {
+            devsim::FileService* service = new devsim::FileService(files);
+            session.addService(service);
+            session.addChannelService(service);
+        }
+    };
+    MacSide macSide;
+    if (macWanted) {
+        macSide.fd = listenForMac();
+        if (macSide.fd < 0) {
+            fprintf(stderr, "devsim: cannot listen on UDP port 20561: %s\n", strerror(errno));
+            return 1;
+        }
+        macSide.responder.reset(new devsim::MacResponder(mac, config, addServices));
+        say(0, "answering the MAC transport");
+    }
     say(0, "listening on port " + std::to_string(port));
 
     std::vector<Client> clients;
@@ -262,7 +388,9 @@ int main(int argc, char** argv) {
         for (Client const& c : clients)
             watch.push_back(
                 pollfd{c.fd, static_cast<short>(POLLIN | (c.pending.empty() ? 0 : POLLOUT)), 0});
-        if (poll(watch.data(), watch.size(), -1) < 0) {
+        if (macSide.fd >= 0)
+            watch.push_back(pollfd{macSide.fd, POLLIN, 0});
+        if (poll(watch.data(), watch.size(), macSide.fd >= 0 ? 20 : -1) < 0) {
             if (errno == EINTR)
                 continue;
             perror("devsim: poll");
@@ -271,6 +399,11 @@ int main(int argc, char** argv) {
         std::vector<short> events;
         for (size_t i = 0; i < clients.size(); ++i)
             events.push_back(watch[listeners.size() + i].revents);
+        if (macSide.fd >= 0) {
+            if (watch.back().revents & POLLIN)
+                macSide.read();
+            macSide.tick();
+        }
         for (size_t i = 0; i < listeners.size(); ++i) {
             if (!(watch[i].revents & POLLIN))
                 continue;
@@ -282,14 +415,7 @@ int main(int argc, char** argv) {
             int noDelay = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
             Client client{fd, ++accepted, std::make_unique<devsim::DeviceSession>(config), {}};
-            if (tableWanted)
-                devsim::addTableServices(*client.session, table);
-            devsim::addModelServices(*client.session, models);
-            if (filesWanted) {
-                devsim::FileService* service = new devsim::FileService(files);
-                client.session->addService(service);
-                client.session->addChannelService(service);
-            }
+            addServices(*client.session);
             say(client.number, "connection accepted");
             clients.push_back(std::move(client));
             events.push_back(0);

@@ -11,7 +11,17 @@ shift 4
 emulator=("$@")
 work=$(mktemp -d)
 devsim_pid=""
-trap '[ -n "$devsim_pid" ] && kill "$devsim_pid" 2>/dev/null; rm -rf "$work"' EXIT
+# Commands a case adds to run at exit (before the work folder goes).
+exit_hooks=()
+on_exit() {
+    local hook
+    [ -n "$devsim_pid" ] && kill "$devsim_pid" 2>/dev/null
+    for hook in "${exit_hooks[@]}"; do eval "$hook"; done
+    rm -rf "$work"
+}
+trap on_exit EXIT
+# A command in front of the device (ip netns exec NAME, for instance).
+device_prefix=()
 
 # How much of the device's log a failure shows: its last lines, or all of it.
 shown_device_lines=${shown_device_lines:-+1}
@@ -37,6 +47,21 @@ write_result() {
 XML
 }
 
+# Ends the case as skipped, with the reason, where the machine cannot run it.
+skip() {
+    mkdir -p "$results"
+    cat >"$results/${suite}_$case_name.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<testsuites tests="1" failures="0" errors="0" skipped="1" name="$suite">
+  <testsuite name="$suite" tests="1" failures="0" errors="0" skipped="1">
+    <testcase name="$case_name" classname="$suite"><skipped message="$1"/></testcase>
+  </testsuite>
+</testsuites>
+XML
+    echo "skipped: $case_name: $1"
+    exit 77
+}
+
 finish() {
     write_result
     if [ ${#failures[@]} -gt 0 ]; then
@@ -56,7 +81,7 @@ fi
 
 # Starts the device on a free port with the options and sets `port`.
 start_device() {
-    "$devsim" --port 0 "$@" >"$work/devsim.log" 2>&1 &
+    "${device_prefix[@]}" "$devsim" --port 0 "$@" >"$work/devsim.log" 2>&1 &
     devsim_pid=$!
     for _ in $(seq 100); do
         port=$(sed -n 's/^listening on port \([0-9]*\)$/\1/p' "$work/devsim.log")

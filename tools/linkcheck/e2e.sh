@@ -189,6 +189,56 @@ fetch_message)
     expect_device "file open main.jg.gz as 1"
     expect_device "file read 1 32768 at 0"
     ;;
+mac_lossy)
+    # Loopback has no broadcast: the program and the device sit in two
+    # network namespaces joined by a veth pair. Under Wine a program sees the
+    # namespace of its wineserver, so the program runs on a copy of the prefix
+    # (hard links, registry copied) whose own wineserver starts in there.
+    ns_program=tlvxp$$ ns_device=tlvxd$$
+    ip netns add "$ns_program" 2>/dev/null || skip "network namespaces are not allowed here (ip netns add failed)"
+    exit_hooks+=("ip netns del $ns_program 2>/dev/null")
+    ip netns add "$ns_device" || skip "a second network namespace could not be made"
+    exit_hooks+=("ip netns del $ns_device 2>/dev/null")
+    ip link add "vp$$" type veth peer name "vd$$" || skip "no veth pair could be made"
+    ip link set "vp$$" netns "$ns_program"
+    ip link set "vd$$" netns "$ns_device"
+    ip -n "$ns_program" addr add 10.77.0.1/24 dev "vp$$"
+    ip -n "$ns_device" addr add 10.77.0.2/24 dev "vd$$"
+    for ns in "$ns_program" "$ns_device"; do ip -n "$ns" link set lo up; done
+    ip -n "$ns_program" link set "vp$$" up
+    ip -n "$ns_device" link set "vd$$" up
+    # 255.255.255.255 leaves by the default route (one with a gateway: Wine
+    # lists no adapters beside a route without one).
+    ip -n "$ns_program" route add default via 10.77.0.2 dev "vp$$"
+    wine_prefix=""
+    for arg in "${emulator[@]}"; do
+        case "$arg" in WINEPREFIX=*) wine_prefix=${arg#WINEPREFIX=} ;; esac
+    done
+    [ -d "$wine_prefix" ] || fail "no Wine prefix in the emulator command"
+    cp -al "$wine_prefix" "$work/prefix" && cp --remove-destination "$wine_prefix"/*.reg "$work/prefix/"
+    rm -f "$work/prefix/wineserver"
+    wineserver_program=$(dirname "${emulator[-1]}")/wineserver
+    [ -x "$wineserver_program" ] || wineserver_program=wineserver
+    exit_hooks+=("ip netns exec $ns_program env WINEPREFIX=$work/prefix $wineserver_program -k 2>/dev/null")
+    namespaced=(ip netns exec "$ns_program")
+    for arg in "${emulator[@]}"; do
+        case "$arg" in WINEPREFIX=*) namespaced+=("WINEPREFIX=$work/prefix") ;; *) namespaced+=("$arg") ;; esac
+    done
+    emulator=("${namespaced[@]}")
+    device_prefix=(ip netns exec "$ns_device")
+    start_device --user admin --password pw "${identity[@]}" --mac 02:11:22:33:44:55 --mac-drop 7 --mac-duplicate 3
+    run_program --mac 02:11:22:33:44:55 admin pw
+    expect_status 0
+    expect_said "login ok"
+    expect_said "identity: boardName=<QL-2011>"
+    adapter_mac=$(ip -n "$ns_program" -o link show "vp$$" | sed -n 's/.*link\/ether \([0-9a-f:]*\).*/\1/p' | tr a-f A-F)
+    expect_said "prefix=10.77.0.255"
+    expect_device "from $adapter_mac"
+    expect_device "[mac] login ok: admin"
+    expect_device "[mac] dropping an incoming datagram"
+    expect_device "[mac] dropping an outgoing datagram"
+    expect_device "[mac] duplicating a datagram"
+    ;;
 *)
     fail "unknown case $case_name"
     ;;

@@ -5,6 +5,7 @@
 //   linkcheck [--port N] [--idle SECONDS] [--handover [--stay SECONDS]] [--crash]
 //             [--fetch NAME [--via-message] [--gz] [--sink memory|file|gzip]
 //              [--out PATH]] HOST USER PASSWORD
+//   linkcheck [options] --mac MAC USER PASSWORD   (over the MAC-layer transport)
 //   linkcheck -      (the child of --handover: takes the session over)
 //
 // With --stay the parent runs on for that long after handing the session
@@ -52,6 +53,7 @@ struct Options {
     bool gz = false;
     char const* sink = "memory";
     char const* out = nullptr;
+    bool mac = false;
 };
 
 Options g_options;
@@ -239,7 +241,10 @@ bool parse(int argc, char** argv) {
             g_options.handover = true;
         else if (!strcmp(a, "--crash"))
             g_options.crash = true;
-        else if (!strcmp(a, "--fetch") && i + 1 < argc)
+        else if (!strcmp(a, "--mac") && i + 1 < argc && g_login.positionals == 0) {
+            g_options.mac = true;
+            g_login.take(argc, argv, ++i);
+        } else if (!strcmp(a, "--fetch") && i + 1 < argc)
             g_options.fetch = argv[++i];
         else if (!strcmp(a, "--via-message"))
             g_options.viaMessage = true;
@@ -261,7 +266,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv)) {
         logStream << "usage: linkcheck [--port N] [--idle SECONDS] [--handover [--stay SECONDS]] "
                      "[--crash] [--fetch NAME [--via-message] [--gz] [--sink memory|file|gzip] "
-                     "[--out PATH]] HOST USER PASSWORD"
+                     "[--out PATH]] HOST|--mac MAC USER PASSWORD"
                   << endl;
         return 1;
     }
@@ -272,7 +277,7 @@ int main(int argc, char** argv) {
         if (code >= 0)
             return code;
     } else {
-        Connection* connection = createConnection(false);
+        Connection* connection = createConnection(g_options.mac);
         connection->addListener(new Call(onConnectionState));
         connection->connect(g_login.host, g_login.port);
     }
