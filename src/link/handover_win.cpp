@@ -11,6 +11,7 @@
 
 #include "base/stream.h"
 #include "link/connection.h"
+#include "link/legacy_proxy.h"
 #include "link/looper.h"
 #include "link/session_proxy.h"
 #include "uik/timer.h"
@@ -171,8 +172,9 @@ bool handOverSession(char const* program, kx::message const& request) {
     kx::message handed(request);
     kx::message description = describeFor(connection, child.dwProcessId);
     handed.setMessage(handover::SESSION_CONNECTION, description);
-    handed.setMessage(handover::SESSION_PROXY_STATE, getLooper()->getProxy()->saveState());
-    handed.setBool(handover::SESSION_LEGACY, false);
+    ISessionProxy* proxy = getLooper()->getProxy();
+    handed.setMessage(handover::SESSION_PROXY_STATE, proxy->saveState());
+    handed.setBool(handover::SESSION_LEGACY, isLegacyProxy(proxy));
     unsigned long long childSignal = 0;
     HANDLE taken = makeTakenSignal(child.hProcess, childSignal);
     if (taken)
@@ -226,7 +228,7 @@ bool startHandedOverSession(kx::message& request) {
         return false;
     signalTaken(request);
     if (request.getBool(handover::SESSION_LEGACY, false))
-        logStream << "WARNING: the legacy secure layer is not available" << endl;
+        installLegacyProxy();
     if (request.hasValue(handover::SESSION_PROXY_STATE)) {
         kx::message state(request.getMessage(handover::SESSION_PROXY_STATE));
         request.removeValue(handover::SESSION_PROXY_STATE);

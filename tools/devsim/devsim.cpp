@@ -9,6 +9,7 @@
 // begins with the connection's number.
 #include "devsim/core/device_session.h"
 #include "devsim/core/file_service.h"
+#include "devsim/core/legacy_device.h"
 #include "devsim/core/mac_responder.h"
 #include "devsim/core/model_services.h"
 #include "devsim/core/table_service.h"
@@ -56,6 +57,7 @@ void usage() {
             "              [--doit-fail]\n"
             "              [--files DIR] [--files-truncate BYTES] [--files-error CODE]\n"
             "              [--mac MAC [--mac-drop N] [--mac-duplicate N]]\n"
+            "              [--legacy [--legacy-split-handshake] [--legacy-corrupt-frame N]]\n"
             "Listens on the loopback addresses only; port 0 picks a free port. With --mac\n"
             "it also answers the MAC-layer transport on UDP port 20561 of every address.\n");
 }
@@ -133,6 +135,29 @@ bool takeMacOptions(std::vector<std::string>& args, devsim::MacConfig& config, b
             config.dropEvery = static_cast<unsigned int>(number);
         } else {
             config.duplicateEvery = static_cast<unsigned int>(number);
+        }
+    }
+    args.swap(rest);
+    return true;
+}
+
+// Reads --legacy, --legacy-split-handshake and --legacy-corrupt-frame N out
+// of the arguments.
+bool takeLegacyOptions(std::vector<std::string>& args, devsim::LegacyConfig& config, bool& wanted) {
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string const& option = args[i];
+        unsigned long number = 0;
+        if (option == "--legacy") {
+            wanted = true;
+        } else if (option == "--legacy-split-handshake") {
+            config.splitHandshake = true;
+        } else if (option == "--legacy-corrupt-frame") {
+            if (i + 1 >= args.size() || !parseNumber(args[++i].c_str(), 1000000, number))
+                return false;
+            config.corruptFrame = static_cast<unsigned int>(number);
+        } else {
+            rest.push_back(option);
         }
     }
     args.swap(rest);
@@ -313,8 +338,10 @@ int main(int argc, char** argv) {
     bool filesWanted = false;
     devsim::MacConfig mac;
     bool macWanted = false;
-    if (!takeMacOptions(args, mac, macWanted)) {
-        fprintf(stderr, "devsim: bad --mac option\n");
+    devsim::LegacyConfig legacy;
+    bool legacyWanted = false;
+    if (!takeMacOptions(args, mac, macWanted) || !takeLegacyOptions(args, legacy, legacyWanted)) {
+        fprintf(stderr, "devsim: bad --mac or --legacy option\n");
         return 2;
     }
     if (!devsim::takeTableOptions(args, table, tableWanted, tableError) ||
@@ -358,6 +385,12 @@ int main(int argc, char** argv) {
         listeners.push_back(v6);
     // The services every session of the device offers.
     auto addServices = [&](devsim::DeviceSession& session) {
+        if (legacyWanted) {
+            devsim::LegacyDevice* device = new devsim::LegacyDevice(legacy);
+            session.addService(device);
+            session.addChannelService(device);
+            session.setMessageSender(device);
+        }
         if (tableWanted)
             devsim::addTableServices(session, table);
         devsim::addModelServices(session, models);

@@ -189,6 +189,52 @@ fetch_message)
     expect_device "file open main.jg.gz as 1"
     expect_device "file read 1 32768 at 0"
     ;;
+legacy_login)
+    start_device --user admin --password 'pa ss' "${identity[@]}" --legacy
+    run_program --port "$port" --legacy 127.0.0.1 admin 'pa ss'
+    expect_status 0
+    expect_said "sending first handshake"
+    expect_said "legacy login ok"
+    expect_said "identity: boardName=<QL-2011>"
+    expect_device "legacy handshake"
+    expect_device "legacy login ok: admin"
+    expect_device "identity request"
+    ;;
+legacy_wrong_password)
+    start_device --user admin --password pw --legacy
+    run_program --port "$port" --legacy 127.0.0.1 admin nope
+    expect_status 1
+    expect_said "failed: wrong username or password"
+    expect_device "legacy login refused"
+    ;;
+legacy_split_handshake)
+    start_device --user admin --password pw --legacy --legacy-split-handshake
+    run_program --port "$port" --legacy 127.0.0.1 admin pw
+    expect_status 1
+    expect_said "failed: recvd bogus data"
+    expect_device "sending the handshake reply in two chunks"
+    ;;
+legacy_corrupt_frame)
+    start_device --user admin --password pw --legacy --legacy-corrupt-frame 1
+    run_program --port "$port" --legacy 127.0.0.1 admin pw
+    expect_status 1
+    expect_said "failed: decryption failed"
+    expect_device "damaging the check value of legacy frame 1"
+    ;;
+legacy_handover)
+    start_device --user admin --password pw "${identity[@]}" --legacy
+    run_program --port "$port" --legacy --handover 127.0.0.1 admin pw
+    expect_status 0
+    expect_said "handed over"
+    for _ in $(seq 200); do
+        tr -d '\r' <"$work/linkcheck.log" >"$work/linkcheck.txt"
+        grep -qE "child: identity|failed" "$work/linkcheck.txt" && break
+        sleep 0.1
+    done
+    expect_said "child: identity boardName=<QL-2011>"
+    [ "$(device_count "identity request")" -eq 2 ] || fail "the device did not answer both identity requests"
+    [ "$(device_count "legacy handshake")" -eq 1 ] || fail "the child made a handshake of its own"
+    ;;
 mac_lossy)
     # Loopback has no broadcast: the program and the device sit in two
     # network namespaces joined by a veth pair. Under Wine a program sees the

@@ -6,6 +6,8 @@
 //             [--fetch NAME [--via-message] [--gz] [--sink memory|file|gzip]
 //              [--out PATH]] HOST USER PASSWORD
 //   linkcheck [options] --mac MAC USER PASSWORD   (over the MAC-layer transport)
+//   linkcheck [options] --legacy HOST USER PASSWORD (the legacy secure layer and
+//             its challenge login in place of the secure session)
 //   linkcheck -      (the child of --handover: takes the session over)
 //
 // With --stay the parent runs on for that long after handing the session
@@ -22,11 +24,13 @@
 #include "app/startup.h"
 #include "base/keys.h"
 #include "base/stream.h"
+#include "crypto/md5.h"
 #include "data/login_info.h"
 #include "link/connection.h"
 #include "link/file_fetcher.h"
 #include "link/handler.h"
 #include "link/handover.h"
+#include "link/legacy_proxy.h"
 #include "link/looper.h"
 #include "uik/app.h"
 #include "uik/timer.h"
@@ -54,6 +58,7 @@ struct Options {
     char const* sink = "memory";
     char const* out = nullptr;
     bool mac = false;
+    bool legacy = false;
 };
 
 Options g_options;
@@ -188,7 +193,69 @@ void onLogin(IBase* event) {
         finish(1, "failed: wrong username or password");
 }
 
+// The legacy challenge login: command 4 to [13, 4] gives a challenge; the
+// answer is 0 followed by MD5(0, password, challenge).
+kx::raw_id const LEGACY_CHALLENGE(0x30000009);
+kx::raw_id const LEGACY_RESPONSE(0x3000000a);
+kx::string_id const LEGACY_LOGIN_NAME(0x20000001);
+unsigned int const LEGACY_CHALLENGE_COMMAND = 4;
+unsigned int const LEGACY_RESPONSE_COMMAND = 1;
+
+void onLegacyIdentity(IBase* event) {
+    kx::message reply = asMessageEvent(event)->getMessage();
+    if (isError(reply, nullptr, nullptr)) {
+        finish(1, "failed: the identity request gave an error");
+        return;
+    }
+    logStream << "identity: boardName=<" << reply.getString(identity::NAME) << ">" << endl;
+    afterLogin();
+}
+
+void onLegacyLoginReply(IBase* event) {
+    kx::message reply = asMessageEvent(event)->getMessage();
+    string text;
+    if (isError(reply, nullptr, &text)) {
+        finish(1, "failed: " + text);
+        return;
+    }
+    logStream << "legacy login ok" << endl;
+    kx::message ask;
+    getGlobalHandler()->request(identity::IDENTITY_COMMAND, identity::IDENTITY_PATH, ask,
+                                new Call(onLegacyIdentity), REQUEST_TIMEOUT_MS);
+}
+
+void onLegacyChallenge(IBase* event) {
+    kx::message reply = asMessageEvent(event)->getMessage();
+    if (isError(reply, nullptr, nullptr) || !reply.hasValue(LEGACY_CHALLENGE)) {
+        finish(1, "failed: could not start authentication");
+        return;
+    }
+    vector<unsigned char> challenge = reply.getRaw(LEGACY_CHALLENGE);
+    Md5 md5;
+    unsigned char zero = 0;
+    md5.update(&zero, 1);
+    md5.update(reinterpret_cast<unsigned char const*>(g_login.password), strlen(g_login.password));
+    md5.update(challenge.data(), challenge.size());
+    string digest = md5.finish();
+    vector<unsigned char> response(1, 0);
+    unsigned char const* d = reinterpret_cast<unsigned char const*>(digest.c_str());
+    response.insert(response.end(), d, d + digest.length());
+    kx::message login;
+    login.setString(LEGACY_LOGIN_NAME, g_login.user);
+    login.setRaw(LEGACY_CHALLENGE, challenge);
+    login.setRaw(LEGACY_RESPONSE, response);
+    getGlobalHandler()->request(LEGACY_RESPONSE_COMMAND, identity::IDENTITY_PATH, login,
+                                new Call(onLegacyLoginReply), REQUEST_TIMEOUT_MS);
+}
+
 void onStartLogin(IBase*) {
+    if (g_options.legacy) {
+        installLegacyProxy();
+        kx::message ask;
+        getGlobalHandler()->request(LEGACY_CHALLENGE_COMMAND, identity::IDENTITY_PATH, ask,
+                                    new Call(onLegacyChallenge), REQUEST_TIMEOUT_MS);
+        return;
+    }
     getLogin()->login(g_login.user, g_login.password, new Call(onLogin));
 }
 
@@ -246,6 +313,8 @@ bool parse(int argc, char** argv) {
             g_login.take(argc, argv, ++i);
         } else if (!strcmp(a, "--fetch") && i + 1 < argc)
             g_options.fetch = argv[++i];
+        else if (!strcmp(a, "--legacy"))
+            g_options.legacy = true;
         else if (!strcmp(a, "--via-message"))
             g_options.viaMessage = true;
         else if (!strcmp(a, "--gz"))

@@ -82,7 +82,7 @@ DeviceSession::DeviceSession(DeviceConfig const& config)
       m_account(config.user, config.password, config.form,
                 config.salt.size() == 16 ? config.salt : vector<unsigned char>(16)),
       m_login(nullptr), m_receiveCipher(nullptr), m_sendCipher(nullptr), m_framesIn(0),
-      m_framesOut(0), m_close(false) {
+      m_framesOut(0), m_close(false), m_sender(nullptr) {
     if (!m_config.random)
         m_config.random = platformRandom;
     m_login = new DeviceLogin(m_account, m_config.random, m_config.refuseAll);
@@ -222,7 +222,7 @@ void DeviceSession::takeFrames() {
             log("unreadable message from the program");
             continue;
         }
-        onRequest(request);
+        handleRequest(request);
         if (m_config.closeAfterFrames && m_framesIn >= m_config.closeAfterFrames) {
             log("closing mid-session");
             m_close = true;
@@ -230,7 +230,7 @@ void DeviceSession::takeFrames() {
     }
 }
 
-void DeviceSession::onRequest(kx::message const& request) {
+void DeviceSession::handleRequest(kx::message const& request) {
     kx::message reply = replyTo(request);
     bool handled = false;
     for (IDeviceService* service : m_services) {
@@ -250,7 +250,13 @@ void DeviceSession::onRequest(kx::message const& request) {
 }
 
 void DeviceSession::sendMessage(kx::message const& message) {
-    if (!m_sendCipher || m_close)
+    if (m_close)
+        return;
+    if (m_sender) {
+        m_sender->sendMessage(*this, message);
+        return;
+    }
+    if (!m_sendCipher)
         return;
     vector<unsigned char> plain;
     if (!message.flatten(plain))

@@ -68,6 +68,14 @@ public:
                          vector<unsigned char> const& payload) = 0;
 };
 
+// Carries the session's messages to the program in place of the secure
+// session's frames (the legacy layer does).
+class IMessageSender {
+public:
+    virtual ~IMessageSender() {}
+    virtual void sendMessage(DeviceSession& session, kx::message const& message) = 0;
+};
+
 class DeviceSession {
 public:
     explicit DeviceSession(DeviceConfig const& config);
@@ -95,8 +103,12 @@ public:
     void addChannelService(IChannelService* service);
     // Sends a payload on a channel, cut into chunks.
     void sendRaw(unsigned int channel, vector<unsigned char> const& payload);
-    // Sends a message to the program as one encrypted frame.
+    // Sends a message to the program as one encrypted frame (or through the
+    // sender, when one is set; the session does not own it).
     void sendMessage(kx::message const& message);
+    void setMessageSender(IMessageSender* sender) { m_sender = sender; }
+    // Answers a request from the program through the services.
+    void handleRequest(kx::message const& request);
     void log(string const& line);
     DeviceConfig const& config() const { return m_config; }
     // Frames received from the program.
@@ -107,7 +119,6 @@ private:
     void onSessionBytes(vector<unsigned char> const& payload);
     void takeLoginBytes();
     void takeFrames();
-    void onRequest(kx::message const& request);
 
     DeviceConfig m_config;
     DeviceAccount m_account;
@@ -124,6 +135,7 @@ private:
     unsigned int m_framesIn;
     unsigned int m_framesOut;
     bool m_close;
+    IMessageSender* m_sender;
 };
 
 // The device's reply frame for a request: SYS_TO from the request's
