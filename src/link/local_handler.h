@@ -51,6 +51,9 @@ public:
     unsigned int addObject(kx::message& object);
     void setObject(unsigned int id, kx::message& object);
     bool removeObject(unsigned int id);
+    // Empties the table without telling anyone (the caller sends one
+    // notifyChanged when the table is whole again).
+    void clearObjects() { m_objects.clear(); }
     kx::message notImplemented(kx::message const& request);
 
     Handler* getHandler() { return m_handler; }

@@ -1,5 +1,5 @@
-// File services of the shell that the lower layers use: a fresh temporary
-// file, and the entries of a folder.
+// File services of the platform that every layer may use: a fresh temporary
+// file, the entries of a folder, and moving a finished file over another.
 #pragma once
 
 #include "base/string.h"
@@ -11,3 +11,6 @@ string makeTempFileName();
 // Appends every entry name of the folder except "." and ".."; false, with
 // nothing appended, when the folder cannot be read.
 bool listFolder(string const& folder, vector<string>& names);
+// Moves the file over the target, replacing it, copying where the two lie on
+// different volumes; false (both files as they were) when that fails.
+bool replaceFile(string const& from, string const& to);

@@ -1,9 +1,12 @@
-// The shell's file services: temporary files and folder listings.
+// The platform's file services: temporary files, folder listings and
+// replacing a file by another.
 #include <windows.h>
 
-#include "app/files.h"
+#include "base/files.h"
 
 #include <gtest/gtest.h>
+
+#include <stdio.h>
 
 #include <algorithm>
 #include <string>
@@ -45,6 +48,25 @@ TEST(ShellFiles, FolderListingLeavesOutTheDotEntries) {
     vector<string> none;
     EXPECT_FALSE(listFolder("Z:\\no\\such\\folder\\here", none));
     EXPECT_TRUE(none.empty());
+}
+
+TEST(ShellFiles, ReplacingMovesTheNewFileOverTheOld) {
+    string from = makeTempFileName();
+    string to = makeTempFileName();
+    FILE* f = fopen(from.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fputs("new", f);
+    fclose(f);
+    ASSERT_TRUE(replaceFile(from, to));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(from.c_str()));
+    f = fopen(to.c_str(), "rb");
+    ASSERT_TRUE(f);
+    char text[8] = {0};
+    fread(text, 1, sizeof text - 1, f);
+    fclose(f);
+    EXPECT_STREQ("new", text);
+    EXPECT_FALSE(replaceFile(from, to)) << "nothing left to move";
+    DeleteFileA(to.c_str());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Temporary files and folder listings (see files.h).
 #include <windows.h>
 
-#include "app/files.h"
+#include "base/files.h"
 
 string makeTempFileName() {
     char folder[MAX_PATH];
@@ -26,4 +26,10 @@ bool listFolder(string const& folder, vector<string>& names) {
     } while (FindNextFileA(search, &entry));
     FindClose(search);
     return true;
+}
+
+bool replaceFile(string const& from, string const& to) {
+    return MoveFileExA(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED |
+                           MOVEFILE_WRITE_THROUGH) != 0;
 }

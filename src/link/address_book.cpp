@@ -1,0 +1,355 @@
+// The address book handler (see address_book.h): entries added, replaced
+// and removed, the list filter, opening and saving the book's file with its
+// password checks, importing and exporting address lists, and the factory
+// of the three in-process lists.
+#include "link/address_book.h"
+
+#include "base/keys.h"
+#include "base/stream.h"
+#include "fields/address_convertors.h"
+#include "fields/convertor.h"
+#include "link/group_list.h"
+#include "link/system_random.h"
+#include "uik/timer.h"
+
+namespace {
+
+unsigned int const NO_TIMER = 0xFFFFFFFFu;
+// The system's namespace of keys (SYS_TO, SYS_CMD, ...): not an entry's.
+unsigned int const SYSTEM_KEYS = 0x00ff0000u;
+
+// What reading a file found.
+struct LoadResult {
+    bool fileRead;
+    BookStatus status;
+};
+
+class AddressBookHandler : public LocalHandler {
+public:
+    AddressBookHandler()
+        : LocalHandler(ADDRESS_BOOK_ID), m_savePending(false), m_saveTimer(NO_TIMER),
+          m_locked(false), m_mismatch(false), m_macValidator(macAddressConvertor(false)),
+          m_saveListener(createMemberListener(this, &AddressBookHandler::onSaveTimer)) {}
+
+    ~AddressBookHandler() override { stopSaveTimer(); }
+
+    void setLists(GroupListHandler* groups, SessionListHandler* sessions) {
+        m_groups = groups;
+        m_sessions = sessions;
+    }
+    GroupListHandler* groups() { return m_groups; }
+    SessionListHandler* sessions() { return m_sessions; }
+
+    void dispatch(kx::message const& request) override {
+        if (request.getU32(kx::SYS_CMD, 0) != kx::CMD_ADDOBJ) {
+            LocalHandler::dispatch(request);
+            return;
+        }
+        scheduleSave();
+        kx::message entry(request);
+        entry.removeMatching(SYSTEM_KEYS, SYSTEM_KEYS);
+        unsigned int id = addEntry(entry);
+        kx::message reply;
+        reply.setU32(kx::STD_ID, id);
+        getHandler()->reply(request, reply);
+        // Subscribers hear of the stored entry once more, after the reply.
+        map<unsigned int, kx::message>::iterator stored = objects().find(id);
+        if (stored != objects().end())
+            notify(stored->second);
+    }
+
+    kx::message getAll(kx::message const& request) override {
+        kx::message page = LocalHandler::getAll(request);
+        if (isError(page, nullptr, nullptr))
+            return page;
+        if (!m_errorText.empty())
+            page.setStringArray(book::STATUS_TEXTS, vector<string>(1, m_errorText));
+        if (m_mismatch)
+            page.setBool(book::LOCKED, true);
+        return page;
+    }
+
+    kx::message onRemoveObj(kx::message const& request) override {
+        scheduleSave();
+        unsigned int id = request.getU32(kx::STD_ID, 0xFFFFFFFFu);
+        map<unsigned int, kx::message>::iterator entry = objects().find(id);
+        if (entry == objects().end())
+            return errorMessage(kx::ERROR_UNKNOWNID, string());
+        giveGroupBack(id, entry->second.getString(book::GROUP));
+        removeObject(id);
+        return kx::message();
+    }
+
+    bool isHidden(kx::message const& entry) override {
+        if (m_filterTag.empty())
+            return false;
+        if (!m_macValidator->isValid(entry.getString(book::ADDRESS)))
+            return true;
+        string tag = entry.getString(book::FILTER_TAG);
+        return !tag.empty() && tag != m_filterTag;
+    }
+
+    kx::message onCommand(unsigned int command, kx::message const& request) override {
+        string path = request.getString(book::ADDRESS);
+        string password = request.getString(book::PASSWORD);
+        switch (command) {
+        case book::CMD_IMPORT:
+            return importList(path);
+        case book::CMD_EXPORT:
+            return exportList(path, request.getBool(book::KEEP_PASSWORD, false));
+        case book::CMD_OPEN: {
+            kx::message reply;
+            reply.setBool(book::LOCKED, !loadConfig(path, password));
+            return reply;
+        }
+        case book::CMD_SET_PASSWORD:
+            return setPassword(password);
+        case book::CMD_SAVE_AS:
+            if (!write(path, password))
+                return errorMessage(kx::ERROR_FAILED, "could not save " + path);
+            return kx::message();
+        case book::CMD_SESSIONS_FOLDER:
+            if (m_sessions)
+                m_sessions->rescan(path);
+            return kx::message();
+        case book::CMD_FILTER:
+            m_filterTag = request.getString(book::FILTER_TAG);
+            notifyChanged();
+            return kx::message();
+        default:
+            return notImplemented(request);
+        }
+    }
+
+    void onLastUnsubscribed() override { save(true); }
+
+private:
+    // Adds the entry, or replaces the one with the same address and login;
+    // its id.
+    unsigned int addEntry(kx::message entry) {
+        string address = entry.getString(book::ADDRESS);
+        string login = entry.getString(book::LOGIN);
+        string group = entry.getString(book::GROUP);
+        for (auto const& stored : objects()) {
+            if (stored.second.getString(book::ADDRESS) != address ||
+                stored.second.getString(book::LOGIN) != login)
+                continue;
+            unsigned int id = stored.first;
+            entry.setU32(book::GROUP_ID, regroup(id, stored.second.getString(book::GROUP), group));
+            setObject(id, entry);
+            return id;
+        }
+        unsigned int groupId = NO_GROUP;
+        bool holds = !group.empty() && m_groups;
+        if (holds)
+            groupId = m_groups->take(group);
+        else if (m_groups)
+            groupId = m_groups->find(group);
+        entry.setU32(book::GROUP_ID, groupId);
+        if (!entry.hasValue(book::SESSION))
+            entry.setString(book::SESSION, book::OWN_SESSION);
+        unsigned int id = addObject(entry);
+        if (holds)
+            m_holdsGroup[id] = true;
+        return id;
+    }
+
+    // An entry's group changes: the group it held (if any) is given back
+    // and the new one taken; the same name changes nothing.
+    unsigned int regroup(unsigned int id, string const& from, string const& to) {
+        if (!m_groups)
+            return NO_GROUP;
+        if (from == to)
+            return m_groups->find(to);
+        giveGroupBack(id, from);
+        m_holdsGroup[id] = true;
+        return m_groups->take(to);
+    }
+
+    void giveGroupBack(unsigned int id, string const& group) {
+        map<unsigned int, bool>::iterator held = m_holdsGroup.find(id);
+        if (held == m_holdsGroup.end())
+            return;
+        m_holdsGroup.erase(held);
+        if (m_groups)
+            m_groups->release(group);
+    }
+
+    void emptyTable() {
+        for (auto const& stored : objects())
+            giveGroupBack(stored.first, stored.second.getString(book::GROUP));
+        clearObjects();
+        notifyChanged();
+    }
+
+    vector<kx::message> entriesInOrder() {
+        vector<kx::message> entries;
+        for (auto const& stored : objects())
+            entries.push_back(stored.second);
+        return entries;
+    }
+
+    bool loadConfig(string const& path, string const& password) {
+        logStream << "loadConfig " << path << endl;
+        m_path = path;
+        m_password = password;
+        m_locked = false;
+        if (m_errorText == book::READ_FAILED)
+            m_errorText = string();
+        emptyTable();
+        LoadResult result = load(path, false, password);
+        if (result.status == BOOK_NEEDS_PASSWORD)
+            m_locked = true;
+        if (result.status == BOOK_FOREIGN) {
+            // Never saved over: the file may be someone else's.
+            logStream << "ERROR: " << path << " is not an address book" << endl;
+            m_locked = true;
+            m_errorText = book::READ_FAILED;
+            notifyChanged();
+        }
+        return !m_locked;
+    }
+
+    LoadResult load(string const& path, bool oldAllowed, string const& password) {
+        vector<unsigned char> bytes;
+        if (!readWholeFile(path, bytes))
+            return LoadResult{false, BOOK_OK};
+        BookContents contents = readBook(bytes.data(), bytes.size(), oldAllowed, password);
+        if (contents.skipped)
+            logStream << "WARNING: " << contents.skipped << " records of " << path
+                      << " do not read - left out" << endl;
+        for (kx::message const& entry : contents.entries)
+            addEntry(entry);
+        return LoadResult{true, contents.status};
+    }
+
+    bool checkPassword(string const& path, string const& password) {
+        vector<unsigned char> bytes;
+        if (!readWholeFile(path, bytes))
+            return true;
+        return bookAcceptsPassword(bytes.data(), bytes.size(), password);
+    }
+
+    bool write(string const& path, string const& password) {
+        unsigned char nonce[BOOK_NONCE_LENGTH] = {0};
+        if (!password.empty() && !systemRandom(nonce, sizeof nonce)) {
+            logStream << "ERROR: no random bytes for the address book's nonce" << endl;
+            return false;
+        }
+        return writeFileSafely(path, bookBytes(entriesInOrder(), password, nonce));
+    }
+
+    void stopSaveTimer() {
+        if (m_saveTimer != NO_TIMER)
+            removeTimerByID(m_saveTimer);
+        m_saveTimer = NO_TIMER;
+    }
+
+    void scheduleSave() {
+        if (m_savePending)
+            return;
+        m_savePending = true;
+        m_saveTimer = addTimer(book::SAVE_DELAY_MS, m_saveListener, nullptr, false);
+    }
+
+    void onSaveTimer(IBase*) {
+        m_saveTimer = NO_TIMER;
+        save(true);
+    }
+
+    // False when a write was due and failed or was refused.
+    bool save(bool check) {
+        if (!m_savePending || m_locked)
+            return true;
+        stopSaveTimer();
+        m_savePending = false;
+        if (check && !checkPassword(m_path, m_password)) {
+            m_mismatch = true;
+            notifyChanged();
+            return false;
+        }
+        if (!write(m_path, m_password)) {
+            m_errorText = book::SAVE_FAILED;
+            notifyChanged();
+            return false;
+        }
+        if (!m_errorText.empty()) {
+            m_errorText = string();
+            notifyChanged();
+        }
+        return true;
+    }
+
+    kx::message setPassword(string const& password) {
+        m_password = password;
+        if (m_locked) {
+            if (!loadConfig(m_path, password))
+                return errorMessage(kx::ERROR_FAILED, string());
+            return kx::message();
+        }
+        m_savePending = true;
+        if (m_mismatch && !checkPassword(m_path, password))
+            return errorMessage(kx::ERROR_FAILED, string());
+        m_mismatch = false;
+        if (!save(false))
+            return errorMessage(kx::ERROR_FAILED, book::SAVE_FAILED);
+        return kx::message();
+    }
+
+    kx::message importList(string const& path) {
+        scheduleSave();
+        LoadResult result = load(path, true, string());
+        if (!result.fileRead)
+            return errorMessage(kx::ERROR_FAILED, "could not read " + path);
+        if (result.status == BOOK_NEEDS_PASSWORD)
+            return errorMessage(kx::ERROR_FAILED, path + " needs a password");
+        if (result.status == BOOK_FOREIGN)
+            return errorMessage(kx::ERROR_FAILED, path + " is not an address list");
+        return kx::message();
+    }
+
+    kx::message exportList(string const& path, bool withPasswords) {
+        if (!writeFileSafely(path, addressListBytes(entriesInOrder(), withPasswords)))
+            return errorMessage(kx::ERROR_FAILED, "could not write " + path);
+        return kx::message();
+    }
+
+    bool m_savePending;
+    unsigned int m_saveTimer;
+    Reference<GroupListHandler> m_groups;
+    Reference<SessionListHandler> m_sessions;
+    string m_path;
+    bool m_locked;
+    bool m_mismatch;
+    string m_password;
+    string m_filterTag;
+    string m_errorText;
+    Reference<IConvertor> m_macValidator;
+    Reference<EventListener> m_saveListener;
+    // Entries that hold a count on their group.
+    map<unsigned int, bool> m_holdsGroup;
+};
+
+Reference<AddressBookHandler> g_book;
+
+} // namespace
+
+void createLocalHandlers() {
+    if (g_book)
+        return;
+    Reference<AddressBookHandler> made(new AddressBookHandler);
+    made->setLists(new GroupListHandler, new SessionListHandler);
+    g_book = made;
+}
+
+void releaseLocalHandlers() {
+    g_book = nullptr;
+}
+
+GroupListHandler* getGroupList() {
+    return g_book ? g_book->groups() : nullptr;
+}
+
+SessionListHandler* getSessionList() {
+    return g_book ? g_book->sessions() : nullptr;
+}

@@ -1,0 +1,46 @@
+// The address book: the saved devices of the connect window, served by the
+// in-process handler with the fixed id 1 as a table of entries (address,
+// login, password, note, secure mode, session, keep-password flag, group,
+// filter tag), kept in its file (see address_book_file.h), optionally
+// encrypted under a master password, with commands to open, save, import
+// and export; it drives the group list (id 2) and the sessions list (id 5).
+// createLocalHandlers() makes the three before any endpoint asks for a free
+// slot; releaseLocalHandlers() lets them go.
+#pragma once
+
+#include "base/message.h"
+#include "link/address_book_file.h"
+
+class GroupListHandler;
+class SessionListHandler;
+
+unsigned int const ADDRESS_BOOK_ID = 1;
+
+namespace book {
+// Commands (plain numbers in SYS_CMD).
+unsigned int const CMD_IMPORT = 1;
+unsigned int const CMD_EXPORT = 2;
+unsigned int const CMD_OPEN = 3;
+unsigned int const CMD_SET_PASSWORD = 4;
+unsigned int const CMD_SAVE_AS = 5;
+unsigned int const CMD_SESSIONS_FOLDER = 6;
+unsigned int const CMD_FILTER = 7;
+// Open's reply: the book is locked; in a load page: the file on disk no
+// longer takes the master password.
+kx::bool_id const LOCKED(0x00000002);
+// In every load page while the last save (or open) failed: its text.
+kx::string_array_id const STATUS_TEXTS(0xa0fe001c);
+// A new entry without a session gets this one.
+char const* const OWN_SESSION = "<own>";
+char const* const SAVE_FAILED = "Could not save configuration";
+char const* const READ_FAILED = "Could not read configuration";
+unsigned int const SAVE_DELAY_MS = 100;
+} // namespace book
+
+// Makes the address book, the group list and the sessions list, once.
+void createLocalHandlers();
+// Lets them go (the book does not save on its way out).
+void releaseLocalHandlers();
+// The lists of the handlers made; null before and after.
+GroupListHandler* getGroupList();
+SessionListHandler* getSessionList();

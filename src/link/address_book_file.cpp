@@ -1,0 +1,368 @@
+// The address book's file and address lists (see address_book_file.h).
+#include "link/address_book_file.h"
+
+#include "base/files.h"
+#include "base/stream.h"
+#include "base/tree.h"
+#include "crypto/rc4.h"
+#include "crypto/sha1.h"
+#include "crypto/wipe.h"
+#include "link/user_protect.h"
+
+#include <stdio.h>
+
+namespace {
+
+unsigned int g_writes = 0;
+
+// A reader over bytes with the stream's end flag: a read that wants more
+// than is left takes what is left and sets the flag.
+class ByteReader {
+public:
+    ByteReader(unsigned char const* data, unsigned int n)
+        : m_data(data), m_n(n), m_at(0), m_end(false) {}
+    bool read(unsigned char* out, unsigned int count) {
+        if (count > m_n - m_at) {
+            m_at = m_n;
+            m_end = true;
+            return false;
+        }
+        for (unsigned int i = 0; i < count; ++i)
+            out[i] = m_data[m_at + i];
+        m_at += count;
+        return true;
+    }
+    bool readU32(unsigned int& value) {
+        unsigned char b[4];
+        if (!read(b, 4))
+            return false;
+        value = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<unsigned int>(b[3]) << 24);
+        return true;
+    }
+    bool readU16(unsigned int& value) {
+        unsigned char b[2];
+        if (!read(b, 2))
+            return false;
+        value = b[0] | (b[1] << 8);
+        return true;
+    }
+    void skip(unsigned int count) { m_at = count > m_n - m_at ? m_n : m_at + count; }
+    bool atEnd() const { return m_end; }
+    unsigned int position() const { return m_at; }
+
+private:
+    unsigned char const* m_data;
+    unsigned int m_n;
+    unsigned int m_at;
+    bool m_end;
+};
+
+void putU32(vector<unsigned char>& out, unsigned int value) {
+    for (unsigned int i = 0; i < 4; ++i)
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+void putU16(vector<unsigned char>& out, unsigned int value) {
+    out.push_back(static_cast<unsigned char>(value));
+    out.push_back(static_cast<unsigned char>(value >> 8));
+}
+
+// The keystream of an encrypted file, positioned after the dropped bytes.
+void keyStream(Rc4& rc4, unsigned char const* nonce, string const& password) {
+    Sha1 sha1;
+    sha1.update(nonce, BOOK_NONCE_LENGTH);
+    sha1.update(password);
+    unsigned char key[20];
+    sha1.final(key);
+    rc4.init(key, sizeof key);
+    secureWipe(key, sizeof key);
+    rc4.discard(BOOK_KEYSTREAM_DROP);
+}
+
+// A stored entry as it is in memory: the sealed password opened.
+kx::message openedEntry(kx::message entry) {
+    if (!entry.hasValue(book::SEALED_PASSWORD))
+        return entry;
+    string password;
+    if (unprotectForUser(entry.getRaw(book::SEALED_PASSWORD), password))
+        entry.setString(book::PASSWORD, password);
+    else
+        logStream << "WARNING: a saved password of " << entry.getString(book::ADDRESS)
+                  << " does not open for this user" << endl;
+    entry.removeValue(book::SEALED_PASSWORD);
+    return entry;
+}
+
+// An entry as it goes into a file without a master password.
+kx::message sealedEntry(kx::message entry) {
+    if (!entry.hasValue(book::PASSWORD))
+        return entry;
+    string password = entry.getString(book::PASSWORD);
+    entry.removeValue(book::PASSWORD);
+    if (password.empty())
+        return entry;
+    vector<unsigned char> sealed;
+    if (protectForUser(password, sealed))
+        entry.setRaw(book::SEALED_PASSWORD, sealed);
+    else
+        logStream << "WARNING: the password of " << entry.getString(book::ADDRESS)
+                  << " is not saved: it cannot be protected for this user" << endl;
+    return entry;
+}
+
+void readRecords(ByteReader& in, BookContents& contents) {
+    for (;;) {
+        unsigned int length = 0;
+        if (!in.readU32(length))
+            return;
+        if (length > BOOK_MAX_RECORD) {
+            logStream << "ERROR: address book record of " << length << " bytes - stopped reading"
+                      << endl;
+            contents.cut = true;
+            return;
+        }
+        vector<unsigned char> record(length);
+        if (!in.read(record.data(), length)) {
+            logStream << "ERROR: address book cut short - stopped reading" << endl;
+            contents.cut = true;
+            return;
+        }
+        kx::message entry;
+        if (!entry.unflatten(record.data(), length, 0)) {
+            ++contents.skipped;
+            continue;
+        }
+        contents.entries.push_back(openedEntry(entry));
+    }
+}
+
+typedef map<string, vector<unsigned char>> OldRecord;
+
+// One record of the older form; false when it took no bytes at all.
+bool readOldRecord(ByteReader& in, OldRecord& record) {
+    unsigned int start = in.position();
+    for (;;) {
+        if (in.atEnd())
+            break;
+        unsigned int size = 0;
+        if (!in.readU16(size) || size == 0)
+            break;
+        unsigned char keyLength = 0;
+        if (!in.read(&keyLength, 1))
+            break;
+        if (keyLength >= size) {
+            logStream << "ERROR: bad record - skipping" << endl;
+            in.skip(size - 1);
+            continue;
+        }
+        string key(static_cast<unsigned int>(keyLength), '\0');
+        if (!in.read(reinterpret_cast<unsigned char*>(key.data()), keyLength)) {
+            logStream << "ERROR: could not read key" << endl;
+            break;
+        }
+        vector<unsigned char> value(size - keyLength - 1);
+        if (!in.read(value.data(), value.size())) {
+            logStream << "ERROR: could not read value" << endl;
+            break;
+        }
+        record[key] = value;
+    }
+    return in.position() != start;
+}
+
+string textOf(OldRecord const& record, char const* key, char const* otherwise) {
+    OldRecord::const_iterator it = record.find(key);
+    if (it == record.end())
+        return otherwise;
+    return string(reinterpret_cast<char const*>(it->second.data()), it->second.size());
+}
+
+bool flagOf(OldRecord const& record, char const* key, bool otherwise) {
+    OldRecord::const_iterator it = record.find(key);
+    if (it == record.end() || it->second.size() != 1)
+        return otherwise;
+    return it->second[0] != 0;
+}
+
+void readAddressList(ByteReader& in, BookContents& contents) {
+    while (!in.atEnd()) {
+        OldRecord record;
+        if (!readOldRecord(in, record))
+            return;
+        if (textOf(record, "type", "") != "addr")
+            continue;
+        kx::message entry;
+        entry.setString(book::ADDRESS, textOf(record, "host", ""));
+        entry.setString(book::LOGIN, textOf(record, "login", "admin"));
+        entry.setString(book::PASSWORD, textOf(record, "pwd", ""));
+        entry.setString(book::NOTE, textOf(record, "note", ""));
+        entry.setString(book::GROUP, textOf(record, "group", ""));
+        entry.setBool(book::SECURE, flagOf(record, "secure-mode", true));
+        entry.setBool(book::KEEP_PASSWORD, flagOf(record, "keep-pwd", true));
+        contents.entries.push_back(entry);
+    }
+}
+
+void putField(vector<unsigned char>& out, char const* key, vector<unsigned char> const& value) {
+    string k(key);
+    unsigned int size = k.length() + value.size() + 1;
+    if (size > 0xffff) {
+        logStream << "WARNING: the value of " << k << " is too long for an address list" << endl;
+        return;
+    }
+    putU16(out, size);
+    out.push_back(static_cast<unsigned char>(k.length()));
+    out.insert(out.end(), reinterpret_cast<unsigned char const*>(k.c_str()),
+               reinterpret_cast<unsigned char const*>(k.c_str()) + k.length());
+    out.insert(out.end(), value.begin(), value.end());
+}
+
+vector<unsigned char> textBytes(string const& text) {
+    return vector<unsigned char>(reinterpret_cast<unsigned char const*>(text.c_str()),
+                                 reinterpret_cast<unsigned char const*>(text.c_str()) +
+                                     text.length());
+}
+
+} // namespace
+
+BookContents readBook(unsigned char const* data, unsigned int n, bool oldAllowed,
+                      string const& password) {
+    BookContents contents;
+    ByteReader in(data, n);
+    unsigned int magic = 0;
+    if (!in.readU32(magic)) {
+        // An empty file is an empty book; a few stray bytes are not a book.
+        if (n != 0)
+            contents.status = BOOK_FOREIGN;
+        return contents;
+    }
+    if (oldAllowed && magic == ADDRESS_LIST_MAGIC) {
+        readAddressList(in, contents);
+        return contents;
+    }
+    if (magic == BOOK_ENTRIES_MAGIC) {
+        readRecords(in, contents);
+        return contents;
+    }
+    if (magic != BOOK_ENCRYPTED_MAGIC) {
+        contents.status = BOOK_FOREIGN;
+        return contents;
+    }
+    if (password.empty()) {
+        contents.status = BOOK_NEEDS_PASSWORD;
+        return contents;
+    }
+    if (n < 4 + BOOK_NONCE_LENGTH + 4) {
+        contents.status = BOOK_FOREIGN;
+        return contents;
+    }
+    Rc4 rc4;
+    keyStream(rc4, data + 4, password);
+    vector<unsigned char> plain(data + 4 + BOOK_NONCE_LENGTH, data + n);
+    rc4.xorStream(plain.data(), plain.data(), plain.size());
+    ByteReader inner(plain.data(), plain.size());
+    if (!inner.readU32(magic) || magic != BOOK_ENTRIES_MAGIC)
+        contents.status = BOOK_NEEDS_PASSWORD;
+    else
+        readRecords(inner, contents);
+    secureWipe(plain.data(), plain.size());
+    return contents;
+}
+
+bool bookAcceptsPassword(unsigned char const* data, unsigned int n, string const& password) {
+    ByteReader in(data, n);
+    unsigned int magic = 0;
+    if (!in.readU32(magic) || magic != BOOK_ENCRYPTED_MAGIC)
+        return true;
+    if (password.empty() || n < 4 + BOOK_NONCE_LENGTH + 4)
+        return false;
+    Rc4 rc4;
+    keyStream(rc4, data + 4, password);
+    unsigned char first[4];
+    rc4.xorStream(data + 4 + BOOK_NONCE_LENGTH, first, 4);
+    return (first[0] | (first[1] << 8) | (first[2] << 16) |
+            (static_cast<unsigned int>(first[3]) << 24)) == BOOK_ENTRIES_MAGIC;
+}
+
+vector<unsigned char> bookBytes(vector<kx::message> const& entries, string const& password,
+                                unsigned char const* nonce) {
+    vector<unsigned char> body;
+    putU32(body, BOOK_ENTRIES_MAGIC);
+    for (kx::message const& entry : entries) {
+        vector<unsigned char> flat;
+        (password.empty() ? sealedEntry(entry) : entry).flatten(flat);
+        putU32(body, flat.size());
+        body.insert(body.end(), flat.begin(), flat.end());
+    }
+    if (password.empty())
+        return body;
+    vector<unsigned char> file;
+    putU32(file, BOOK_ENCRYPTED_MAGIC);
+    file.insert(file.end(), nonce, nonce + BOOK_NONCE_LENGTH);
+    Rc4 rc4;
+    keyStream(rc4, nonce, password);
+    rc4.xorStream(body.data(), body.data(), body.size());
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+vector<unsigned char> addressListBytes(vector<kx::message> const& entries, bool withPasswords) {
+    vector<unsigned char> out;
+    putU32(out, ADDRESS_LIST_MAGIC);
+    for (kx::message const& entry : entries) {
+        bool keep = entry.getBool(book::KEEP_PASSWORD, false);
+        // Keys in byte order.
+        putField(out, "group", textBytes(entry.getString(book::GROUP)));
+        putField(out, "host", textBytes(entry.getString(book::ADDRESS)));
+        putField(out, "keep-pwd", vector<unsigned char>(1, withPasswords && keep ? 1 : 0));
+        putField(out, "login", textBytes(entry.getString(book::LOGIN)));
+        putField(out, "note", textBytes(entry.getString(book::NOTE)));
+        if (withPasswords && keep)
+            putField(out, "pwd", textBytes(entry.getString(book::PASSWORD)));
+        putField(out, "secure-mode",
+                 vector<unsigned char>(1, entry.getBool(book::SECURE, false) ? 1 : 0));
+        putField(out, "type", textBytes("addr"));
+        putU16(out, 0);
+    }
+    return out;
+}
+
+bool readWholeFile(string const& path, vector<unsigned char>& bytes) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    bytes.clear();
+    unsigned char buffer[16384];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    bool ok = !ferror(f);
+    fclose(f);
+    return ok;
+}
+
+bool writeFileSafely(string const& path, vector<unsigned char> const& bytes) {
+    string temporary = makeTempFileName();
+    if (temporary.empty()) {
+        logStream << "ERROR: no temporary file for " << path << endl;
+        return false;
+    }
+    FILE* f = fopen(temporary.c_str(), "wb");
+    bool ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && fclose(f) != 0)
+        ok = false;
+    if (!ok)
+        logStream << "ERROR: could not write " << temporary << endl;
+    else if (!(ok = replaceFile(temporary, path)))
+        logStream << "ERROR: could not move " << temporary << " over " << path << endl;
+    if (!ok) {
+        remove(temporary.c_str());
+        return false;
+    }
+    ++g_writes;
+    return true;
+}
+
+unsigned int safeWriteCount() {
+    return g_writes;
+}

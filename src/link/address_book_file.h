@@ -1,0 +1,85 @@
+// The address book's file and the address lists it exports and imports.
+//
+// Book file (integers little-endian):
+//   [0x4011f00d][32-byte nonce]   only in an encrypted file, in the clear
+//   [0xc01df00d]                  then records to the end of the file:
+//   [u32 n][n bytes: one entry's "M2" form] ...
+// In an encrypted file every byte from 0xc01df00d on passes through RC4
+// keyed with SHA-1(nonce, password), 768 keystream bytes dropped.
+//
+// Address list (the older record form): [0xbec0100f], then records, each a
+// run of fields [u16 size][u8 key length][key][value] ended by a u16 0, where
+// size = key length + value length + 1; keys in byte order.
+//
+// Without a master password, saved passwords are sealed for the current
+// user (raw key 12 in place of string key 3); a plain password from an older
+// file still reads.
+#pragma once
+
+#include "base/message.h"
+#include "base/string.h"
+#include "base/vector.h"
+
+namespace book {
+kx::string_id const ADDRESS(0x20000001);
+kx::string_id const LOGIN(0x20000002);
+kx::string_id const PASSWORD(0x20000003);
+kx::string_id const NOTE(0x20000004);
+kx::bool_id const SECURE(0x00000005);
+kx::string_id const SESSION(0x20000006);
+kx::bool_id const KEEP_PASSWORD(0x00000007);
+kx::string_id const GROUP(0x20000008);
+kx::u32_id const GROUP_ID(0x08000009);
+kx::string_id const FILTER_TAG(0x2000000b);
+kx::raw_id const SEALED_PASSWORD(0x3000000c);
+} // namespace book
+
+unsigned int const BOOK_ENCRYPTED_MAGIC = 0x4011f00du;
+unsigned int const BOOK_ENTRIES_MAGIC = 0xc01df00du;
+unsigned int const ADDRESS_LIST_MAGIC = 0xbec0100fu;
+unsigned int const BOOK_NONCE_LENGTH = 32;
+unsigned int const BOOK_MAX_RECORD = 0xffff;
+unsigned int const BOOK_KEYSTREAM_DROP = 768;
+
+enum BookStatus {
+    // Read (an empty or missing file reads as no entries).
+    BOOK_OK,
+    // Encrypted, and the password is missing or does not open it.
+    BOOK_NEEDS_PASSWORD,
+    // Not an address book (nor an address list, where one was allowed).
+    BOOK_FOREIGN,
+};
+
+struct BookContents {
+    BookStatus status = BOOK_OK;
+    vector<kx::message> entries;
+    // Records that did not parse and were left out.
+    unsigned int skipped = 0;
+    // The records ended early: a bad length or a cut file.
+    bool cut = false;
+};
+
+// Reads a file's bytes; oldAllowed also takes an address list. Entries come
+// with their passwords unsealed.
+BookContents readBook(unsigned char const* data, unsigned int n, bool oldAllowed,
+                      string const& password);
+// Whether the bytes open with the password; true for a file that is not
+// encrypted.
+bool bookAcceptsPassword(unsigned char const* data, unsigned int n, string const& password);
+// The bytes of a book file; encrypted under a non-empty password with the
+// nonce. Without a password the passwords are sealed for the current user
+// (or left out, with a warning, where they cannot be).
+vector<unsigned char> bookBytes(vector<kx::message> const& entries, string const& password,
+                                unsigned char const* nonce);
+// The bytes of an address list; passwords only when asked and the entry
+// keeps its password.
+vector<unsigned char> addressListBytes(vector<kx::message> const& entries, bool withPasswords);
+
+// The whole file; false when it cannot be opened (or read).
+bool readWholeFile(string const& path, vector<unsigned char>& bytes);
+// Writes the bytes to a new temporary file and, once they are all written,
+// moves it over the target. On failure the target is untouched, the
+// temporary file is gone, and the result is false.
+bool writeFileSafely(string const& path, vector<unsigned char> const& bytes);
+// Completed writes of writeFileSafely (tests).
+unsigned int safeWriteCount();

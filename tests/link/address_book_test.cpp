@@ -1,0 +1,531 @@
+// The address book and its lists: entries added, replaced and removed with
+// their groups, the list filter, plain and encrypted files read back, wrong
+// and changed master passwords, saves gathered into one write, failed saves
+// that keep the old file, damaged and foreign files, address lists exported
+// and imported, the sessions folder, and the device kept away from the
+// three fixed ids.
+#include "link_test_util.h"
+
+#include "base/keys.h"
+#include "link/address_book.h"
+#include "link/group_list.h"
+#include "link/user_protect.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#ifdef _WIN32
+#include <direct.h>
+#define makeFolder(path) _mkdir(path)
+#else
+#include <sys/stat.h>
+#define makeFolder(path) mkdir(path, 0755)
+#endif
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace linktest;
+
+namespace {
+
+typedef std::vector<unsigned char> Bytes;
+
+std::string tempPath(char const* name) {
+    return ::testing::TempDir() + name;
+}
+
+Bytes readFile(std::string const& path) {
+    Bytes bytes;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
+    int c;
+    while ((c = fgetc(f)) != EOF)
+        bytes.push_back(static_cast<unsigned char>(c));
+    fclose(f);
+    return bytes;
+}
+
+void writeFile(std::string const& path, Bytes const& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f != nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+bool contains(Bytes const& haystack, std::string const& needle) {
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
+           haystack.end();
+}
+
+std::string firstStatus(kx::message const& page) {
+    vector<string> texts = page.getStringArray(book::STATUS_TEXTS);
+    return texts.empty() ? std::string() : std::string(texts[0].c_str());
+}
+
+unsigned int firstWord(Bytes const& b) {
+    return b.size() < 4 ? 0 : b[0] | (b[1] << 8) | (b[2] << 16) | (unsigned(b[3]) << 24);
+}
+
+// A stand-in for the platform's protection where it has none (natively):
+// reversible, and plainly not the password's own bytes.
+bool fakeProtect(string const& secret, vector<unsigned char>& sealed) {
+    sealed = vector<unsigned char>(1, 0xA5);
+    for (unsigned int i = 0; i < secret.length(); ++i)
+        sealed.push_back(static_cast<unsigned char>(secret[i] ^ 0x5A));
+    return true;
+}
+
+bool fakeUnprotect(vector<unsigned char> const& sealed, string& secret) {
+    if (sealed.empty() || sealed[0] != 0xA5)
+        return false;
+    secret = string();
+    for (unsigned int i = 1; i < sealed.size(); ++i)
+        secret += static_cast<char>(sealed[i] ^ 0x5A);
+    return true;
+}
+
+kx::message entry(char const* address, char const* login, char const* group = nullptr) {
+    kx::message e;
+    e.setString(book::ADDRESS, address);
+    e.setString(book::LOGIN, login);
+    e.setString(book::PASSWORD, "secret-of-" + string(address));
+    e.setBool(book::SECURE, true);
+    e.setBool(book::KEEP_PASSWORD, true);
+    if (group)
+        e.setString(book::GROUP, group);
+    return e;
+}
+
+class AddressBookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        releaseLooper();
+        releaseLocalHandlers();
+        createLocalHandlers();
+        client = createHandler(nullptr, NO_HANDLER_ID);
+        vector<unsigned char> probe;
+        if (!platformProtect("probe", probe))
+            setUserProtection(fakeProtect, fakeUnprotect);
+        remove(path.c_str());
+    }
+    void TearDown() override {
+        client = nullptr;
+        releaseLocalHandlers();
+        releaseLooper();
+        setUserProtection(nullptr, nullptr);
+        remove(path.c_str());
+    }
+    kx::message call(unsigned int command, unsigned int id, kx::message m = kx::message()) {
+        unsigned int const to[3] = {0, id, PATH_END};
+        Reference<Recorder> reply(new Recorder);
+        client->request(command, to, m, reply, 0);
+        clock.advance(0);
+        EXPECT_EQ(1u, reply->events.size());
+        return reply->events.empty() ? kx::message() : messageOf(reply->events[0]);
+    }
+    kx::message book(unsigned int command, kx::message m = kx::message()) {
+        return call(command, ADDRESS_BOOK_ID, m);
+    }
+    kx::message withPath(std::string const& p, char const* password = nullptr) {
+        kx::message m;
+        m.setString(book::ADDRESS, p.c_str());
+        if (password)
+            m.setString(book::PASSWORD, password);
+        return m;
+    }
+    unsigned int add(kx::message e) { return book(kx::CMD_ADDOBJ, e).getU32(kx::STD_ID); }
+    // The visible entries (or list objects) of a handler, all pages.
+    std::vector<kx::message> load(unsigned int id, kx::message* firstPage = nullptr) {
+        std::vector<kx::message> all;
+        kx::message request;
+        for (int page = 0; page < 100; ++page) {
+            kx::message reply = call(kx::CMD_GETALL, id, request);
+            if (firstPage && page == 0)
+                *firstPage = reply;
+            for (auto const& record : reply.getMessageArray(kx::STD_OBJS))
+                all.push_back(kx::message(record));
+            if (!reply.hasU32(kx::STD_GETALLID))
+                break;
+            request.setU32(kx::STD_GETALLID, reply.getU32(kx::STD_GETALLID));
+        }
+        return all;
+    }
+    std::vector<std::string> names(unsigned int id) {
+        std::vector<std::string> out;
+        for (kx::message const& m : load(id))
+            out.push_back(m.getString(LIST_NAME).c_str());
+        return out;
+    }
+    bool opens(char const* password) {
+        return !book(book::CMD_OPEN, withPath(path, password)).getBool(book::LOCKED, true);
+    }
+    void settle() { clock.advance(book::SAVE_DELAY_MS); }
+
+    ManualClock clock;
+    Reference<Handler> client;
+    std::string path = tempPath("tolvex_book.cdb");
+};
+
+TEST_F(AddressBookTest, EntriesAreKeyedByAddressAndLogin) {
+    Reference<Recorder> notices(new Recorder);
+    kx::message sub;
+    unsigned int const to[3] = {0, ADDRESS_BOOK_ID, PATH_END};
+    client->subscribe(notices, to, sub);
+    clock.advance(0);
+    unsigned int first = add(entry("10.0.0.1", "admin"));
+    EXPECT_EQ(2u, notices->events.size()) << "told twice: on storing, and after the reply";
+    kx::message changed = entry("10.0.0.1", "admin");
+    changed.setString(book::NOTE, "rack 4");
+    EXPECT_EQ(first, add(changed)) << "the same address and login replace";
+    unsigned int other = add(entry("10.0.0.1", "guest"));
+    EXPECT_NE(first, other);
+    std::vector<kx::message> all = load(ADDRESS_BOOK_ID);
+    ASSERT_EQ(2u, all.size());
+    EXPECT_EQ("rack 4", std::string(all[0].getString(book::NOTE).c_str()));
+    EXPECT_FALSE(all[0].hasValue(book::SESSION)) << "a replacing entry keeps no session";
+    EXPECT_EQ("<own>", std::string(all[1].getString(book::SESSION).c_str()));
+    EXPECT_FALSE(all[0].hasArray(kx::SYS_TO)) << "the request's routing is not stored";
+    kx::message gone;
+    gone.setU32(kx::STD_ID, 99);
+    unsigned int code = 0;
+    EXPECT_TRUE(isError(book(kx::CMD_REMOVEOBJ, gone), &code, nullptr));
+    EXPECT_EQ(kx::ERROR_UNKNOWNID, code);
+    gone.setU32(kx::STD_ID, other);
+    EXPECT_FALSE(isError(book(kx::CMD_REMOVEOBJ, gone), nullptr, nullptr));
+    EXPECT_EQ(1u, load(ADDRESS_BOOK_ID).size());
+}
+
+TEST_F(AddressBookTest, GroupsCountTheirEntriesAndGoWithTheLast) {
+    GroupListHandler* groups = getGroupList();
+    unsigned int a = add(entry("10.0.0.1", "x", "Lab"));
+    add(entry("10.0.0.2", "x", "Lab"));
+    add(entry("10.0.0.3", "x", "Lab"));
+    EXPECT_EQ(std::vector<std::string>{"Lab"}, names(GROUP_LIST_ID));
+    EXPECT_EQ(3u, groups->countOf("Lab"));
+    add(entry("10.0.0.1", "x", "Office"));
+    EXPECT_EQ(2u, groups->countOf("Lab"));
+    EXPECT_EQ(1u, groups->countOf("Office"));
+    kx::message stored = load(ADDRESS_BOOK_ID)[0];
+    EXPECT_EQ(groups->find("Office"), stored.getU32(book::GROUP_ID));
+    unsigned int lone = add(entry("10.0.0.9", "x"));
+    EXPECT_EQ(NO_GROUP, load(ADDRESS_BOOK_ID).back().getU32(book::GROUP_ID));
+    EXPECT_EQ(2u, names(GROUP_LIST_ID).size()) << "no group object for an entry without one";
+    // Removing the Office entry gives its count back: the group goes.
+    kx::message remove;
+    remove.setU32(kx::STD_ID, a);
+    book(kx::CMD_REMOVEOBJ, remove);
+    EXPECT_EQ(std::vector<std::string>{"Lab"}, names(GROUP_LIST_ID));
+    remove.setU32(kx::STD_ID, lone);
+    book(kx::CMD_REMOVEOBJ, remove);
+    EXPECT_EQ(2u, groups->countOf("Lab")) << "an entry without a group gives nothing back";
+    // Every other command of the lists is refused.
+    unsigned int code = 0;
+    EXPECT_TRUE(isError(call(kx::CMD_ADDOBJ, GROUP_LIST_ID, entry("a", "b")), &code, nullptr));
+    EXPECT_EQ(kx::ERROR_NOTIMP, code);
+}
+
+TEST_F(AddressBookTest, FilterShowsMacEntriesOfTheTag) {
+    struct Case {
+        char const* address;
+        char const* tag;
+        bool shown;
+    };
+    Case const cases[] = {{"10.0.0.1", nullptr, false},
+                          {"00:0C:42:00:00:01", nullptr, true},
+                          {"00:0C:42:00:00:02", "T", true},
+                          {"00:0C:42:00:00:03", "U", false},
+                          {"00:00:00:00:00:00", nullptr, false}};
+    for (Case const& c : cases) {
+        kx::message e = entry(c.address, "admin");
+        if (c.tag)
+            e.setString(book::FILTER_TAG, c.tag);
+        add(e);
+    }
+    EXPECT_EQ(5u, load(ADDRESS_BOOK_ID).size()) << "no filter, nothing hidden";
+    kx::message filter;
+    filter.setString(book::FILTER_TAG, "T");
+    book(book::CMD_FILTER, filter);
+    std::vector<std::string> shown;
+    for (kx::message const& e : load(ADDRESS_BOOK_ID))
+        shown.push_back(e.getString(book::ADDRESS).c_str());
+    std::vector<std::string> expected;
+    for (Case const& c : cases)
+        if (c.shown)
+            expected.push_back(c.address);
+    EXPECT_EQ(expected, shown);
+}
+
+TEST_F(AddressBookTest, PlainAndEncryptedFilesReadBack) {
+    ASSERT_TRUE(opens(""));
+    add(entry("10.0.0.1", "admin", "Lab"));
+    add(entry("router.example", "ops"));
+    settle();
+    Bytes plain = readFile(path);
+    EXPECT_EQ(BOOK_ENTRIES_MAGIC, firstWord(plain));
+    EXPECT_TRUE(contains(plain, "router.example"));
+    EXPECT_FALSE(contains(plain, "secret-of-")) << "no password in the clear";
+    std::vector<kx::message> before = load(ADDRESS_BOOK_ID);
+
+    // Reopened: the same entries, passwords opened again.
+    ASSERT_TRUE(opens("anything")) << "a plain file opens with any password";
+    std::vector<kx::message> again = load(ADDRESS_BOOK_ID);
+    ASSERT_EQ(2u, again.size());
+    EXPECT_EQ("secret-of-router.example", std::string(again[1].getString(book::PASSWORD).c_str()));
+    EXPECT_EQ(before[0].getString(book::GROUP), again[0].getString(book::GROUP));
+
+    // The next save encrypts under the password given at open.
+    add(entry("10.0.0.3", "admin"));
+    settle();
+    Bytes encrypted = readFile(path);
+    EXPECT_EQ(BOOK_ENCRYPTED_MAGIC, firstWord(encrypted));
+    EXPECT_FALSE(contains(encrypted, "router.example"));
+    EXPECT_FALSE(opens("")) << "no password: locked";
+    EXPECT_TRUE(load(ADDRESS_BOOK_ID).empty());
+    EXPECT_FALSE(opens("wrong")) << "wrong password: locked";
+    ASSERT_TRUE(opens("anything"));
+    ASSERT_EQ(3u, load(ADDRESS_BOOK_ID).size());
+    EXPECT_EQ("secret-of-10.0.0.3",
+              std::string(load(ADDRESS_BOOK_ID)[2].getString(book::PASSWORD).c_str()));
+    // A locked book never saves; setting the right password opens it.
+    EXPECT_FALSE(opens("wrong"));
+    add(entry("10.9.9.9", "admin"));
+    settle();
+    EXPECT_EQ(encrypted, readFile(path));
+    kx::message wrong;
+    wrong.setString(book::PASSWORD, "still wrong");
+    EXPECT_TRUE(isError(book(book::CMD_SET_PASSWORD, wrong), nullptr, nullptr));
+    kx::message right;
+    right.setString(book::PASSWORD, "anything");
+    EXPECT_FALSE(isError(book(book::CMD_SET_PASSWORD, right), nullptr, nullptr));
+    EXPECT_EQ(3u, load(ADDRESS_BOOK_ID).size());
+}
+
+TEST_F(AddressBookTest, WithoutProtectionPasswordsAreLeftOutNotWrittenPlain) {
+    setUserProtection([](string const&, vector<unsigned char>&) { return false; },
+                      [](vector<unsigned char> const&, string&) { return false; });
+    ASSERT_TRUE(opens(""));
+    LogCapture log;
+    add(entry("10.0.0.1", "admin"));
+    settle();
+    EXPECT_FALSE(contains(readFile(path), "secret-of-"));
+    EXPECT_TRUE(log.contains("is not saved: it cannot be protected")) << log.text();
+    // A plain password of an older file still reads.
+    kx::message old = entry("10.0.0.2", "admin");
+    vector<unsigned char> flat;
+    old.flatten(flat);
+    Bytes file = {0x0d, 0xf0, 0x1d, 0xc0, static_cast<unsigned char>(flat.size()), 0, 0, 0};
+    file.insert(file.end(), flat.begin(), flat.end());
+    writeFile(path, file);
+    ASSERT_TRUE(opens(""));
+    EXPECT_EQ("secret-of-10.0.0.2",
+              std::string(load(ADDRESS_BOOK_ID)[0].getString(book::PASSWORD).c_str()));
+}
+
+TEST_F(AddressBookTest, TenQuickAddsMakeOneWrite) {
+    ASSERT_TRUE(opens(""));
+    unsigned int before = safeWriteCount();
+    for (int i = 0; i < 10; ++i) {
+        add(entry(("10.0.1." + std::to_string(i)).c_str(), "admin"));
+        clock.advance(9);
+    }
+    EXPECT_EQ(before, safeWriteCount());
+    settle();
+    EXPECT_EQ(before + 1, safeWriteCount());
+    ASSERT_TRUE(opens(""));
+    EXPECT_EQ(10u, load(ADDRESS_BOOK_ID).size());
+}
+
+TEST_F(AddressBookTest, FailedSavesAndChangedFilesKeepWhatIsOnDisk) {
+    // A folder that does not exist: the save fails and says so.
+    std::string nowhere = tempPath("no-such-folder/book.cdb");
+    book(book::CMD_OPEN, withPath(nowhere));
+    add(entry("10.0.0.1", "admin"));
+    settle();
+    kx::message page;
+    load(ADDRESS_BOOK_ID, &page);
+    EXPECT_EQ(std::string(book::SAVE_FAILED), firstStatus(page));
+
+    // The file was re-encrypted elsewhere under another password: the save
+    // is refused until the password matches again.
+    ASSERT_TRUE(opens(""));
+    add(entry("10.0.0.1", "admin"));
+    settle();
+    kx::message other;
+    other.setString(book::PASSWORD, "elsewhere");
+    book(book::CMD_SET_PASSWORD, other);
+    Bytes theirs = readFile(path);
+    ASSERT_EQ(BOOK_ENCRYPTED_MAGIC, firstWord(theirs));
+    ASSERT_TRUE(opens("elsewhere"));
+    kx::message mine;
+    mine.setString(book::PASSWORD, "mine");
+    book(book::CMD_SET_PASSWORD, mine); // rewrites under "mine"
+    writeFile(path, theirs);            // someone puts the other file back
+    add(entry("10.0.0.2", "admin"));
+    settle();
+    EXPECT_EQ(theirs, readFile(path)) << "not saved over";
+    load(ADDRESS_BOOK_ID, &page);
+    EXPECT_TRUE(page.getBool(book::LOCKED));
+    EXPECT_TRUE(isError(book(book::CMD_SET_PASSWORD, mine), nullptr, nullptr));
+    EXPECT_FALSE(isError(book(book::CMD_SET_PASSWORD, other), nullptr, nullptr));
+    load(ADDRESS_BOOK_ID, &page);
+    EXPECT_FALSE(page.hasValue(book::LOCKED));
+    EXPECT_EQ(2u, load(ADDRESS_BOOK_ID).size());
+}
+
+TEST_F(AddressBookTest, DamagedAndForeignFiles) {
+    auto record = [](kx::message const& m) {
+        vector<unsigned char> flat;
+        m.flatten(flat);
+        Bytes r = {static_cast<unsigned char>(flat.size()),
+                   static_cast<unsigned char>(flat.size() >> 8), 0, 0};
+        r.insert(r.end(), flat.begin(), flat.end());
+        return r;
+    };
+    Bytes file = {0x0d, 0xf0, 0x1d, 0xc0};
+    Bytes good = record(entry("10.0.0.1", "admin"));
+    file.insert(file.end(), good.begin(), good.end());
+    Bytes broken = {5, 0, 0, 0, 'j', 'u', 'n', 'k', '!'};
+    file.insert(file.end(), broken.begin(), broken.end());
+    Bytes second = record(entry("10.0.0.2", "admin"));
+    file.insert(file.end(), second.begin(), second.end());
+    Bytes huge = {0, 0, 1, 0};
+    file.insert(file.end(), huge.begin(), huge.end());
+    file.insert(file.end(), good.begin(), good.end());
+    writeFile(path, file);
+    {
+        LogCapture log;
+        ASSERT_TRUE(opens(""));
+        EXPECT_TRUE(log.contains("1 records of ")) << log.text();
+    }
+    EXPECT_EQ(2u, load(ADDRESS_BOOK_ID).size()) << "the unreadable record left out, the read "
+                                                   "stopped at the long length";
+
+    Bytes foreign = {'<', 'h', 't', 'm', 'l', '>'};
+    writeFile(path, foreign);
+    EXPECT_FALSE(opens(""));
+    add(entry("10.0.0.3", "admin"));
+    settle();
+    EXPECT_EQ(foreign, readFile(path)) << "never saved over";
+    kx::message page;
+    load(ADDRESS_BOOK_ID, &page);
+    EXPECT_EQ(std::string(book::READ_FAILED), firstStatus(page));
+}
+
+TEST_F(AddressBookTest, AddressListsGoOutAndComeIn) {
+    add(entry("10.0.0.1", "admin", "Lab"));
+    kx::message e = entry("10.0.0.2", "ops");
+    e.setBool(book::KEEP_PASSWORD, false);
+    add(e);
+    std::string list = tempPath("tolvex_list.tlx");
+    kx::message out = withPath(list);
+    EXPECT_FALSE(isError(book(book::CMD_EXPORT, out), nullptr, nullptr));
+    Bytes bare = readFile(list);
+    EXPECT_EQ(ADDRESS_LIST_MAGIC, firstWord(bare));
+    EXPECT_FALSE(contains(bare, "\x03pwd")) << "no pwd field";
+    EXPECT_TRUE(contains(bare, std::string("\x0a\x00\x08keep-pwd\x00", 12)));
+    out.setBool(book::KEEP_PASSWORD, true);
+    book(book::CMD_EXPORT, out);
+    Bytes full = readFile(list);
+    EXPECT_TRUE(contains(full, "secret-of-10.0.0.1"));
+    EXPECT_FALSE(contains(full, "secret-of-10.0.0.2")) << "only entries that keep theirs";
+
+    // An older list by hand: defaults, other record types, a bad field.
+    Bytes older = {0x0f, 0x10, 0xc0, 0xbe};
+    auto field = [&](std::string key, std::string value) {
+        unsigned int size = key.size() + value.size() + 1;
+        older.push_back(static_cast<unsigned char>(size));
+        older.push_back(static_cast<unsigned char>(size >> 8));
+        older.push_back(static_cast<unsigned char>(key.size()));
+        older.insert(older.end(), key.begin(), key.end());
+        older.insert(older.end(), value.begin(), value.end());
+    };
+    auto end = [&] { older.push_back(0), older.push_back(0); };
+    field("host", "192.168.88.1");
+    field("type", "addr");
+    end();
+    field("host", "ignored");
+    field("type", "group");
+    end();
+    older.insert(older.end(), {3, 0, 9, 'x', 'y'}); // key length beyond the field
+    field("host", "192.168.88.2");
+    field("login", "ops");
+    field("secure-mode", std::string(1, '\0'));
+    field("type", "addr");
+    end();
+    writeFile(list, older);
+    LogCapture log;
+    EXPECT_FALSE(isError(book(book::CMD_IMPORT, withPath(list)), nullptr, nullptr));
+    EXPECT_TRUE(log.contains("ERROR: bad record - skipping"));
+    std::vector<kx::message> all = load(ADDRESS_BOOK_ID);
+    ASSERT_EQ(4u, all.size()) << "added to what was there";
+    EXPECT_EQ("admin", std::string(all[2].getString(book::LOGIN).c_str()));
+    EXPECT_TRUE(all[2].getBool(book::SECURE));
+    EXPECT_TRUE(all[2].getBool(book::KEEP_PASSWORD));
+    EXPECT_EQ("ops", std::string(all[3].getString(book::LOGIN).c_str()));
+    EXPECT_FALSE(all[3].getBool(book::SECURE, true));
+    remove(list.c_str());
+    EXPECT_TRUE(isError(book(book::CMD_IMPORT, withPath(list)), nullptr, nullptr))
+        << "a missing file is a failed import";
+}
+
+TEST_F(AddressBookTest, SessionsOfAFolder) {
+    std::string folder = tempPath("tolvex_sessions");
+    std::vector<std::string> files = {"router%1.zef", "b.ZEF", "settings.cfg.zef", "notes.txt"};
+    makeFolder(folder.c_str()); // may exist already
+    for (std::string const& f : files)
+        writeFile(folder + "/" + f, Bytes{1});
+    kx::message rescan = withPath(folder);
+    book(book::CMD_SESSIONS_FOLDER, rescan);
+    std::vector<std::string> sessions = names(SESSION_LIST_ID);
+    ASSERT_EQ(4u, sessions.size());
+    std::vector<std::string> found(sessions.begin(), sessions.begin() + 2);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ((std::vector<std::string>{"b", "router:1"}), found);
+    EXPECT_EQ("<none>", sessions[2]);
+    EXPECT_EQ("<own>", sessions[3]);
+    for (std::string const& f : files)
+        remove((folder + "/" + f).c_str());
+    book(book::CMD_SESSIONS_FOLDER, withPath(folder + "/missing"));
+    EXPECT_EQ((std::vector<std::string>{"<none>", "<own>"}), names(SESSION_LIST_ID));
+}
+
+TEST_F(AddressBookTest, TheDeviceReachesNoneOfTheFixedIds) {
+    kx::message add = entry("10.6.6.6", "mallory");
+    for (unsigned int id : {ADDRESS_BOOK_ID, GROUP_LIST_ID, SESSION_LIST_ID}) {
+        for (unsigned int command : {kx::CMD_ADDOBJ, kx::CMD_SUBSCRIBE, book::CMD_EXPORT}) {
+            kx::message m(add);
+            m.setU32Array(kx::SYS_TO, vector<unsigned int>{0, id});
+            m.setU32Array(kx::SYS_FROM, vector<unsigned int>{7});
+            m.setU32(kx::SYS_CMD, command);
+            m.setString(book::ADDRESS, tempPath("tolvex_stolen.tlx").c_str());
+            LogCapture log;
+            getLooper()->fromRemote(m);
+            clock.advance(0);
+            EXPECT_TRUE(log.contains("WARNING: refused device message for in-process handler"))
+                << id;
+        }
+    }
+    EXPECT_TRUE(load(ADDRESS_BOOK_ID).empty());
+    EXPECT_TRUE(readFile(tempPath("tolvex_stolen.tlx")).empty());
+    EXPECT_EQ(0u, getGroupList()->subscriberCount());
+    EXPECT_EQ(0u, getSessionList()->subscriberCount());
+}
+
+#ifdef _WIN32
+TEST(UserProtection, SealsForThisUserAndOpensAgain) {
+    vector<unsigned char> sealed;
+    ASSERT_TRUE(platformProtect("pa ss", sealed));
+    std::string bytes(reinterpret_cast<char const*>(sealed.data()), sealed.size());
+    EXPECT_EQ(std::string::npos, bytes.find("pa ss"));
+    string opened;
+    ASSERT_TRUE(platformUnprotect(sealed, opened));
+    EXPECT_EQ("pa ss", std::string(opened.c_str()));
+    sealed.resize(10);
+    EXPECT_FALSE(platformUnprotect(sealed, opened)) << "a cut blob does not open";
+}
+#endif
+
+} // namespace
