@@ -27,7 +27,10 @@ public:
     void detach() override { cancel(); }
 
     void start(IFetchSink* sink, string const& name, bool gz, EventListener* listener) override {
-        m_sink = sink;
+        // A fetch still running ends first: its replies must not reach this one.
+        Reference<IFetchSink> held(sink);
+        cancel();
+        m_sink = held;
         m_listener = listener;
         m_name = gz ? name + ".gz" : name;
         m_error = string();
