@@ -18,7 +18,10 @@ unsigned int const PATH[] = {0, TABLE, 0xFFFFFFFFu};
 // Passes objects with an odd value.
 class OddValue : public Predicate {
 public:
-    bool test(void* record) override { return item(static_cast<IObject*>(record))->value & 1; }
+    OddValue() : Predicate(PRED_OBJECT) {}
+    bool test(void const* record) override {
+        return static_cast<Item const*>(static_cast<IObject const*>(record))->value & 1;
+    }
 };
 
 class FilteredMapTest : public MapTest {
