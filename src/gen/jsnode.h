@@ -3,6 +3,9 @@
 // reader copies what it keeps.
 #pragma once
 
+// PATH_END, the end mark of a device path, is the message endpoints' own.
+#include "link/handler.h"
+
 // The 64-bit value of a node. Arena blocks are only 4-byte aligned on the
 // 32-bit program, so the value is declared with that alignment.
 typedef unsigned long long JSNumber __attribute__((aligned(4)));
@@ -62,6 +65,3 @@ unsigned int* pathFromNode(JSNode const* node);
 // A heap copy of a device path, end mark included (release it with free());
 // null for a null path.
 unsigned int* copyPath(unsigned int const* path);
-
-// The end mark of a device path.
-const unsigned int PATH_END = 0xFFFFFFFFu;

@@ -10,6 +10,7 @@
 #include "data/map_registry.h"
 #include "data/object_map.h"
 #include "gen/predicate_kinds.h"
+#include "link/handler.h"
 
 #include <stdlib.h>
 
@@ -45,7 +46,7 @@ bool readsObject(Predicate* part) {
 } // namespace
 
 Predicate* pobject(unsigned int const* path, Predicate* pred) {
-    if (path && pred && *path != 0xFFFFFFFFu && readsObject(pred))
+    if (path && pred && *path != PATH_END && readsObject(pred))
         return new PObject(path, pred);
     free(const_cast<unsigned int*>(path));
     delete pred;
