@@ -1,12 +1,20 @@
 // Fuzz target of the descriptor parser: arbitrary text, fed in arbitrary
 // pieces (each in a heap block of its exact size, so any read past a piece is
 // caught), must never crash and must give the same outcome as one whole feed;
-// the element reader and the list reader get the same text.
+// the element reader and the list reader get the same text. Every node of
+// the whole parse is also built into a predicate, which is tested with null
+// and with a record of the kind it says it reads (an object predicate finds
+// a small shared map at {0, 12}).
 //
 // Input: byte 0 chooses the stop depth and a seed for the piece sizes; the
 // rest is the text.
+#include "base/stream.h"
+#include "data/login_info.h"
+#include "data/object_map.h"
+#include "gen/addons.h"
 #include "gen/descriptorfile.h"
 #include "gen/jsparser.h"
+#include "gen/predicate.h"
 #include "gen/typedkey.h"
 #include "jsdump/node_text.h"
 
@@ -61,6 +69,86 @@ void walk(JSNode* top) {
     }
 }
 
+// A record of the fuzz map: one byte the tests may read at its start.
+class Record : public IObject {
+public:
+    IPacker* getPacker() override { return nullptr; }
+};
+
+void* makeRecord(kx::message const&) {
+    return static_cast<IObject*>(new Record);
+}
+
+unsigned int const MAP_PATH[] = {0, 12, PATH_END};
+
+// The shared map and device facts the predicates meet, made once and kept
+// to the end: the map must not outlive the registry it leaves at exit.
+IObject* setUpDevice() {
+    static IObject* loose = nullptr;
+    if (!loose) {
+        ObjectMap* map = createObjectMap(makeRecord, MAP_PATH, false, 0);
+        map->addRef();
+        for (unsigned int id = 0; id < 4; ++id) {
+            Record* record = new Record;
+            record->setID(id);
+            map->insert(id, record);
+        }
+        loose = new Record;
+        loose->addRef();
+        boardName = "b";
+        boardFamily = "f";
+        boardArch = "a";
+        daughter = "d";
+        blCaps = 0x5;
+        setAddonNames({"x", "wireless"});
+    }
+    return loose;
+}
+
+// Builds the predicate of every node and tests it with null and with a
+// record of what it reads.
+void testPredicates(JSNode* top) {
+    IObject* object = setUpDevice();
+    struct Quiet {
+        stringbuf sink{string(), ios::out};
+        streambuf* old = logStream.rdbuf();
+        Quiet() { logStream.init(&sink); }
+        ~Quiet() { logStream.init(old); }
+    } quiet;
+    unsigned char byte = 1;
+    unsigned int number = 1;
+    string text("x");
+    vector<unsigned int> numbers{0, 1, 2};
+    std::vector<JSNode*> todo{top};
+    while (!todo.empty()) {
+        JSNode* n = todo.back();
+        todo.pop_back();
+        std::unique_ptr<Predicate> predicate(createPredicate(n));
+        check(predicate != nullptr);
+        (void)predicate->test(nullptr);
+        switch (predicate->reads()) {
+        case PRED_BYTE:
+            (void)predicate->test(&byte);
+            break;
+        case PRED_U32:
+        case PRED_ANY:
+            (void)predicate->test(&number);
+            break;
+        case PRED_U32_LIST:
+            (void)predicate->test(&numbers);
+            break;
+        case PRED_STRING:
+            (void)predicate->test(&text);
+            break;
+        case PRED_OBJECT:
+            (void)predicate->test(object);
+            break;
+        }
+        for (JSNode* c = n->firstChild(); c; c = c->next)
+            todo.push_back(c);
+    }
+}
+
 Outcome feedAll(std::string const& text, unsigned stopDepth, Pieces* pieces) {
     JSParser parser;
     parser.stopDepth = stopDepth;
@@ -89,6 +177,8 @@ Outcome feedAll(std::string const& text, unsigned stopDepth, Pieces* pieces) {
         if (parser.result()) {
             check(parser.feed(" ", 1) == 0);
             walk(parser.result());
+            if (!pieces)
+                testPredicates(parser.result());
             out.tree = nodeText(parser.result());
             break;
         }
