@@ -320,11 +320,12 @@ void* makeTagged(kx::message const&) {
     return static_cast<IObject*>(new Tagged);
 }
 
-// Code-built part: the object's tag is odd.
+// Code-built part: the object's tag is odd. Kept out of line: the compiler
+// would otherwise guess it at every test call, ids included, and warn.
 class OddTag : public Predicate {
 public:
     OddTag() : Predicate(PRED_OBJECT) {}
-    bool test(void const* value) override {
+    __attribute__((noinline)) bool test(void const* value) override {
         return static_cast<Tagged const*>(static_cast<IObject const*>(value))->tag & 1;
     }
 };
