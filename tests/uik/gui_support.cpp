@@ -1,4 +1,6 @@
 // Helpers of the toolkit's tests under Wine.
+#include <windows.h>
+
 #include "gui_support.h"
 
 #include <zlib.h>
