@@ -3,10 +3,9 @@
 
 #include "gui_support.h"
 
-#include <zlib.h>
+#include "uik/png_fixtures.h"
 
-#include <cstdio>
-#include <vector>
+#include <filesystem>
 
 #ifndef TOLVEX_BINARY_DIR
 #define TOLVEX_BINARY_DIR "."
@@ -72,28 +71,9 @@ Point TestTop::computeSize(int width, int height) {
 
 std::string screenshotDir() {
     std::string dir = std::string(TOLVEX_BINARY_DIR) + "/screenshots";
-    CreateDirectoryA(dir.c_str(), nullptr);
+    std::filesystem::create_directories(dir);
     return dir;
 }
-
-namespace {
-
-void put32(std::vector<unsigned char>& out, unsigned long v) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(v >> shift));
-}
-
-void chunk(std::vector<unsigned char>& out, char const* type,
-           std::vector<unsigned char> const& data) {
-    put32(out, static_cast<unsigned long>(data.size()));
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    unsigned long crc = crc32(0, &out[start], static_cast<uInt>(out.size() - start));
-    put32(out, crc);
-}
-
-} // namespace
 
 bool saveScreenPNG(Rect const& r, std::string const& path) {
     int w = r.width(), h = r.height();
@@ -113,41 +93,17 @@ bool saveScreenPNG(Rect const& r, std::string const& path) {
     HGDIOBJ old = SelectObject(memory, dib);
     BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
     GdiFlush();
-
-    std::vector<unsigned char> raw;
-    raw.reserve(static_cast<size_t>(h) * (w * 3 + 1));
+    pngtest::Bytes rgba;
+    rgba.reserve(static_cast<size_t>(w) * h * 4);
     unsigned char const* p = static_cast<unsigned char const*>(bits);
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0); // filter: none
-        for (int x = 0; x < w; ++x, p += 4) {
-            raw.push_back(p[2]);
-            raw.push_back(p[1]);
-            raw.push_back(p[0]);
-        }
-    }
+    for (int i = 0; i < w * h; ++i, p += 4)
+        rgba.insert(rgba.end(), {p[2], p[1], p[0], 255});
     SelectObject(memory, old);
     DeleteObject(dib);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<unsigned char> packed(packedSize);
-    if (compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size())) != Z_OK)
-        return false;
-    packed.resize(packedSize);
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<unsigned char> header;
-    put32(header, static_cast<unsigned long>(w));
-    put32(header, static_cast<unsigned long>(h));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", packed);
-    chunk(png, "IEND", {});
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(png.data(), png.size(), 1, f) == 1;
-    return std::fclose(f) == 0 && ok;
+    return pngtest::writeFile(
+        path, pngtest::encodePNG(rgba, static_cast<unsigned int>(w), static_cast<unsigned int>(h)));
 }
 
 } // namespace gui

@@ -42,7 +42,7 @@ private:
 
 // The folder of screenshots, made on first use.
 std::string screenshotDir();
-// Copies a screen rectangle into a PNG file (8-bit RGB).
+// Copies a screen rectangle into a PNG file.
 bool saveScreenPNG(Rect const& screenRect, std::string const& path);
 
 } // namespace gui
