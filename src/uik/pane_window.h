@@ -6,7 +6,7 @@
 #include "uik/pane_child.h"
 #include "uik/window.h"
 
-class WindowChild : public PaneChild {
+class WindowChild final : public PaneChild {
 public:
     WindowChild(IWindow* window, IBoundsContext* context) : m_window(window), m_context(context) {}
 
