@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Draws the program's bitmap resources as 4-bit BMP files into a folder:
+    draw_bitmaps.py OUTDIR
+
+Each icon bitmap comes in four sizes, 16, 20, 24 and 32 pixels, named
+NAME_SIZE.bmp; the resource script gives them the ids id, id + 1000,
+id + 2000 and id + 3000. The palette follows the toolkit's icon theming:
+RGB(255, 192, 192) is transparent and black becomes the window text colour.
+Shapes are drawn from their geometry at each size, not scaled from one
+picture, so every size stays sharp."""
+import os
+import struct
+import sys
+
+SIZES = (16, 20, 24, 32)
+TRANSPARENT = (255, 192, 192)
+BLACK = (0, 0, 0)
+PALETTE = [TRANSPARENT, BLACK] + [(0, 0, 0)] * 14
+
+
+def bmp4(pixels):
+    """A 4-bit bottom-up BMP file of rows of palette indexes (top row first)."""
+    height = len(pixels)
+    width = len(pixels[0])
+    row_bytes = ((width + 1) // 2 + 3) & ~3
+    body = bytearray()
+    for row in reversed(pixels):
+        packed = bytearray(row_bytes)
+        for x, index in enumerate(row):
+            packed[x // 2] |= index << (4 if x % 2 == 0 else 0)
+        body += packed
+    table = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in PALETTE)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, 0, len(body), 2835, 2835, 16, 0)
+    offset = 14 + len(info) + len(table)
+    header = struct.pack("<2sIHHI", b"BM", offset + len(body), 0, 0, offset)
+    return header + info + table + bytes(body)
+
+
+def down_arrow(size):
+    """A filled triangle pointing down, centred: half as wide as the icon
+    (an odd width, so it has a tip pixel) and half that high."""
+    width = size // 2 - 1 if (size // 2) % 2 == 0 else size // 2
+    rows = (width + 1) // 2
+    left = (size - width) // 2
+    top = (size - rows) // 2
+    pixels = [[0] * size for _ in range(size)]
+    for r in range(rows):
+        for x in range(left + r, left + width - r):
+            pixels[top + r][x] = 1
+    return pixels
+
+
+BITMAPS = {
+    "dropdown_arrow": down_arrow,
+}
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    for name, draw in BITMAPS.items():
+        for size in SIZES:
+            data = bmp4(draw(size))
+            path = os.path.join(out, "%s_%d.bmp" % (name, size))
+            old = None
+            if os.path.exists(path):
+                with open(path, "rb") as f:
+                    old = f.read()
+            if old != data:
+                with open(path, "wb") as f:
+                    f.write(data)
+
+
+if __name__ == "__main__":
+    main()
