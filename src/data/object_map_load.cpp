@@ -189,15 +189,20 @@ void ObjectMapImpl::finishLoad() {
     // Taken out first: a listener told of a removal may start a new load.
     tree<unsigned int> unconfirmed;
     unconfirmed.swap(m_unconfirmed);
-    for (tree<unsigned int>::iterator it = unconfirmed.begin(); it != unconfirmed.end();) {
-        unsigned int id = *it;
-        bool last = ++it == unconfirmed.end();
-        iterator at = m_objects.find(id);
+    // Every leaver is out of the table before the first is told, so the
+    // batch's flags follow the objects that really leave (some unconfirmed
+    // ids may have left by a notice meanwhile) and its last event ends it.
+    vector<Reference<IObject>> leaving;
+    for (tree<unsigned int>::iterator it = unconfirmed.begin(); it != unconfirmed.end(); ++it) {
+        iterator at = m_objects.find(*it);
         if (at == m_objects.end() || !at->second->hasID())
             continue;
-        Reference<IObject> object(at->second);
+        leaving.push_back(at->second);
         eraseAt(at);
-        fireRemoved(object, id, !last);
+    }
+    for (unsigned int i = 0; i < leaving.size(); ++i) {
+        IObject* object = leaving[i];
+        fireRemoved(object, object->getID(), i + 1 < leaving.size());
         object->setID(NO_OBJECT_ID);
     }
     m_lastPlaced = NO_OBJECT_ID;

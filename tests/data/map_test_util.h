@@ -170,6 +170,14 @@ public:
         getHandler()->send(0u, message);
     }
 
+    // The map endpoint's id, from its last subscription (SYS_FROM [0, id]).
+    unsigned int subscriber() const {
+        for (auto r = requests.rbegin(); r != requests.rend(); ++r)
+            if (r->getU32(kx::SYS_CMD, 0) == kx::CMD_SUBSCRIBE)
+                return r->getU32Array(kx::SYS_FROM)[1];
+        return 0;
+    }
+
     unsigned int count(unsigned int command) const {
         unsigned int n = 0;
         for (kx::message const& r : requests)

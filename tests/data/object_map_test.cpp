@@ -132,6 +132,29 @@ TEST_F(ObjectMapTest, ALoadDropsWhatTheDeviceNoLongerHas) {
     EXPECT_FALSE(four->hasID());
 }
 
+TEST_F(ObjectMapTest, RemovalsAtTheEndOfALoadCloseTheirBatch) {
+    fill(2);
+    watch();
+    for (unsigned int id = 3; id <= 5; ++id) {
+        Reference<Item> unknown(new Item); // the device never had these
+        map->addLocal(id, unknown);
+    }
+    events->take();
+    map->load(0);
+    kx::message dead; // the highest of them leaves by a notice during the load
+    dead.setU32(kx::STD_ID, 5);
+    dead.setU32(kx::STD_DEAD, 1);
+    device->notifyRecords(device->subscriber(), std::vector<kx::message>(1, dead));
+    settle();
+    EXPECT_EQ((std::vector<Seen>{{CONTAINER_REMOVED, 5, false},
+                                 {CONTAINER_CHANGED, 1, true},
+                                 {CONTAINER_CHANGED, 2, false},
+                                 {CONTAINER_REMOVED, 3, true},
+                                 {CONTAINER_REMOVED, 4, false}}),
+              events->take());
+    EXPECT_EQ((std::vector<unsigned int>{1, 2}), ids());
+}
+
 TEST_F(ObjectMapTest, ALoadErrorDropsUnconfirmedObjectsAndSetsTheStatus) {
     fill(3);
     watch();
