@@ -74,6 +74,26 @@ TEST_F(OrderedMapTest, IndicesAreRecountedAfterAMove) {
     EXPECT_EQ(0xFFFFFFFFu, map->getIndex(stranger)) << "not in the map: no position";
 }
 
+TEST_F(OrderedMapTest, AnObjectMadeButNotAddedHasNoPlace) {
+    // Until it is added, its order word holds the placement hint.
+    struct Case {
+        unsigned int id;
+        unsigned int next;
+    } const cases[] = {{7, 0xFFFFFFFFu}, {7, 2}, {2, 3}}; // the last shares a held id
+    for (Case const& c : cases) {
+        kx::message r = record("X", 0);
+        r.setU32(kx::STD_NEXTID, c.next);
+        Reference<IObject> made(map->createObject(r, c.id));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(0xFFFFFFFFu, map->getIndex(made)) << c.id << " " << c.next;
+        EXPECT_EQ(0xFFFFFFFFu, map->nextID(made)) << c.id << " " << c.next;
+        EXPECT_FALSE(map->placeBefore(made, 1)) << c.id << " " << c.next;
+        EXPECT_FALSE(map->placeAfter(made, 1)) << c.id << " " << c.next;
+        EXPECT_EQ("ABC", order());
+        EXPECT_EQ(uintptr_t(c.next), made->getOrderWord()) << "the hint is kept";
+    }
+}
+
 TEST_F(OrderedMapTest, NoticesMoveObjectsOnlyWhenTheirNextChanges) {
     kx::message same = record("A2", 1);
     same.setU32(kx::STD_ID, 1);
