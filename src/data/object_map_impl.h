@@ -183,6 +183,9 @@ protected:
     void removeListener(IObject* object, EventListener* listener, bool counted);
     void notifyListeners(IBase* event, IObject* object);
     void applyLoginPolicy();
+    // The record's STD_ID; false when it has none or names no object
+    // (0xffffffff, logged: the record is malformed).
+    bool recordID(kx::message const& record, unsigned int* id);
     // A held or new object loaded from a record; created tells which.
     IObject* upsert(kx::message const& record, unsigned int* id, bool* created);
     bool applyNotified(kx::message const& record, bool bulk);

@@ -3,6 +3,7 @@
 // notification credit, the policies that decide whether to load after
 // subscribing, the refresh timer of polling maps and the per-object refetch.
 #include "base/keys.h"
+#include "base/stream.h"
 #include "data/change_events.h"
 #include "data/object_map_impl.h"
 #include "data/packer.h"
@@ -78,11 +79,20 @@ void ObjectMapImpl::reload() {
     m_maxObjects = maxObjects;
 }
 
+bool ObjectMapImpl::recordID(kx::message const& record, unsigned int* id) {
+    if (!record.hasU32(kx::STD_ID))
+        return false;
+    *id = record.getU32(kx::STD_ID);
+    if (*id != NO_OBJECT_ID)
+        return true;
+    logStream << "WARNING: ignored a record with the id 0xffffffff (no object)" << endl;
+    return false;
+}
+
 IObject* ObjectMapImpl::upsert(kx::message const& record, unsigned int* id, bool* created) {
     *created = false;
-    if (!record.hasU32(kx::STD_ID))
+    if (!recordID(record, id))
         return nullptr;
-    *id = record.getU32(kx::STD_ID);
     IObject* object = find(*id);
     Reference<IObject> made;
     if (!object) {
@@ -290,8 +300,9 @@ void ObjectMapImpl::onNotify(kx::message const& message, bool adds) {
         bool removed = record.getU32(kx::STD_DEAD, 0) != 0;
         if (!removed && m_scopeField && !m_scopeField->matches(record))
             continue;
-        if (!applyNotified(record, bulk) && adds && record.hasU32(kx::STD_ID))
-            m_queued.push_back(QueuedRecord{record.getU32(kx::STD_ID), record});
+        unsigned int id = record.getU32(kx::STD_ID, NO_OBJECT_ID);
+        if (!applyNotified(record, bulk) && adds && id != NO_OBJECT_ID)
+            m_queued.push_back(QueuedRecord{id, record});
     }
     if (bulk)
         fireAllChanged();
@@ -313,9 +324,9 @@ void ObjectMapImpl::takeCredit(unsigned int records) {
 bool ObjectMapImpl::applyNotified(kx::message const& record, bool bulk) {
     if (record.getU32(kx::STD_DEAD, 0) == 0)
         return applyUpdate(record, bulk);
-    if (!record.hasU32(kx::STD_ID))
+    unsigned int id = 0;
+    if (!recordID(record, &id))
         return false;
-    unsigned int id = record.getU32(kx::STD_ID);
     iterator at = m_objects.find(id);
     if (at != m_objects.end()) {
         Reference<IObject> object(at->second);
@@ -328,9 +339,9 @@ bool ObjectMapImpl::applyNotified(kx::message const& record, bool bulk) {
 }
 
 bool ObjectMapImpl::applyUpdate(kx::message const& record, bool bulk) {
-    if (!record.hasU32(kx::STD_ID))
+    unsigned int id = 0;
+    if (!recordID(record, &id))
         return true;
-    unsigned int id = record.getU32(kx::STD_ID);
     Reference<IObject> object(find(id));
     bool created = !object;
     if (created) {

@@ -153,7 +153,8 @@ void ObjectMapImpl::onAddReply(IBase* event, IObject* object, EventListener* don
         addDone(object);
         return;
     }
-    if (!reply.hasU32(kx::STD_ID)) {
+    unsigned int id = 0;
+    if (!recordID(reply, &id)) {
         // The device took the object without naming it: the reload shows it,
         // and changes meant for the unnamed copy cannot be sent.
         load(0);
@@ -165,7 +166,6 @@ void ObjectMapImpl::onAddReply(IBase* event, IObject* object, EventListener* don
         addDone(object);
         return;
     }
-    unsigned int id = reply.getU32(kx::STD_ID);
     iterator taken = m_objects.find(id);
     if (taken != m_objects.end() && taken->second.get() != object) {
         Reference<IObject> other(taken->second);

@@ -185,7 +185,8 @@ public:
             return false;
         if (record.getU32(kx::STD_DEAD, 0) != 0)
             return true;
-        IObject* object = record.hasU32(kx::STD_ID) ? find(record.getU32(kx::STD_ID)) : nullptr;
+        unsigned int id = record.getU32(kx::STD_ID, NO_OBJECT_ID);
+        IObject* object = id != NO_OBJECT_ID ? find(id) : nullptr;
         if (!object)
             return false;
         if (placeBefore(object, record.getU32(kx::STD_NEXTID, NO_OBJECT_ID)) && !bulk)

@@ -101,13 +101,16 @@ public:
     }
 
     kx::message getAll(kx::message const& request) override {
-        if (!onePage)
-            return LocalHandler::getAll(request);
-        kx::message reply;
+        kx::message reply = onePage ? kx::message() : LocalHandler::getAll(request);
         vector<vector<unsigned char>>& records = reply.editMessageArray(kx::STD_OBJS);
-        for (auto it = objects().begin(); it != objects().end(); ++it) {
+        for (auto it = objects().begin(); onePage && it != objects().end(); ++it) {
             vector<unsigned char> b;
             it->second.flatten(b);
+            records.push_back(b);
+        }
+        for (kx::message const& extra : extraLoadRecords) {
+            vector<unsigned char> b;
+            extra.flatten(b);
             records.push_back(b);
         }
         return reply;
@@ -119,7 +122,7 @@ public:
         kx::message object = fieldsOf(request);
         unsigned int id = addObject(object);
         kx::message reply;
-        reply.setU32(kx::STD_ID, id);
+        reply.setU32(kx::STD_ID, addReplyId != 0 ? addReplyId : id);
         return reply;
     }
 
@@ -192,6 +195,10 @@ public:
     bool policiesFail = false;
     bool creditAllowed = false;
     unsigned int failGetAll = 0;
+    // Appended to every load page.
+    std::vector<kx::message> extraLoadRecords;
+    // When not 0, add replies name this id instead of the new object's.
+    unsigned int addReplyId = 0;
     // Runs after each load page has been answered.
     std::function<void()> afterGetAll;
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace maptest;
 
 namespace {
@@ -153,6 +155,64 @@ TEST_F(ObjectMapTest, RemovalsAtTheEndOfALoadCloseTheirBatch) {
                                  {CONTAINER_REMOVED, 4, false}}),
               events->take());
     EXPECT_EQ((std::vector<unsigned int>{1, 2}), ids());
+}
+
+TEST_F(ObjectMapTest, ARecordWithTheIdOfNoObjectIsIgnoredAndLogged) {
+    kx::message bad = record("bad", 9);
+    bad.setU32(kx::STD_ID, NO_OBJECT_ID);
+    kx::message badDead;
+    badDead.setU32(kx::STD_ID, NO_OBJECT_ID);
+    badDead.setU32(kx::STD_DEAD, 1);
+    device->extraLoadRecords.push_back(bad);
+    fill(2);
+    for (bool ordered : {false, true}) {
+        SCOPED_TRACE(ordered ? "ordered" : "plain");
+        map = nullptr;
+        map = ordered ? createOrderedObjectMap(makeItem, PATH, true, true, 0)
+                      : createObjectMap(makeItem, PATH, true, 0);
+        linktest::LogCapture log;
+        events->take();
+        watch();
+        EXPECT_EQ((std::vector<Seen>{{CONTAINER_ADDED, 1, true},
+                                     {CONTAINER_ADDED, 2, true},
+                                     {CONTAINER_ALL_CHANGED, NO_EVENT_ARG, false}}),
+                  events->take())
+            << "the bad record, last of its batch, gives no object";
+        EXPECT_EQ(nullptr, map->find(NO_OBJECT_ID));
+        if (ordered) {
+            map->placeBefore(map->find(1), NO_OBJECT_ID); // to the end
+            vector<unsigned int> order;
+            map->asObjectLookup()->getOrderedIDs(order);
+            EXPECT_EQ((std::vector<unsigned int>{2, 1}), linktest::hops(order));
+        }
+        device->notifyRecords(device->subscriber(), std::vector<kx::message>{bad});
+        settle();
+        EXPECT_TRUE(events->take().empty());
+        EXPECT_EQ(nullptr, map->find(NO_OBJECT_ID));
+        device->notifyRecords(device->subscriber(), std::vector<kx::message>{badDead});
+        settle();
+        EXPECT_EQ((std::vector<unsigned int>{1, 2}), ids());
+        std::string said = log.text();
+        EXPECT_EQ(3, std::count(said.begin(), said.end(), '\n')) << said;
+        EXPECT_TRUE(log.contains("id 0xffffffff")) << said;
+        map->removeListener(events);
+    }
+
+    // An add reply that names no object: taken, but not filed under that id.
+    device->extraLoadRecords.clear();
+    watch();
+    device->addReplyId = NO_OBJECT_ID;
+    Reference<ResultLog> done(new ResultLog);
+    Reference<Item> fresh(new Item);
+    fresh->name = "fresh";
+    linktest::LogCapture log;
+    map->commit(fresh, done);
+    settle();
+    EXPECT_EQ(std::vector<bool>{false}, done->failed);
+    EXPECT_FALSE(fresh->hasID());
+    EXPECT_EQ(nullptr, map->find(NO_OBJECT_ID));
+    EXPECT_EQ((std::vector<unsigned int>{1, 2, 3}), ids())
+        << "the reload brought the device's copy";
 }
 
 TEST_F(ObjectMapTest, ALoadErrorDropsUnconfirmedObjectsAndSetsTheStatus) {
