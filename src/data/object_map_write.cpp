@@ -239,13 +239,12 @@ void ObjectMapImpl::onRemoveReply(IBase* event, IObject* object, EventListener* 
     Reference<IBase> self(static_cast<ObjectMap*>(this));
     kx::message reply = asMessageEvent(event)->getMessage();
     unsigned int code = 0;
-    string text;
-    if (isError(reply, &code, &text)) {
+    if (isError(reply, &code, nullptr)) {
         if (code == kx::ERROR_UNKNOWNID) {
-            // Already gone on the device; its removal notice updates the table.
-            tellDone(done, object, true,
-                     "Couldn't remove " + object->getName() + ": " +
-                         getErrorDescription(code, text));
+            // Already gone on the device: what the user asked for holds. The
+            // reload takes it out of the table even when no notice comes.
+            load(0);
+            tellDone(done, object, false);
             return;
         }
         load(0);

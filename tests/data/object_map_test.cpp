@@ -438,7 +438,8 @@ TEST_F(ObjectMapTest, RemovesCountDownAndFailuresReload) {
               BoxCapture::boxes());
     device->failWrites = false;
 
-    // An object the device does not know: no box, no reload, but the caller hears.
+    // An object the device no longer has: the removal's aim is met, so no
+    // box and no failure; the reload drops it from the table.
     Reference<Item> ghost(new Item);
     ghost->name = "ghost";
     map->addLocal(77, ghost);
@@ -446,9 +447,11 @@ TEST_F(ObjectMapTest, RemovesCountDownAndFailuresReload) {
     Reference<ResultLog> ghostDone(new ResultLog);
     map->remove(ghost, ghostDone);
     settle();
-    EXPECT_EQ(std::vector<bool>{true}, ghostDone->failed);
-    EXPECT_EQ("Couldn't remove ghost: object doesn't exist", ghostDone->texts[0]);
-    EXPECT_EQ(loads, device->count(kx::CMD_GETALL));
+    EXPECT_EQ(std::vector<bool>{false}, ghostDone->failed);
+    EXPECT_EQ("", ghostDone->texts[0]);
+    EXPECT_EQ(loads + 1, device->count(kx::CMD_GETALL));
+    EXPECT_EQ(nullptr, map->find(77));
+    EXPECT_FALSE(ghost->hasID());
     EXPECT_EQ(1u, BoxCapture::boxes().size());
 }
 
