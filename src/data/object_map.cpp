@@ -183,8 +183,7 @@ void ObjectMapImpl::commit(IObject* object, EventListener* done) {
     bool suppressed = false;
     IPacker* packer = object->getPacker();
     if (packer && packer->get(2, object, &suppressed) && suppressed) {
-        tellDone(done, object, true,
-                 "Couldn't change " + object->getName() + ": the object cannot be written");
+        refuseWrite(done, object, "Couldn't change ", "the object cannot be written");
         return;
     }
     commitObject(object, done);

@@ -163,6 +163,11 @@ public:
     // Tells a write's listener its outcome (nothing for a null listener).
     static void tellDone(EventListener* done, IObject* object, bool failed,
                          string const& text = string());
+    // A write that cannot be sent: shows the title (followed by the object's
+    // name) and the reason in an error box, as a refused write is shown, and
+    // tells the listener it failed with both.
+    static void refuseWrite(EventListener* done, IObject* object, char const* title,
+                            char const* reason);
 
 protected:
     struct ListenerEntry {

@@ -236,15 +236,15 @@ public:
         Reference<IObject> hold(object);
         Reference<EventListener> holdDone(done);
         unsigned int command = commands().entry(MAP_MOVEOBJ).command;
-        string failure;
+        char const* failure = nullptr;
         if (command == NO_COMMAND)
-            failure = ": this table does not move objects";
+            failure = "this table does not move objects";
         else if (!object->hasID())
-            failure = ": it is not on the device";
+            failure = "it is not on the device";
         else if (nextId == object->getID())
-            failure = ": it cannot be placed before itself";
-        if (!failure.empty()) {
-            tellDone(done, object, true, "Couldn't move " + object->getName() + failure);
+            failure = "it cannot be placed before itself";
+        if (failure) {
+            refuseWrite(done, object, "Couldn't move ", failure);
             return;
         }
         kx::message request;

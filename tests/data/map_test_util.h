@@ -277,6 +277,7 @@ class BoxCapture {
 public:
     BoxCapture() {
         boxes().clear();
+        captions().clear();
         setErrorBoxPresenter(&BoxCapture::present);
     }
     ~BoxCapture() { setErrorBoxPresenter(nullptr); }
@@ -284,9 +285,16 @@ public:
         static std::vector<std::string> shown;
         return shown;
     }
+    static std::vector<std::string>& captions() {
+        static std::vector<std::string> shown;
+        return shown;
+    }
 
 private:
-    static void present(string const&, string const& text) { boxes().push_back(text.c_str()); }
+    static void present(string const& caption, string const& text) {
+        captions().push_back(caption.c_str());
+        boxes().push_back(text.c_str());
+    }
 };
 
 // The login's policy word.

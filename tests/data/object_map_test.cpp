@@ -455,7 +455,7 @@ TEST_F(ObjectMapTest, RemovesCountDownAndFailuresReload) {
     EXPECT_EQ(1u, BoxCapture::boxes().size());
 }
 
-TEST_F(ObjectMapTest, WritesThatCannotBeSentStillTellTheirListener) {
+TEST_F(ObjectMapTest, WritesThatCannotBeSentTellTheirListenerAndShowWhy) {
     fill(1);
     watch();
     map->setSetCommand(NO_COMMAND, false);
@@ -468,15 +468,26 @@ TEST_F(ObjectMapTest, WritesThatCannotBeSentStillTellTheirListener) {
     map->commit(fresh, done);
     map->remove(map->find(1), done);
     map->remove(fresh, done);
+    map->move(map->find(1), 0xFFFFFFFFu, done);
     settle();
     EXPECT_EQ(0u, device->count(kx::CMD_SETOBJ) + device->count(kx::CMD_ADDOBJ) +
-                      device->count(kx::CMD_REMOVEOBJ));
-    EXPECT_EQ((std::vector<bool>{true, true, true, true}), done->failed);
+                      device->count(kx::CMD_REMOVEOBJ) + device->count(kx::CMD_MOVEOBJ));
+    EXPECT_EQ((std::vector<bool>{true, true, true, true, true}), done->failed);
     EXPECT_EQ((std::vector<std::string>{"Couldn't change n1: this table cannot be changed",
                                         "Couldn't add fresh: this table takes no new objects",
                                         "Couldn't remove n1: this table does not remove objects",
-                                        "Couldn't remove fresh: it is not on the device"}),
+                                        "Couldn't remove fresh: it is not on the device",
+                                        "Couldn't move n1: this table keeps no order"}),
               done->texts);
+    EXPECT_EQ(
+        (std::vector<std::string>{"Couldn't change n1", "Couldn't add fresh", "Couldn't remove n1",
+                                  "Couldn't remove fresh", "Couldn't move n1"}),
+        BoxCapture::captions());
+    EXPECT_EQ(
+        (std::vector<std::string>{"this table cannot be changed", "this table takes no new objects",
+                                  "this table does not remove objects", "it is not on the device",
+                                  "this table keeps no order"}),
+        BoxCapture::boxes());
 }
 
 TEST_F(ObjectMapTest, FetchAndLookupById) {

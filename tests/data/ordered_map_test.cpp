@@ -3,6 +3,8 @@
 // iterator in device order.
 #include "map_test_util.h"
 
+#include "data/command_table.h"
+
 #include <gtest/gtest.h>
 
 using namespace maptest;
@@ -92,6 +94,25 @@ TEST_F(OrderedMapTest, AnObjectMadeButNotAddedHasNoPlace) {
         EXPECT_EQ("ABC", order());
         EXPECT_EQ(uintptr_t(c.next), made->getOrderWord()) << "the hint is kept";
     }
+}
+
+TEST_F(OrderedMapTest, MovesThatCannotBeSentShowWhy) {
+    Reference<ResultLog> done(new ResultLog);
+    Reference<Item> fresh(new Item);
+    fresh->name = "fresh";
+    map->move(map->find(2), 2, done);
+    map->move(fresh, 1, done);
+    map->setMoveCommand(NO_COMMAND, false);
+    map->move(map->find(2), 1, done);
+    EXPECT_EQ((std::vector<bool>{true, true, true}), done->failed);
+    EXPECT_EQ(
+        (std::vector<std::string>{"Couldn't move B", "Couldn't move fresh", "Couldn't move B"}),
+        BoxCapture::captions());
+    EXPECT_EQ(
+        (std::vector<std::string>{"it cannot be placed before itself", "it is not on the device",
+                                  "this table does not move objects"}),
+        BoxCapture::boxes());
+    EXPECT_EQ("ABC", order());
 }
 
 TEST_F(OrderedMapTest, NoticesMoveObjectsOnlyWhenTheirNextChanges) {
