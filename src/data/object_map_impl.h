@@ -203,7 +203,19 @@ protected:
     unsigned int const* subscriptionPath();
     void sendGetAll(kx::message& request);
     void onGetAllReply(IBase* event);
+    // Takes one load batch into the table: answers how many of its records
+    // were new to the load; full tells that the load's limit stopped it.
+    unsigned int takeBatch(vector<vector<unsigned char>> const& records, bool* full);
+    bool isNewToLoad(kx::message const& record);
+    bool confirm(unsigned int id, bool created);
     void onLoadError(kx::message const& reply, unsigned int code, string const& text);
+    // Ends the running load with an error: the objects it has not confirmed
+    // go, the status says why, and the error listeners hear the code.
+    void failLoad(unsigned int code, string const& status);
+    // The same when the heap has no room for the next batch of a load or of
+    // notices: every object goes, to give the room back.
+    void failLoadForMemory();
+    void forgetLoadProgress();
     void finishLoad();
     void onPoliciesReady(IBase* event);
     void onSubscriptionEvent(IBase* event);
@@ -228,6 +240,15 @@ protected:
 
     ObjectTable m_objects;
     tree<unsigned int> m_unconfirmed;
+    // Ids that joined the table while a load ran, other than from its
+    // batches (notices, add replies): new to the load when it brings them.
+    tree<unsigned int> m_lateIds;
+    bool m_takingBatch;
+    // The objects new to the running load, and the most it asked for.
+    unsigned int m_loadTaken;
+    unsigned int m_loadLimit;
+    // The continuation the running load sent last, flattened.
+    vector<unsigned char> m_lastContinuation;
     unsigned int m_lastPlaced;
     Reference<IObjectFactory> m_factory;
     vector<ListenerEntry> m_listeners;

@@ -4,6 +4,7 @@
 // policies that fail, lookups, shared maps, and replies that come late.
 #include "map_test_util.h"
 
+#include "base/heap.h"
 #include "data/command_table.h"
 #include "data/function_factory.h"
 #include "uik/provider.h"
@@ -213,6 +214,39 @@ TEST_F(ObjectMapTest, ARecordWithTheIdOfNoObjectIsIgnoredAndLogged) {
     EXPECT_EQ(nullptr, map->find(NO_OBJECT_ID));
     EXPECT_EQ((std::vector<unsigned int>{1, 2, 3}), ids())
         << "the reload brought the device's copy";
+}
+
+TEST_F(ObjectMapTest, AWholePageOfObjectsThatJoinedDuringTheLoadIsProgress) {
+    fill(19);
+    watch();
+    map->load(0);
+    fill(20); // told by notices before the load's pages come: ids 20 to 39
+    settle();
+    EXPECT_TRUE(map->getStatus(nullptr).empty()) << map->getStatus(nullptr).c_str();
+    EXPECT_EQ(39u, ids().size());
+    EXPECT_EQ(0u, errors->seen.size());
+}
+
+TEST_F(ObjectMapTest, NoticesThatFindTheHeapShortEndInAnErrorNotAStop) {
+    fill(3);
+    watch();
+    kx::message fresh = record("fresh", 50);
+    fresh.setU32(kx::STD_ID, 50);
+    setHeapRoomCheck([](size_t) { return false; });
+    device->notifyRecords(device->subscriber(), std::vector<kx::message>(1, fresh));
+    settle();
+    setHeapRoomCheck(nullptr);
+    EXPECT_TRUE(ids().empty()) << "the objects gave their room back";
+    EXPECT_EQ(string("ERROR: not enough memory for more objects"), map->getStatus(nullptr));
+    EXPECT_EQ((std::vector<Seen>{{CONTAINER_ERROR, kx::ERROR_TOOBIG, false}}), errors->take());
+
+    device->notifyRecords(device->subscriber(), std::vector<kx::message>(1, fresh));
+    settle();
+    EXPECT_TRUE(ids().empty()) << "notices wait for a load that succeeds";
+    map->reload();
+    settle();
+    EXPECT_EQ(3u, ids().size());
+    EXPECT_TRUE(map->getStatus(nullptr).empty());
 }
 
 TEST_F(ObjectMapTest, ALoadErrorDropsUnconfirmedObjectsAndSetsTheStatus) {
