@@ -226,23 +226,32 @@ TEST_F(MapDeviceTest, AHostileLoadEndsWithAnErrorInsteadOfRunningOn) {
         {"new objects until the heap runs short", HostileLoad::endless, false, 0, 4, 5, 0, noMemory,
          kx::ERROR_TOOBIG},
     };
-    for (Case const& c : cases) {
+    start(devsim::TableConfig());
+    static unsigned int paths[sizeof cases / sizeof cases[0]][3];
+    for (unsigned int k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+        Case const& c = cases[k];
         SCOPED_TRACE(c.what);
+        // One table a case, each at a path of its own, behind one login.
+        unsigned int const* path = paths[k];
+        paths[k][0] = 24, paths[k][1] = 2 + k, paths[k][2] = 0xFFFFFFFFu;
         devsim::TableConfig config;
+        config.path = {24, 2 + k};
         config.objects = 100;
         config.hostile = c.mode;
         config.contextContinuation = c.context;
-        start(config);
+        devsim::TableService* hostile = new devsim::TableService(config);
+        link->device.addService(hostile);
         g_roomyProbes = c.roomyProbes;
         if (c.roomyProbes != always)
             setHeapRoomCheck(roomForSome);
         Reference<EventLog> errors(new EventLog);
-        ObjectMap* m = createObjectMap(makeItem, PATH, true, 0);
+        events = new EventLog;
+        ObjectMap* m = createObjectMap(makeItem, path, true, 0);
         m->setMaxObjects(c.maxObjects, c.status[0] == 'E' ? "" : c.status);
         m->addErrorListener(errors);
         open(m);
         setHeapRoomCheck(nullptr);
-        EXPECT_EQ(c.loads, table->requestsOf(kx::CMD_GETALL));
+        EXPECT_EQ(c.loads, hostile->requestsOf(kx::CMD_GETALL));
         vector<unsigned int> ids;
         map->getIDs(ids);
         EXPECT_EQ(c.objects, ids.size());
@@ -250,8 +259,7 @@ TEST_F(MapDeviceTest, AHostileLoadEndsWithAnErrorInsteadOfRunningOn) {
         EXPECT_EQ((std::vector<Seen>{{CONTAINER_ERROR, c.code, false}}), errors->seen);
         EXPECT_EQ(CONTAINER_ALL_CHANGED, events->seen.back().kind) << "the last batch is closed";
         map->removeErrorListener(errors);
-        TearDown();
-        SetUp();
+        map = nullptr;
     }
 }
 
