@@ -122,12 +122,11 @@ private:
 
 ObjectMapImpl::ObjectMapImpl(IObjectFactory* factory, unsigned int const* path, bool canAddRemove,
                              unsigned int policyMask)
-    : m_takingBatch(false), m_loadTaken(0), m_loadLimit(0), m_lastPlaced(NO_OBJECT_ID),
-      m_factory(factory), m_counted(0), m_scopeValue(0xFFFFFFFFu), m_subId(0xFFFFFFFFu),
-      m_readOnly(false), m_refetchOnChange(false), m_defaultFilter(5), m_interval(0),
-      m_refreshFilter(0), m_addsPending(0), m_currentFilter(0), m_policyMask(policyMask),
-      m_maxObjects(0), m_total(0xFFFFFFFFu), m_isOpen(false), m_credit(0), m_path(path),
-      m_life(new LifeToken()) {
+    : m_lastPlaced(NO_OBJECT_ID), m_factory(factory), m_counted(0), m_scopeValue(0xFFFFFFFFu),
+      m_subId(0xFFFFFFFFu), m_readOnly(false), m_refetchOnChange(false), m_defaultFilter(5),
+      m_interval(0), m_refreshFilter(0), m_addsPending(0), m_currentFilter(0),
+      m_policyMask(policyMask), m_maxObjects(0), m_total(0xFFFFFFFFu), m_isOpen(false), m_credit(0),
+      m_path(path), m_life(new LifeToken()) {
     m_endpoint = createHandler(nullptr, NO_HANDLER_ID);
     m_commands.entry(MAP_GETALL).set(kx::CMD_GETALL, true);
     m_commands.entry(MAP_GETOBJ).set(kx::CMD_GETOBJ, true);
@@ -412,6 +411,8 @@ IObject* ObjectMapImpl::getOrCreate(unsigned int id) {
 
 void ObjectMapImpl::insert(unsigned int id, IObject* object) {
     m_objects[id] = object;
+    // Joined beside the running load: new to it when one of its batches
+    // brings the id.
     if (m_getAllListener && !m_takingBatch)
         m_lateIds.insertUnique(id);
 }

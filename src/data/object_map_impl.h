@@ -215,6 +215,9 @@ protected:
     // The same when the heap has no room for the next batch of a load or of
     // notices: every object goes, to give the room back.
     void failLoadForMemory();
+    // Whether the heap has room for the objects of these records (a load
+    // batch or notices); one probe clears the room of several batches.
+    bool heapRoomFor(vector<vector<unsigned char>> const& records);
     void forgetLoadProgress();
     void finishLoad();
     void onPoliciesReady(IBase* event);
@@ -243,12 +246,14 @@ protected:
     // Ids that joined the table while a load ran, other than from its
     // batches (notices, add replies): new to the load when it brings them.
     tree<unsigned int> m_lateIds;
-    bool m_takingBatch;
+    bool m_takingBatch = false;
     // The objects new to the running load, and the most it asked for.
-    unsigned int m_loadTaken;
-    unsigned int m_loadLimit;
+    unsigned int m_loadTaken = 0;
+    unsigned int m_loadLimit = 0;
     // The continuation the running load sent last, flattened.
     vector<unsigned char> m_lastContinuation;
+    // Bytes of records the heap was last found to have room for.
+    unsigned long long m_heapCleared = 0;
     unsigned int m_lastPlaced;
     Reference<IObjectFactory> m_factory;
     vector<ListenerEntry> m_listeners;

@@ -17,21 +17,17 @@ namespace {
 unsigned int const MOST_SUBSCRIPTION_HOPS = 6;
 unsigned int const WATCH_INTERVAL_MS = 1000;
 
-// The heap a batch wants free before the map takes it: several times its
-// records' size for the objects they become, and a reserve beyond, so that
-// running short ends the load and leaves the program room to go on.
-size_t const LOAD_HEAP_RESERVE = 256 * 1024;
-size_t const LOAD_HEAP_FACTOR = 4;
+// Before it takes a batch the map makes sure the heap has room for it:
+// several times its records' size for the objects they become, and a reserve
+// beyond, so that running short ends the load and leaves the program room to
+// go on. A probe that large costs a system call, so one clears the room of
+// several batches of the same size.
+unsigned long long const LOAD_HEAP_RESERVE = 1024 * 1024;
+unsigned long long const LOAD_HEAP_FACTOR = 4;
+unsigned long long const LOAD_HEAP_AHEAD = 16;
 
 char const* const NO_PROGRESS_STATUS = "ERROR: the device repeated part of the load";
 char const* const NO_MEMORY_STATUS = "ERROR: not enough memory for more objects";
-
-size_t heapWantedFor(vector<vector<unsigned char>> const& records) {
-    unsigned long long bytes = LOAD_HEAP_RESERVE;
-    for (vector<unsigned char> const& record : records)
-        bytes += LOAD_HEAP_FACTOR * record.size();
-    return bytes < size_t(-1) ? size_t(bytes) : size_t(-1);
-}
 
 } // namespace
 
@@ -142,7 +138,7 @@ void ObjectMapImpl::onGetAllReply(IBase* event) {
             load(m_currentFilter);
         else
             onLoadError(reply, code, text);
-    } else if (!heapHasRoom(heapWantedFor(reply.getMessageArrayRef(kx::STD_OBJS)))) {
+    } else if (!heapRoomFor(reply.getMessageArrayRef(kx::STD_OBJS))) {
         failLoadForMemory();
     } else {
         m_status.clear();
@@ -233,6 +229,23 @@ bool ObjectMapImpl::confirm(unsigned int id, bool created) {
     if (!m_lateIds.empty() && m_lateIds.erase(id) != 0)
         fresh = true;
     return fresh;
+}
+
+bool ObjectMapImpl::heapRoomFor(vector<vector<unsigned char>> const& records) {
+    unsigned long long bytes = 0;
+    for (vector<unsigned char> const& record : records)
+        bytes += record.size();
+    if (bytes <= m_heapCleared) {
+        m_heapCleared -= bytes;
+        return true;
+    }
+    unsigned long long wanted = LOAD_HEAP_FACTOR * LOAD_HEAP_AHEAD * bytes + LOAD_HEAP_RESERVE;
+    if (wanted > size_t(-1) || !heapHasRoom(size_t(wanted))) {
+        m_heapCleared = 0;
+        return false;
+    }
+    m_heapCleared = (LOAD_HEAP_AHEAD - 1) * bytes;
+    return true;
 }
 
 void ObjectMapImpl::forgetLoadProgress() {
@@ -380,7 +393,7 @@ void ObjectMapImpl::onNotify(kx::message const& message, bool adds) {
     }
     bool bulk = n > LARGEST_EVENT_BATCH && !adds;
     vector<vector<unsigned char>> const& records = message.getMessageArrayRef(kx::STD_OBJS);
-    if (!heapHasRoom(heapWantedFor(records))) {
+    if (!heapRoomFor(records)) {
         // From here on notices are ignored until a load succeeds.
         failLoadForMemory();
         takeCredit(n);

@@ -207,7 +207,7 @@ TEST_F(MapDeviceTest, AHostileLoadEndsWithAnErrorInsteadOfRunningOn) {
         bool context;
         unsigned int maxObjects;
         unsigned int roomyProbes;
-        unsigned int loads;
+        unsigned int mostLoads;
         unsigned int objects;
         char const* status;
         unsigned int code;
@@ -223,8 +223,9 @@ TEST_F(MapDeviceTest, AHostileLoadEndsWithAnErrorInsteadOfRunningOn) {
          "too many objects", kx::ERROR_TOOMANY},
         {"new objects past a limit without a text", HostileLoad::endless, true, 120, always, 3, 120,
          "ERROR: the device sent more than 120 objects", kx::ERROR_TOOMANY},
-        {"new objects until the heap runs short", HostileLoad::endless, false, 0, 4, 5, 0, noMemory,
-         kx::ERROR_TOOBIG},
+        // A probe clears the room of several batches: the third ends the load.
+        {"new objects until the heap runs short", HostileLoad::endless, false, 0, 2, 40, 0,
+         noMemory, kx::ERROR_TOOBIG},
     };
     start(devsim::TableConfig());
     static unsigned int paths[sizeof cases / sizeof cases[0]][3];
@@ -251,7 +252,10 @@ TEST_F(MapDeviceTest, AHostileLoadEndsWithAnErrorInsteadOfRunningOn) {
         m->addErrorListener(errors);
         open(m);
         setHeapRoomCheck(nullptr);
-        EXPECT_EQ(c.loads, hostile->requestsOf(kx::CMD_GETALL));
+        EXPECT_GE(c.mostLoads, hostile->requestsOf(kx::CMD_GETALL));
+        if (c.roomyProbes != always) {
+            EXPECT_EQ(0u, g_roomyProbes) << "the room ran out in the middle of the load";
+        }
         vector<unsigned int> ids;
         map->getIDs(ids);
         EXPECT_EQ(c.objects, ids.size());

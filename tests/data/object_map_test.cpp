@@ -230,17 +230,20 @@ TEST_F(ObjectMapTest, AWholePageOfObjectsThatJoinedDuringTheLoadIsProgress) {
 TEST_F(ObjectMapTest, NoticesThatFindTheHeapShortEndInAnErrorNotAStop) {
     fill(3);
     watch();
-    kx::message fresh = record("fresh", 50);
-    fresh.setU32(kx::STD_ID, 50);
+    std::vector<kx::message> many; // more than the room the load's probe cleared
+    for (unsigned int id = 50; id < 1050; ++id) {
+        many.push_back(record("fresh", id));
+        many.back().setU32(kx::STD_ID, id);
+    }
     setHeapRoomCheck([](size_t) { return false; });
-    device->notifyRecords(device->subscriber(), std::vector<kx::message>(1, fresh));
+    device->notifyRecords(device->subscriber(), many);
     settle();
     setHeapRoomCheck(nullptr);
     EXPECT_TRUE(ids().empty()) << "the objects gave their room back";
     EXPECT_EQ(string("ERROR: not enough memory for more objects"), map->getStatus(nullptr));
     EXPECT_EQ((std::vector<Seen>{{CONTAINER_ERROR, kx::ERROR_TOOBIG, false}}), errors->take());
 
-    device->notifyRecords(device->subscriber(), std::vector<kx::message>(1, fresh));
+    device->notifyRecords(device->subscriber(), std::vector<kx::message>(1, many[0]));
     settle();
     EXPECT_TRUE(ids().empty()) << "notices wait for a load that succeeds";
     map->reload();
