@@ -14,7 +14,23 @@ extern "C" void __assert_fail(char const* assertion, char const* file, unsigned 
 namespace {
 // One slot for the whole process; volatile so the store survives the stop.
 char const* volatile g_fatalMessage = nullptr;
+HeapRoomCheck g_roomCheck = nullptr;
 } // namespace
+
+bool heapHasRoom(size_t bytes) {
+    if (g_roomCheck)
+        return g_roomCheck(bytes);
+    // Volatile, so that the compiler keeps a block nobody reads.
+    void* volatile block = malloc(bytes);
+    if (!block)
+        return false;
+    free(block);
+    return true;
+}
+
+void setHeapRoomCheck(HeapRoomCheck check) {
+    g_roomCheck = check;
+}
 
 unsigned int blockSize(void const* block) {
     if (!block)

@@ -7,6 +7,15 @@
 // The allocator's usable size of a block from malloc or realloc; 0 for null.
 unsigned int blockSize(void const* block);
 
+// Whether the heap can still give a block of this many bytes: one is taken
+// and given back at once. Code that grows by what the outside sends asks
+// before each step, so that a heap near its end stops that work with an
+// error instead of stopping the process.
+bool heapHasRoom(size_t bytes);
+// Replaces the answer of heapHasRoom (for tests); null restores the heap's.
+typedef bool (*HeapRoomCheck)(size_t bytes);
+void setHeapRoomCheck(HeapRoomCheck check);
+
 // The text of the last fatal failure, or null while there was none. The crash
 // reporter reads it.
 char const* fatalMessage();

@@ -183,8 +183,7 @@ void ObjectMapImpl::commit(IObject* object, EventListener* done) {
     bool suppressed = false;
     IPacker* packer = object->getPacker();
     if (packer && packer->get(2, object, &suppressed) && suppressed) {
-        tellDone(done, object, true,
-                 "Couldn't change " + object->getName() + ": the object cannot be written");
+        refuseWrite(done, object, "Couldn't change ", "the object cannot be written");
         return;
     }
     commitObject(object, done);
@@ -412,6 +411,10 @@ IObject* ObjectMapImpl::getOrCreate(unsigned int id) {
 
 void ObjectMapImpl::insert(unsigned int id, IObject* object) {
     m_objects[id] = object;
+    // Joined beside the running load: new to it when one of its batches
+    // brings the id.
+    if (m_getAllListener && !m_takingBatch)
+        m_lateIds.insertUnique(id);
 }
 
 void ObjectMapImpl::erase(unsigned int, IObject* object) {

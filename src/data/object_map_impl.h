@@ -163,6 +163,11 @@ public:
     // Tells a write's listener its outcome (nothing for a null listener).
     static void tellDone(EventListener* done, IObject* object, bool failed,
                          string const& text = string());
+    // A write that cannot be sent: shows the title (followed by the object's
+    // name) and the reason in an error box, as a refused write is shown, and
+    // tells the listener it failed with both.
+    static void refuseWrite(EventListener* done, IObject* object, char const* title,
+                            char const* reason);
 
 protected:
     struct ListenerEntry {
@@ -183,6 +188,9 @@ protected:
     void removeListener(IObject* object, EventListener* listener, bool counted);
     void notifyListeners(IBase* event, IObject* object);
     void applyLoginPolicy();
+    // The record's STD_ID; false when it has none or names no object
+    // (0xffffffff, logged: the record is malformed).
+    bool recordID(kx::message const& record, unsigned int* id);
     // A held or new object loaded from a record; created tells which.
     IObject* upsert(kx::message const& record, unsigned int* id, bool* created);
     bool applyNotified(kx::message const& record, bool bulk);
@@ -195,7 +203,22 @@ protected:
     unsigned int const* subscriptionPath();
     void sendGetAll(kx::message& request);
     void onGetAllReply(IBase* event);
+    // Takes one load batch into the table: answers how many of its records
+    // were new to the load; full tells that the load's limit stopped it.
+    unsigned int takeBatch(vector<vector<unsigned char>> const& records, bool* full);
+    bool isNewToLoad(kx::message const& record);
+    bool confirm(unsigned int id, bool created);
     void onLoadError(kx::message const& reply, unsigned int code, string const& text);
+    // Ends the running load with an error: the objects it has not confirmed
+    // go, the status says why, and the error listeners hear the code.
+    void failLoad(unsigned int code, string const& status);
+    // The same when the heap has no room for the next batch of a load or of
+    // notices: every object goes, to give the room back.
+    void failLoadForMemory();
+    // Whether the heap has room for the objects of these records (a load
+    // batch or notices); one probe clears the room of several batches.
+    bool heapRoomFor(vector<vector<unsigned char>> const& records);
+    void forgetLoadProgress();
     void finishLoad();
     void onPoliciesReady(IBase* event);
     void onSubscriptionEvent(IBase* event);
@@ -220,6 +243,17 @@ protected:
 
     ObjectTable m_objects;
     tree<unsigned int> m_unconfirmed;
+    // Ids that joined the table while a load ran, other than from its
+    // batches (notices, add replies): new to the load when it brings them.
+    tree<unsigned int> m_lateIds;
+    bool m_takingBatch = false;
+    // The objects new to the running load, and the most it asked for.
+    unsigned int m_loadTaken = 0;
+    unsigned int m_loadLimit = 0;
+    // The continuation the running load sent last, flattened.
+    vector<unsigned char> m_lastContinuation;
+    // Bytes of records the heap was last found to have room for.
+    unsigned long long m_heapCleared = 0;
     unsigned int m_lastPlaced;
     Reference<IObjectFactory> m_factory;
     vector<ListenerEntry> m_listeners;

@@ -2,7 +2,9 @@
 // continued by STD_GETALLID or STD_GETALLCTX, the subscription with its
 // notification credit, the policies that decide whether to load after
 // subscribing, the refresh timer of polling maps and the per-object refetch.
+#include "base/heap.h"
 #include "base/keys.h"
+#include "base/stream.h"
 #include "data/change_events.h"
 #include "data/object_map_impl.h"
 #include "data/packer.h"
@@ -14,6 +16,18 @@ namespace {
 // Paths longer than this are cut before the extra hop is appended.
 unsigned int const MOST_SUBSCRIPTION_HOPS = 6;
 unsigned int const WATCH_INTERVAL_MS = 1000;
+
+// Before it takes a batch the map makes sure the heap has room for it:
+// several times its records' size for the objects they become, and a reserve
+// beyond, so that running short ends the load and leaves the program room to
+// go on. A probe that large costs a system call, so one clears the room of
+// several batches of the same size.
+unsigned long long const LOAD_HEAP_RESERVE = 1024 * 1024;
+unsigned long long const LOAD_HEAP_FACTOR = 4;
+unsigned long long const LOAD_HEAP_AHEAD = 16;
+
+char const* const NO_PROGRESS_STATUS = "ERROR: the device repeated part of the load";
+char const* const NO_MEMORY_STATUS = "ERROR: not enough memory for more objects";
 
 } // namespace
 
@@ -49,6 +63,8 @@ void ObjectMapImpl::load(unsigned int filter) {
         f |= m_currentFilter;
     }
     m_currentFilter = f;
+    forgetLoadProgress();
+    m_loadLimit = m_maxObjects;
     kx::message request;
     if (m_maxObjects != 0)
         request.setU32(kx::STD_MAXOBJS, m_maxObjects);
@@ -78,11 +94,20 @@ void ObjectMapImpl::reload() {
     m_maxObjects = maxObjects;
 }
 
+bool ObjectMapImpl::recordID(kx::message const& record, unsigned int* id) {
+    if (!record.hasU32(kx::STD_ID))
+        return false;
+    *id = record.getU32(kx::STD_ID);
+    if (*id != NO_OBJECT_ID)
+        return true;
+    logStream << "WARNING: ignored a record with the id 0xffffffff (no object)" << endl;
+    return false;
+}
+
 IObject* ObjectMapImpl::upsert(kx::message const& record, unsigned int* id, bool* created) {
     *created = false;
-    if (!record.hasU32(kx::STD_ID))
+    if (!recordID(record, id))
         return nullptr;
-    *id = record.getU32(kx::STD_ID);
     IObject* object = find(*id);
     Reference<IObject> made;
     if (!object) {
@@ -113,44 +138,34 @@ void ObjectMapImpl::onGetAllReply(IBase* event) {
             load(m_currentFilter);
         else
             onLoadError(reply, code, text);
+    } else if (!heapRoomFor(reply.getMessageArrayRef(kx::STD_OBJS))) {
+        failLoadForMemory();
     } else {
         m_status.clear();
         m_total = reply.getU32(kx::STD_TOTAL, 0xFFFFFFFFu);
-        vector<vector<unsigned char>> const& records = reply.getMessageArrayRef(kx::STD_OBJS);
-        unsigned int n = records.size();
-        for (unsigned int i = 0; i < n; ++i) {
-            kx::message record(records[i]);
-            unsigned int id = 0;
-            bool created = false;
-            IObject* object = upsert(record, &id, &created);
-            if (!object) {
-                if (i == n - 1)
-                    fireAllChanged();
-                continue;
-            }
-            Reference<IObject> hold(object);
-            placeAfter(object, m_lastPlaced);
-            m_lastPlaced = id;
-            if (n <= LARGEST_EVENT_BATCH) {
-                if (created)
-                    fireAdded(object, i < n - 1);
-                else
-                    fireChanged(object, i < n - 1);
-            }
-            m_unconfirmed.erase(id);
-        }
-        if (n > LARGEST_EVENT_BATCH)
-            fireAllChanged();
+        bool full = false;
+        unsigned int fresh = takeBatch(reply.getMessageArrayRef(kx::STD_OBJS), &full);
         bool more = reply.getU32(kx::STD_GETALLID, 0xFFFFFFFFu) != 0xFFFFFFFFu ||
                     reply.hasValue(kx::STD_GETALLCTX);
+        kx::message next;
+        if (more && reply.hasU32(kx::STD_GETALLID))
+            next.setU32(kx::STD_GETALLID, reply.getU32(kx::STD_GETALLID));
+        if (more && reply.hasValue(kx::STD_GETALLCTX))
+            next.setMessage(kx::STD_GETALLCTX, reply.getMessageRef(kx::STD_GETALLCTX));
+        vector<unsigned char> continuation;
+        next.flatten(continuation);
         if (m_getAllListener.get() != thisLoad.get()) {
             // superseded: the newer load continues
+        } else if (full) {
+            string status = m_maxObjectsText;
+            if (status.empty())
+                status = "ERROR: the device sent more than " + toString(m_loadLimit) + " objects";
+            failLoad(kx::ERROR_TOOMANY, status);
+        } else if (more && (fresh == 0 || continuation == m_lastContinuation)) {
+            // A device that goes round in circles would be asked for ever.
+            failLoad(kx::ERROR_FAILED, NO_PROGRESS_STATUS);
         } else if (more) {
-            kx::message next;
-            if (reply.hasU32(kx::STD_GETALLID))
-                next.setU32(kx::STD_GETALLID, reply.getU32(kx::STD_GETALLID));
-            if (reply.hasValue(kx::STD_GETALLCTX))
-                next.setMessage(kx::STD_GETALLCTX, reply.getMessageRef(kx::STD_GETALLCTX));
+            m_lastContinuation.swap(continuation);
             sendGetAll(next);
         } else {
             finishLoad();
@@ -162,7 +177,102 @@ void ObjectMapImpl::onGetAllReply(IBase* event) {
     }
 }
 
+unsigned int ObjectMapImpl::takeBatch(vector<vector<unsigned char>> const& records, bool* full) {
+    unsigned int n = records.size();
+    unsigned int fresh = 0;
+    for (unsigned int i = 0; i < n; ++i) {
+        kx::message record(records[i]);
+        if (m_loadLimit != 0 && m_loadTaken >= m_loadLimit && isNewToLoad(record)) {
+            *full = true; // the error event's all-changed closes the batch
+            break;
+        }
+        unsigned int id = 0;
+        bool created = false;
+        m_takingBatch = true;
+        IObject* object = upsert(record, &id, &created);
+        m_takingBatch = false;
+        if (!object) {
+            if (i == n - 1)
+                fireAllChanged();
+            continue;
+        }
+        Reference<IObject> hold(object);
+        if (confirm(id, created)) {
+            ++fresh;
+            ++m_loadTaken;
+        }
+        placeAfter(object, m_lastPlaced);
+        m_lastPlaced = id;
+        if (n <= LARGEST_EVENT_BATCH) {
+            if (created)
+                fireAdded(object, i < n - 1);
+            else
+                fireChanged(object, i < n - 1);
+        }
+    }
+    if (n > LARGEST_EVENT_BATCH)
+        fireAllChanged();
+    return fresh;
+}
+
+// Whether a record would bring an object the running load has not yet had.
+bool ObjectMapImpl::isNewToLoad(kx::message const& record) {
+    unsigned int id = record.getU32(kx::STD_ID, NO_OBJECT_ID);
+    if (id == NO_OBJECT_ID)
+        return false;
+    return !find(id) || m_unconfirmed.contains(id) || m_lateIds.contains(id);
+}
+
+// Marks the id as seen by the running load; true when it was new to it.
+bool ObjectMapImpl::confirm(unsigned int id, bool created) {
+    bool fresh = m_unconfirmed.erase(id) != 0 || created;
+    if (!m_lateIds.empty() && m_lateIds.erase(id) != 0)
+        fresh = true;
+    return fresh;
+}
+
+bool ObjectMapImpl::heapRoomFor(vector<vector<unsigned char>> const& records) {
+    unsigned long long bytes = 0;
+    for (vector<unsigned char> const& record : records)
+        bytes += record.size();
+    if (bytes <= m_heapCleared) {
+        m_heapCleared -= bytes;
+        return true;
+    }
+    unsigned long long wanted = LOAD_HEAP_FACTOR * LOAD_HEAP_AHEAD * bytes + LOAD_HEAP_RESERVE;
+    if (wanted > size_t(-1) || !heapHasRoom(size_t(wanted))) {
+        m_heapCleared = 0;
+        return false;
+    }
+    m_heapCleared = (LOAD_HEAP_AHEAD - 1) * bytes;
+    return true;
+}
+
+void ObjectMapImpl::forgetLoadProgress() {
+    m_lateIds.clear();
+    m_lastContinuation.clear();
+    m_loadTaken = 0;
+}
+
 void ObjectMapImpl::onLoadError(kx::message const&, unsigned int code, string const& text) {
+    if (code == kx::ERROR_TOOMANY)
+        failLoad(code, m_maxObjectsText);
+    else
+        failLoad(code, "ERROR: " + getErrorDescription(code, text));
+}
+
+void ObjectMapImpl::failLoadForMemory() {
+    // Without events per object and without copies: the heap is short.
+    for (iterator it = m_objects.begin(); it != m_objects.end(); ++it)
+        it->second->setID(NO_OBJECT_ID);
+    eraseAll();
+    m_unconfirmed.clear();
+    failLoad(kx::ERROR_TOOBIG, NO_MEMORY_STATUS);
+}
+
+void ObjectMapImpl::failLoad(unsigned int code, string const& status) {
+    cancelLoad();
+    forgetLoadProgress();
     vector<Reference<IObject>> held;
     tree<unsigned int> unconfirmed;
     unconfirmed.swap(m_unconfirmed);
@@ -177,27 +287,30 @@ void ObjectMapImpl::onLoadError(kx::message const&, unsigned int code, string co
             object->setID(NO_OBJECT_ID);
         }
     }
-    if (code == kx::ERROR_TOOMANY)
-        m_status = m_maxObjectsText;
-    else
-        m_status = "ERROR: " + getErrorDescription(code, text);
+    m_status = status;
     fireError(code);
 }
 
 void ObjectMapImpl::finishLoad() {
     m_getAllListener = nullptr;
+    forgetLoadProgress();
     // Taken out first: a listener told of a removal may start a new load.
     tree<unsigned int> unconfirmed;
     unconfirmed.swap(m_unconfirmed);
-    for (tree<unsigned int>::iterator it = unconfirmed.begin(); it != unconfirmed.end();) {
-        unsigned int id = *it;
-        bool last = ++it == unconfirmed.end();
-        iterator at = m_objects.find(id);
+    // Every leaver is out of the table before the first is told, so the
+    // batch's flags follow the objects that really leave (some unconfirmed
+    // ids may have left by a notice meanwhile) and its last event ends it.
+    vector<Reference<IObject>> leaving;
+    for (tree<unsigned int>::iterator it = unconfirmed.begin(); it != unconfirmed.end(); ++it) {
+        iterator at = m_objects.find(*it);
         if (at == m_objects.end() || !at->second->hasID())
             continue;
-        Reference<IObject> object(at->second);
+        leaving.push_back(at->second);
         eraseAt(at);
-        fireRemoved(object, id, !last);
+    }
+    for (unsigned int i = 0; i < leaving.size(); ++i) {
+        IObject* object = leaving[i];
+        fireRemoved(object, object->getID(), i + 1 < leaving.size());
         object->setID(NO_OBJECT_ID);
     }
     m_lastPlaced = NO_OBJECT_ID;
@@ -280,13 +393,20 @@ void ObjectMapImpl::onNotify(kx::message const& message, bool adds) {
     }
     bool bulk = n > LARGEST_EVENT_BATCH && !adds;
     vector<vector<unsigned char>> const& records = message.getMessageArrayRef(kx::STD_OBJS);
+    if (!heapRoomFor(records)) {
+        // From here on notices are ignored until a load succeeds.
+        failLoadForMemory();
+        takeCredit(n);
+        return;
+    }
     for (unsigned int i = 0; i < n; ++i) {
         kx::message record(records[i]);
         bool removed = record.getU32(kx::STD_DEAD, 0) != 0;
         if (!removed && m_scopeField && !m_scopeField->matches(record))
             continue;
-        if (!applyNotified(record, bulk) && adds && record.hasU32(kx::STD_ID))
-            m_queued.push_back(QueuedRecord{record.getU32(kx::STD_ID), record});
+        unsigned int id = record.getU32(kx::STD_ID, NO_OBJECT_ID);
+        if (!applyNotified(record, bulk) && adds && id != NO_OBJECT_ID)
+            m_queued.push_back(QueuedRecord{id, record});
     }
     if (bulk)
         fireAllChanged();
@@ -308,9 +428,9 @@ void ObjectMapImpl::takeCredit(unsigned int records) {
 bool ObjectMapImpl::applyNotified(kx::message const& record, bool bulk) {
     if (record.getU32(kx::STD_DEAD, 0) == 0)
         return applyUpdate(record, bulk);
-    if (!record.hasU32(kx::STD_ID))
+    unsigned int id = 0;
+    if (!recordID(record, &id))
         return false;
-    unsigned int id = record.getU32(kx::STD_ID);
     iterator at = m_objects.find(id);
     if (at != m_objects.end()) {
         Reference<IObject> object(at->second);
@@ -323,9 +443,9 @@ bool ObjectMapImpl::applyNotified(kx::message const& record, bool bulk) {
 }
 
 bool ObjectMapImpl::applyUpdate(kx::message const& record, bool bulk) {
-    if (!record.hasU32(kx::STD_ID))
+    unsigned int id = 0;
+    if (!recordID(record, &id))
         return true;
-    unsigned int id = record.getU32(kx::STD_ID);
     Reference<IObject> object(find(id));
     bool created = !object;
     if (created) {

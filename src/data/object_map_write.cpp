@@ -95,8 +95,7 @@ void ObjectMapImpl::commitObject(IObject* object, EventListener* done) {
     if (object->hasID()) {
         unsigned int command = m_commands.entry(MAP_SETOBJ).command;
         if (command == NO_COMMAND) {
-            tellDone(done, object, true,
-                     "Couldn't change " + object->getName() + ": this table cannot be changed");
+            refuseWrite(done, object, "Couldn't change ", "this table cannot be changed");
             return;
         }
         request.setU32(kx::STD_ID, object->getID());
@@ -105,8 +104,7 @@ void ObjectMapImpl::commitObject(IObject* object, EventListener* done) {
     }
     unsigned int command = m_commands.entry(MAP_ADDOBJ).command;
     if (command == NO_COMMAND) {
-        tellDone(done, object, true,
-                 "Couldn't add " + object->getName() + ": this table takes no new objects");
+        refuseWrite(done, object, "Couldn't add ", "this table takes no new objects");
         return;
     }
     map<IObject*, WaiterList>::iterator waiting = m_addWaiters.find(object);
@@ -153,19 +151,18 @@ void ObjectMapImpl::onAddReply(IBase* event, IObject* object, EventListener* don
         addDone(object);
         return;
     }
-    if (!reply.hasU32(kx::STD_ID)) {
+    unsigned int id = 0;
+    if (!recordID(reply, &id)) {
         // The device took the object without naming it: the reload shows it,
         // and changes meant for the unnamed copy cannot be sent.
         load(0);
         tellDone(done, object, false);
         for (Reference<EventListener> const& waiter : waiters)
-            tellDone(waiter, object, true,
-                     "Couldn't change " + object->getName() +
-                         ": the device did not name the new object");
+            refuseWrite(waiter, object, "Couldn't change ",
+                        "the device did not name the new object");
         addDone(object);
         return;
     }
-    unsigned int id = reply.getU32(kx::STD_ID);
     iterator taken = m_objects.find(id);
     if (taken != m_objects.end() && taken->second.get() != object) {
         Reference<IObject> other(taken->second);
@@ -219,14 +216,12 @@ void ObjectMapImpl::remove(IObject* object, EventListener* done) {
     Reference<IObject> hold(object);
     Reference<EventListener> holdDone(done);
     if (!object->hasID()) {
-        tellDone(done, object, true,
-                 "Couldn't remove " + object->getName() + ": it is not on the device");
+        refuseWrite(done, object, "Couldn't remove ", "it is not on the device");
         return;
     }
     unsigned int command = m_commands.entry(MAP_REMOVEOBJ).command;
     if (command == NO_COMMAND) {
-        tellDone(done, object, true,
-                 "Couldn't remove " + object->getName() + ": this table does not remove objects");
+        refuseWrite(done, object, "Couldn't remove ", "this table does not remove objects");
         return;
     }
     kx::message request;
@@ -239,13 +234,12 @@ void ObjectMapImpl::onRemoveReply(IBase* event, IObject* object, EventListener* 
     Reference<IBase> self(static_cast<ObjectMap*>(this));
     kx::message reply = asMessageEvent(event)->getMessage();
     unsigned int code = 0;
-    string text;
-    if (isError(reply, &code, &text)) {
+    if (isError(reply, &code, nullptr)) {
         if (code == kx::ERROR_UNKNOWNID) {
-            // Already gone on the device; its removal notice updates the table.
-            tellDone(done, object, true,
-                     "Couldn't remove " + object->getName() + ": " +
-                         getErrorDescription(code, text));
+            // Already gone on the device: what the user asked for holds. The
+            // reload takes it out of the table even when no notice comes.
+            load(0);
+            tellDone(done, object, false);
             return;
         }
         load(0);
@@ -269,8 +263,14 @@ void ObjectMapImpl::onRemoveReply(IBase* event, IObject* object, EventListener* 
 // A plain map has no order to change.
 void ObjectMapImpl::move(IObject* object, unsigned int, EventListener* done) {
     Reference<IObject> hold(object);
-    tellDone(done, object, true,
-             "Couldn't move " + object->getName() + ": this table keeps no order");
+    refuseWrite(done, object, "Couldn't move ", "this table keeps no order");
+}
+
+void ObjectMapImpl::refuseWrite(EventListener* done, IObject* object, char const* title,
+                                char const* reason) {
+    string caption = title + object->getName();
+    showError(caption, string(reason));
+    tellDone(done, object, true, caption + ": " + reason);
 }
 
 // --- single-object reads ---

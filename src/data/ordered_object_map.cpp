@@ -35,6 +35,12 @@ OrderLink* linkOf(IObject* object) {
     return reinterpret_cast<OrderLink*>(object->getOrderWord());
 }
 
+// Whether the object is in the map: only then is its order word a link; an
+// object the map made but has not added keeps its placement hint there.
+bool isMember(ObjectMap* map, IObject* object) {
+    return object->hasID() && map->find(object->getID()) == object;
+}
+
 OrderLink* requireLink(IObject* object) {
     OrderLink* link = linkOf(object);
     if (!link)
@@ -51,8 +57,9 @@ public:
     IObject* next() override {
         if (!m_current)
             return nullptr;
-        OrderLink* link = linkOf(m_current);
         // An object taken out of the map meanwhile ends the walk.
+        bool inRing = m_current == m_sentinel.get() || isMember(m_map, m_current);
+        OrderLink* link = inRing ? linkOf(m_current) : nullptr;
         m_current = link ? link->next : nullptr;
         if (m_current == m_sentinel.get())
             m_current = nullptr;
@@ -141,7 +148,7 @@ public:
     }
 
     bool placeBefore(IObject* object, unsigned int nextId) override {
-        if (!linkOf(object) || nextID(object) == nextId)
+        if (!memberLink(object) || nextID(object) == nextId)
             return false;
         IObject* target = heldOrSentinel(nextId);
         if (target == object)
@@ -154,7 +161,7 @@ public:
     }
 
     bool placeAfter(IObject* object, unsigned int prevId) override {
-        if (!linkOf(object))
+        if (!memberLink(object))
             return false;
         IObject* prev = heldOrSentinel(prevId);
         IObject* target = requireLink(prev)->next;
@@ -178,7 +185,8 @@ public:
             return false;
         if (record.getU32(kx::STD_DEAD, 0) != 0)
             return true;
-        IObject* object = record.hasU32(kx::STD_ID) ? find(record.getU32(kx::STD_ID)) : nullptr;
+        unsigned int id = record.getU32(kx::STD_ID, NO_OBJECT_ID);
+        IObject* object = id != NO_OBJECT_ID ? find(id) : nullptr;
         if (!object)
             return false;
         if (placeBefore(object, record.getU32(kx::STD_NEXTID, NO_OBJECT_ID)) && !bulk)
@@ -187,7 +195,7 @@ public:
     }
 
     unsigned int nextID(IObject* object) override {
-        OrderLink* link = linkOf(object);
+        OrderLink* link = memberLink(object);
         if (!link || link->next == m_sentinel.get())
             return NO_OBJECT_ID;
         return link->next->getID();
@@ -195,10 +203,7 @@ public:
 
     // An object that is not in the map has no position.
     unsigned int getIndex(IObject* object) override {
-        OrderLink* link =
-            object->getOwner() == static_cast<IObjectOwner*>(this) && object != m_sentinel.get()
-                ? linkOf(object)
-                : nullptr;
+        OrderLink* link = memberLink(object);
         if (!link)
             return NO_INDEX;
         if (link->index == NO_INDEX)
@@ -231,15 +236,15 @@ public:
         Reference<IObject> hold(object);
         Reference<EventListener> holdDone(done);
         unsigned int command = commands().entry(MAP_MOVEOBJ).command;
-        string failure;
+        char const* failure = nullptr;
         if (command == NO_COMMAND)
-            failure = ": this table does not move objects";
+            failure = "this table does not move objects";
         else if (!object->hasID())
-            failure = ": it is not on the device";
+            failure = "it is not on the device";
         else if (nextId == object->getID())
-            failure = ": it cannot be placed before itself";
-        if (!failure.empty()) {
-            tellDone(done, object, true, "Couldn't move " + object->getName() + failure);
+            failure = "it cannot be placed before itself";
+        if (failure) {
+            refuseWrite(done, object, "Couldn't move ", failure);
             return;
         }
         kx::message request;
@@ -278,6 +283,11 @@ private:
                 return held;
         }
         return m_sentinel;
+    }
+
+    // The object's link, or null when it is not in the map.
+    OrderLink* memberLink(IObject* object) {
+        return isMember(this, object) ? linkOf(object) : nullptr;
     }
 
     void emptyRing() {

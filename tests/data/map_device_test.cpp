@@ -6,6 +6,7 @@
 #include "map_test_util.h"
 
 #include "devsim/core/table_service.h"
+#include "base/heap.h"
 #include "link/connection.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,87 @@ TEST_F(MapDeviceTest, AVanishedContinuationRestartsTheLoad) {
     EXPECT_EQ(nullptr, map->find(51));
     EXPECT_EQ(5u, table->requestsOf(kx::CMD_GETALL)) << "1 page, the refused one, then 3 again";
     EXPECT_TRUE(map->getStatus(nullptr).empty());
+}
+
+unsigned int g_roomyProbes = 0;
+
+// The heap has room for so many probes, then none.
+bool roomForSome(size_t) {
+    if (g_roomyProbes == 0)
+        return false;
+    --g_roomyProbes;
+    return true;
+}
+
+TEST_F(MapDeviceTest, AHostileLoadEndsWithAnErrorInsteadOfRunningOn) {
+    using devsim::HostileLoad;
+    char const* const noProgress = "ERROR: the device repeated part of the load";
+    char const* const noMemory = "ERROR: not enough memory for more objects";
+    unsigned int const always = 0xFFFFFFFFu;
+    struct Case {
+        char const* what;
+        HostileLoad mode;
+        bool context;
+        unsigned int maxObjects;
+        unsigned int roomyProbes;
+        unsigned int mostLoads;
+        unsigned int objects;
+        char const* status;
+        unsigned int code;
+    } const cases[] = {
+        {"the same id", HostileLoad::repeat, false, 0, always, 2, 50, noProgress, kx::ERROR_FAILED},
+        {"the same context", HostileLoad::repeat, true, 0, always, 2, 50, noProgress,
+         kx::ERROR_FAILED},
+        {"new ids, the same objects", HostileLoad::stale, false, 0, always, 2, 50, noProgress,
+         kx::ERROR_FAILED},
+        {"new contexts, the same objects", HostileLoad::stale, true, 0, always, 2, 50, noProgress,
+         kx::ERROR_FAILED},
+        {"new objects past the limit", HostileLoad::endless, false, 120, always, 3, 120,
+         "too many objects", kx::ERROR_TOOMANY},
+        {"new objects past a limit without a text", HostileLoad::endless, true, 120, always, 3, 120,
+         "ERROR: the device sent more than 120 objects", kx::ERROR_TOOMANY},
+        // A probe clears the room of several batches: the third ends the load.
+        {"new objects until the heap runs short", HostileLoad::endless, false, 0, 2, 40, 0,
+         noMemory, kx::ERROR_TOOBIG},
+    };
+    start(devsim::TableConfig());
+    static unsigned int paths[sizeof cases / sizeof cases[0]][3];
+    for (unsigned int k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+        Case const& c = cases[k];
+        SCOPED_TRACE(c.what);
+        // One table a case, each at a path of its own, behind one login.
+        unsigned int const* path = paths[k];
+        paths[k][0] = 24, paths[k][1] = 2 + k, paths[k][2] = 0xFFFFFFFFu;
+        devsim::TableConfig config;
+        config.path = {24, 2 + k};
+        config.objects = 100;
+        config.hostile = c.mode;
+        config.contextContinuation = c.context;
+        devsim::TableService* hostile = new devsim::TableService(config);
+        link->device.addService(hostile);
+        g_roomyProbes = c.roomyProbes;
+        if (c.roomyProbes != always)
+            setHeapRoomCheck(roomForSome);
+        Reference<EventLog> errors(new EventLog);
+        events = new EventLog;
+        ObjectMap* m = createObjectMap(makeItem, path, true, 0);
+        m->setMaxObjects(c.maxObjects, c.status[0] == 'E' ? "" : c.status);
+        m->addErrorListener(errors);
+        open(m);
+        setHeapRoomCheck(nullptr);
+        EXPECT_GE(c.mostLoads, hostile->requestsOf(kx::CMD_GETALL));
+        if (c.roomyProbes != always) {
+            EXPECT_EQ(0u, g_roomyProbes) << "the room ran out in the middle of the load";
+        }
+        vector<unsigned int> ids;
+        map->getIDs(ids);
+        EXPECT_EQ(c.objects, ids.size());
+        EXPECT_EQ(std::string(c.status), map->getStatus(nullptr).c_str());
+        EXPECT_EQ((std::vector<Seen>{{CONTAINER_ERROR, c.code, false}}), errors->seen);
+        EXPECT_EQ(CONTAINER_ALL_CHANGED, events->seen.back().kind) << "the last batch is closed";
+        map->removeErrorListener(errors);
+        map = nullptr;
+    }
 }
 
 TEST_F(MapDeviceTest, OrderedTablesKeepTheDeviceOrderThroughMoves) {

@@ -101,13 +101,16 @@ public:
     }
 
     kx::message getAll(kx::message const& request) override {
-        if (!onePage)
-            return LocalHandler::getAll(request);
-        kx::message reply;
+        kx::message reply = onePage ? kx::message() : LocalHandler::getAll(request);
         vector<vector<unsigned char>>& records = reply.editMessageArray(kx::STD_OBJS);
-        for (auto it = objects().begin(); it != objects().end(); ++it) {
+        for (auto it = objects().begin(); onePage && it != objects().end(); ++it) {
             vector<unsigned char> b;
             it->second.flatten(b);
+            records.push_back(b);
+        }
+        for (kx::message const& extra : extraLoadRecords) {
+            vector<unsigned char> b;
+            extra.flatten(b);
             records.push_back(b);
         }
         return reply;
@@ -119,7 +122,7 @@ public:
         kx::message object = fieldsOf(request);
         unsigned int id = addObject(object);
         kx::message reply;
-        reply.setU32(kx::STD_ID, id);
+        reply.setU32(kx::STD_ID, addReplyId != 0 ? addReplyId : id);
         return reply;
     }
 
@@ -170,6 +173,14 @@ public:
         getHandler()->send(0u, message);
     }
 
+    // The map endpoint's id, from its last subscription (SYS_FROM [0, id]).
+    unsigned int subscriber() const {
+        for (auto r = requests.rbegin(); r != requests.rend(); ++r)
+            if (r->getU32(kx::SYS_CMD, 0) == kx::CMD_SUBSCRIBE)
+                return r->getU32Array(kx::SYS_FROM)[1];
+        return 0;
+    }
+
     unsigned int count(unsigned int command) const {
         unsigned int n = 0;
         for (kx::message const& r : requests)
@@ -184,6 +195,10 @@ public:
     bool policiesFail = false;
     bool creditAllowed = false;
     unsigned int failGetAll = 0;
+    // Appended to every load page.
+    std::vector<kx::message> extraLoadRecords;
+    // When not 0, add replies name this id instead of the new object's.
+    unsigned int addReplyId = 0;
     // Runs after each load page has been answered.
     std::function<void()> afterGetAll;
 
@@ -262,6 +277,7 @@ class BoxCapture {
 public:
     BoxCapture() {
         boxes().clear();
+        captions().clear();
         setErrorBoxPresenter(&BoxCapture::present);
     }
     ~BoxCapture() { setErrorBoxPresenter(nullptr); }
@@ -269,9 +285,16 @@ public:
         static std::vector<std::string> shown;
         return shown;
     }
+    static std::vector<std::string>& captions() {
+        static std::vector<std::string> shown;
+        return shown;
+    }
 
 private:
-    static void present(string const&, string const& text) { boxes().push_back(text.c_str()); }
+    static void present(string const& caption, string const& text) {
+        captions().push_back(caption.c_str());
+        boxes().push_back(text.c_str());
+    }
 };
 
 // The login's policy word.

@@ -4,11 +4,14 @@
 // policies that fail, lookups, shared maps, and replies that come late.
 #include "map_test_util.h"
 
+#include "base/heap.h"
 #include "data/command_table.h"
 #include "data/function_factory.h"
 #include "uik/provider.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace maptest;
 
@@ -130,6 +133,123 @@ TEST_F(ObjectMapTest, ALoadDropsWhatTheDeviceNoLongerHas) {
     EXPECT_EQ((std::vector<unsigned int>{1, 5}), ids());
     EXPECT_FALSE(two->hasID());
     EXPECT_FALSE(four->hasID());
+}
+
+TEST_F(ObjectMapTest, RemovalsAtTheEndOfALoadCloseTheirBatch) {
+    fill(2);
+    watch();
+    for (unsigned int id = 3; id <= 5; ++id) {
+        Reference<Item> unknown(new Item); // the device never had these
+        map->addLocal(id, unknown);
+    }
+    events->take();
+    map->load(0);
+    kx::message dead; // the highest of them leaves by a notice during the load
+    dead.setU32(kx::STD_ID, 5);
+    dead.setU32(kx::STD_DEAD, 1);
+    device->notifyRecords(device->subscriber(), std::vector<kx::message>(1, dead));
+    settle();
+    EXPECT_EQ((std::vector<Seen>{{CONTAINER_REMOVED, 5, false},
+                                 {CONTAINER_CHANGED, 1, true},
+                                 {CONTAINER_CHANGED, 2, false},
+                                 {CONTAINER_REMOVED, 3, true},
+                                 {CONTAINER_REMOVED, 4, false}}),
+              events->take());
+    EXPECT_EQ((std::vector<unsigned int>{1, 2}), ids());
+}
+
+TEST_F(ObjectMapTest, ARecordWithTheIdOfNoObjectIsIgnoredAndLogged) {
+    kx::message bad = record("bad", 9);
+    bad.setU32(kx::STD_ID, NO_OBJECT_ID);
+    kx::message badDead;
+    badDead.setU32(kx::STD_ID, NO_OBJECT_ID);
+    badDead.setU32(kx::STD_DEAD, 1);
+    device->extraLoadRecords.push_back(bad);
+    fill(2);
+    for (bool ordered : {false, true}) {
+        SCOPED_TRACE(ordered ? "ordered" : "plain");
+        map = nullptr;
+        map = ordered ? createOrderedObjectMap(makeItem, PATH, true, true, 0)
+                      : createObjectMap(makeItem, PATH, true, 0);
+        linktest::LogCapture log;
+        events->take();
+        watch();
+        EXPECT_EQ((std::vector<Seen>{{CONTAINER_ADDED, 1, true},
+                                     {CONTAINER_ADDED, 2, true},
+                                     {CONTAINER_ALL_CHANGED, NO_EVENT_ARG, false}}),
+                  events->take())
+            << "the bad record, last of its batch, gives no object";
+        EXPECT_EQ(nullptr, map->find(NO_OBJECT_ID));
+        if (ordered) {
+            map->placeBefore(map->find(1), NO_OBJECT_ID); // to the end
+            vector<unsigned int> order;
+            map->asObjectLookup()->getOrderedIDs(order);
+            EXPECT_EQ((std::vector<unsigned int>{2, 1}), linktest::hops(order));
+        }
+        device->notifyRecords(device->subscriber(), std::vector<kx::message>{bad});
+        settle();
+        EXPECT_TRUE(events->take().empty());
+        EXPECT_EQ(nullptr, map->find(NO_OBJECT_ID));
+        device->notifyRecords(device->subscriber(), std::vector<kx::message>{badDead});
+        settle();
+        EXPECT_EQ((std::vector<unsigned int>{1, 2}), ids());
+        std::string said = log.text();
+        EXPECT_EQ(3, std::count(said.begin(), said.end(), '\n')) << said;
+        EXPECT_TRUE(log.contains("id 0xffffffff")) << said;
+        map->removeListener(events);
+    }
+
+    // An add reply that names no object: taken, but not filed under that id.
+    device->extraLoadRecords.clear();
+    watch();
+    device->addReplyId = NO_OBJECT_ID;
+    Reference<ResultLog> done(new ResultLog);
+    Reference<Item> fresh(new Item);
+    fresh->name = "fresh";
+    linktest::LogCapture log;
+    map->commit(fresh, done);
+    settle();
+    EXPECT_EQ(std::vector<bool>{false}, done->failed);
+    EXPECT_FALSE(fresh->hasID());
+    EXPECT_EQ(nullptr, map->find(NO_OBJECT_ID));
+    EXPECT_EQ((std::vector<unsigned int>{1, 2, 3}), ids())
+        << "the reload brought the device's copy";
+}
+
+TEST_F(ObjectMapTest, AWholePageOfObjectsThatJoinedDuringTheLoadIsProgress) {
+    fill(19);
+    watch();
+    map->load(0);
+    fill(20); // told by notices before the load's pages come: ids 20 to 39
+    settle();
+    EXPECT_TRUE(map->getStatus(nullptr).empty()) << map->getStatus(nullptr).c_str();
+    EXPECT_EQ(39u, ids().size());
+    EXPECT_EQ(0u, errors->seen.size());
+}
+
+TEST_F(ObjectMapTest, NoticesThatFindTheHeapShortEndInAnErrorNotAStop) {
+    fill(3);
+    watch();
+    std::vector<kx::message> many; // more than the room the load's probe cleared
+    for (unsigned int id = 50; id < 1050; ++id) {
+        many.push_back(record("fresh", id));
+        many.back().setU32(kx::STD_ID, id);
+    }
+    setHeapRoomCheck([](size_t) { return false; });
+    device->notifyRecords(device->subscriber(), many);
+    settle();
+    setHeapRoomCheck(nullptr);
+    EXPECT_TRUE(ids().empty()) << "the objects gave their room back";
+    EXPECT_EQ(string("ERROR: not enough memory for more objects"), map->getStatus(nullptr));
+    EXPECT_EQ((std::vector<Seen>{{CONTAINER_ERROR, kx::ERROR_TOOBIG, false}}), errors->take());
+
+    device->notifyRecords(device->subscriber(), std::vector<kx::message>(1, many[0]));
+    settle();
+    EXPECT_TRUE(ids().empty()) << "notices wait for a load that succeeds";
+    map->reload();
+    settle();
+    EXPECT_EQ(3u, ids().size());
+    EXPECT_TRUE(map->getStatus(nullptr).empty());
 }
 
 TEST_F(ObjectMapTest, ALoadErrorDropsUnconfirmedObjectsAndSetsTheStatus) {
@@ -355,7 +475,8 @@ TEST_F(ObjectMapTest, RemovesCountDownAndFailuresReload) {
               BoxCapture::boxes());
     device->failWrites = false;
 
-    // An object the device does not know: no box, no reload, but the caller hears.
+    // An object the device no longer has: the removal's aim is met, so no
+    // box and no failure; the reload drops it from the table.
     Reference<Item> ghost(new Item);
     ghost->name = "ghost";
     map->addLocal(77, ghost);
@@ -363,13 +484,15 @@ TEST_F(ObjectMapTest, RemovesCountDownAndFailuresReload) {
     Reference<ResultLog> ghostDone(new ResultLog);
     map->remove(ghost, ghostDone);
     settle();
-    EXPECT_EQ(std::vector<bool>{true}, ghostDone->failed);
-    EXPECT_EQ("Couldn't remove ghost: object doesn't exist", ghostDone->texts[0]);
-    EXPECT_EQ(loads, device->count(kx::CMD_GETALL));
+    EXPECT_EQ(std::vector<bool>{false}, ghostDone->failed);
+    EXPECT_EQ("", ghostDone->texts[0]);
+    EXPECT_EQ(loads + 1, device->count(kx::CMD_GETALL));
+    EXPECT_EQ(nullptr, map->find(77));
+    EXPECT_FALSE(ghost->hasID());
     EXPECT_EQ(1u, BoxCapture::boxes().size());
 }
 
-TEST_F(ObjectMapTest, WritesThatCannotBeSentStillTellTheirListener) {
+TEST_F(ObjectMapTest, WritesThatCannotBeSentTellTheirListenerAndShowWhy) {
     fill(1);
     watch();
     map->setSetCommand(NO_COMMAND, false);
@@ -382,15 +505,26 @@ TEST_F(ObjectMapTest, WritesThatCannotBeSentStillTellTheirListener) {
     map->commit(fresh, done);
     map->remove(map->find(1), done);
     map->remove(fresh, done);
+    map->move(map->find(1), 0xFFFFFFFFu, done);
     settle();
     EXPECT_EQ(0u, device->count(kx::CMD_SETOBJ) + device->count(kx::CMD_ADDOBJ) +
-                      device->count(kx::CMD_REMOVEOBJ));
-    EXPECT_EQ((std::vector<bool>{true, true, true, true}), done->failed);
+                      device->count(kx::CMD_REMOVEOBJ) + device->count(kx::CMD_MOVEOBJ));
+    EXPECT_EQ((std::vector<bool>{true, true, true, true, true}), done->failed);
     EXPECT_EQ((std::vector<std::string>{"Couldn't change n1: this table cannot be changed",
                                         "Couldn't add fresh: this table takes no new objects",
                                         "Couldn't remove n1: this table does not remove objects",
-                                        "Couldn't remove fresh: it is not on the device"}),
+                                        "Couldn't remove fresh: it is not on the device",
+                                        "Couldn't move n1: this table keeps no order"}),
               done->texts);
+    EXPECT_EQ(
+        (std::vector<std::string>{"Couldn't change n1", "Couldn't add fresh", "Couldn't remove n1",
+                                  "Couldn't remove fresh", "Couldn't move n1"}),
+        BoxCapture::captions());
+    EXPECT_EQ(
+        (std::vector<std::string>{"this table cannot be changed", "this table takes no new objects",
+                                  "this table does not remove objects", "it is not on the device",
+                                  "this table keeps no order"}),
+        BoxCapture::boxes());
 }
 
 TEST_F(ObjectMapTest, FetchAndLookupById) {

@@ -3,6 +3,8 @@
 // iterator in device order.
 #include "map_test_util.h"
 
+#include "data/command_table.h"
+
 #include <gtest/gtest.h>
 
 using namespace maptest;
@@ -72,6 +74,45 @@ TEST_F(OrderedMapTest, IndicesAreRecountedAfterAMove) {
     EXPECT_EQ(0xFFFFFFFFu, map->nextID(map->find(2)));
     Reference<Item> stranger(new Item);
     EXPECT_EQ(0xFFFFFFFFu, map->getIndex(stranger)) << "not in the map: no position";
+}
+
+TEST_F(OrderedMapTest, AnObjectMadeButNotAddedHasNoPlace) {
+    // Until it is added, its order word holds the placement hint.
+    struct Case {
+        unsigned int id;
+        unsigned int next;
+    } const cases[] = {{7, 0xFFFFFFFFu}, {7, 2}, {2, 3}}; // the last shares a held id
+    for (Case const& c : cases) {
+        kx::message r = record("X", 0);
+        r.setU32(kx::STD_NEXTID, c.next);
+        Reference<IObject> made(map->createObject(r, c.id));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(0xFFFFFFFFu, map->getIndex(made)) << c.id << " " << c.next;
+        EXPECT_EQ(0xFFFFFFFFu, map->nextID(made)) << c.id << " " << c.next;
+        EXPECT_FALSE(map->placeBefore(made, 1)) << c.id << " " << c.next;
+        EXPECT_FALSE(map->placeAfter(made, 1)) << c.id << " " << c.next;
+        EXPECT_EQ("ABC", order());
+        EXPECT_EQ(uintptr_t(c.next), made->getOrderWord()) << "the hint is kept";
+    }
+}
+
+TEST_F(OrderedMapTest, MovesThatCannotBeSentShowWhy) {
+    Reference<ResultLog> done(new ResultLog);
+    Reference<Item> fresh(new Item);
+    fresh->name = "fresh";
+    map->move(map->find(2), 2, done);
+    map->move(fresh, 1, done);
+    map->setMoveCommand(NO_COMMAND, false);
+    map->move(map->find(2), 1, done);
+    EXPECT_EQ((std::vector<bool>{true, true, true}), done->failed);
+    EXPECT_EQ(
+        (std::vector<std::string>{"Couldn't move B", "Couldn't move fresh", "Couldn't move B"}),
+        BoxCapture::captions());
+    EXPECT_EQ(
+        (std::vector<std::string>{"it cannot be placed before itself", "it is not on the device",
+                                  "this table does not move objects"}),
+        BoxCapture::boxes());
+    EXPECT_EQ("ABC", order());
 }
 
 TEST_F(OrderedMapTest, NoticesMoveObjectsOnlyWhenTheirNextChanges) {

@@ -52,6 +52,7 @@ void usage() {
             "              [--table-context] [--table-ordered] [--table-credit]\n"
             "              [--table-refuse-writes] [--table-notify-batch N]\n"
             "              [--table-churn N] [--table-container S:N] [--table-measure]\n"
+            "              [--table-hostile repeat|stale|endless]\n"
             "              [--settings-read-only] [--action-polls N] [--action-close-at-poll N]\n"
             "              [--query-results N] [--query-rounds N] [--setup-fail-step N]\n"
             "              [--doit-fail]\n"

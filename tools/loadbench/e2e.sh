@@ -40,6 +40,29 @@ refused_writes)
     loads=$(device_count "table load sent 10 objects")
     [ "$loads" -ge 2 ] || fail "no reload after the refused writes ($loads loads)"
     ;;
+hostile_repeat | hostile_stale)
+    # The same batch again and again: under the same continuation id, or
+    # under a new continuation context each time.
+    if [ "$case_name" = hostile_repeat ]; then
+        start_table_device --table-objects 100 --table-hostile repeat
+    else
+        start_table_device --table-objects 100 --table-hostile stale --table-context
+    fi
+    run_loadbench
+    expect_status 2
+    expect_said "load stopped: ERROR: the device repeated part of the load (50 objects)"
+    replies=$(device_count "table hostile load reply")
+    [ "$replies" -eq 2 ] || fail "the program asked $replies times, expected 2"
+    ;;
+hostile_endless)
+    # New objects for ever, whatever STD_MAXOBJS asks: the map takes 500.
+    start_table_device --table-hostile endless
+    run_loadbench --max 500
+    expect_status 2
+    expect_said "load stopped: too many objects (500 objects)"
+    replies=$(device_count "table hostile load reply")
+    [ "$replies" -eq 11 ] || fail "the program asked $replies times, expected 11"
+    ;;
 *)
     fail "unknown case $case_name"
     ;;

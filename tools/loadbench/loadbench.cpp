@@ -3,11 +3,12 @@
 // the map took per object; with options it then moves or writes objects, for
 // end-to-end tests of object maps.
 //
-//   loadbench [--port N] [--path A.B] [--expect N] [--ordered] [--writes]
-//             HOST USER PASSWORD
+//   loadbench [--port N] [--path A.B] [--expect N] [--max N] [--ordered]
+//             [--writes] HOST USER PASSWORD
 //
 // Exit code 0 when the load (and what the options asked for) went as
-// expected, 1 otherwise.
+// expected, 2 when the map ended the load with an error in its status (a
+// device that misbehaves), 1 otherwise.
 #include <winsock2.h>
 #include <windows.h>
 #include <psapi.h>
@@ -37,6 +38,8 @@ unsigned int const WATCHDOG_MS = 600000;
 struct Options {
     unsigned int path[9] = {24, 1, 0xFFFFFFFFu};
     unsigned int expect = 0xFFFFFFFFu;
+    // Asked of the device as STD_MAXOBJS; 0 asks for all.
+    unsigned int max = 0;
     bool ordered = false;
     bool writes = false;
 };
@@ -183,6 +186,8 @@ void startMove() {
 // --- the load ---
 
 void onLoadReply(IBase* event) {
+    if (g_finished)
+        return;
     kx::message reply = asMessageEvent(event)->getMessage();
     unsigned int code = 0;
     if (isError(reply, &code, nullptr) && code != kx::ERROR_UNKNOWNID) {
@@ -216,9 +221,20 @@ void onLoadReply(IBase* event) {
         finish(0, "done");
 }
 
+// The map ended its load with an error: what its status says, and what it
+// kept.
+void onMapError(IBase*) {
+    char line[320];
+    snprintf(line, sizeof line, "load stopped: %s (%u objects)", g_map->getStatus(nullptr).c_str(),
+             objectCount());
+    finish(2, line);
+}
+
 void startLoad() {
     g_map = g_options.ordered ? createOrderedObjectMap(makeRow, g_options.path, true, true, 0)
                               : createObjectMap(makeRow, g_options.path, true, 0);
+    g_map->setMaxObjects(g_options.max, "too many objects");
+    g_map->addErrorListener(new Call(onMapError));
     g_map->setReplyObserver(new Call(onLoadReply));
     g_privateBefore = privateBytes(false);
     g_cpuBefore = cpuSeconds();
@@ -275,6 +291,8 @@ bool parse(int argc, char** argv) {
         char const* a = argv[i];
         if (!strcmp(a, "--expect") && i + 1 < argc)
             g_options.expect = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
+        else if (!strcmp(a, "--max") && i + 1 < argc)
+            g_options.max = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
         else if (!strcmp(a, "--path") && i + 1 < argc) {
             if (!parsePath(argv[++i]))
                 return false;
@@ -292,8 +310,8 @@ bool parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (!parse(argc, argv)) {
-        logStream << "usage: loadbench [--port N] [--path A.B] [--expect N] [--ordered] "
-                     "[--writes] HOST USER PASSWORD"
+        logStream << "usage: loadbench [--port N] [--path A.B] [--expect N] [--max N] "
+                     "[--ordered] [--writes] HOST USER PASSWORD"
                   << endl;
         return 1;
     }

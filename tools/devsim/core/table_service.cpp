@@ -35,7 +35,7 @@ std::string defaultName(unsigned int id) {
 
 TableService::TableService(TableConfig const& config)
     : m_config(config), m_session(nullptr), m_nextId(1), m_churned(false), m_production(0),
-      m_batches(0), m_loadedInThisLoad(0) {
+      m_batches(0), m_loadedInThisLoad(0), m_hostileReplies(0) {
     if (m_config.objects > MOST_OBJECTS)
         m_config.objects = MOST_OBJECTS;
     if (m_config.batch == 0)
@@ -187,6 +187,8 @@ kx::message TableService::policies() const {
 }
 
 kx::message TableService::getAll(kx::message const& request) {
+    if (m_config.hostile != HostileLoad::none)
+        return hostileGetAll(request);
     if (request.hasU32(kx::STD_MAXOBJS) && m_rows.size() > request.getU32(kx::STD_MAXOBJS))
         return error(kx::ERROR_TOOMANY);
     unsigned int start = NO_ID;
@@ -243,6 +245,48 @@ kx::message TableService::getAll(kx::message const& request) {
             churnOnce();
         }
     }
+    return reply;
+}
+
+kx::message TableService::hostileGetAll(kx::message const& request) {
+    bool first = !request.hasU32(kx::STD_GETALLID) && !request.hasValue(kx::STD_GETALLCTX);
+    if (first)
+        m_hostileReplies = 0;
+    ++m_hostileReplies;
+    kx::message reply;
+    reply.setU32(kx::STD_TOTAL, m_rows.size());
+    vector<vector<unsigned char>>& records = reply.editMessageArray(kx::STD_OBJS);
+    auto add = [&](kx::message const& record) {
+        vector<unsigned char> bytes;
+        record.flatten(bytes);
+        records.push_back(bytes);
+    };
+    if (m_config.hostile == HostileLoad::endless) {
+        for (unsigned int i = 0; i < m_config.batch; ++i) {
+            kx::message record;
+            unsigned int id = m_nextId++;
+            record.setU32(kx::STD_ID, id);
+            record.setString(TABLE_NAME_KEY, string(defaultName(id).c_str()));
+            record.setU32(TABLE_VALUE_KEY, id);
+            add(record);
+        }
+    } else {
+        for (unsigned int id : order()) {
+            if (records.size() == m_config.batch)
+                break;
+            add(recordOf(id));
+        }
+    }
+    unsigned int next = m_config.hostile == HostileLoad::repeat ? 1 : m_hostileReplies;
+    if (m_config.contextContinuation) {
+        kx::message context;
+        context.setU32(CONTEXT_NEXT, next);
+        reply.setMessage(kx::STD_GETALLCTX, context);
+    } else {
+        reply.setU32(kx::STD_GETALLID, next);
+    }
+    if (m_session)
+        m_session->log("table hostile load reply " + toString(m_hostileReplies));
     return reply;
 }
 
@@ -475,6 +519,20 @@ bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool&
         }
         if (option == "--table-refuse-writes") {
             config.refuseWrites = true;
+            continue;
+        }
+        if (option == "--table-hostile" && i + 1 < args.size()) {
+            std::string mode = args[++i];
+            if (mode == "repeat")
+                config.hostile = HostileLoad::repeat;
+            else if (mode == "stale")
+                config.hostile = HostileLoad::stale;
+            else if (mode == "endless")
+                config.hostile = HostileLoad::endless;
+            else {
+                error = "bad value for --table-hostile: " + mode;
+                return false;
+            }
             continue;
         }
         if (i + 1 >= args.size()) {

@@ -6,6 +6,10 @@
 //
 // Each object is {STD_ID, name (string key 0x10), value (u32 key 0x11)}, and
 // in an ordered table also STD_NEXTID.
+//
+// A hostile table misbehaves in its loads, for tests of the program's
+// defences: it repeats a batch under the same continuation, repeats it under
+// ever new continuations, or sends new objects for ever.
 #pragma once
 
 #include "base/keys.h"
@@ -23,6 +27,17 @@ namespace devsim {
 
 kx::string_id const TABLE_NAME_KEY(0x10);
 kx::u32_id const TABLE_VALUE_KEY(0x11);
+
+enum class HostileLoad {
+    none,
+    // Every load reply: the first batch, continued by the same value.
+    repeat,
+    // Every load reply: the first batch, continued by a new value each time.
+    stale,
+    // Every load reply: a batch of new objects (never kept) and a new
+    // continuation, whatever STD_MAXOBJS asks.
+    endless,
+};
 
 struct TableConfig {
     // The table's hops as the device sees them in SYS_TO.
@@ -45,6 +60,7 @@ struct TableConfig {
     // Tables of containers below the path: {sub-id, objects}, each a table
     // of its own at the path followed by the sub-id.
     std::vector<std::pair<unsigned int, unsigned int>> containers;
+    HostileLoad hostile = HostileLoad::none;
 };
 
 class TableService : public IDeviceService {
@@ -95,6 +111,7 @@ private:
     kx::message removeObject(kx::message const& request);
     kx::message moveObject(kx::message const& request);
     kx::message getObject(kx::message const& request);
+    kx::message hostileGetAll(kx::message const& request);
     kx::message policies() const;
     void queueNotice(kx::message const& record);
     void churnOnce();
@@ -116,6 +133,7 @@ private:
     std::chrono::duration<double> m_production;
     unsigned int m_batches;
     unsigned int m_loadedInThisLoad;
+    unsigned int m_hostileReplies;
 };
 
 // What producing one whole load costs the device without a client: every
@@ -131,8 +149,8 @@ ProductionFigures measureTableProduction(TableConfig const& config);
 // Reads the table options (--table-objects N, --table-path A.B.C,
 // --table-batch N, --table-context, --table-ordered, --table-credit,
 // --table-refuse-writes, --table-notify-batch N, --table-churn N,
-// --table-container S:N) out of the arguments; the others are left. False
-// with a message for a bad value.
+// --table-container S:N, --table-hostile repeat|stale|endless) out of the
+// arguments; the others are left. False with a message for a bad value.
 bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool& wanted,
                       std::string& error);
 // The table and one table per container, as services for a session.
