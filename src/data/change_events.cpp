@@ -48,3 +48,10 @@ ObjectResultEvent* createResultEvent(IObject* object, bool failed) {
 ObjectResultEvent* createResultEvent(IObject* object, bool failed, string const& text) {
     return new HeldResultEvent(object, failed, text);
 }
+
+void tellResult(EventListener* done, IObject* object, bool failed, string const& text) {
+    if (!done)
+        return;
+    Reference<IBase> event(createResultEvent(object, failed, text));
+    done->onEvent(event);
+}

@@ -7,6 +7,8 @@
 
 #include "base/reference.h"
 #include "base/string.h"
+#include "base/vector.h"
+#include "uik/event.h"
 
 class IObject;
 
@@ -54,3 +56,29 @@ ContainerEvent* createContainerEvent(IBase* source, unsigned kind, unsigned arg,
 // A new event (count 0) holding a reference to the object.
 ObjectResultEvent* createResultEvent(IObject* object, bool failed);
 ObjectResultEvent* createResultEvent(IObject* object, bool failed, string const& text);
+
+// Tells done (when there is one) the outcome of a write of the object.
+void tellResult(EventListener* done, IObject* object, bool failed, string const& text);
+
+// Tells every listener of a single-object model that its content changed. A
+// listener may come or go while the others are told, so the list is copied.
+template <class List> void tellChanged(List const& listeners, IBase* source) {
+    vector<Reference<EventListener>> told;
+    for (Reference<EventListener> const& listener : listeners)
+        told.push_back(listener);
+    for (Reference<EventListener> const& listener : told) {
+        Reference<IBase> event(
+            createContainerEvent(source, CONTAINER_CHANGED, NO_EVENT_ARG, false));
+        listener->onEvent(event);
+    }
+}
+
+// Drops the first entry of the listener from a list of listeners.
+template <class List> void eraseListener(List& listeners, EventListener* listener) {
+    for (auto it = listeners.begin(); it != listeners.end(); ++it) {
+        if (it->get() == listener) {
+            listeners.erase(it);
+            return;
+        }
+    }
+}

@@ -6,11 +6,10 @@
 #include "base/keys.h"
 #include "data/change_events.h"
 #include "data/command_table.h"
-#include "data/connection_watch.h"
 #include "data/model_name.h"
 #include "data/packer.h"
 #include "data/reply_binding.h"
-#include "data/running_event.h"
+#include "data/run_state.h"
 #include "link/handler.h"
 #include "link/looper.h"
 #include "uik/timer.h"
@@ -51,8 +50,8 @@ public:
     // --- IObjectAction ---
     void fetchPolicies() override { m_commands.fetchPolicies(m_path); }
     void setInterval(unsigned int interval) override { m_interval = interval; }
-    void setStateListener(EventListener* listener) override { m_stateListener = listener; }
-    void clearStateListener() override { m_stateListener = nullptr; }
+    void setStateListener(EventListener* listener) override { m_run.setListener(listener); }
+    void clearStateListener() override { m_run.clearListener(); }
     IObject* getRequest() override { return m_request; }
     IObject* getReply() override { return m_reply; }
     void setStartCommand(unsigned int command, bool enabled) override {
@@ -77,7 +76,6 @@ private:
     IBase* self() { return static_cast<IObjectAction*>(this); }
     void begin();
     void end();
-    void tellState(bool running);
     void onStartReply(IBase* event, StartBinding* binding);
     void poll(IBase* event);
     void onPollReply(IBase* event);
@@ -87,7 +85,6 @@ private:
     // The cancel command for the run in progress, if any.
     void sendCancel();
     void onConnectionLost(IBase* event);
-    void tellResult(EventListener* done, bool failed, string const& text);
 
     Reference<IObject> m_request;
     Reference<IObject> m_reply;
@@ -97,13 +94,11 @@ private:
     unsigned int m_id;
     bool m_idFixed;
     vector<Reference<EventListener>> m_resultListeners;
-    Reference<EventListener> m_stateListener;
     Reference<LifeToken> m_life;
     Reference<EventListener> m_pollTimer;
     Reference<EventListener> m_pollReply;
     Reference<StartBinding> m_starting;
-    bool m_running;
-    ConnectionWatch m_watch;
+    RunState m_run;
 };
 
 ObjectAction::ObjectAction(IObject* request, IObject* reply, unsigned int const* path)
@@ -111,8 +106,7 @@ ObjectAction::ObjectAction(IObject* request, IObject* reply, unsigned int const*
       m_id(NO_RUN), m_idFixed(false), m_life(new LifeToken()),
       m_pollTimer(createGuardedListener(m_life.get(), this, &ObjectAction::poll)),
       m_pollReply(createGuardedListener(m_life.get(), this, &ObjectAction::onPollReply)),
-      m_running(false),
-      m_watch(createGuardedListener(m_life.get(), this, &ObjectAction::onConnectionLost)) {
+      m_run(createGuardedListener(m_life.get(), this, &ObjectAction::onConnectionLost)) {
     request->setOwner(this);
     reply->setOwner(this);
     m_commands.entry(ACTION_START).set(kx::CMD_START, true);
@@ -151,14 +145,8 @@ void ObjectAction::commit(IObject* object, EventListener* done) {
 }
 
 void ObjectAction::changed(IObject* object) {
-    if (!object || object != m_reply.get())
-        return;
-    vector<Reference<EventListener>> told(m_resultListeners);
-    for (Reference<EventListener> const& listener : told) {
-        Reference<IBase> event(
-            createContainerEvent(self(), CONTAINER_CHANGED, NO_EVENT_ARG, false));
-        listener->onEvent(event);
-    }
+    if (object && object == m_reply.get())
+        tellChanged(m_resultListeners, self());
 }
 
 void ObjectAction::addResultListener(EventListener* listener) {
@@ -166,39 +154,18 @@ void ObjectAction::addResultListener(EventListener* listener) {
 }
 
 void ObjectAction::removeResultListener(EventListener* listener) {
-    for (unsigned int i = 0; i < m_resultListeners.size(); ++i) {
-        if (m_resultListeners[i].get() == listener) {
-            m_resultListeners.erase(m_resultListeners.begin() + i);
-            return;
-        }
-    }
+    eraseListener(m_resultListeners, listener);
 }
 
 // --- the run ---
 
-void ObjectAction::tellState(bool running) {
-    if (!m_stateListener)
-        return;
-    Reference<EventListener> listener(m_stateListener);
-    Reference<IBase> event(new RunningEvent(running));
-    listener->onEvent(event);
-}
-
 void ObjectAction::begin() {
-    bool was = m_running;
-    m_running = true;
-    m_watch.arm();
-    if (!was)
-        tellState(true);
+    m_run.set(true);
     changed(m_reply);
 }
 
 void ObjectAction::end() {
-    bool was = m_running;
-    m_running = false;
-    m_watch.disarm();
-    if (was)
-        tellState(false);
+    m_run.set(false);
     changed(m_reply);
 }
 
@@ -221,15 +188,15 @@ void ObjectAction::start(EventListener* done) {
 
 void ObjectAction::onStartReply(IBase* event, StartBinding* binding) {
     // A start that was withdrawn (its run cancelled or replaced) is over.
-    if (!m_running || binding != m_starting.get())
+    if (!m_run.running() || binding != m_starting.get())
         return;
     Reference<IBase> hold(self());
     Reference<StartBinding> keep(binding);
     m_starting = nullptr;
     kx::message reply = asMessageEvent(event)->getMessage();
     bool failed = isError(reply, nullptr, nullptr);
-    tellResult(binding->done(), failed, string());
-    if (!m_running)
+    tellResult(binding->done(), m_request, failed, string());
+    if (!m_run.running())
         return; // the listener ended the run
     if (!failed) {
         m_id = reply.getU32(kx::STD_ID, m_id);
@@ -249,7 +216,7 @@ void ObjectAction::poll(IBase*) {
 }
 
 void ObjectAction::onPollReply(IBase* event) {
-    if (!m_running || m_starting)
+    if (!m_run.running() || m_starting)
         return;
     Reference<IBase> hold(self());
     kx::message reply = asMessageEvent(event)->getMessage();
@@ -261,7 +228,7 @@ void ObjectAction::onPollReply(IBase* event) {
     if (IPacker* packer = m_reply->getPacker())
         packer->load(reply, m_reply);
     changed(m_reply);
-    if (!m_running)
+    if (!m_run.running())
         return; // a result listener cancelled the run
     if (reply.getBool(kx::STD_FINISHED, false))
         cancel(nullptr);
@@ -270,17 +237,12 @@ void ObjectAction::onPollReply(IBase* event) {
 }
 
 bool ObjectAction::stopRun(char const* startText) {
-    if (!m_running)
+    if (!m_run.running())
         return false;
     Reference<Handler> global(getGlobalHandler());
     global->cancelRequest(m_pollReply);
     removeTimer(m_pollTimer, nullptr);
-    if (m_starting) {
-        Reference<StartBinding> starting(m_starting);
-        m_starting = nullptr;
-        global->cancelRequest(starting);
-        tellResult(starting->done(), true, startText);
-    }
+    failWaiting(m_starting, global, m_request, startText);
     return true;
 }
 
@@ -290,11 +252,11 @@ void ObjectAction::cancel(EventListener* done) {
     sendCancel();
     stopRun(START_CANCELLED);
     end();
-    tellResult(done, false, string());
+    tellResult(done, m_request, false, string());
 }
 
 void ObjectAction::sendCancel() {
-    if (!m_running)
+    if (!m_run.running())
         return;
     kx::message request;
     if (m_id != NO_RUN)
@@ -308,13 +270,6 @@ void ObjectAction::onConnectionLost(IBase*) {
     // Nothing can reach the device any more: no cancel command.
     if (stopRun(CONNECTION_LOST_TEXT))
         end();
-}
-
-void ObjectAction::tellResult(EventListener* done, bool failed, string const& text) {
-    if (!done)
-        return;
-    Reference<IBase> event(createResultEvent(m_request, failed, text));
-    done->onEvent(event);
 }
 
 } // namespace

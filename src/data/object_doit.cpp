@@ -19,23 +19,11 @@ namespace {
 char const* const DEFAULT_ERROR_PREFIX = "Couldn't perform action";
 char const* const TERMINAL_PROVIDER = "term";
 
-void tellResult(EventListener* listener, IObject* record, bool failed, string const& text) {
-    if (!listener)
-        return;
-    Reference<IBase> event(createResultEvent(record, failed, text));
-    listener->onEvent(event);
-}
-
-class ObjectDoit : public IObjectDoit {
+// What both kinds share: the owned record, which a commit performs, and no
+// listeners to keep.
+class RecordDoit : public IObjectDoit {
 public:
-    typedef ReplyBinding<ObjectDoit> RunBinding;
-
-    ObjectDoit(IObject* record, unsigned int const* path, unsigned int command)
-        : m_record(record), m_path(path), m_command(command), m_life(new LifeToken()),
-          m_watch(createGuardedListener(m_life.get(), this, &ObjectDoit::onConnectionLost)) {
-        record->setOwner(this);
-    }
-    ~ObjectDoit() override { m_life->end(); }
+    explicit RecordDoit(IObject* record) : m_record(record) { record->setOwner(this); }
 
     void* cast(unsigned int id) override {
         return id == OBJECT_DOIT_ID ? static_cast<IObjectDoit*>(this) : nullptr;
@@ -50,11 +38,26 @@ public:
             perform(done);
     }
     void refresh(IObject*, unsigned int) override {}
-    string getProviderName() override { return modelProviderName(m_path, DOIT_MARKER); }
     void changed(IObject*) override {}
 
-    // --- IObjectDoit ---
     IObject* getObject() override { return m_record; }
+
+protected:
+    Reference<IObject> m_record;
+};
+
+class ObjectDoit : public RecordDoit {
+public:
+    typedef ReplyBinding<ObjectDoit> RunBinding;
+
+    ObjectDoit(IObject* record, unsigned int const* path, unsigned int command)
+        : RecordDoit(record), m_path(path), m_command(command), m_life(new LifeToken()),
+          m_watch(createGuardedListener(m_life.get(), this, &ObjectDoit::onConnectionLost)) {}
+    ~ObjectDoit() override { m_life->end(); }
+
+    string getProviderName() override { return modelProviderName(m_path, DOIT_MARKER); }
+
+    // --- IObjectDoit ---
     void perform(EventListener* listener) override;
     void cancel(EventListener* listener) override;
     void setErrorPrefix(string const& prefix) override { m_errorPrefix = prefix; }
@@ -65,7 +68,6 @@ private:
     void onReply(IBase* event, RunBinding* binding);
     void onConnectionLost(IBase* event);
 
-    Reference<IObject> m_record;
     unsigned int const* m_path;
     unsigned int m_command;
     string m_errorPrefix;
@@ -118,38 +120,17 @@ void ObjectDoit::onReply(IBase* event, RunBinding* binding) {
 
 void ObjectDoit::onConnectionLost(IBase*) {
     Reference<IBase> self(static_cast<IObjectDoit*>(this));
-    vector<Reference<RunBinding>> waiting;
-    waiting.swap(m_waiting);
     Reference<Handler> global(getGlobalHandler());
-    for (Reference<RunBinding> const& binding : waiting) {
-        global->cancelRequest(binding);
-        tellResult(binding->done(), m_record, true, CONNECTION_LOST_TEXT);
-    }
+    failWaiting(m_waiting, global, m_record, CONNECTION_LOST_TEXT);
 }
 
-class ObjectTerminal : public IObjectDoit {
+class ObjectTerminal : public RecordDoit {
 public:
     ObjectTerminal(IObject* record, void (*opener)(kx::message const&))
-        : m_record(record), m_opener(opener) {
-        record->setOwner(this);
-    }
+        : RecordDoit(record), m_opener(opener) {}
 
-    void* cast(unsigned int id) override {
-        return id == OBJECT_DOIT_ID ? static_cast<IObjectDoit*>(this) : nullptr;
-    }
-
-    void addListener(IObject*, EventListener*) override {}
-    void removeListener(IObject*, EventListener*) override {}
-    void commit(IObject* object, EventListener* done) override {
-        Reference<EventListener> hold(done);
-        if (object && object == m_record.get())
-            perform(done);
-    }
-    void refresh(IObject*, unsigned int) override {}
     string getProviderName() override { return TERMINAL_PROVIDER; }
-    void changed(IObject*) override {}
 
-    IObject* getObject() override { return m_record; }
     void perform(EventListener* listener) override {
         Reference<EventListener> hold(listener);
         kx::message fields;
@@ -164,7 +145,6 @@ public:
     string getConfirm() override { return string(); }
 
 private:
-    Reference<IObject> m_record;
     void (*m_opener)(kx::message const&);
 };
 

@@ -85,7 +85,6 @@ private:
     void stopTimer();
     void onRefreshTimer(IBase* event);
     void updateWatch();
-    void tellDone(EventListener* done, bool failed, string const& text);
 
     Reference<IObject> m_object;
     CommandTable7 m_commands;
@@ -146,12 +145,7 @@ void ObjectHolder::addListener(IObject* object, EventListener* listener) {
 void ObjectHolder::removeListener(IObject* object, EventListener* listener) {
     if (!object || object != m_object.get())
         return;
-    for (auto it = m_objectListeners.begin(); it != m_objectListeners.end(); ++it) {
-        if (it->get() == listener) {
-            m_objectListeners.erase(it);
-            break;
-        }
-    }
+    eraseListener(m_objectListeners, listener);
     if (m_objectListeners.empty())
         stopTimer();
 }
@@ -264,7 +258,8 @@ void ObjectHolder::close() {
     vector<Reference<SetBinding>> sets;
     sets.swap(m_setsOut);
     for (Reference<SetBinding> const& binding : sets)
-        tellDone(binding->done(), true, "Couldn't change " + name + ": closed before the reply");
+        tellResult(binding->done(), m_object, true,
+                   "Couldn't change " + name + ": closed before the reply");
 }
 
 // --- reads ---
@@ -312,17 +307,17 @@ void ObjectHolder::onGetReply(IBase* event) {
 void ObjectHolder::commit(EventListener* done) {
     Reference<EventListener> hold(done);
     if (!m_object) {
-        tellDone(done, true, "Couldn't change: the object was let go");
+        tellResult(done, m_object, true, "Couldn't change: the object was let go");
         return;
     }
     string refused = "Couldn't change " + m_object->getName() + CANNOT_WRITE;
     if (!m_commands.entry(HOLDER_SET).enabled) {
-        tellDone(done, true, refused);
+        tellResult(done, m_object, true, refused);
         return;
     }
     kx::message request;
     if (!addSelector(request)) {
-        tellDone(done, true, refused);
+        tellResult(done, m_object, true, refused);
         return;
     }
     if (IPacker* packer = m_object->getPacker())
@@ -342,21 +337,14 @@ void ObjectHolder::onSetReply(IBase* event, SetBinding* binding) {
     updateWatch();
     kx::message reply = asMessageEvent(event)->getMessage();
     if (!isError(reply, nullptr, nullptr)) {
-        tellDone(binding->done(), false, string());
+        tellResult(binding->done(), m_object, false, string());
         notifyChanged();
         return;
     }
     refresh(0);
     string name = m_object ? m_object->getName() : string();
     showError("Couldn't change " + name, reply);
-    tellDone(binding->done(), true, string());
-}
-
-void ObjectHolder::tellDone(EventListener* done, bool failed, string const& text) {
-    if (!done)
-        return;
-    Reference<IBase> event(createResultEvent(m_object, failed, text));
-    done->onEvent(event);
+    tellResult(binding->done(), m_object, true, string());
 }
 
 // --- notices and the connection ---
@@ -385,12 +373,7 @@ void ObjectHolder::onConnectionLost(IBase*) {
         m_endpoint->cancelRequest(m_getReply);
     m_getsOut = 0;
     m_getPending = false;
-    vector<Reference<SetBinding>> sets;
-    sets.swap(m_setsOut);
-    for (Reference<SetBinding> const& binding : sets) {
-        m_endpoint->cancelRequest(binding);
-        tellDone(binding->done(), true, CONNECTION_LOST_TEXT);
-    }
+    failWaiting(m_setsOut, m_endpoint, m_object, CONNECTION_LOST_TEXT);
 }
 
 void ObjectHolder::updateWatch() {
@@ -401,15 +384,7 @@ void ObjectHolder::updateWatch() {
 }
 
 void ObjectHolder::notifyChanged() {
-    // A listener may come or go while the others are told.
-    vector<Reference<EventListener>> told;
-    for (Reference<EventListener> const& listener : m_objectListeners)
-        told.push_back(listener);
-    for (Reference<EventListener> const& listener : told) {
-        Reference<IBase> event(
-            createContainerEvent(self(), CONTAINER_CHANGED, NO_EVENT_ARG, false));
-        listener->onEvent(event);
-    }
+    tellChanged(m_objectListeners, self());
 }
 
 // --- polling ---

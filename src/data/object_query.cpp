@@ -7,12 +7,11 @@
 #include "base/list.h"
 #include "data/change_events.h"
 #include "data/command_table.h"
-#include "data/connection_watch.h"
 #include "data/model_name.h"
 #include "data/object_map.h"
 #include "data/packer.h"
 #include "data/reply_binding.h"
-#include "data/running_event.h"
+#include "data/run_state.h"
 #include "link/handler.h"
 #include "link/looper.h"
 #include "widgets/error_text.h"
@@ -67,9 +66,9 @@ public:
         m_interval = interval;
         m_filter = filter;
     }
-    void setStateListener(EventListener* listener) override { m_stateListener = listener; }
-    void clearStateListener() override { m_stateListener = nullptr; }
-    bool isRunning() override { return m_running; }
+    void setStateListener(EventListener* listener) override { m_run.setListener(listener); }
+    void clearStateListener() override { m_run.clearListener(); }
+    bool isRunning() override { return m_run.running(); }
     IObject* getRequest() override { return m_request; }
     ObjectMap* getResults() override { return m_results; }
     IObject* getStatus() override { return m_status; }
@@ -88,15 +87,12 @@ public:
 private:
     IBase* self() { return static_cast<IObjectQuery*>(this); }
     ListenerList* listenersOf(IObject* object);
-    void begin();
-    void end();
     void onStartReply(IBase* event, StartBinding* binding);
     void onResults(IBase* event);
     void trimToLimit();
     // Withdraws a start still waiting; its done hears the text.
     void withdrawStart(char const* text);
     void onConnectionLost(IBase* event);
-    void tellResult(EventListener* done, bool failed, string const& text);
 
     CommandTable3 m_commands;
     Reference<IObject> m_request;
@@ -108,20 +104,17 @@ private:
     unsigned int m_filter;
     ListenerList m_statusListeners;
     ListenerList m_requestListeners;
-    Reference<EventListener> m_stateListener;
-    bool m_running;
     unsigned int m_id;
     Reference<LifeToken> m_life;
     Reference<StartBinding> m_starting;
-    ConnectionWatch m_watch;
+    RunState m_run;
 };
 
 ObjectQuery::ObjectQuery(IObject* request, IObjectFactory* factory, IObject* status,
                          unsigned int const* path, bool ordered, unsigned int limit)
     : m_request(request), m_status(status), m_limit(limit), m_path(path),
-      m_interval(DEFAULT_INTERVAL_MS), m_filter(0), m_running(false), m_id(NO_RUN),
-      m_life(new LifeToken()),
-      m_watch(createGuardedListener(m_life.get(), this, &ObjectQuery::onConnectionLost)) {
+      m_interval(DEFAULT_INTERVAL_MS), m_filter(0), m_id(NO_RUN), m_life(new LifeToken()),
+      m_run(createGuardedListener(m_life.get(), this, &ObjectQuery::onConnectionLost)) {
     m_results = ordered ? createOrderedObjectMap(factory, path, false, false, 0)
                         : createObjectMap(factory, path, false, 0);
     m_results->setReadOnly(true);
@@ -160,15 +153,8 @@ void ObjectQuery::addListener(IObject* object, EventListener* listener) {
 }
 
 void ObjectQuery::removeListener(IObject* object, EventListener* listener) {
-    ListenerList* listeners = listenersOf(object);
-    if (!listeners)
-        return;
-    for (auto it = listeners->begin(); it != listeners->end(); ++it) {
-        if (it->get() == listener) {
-            listeners->erase(it);
-            return;
-        }
-    }
+    if (ListenerList* listeners = listenersOf(object))
+        eraseListener(*listeners, listener);
 }
 
 void ObjectQuery::refresh(IObject* object, unsigned int filter) {
@@ -176,17 +162,8 @@ void ObjectQuery::refresh(IObject* object, unsigned int filter) {
 }
 
 void ObjectQuery::changed(IObject* object) {
-    ListenerList* listeners = listenersOf(object);
-    if (!listeners)
-        return;
-    vector<Reference<EventListener>> told;
-    for (Reference<EventListener> const& listener : *listeners)
-        told.push_back(listener);
-    for (Reference<EventListener> const& listener : told) {
-        Reference<IBase> event(
-            createContainerEvent(self(), CONTAINER_CHANGED, NO_EVENT_ARG, false));
-        listener->onEvent(event);
-    }
+    if (ListenerList* listeners = listenersOf(object))
+        tellChanged(*listeners, self());
 }
 
 // --- IObjectQuery ---
@@ -201,28 +178,6 @@ void ObjectQuery::addResultListener(EventListener* listener) {
 
 void ObjectQuery::removeResultListener(EventListener* listener) {
     m_results->removeListener(listener);
-}
-
-void ObjectQuery::begin() {
-    bool was = m_running;
-    m_running = true;
-    m_watch.arm();
-    if (was || !m_stateListener)
-        return;
-    Reference<EventListener> listener(m_stateListener);
-    Reference<IBase> event(new RunningEvent(true));
-    listener->onEvent(event);
-}
-
-void ObjectQuery::end() {
-    bool was = m_running;
-    m_running = false;
-    m_watch.disarm();
-    if (!was || !m_stateListener)
-        return;
-    Reference<EventListener> listener(m_stateListener);
-    Reference<IBase> event(new RunningEvent(false));
-    listener->onEvent(event);
 }
 
 void ObjectQuery::start(EventListener* done) {
@@ -241,30 +196,30 @@ void ObjectQuery::start(EventListener* done) {
         if (m_interval == 0)
             m_results->load(0);
         else
-            begin();
+            m_run.set(true);
         // The listing is on its way; its outcome is the map's.
-        tellResult(done, false, string());
+        tellResult(done, m_request, false, string());
         return;
     }
     m_starting = new StartBinding(m_life.get(), this, &ObjectQuery::onStartReply, done);
     Reference<Handler> global(getGlobalHandler());
     global->request(startCommand.command, m_path, request, m_starting, 0);
-    begin();
+    m_run.set(true);
 }
 
 void ObjectQuery::onStartReply(IBase* event, StartBinding* binding) {
-    if (!m_running || binding != m_starting.get())
+    if (!m_run.running() || binding != m_starting.get())
         return;
     Reference<IBase> hold(self());
     Reference<StartBinding> keep(binding);
     m_starting = nullptr;
     kx::message reply = asMessageEvent(event)->getMessage();
     bool failed = isError(reply, nullptr, nullptr);
-    tellResult(binding->done(), failed, string());
-    if (!m_running)
+    tellResult(binding->done(), m_request, failed, string());
+    if (!m_run.running())
         return; // the listener cancelled
     if (failed) {
-        end();
+        m_run.set(false);
         showError("Couldn't start", reply);
         return;
     }
@@ -317,10 +272,10 @@ void ObjectQuery::trimToLimit() {
 }
 
 void ObjectQuery::cancel(EventListener*) {
-    if (!m_running)
+    if (!m_run.running())
         return;
     Reference<IBase> hold(self());
-    end();
+    m_run.set(false);
     CommandEntry const& cancelCommand = m_commands.entry(QUERY_CANCEL);
     if (m_id != NO_RUN && cancelCommand.enabled) {
         kx::message request;
@@ -337,29 +292,19 @@ void ObjectQuery::cancel(EventListener*) {
 void ObjectQuery::withdrawStart(char const* text) {
     if (!m_starting)
         return;
-    Reference<StartBinding> starting(m_starting);
-    m_starting = nullptr;
     Reference<Handler> global(getGlobalHandler());
-    global->cancelRequest(starting);
-    tellResult(starting->done(), true, text);
+    failWaiting(m_starting, global, m_request, text);
 }
 
 void ObjectQuery::onConnectionLost(IBase*) {
-    if (!m_running)
+    if (!m_run.running())
         return;
     Reference<IBase> hold(self());
-    end();
+    m_run.set(false);
     m_id = NO_RUN;
     m_results->setRefresh(0, 0);
     m_results->cancelLoad();
     withdrawStart(CONNECTION_LOST_TEXT);
-}
-
-void ObjectQuery::tellResult(EventListener* done, bool failed, string const& text) {
-    if (!done)
-        return;
-    Reference<IBase> event(createResultEvent(m_request, failed, text));
-    done->onEvent(event);
 }
 
 } // namespace

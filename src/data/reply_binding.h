@@ -5,7 +5,9 @@
 // model: a reply that arrives after the model is gone reaches nothing.
 #pragma once
 
+#include "data/change_events.h"
 #include "data/life_token.h"
+#include "link/handler.h"
 
 template <class T> class ReplyBinding : public EventListener {
 public:
@@ -36,4 +38,29 @@ template <class List, class B> bool takeWaiting(List& waiting, B* binding) {
         }
     }
     return false;
+}
+
+// Withdraws every waiting request from the endpoint and tells each one's
+// done listener that it failed with the text. The list is emptied first, so
+// a listener may send again meanwhile.
+template <class B>
+void failWaiting(vector<Reference<B>>& waiting, Handler* endpoint, IObject* object,
+                 string const& text) {
+    vector<Reference<B>> failed;
+    failed.swap(waiting);
+    for (Reference<B> const& binding : failed) {
+        endpoint->cancelRequest(binding);
+        tellResult(binding->done(), object, true, text);
+    }
+}
+
+// The same for the one request a slot may hold.
+template <class B>
+void failWaiting(Reference<B>& slot, Handler* endpoint, IObject* object, string const& text) {
+    if (!slot)
+        return;
+    Reference<B> binding(slot);
+    slot = nullptr;
+    endpoint->cancelRequest(binding);
+    tellResult(binding->done(), object, true, text);
 }

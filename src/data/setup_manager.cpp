@@ -65,7 +65,6 @@ private:
     // Fails every step request still out with the text.
     void withdrawSteps(char const* text);
     void stepEvent(bool final, string const& text);
-    void tellResult(EventListener* done, bool failed, string const& text);
 
     Reference<IObject> m_object;
     CommandTable1 m_commands;
@@ -117,12 +116,7 @@ void SetupManager::addListener(EventListener* listener) {
 }
 
 void SetupManager::removeListener(EventListener* listener) {
-    for (unsigned int i = 0; i < m_listeners.size(); ++i) {
-        if (m_listeners[i].get() == listener) {
-            m_listeners.erase(m_listeners.begin() + i);
-            return;
-        }
-    }
+    eraseListener(m_listeners, listener);
 }
 
 void SetupManager::clearStepListener(EventListener* listener) {
@@ -194,13 +188,13 @@ void SetupManager::onStepReply(IBase* event, StepBinding* binding) {
     if (isError(reply, &code, &text)) {
         if (text.empty())
             text = NO_ERROR_TEXT;
-        tellResult(binding->done(), true, string());
+        tellResult(binding->done(), m_object, true, string());
         stepEvent(code != ERROR_STEPFAILED, text);
         return;
     }
     if (reply.getBool(kx::STD_FINISHED, false)) {
         reset();
-        tellResult(binding->done(), false, string());
+        tellResult(binding->done(), m_object, false, string());
         stepEvent(true, reply.getString(kx::STD_DESCR));
         return;
     }
@@ -213,21 +207,16 @@ void SetupManager::onStepReply(IBase* event, StepBinding* binding) {
     m_stepIds.push_back(reply.getU32(STD_SETUPSTEP, 0));
     m_stepTitles.resize(m_current, string());
     m_stepTitles.push_back(reply.getString(kx::STD_DESCR));
-    tellResult(binding->done(), false, string());
+    tellResult(binding->done(), m_object, false, string());
     stepEvent(false, string());
 }
 
 void SetupManager::withdrawSteps(char const* text) {
     if (m_waiting.empty())
         return;
-    vector<Reference<StepBinding>> waiting;
-    waiting.swap(m_waiting);
     m_watch.disarm();
     Reference<Handler> global(getGlobalHandler());
-    for (Reference<StepBinding> const& binding : waiting) {
-        global->cancelRequest(binding);
-        tellResult(binding->done(), true, text);
-    }
+    failWaiting(m_waiting, global, m_object, text);
 }
 
 void SetupManager::onConnectionLost(IBase*) {
@@ -244,13 +233,6 @@ void SetupManager::stepEvent(bool final, string const& text) {
     Reference<EventListener> listener(m_stepListener);
     Reference<IBase> event(new SetupStepEvent(final, text));
     listener->onEvent(event);
-}
-
-void SetupManager::tellResult(EventListener* done, bool failed, string const& text) {
-    if (!done)
-        return;
-    Reference<IBase> event(createResultEvent(m_object, failed, text));
-    done->onEvent(event);
 }
 
 } // namespace
