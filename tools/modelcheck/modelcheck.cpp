@@ -31,6 +31,7 @@
 #include "uik/timer.h"
 
 #include "common/login_options.h"
+#include "common/row_record.h"
 
 #include <string.h>
 
@@ -50,42 +51,6 @@ unsigned int const QUERY_LIMIT = 100;
 char const* g_case = "";
 LoginOptions g_login;
 bool g_finished = false;
-
-// The device's records: a name and a number.
-class Row : public IObject {
-public:
-    IPacker* getPacker() override;
-    string getName() override { return name; }
-    string toString() override { return name; }
-    string name;
-    unsigned int value = 0;
-};
-
-IPacker* Row::getPacker() {
-    static Reference<IPacker> packer;
-    if (!packer) {
-        Row probe;
-        char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
-        member name, value;
-        init(name, (unsigned int)(reinterpret_cast<char*>(&probe.name) - base), mbr_type_string());
-        init(value, (unsigned int)(reinterpret_cast<char*>(&probe.value) - base),
-             mbr_type_generic(4));
-        packer = createPacker();
-        packer->add(10, createStringElement(name, kx::string_id(0x10)));
-        packer->add(11, createU32Element(value, kx::u32_id(0x11)));
-        destroy(name);
-        destroy(value);
-    }
-    return packer;
-}
-
-void* makeRow(kx::message const&) {
-    return static_cast<IObject*>(new Row);
-}
-
-Row* row(IObject* object) {
-    return static_cast<Row*>(object);
-}
 
 // The models of the case, dropped when it ends.
 Reference<IObjectHolder> g_holder;

@@ -1,0 +1,42 @@
+// The record of the simulated device's tables that the console test programs
+// load: a name (key 0x10) and a number (key 0x11).
+#pragma once
+
+#include "data/field_kinds.h"
+#include "data/object.h"
+#include "data/packer.h"
+
+class Row : public IObject {
+public:
+    IPacker* getPacker() override;
+    string getName() override { return name; }
+    string toString() override { return name; }
+    string name;
+    unsigned int value = 0;
+};
+
+inline IPacker* Row::getPacker() {
+    static Reference<IPacker> packer;
+    if (!packer) {
+        Row probe;
+        char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
+        member name, value;
+        init(name, (unsigned int)(reinterpret_cast<char*>(&probe.name) - base), mbr_type_string());
+        init(value, (unsigned int)(reinterpret_cast<char*>(&probe.value) - base),
+             mbr_type_generic(4));
+        packer = createPacker();
+        packer->add(10, createStringElement(name, kx::string_id(0x10)));
+        packer->add(11, createU32Element(value, kx::u32_id(0x11)));
+        destroy(name);
+        destroy(value);
+    }
+    return packer;
+}
+
+inline void* makeRow(kx::message const&) {
+    return static_cast<IObject*>(new Row);
+}
+
+inline Row* row(IObject* object) {
+    return static_cast<Row*>(object);
+}
