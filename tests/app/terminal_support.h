@@ -7,6 +7,8 @@
 #include "base/stream.h"
 #include "uik/event.h"
 
+#include "log_capture.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -128,31 +130,8 @@ inline std::string escape(std::string const& bytes) {
     return out;
 }
 
-// Takes over the log stream while it lives; lines() gives what was written.
-class LogCapture {
-public:
-    LogCapture() : m_previous(logStream.rdbuf()), m_previousState(logStream.rdstate()) {
-        logStream.init(&m_buffer);
-    }
-    ~LogCapture() {
-        logStream.init(m_previous);
-        logStream.clear(m_previousState);
-    }
-    std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        string text = m_buffer.str();
-        std::string all(text.data(), text.size());
-        size_t start = 0;
-        for (size_t nl; (nl = all.find('\n', start)) != std::string::npos; start = nl + 1)
-            out.push_back(all.substr(start, nl - start));
-        return out;
-    }
-
-private:
-    stringbuf m_buffer;
-    streambuf* m_previous;
-    unsigned int m_previousState;
-};
+// The log capture of all tests, under the name these tests use.
+using ::LogCapture;
 
 // Collects what a listener receives.
 template <class F> class LambdaListener : public EventListener {
