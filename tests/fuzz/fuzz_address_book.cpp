@@ -11,14 +11,9 @@
 #include "crypto/sha1.h"
 #include "link/address_book_file.h"
 
-namespace {
+#include "log_capture.h"
 
-struct Quiet {
-    Quiet() : old(logStream.rdbuf()) { logStream.init(&sink); }
-    ~Quiet() { logStream.init(old); }
-    stringbuf sink{string(), ios::out};
-    streambuf* old;
-};
+namespace {
 
 vector<unsigned char> encrypted(uint8_t const* data, size_t size, string const& password) {
     unsigned char nonce[BOOK_NONCE_LENGTH];
@@ -52,7 +47,7 @@ vector<unsigned char> encrypted(uint8_t const* data, size_t size, string const& 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1 || size > 200000)
         return 0;
-    Quiet quiet;
+    LogCapture quiet;
     bool oldAllowed = data[0] & 1;
     string password = (data[0] & 2) ? "master" : "";
     vector<unsigned char> file = (data[0] & 4) ? encrypted(data + 1, size - 1, "master")

@@ -10,21 +10,7 @@
 #include "link/fetch_sink.h"
 #include "link/file_fetcher.h"
 
-namespace {
-
-class NullConnection : public Connection {
-public:
-    string getAddress() override { return string(); }
-    unsigned int getPort() override { return 0; }
-    void connect(string const&, unsigned int) override {}
-    void close(bool, string const&) override {}
-    kx::message describe() override { return kx::message(); }
-    void send(unsigned int, unsigned char const*, unsigned int) override {}
-    void handOver(char const**, bool) override {}
-    void attach(kx::message const&) override {}
-};
-
-} // namespace
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1 || size > 200000)

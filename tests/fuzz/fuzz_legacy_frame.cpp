@@ -15,26 +15,10 @@
 #include "link/legacy_proxy.h"
 #include "link/looper.h"
 
+#include "fuzz/fuzz_support.h"
+#include "log_capture.h"
+
 namespace {
-
-class NullConnection : public Connection {
-public:
-    string getAddress() override { return string(); }
-    unsigned int getPort() override { return 0; }
-    void connect(string const&, unsigned int) override {}
-    void close(bool, string const&) override {}
-    kx::message describe() override { return kx::message(); }
-    void send(unsigned int, unsigned char const*, unsigned int) override {}
-    void handOver(char const**, bool) override {}
-    void attach(kx::message const&) override {}
-};
-
-struct Quiet {
-    Quiet() : old(logStream.rdbuf()) { logStream.init(&sink); }
-    ~Quiet() { logStream.init(old); }
-    stringbuf sink{string(), ios::out};
-    streambuf* old;
-};
 
 LegacyCipher keyed(unsigned char first) {
     unsigned char key[124];
@@ -50,7 +34,7 @@ LegacyCipher keyed(unsigned char first) {
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1 || size > 70000)
         return 0;
-    Quiet quiet;
+    LogCapture quiet;
     Reference<NullConnection> connection(new NullConnection);
     setCurrentConnection(connection);
     installLegacyProxy();

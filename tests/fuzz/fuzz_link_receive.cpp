@@ -15,20 +15,10 @@
 #include "link/session_frame.h"
 #include "link/session_proxy.h"
 
-namespace {
+#include "fuzz/fuzz_support.h"
+#include "log_capture.h"
 
-class NullConnection : public Connection {
-public:
-    string getAddress() override { return string(); }
-    unsigned int getPort() override { return 0; }
-    void connect(string const&, unsigned int) override {}
-    void close(bool, string const&) override { closed = true; }
-    kx::message describe() override { return kx::message(); }
-    void send(unsigned int, unsigned char const*, unsigned int) override {}
-    void handOver(char const**, bool) override {}
-    void attach(kx::message const&) override {}
-    bool closed = false;
-};
+namespace {
 
 class Answering : public IHandlerHooks {
 public:
@@ -47,19 +37,12 @@ vector<unsigned char> keyMaterial(unsigned char first) {
     return m;
 }
 
-struct Quiet {
-    Quiet() : old(logStream.rdbuf()) { logStream.init(&sink); }
-    ~Quiet() { logStream.init(old); }
-    stringbuf sink{string(), ios::out};
-    streambuf* old;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1 || size > 70000)
         return 0;
-    Quiet quiet;
+    LogCapture quiet;
     Reference<NullConnection> connection(new NullConnection);
     setCurrentConnection(connection);
     kx::message state;

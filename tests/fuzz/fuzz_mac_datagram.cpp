@@ -13,6 +13,8 @@
 #include "link/mac_header.h"
 #include "uik/timer_manager.h"
 
+#include "log_capture.h"
+
 namespace {
 
 unsigned char const DEVICE[6] = {2, 0x11, 0x22, 0x33, 0x44, 0x55};
@@ -59,19 +61,12 @@ public:
     unsigned int pendingLength = 0;
 };
 
-struct Quiet {
-    Quiet() : old(logStream.rdbuf()) { logStream.init(&sink); }
-    ~Quiet() { logStream.init(old); }
-    stringbuf sink{string(), ios::out};
-    streambuf* old;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (size > 100000)
         return 0;
-    Quiet quiet;
+    LogCapture quiet;
     ManualTimerClock clock;
     ITimerClock* oldClock = getTimerManager()->getClock();
     getTimerManager()->setClock(&clock);

@@ -12,13 +12,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "fuzz/fuzz_support.h"
+
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-    static bool quiet = false;
-    if (!quiet) {
-        // Refusals are logged; the log would only slow the search.
-        logStream.setstate(ios::badbit);
-        quiet = true;
-    }
+    // Refusals are logged; the log would only slow the search.
+    silenceLog();
     if (size == 0 || size > 0x100000)
         return 0;
     FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");

@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "fuzz/fuzz_support.h"
+
 namespace {
 
 // Files in memory: the one to load, and the one a save writes.
@@ -68,11 +70,7 @@ std::string loadAndSave(MemoryFiles& files, std::string const& bytes) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-    static bool quiet = false;
-    if (!quiet) {
-        logStream.setstate(ios::badbit);
-        quiet = true;
-    }
+    silenceLog();
     if (size > 0x100000)
         return 0;
     MemoryFiles files;

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
+
 namespace {
 
 std::vector<unsigned char> packed(IMessage* message, size_t room) {
@@ -24,11 +26,7 @@ std::vector<unsigned char> packed(IMessage* message, size_t room) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-    static bool quiet = false;
-    if (!quiet) {
-        logStream.setstate(ios::badbit);
-        quiet = true;
-    }
+    silenceLog();
     if (size > 0x100000)
         return 0;
     Reference<IMessage> message = createMessage();

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fuzz/fuzz_support.h"
+
 namespace {
 
 class Sink : public EventListener {
@@ -47,12 +49,8 @@ void checkShape(TerminalEmulator& t) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-    static bool quiet = false;
-    if (!quiet) {
-        // Unknown sequences are logged; the log would only slow the search.
-        logStream.setstate(ios::badbit);
-        quiet = true;
-    }
+    // Unknown sequences are logged; the log would only slow the search.
+    silenceLog();
     FuzzedDataProvider input(data, size);
     Reference<TerminalEmulator> t(createTerminalEmulator());
     Reference<Sink> sink(new Sink);
