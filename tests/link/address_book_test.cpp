@@ -32,29 +32,6 @@ namespace {
 
 typedef std::vector<unsigned char> Bytes;
 
-std::string tempPath(char const* name) {
-    return ::testing::TempDir() + name;
-}
-
-Bytes readFile(std::string const& path) {
-    Bytes bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
-    int c;
-    while ((c = fgetc(f)) != EOF)
-        bytes.push_back(static_cast<unsigned char>(c));
-    fclose(f);
-    return bytes;
-}
-
-void writeFile(std::string const& path, Bytes const& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f != nullptr);
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-}
-
 bool contains(Bytes const& haystack, std::string const& needle) {
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
            haystack.end();

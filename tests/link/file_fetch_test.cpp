@@ -22,29 +22,6 @@ namespace {
 
 typedef std::vector<unsigned char> Bytes;
 
-std::string tempPath(char const* name) {
-    return ::testing::TempDir() + name;
-}
-
-void writeFile(std::string const& path, Bytes const& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f != nullptr) << path;
-    ASSERT_EQ(bytes.size(), fwrite(bytes.data(), 1, bytes.size(), f));
-    fclose(f);
-}
-
-Bytes readFile(std::string const& path) {
-    Bytes bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
-    int c;
-    while ((c = fgetc(f)) != EOF)
-        bytes.push_back(static_cast<unsigned char>(c));
-    fclose(f);
-    return bytes;
-}
-
 // Text-like bytes with runs (compressible) and noise (not).
 Bytes sampleBytes(unsigned int n) {
     Bytes bytes(n);

@@ -1,6 +1,7 @@
 // Test aids of the link: a manual clock in place of the timer manager's,
-// the log captured into a string, a transport that records what it is given,
-// and one that carries its bytes to a simulated device session in memory.
+// the log captured into a string, temporary files, a transport that records
+// what it is given, and one that carries its bytes to a simulated device
+// session in memory.
 #pragma once
 
 #include "base/stream.h"
@@ -10,7 +11,11 @@
 #include "link/looper.h"
 #include "uik/timer_manager.h"
 
+#include "log_capture.h"
+
 #include <gtest/gtest.h>
+
+#include <stdio.h>
 
 #include <functional>
 #include <string>
@@ -30,18 +35,33 @@ private:
     ITimerClock* m_old;
 };
 
-// The log stream's output, collected while it lives.
-class LogCapture {
-public:
-    LogCapture() : m_old(logStream.rdbuf()) { logStream.init(&m_buffer); }
-    ~LogCapture() { logStream.init(m_old); }
-    std::string text() const { return std::string(m_buffer.str().c_str(), m_buffer.str().size()); }
-    bool contains(char const* part) const { return text().find(part) != std::string::npos; }
+// The log capture of all tests, under the name these tests use.
+using ::LogCapture;
 
-private:
-    stringbuf m_buffer{string(), ios::out};
-    streambuf* m_old;
-};
+// A file name in the test's temporary folder.
+inline std::string tempPath(char const* name) {
+    return ::testing::TempDir() + name;
+}
+
+// The file's bytes; none when it cannot be read.
+inline std::vector<unsigned char> readFile(std::string const& path) {
+    std::vector<unsigned char> bytes;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
+    int c;
+    while ((c = fgetc(f)) != EOF)
+        bytes.push_back(static_cast<unsigned char>(c));
+    fclose(f);
+    return bytes;
+}
+
+inline void writeFile(std::string const& path, std::vector<unsigned char> const& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f != nullptr) << path;
+    ASSERT_EQ(bytes.size(), fwrite(bytes.data(), 1, bytes.size(), f));
+    fclose(f);
+}
 
 inline std::vector<unsigned char> bytes(vector<unsigned char> const& v) {
     return std::vector<unsigned char>(v.begin(), v.end());
