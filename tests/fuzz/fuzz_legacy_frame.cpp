@@ -16,7 +16,6 @@
 #include "link/looper.h"
 
 #include "fuzz/fuzz_support.h"
-#include "log_capture.h"
 
 namespace {
 
@@ -34,9 +33,8 @@ LegacyCipher keyed(unsigned char first) {
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1 || size > 70000)
         return 0;
-    LogCapture quiet;
-    Reference<NullConnection> connection(new NullConnection);
-    setCurrentConnection(connection);
+    FuzzLink link;
+    NullConnection* connection = link.connection;
     installLegacyProxy();
     vector<unsigned char>& input = connection->inputBuffer();
     if (data[0] % 2 == 0) {
@@ -80,7 +78,5 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     input.insert(input.end(), framed.begin(), framed.end());
     framed.clear();
     connection->demux();
-    releaseLooper();
-    releaseConnection();
     return 0;
 }

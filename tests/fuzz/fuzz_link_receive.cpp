@@ -16,7 +16,6 @@
 #include "link/session_proxy.h"
 
 #include "fuzz/fuzz_support.h"
-#include "log_capture.h"
 
 namespace {
 
@@ -42,14 +41,14 @@ vector<unsigned char> keyMaterial(unsigned char first) {
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1 || size > 70000)
         return 0;
-    LogCapture quiet;
-    Reference<NullConnection> connection(new NullConnection);
-    setCurrentConnection(connection);
+    // The endpoints' hooks outlive the looper, which the link releases.
+    Answering hooks[3];
+    FuzzLink link;
+    NullConnection* connection = link.connection;
     kx::message state;
     state.setRaw(proxy::PROXY_SEND_KEY, keyMaterial(1));
     state.setRaw(proxy::PROXY_RECV_KEY, keyMaterial(101));
     getLooper()->getProxy()->restoreState(state);
-    Answering hooks[3];
     Reference<Handler> endpoints[3];
     // Free slots 0 and 2 around an in-process service at the fixed id 1.
     for (int i = 0; i < 3; ++i) {
@@ -81,7 +80,5 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     }
     for (int i = 0; i < 3; ++i)
         endpoints[i] = nullptr;
-    releaseLooper();
-    releaseConnection();
     return 0;
 }

@@ -1,10 +1,14 @@
 // What the fuzz targets share: a connection that goes nowhere, whose input
-// buffer a target fills with device bytes, and a log silenced for the whole
-// run where what the code under test logs would only slow the search.
+// buffer a target fills with device bytes, one run's link around it, and a
+// log silenced for the whole run where what the code under test logs would
+// only slow the search.
 #pragma once
 
 #include "base/stream.h"
 #include "link/connection.h"
+#include "link/looper.h"
+
+#include "log_capture.h"
 
 class NullConnection : public Connection {
 public:
@@ -17,6 +21,18 @@ public:
     void handOver(char const**, bool) override {}
     void attach(kx::message const&) override {}
     bool closed = false;
+};
+
+// One run over the link: the log captured, a null connection made the
+// current one, and the looper and the connection released at its end.
+struct FuzzLink {
+    FuzzLink() : connection(new NullConnection) { setCurrentConnection(connection); }
+    ~FuzzLink() {
+        releaseLooper();
+        releaseConnection();
+    }
+    LogCapture log;
+    Reference<NullConnection> connection;
 };
 
 // Puts the log stream in a failed state once, on the first input.
