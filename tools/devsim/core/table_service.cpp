@@ -2,6 +2,7 @@
 #include "devsim/core/table_service.h"
 
 #include "devsim/core/chunk_stream.h"
+#include "devsim/core/service_util.h"
 #include "link/session_frame.h"
 
 #include "crypto/cbc.h"
@@ -14,18 +15,8 @@ namespace devsim {
 namespace {
 
 kx::u32_id const CONTEXT_NEXT(0x08000001u);
-kx::bool_id const POLICY_ALLOWED(0x00000002u);
 unsigned int const MOST_OBJECTS = 1000000;
 unsigned int const NO_ID = 0xFFFFFFFFu;
-
-kx::message error(unsigned int code, char const* text = nullptr) {
-    kx::message reply;
-    reply.setU32(kx::SYS_STATUS, kx::STATUS_ERROR);
-    reply.setU32(kx::SYS_ERRNO, code);
-    if (text)
-        reply.setString(kx::SYS_ERRSTR, text);
-    return reply;
-}
 
 std::string defaultName(unsigned int id) {
     return "obj" + std::to_string(id);
@@ -92,7 +83,7 @@ bool TableService::handle(DeviceSession& session, kx::message const& request, kx
         answer = removeObject(request);
         break;
     case kx::CMD_MOVEOBJ:
-        answer = m_config.ordered ? moveObject(request) : error(kx::ERROR_NOTIMP);
+        answer = m_config.ordered ? moveObject(request) : errorReply(kx::ERROR_NOTIMP);
         break;
     case kx::CMD_SUBSCRIBE:
         m_subscriber.active = true;
@@ -114,7 +105,7 @@ bool TableService::handle(DeviceSession& session, kx::message const& request, kx
         break;
     }
     default:
-        answer = error(kx::ERROR_NOTIMP);
+        answer = errorReply(kx::ERROR_NOTIMP);
         break;
     }
     reply.merge(answer);
@@ -173,24 +164,17 @@ kx::message TableService::policies() const {
         commands.push_back(kx::CMD_MOVEOBJ);
     if (m_config.creditAllowed)
         commands.push_back(kx::CMD_CREDIT);
-    kx::message reply;
-    vector<vector<unsigned char>>& records = reply.editMessageArray(kx::STD_OBJS);
-    for (unsigned int command : commands) {
-        kx::message record;
-        record.setU32(kx::STD_ID, command);
-        record.setBool(POLICY_ALLOWED, true);
-        vector<unsigned char> bytes;
-        record.flatten(bytes);
-        records.push_back(bytes);
-    }
-    return reply;
+    std::vector<std::pair<unsigned int, bool>> verdicts;
+    for (unsigned int command : commands)
+        verdicts.push_back(std::make_pair(command, true));
+    return policiesReply(verdicts);
 }
 
 kx::message TableService::getAll(kx::message const& request) {
     if (m_config.hostile != HostileLoad::none)
         return hostileGetAll(request);
     if (request.hasU32(kx::STD_MAXOBJS) && m_rows.size() > request.getU32(kx::STD_MAXOBJS))
-        return error(kx::ERROR_TOOMANY);
+        return errorReply(kx::ERROR_TOOMANY);
     unsigned int start = NO_ID;
     if (request.hasValue(kx::STD_GETALLCTX))
         start = kx::message(request.getMessageRef(kx::STD_GETALLCTX)).getU32(CONTEXT_NEXT, NO_ID);
@@ -198,7 +182,7 @@ kx::message TableService::getAll(kx::message const& request) {
         start = request.getU32(kx::STD_GETALLID);
     bool first = start == NO_ID;
     if (!first && !m_rows.count(start))
-        return error(kx::ERROR_UNKNOWNID);
+        return errorReply(kx::ERROR_UNKNOWNID);
     if (first)
         m_loadedInThisLoad = 0;
 
@@ -293,7 +277,7 @@ kx::message TableService::hostileGetAll(kx::message const& request) {
 kx::message TableService::getObject(kx::message const& request) {
     unsigned int id = request.getU32(kx::STD_ID, NO_ID);
     if (!m_rows.count(id))
-        return error(kx::ERROR_UNKNOWNID);
+        return errorReply(kx::ERROR_UNKNOWNID);
     return recordOf(id);
 }
 
@@ -301,9 +285,9 @@ kx::message TableService::setObject(kx::message const& request) {
     unsigned int id = request.getU32(kx::STD_ID, NO_ID);
     auto it = m_rows.find(id);
     if (it == m_rows.end())
-        return error(kx::ERROR_UNKNOWNID);
+        return errorReply(kx::ERROR_UNKNOWNID);
     if (m_config.refuseWrites)
-        return error(kx::ERROR_NOTALLOWED, "write refused");
+        return errorReply(kx::ERROR_NOTALLOWED, "write refused");
     if (request.hasValue(TABLE_NAME_KEY))
         it->second.name = request.getStringRef(TABLE_NAME_KEY).c_str();
     it->second.value = request.getU32(TABLE_VALUE_KEY, it->second.value);
@@ -313,9 +297,9 @@ kx::message TableService::setObject(kx::message const& request) {
 
 kx::message TableService::addObject(kx::message const& request) {
     if (m_config.refuseWrites)
-        return error(kx::ERROR_NOTALLOWED, "write refused");
+        return errorReply(kx::ERROR_NOTALLOWED, "write refused");
     if (m_rows.size() >= MOST_OBJECTS)
-        return error(kx::ERROR_TOOMANY);
+        return errorReply(kx::ERROR_TOOMANY);
     unsigned int id = m_nextId++;
     m_rows[id] = Row{request.getString(TABLE_NAME_KEY).c_str(), request.getU32(TABLE_VALUE_KEY, 0)};
     if (m_config.ordered) {
@@ -331,9 +315,9 @@ kx::message TableService::addObject(kx::message const& request) {
 kx::message TableService::removeObject(kx::message const& request) {
     unsigned int id = request.getU32(kx::STD_ID, NO_ID);
     if (!m_rows.count(id))
-        return error(kx::ERROR_UNKNOWNID);
+        return errorReply(kx::ERROR_UNKNOWNID);
     if (m_config.refuseWrites)
-        return error(kx::ERROR_NOTALLOWED, "write refused");
+        return errorReply(kx::ERROR_NOTALLOWED, "write refused");
     removeObject(id);
     return kx::message();
 }
@@ -342,11 +326,11 @@ kx::message TableService::moveObject(kx::message const& request) {
     unsigned int id = request.getU32(kx::STD_ID, NO_ID);
     unsigned int before = request.getU32(kx::STD_NEXTID, NO_ID);
     if (!m_rows.count(id))
-        return error(kx::ERROR_UNKNOWNID);
+        return errorReply(kx::ERROR_UNKNOWNID);
     if (before != NO_ID && !m_rows.count(before))
-        return error(kx::ERROR_UNKNOWNNEXTID);
+        return errorReply(kx::ERROR_UNKNOWNNEXTID);
     if (m_config.refuseWrites)
-        return error(kx::ERROR_NOTALLOWED, "write refused");
+        return errorReply(kx::ERROR_NOTALLOWED, "write refused");
     place(id, before);
     queueNotice(recordOf(id));
     return kx::message();
