@@ -9,6 +9,15 @@ source "$(dirname "$0")/../devsim/e2e_common.sh"
 
 identity=(--board-name QL-2011 --arch arm --board 2011 --daughterboard qd-lte --policy 77 --caps 33)
 
+# A handed-over child runs on after the parent ended: waits for its word.
+wait_for_child() {
+    for _ in $(seq 200); do
+        tr -d '\r' <"$work/linkcheck.log" >"$work/linkcheck.txt"
+        grep -qE "child: identity|failed" "$work/linkcheck.txt" && break
+        sleep 0.1
+    done
+}
+
 case "$case_name" in
 mschap | verifier)
     start_device --proof "$case_name" --user admin --password 'pa ss' "${identity[@]}"
@@ -83,12 +92,7 @@ handover)
     run_program --port "$port" --handover 127.0.0.1 admin pw
     expect_status 0
     expect_said "handed over"
-    # The child runs on after the parent ended; wait for its word.
-    for _ in $(seq 200); do
-        tr -d '\r' <"$work/linkcheck.log" >"$work/linkcheck.txt"
-        grep -qE "child: identity|failed" "$work/linkcheck.txt" && break
-        sleep 0.1
-    done
+    wait_for_child
     expect_said "child took over the session"
     expect_said "child: identity boardName=<QL-2011>"
     [ "$(device_count "connection accepted")" -eq 1 ] || fail "the device saw more than one connection"
@@ -226,11 +230,7 @@ legacy_handover)
     run_program --port "$port" --legacy --handover 127.0.0.1 admin pw
     expect_status 0
     expect_said "handed over"
-    for _ in $(seq 200); do
-        tr -d '\r' <"$work/linkcheck.log" >"$work/linkcheck.txt"
-        grep -qE "child: identity|failed" "$work/linkcheck.txt" && break
-        sleep 0.1
-    done
+    wait_for_child
     expect_said "child: identity boardName=<QL-2011>"
     [ "$(device_count "identity request")" -eq 2 ] || fail "the device did not answer both identity requests"
     [ "$(device_count "legacy handshake")" -eq 1 ] || fail "the child made a handshake of its own"
