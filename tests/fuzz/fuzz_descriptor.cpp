@@ -17,6 +17,7 @@
 #include "gen/predicate.h"
 #include "gen/typedkey.h"
 #include "jsdump/node_text.h"
+#include "log_capture.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -109,12 +110,7 @@ IObject* setUpDevice() {
 // record of what it reads.
 void testPredicates(JSNode* top) {
     IObject* object = setUpDevice();
-    struct Quiet {
-        stringbuf sink{string(), ios::out};
-        streambuf* old = logStream.rdbuf();
-        Quiet() { logStream.init(&sink); }
-        ~Quiet() { logStream.init(old); }
-    } quiet;
+    LogCapture quiet;
     unsigned char byte = 1;
     unsigned int number = 1;
     string text("x");
