@@ -6,25 +6,9 @@
 
 namespace {
 
-class BalancedPane : public IWindow {
+class BalancedPane : public LayoutPane<IWindow, BalancedLayout> {
 public:
-    explicit BalancedPane(int gap) : m_layout(gap) {}
-
-    void realize(IWindow* parent) override { createLightweight(parent); }
-    Point computeSize(int width, int height) override {
-        return m_layout.computeSize(WindowChildren(this).list(), width, height);
-    }
-    int getBaseline(int height) override {
-        return m_layout.getBaseline(WindowChildren(this).list(), height);
-    }
-    void layout() override {
-        if (!getChild(nullptr))
-            return;
-        m_layout.layout(BatchedPass(this).list(), getClientAreaBounds());
-    }
-
-private:
-    BalancedLayout m_layout;
+    explicit BalancedPane(int gap) : LayoutPane(gap) {}
 };
 
 } // namespace

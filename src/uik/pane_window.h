@@ -49,3 +49,27 @@ private:
     Reference<IBoundsContext> m_context;
     WindowChildren m_children;
 };
+
+// A lightweight pane over one piece of layout arithmetic (made from the
+// constructor's arguments): its size and baseline are the arithmetic's
+// answers over the children, and a layout with children is one batched pass.
+template <class Base, class Layout> class LayoutPane : public Base {
+public:
+    template <class... Args> explicit LayoutPane(Args const&... args) : m_layout(args...) {}
+
+    void realize(IWindow* parent) override { this->createLightweight(parent); }
+    Point computeSize(int width, int height) override {
+        return m_layout.computeSize(WindowChildren(this).list(), width, height);
+    }
+    int getBaseline(int height) override {
+        return m_layout.getBaseline(WindowChildren(this).list(), height);
+    }
+    void layout() override {
+        if (!this->getChild(nullptr))
+            return;
+        m_layout.layout(BatchedPass(this).list(), this->getClientAreaBounds());
+    }
+
+protected:
+    Layout m_layout;
+};
