@@ -30,6 +30,27 @@ void ListenerList::fireWidgetEvent(IBase* source) {
     fire(makeWidgetEvent, source);
 }
 
+namespace {
+
+struct MsgArgs {
+    IBase* source;
+    WParam wParam;
+    LParam lParam;
+};
+
+IBase* makeMsgEvent(void* context) {
+    MsgArgs* args = static_cast<MsgArgs*>(context);
+    return createMsgEvent(args->source, args->wParam, args->lParam);
+}
+
+} // namespace
+
+void ListenerList::fireMsgEvent(IBase* source, WParam wParam, LParam lParam) {
+    Reference<IBase> held(source);
+    MsgArgs args = {source, wParam, lParam};
+    fire(makeMsgEvent, &args);
+}
+
 void ListenerList::fire(IBase* (*makeEvent)(void* context), void* context) {
     // A copy: listeners may add or remove entries while they are called.
     vector<Reference<EventListener>> current(m_listeners);

@@ -18,6 +18,8 @@ public:
     // each with a fresh widget event about the source, released after the
     // call. The source is held meanwhile, so a listener may release it.
     void fireWidgetEvent(IBase* source);
+    // The same with message events (source, wParam, lParam).
+    void fireMsgEvent(IBase* source, WParam wParam, LParam lParam);
     // The same with events from a maker, one per listener.
     void fire(IBase* (*makeEvent)(void* context), void* context);
 

@@ -88,8 +88,12 @@ void TextEditModel::trackCaret() {
             while (first > 1 && pos(first - 1) >= need)
                 --first;
         }
-        m_firstVisible = first;
-        m_host->invalidate();
+        // Only a real scroll repaints: an edit too narrow to show the caret
+        // with its margin would otherwise repaint for ever.
+        if (first != m_firstVisible) {
+            m_firstVisible = first;
+            m_host->invalidate();
+        }
     }
     if (m_host->hasFocus())
         m_host->placeCaret(caretX());

@@ -1,0 +1,215 @@
+// Helpers of the widget tests under Wine (see widget_gui.h).
+#include <windows.h>
+
+#include "widget_gui.h"
+
+#include "uik/app.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <vector>
+
+#ifndef TOLVEX_BINARY_DIR
+#define TOLVEX_BINARY_DIR "."
+#endif
+
+namespace wgui {
+
+bool pump(std::function<bool()> until, int limitMs) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
+            processNextMessage();
+        if (!until || until())
+            return true;
+        if (GetTickCount() - start > static_cast<DWORD>(limitMs))
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+void pumpFor(int ms) {
+    DWORD start = GetTickCount();
+    pump([&] { return GetTickCount() - start >= static_cast<DWORD>(ms); }, ms + 1000);
+}
+
+void setModifiers(bool ctrl, bool shift) {
+    BYTE state[256];
+    GetKeyboardState(state);
+    state[VK_CONTROL] = ctrl ? 0x80 : 0;
+    state[VK_LCONTROL] = state[VK_CONTROL];
+    state[VK_SHIFT] = shift ? 0x80 : 0;
+    state[VK_LSHIFT] = state[VK_SHIFT];
+    SetKeyboardState(state);
+}
+
+void postKey(HWND hwnd, int vk, bool repeat) {
+    UINT scan = MapVirtualKeyA(static_cast<UINT>(vk), 0);
+    LPARAM flags = static_cast<LPARAM>(1 | scan << 16 | (repeat ? 1u << 30 : 0u));
+    PostMessageA(hwnd, WM_KEYDOWN, static_cast<WPARAM>(vk), flags);
+}
+
+void postKeyUp(HWND hwnd, int vk) {
+    UINT scan = MapVirtualKeyA(static_cast<UINT>(vk), 0);
+    PostMessageA(hwnd, WM_KEYUP, static_cast<WPARAM>(vk),
+                 static_cast<LPARAM>(1 | scan << 16 | 3u << 30));
+}
+
+void postChar(HWND hwnd, char c) {
+    PostMessageA(hwnd, WM_CHAR, static_cast<unsigned char>(c), 1);
+}
+
+void postMouse(HWND hwnd, unsigned int msg, Point const& pt, unsigned int keys) {
+    PostMessageA(hwnd, msg, keys, MAKELPARAM(pt.x, pt.y));
+}
+
+void postClick(HWND hwnd, Point const& pt) {
+    postMouse(hwnd, WM_LBUTTONDOWN, pt, MK_LBUTTON);
+    postMouse(hwnd, WM_LBUTTONUP, pt, 0);
+}
+
+Host::Host(Rect const& screenRect) : m_rect(screenRect) {}
+
+void Host::realize(IWindow*) {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        createWindowClass("widgettest_host", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
+                          reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr, 0, 0);
+    }
+    getData()->bounds = m_rect;
+    createWindow(nullptr, "widgettest_host", WS_POPUP | WS_CLIPCHILDREN, 0, nullptr);
+}
+
+void Host::layout() {
+    if (!fillWithChild)
+        return;
+    if (IWindow* child = getChild(nullptr))
+        child->setBounds(nullptr, getClientAreaBounds(), 0);
+}
+
+void open(Host* host) {
+    host->create(nullptr);
+    ShowWindow(host->getHandle(), SW_SHOWNORMAL);
+    SetForegroundWindow(host->getHandle());
+    host->layout();
+    UpdateWindow(host->getHandle());
+    pumpFor(50);
+}
+
+std::string screenshotDir() {
+    std::string dir = std::string(TOLVEX_BINARY_DIR) + "/screenshots";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    return dir;
+}
+
+namespace {
+
+void put32(std::vector<unsigned char>& out, unsigned long v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(v >> shift));
+}
+
+void chunk(std::vector<unsigned char>& out, char const* type,
+           std::vector<unsigned char> const& data) {
+    put32(out, static_cast<unsigned long>(data.size()));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    put32(out, crc32(0, &out[start], static_cast<uInt>(out.size() - start)));
+}
+
+} // namespace
+
+bool saveClientPNG(HWND hwnd, std::string const& path) {
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    int w = rc.right, h = rc.bottom;
+    if (w <= 0 || h <= 0)
+        return false;
+    HDC window = GetDC(hwnd);
+    HDC memory = CreateCompatibleDC(window);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(window, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, w, h, window, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::vector<unsigned char> raw;
+    unsigned char const* p = static_cast<unsigned char const*>(bits);
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < w; ++x, p += 4) {
+            raw.push_back(p[2]);
+            raw.push_back(p[1]);
+            raw.push_back(p[0]);
+        }
+    }
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(hwnd, window);
+
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<unsigned char> packed(packedSize);
+    if (compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size())) != Z_OK)
+        return false;
+    packed.resize(packedSize);
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header;
+    put32(header, static_cast<unsigned long>(w));
+    put32(header, static_cast<unsigned long>(h));
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", {});
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(png.data(), png.size(), 1, f) == 1;
+    return std::fclose(f) == 0 && ok;
+}
+
+COLORREF pixelAt(HWND hwnd, Point const& pt) {
+    HDC dc = GetDC(hwnd);
+    COLORREF c = GetPixel(dc, pt.x, pt.y);
+    ReleaseDC(hwnd, dc);
+    return c;
+}
+
+void putClipboard(std::string const& text) {
+    if (!OpenClipboard(nullptr))
+        return;
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    char* bytes = static_cast<char*>(GlobalLock(block));
+    memcpy(bytes, text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+}
+
+std::string clipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr))
+        return text;
+    HANDLE block = GetClipboardData(CF_TEXT);
+    if (block) {
+        char const* bytes = static_cast<char const*>(GlobalLock(block));
+        if (bytes)
+            text = bytes;
+        GlobalUnlock(block);
+    }
+    CloseClipboard();
+    return text;
+}
+
+} // namespace wgui

@@ -1,0 +1,58 @@
+// Helpers of the widget tests under Wine: running the message loop (with the
+// toolkit's filters), posted mouse and key input with modifier state, a top
+// window whose children the test places itself, and screenshots as PNG.
+#pragma once
+
+#include <windows.h>
+
+#include "uik/window.h"
+
+#include <functional>
+#include <string>
+
+namespace wgui {
+
+// Runs the queued messages through the loop step; with a condition, keeps
+// waiting for it up to the limit. Answers whether the condition held.
+bool pump(std::function<bool()> until = nullptr, int limitMs = 3000);
+void pumpFor(int ms);
+
+// Sets or clears the Ctrl and Shift states that GetKeyState reports.
+void setModifiers(bool ctrl, bool shift);
+void postKey(HWND hwnd, int vk, bool repeat = false);
+void postKeyUp(HWND hwnd, int vk);
+void postChar(HWND hwnd, char c);
+// Mouse messages at a point in the window's client coordinates.
+void postMouse(HWND hwnd, unsigned int msg, Point const& pt, unsigned int keys = 0);
+void postClick(HWND hwnd, Point const& pt);
+
+// A shown top-level window at a fixed place and size; the test adds the
+// children and gives them their bounds.
+class Host : public IWindow {
+public:
+    Host(Rect const& screenRect);
+    void realize(IWindow* parent) override;
+    bool isTopWindow() override { return true; }
+    void layout() override;
+    // When set, the one child fills the client area.
+    bool fillWithChild = false;
+
+private:
+    Rect m_rect;
+};
+
+// Realises and shows the host and runs the loop until it has painted.
+void open(Host* host);
+
+// The screenshot folder of the build, made on first use.
+std::string screenshotDir();
+// The window's client area as an 8-bit RGB PNG file.
+bool saveClientPNG(HWND hwnd, std::string const& path);
+// The colour at a client point of the window.
+COLORREF pixelAt(HWND hwnd, Point const& pt);
+
+// Places text on the clipboard and reads it back.
+void putClipboard(std::string const& text);
+std::string clipboardText();
+
+} // namespace wgui
