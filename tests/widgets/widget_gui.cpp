@@ -123,14 +123,14 @@ void chunk(std::vector<unsigned char>& out, char const* type,
 
 } // namespace
 
-bool saveClientPNG(HWND hwnd, std::string const& path) {
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    int w = rc.right, h = rc.bottom;
+namespace {
+
+// Copies a rectangle of a device context into an 8-bit RGB PNG file.
+bool savePNG(HDC source, Rect const& r, std::string const& path) {
+    int w = r.width(), h = r.height();
     if (w <= 0 || h <= 0)
         return false;
-    HDC window = GetDC(hwnd);
-    HDC memory = CreateCompatibleDC(window);
+    HDC memory = CreateCompatibleDC(source);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = w;
@@ -139,9 +139,9 @@ bool saveClientPNG(HWND hwnd, std::string const& path) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(window, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP dib = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, w, h, window, 0, 0, SRCCOPY);
+    BitBlt(memory, 0, 0, w, h, source, r.left, r.top, SRCCOPY);
     GdiFlush();
     std::vector<unsigned char> raw;
     unsigned char const* p = static_cast<unsigned char const*>(bits);
@@ -156,7 +156,6 @@ bool saveClientPNG(HWND hwnd, std::string const& path) {
     SelectObject(memory, old);
     DeleteObject(dib);
     DeleteDC(memory);
-    ReleaseDC(hwnd, window);
 
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<unsigned char> packed(packedSize);
@@ -176,6 +175,24 @@ bool saveClientPNG(HWND hwnd, std::string const& path) {
         return false;
     bool ok = std::fwrite(png.data(), png.size(), 1, f) == 1;
     return std::fclose(f) == 0 && ok;
+}
+
+} // namespace
+
+bool saveClientPNG(HWND hwnd, std::string const& path) {
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    HDC window = GetDC(hwnd);
+    bool ok = savePNG(window, Rect(0, 0, rc.right, rc.bottom), path);
+    ReleaseDC(hwnd, window);
+    return ok;
+}
+
+bool saveScreenPNG(Rect const& screenRect, std::string const& path) {
+    HDC screen = GetDC(nullptr);
+    bool ok = savePNG(screen, screenRect, path);
+    ReleaseDC(nullptr, screen);
+    return ok;
 }
 
 COLORREF pixelAt(HWND hwnd, Point const& pt) {

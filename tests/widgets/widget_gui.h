@@ -46,8 +46,10 @@ void open(Host* host);
 
 // The screenshot folder of the build, made on first use.
 std::string screenshotDir();
-// The window's client area as an 8-bit RGB PNG file.
+// The window's client area, or a rectangle of the screen, as an 8-bit RGB
+// PNG file.
 bool saveClientPNG(HWND hwnd, std::string const& path);
+bool saveScreenPNG(Rect const& screenRect, std::string const& path);
 // The colour at a client point of the window.
 COLORREF pixelAt(HWND hwnd, Point const& pt);
 
