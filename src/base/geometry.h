@@ -41,6 +41,13 @@ struct Point {
         : x(static_cast<short>(packed & 0xFFFF)), y(static_cast<short>((packed >> 16) & 0xFFFF)) {}
     bool operator==(Point const& other) const { return x == other.x && y == other.y; }
     bool operator!=(Point const& other) const { return !(*this == other); }
+    // Component-wise sums.
+    Point operator+(Point const& other) const { return Point(x + other.x, y + other.y); }
+    Point& operator+=(Point const& other) {
+        x += other.x;
+        y += other.y;
+        return *this;
+    }
 
     int x;
     int y;

@@ -222,6 +222,78 @@ TEST_F(ChoicesOnScreen, DropDownOpensBelowOrAboveAndScrollsByWholeNotches) {
     }
 }
 
+// An enumeration the test changes while a combo shows it, as a device's
+// list changes under an open window.
+class LiveEnum : public IEnum {
+public:
+    LiveEnum() : m_changes(createNotifier()) {}
+    void getValues(vector<unsigned int>& values) override {
+        for (auto const& e : entries)
+            values.push_back(e.first);
+    }
+    bool getName(unsigned int value, string* name) override {
+        for (auto const& e : entries) {
+            if (e.first == value) {
+                if (name)
+                    *name = e.second.c_str();
+                return true;
+            }
+        }
+        return false;
+    }
+    Notifier* getChangeSource() override { return m_changes; }
+    void changed(IEnumEvent::EventType type, unsigned int value) {
+        m_changes->notify(Reference<IBase>(createEnumEvent(type, value, false)));
+    }
+
+    std::vector<std::pair<unsigned int, std::string>> entries;
+
+private:
+    Reference<Notifier> m_changes;
+};
+
+TEST_F(ChoicesOnScreen, ComboFollowsChangesWhileItsListIsOpen) {
+    Reference<LiveEnum> live(new LiveEnum);
+    live->entries = {{1, "ether1"}, {2, ""}, {3, "\xE9th\xE9r"}, {4, "wlan1"}};
+    Reference<IWindow> combo(createComboBox(live, false));
+    IComboBox* face = static_cast<IComboBox*>(combo->cast(IComboBox::ID));
+    Reference<EventListener> listener(new FunctionListener(countEvent));
+    face->addValueListener(listener);
+    place(combo, Rect(Point(10, 10), combo->computeSize(-1, -1)));
+    combo->requestFocus();
+    wgui::postChar(hwnd(), '\xE9'); // a name byte above 0x7F
+    wgui::pump();
+    ASSERT_TRUE(face->isDropped());
+    EXPECT_EQ("\xE9th\xE9r", str(combo->getText()));
+    face->setValue(2);
+    EXPECT_EQ("unknown", str(combo->getText())); // an unnamed value
+
+    // The shown value goes away while the list is open: back to the first.
+    live->entries.erase(live->entries.begin() + 1);
+    live->changed(IEnumEvent::Removed, 2);
+    wgui::pump();
+    EXPECT_EQ("ether1", str(combo->getText()));
+    EXPECT_TRUE(face->isDropped());
+
+    // Everything goes: "unknown", and the keys still report a value of none.
+    live->entries.clear();
+    live->changed(IEnumEvent::AllChanged, 0);
+    wgui::pump();
+    EXPECT_EQ("unknown", str(combo->getText()));
+    g_events = 0;
+    wgui::postKey(hwnd(), VK_DOWN);
+    wgui::postChar(hwnd(), 'e');
+    wgui::pump();
+    EXPECT_EQ(1, g_events);
+    unsigned int value;
+    EXPECT_FALSE(face->getValue(value));
+    face->selectFirst(); // nothing to select
+    EXPECT_EQ(1, g_events);
+    wgui::postKey(hwnd(), VK_ESCAPE);
+    wgui::pump();
+    EXPECT_FALSE(face->isDropped());
+}
+
 TEST_F(ChoicesOnScreen, CheckBoxKeysAndMouse) {
     Reference<IWindow> box(createCheckBox("Enabled"));
     ICheckBox* check = static_cast<ICheckBox*>(box->cast(ICheckBox::ID));
