@@ -4,6 +4,7 @@
 // (cast id 213), so field views can follow the checked flag.
 #include <windows.h>
 
+#include "widgets/self_hold.h"
 #include "widgets/check_box.h"
 
 #include "uik/dc.h"
@@ -15,7 +16,7 @@
 #include "widgets/static_face.h"
 #include "widgets/value_faces.h"
 #include "widgets/widget_metrics.h"
-#include "widgets/widget_tooltip.h"
+#include "uik/tooltip.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ public:
     void onFocus() override { invalidate(false); }
     void onFocusLost() override { invalidate(false); }
     IWindow* getTooltipWindow(Point const&) override {
-        return m_tooltip.empty() ? nullptr : createWidgetTooltip(m_tooltip);
+        return m_tooltip.empty() ? nullptr : createTooltip(m_tooltip);
     }
     void paint(IDC* dc) override;
     bool onLButtonDown(int keys, Point const& pt) override;
@@ -245,7 +246,7 @@ bool CheckBox::onMouseMove(int keys, Point const& pt) {
 }
 
 bool CheckBox::onLButtonUp(int, Point const& pt) {
-    Reference<IWindow> self(this);
+    Reference<IWindow> self(holdWhileCalling<IWindow>(this));
     releaseCursor();
     invalidate(false);
     m_hot = false;
@@ -265,7 +266,7 @@ bool CheckBox::onKeyDown(int key, int flags) {
 bool CheckBox::onKeyUp(int key, int) {
     if (!isToggleKey(key))
         return false;
-    Reference<IWindow> self(this);
+    Reference<IWindow> self(holdWhileCalling<IWindow>(this));
     if (key == VkSpace) {
         if (m_band)
             m_band->select(this);

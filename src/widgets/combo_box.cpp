@@ -5,6 +5,7 @@
 
 #include <ctype.h>
 
+#include "widgets/self_hold.h"
 #include "widgets/combo_box.h"
 
 #include "uik/dc.h"
@@ -206,9 +207,13 @@ private:
     void unlisten(EventListener* listener, unsigned int msg, int value) {
         getWindowNotifier()->removeListener(this, listener, msg, value);
     }
-    void notify(unsigned int msg, int value, IBase* event) {
-        Reference<IBase> held(event);
-        getWindowNotifier()->notify(this, msg, value, held);
+    // A widget event through the window notifier; nothing while nobody
+    // owns the combo (see self_hold.h).
+    void notifyWidget(unsigned int msg, int value) {
+        if (!isOwned(static_cast<IWindow*>(this)))
+            return;
+        Reference<IBase> event(createWidgetEvent(static_cast<IWindow*>(this)));
+        getWindowNotifier()->notify(this, msg, value, event);
     }
     void stopListening() {
         if (m_enumNotifier && m_enumListener)
@@ -266,7 +271,7 @@ void ComboBox::setEnum(IEnum* choices) {
 }
 
 void ComboBox::setValue(unsigned int value) {
-    Reference<IWindow> self(this);
+    Reference<IWindow> self(holdWhileCalling<IWindow>(this));
     if (m_list)
         m_list->highlightValue(value);
     m_value = value;
@@ -280,7 +285,7 @@ void ComboBox::setValue(unsigned int value) {
         if (!m_edit)
             invalidate(false);
     }
-    notify(WM_COMMAND, ValueChanged, createWidgetEvent(static_cast<IWindow*>(this)));
+    notifyWidget(WM_COMMAND, ValueChanged);
 }
 
 bool ComboBox::getValue(unsigned int& value) {
@@ -311,7 +316,7 @@ void ComboBox::setText(string const& text) {
 void ComboBox::choicesChanged(int kind, unsigned int value, bool flag) {
     if (kind == IEnumEvent::Failed)
         return;
-    Reference<IWindow> self(this);
+    Reference<IWindow> self(holdWhileCalling<IWindow>(this));
     if (!flag && m_keepValid) {
         if (!m_edit) {
             if (!isNamed(m_value))
@@ -361,7 +366,7 @@ unsigned int ComboBox::step(long long delta) {
 }
 
 void ComboBox::setDropped(bool dropped) {
-    Reference<IWindow> self(this);
+    Reference<IWindow> self(holdWhileCalling<IWindow>(this));
     if (m_list) {
         Reference<IComboList> list(m_list);
         m_list = nullptr;
@@ -476,34 +481,37 @@ void ComboBox::onFocus() {
     if (m_inFocus)
         return;
     m_inFocus = true;
-    Reference<IWindow> self(this);
+    Reference<IWindow> self(holdWhileCalling<IWindow>(this));
     if (m_edit)
         m_edit->requestFocus();
     else
         invalidate(false);
     m_inFocus = false;
     if (hasFocusInside())
-        notify(WM_SETFOCUS, 0, createWidgetEvent(static_cast<IWindow*>(this)));
+        notifyWidget(WM_SETFOCUS, 0);
 }
 
 void ComboBox::onFocusLost() {
-    Reference<IWindow> self(this);
+    Reference<IWindow> self(holdWhileCalling<IWindow>(this));
     if (!(m_list && IWindow::hasFocus()))
         setDropped(false);
     if (!m_edit)
         invalidate(false);
     if (!hasFocusInside())
-        notify(WM_KILLFOCUS, 0, createWidgetEvent(static_cast<IWindow*>(this)));
+        notifyWidget(WM_KILLFOCUS, 0);
 }
 
 bool ComboBox::onKeyDown(int key, int flags) {
-    Reference<IWindow> self(this);
+    Reference<IWindow> self(holdWhileCalling<IWindow>(this));
     if (m_list && (key == VK_RETURN || key == VK_ESCAPE)) {
         setDropped(false);
         return true;
     }
-    notify(WM_KEYDOWN, 0,
-           createMsgEvent(static_cast<IWindow*>(this), static_cast<WParam>(key), flags));
+    if (isOwned(static_cast<IWindow*>(this))) {
+        Reference<IBase> event(
+            createMsgEvent(static_cast<IWindow*>(this), static_cast<WParam>(key), flags));
+        getWindowNotifier()->notify(this, WM_KEYDOWN, 0, event);
+    }
     switch (key) {
     case VK_PRIOR:
         setValue(step(-20));
@@ -540,7 +548,7 @@ bool ComboBox::onChar(char c, int flags) {
         return m_edit->onChar(c, flags);
     if (!isprint(static_cast<unsigned char>(c)))
         return false;
-    Reference<IWindow> self(this);
+    Reference<IWindow> self(holdWhileCalling<IWindow>(this));
     if (!m_list)
         setDropped(true);
     unsigned int current = m_list ? m_list->highlighted() : m_value;

@@ -3,6 +3,7 @@
 // every click arrives here, in the list's own client coordinates.
 #include <windows.h>
 
+#include "widgets/self_hold.h"
 #include "widgets/combo_list.h"
 
 #include "uik/dc.h"
@@ -229,7 +230,7 @@ void ComboList::paint(IDC* dc) {
 }
 
 bool ComboList::onLButtonDown(int keys, Point const& pt) {
-    Reference<IWindow> self(this);
+    Reference<IWindow> self(holdWhileCalling<IWindow>(this));
     IWindow* combo = m_owner->comboWindow();
     Point screen = toScreen(pt);
     Rect comboOnScreen(combo->toScreen(Point(combo->getBounds().left, combo->getBounds().top)),
@@ -265,7 +266,7 @@ bool ComboList::onMouseMove(int keys, Point const& pt) {
 }
 
 bool ComboList::onLButtonUp(int keys, Point const& pt) {
-    Reference<IWindow> self(this);
+    Reference<IWindow> self(holdWhileCalling<IWindow>(this));
     if (m_scrolling) {
         m_scrolling = false;
         m_scrollBar->onLButtonUp(keys, pt);

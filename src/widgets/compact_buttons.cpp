@@ -2,6 +2,7 @@
 // compact_buttons_geometry.
 #include <windows.h>
 
+#include "widgets/self_hold.h"
 #include "widgets/compact_buttons.h"
 
 #include "uik/dc.h"
@@ -9,7 +10,7 @@
 #include "uik/gdi.h"
 #include "widgets/compact_buttons_geometry.h"
 #include "widgets/listener_list.h"
-#include "widgets/widget_tooltip.h"
+#include "uik/tooltip.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ public:
         int i = buttonAt(pt);
         if (i < 0 || m_buttons[static_cast<unsigned int>(i)].tooltip.empty())
             return nullptr;
-        return createWidgetTooltip(m_buttons[static_cast<unsigned int>(i)].tooltip);
+        return createTooltip(m_buttons[static_cast<unsigned int>(i)].tooltip);
     }
 
 private:
@@ -141,7 +142,7 @@ bool CompactButtons::onMouseMove(int, Point const& pt) {
 }
 
 bool CompactButtons::onLButtonUp(int, Point const& pt) {
-    Reference<IWindow> self(this);
+    Reference<IWindow> self(holdWhileCalling<IWindow>(this));
     if (m_pressed >= 0) {
         int i = buttonAt(pt);
         if (i == m_pressed) {

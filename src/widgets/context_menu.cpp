@@ -1,28 +1,21 @@
-// The widgets' context menus (see context_menu.h).
-#include <windows.h>
-
+// The widgets' context menus (see context_menu.h), built on the toolkit's
+// popup menus.
 #include "widgets/context_menu.h"
 
+#include "uik/menu.h"
 #include "uik/window.h"
 
 unsigned int trackContextMenu(IWindow* owner, Point const& screenPoint,
                               ContextMenuItem const* items, unsigned int count) {
-    if (!owner || !owner->isRealized())
-        return 0;
-    HMENU menu = CreatePopupMenu();
-    if (!menu)
-        return 0;
+    Reference<IMenu> menu(createPopupMenu());
     for (unsigned int i = 0; i < count; ++i) {
         if (!items[i].text) {
-            AppendMenuA(menu, MF_SEPARATOR, items[i].id, nullptr);
+            menu->addSeparator(items[i].id);
             continue;
         }
-        AppendMenuA(menu, MF_STRING | (items[i].enabled ? MF_ENABLED : MF_GRAYED), items[i].id,
-                    items[i].text);
+        menu->addItem(items[i].id, items[i].text, false);
+        if (!items[i].enabled)
+            menu->enable(items[i].id, false);
     }
-    unsigned int chosen = static_cast<unsigned int>(
-        TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_VERTICAL, screenPoint.x, screenPoint.y,
-                         owner->getHandle(), nullptr));
-    DestroyMenu(menu);
-    return chosen;
+    return menu->track(owner, screenPoint);
 }

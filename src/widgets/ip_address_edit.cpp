@@ -9,7 +9,7 @@
 
 #include "widgets/text_edit_window.h"
 
-#include "widgets/widget_tooltip.h"
+#include "uik/tooltip.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ IWindow* IPAddressEdit::getTooltipWindow(Point const&) {
         return nullptr;
     in_addr in;
     in.s_addr = address;
-    IWindow* tooltip = createWidgetTooltip(inet_ntoa(in));
+    IWindow* tooltip = createTooltip(inet_ntoa(in));
     if (!tooltip)
         return nullptr;
     m_tooltip = tooltip;
@@ -105,7 +105,9 @@ void IPAddressEdit::onHostResolved(IBase* event) {
     unsigned int length = 0;
     while (name + length < end && name[length])
         ++length;
-    appendTooltipText(m_tooltip, string(name, length));
+    ITooltipWindow* tooltip = static_cast<ITooltipWindow*>(m_tooltip->cast(ITooltipWindow::ID));
+    if (tooltip)
+        tooltip->appendText(string(name, length));
 }
 
 void IPAddressEdit::onTooltipDestroyed(IBase*) {

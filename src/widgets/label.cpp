@@ -8,7 +8,7 @@
 #include "uik/dpi.h"
 #include "uik/gdi.h"
 #include "widgets/widget_metrics.h"
-#include "widgets/widget_tooltip.h"
+#include "uik/tooltip.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ void Label::paint(IDC* dc) {
 IWindow* Label::getTooltipWindow(Point const&) {
     if (getText() == m_text)
         return nullptr;
-    return createWidgetTooltip(m_text);
+    return createTooltip(m_text);
 }
 
 void Label::dpiChanged() {

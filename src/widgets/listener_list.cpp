@@ -1,6 +1,7 @@
 // Widget listener lists (see listener_list.h).
 #include "widgets/listener_list.h"
 
+#include "widgets/self_hold.h"
 #include "widgets/widget_event.h"
 
 void ListenerList::add(EventListener* listener) {
@@ -26,6 +27,8 @@ IBase* makeWidgetEvent(void* source) {
 } // namespace
 
 void ListenerList::fireWidgetEvent(IBase* source) {
+    if (m_listeners.empty() || !isOwned(source))
+        return;
     Reference<IBase> held(source);
     fire(makeWidgetEvent, source);
 }
@@ -46,6 +49,8 @@ IBase* makeMsgEvent(void* context) {
 } // namespace
 
 void ListenerList::fireMsgEvent(IBase* source, WParam wParam, LParam lParam) {
+    if (m_listeners.empty() || !isOwned(source))
+        return;
     Reference<IBase> held(source);
     MsgArgs args = {source, wParam, lParam};
     fire(makeMsgEvent, &args);

@@ -16,7 +16,8 @@ public:
 
     // Calls the listeners the list holds when the call starts, in order,
     // each with a fresh widget event about the source, released after the
-    // call. The source is held meanwhile, so a listener may release it.
+    // call. The source is held meanwhile, so a listener may release it; a
+    // source nobody owns yet fires nothing (see self_hold.h).
     void fireWidgetEvent(IBase* source);
     // The same with message events (source, wParam, lParam).
     void fireMsgEvent(IBase* source, WParam wParam, LParam lParam);

@@ -6,7 +6,7 @@
 #include "uik/dc.h"
 #include "uik/dpi.h"
 #include "uik/gdi.h"
-#include "widgets/widget_tooltip.h"
+#include "uik/tooltip.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ public:
         return Point(emsToPixels(1.0f) - 1, emsToPixels(1.0f) + 1);
     }
     IWindow* getTooltipWindow(Point const&) override {
-        return m_text.empty() ? nullptr : createWidgetTooltip(m_text);
+        return m_text.empty() ? nullptr : createTooltip(m_text);
     }
 
     void paint(IDC* dc) override {

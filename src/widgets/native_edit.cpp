@@ -4,6 +4,7 @@
 // edit-control messages, and events through the window notifier.
 #include <windows.h>
 
+#include "widgets/self_hold.h"
 #include "widgets/text_edit_window.h"
 
 #include "uik/dc.h"
@@ -176,7 +177,7 @@ bool NativeEdit::onMsg(unsigned int msg, WParam wParam, LParam lParam, LParam* r
         return false;
     }
     case WM_SETFOCUS: {
-        Reference<IWindow> self(this);
+        Reference<IWindow> self(holdWhileCalling<IWindow>(this));
         Reference<IBase> event(createWindowEvent(this, WM_SETFOCUS, 0));
         notify(WM_SETFOCUS, event);
         // A read-only edit shows no caret: neither the toolkit nor the
@@ -188,7 +189,7 @@ bool NativeEdit::onMsg(unsigned int msg, WParam wParam, LParam lParam, LParam* r
         return false;
     }
     case WM_KILLFOCUS: {
-        Reference<IWindow> self(this);
+        Reference<IWindow> self(holdWhileCalling<IWindow>(this));
         Reference<IBase> event(createWindowEvent(this, WM_KILLFOCUS, 0));
         notify(WM_KILLFOCUS, event);
         return false;
@@ -199,13 +200,13 @@ bool NativeEdit::onMsg(unsigned int msg, WParam wParam, LParam lParam, LParam* r
             *result = 0;
             return true;
         }
-        Reference<IWindow> self(this);
+        Reference<IWindow> self(holdWhileCalling<IWindow>(this));
         Reference<IBase> event(createMsgEvent(static_cast<IWindow*>(this), wParam, lParam));
         notify(WM_KEYDOWN, event);
         return false;
     }
     case WM_CHAR: {
-        Reference<IWindow> self(this);
+        Reference<IWindow> self(holdWhileCalling<IWindow>(this));
         Reference<IBase> event(createMsgEvent(static_cast<IWindow*>(this), wParam, lParam));
         notify(WM_CHAR, event);
         return false;

@@ -9,7 +9,7 @@
 #include "widgets/num_bar_model.h"
 #include "widgets/static_face.h"
 #include "widgets/widget_metrics.h"
-#include "widgets/widget_tooltip.h"
+#include "uik/tooltip.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ public:
         invalidate(false);
     }
     IWindow* getTooltipWindow(Point const&) override {
-        return createWidgetTooltip(m_model.tooltip(m_text));
+        return createTooltip(m_model.tooltip(m_text));
     }
     void paint(IDC* dc) override;
 

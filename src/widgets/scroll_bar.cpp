@@ -3,6 +3,7 @@
 // window points as they are, the horizontal one swaps x and y.
 #include <windows.h>
 
+#include "widgets/self_hold.h"
 #include "widgets/scroll_bar.h"
 
 #include "uik/dc.h"
@@ -103,7 +104,7 @@ private:
     }
     void paintArrow(IDC* dc, ScrollBarModel::Part part, IIcon* icon);
     void fire(int part, int value) {
-        Reference<IWindow> self(this);
+        Reference<IWindow> self(holdWhileCalling<IWindow>(this));
         struct Args {
             int type, value;
         } args = {part - 1, value};

@@ -15,7 +15,7 @@
 #include "widgets/tooltip_source.h"
 #include "widgets/widget_event.h"
 #include "widgets/widget_metrics.h"
-#include "widgets/widget_tooltip.h"
+#include "uik/tooltip.h"
 
 namespace {
 
@@ -258,7 +258,7 @@ IWindow* StaticBox::getTooltipWindow(Point const&) {
             tip += "\n";
         tip += more;
     }
-    return tip.empty() ? nullptr : createWidgetTooltip(tip);
+    return tip.empty() ? nullptr : createTooltip(tip);
 }
 
 } // namespace

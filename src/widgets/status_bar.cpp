@@ -10,7 +10,7 @@
 #include "uik/window_event.h"
 #include "widgets/status_bar_layout.h"
 #include "widgets/widget_metrics.h"
-#include "widgets/widget_tooltip.h"
+#include "uik/tooltip.h"
 
 namespace {
 
@@ -177,7 +177,7 @@ IWindow* StatusBar::getTooltipWindow(Point const& pt) {
     int textWidth = textExtent(this, getDefaultGUIFont(), field->text).x;
     if (field->bounds.width() - 4 > textWidth)
         return nullptr;
-    return createWidgetTooltip(field->text);
+    return createTooltip(field->text);
 }
 
 class StatusText : public IStatusText {

@@ -3,6 +3,7 @@
 // clipboard and the context menu use the handle it borrows.
 #include <windows.h>
 
+#include "widgets/self_hold.h"
 #include "widgets/text_edit_window.h"
 
 #include "uik/dc.h"
@@ -12,7 +13,7 @@
 #include "widgets/context_menu.h"
 #include "widgets/tooltip_source.h"
 #include "widgets/widget_metrics.h"
-#include "widgets/widget_tooltip.h"
+#include "uik/tooltip.h"
 
 namespace {
 
@@ -285,7 +286,7 @@ bool TextEdit::onRButtonUp(int, Point const& pt) {
 }
 
 void TextEdit::runMenuChoice(unsigned int choice) {
-    Reference<IWindow> self(this);
+    Reference<IWindow> self(holdWhileCalling<IWindow>(this));
     switch (choice) {
     case MenuCut:
         cut();
@@ -315,7 +316,7 @@ CursorHandle TextEdit::getCursor(Point const&) {
 // --- focus and keys ---
 
 void TextEdit::onFocus() {
-    Reference<IWindow> self(this);
+    Reference<IWindow> self(holdWhileCalling<IWindow>(this));
     m_model.focusGained();
     createSystemCaret();
     m_model.trackCaret();
@@ -326,7 +327,7 @@ void TextEdit::onFocus() {
 }
 
 void TextEdit::onFocusLost() {
-    Reference<IWindow> self(this);
+    Reference<IWindow> self(holdWhileCalling<IWindow>(this));
     DestroyCaret();
     m_model.focusLost();
     if (m_partner)
@@ -341,7 +342,7 @@ bool TextEdit::passToPartner(int key, int flags, bool answerWithout) {
 }
 
 bool TextEdit::onKeyDown(int key, int flags) {
-    Reference<IWindow> self(this);
+    Reference<IWindow> self(holdWhileCalling<IWindow>(this));
     m_keyListeners.fireMsgEvent(static_cast<IWindow*>(this), static_cast<WParam>(key), flags);
     if (!IWindow::hasFocus())
         return true;
@@ -363,7 +364,7 @@ bool TextEdit::onKeyDown(int key, int flags) {
 }
 
 bool TextEdit::onChar(char c, int) {
-    Reference<IWindow> self(this);
+    Reference<IWindow> self(holdWhileCalling<IWindow>(this));
     m_charListeners.fireMsgEvent(static_cast<IWindow*>(this),
                                  static_cast<WParam>(static_cast<signed char>(c)), 0);
     if (!IWindow::hasFocus())
@@ -385,7 +386,7 @@ IWindow* TextEdit::getTooltipWindow(Point const&) {
     if (!m_tooltipSource)
         return nullptr;
     string text = m_tooltipSource->getTooltipText();
-    return text.empty() ? nullptr : createWidgetTooltip(text);
+    return text.empty() ? nullptr : createTooltip(text);
 }
 
 IWindow* createTextEdit(bool multiLine, bool enterNotTaken) {

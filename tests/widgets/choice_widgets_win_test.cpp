@@ -261,10 +261,16 @@ TEST_F(ChoicesOnScreen, ComboFollowsChangesWhileItsListIsOpen) {
     face->addValueListener(listener);
     place(combo, Rect(Point(10, 10), combo->computeSize(-1, -1)));
     combo->requestFocus();
-    wgui::postChar(hwnd(), '\xE9'); // a name byte above 0x7F
+    // A byte above 0x7F is no printable character to type-ahead: nothing.
+    wgui::postChar(hwnd(), '\xE9');
+    wgui::pump();
+    EXPECT_FALSE(face->isDropped());
+    wgui::postChar(hwnd(), 'w');
     wgui::pump();
     ASSERT_TRUE(face->isDropped());
-    EXPECT_EQ("\xE9th\xE9r", str(combo->getText()));
+    EXPECT_EQ("wlan1", str(combo->getText()));
+    face->setValue(3);
+    EXPECT_EQ("\xE9th\xE9r", str(combo->getText())); // shown as it comes
     face->setValue(2);
     EXPECT_EQ("unknown", str(combo->getText())); // an unnamed value
 

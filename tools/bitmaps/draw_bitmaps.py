@@ -7,15 +7,19 @@ NAME_SIZE.bmp; the resource script gives them the ids id, id + 1000,
 id + 2000 and id + 3000. The palette follows the toolkit's icon theming:
 RGB(255, 192, 192) is transparent and black becomes the window text colour.
 Shapes are drawn from their geometry at each size, not scaled from one
-picture, so every size stays sharp."""
+picture, so every size stays sharp. The widgets' pictures (check box, radio
+button, combo and scroll-bar arrows) come from widget_bitmaps.py beside this
+script, which also names the theme colours they use."""
 import os
 import struct
 import sys
 
+import widget_bitmaps
+
 SIZES = (16, 20, 24, 32)
-TRANSPARENT = (255, 192, 192)
-BLACK = (0, 0, 0)
-PALETTE = [TRANSPARENT, BLACK] + [(0, 0, 0)] * 14
+# Index 0 is the transparent key RGB(255, 192, 192), 1 black; the widgets'
+# shades follow.
+PALETTE = widget_bitmaps.PALETTE + [(0, 0, 0)] * (16 - len(widget_bitmaps.PALETTE))
 
 
 def bmp4(pixels):
@@ -53,6 +57,7 @@ def down_arrow(size):
 BITMAPS = {
     "dropdown_arrow": down_arrow,
 }
+BITMAPS.update({name: draw for name, (_, draw) in widget_bitmaps.BITMAPS.items()})
 
 
 def main():
