@@ -108,10 +108,13 @@ Point FieldLayout::computeSize(FieldRows const& rows, IFieldScrollBar* bar, int 
     if (labelW > 0)
         labelW += gap;
 
+    // The scroll bar's column comes off a bounded offer too, so the pane
+    // never answers wider than it was offered.
+    int barW = bar ? bar->computeSize(0, 0).x + gap : 0;
     int fieldOffer = width, wideOffer = width;
     if (width > 0 && width != MaximumWindowSize) {
-        fieldOffer = maxInt(0, width - labelW - insets.left - insets.right);
-        wideOffer = maxInt(0, width - insets.left - insets.right);
+        fieldOffer = maxInt(0, width - labelW - insets.left - insets.right - barW);
+        wideOffer = maxInt(0, width - insets.left - insets.right - barW);
     }
 
     unsigned int limit = n > MeasuredRowLimit ? n / 2 : n;
@@ -156,8 +159,7 @@ Point FieldLayout::computeSize(FieldRows const& rows, IFieldScrollBar* bar, int 
     long long w = maxInt(labelW + fieldsW, wideW);
     if (h <= 0 || w == 0)
         return Point(0, 0);
-    if (bar)
-        w += bar->computeSize(0, 0).x + gap;
+    w += barW;
     Point size(capWidth(w + insets.left + insets.right),
                saturateHeight(h + insets.top + insets.bottom));
     if (bar && height != -1 && height < size.y)

@@ -120,3 +120,22 @@ void IFramedPane::setColumnWidth(unsigned int width) {
 IFramedPane* createFramedPane(string const& heading) {
     return new IFramedPane(heading);
 }
+
+namespace {
+
+class FramedPaneEvent : public IFramedPaneEvent {
+public:
+    FramedPaneEvent(int kind, unsigned int value) : m_kind(kind), m_value(value) {}
+    int getKind() override { return m_kind; }
+    unsigned int getValue() override { return m_value; }
+
+private:
+    int m_kind;
+    unsigned int m_value;
+};
+
+} // namespace
+
+IBase* createFramedPaneEvent(int kind, unsigned int value) {
+    return new FramedPaneEvent(kind, value);
+}

@@ -51,3 +51,13 @@ private:
 };
 
 IFramedPane* createFramedPane(string const& heading);
+
+// The event a framed pane derived by another layer hands its listeners when
+// it tells them of a change: a kind and a 32-bit value.
+class IFramedPaneEvent : public IBase {
+public:
+    virtual int getKind() = 0;
+    virtual unsigned int getValue() = 0;
+};
+
+IBase* createFramedPaneEvent(int kind, unsigned int value);

@@ -141,9 +141,14 @@ TEST(FieldLayout, ScrollableFormAcceptsAnyHeightDownToItsFirstFourRows) {
     EXPECT_EQ(13 + 30 + G + 80 + 16 + G + 12, preferred.x);
     EXPECT_EQ(4 * 24 - G + 25, f.layout.computeSize(f.rows, &bar, -1, 50).y);
     EXPECT_EQ(150, f.layout.computeSize(f.rows, &bar, -1, 150).y);
-    // Without a scroll bar a smaller offer changes nothing (fill aside).
+    // A bounded offer leaves room for the bar: never wider than offered.
+    FakeChild* wide = stretching(80, 20);
+    f.owned.emplace_back(wide);
+    f.row(f.kid(30, 14), wide);
     f.layout.fill = false;
-    EXPECT_EQ(10 * 24 - G + 25, f.layout.computeSize(f.rows, nullptr, -1, 50).y);
+    EXPECT_EQ(400, f.layout.computeSize(f.rows, &bar, 400, -1).x);
+    // Without a scroll bar a smaller offer changes nothing (fill aside).
+    EXPECT_EQ(11 * 24 - G + 25, f.layout.computeSize(f.rows, nullptr, -1, 50).y);
 }
 
 TEST(FieldLayout, RowsScrollByWholeRowsWithTheScrollBar) {

@@ -8,7 +8,10 @@
 #include "widgets/check_box.h"
 #include "widgets/combo_box.h"
 #include "widgets/compact_buttons.h"
+#include "widgets/field_pane.h"
 #include "widgets/filler.h"
+#include "widgets/framed_pane.h"
+#include "widgets/header.h"
 #include "widgets/hyperlink.h"
 #include "widgets/label.h"
 #include "widgets/meter.h"
@@ -30,6 +33,18 @@
 namespace {
 
 char const* kColours[] = {"red", "green", "", "blue", nullptr};
+
+// A form of a few rows with a trailing child and a wide row.
+IWindow* form(bool scrollable) {
+    IFieldPane* pane = createFieldPane(scrollable);
+    for (char const* caption : {"Name:", "Comment:", "A longer label:"})
+        pane->insertAfter(createLabel(caption, false), createTextEdit(false, false), nullptr,
+                          nullptr);
+    pane->insertAfter(createLabel("MTU:", false), createTextEdit(false, false),
+                      createLabel("bytes", true), nullptr);
+    pane->insertWideAfter(createSeparator(false), nullptr);
+    return pane;
+}
 
 struct Maker {
     char const* name;
@@ -74,6 +89,29 @@ std::vector<Maker> makers() {
         {"editable combo box", [] { return createComboBox(createEnum(kColours), true); }},
         {"empty combo box",
          [] { return createComboBox(createEnum(static_cast<MapEntry const*>(nullptr)), false); }},
+        {"field pane", [] { return form(false); }},
+        {"scrollable field pane", [] { return form(true); }},
+        {"empty field pane", [] { return createFieldPane(true); }},
+        {"framed pane",
+         [] {
+             IFramedPane* framed = createFramedPane("Group");
+             framed->setCenter(form(false));
+             return framed;
+         }},
+        {"framed pane with a top child",
+         [] {
+             IFramedPane* framed = createFramedPane("");
+             framed->setTop(createCheckBox(""));
+             framed->setCenter(createLabel("inside", false));
+             return framed;
+         }},
+        {"header",
+         [] {
+             IHeader* header = createHeader("Section");
+             header->add(form(false));
+             return header;
+         }},
+        {"empty header", [] { return createHeader(""); }},
     };
 }
 

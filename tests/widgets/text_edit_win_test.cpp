@@ -1,8 +1,12 @@
 // The text edits on screen with posted input: typing, Shift+arrows, the
 // double click, the context menu, the clipboard both ways, read-only and
 // password modes, and the multi-line edit over the system control.
+#include <winsock2.h>
 #include <windows.h>
 
+#include "uik/app.h"
+#include "uik/keynav.h"
+#include "uik/tooltip.h"
 #include "uik/window_event.h"
 #include "widgets/text_edit.h"
 #include "widgets/widget_event.h"
@@ -199,6 +203,153 @@ TEST(NativeEditOnScreen, SetTextKeepsSelectionAndEventsArrive) {
     face->setEditable(false);
     EXPECT_FALSE(face->isEditable());
     EXPECT_EQ(Color(SysColor(COLOR_BTNFACE)), edit->getBackground());
+    host->destroy();
+    wgui::pump();
+}
+
+} // namespace
+
+namespace {
+
+// A default button for Enter to press.
+class DefaultButton : public IWindow, public IDefaultButton {
+public:
+    void realize(IWindow* parent) override { createLightweight(parent); }
+    void* cast(unsigned int id) override {
+        if (id == IDefaultButton::ID)
+            return static_cast<IDefaultButton*>(this);
+        return IWindow::cast(id);
+    }
+    bool isDefault() override { return true; }
+    void click() override { ++clicks; }
+    int clicks = 0;
+};
+
+class EditNavigation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installKeyNavigation();
+        wgui::setModifiers(false, false);
+        host = new wgui::Host(Rect(60, 60, 460, 300));
+        wgui::open(host);
+    }
+    void TearDown() override {
+        setMessageFilter(KeyNavigationFilter, nullptr);
+        host->destroy();
+        wgui::pump();
+    }
+    IWindow* place(IWindow* w, Rect const& r) {
+        host->add(w);
+        w->setBounds(nullptr, r, 0);
+        return w;
+    }
+    Reference<wgui::Host> host;
+};
+
+TEST_F(EditNavigation, TabbingInSelectsTheWholeTextAndAClickDoesNot) {
+    IWindow* first = place(createTextEdit(false, false), Rect(10, 10, 200, 34));
+    IWindow* second = place(createTextEdit(false, false), Rect(10, 40, 200, 64));
+    first->setText("alpha");
+    second->setText("beta");
+    wgui::pump();
+    wgui::postClick(host->getHandle(), Point(14, 20));
+    wgui::pump();
+    ASSERT_TRUE(first->hasFocus());
+    unsigned int start, end;
+    static_cast<ITextEdit*>(first->cast(ITextEdit::ID))->getSelection(start, end);
+    EXPECT_EQ(start, end);
+    wgui::postKey(host->getHandle(), VK_TAB);
+    wgui::pump();
+    ASSERT_TRUE(second->hasFocus());
+    static_cast<ITextEdit*>(second->cast(ITextEdit::ID))->getSelection(start, end);
+    EXPECT_EQ(0u, start);
+    EXPECT_EQ(4u, end);
+    // Up and Down move the focus on; Left and Right stay in the edit.
+    wgui::postKey(host->getHandle(), VK_LEFT);
+    wgui::pump();
+    EXPECT_TRUE(second->hasFocus());
+    wgui::postKey(host->getHandle(), VK_UP);
+    wgui::pump();
+    EXPECT_TRUE(first->hasFocus());
+}
+
+TEST_F(EditNavigation, EnterInAMultiLineEditWithEnterNotTakenPressesTheDefaultButton) {
+    Reference<DefaultButton> button(new DefaultButton);
+    place(button, Rect(300, 10, 380, 34));
+    IWindow* passing = place(createTextEdit(true, true), Rect(10, 10, 200, 80));
+    IWindow* taking = place(createTextEdit(true, false), Rect(10, 90, 200, 160));
+    wgui::pump();
+    passing->requestFocus();
+    wgui::postKey(passing->getHandle(), VK_RETURN);
+    wgui::pump();
+    EXPECT_EQ(1, button->clicks);
+    taking->requestFocus();
+    wgui::postKey(taking->getHandle(), VK_RETURN);
+    wgui::pump();
+    EXPECT_EQ(1, button->clicks); // Enter starts a new line instead
+    EXPECT_EQ("\r\n", str(taking->getText()));
+}
+
+int lineCount(IWindow* tooltip) {
+    Reference<IWindow> one(createTooltip("x"));
+    Reference<IWindow> two(createTooltip("x\ny"));
+    int h1 = one->computeSize(-1, -1).y, h2 = two->computeSize(-1, -1).y;
+    int h = tooltip->computeSize(-1, -1).y;
+    return h == h1 ? 1 : h == h2 ? 2 : 0;
+}
+
+TEST(IPAddressEditTooltip, DottedFormAndTheHostNameOfItsOwnAddress) {
+    WSADATA data;
+    WSAStartup(MAKEWORD(1, 1), &data);
+    Reference<wgui::Host> host(new wgui::Host(Rect(60, 60, 460, 160)));
+    wgui::open(host);
+    Reference<IWindow> edit(createIPAddressEdit());
+    host->add(edit);
+    edit->setBounds(nullptr, Rect(Point(10, 10), edit->computeSize(-1, -1)), 0);
+    Point inside(20, 20);
+
+    struct {
+        char const* text;
+        char const* shown; // null: no tooltip
+    } cases[] = {{"10.1", "10.0.0.1"},   {"255.255.255.255", "255.255.255.255"},
+                 {"0.0.0.0", "0.0.0.0"}, {"router.lan", nullptr},
+                 {"1.2.3.4.5", nullptr}, {"010.001.0.1", "8.1.0.1"}};
+    for (auto const& c : cases) {
+        edit->setText(c.text);
+        Reference<IWindow> tip(edit->getTooltipWindow(inside));
+        if (!c.shown) {
+            EXPECT_FALSE(tip) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(tip) << c.text;
+        Reference<IWindow> want(createTooltip(c.shown));
+        EXPECT_EQ(want->computeSize(-1, -1), tip->computeSize(-1, -1)) << c.text;
+        tip->create(host);
+        tip->destroy();
+        wgui::pump();
+    }
+
+    // 127.0.0.1 gets its host name as a second line, once the look-up
+    // answers. (The tooltips stay unrealised until the end: their height
+    // then counts their lines without a frame.)
+    edit->setText("127.0.0.1");
+    Reference<IWindow> local(edit->getTooltipWindow(inside));
+    ASSERT_TRUE(local);
+    EXPECT_EQ(1, lineCount(local));
+    EXPECT_TRUE(wgui::pump([&] { return lineCount(local) == 2; }, 5000));
+
+    // An answer for an earlier address never reaches a later one's tooltip.
+    edit->setText("127.0.0.1");
+    Reference<IWindow> asked(edit->getTooltipWindow(inside));
+    edit->setText("127.0.0.2");
+    Reference<IWindow> later(edit->getTooltipWindow(inside));
+    wgui::pumpFor(1000);
+    EXPECT_EQ(1, lineCount(later));
+    EXPECT_EQ(1, lineCount(asked));
+    for (IWindow* tip : {local.get(), asked.get(), later.get()}) {
+        tip->create(host);
+        tip->destroy();
+    }
     host->destroy();
     wgui::pump();
 }
