@@ -91,6 +91,9 @@ void Host::layout() {
 }
 
 void open(Host* host) {
+    // The pointer out of the way: a real mouse move over a test window
+    // would mix with the posted input.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     host->create(nullptr);
     ShowWindow(host->getHandle(), SW_SHOWNORMAL);
     SetForegroundWindow(host->getHandle());
