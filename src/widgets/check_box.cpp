@@ -4,7 +4,6 @@
 // (cast id 213), so field views can follow the checked flag.
 #include <windows.h>
 
-#include "widgets/self_hold.h"
 #include "widgets/check_box.h"
 
 #include "uik/dc.h"
@@ -13,6 +12,7 @@
 #include "uik/window.h"
 #include "widgets/listener_list.h"
 #include "widgets/radio_band.h"
+#include "widgets/self_hold.h"
 #include "widgets/static_face.h"
 #include "widgets/value_faces.h"
 #include "widgets/widget_metrics.h"

@@ -5,7 +5,6 @@
 
 #include <ctype.h>
 
-#include "widgets/self_hold.h"
 #include "widgets/combo_box.h"
 
 #include "uik/dc.h"
@@ -17,6 +16,7 @@
 #include "widgets/combo_choices.h"
 #include "widgets/combo_list.h"
 #include "widgets/combo_list_model.h"
+#include "widgets/self_hold.h"
 #include "widgets/text_edit_window.h"
 #include "widgets/widget_event.h"
 #include "widgets/widget_metrics.h"

@@ -3,7 +3,6 @@
 // every click arrives here, in the list's own client coordinates.
 #include <windows.h>
 
-#include "widgets/self_hold.h"
 #include "widgets/combo_list.h"
 
 #include "uik/dc.h"
@@ -13,6 +12,7 @@
 #include "widgets/combo_choices.h"
 #include "widgets/combo_list_model.h"
 #include "widgets/scroll_bar.h"
+#include "widgets/self_hold.h"
 #include "widgets/widget_metrics.h"
 
 namespace {

@@ -2,7 +2,6 @@
 // compact_buttons_geometry.
 #include <windows.h>
 
-#include "widgets/self_hold.h"
 #include "widgets/compact_buttons.h"
 
 #include "uik/dc.h"
@@ -10,6 +9,7 @@
 #include "uik/gdi.h"
 #include "widgets/compact_buttons_geometry.h"
 #include "widgets/listener_list.h"
+#include "widgets/self_hold.h"
 #include "uik/tooltip.h"
 
 namespace {

@@ -2,7 +2,6 @@
 // title band is the heading's height at the top of the client area.
 #include <windows.h>
 
-#include "widgets/self_hold.h"
 #include "widgets/header.h"
 
 #include "uik/dc.h"
@@ -11,6 +10,7 @@
 #include "uik/gdi.h"
 #include "uik/invariant.h"
 #include "uik/pane_child.h"
+#include "widgets/self_hold.h"
 #include "widgets/widget_event.h"
 #include "widgets/widget_metrics.h"
 

@@ -4,13 +4,13 @@
 // edit-control messages, and events through the window notifier.
 #include <windows.h>
 
-#include "widgets/self_hold.h"
 #include "widgets/text_edit_window.h"
 
 #include "uik/dc.h"
 #include "uik/gdi.h"
 #include "uik/notifier.h"
 #include "uik/window_event.h"
+#include "widgets/self_hold.h"
 #include "widgets/widget_metrics.h"
 
 namespace {

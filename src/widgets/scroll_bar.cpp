@@ -3,7 +3,6 @@
 // window points as they are, the horizontal one swaps x and y.
 #include <windows.h>
 
-#include "widgets/self_hold.h"
 #include "widgets/scroll_bar.h"
 
 #include "uik/dc.h"
@@ -12,6 +11,7 @@
 #include "uik/timer.h"
 #include "widgets/listener_list.h"
 #include "widgets/scroll_bar_model.h"
+#include "widgets/self_hold.h"
 
 namespace {
 

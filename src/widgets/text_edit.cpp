@@ -3,7 +3,6 @@
 // clipboard and the context menu use the handle it borrows.
 #include <windows.h>
 
-#include "widgets/self_hold.h"
 #include "widgets/text_edit_window.h"
 
 #include "uik/dc.h"
@@ -11,6 +10,7 @@
 #include "uik/gdi.h"
 #include "widgets/clipboard_write.h"
 #include "widgets/context_menu.h"
+#include "widgets/self_hold.h"
 #include "widgets/tooltip_source.h"
 #include "widgets/widget_metrics.h"
 #include "uik/tooltip.h"
