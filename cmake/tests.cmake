@@ -24,6 +24,7 @@ else()
     set(TOLVEX_TEST_BINARY_DIR "${CMAKE_BINARY_DIR}")
 endif()
 
+set(TOLVEX_POINTER_TEST_DIRS uik widgets)
 file(GLOB TEST_DIRS LIST_DIRECTORIES true "${CMAKE_SOURCE_DIR}/tests/*")
 foreach(dir IN LISTS TEST_DIRS)
     get_filename_component(name "${dir}" NAME)
@@ -59,4 +60,9 @@ foreach(dir IN LISTS TEST_DIRS)
     add_test(NAME ${target}
              COMMAND ${target} --gtest_output=xml:${TOLVEX_TEST_BINARY_DIR}/test-results/${target}.xml)
     set_tests_properties(${target} PROPERTIES WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}" TIMEOUT 900)
+    # These folders' GUI tests move the one pointer of the shared display
+    # (SetCursorPos): run them one at a time, or each moves the other's.
+    if(TOLVEX_WINDOWS AND name IN_LIST TOLVEX_POINTER_TEST_DIRS)
+        set_tests_properties(${target} PROPERTIES RESOURCE_LOCK display_pointer)
+    endif()
 endforeach()
