@@ -1,0 +1,549 @@
+// Container types: builders, record layout, realization and the descriptor
+// object's answers.
+#include "gen/ctype.h"
+
+#include "base/heap.h"
+#include "base/stream.h"
+#include "gen/descriptor_error.h"
+#include "gen/descriptor_object.h"
+#include "gen/generic_packer.h"
+#include "gen/predicate.h"
+#include "gen/slot_condition.h"
+#include "uik/invariant.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+char const TYPE_SOURCE[] = "gen/ctype.cpp";
+
+char* copyText(char const* text) {
+    return text ? strdup(text) : nullptr;
+}
+
+void replaceText(char*& place, char const* text) {
+    char* copy = copyText(text);
+    free(place);
+    place = copy;
+}
+
+// Values of 8 bytes and more hold pointers or 64-bit numbers: they take the
+// platform's pointer alignment (4 in the 32-bit program, 8 in 64-bit tests).
+unsigned int alignmentFor(unsigned int size) {
+    if (size >= 8)
+        return static_cast<unsigned int>(alignof(void*));
+    if (size >= 4)
+        return 4;
+    return size >= 2 ? 2 : 1;
+}
+
+} // namespace
+
+CType* ctype() {
+    return new CType();
+}
+
+CType::CType()
+    : m_parentConditions(0), m_roCondition(nullptr), m_predicate(nullptr),
+      m_recordSize(DESCRIPTOR_HEADER_SIZE), m_path(nullptr), m_ownsPath(false), m_parent(nullptr),
+      m_parentSlots(0), m_packer(nullptr), m_title(nullptr), m_name(nullptr), m_nameValue(nullptr),
+      m_nameSlot(nullptr), m_aliasSlot(nullptr), m_prefix(nullptr), m_hasIcons(false),
+      m_iconOn(nullptr), m_iconSlot(nullptr), m_treeOn(nullptr), m_treeSlot(nullptr),
+      m_hidden(false), m_readOnly(false), m_formLayout(0), m_highlight(nullptr),
+      m_highlightCondition(nullptr), m_defaultsKey(0xFFFFFFFFu), m_realized(false),
+      m_refused(false) {}
+
+CType::~CType() {
+    for (Slot* slot : m_owned)
+        delete slot;
+    for (unsigned int i = m_parentConditions; i < m_conditions.size(); ++i)
+        delete m_conditions[i];
+    for (ColorRule& rule : m_colorRules)
+        free(rule.name);
+    delete m_predicate;
+    if (m_packer)
+        m_packer->release();
+    if (m_ownsPath)
+        free(m_path);
+    free(m_title);
+    free(m_name);
+    free(m_nameValue);
+    free(m_prefix);
+    free(m_iconOn);
+    free(m_treeOn);
+    free(m_highlight);
+}
+
+// --- SlotMaster ---
+
+void CType::removeFirst(vector<Slot*>& list, Slot* slot) {
+    for (unsigned int i = 0; i < list.size(); ++i)
+        if (list[i] == slot) {
+            list.erase(list.begin() + i);
+            return;
+        }
+}
+
+void CType::allocate(Slot* slot, unsigned int size, bool construct, bool destruct) {
+    Slot* replaced = nullptr;
+    if (slot->hasFlag(SLOT_OVERRIDE) && slot->index() >= 0 &&
+        static_cast<unsigned int>(slot->index()) < m_slots.size())
+        replaced = m_slots[slot->index()];
+    if (replaced && replaced != slot) {
+        slot->setOffset(replaced->offset());
+        removeFirst(m_constructed, replaced);
+        removeFirst(m_destructed, replaced);
+    } else {
+        unsigned int align = alignmentFor(size);
+        unsigned int offset = (m_recordSize + align - 1) / align * align;
+        slot->setOffset(offset);
+        m_recordSize = offset + size;
+    }
+    if (construct)
+        m_constructed.push_back(slot);
+    if (destruct)
+        m_destructed.push_back(slot);
+}
+
+void CType::addKey(Slot* slot, bool readOnly, bool optional) {
+    if (!m_packer)
+        return;
+    if (slot->owner()) {
+        if (!slot->getField() || !slot->owner()->packsChildren())
+            return;
+    } else if (!slot->getField()) {
+        if (slot->hasFlag(SLOT_OVERRIDE))
+            return;
+        logStream << "slot <" << (slot->name() ? slot->name() : "") << "> has no id" << endl;
+        DESCRIPTOR_ASSERT();
+        refuse();
+        return;
+    }
+    m_packer->addKeyed(slot);
+    if (!readOnly)
+        m_packer->addWritable(slot);
+    else if (optional)
+        m_packer->addReset(slot);
+}
+
+void CType::addChild(Slot* owner, Slot* child) {
+    if (!child->name() && owner->name())
+        child->setName(owner->name());
+    child->setOwner(owner);
+    add(*child);
+}
+
+Slot* CType::slot(char const* name) {
+    if (!name)
+        return nullptr;
+    for (Slot* slot : m_slots)
+        if (slot && slot->name() && strcmp(slot->name(), name) == 0 && !slot->isAlias())
+            return slot;
+    return nullptr;
+}
+
+// --- builders ---
+
+CType& CType::add(Slot& slot) {
+    if (slot.index() != NO_SLOT_INDEX)
+        toolkitAssert(TYPE_SOURCE, __LINE__);
+    m_owned.push_back(&slot);
+    int position = static_cast<int>(m_slots.size());
+    if (slot.hasFlag(SLOT_OVERRIDE)) {
+        Slot* target = this->slot(slot.name());
+        if (target) {
+            slot.setIndex(target->index());
+            m_slots.push_back(&slot);
+            return *this;
+        }
+        // A descriptor override of a slot the type does not have.
+        DESCRIPTOR_ASSERT();
+        refuse();
+        slot.setFlag(SLOT_OVERRIDE, false);
+    }
+    slot.setIndex(position);
+    m_slots.push_back(&slot);
+    return *this;
+}
+
+CType& CType::add(bool when, Slot& slot) {
+    return when ? add(slot) : *this;
+}
+
+CType& CType::add(SlotCondition& condition) {
+    m_conditions.push_back(&condition);
+    return *this;
+}
+
+CType& CType::add(SlotList const& list) {
+    for (Slot* slot : list.slots)
+        add(*slot);
+    for (SlotCondition* condition : list.conditions)
+        add(*condition);
+    delete &list;
+    return *this;
+}
+
+CType& CType::name(char const* name, Slot* nameSlot, char const* prefix) {
+    replaceText(m_name, name);
+    m_nameSlot = nameSlot;
+    if (nameSlot) {
+        if (prefix)
+            replaceText(m_prefix, prefix);
+        if (nameSlot->index() == NO_SLOT_INDEX)
+            add(*nameSlot);
+    }
+    return *this;
+}
+
+CType& CType::name(char const* name, char const* nameValue, char const* prefix) {
+    replaceText(m_name, name);
+    replaceText(m_nameValue, nameValue);
+    replaceText(m_prefix, prefix);
+    return *this;
+}
+
+CType& CType::alias(char const* slotName) {
+    m_aliasSlot = slot(slotName);
+    if (!m_aliasSlot)
+        logStream << "non existing alias slot: " << (slotName ? slotName : "") << endl;
+    return *this;
+}
+
+CType& CType::iconOn(char const* slotName) {
+    replaceText(m_iconOn, slotName);
+    return *this;
+}
+
+CType& CType::treeOn(char const* slotName) {
+    replaceText(m_treeOn, slotName);
+    return *this;
+}
+
+CType& CType::icon(int number, unsigned int key) {
+    m_hasIcons = true;
+    m_icons.push_back(IconEntry{number, key});
+    return *this;
+}
+
+CType& CType::color(char const* conditionName, Color color) {
+    m_colorRules.push_back(ColorRule{copyText(conditionName), nullptr, color});
+    return *this;
+}
+
+CType& CType::highlight(char const* conditionName) {
+    replaceText(m_highlight, conditionName);
+    return *this;
+}
+
+CType& CType::title(char const* text) {
+    replaceText(m_title, text);
+    return *this;
+}
+
+CType& CType::prefix(char const* text) {
+    replaceText(m_prefix, text);
+    return *this;
+}
+
+CType& CType::readOnly(bool on) {
+    m_readOnly = on;
+    return *this;
+}
+
+CType& CType::hidden(bool on) {
+    m_hidden = on;
+    return *this;
+}
+
+CType& CType::setPath(unsigned int* path) {
+    if (m_ownsPath)
+        free(m_path);
+    m_path = path;
+    m_ownsPath = path != nullptr;
+    return *this;
+}
+
+CType& CType::inherit(CType* parent) {
+    if (!m_slots.empty())
+        toolkitAssert(TYPE_SOURCE, __LINE__);
+    if (!m_conditions.empty())
+        toolkitAssert(TYPE_SOURCE, __LINE__);
+    m_parent = parent;
+    m_slots = parent->m_slots;
+    setPath(nullptr);
+    m_path = parent->m_path;
+    return *this;
+}
+
+CType& CType::predicate(Predicate* pred) {
+    delete m_predicate;
+    m_predicate = pred;
+    return *this;
+}
+
+CType& CType::defaultsKey(unsigned int key) {
+    m_defaultsKey = key;
+    return *this;
+}
+
+// --- realization ---
+
+void CType::addGenerated(Slot* slot) {
+    if (m_packer)
+        m_packer->addGenerated(slot);
+}
+
+void CType::addFlagSlot(Slot* slot) {
+    m_flagSlots.push_back(slot);
+}
+
+void CType::addColorSlot(int order, Slot* slot) {
+    unsigned int at = 0;
+    while (at < m_colorSlots.size() && m_colorSlots[at].order < order)
+        ++at;
+    m_colorSlots.insert(m_colorSlots.begin() + at, ColorSlot{order, slot});
+}
+
+void CType::aliasOffset(Slot* slot, Slot* target) {
+    if (!target) {
+        DESCRIPTOR_ASSERT();
+        refuse();
+        return;
+    }
+    slot->setOffset(target->offset());
+}
+
+SlotCondition* CType::roCondition() {
+    if (!m_roCondition) {
+        m_roCondition = scond("ro");
+        add(*m_roCondition);
+    }
+    return m_roCondition;
+}
+
+SlotCondition* CType::findCondition(char const* name) {
+    if (!name)
+        return nullptr;
+    for (SlotCondition* condition : m_conditions)
+        if (condition->name() && strcmp(condition->name(), name) == 0)
+            return condition;
+    return nullptr;
+}
+
+void CType::raiseFormLayout(unsigned int layout) {
+    if (layout > m_formLayout)
+        m_formLayout = layout;
+}
+
+void CType::bindCondition(Slot* slot) {
+    char const* name = slot->onName();
+    if (!name && slot->owner())
+        name = slot->owner()->onName();
+    if (!name)
+        return;
+    SlotCondition* condition = findCondition(name);
+    slot->setCondition(condition);
+    if (condition)
+        return;
+    logStream << "ERRROR: could not find cond <" << name << ">"
+              << " for <" << (slot->name() ? slot->name() : "") << ">" << endl;
+    logStream << "conds:" << endl;
+    for (SlotCondition* c : m_conditions)
+        logStream << (c->name() ? c->name() : "") << endl;
+}
+
+bool CType::realize() {
+    if (m_realized)
+        return !m_refused;
+    m_realized = true;
+    if (m_nameValue) {
+        m_nameSlot = slot(m_nameValue);
+        if (!m_nameSlot)
+            logStream << "non existing name slot for " << m_nameValue << " in "
+                      << (m_title ? m_title : "") << endl;
+    }
+    if (m_parent) {
+        m_parent->realize();
+        m_parentSlots = m_parent->slotCount();
+        m_recordSize = m_parent->m_recordSize;
+        m_constructed = m_parent->m_constructed;
+        m_destructed = m_parent->m_destructed;
+        if (!m_nameSlot)
+            m_nameSlot = m_parent->m_nameSlot;
+        if (!m_name)
+            replaceText(m_name, m_parent->m_name);
+        if (!m_treeOn)
+            replaceText(m_treeOn, m_parent->m_treeOn);
+        if (!m_roCondition)
+            m_roCondition = m_parent->m_roCondition;
+        vector<SlotCondition*> own = m_conditions;
+        m_conditions = m_parent->m_conditions;
+        m_parentConditions = static_cast<unsigned int>(m_conditions.size());
+        for (SlotCondition* condition : own)
+            m_conditions.push_back(condition);
+        if (!m_highlight)
+            replaceText(m_highlight, m_parent->m_highlight);
+    }
+    if (m_path) {
+        m_packer = new GenericPacker(m_defaultsKey, m_parent ? m_parent->m_packer : nullptr);
+        m_packer->addRef();
+    }
+    // Children that composites hand over join the list while it is walked.
+    for (unsigned int i = m_parentSlots; i < m_slots.size(); ++i) {
+        Slot* slot = m_slots[i];
+        if (!slot)
+            continue;
+        bindCondition(slot);
+        slot->realize(this);
+        if (slot->hasFlag(SLOT_OVERRIDE) && !slot->hasFlag(SLOT_NONPUBLIC) &&
+            static_cast<unsigned int>(slot->index()) != i) {
+            m_slots[slot->index()] = slot;
+            m_slots[i] = nullptr;
+        }
+    }
+    for (unsigned int i = m_parentConditions; i < m_conditions.size(); ++i) {
+        m_conditions[i]->setIndex(i);
+        m_conditions[i]->resolve(this);
+    }
+    if (!m_aliasSlot)
+        for (Slot* slot : m_slots)
+            if (slot && slot->tag() == 4) {
+                m_aliasSlot = slot;
+                break;
+            }
+    bindNames();
+    if (m_parent)
+        raiseFormLayout(m_parent->m_formLayout);
+    return !m_refused;
+}
+
+// Icon selector, highlight, colour rules and tree slot by name.
+void CType::bindNames() {
+    if (m_iconOn && !(m_iconSlot = slot(m_iconOn))) {
+        DESCRIPTOR_ASSERT();
+        refuse();
+    }
+    if (m_highlight && !(m_highlightCondition = findCondition(m_highlight))) {
+        DESCRIPTOR_ASSERT();
+        refuse();
+    }
+    for (ColorRule& rule : m_colorRules)
+        if (!(rule.condition = findCondition(rule.name))) {
+            DESCRIPTOR_ASSERT();
+            refuse();
+        }
+    if (m_treeOn && !(m_treeSlot = slot(m_treeOn))) {
+        DESCRIPTOR_ASSERT();
+        refuse();
+    }
+}
+
+void CType::release() {
+    for (unsigned int i = m_parentSlots; i < m_slots.size(); ++i)
+        if (m_slots[i] && !ownedByParent(m_slots[i]))
+            m_slots[i]->dropCache();
+}
+
+bool CType::ownedByParent(Slot* slot) const {
+    if (!m_parent)
+        return false;
+    for (Slot* s : m_parent->m_slots)
+        if (s == slot)
+            return true;
+    return false;
+}
+
+// --- objects ---
+
+unsigned char* CType::recordOf(IObject* object) {
+    return reinterpret_cast<unsigned char*>(static_cast<DescriptorObject*>(object));
+}
+
+IObject* CType::create() {
+    void* block = calloc(1, m_recordSize);
+    if (!block)
+        fatalStop("out of memory");
+    DescriptorObject* object = new (block) DescriptorObject(this);
+    for (Slot* slot : m_constructed)
+        slot->ctor(block);
+    return object;
+}
+
+void CType::destroyValues(IObject* object) {
+    unsigned char* record = recordOf(object);
+    for (Slot* slot : m_destructed)
+        slot->dtor(record);
+}
+
+void CType::reset(IObject* object) {
+    unsigned char* record = recordOf(object);
+    destroyValues(object);
+    memset(record + DESCRIPTOR_HEADER_SIZE, 0, m_recordSize - DESCRIPTOR_HEADER_SIZE);
+    for (Slot* slot : m_constructed)
+        slot->ctor(record);
+}
+
+void CType::setValues(IObject* object, unsigned char const* bytes, unsigned int count) {
+    unsigned int room = m_recordSize - DESCRIPTOR_HEADER_SIZE;
+    memcpy(recordOf(object) + DESCRIPTOR_HEADER_SIZE, bytes, count < room ? count : room);
+}
+
+// --- answers ---
+
+string CType::nameText(IObject* object) {
+    return m_nameSlot ? m_nameSlot->toString(recordOf(object)) : string();
+}
+
+string CType::aliasText(IObject* object) {
+    if (!m_aliasSlot || !object->hasID())
+        return string();
+    unsigned char* record = recordOf(object);
+    if (m_aliasSlot->condition() && m_aliasSlot->condition()->hides(record))
+        return string();
+    return m_aliasSlot->toString(record);
+}
+
+string CType::titleFor(IObject* object) {
+    string name = m_name ? string(m_name) : string();
+    if (!m_nameSlot)
+        return name;
+    unsigned char* record = recordOf(object);
+    if (m_nameSlot->condition() && m_nameSlot->condition()->hides(record))
+        return string();
+    if (!object->hasID())
+        return string("New ") + name;
+    return name + " <" + m_nameSlot->toString(record) + ">";
+}
+
+void CType::flagsFor(vector<IFlag*>& flags, IObject* object) {
+    if (m_parent)
+        m_parent->flagsFor(flags, object);
+    for (Slot* slot : m_flagSlots)
+        slot->addFlags(flags, recordOf(object));
+}
+
+Color CType::colorFor(IObject* object, Color start) {
+    Color color = m_parent ? m_parent->colorFor(object, start) : start;
+    unsigned char* record = recordOf(object);
+    for (ColorRule const& rule : m_colorRules)
+        if (rule.condition && rule.condition->anyHolds(record))
+            return rule.color;
+    for (ColorSlot const& entry : m_colorSlots)
+        color = entry.slot->getColor(color, record);
+    return color;
+}
+
+unsigned int CType::attrsFor(IObject* object) {
+    return m_highlightCondition && m_highlightCondition->anyHolds(recordOf(object)) ? 2 : 0;
+}
+
+unsigned int CType::parentIdFor(IObject* object) {
+    // A tree slot narrower than a number cannot be read as one.
+    if (!m_treeSlot || m_treeSlot->offset() + sizeof(unsigned int) > m_recordSize)
+        return 0xFFFFFFFFu;
+    unsigned int id;
+    memcpy(&id, m_treeSlot->valueIn(recordOf(object)), sizeof id);
+    return id;
+}

@@ -1,0 +1,227 @@
+// Container types: the description of one kind of device object (its slots,
+// the layout of an object's record, its name, alias, tree parent, colours,
+// conditions and device path). A type is built by code (the builder calls) or
+// from a descriptor node, realized once (record layout, names bound, packer
+// made), and then makes descriptor objects whose values its GenericPacker
+// moves between records and messages.
+//
+// A descriptor that names something the type lacks is outside input: the
+// error is logged (with an "ASSERT in " line where the type's rules call for
+// one) and the type is marked refused, so that its service leaves it out; it
+// never stops the program. Misuse by code (a slot added twice, inherit after
+// slots) is a broken invariant and does.
+#pragma once
+
+#include "base/geometry.h"
+#include "base/string.h"
+#include "base/vector.h"
+#include "gen/slot.h"
+
+class GenericPacker;
+class IFlag;
+class IObject;
+class Predicate;
+class SlotCondition;
+struct JSNode;
+struct SlotList;
+
+class CType : public SlotMaster {
+public:
+    CType();
+    // Frees what it owns: its own slots and conditions, texts, the predicate,
+    // the packer reference and its own path.
+    ~CType() override;
+
+    // --- SlotMaster ---
+    void allocate(Slot* slot, unsigned int size, bool construct, bool destruct) override;
+    void addKey(Slot* slot, bool readOnly, bool optional) override;
+    // The child is added to the type (its name defaulting to the owner's)
+    // and realized when the realization reaches it.
+    void addChild(Slot* owner, Slot* child) override;
+    Slot* slot(char const* name) override;
+    CType* getCType() override { return this; }
+
+    // --- lifecycle, overridden by the containers ---
+    // Fixes the record layout and binds names; runs once. False when a
+    // descriptor error refused the type.
+    virtual bool realize();
+    virtual void init() {}
+    virtual void start() {}
+    // Drops the caches of the type's own slots.
+    virtual void release();
+    virtual bool isTable() { return false; }
+    virtual string newObjectName(string const&) { return string(); }
+    virtual bool canClone() { return true; }
+    virtual bool canRemove() { return true; }
+    virtual IObject* getObject() { return nullptr; }
+    virtual IObject* newObject() { return nullptr; }
+    virtual IObject* getObject(unsigned int) { return getObject(); }
+    virtual string typeKey(IObject*) { return string(); }
+
+    // --- builders; each returns the type ---
+    // Takes the slot over. An override slot takes the index of the slot of
+    // its name.
+    CType& add(Slot& slot);
+    CType& add(bool when, Slot& slot);
+    CType& add(SlotCondition& condition);
+    // Adds the list's slots, then its conditions, then frees the list.
+    CType& add(SlotList const& list);
+    // The name and the name slot (added when it is not yet); a non-null
+    // prefix sets the prefix.
+    CType& name(char const* name, Slot* nameSlot, char const* prefix);
+    // The name, the name slot's name (bound at realization) and the prefix.
+    CType& name(char const* name, char const* nameValue, char const* prefix);
+    CType& alias(char const* slotName);
+    CType& iconOn(char const* slotName);
+    CType& treeOn(char const* slotName);
+    CType& icon(int number, unsigned int key);
+    CType& color(char const* conditionName, Color color);
+    CType& highlight(char const* conditionName);
+    CType& title(char const* text);
+    CType& prefix(char const* text);
+    CType& readOnly(bool on);
+    CType& hidden(bool on);
+    // Takes over a device path ended by 0xFFFFFFFF (malloc'd).
+    CType& setPath(unsigned int* path);
+    // Only on a type without slots and conditions: shares the parent's
+    // slots and path.
+    CType& inherit(CType* parent);
+    // Takes over the predicate the type exists under.
+    CType& predicate(Predicate* pred);
+    CType& defaultsKey(unsigned int key);
+
+    // --- what slots call while they realize ---
+    void addGenerated(Slot* slot);
+    void addFlagSlot(Slot* slot);
+    void addColorSlot(int order, Slot* slot);
+    // Gives the first slot the record offset of the second.
+    void aliasOffset(Slot* slot, Slot* target);
+    SlotCondition* roCondition();
+    SlotCondition* findCondition(char const* name);
+    // Raises the form layout (tabs 1, grid cells 2).
+    void raiseFormLayout(unsigned int layout);
+
+    // --- objects ---
+    // A new descriptor object with its values constructed; no reference taken.
+    IObject* create();
+    // Destroys and constructs the object's values again.
+    void reset(IObject* object);
+    // Copies bytes into the record after the header, at most what it holds.
+    void setValues(IObject* object, unsigned char const* bytes, unsigned int count);
+    // Runs the destructors of the object's values (its own destructor does).
+    void destroyValues(IObject* object);
+    // The object's record: the object itself, values at their slots' offsets.
+    static unsigned char* recordOf(IObject* object);
+
+    // --- answers to a descriptor object ---
+    string nameText(IObject* object);
+    string aliasText(IObject* object);
+    string titleFor(IObject* object);
+    void flagsFor(vector<IFlag*>& flags, IObject* object);
+    Color colorFor(IObject* object, Color start);
+    unsigned int attrsFor(IObject* object);
+    unsigned int parentIdFor(IObject* object);
+
+    // --- descriptor readers ---
+    // Reads the common container keys; returns the "c" list node (or null).
+    JSNode* setupFromNode(JSNode* node);
+    // Adds a slot or condition per element of the list, then the "alias"
+    // members of the container node.
+    void addSlotsFromNode(JSNode* node, JSNode* list);
+
+    // --- state ---
+    // A descriptor error refused the type: its service leaves it out.
+    bool refused() const { return m_refused; }
+    void refuse() { m_refused = true; }
+    bool realized() const { return m_realized; }
+    unsigned int recordSize() const { return m_recordSize; }
+    unsigned int slotCount() const { return static_cast<unsigned int>(m_slots.size()); }
+    // The slot at a list position; null for a cleared position.
+    Slot* slotAt(unsigned int position) const { return m_slots[position]; }
+    vector<SlotCondition*> const& conditions() const { return m_conditions; }
+    GenericPacker* packer() const { return m_packer; }
+    CType* parent() const { return m_parent; }
+    unsigned int const* path() const { return m_path; }
+    Predicate* getPredicate() const { return m_predicate; }
+    char const* getTitle() const { return m_title; }
+    char const* getName() const { return m_name; }
+    char const* getPrefix() const { return m_prefix; }
+    Slot* nameSlot() const { return m_nameSlot; }
+    Slot* aliasSlot() const { return m_aliasSlot; }
+    Slot* iconSlot() const { return m_iconSlot; }
+    Slot* treeSlot() const { return m_treeSlot; }
+    SlotCondition* highlightCondition() const { return m_highlightCondition; }
+    bool isHidden() const { return m_hidden; }
+    bool isReadOnly() const { return m_readOnly; }
+    unsigned int formLayout() const { return m_formLayout; }
+    unsigned int getDefaultsKey() const { return m_defaultsKey; }
+    struct IconEntry {
+        int number;
+        unsigned int key;
+    };
+    vector<IconEntry> const& icons() const { return m_icons; }
+
+    CType(CType const&) = delete;
+    CType& operator=(CType const&) = delete;
+
+protected:
+    // The descriptor "c" list reading of this type's slot elements.
+    void addSlotNode(JSNode* element);
+
+private:
+    struct ColorRule {
+        char* name;
+        SlotCondition* condition;
+        Color color;
+    };
+    struct ColorSlot {
+        int order;
+        Slot* slot;
+    };
+
+    void bindNames();
+    void bindCondition(Slot* slot);
+    bool ownedByParent(Slot* slot) const;
+    void removeFirst(vector<Slot*>& list, Slot* slot);
+
+    vector<Slot*> m_slots;
+    vector<Slot*> m_owned;
+    vector<Slot*> m_constructed;
+    vector<Slot*> m_destructed;
+    vector<Slot*> m_flagSlots;
+    vector<ColorSlot> m_colorSlots;
+    vector<SlotCondition*> m_conditions;
+    unsigned int m_parentConditions;
+    SlotCondition* m_roCondition;
+    Predicate* m_predicate;
+    unsigned int m_recordSize;
+    unsigned int* m_path;
+    bool m_ownsPath;
+    CType* m_parent;
+    unsigned int m_parentSlots;
+    GenericPacker* m_packer;
+    char* m_title;
+    char* m_name;
+    char* m_nameValue;
+    Slot* m_nameSlot;
+    Slot* m_aliasSlot;
+    char* m_prefix;
+    vector<IconEntry> m_icons;
+    bool m_hasIcons;
+    char* m_iconOn;
+    Slot* m_iconSlot;
+    char* m_treeOn;
+    Slot* m_treeSlot;
+    bool m_hidden;
+    bool m_readOnly;
+    unsigned int m_formLayout;
+    vector<ColorRule> m_colorRules;
+    char* m_highlight;
+    SlotCondition* m_highlightCondition;
+    unsigned int m_defaultsKey;
+    bool m_realized;
+    bool m_refused;
+};
+
+// A new plain type.
+CType* ctype();

@@ -1,0 +1,11 @@
+// The log line of descriptor errors.
+#include "gen/descriptor_error.h"
+
+#include "base/stream.h"
+
+#include <string.h>
+
+void descriptorAssert(char const* file, unsigned int line) {
+    char const* src = strstr(file, "src/");
+    logStream << "ASSERT in " << (src ? src + 4 : file) << ":" << line << endl;
+}

@@ -1,0 +1,15 @@
+// Descriptor errors: a device's descriptor that names something missing, or
+// breaks a rule the generator relies on, is outside input. It is reported with
+// the line "ASSERT in " and our own source file and line, and the generator
+// then refuses the least it can (an entry, a slot, a container): it never
+// stops the program.
+#pragma once
+
+// Writes "ASSERT in <file>:<line>" to the log; file is shortened to the part
+// after "src/".
+void descriptorAssert(char const* file, unsigned int line);
+
+#define DESCRIPTOR_ASSERT() descriptorAssert(__FILE__, __LINE__)
+
+// How deep composite, holder and predicate nodes may nest in a descriptor.
+unsigned int const DESCRIPTOR_MAX_DEPTH = 32;

@@ -1,0 +1,87 @@
+// The descriptor object packer: loads and saves through the slots' fields.
+#include "gen/generic_packer.h"
+
+#include "base/heap.h"
+#include "base/keys.h"
+#include "base/stream.h"
+#include "gen/slot.h"
+#include "gen/slot_condition.h"
+
+GenericPacker::GenericPacker(unsigned int defaultsKey, GenericPacker const* parent)
+    : m_defaultsKey(defaultsKey) {
+    if (parent) {
+        m_keyed = parent->m_keyed;
+        m_writable = parent->m_writable;
+        m_generated = parent->m_generated;
+        m_reset = parent->m_reset;
+    }
+}
+
+void GenericPacker::add(unsigned int key, IField* field) {
+    addLoadOnly(key, field);
+}
+
+void GenericPacker::addLoadOnly(unsigned int, IField*) {
+    logStream << "ERROR: trying to add something to GenericPacker!" << endl;
+    fatalStop("ERROR: trying to add something to GenericPacker!");
+}
+
+void GenericPacker::load(kx::message const& message, void* record) {
+    for (Slot* slot : m_reset) {
+        slot->dtor(record);
+        slot->ctor(record);
+    }
+    for (Slot* slot : m_keyed)
+        slot->getField()->load(message, record);
+    if (m_defaultsKey != 0xFFFFFFFFu) {
+        kx::message_id key(m_defaultsKey);
+        if (message.hasValue(key)) {
+            kx::message defaults(message.getMessageRef(key));
+            for (Slot* slot : m_keyed)
+                slot->getField()->reserved(defaults, record);
+        }
+    }
+    for (Slot* slot : m_generated)
+        slot->generate(record);
+}
+
+void GenericPacker::save(kx::message& message, void const* record) {
+    void* values = const_cast<void*>(record);
+    for (Slot* slot : m_writable)
+        if (!slot->condition() || !slot->condition()->hides(values))
+            slot->getField()->save(message, record);
+}
+
+Slot* GenericPacker::keyedByTag(unsigned int tag) const {
+    for (Slot* slot : m_keyed)
+        if (static_cast<unsigned int>(slot->tag()) == tag)
+            return slot;
+    return nullptr;
+}
+
+bool GenericPacker::set(unsigned int tag, void* record, void const* value) {
+    Slot* slot = keyedByTag(tag);
+    if (!slot)
+        return false;
+    slot->getField()->set(record, value);
+    return true;
+}
+
+bool GenericPacker::get(unsigned int tag, void const* record, void* out) {
+    Slot* slot = keyedByTag(tag);
+    if (!slot)
+        return false;
+    slot->getField()->get(record, out);
+    return true;
+}
+
+bool GenericPacker::has(unsigned int tag) {
+    return keyedByTag(tag) != nullptr;
+}
+
+bool GenericPacker::isSaved(unsigned int tag) {
+    for (Slot* slot : m_writable)
+        if (static_cast<unsigned int>(slot->tag()) == tag)
+            return true;
+    return false;
+}

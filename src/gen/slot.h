@@ -1,0 +1,171 @@
+// Slots: the fields of a descriptor container type. A slot knows its name and
+// title, where its value lives in an object's record (offset), which message
+// key carries it (an IField), the flags and the condition that govern it, and
+// how its value is constructed, destroyed and copied inside the record.
+//
+// Slot is the root; ASlot adds the read-only and optional flags of value
+// slots. A type lays out the record through the SlotMaster interface that its
+// slots realize against. Slots are plain heap objects owned by their type or
+// by the composite slot that holds them; they are not reference-counted.
+#pragma once
+
+#include "base/geometry.h"
+#include "base/member.h"
+#include "base/string.h"
+#include "base/vector.h"
+
+class CType;
+class IConvertor;
+class IField;
+class IFlag;
+class Slot;
+class SlotCondition;
+struct JSNode;
+
+// What a type offers its slots while they realize.
+class SlotMaster {
+public:
+    virtual ~SlotMaster() {}
+    // Gives the slot its place in the record: size bytes, and whether the value
+    // needs construction and destruction.
+    virtual void allocate(Slot* slot, unsigned int size, bool construct, bool destruct) = 0;
+    // Lists the slot's field for packing.
+    virtual void addKey(Slot* slot, bool readOnly, bool optional) = 0;
+    // A composite hands over a child, which the master adds and realizes.
+    virtual void addChild(Slot* owner, Slot* child) = 0;
+    // The first slot of that name that is not an alias; null when none.
+    virtual Slot* slot(char const* name) = 0;
+    // The container type, or null for masters that are not one.
+    virtual CType* getCType() = 0;
+};
+
+// The slot flag bits.
+enum SlotFlag : unsigned char {
+    SLOT_HIDE = 1u << 0,
+    SLOT_NONPUBLIC = 1u << 1,
+    SLOT_OVERRIDE = 1u << 2,
+    SLOT_HARDFILTER = 1u << 3,
+    SLOT_INLINEPOSTFIX = 1u << 4,
+};
+unsigned char const SLOT_BASE_FLAGS = 0x1F;
+
+// The index of a slot not yet added to a type.
+int const NO_SLOT_INDEX = -1;
+
+class Slot {
+public:
+    Slot();
+    // Frees the texts; the field and the caches go with dropCache().
+    virtual ~Slot();
+
+    virtual bool isReadOnly() { return false; }
+    // False: the slot takes no children.
+    virtual bool add(Slot*) { return false; }
+    // Nothing: the slot holds no value.
+    virtual void realize(SlotMaster*) {}
+    // Releases the field and the convertor.
+    virtual void dropCache();
+    // The slot's member: its offset, no member type.
+    virtual member getMbr();
+    // Null: the slot has no convertor.
+    virtual IConvertor* createConvertor() { return nullptr; }
+    virtual void addFlags(vector<IFlag*>&, void*) {}
+    // The colour given: slots that colour the row return another.
+    virtual Color getColor(Color color, void*) { return color; }
+    // The value operations on record + offset; the base holds plain bytes.
+    virtual void ctor(void*) {}
+    virtual void dtor(void*) {}
+    virtual void copy(void*, void const*) {}
+    virtual void generate(void*) {}
+    virtual bool isAlias() { return false; }
+    // The record the slot's value lives in.
+    virtual void* remap(void* record) { return record; }
+    // Composites find their children by name.
+    virtual Slot* lookupSlot(char const*) { return nullptr; }
+    // The convertor's text of the value; empty without a convertor.
+    virtual string toString(void* record);
+    // Whether the keys of owned slots are registered with the type.
+    virtual bool packsChildren() { return true; }
+
+    // Attaches a field binding (one reference; null allowed), releasing the
+    // one before.
+    void field(IField* binding);
+    IField* getField() const { return m_field; }
+    // createConvertor() on first use, kept with one reference.
+    IConvertor* getConvertor();
+    // The title, else the name.
+    string getTitle() const;
+    bool isColumnHidden() const { return (m_flags & SLOT_HIDE) || m_width == 0; }
+
+    // Reads the common keys of a descriptor node.
+    void setup(JSNode* node);
+
+    // The value's address in a record.
+    void* valueIn(void* record) const { return static_cast<unsigned char*>(record) + m_offset; }
+
+    char const* name() const { return m_name; }
+    // Replaces the name with a copy of the text (null clears it).
+    void setName(char const* text);
+    char const* title() const { return m_title; }
+    void setTitle(char const* text);
+    char const* onName() const { return m_onName; }
+    void setOnName(char const* text);
+    char const* postfix() const { return m_postfix; }
+    void setPostfix(char const* text);
+
+    int index() const { return m_index; }
+    void setIndex(int index) { m_index = index; }
+    Slot* owner() const { return m_owner; }
+    void setOwner(Slot* owner) { m_owner = owner; }
+    unsigned int offset() const { return m_offset; }
+    void setOffset(unsigned int offset) { m_offset = offset; }
+    SlotCondition* condition() const { return m_condition; }
+    void setCondition(SlotCondition* condition) { m_condition = condition; }
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+    int width() const { return m_width; }
+    void setWidth(int width) { m_width = width; }
+    bool hasFlag(SlotFlag flag) const { return (m_flags & flag) != 0; }
+    void setFlag(SlotFlag flag, bool on);
+
+    Slot(Slot const&) = delete;
+    Slot& operator=(Slot const&) = delete;
+
+protected:
+    // Subclasses may keep their own bits above the five of the base.
+    unsigned char m_flags;
+
+private:
+    char* m_name;
+    char* m_title;
+    int m_index;
+    Slot* m_owner;
+    unsigned int m_offset;
+    IField* m_field;
+    char* m_onName;
+    SlotCondition* m_condition;
+    char* m_postfix;
+    int m_tag;
+    IConvertor* m_convertor;
+    int m_width;
+};
+
+// A value slot: read-only and optional flags, field width.
+class ASlot : public Slot {
+public:
+    ASlot() : m_readOnly(false), m_optional(false) {}
+    bool isReadOnly() override { return m_readOnly; }
+    virtual unsigned int getFieldWidth() { return 5; }
+
+    // The common keys, then "ro" and "opt".
+    void setup(JSNode* node);
+
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool on) { m_readOnly = on; }
+    bool optional() const { return m_optional; }
+    void setOptional(bool on) { m_optional = on; }
+
+private:
+    bool m_readOnly;
+    bool m_optional;
+};

@@ -1,0 +1,70 @@
+// The concatenation slot's builders, descriptor constructor and realization.
+#include "gen/slot_concat.h"
+
+#include "gen/jsnode.h"
+#include "gen/keyword.h"
+#include "gen/slot_factory.h"
+
+namespace {
+
+// A part: a string names another slot; a node makes the part's own slot.
+void readPart(ASlotRef& part, JSNode* node) {
+    if (node->type == JSNode::STRING) {
+        part.setName(node->value.text);
+        return;
+    }
+    part.setSlot(slotFromNode(node, nullptr), true);
+}
+
+void realizePart(SConcat* owner, ASlotRef& part, SlotMaster* master) {
+    if (!part.ownsSlot() || !part.slot())
+        return;
+    part.giveUpSlot();
+    master->addChild(owner, part.slot());
+}
+
+} // namespace
+
+void SConcat::realize(SlotMaster* master) {
+    realizePart(this, m_first, master);
+    realizePart(this, m_second, master);
+}
+
+SConcat* concat(char const* first, char const* second, char const* sep) {
+    SConcat* slot = new SConcat();
+    slot->first().setName(first);
+    slot->second().setName(second);
+    slot->setSeparator(sep);
+    return slot;
+}
+
+SConcat* concat(Slot* first, Slot* second, char const* sep) {
+    SConcat* slot = new SConcat();
+    slot->first().setSlot(first, true);
+    slot->second().setSlot(second, true);
+    slot->setSeparator(sep);
+    return slot;
+}
+
+SConcat* concat(char const* first, Slot* second, char const* sep) {
+    SConcat* slot = new SConcat();
+    slot->first().setName(first);
+    slot->second().setSlot(second, true);
+    slot->setSeparator(sep);
+    return slot;
+}
+
+Slot* concatFromNode(JSNode* node) {
+    SConcat* slot = new SConcat();
+    for (JSNode* child = node->firstChild(); child; child = child->next) {
+        if (!child->key)
+            continue;
+        if (keyIs(child->key, "first"))
+            readPart(slot->first(), child);
+        else if (keyIs(child->key, "second"))
+            readPart(slot->second(), child);
+        else if (keyIs(child->key, "sep"))
+            slot->setSeparator(child->type == JSNode::STRING ? child->value.text : nullptr);
+    }
+    return slot;
+}

@@ -1,0 +1,66 @@
+// The keyword factory: dispatch on the first four bytes of the type text, a
+// full comparison among the few keywords that share them, then the class's
+// descriptor constructor.
+#include "gen/slot_factory.h"
+
+#include "base/stream.h"
+#include "gen/descriptor_error.h"
+#include "gen/jsnode.h"
+#include "gen/slot_about.h"
+#include "gen/slot_concat.h"
+#include "gen/slot_condition.h"
+
+#include <string.h>
+
+namespace {
+
+// Keywords that make no slot of their own are answered before the table.
+char const COND[] = "cond";
+char const NETWORKMAP[] = "networkmap";
+
+// In the order of the keyword table; keywords sharing four bytes keep the
+// order in which their full texts are compared.
+SlotKeyword const KEYWORDS[] = {
+    {"about", aboutFromNode},
+    {"concat", concatFromNode},
+    {nullptr, nullptr},
+};
+
+struct DepthGuard {
+    static unsigned int depth;
+    DepthGuard() { ++depth; }
+    ~DepthGuard() { --depth; }
+};
+unsigned int DepthGuard::depth = 0;
+
+} // namespace
+
+SlotKeyword const* slotKeywords() {
+    return KEYWORDS;
+}
+
+Slot* slotFromNode(JSNode* node, SlotCondition** condition) {
+    JSNode* type = node ? node->getType() : nullptr;
+    if (!type)
+        return nullptr;
+    DepthGuard guard;
+    if (DepthGuard::depth > DESCRIPTOR_MAX_DEPTH) {
+        logStream << "slot nested deeper than " << DESCRIPTOR_MAX_DEPTH << endl;
+        DESCRIPTOR_ASSERT();
+        return nullptr;
+    }
+    char const* text = type->value.text;
+    unsigned int word = leadWord(text);
+    if (word == leadWord(COND) && strcmp(text, COND) == 0) {
+        if (condition)
+            *condition = conditionFromNode(node);
+        return nullptr;
+    }
+    if (word == leadWord(NETWORKMAP) && strcmp(text, NETWORKMAP) == 0)
+        return nullptr;
+    for (SlotKeyword const* k = KEYWORDS; k->text; ++k)
+        if (leadWord(k->text) == word && strcmp(k->text, text) == 0)
+            return k->make(node);
+    logStream << "unknown slot type " << text << endl;
+    return nullptr;
+}

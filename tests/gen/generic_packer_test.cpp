@@ -1,0 +1,144 @@
+// The descriptor object packer: round trips, the reset of read-only optional
+// fields, hidden fields left out of requests, defaults from a nested
+// message, and single fields by tag.
+#include "gen/ctype.h"
+#include "gen/generic_packer.h"
+#include "gen/slot_about.h"
+#include "gen/slot_condition.h"
+#include "model_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+unsigned int* pathOf(unsigned int word) {
+    unsigned int* path = static_cast<unsigned int*>(malloc(2 * sizeof(unsigned int)));
+    path[0] = word;
+    path[1] = 0xFFFFFFFFu;
+    return path;
+}
+
+class Packing : public testing::Test {
+protected:
+    void SetUp() override {
+        type->setPath(pathOf(7));
+        mtu = new NumberSlot("mtu", 0x10);
+        comment = new TextSlot("comment", 0x20, 4);
+        status = new TextSlot("status", 0x21);
+        status->setReadOnly(true);
+        status->setOptional(true);
+        about = sabout();
+        secret = new NumberSlot("secret", 0x11);
+        secret->setOnName("shown");
+        type->add(*mtu).add(*comment).add(*status).add(*about).add(*secret);
+        SlotCondition& shown = scond("shown")->on("mtu", new EqualsU32(1500));
+        shown.setHide(true);
+        type->add(shown);
+        ASSERT_TRUE(type->realize());
+        object = type->create();
+        object->addRef();
+        packer = object->getPacker();
+        ASSERT_EQ(packer, static_cast<IPacker*>(type->packer()));
+    }
+    void TearDown() override { object->release(); }
+
+    std::unique_ptr<CType> type{ctype()};
+    NumberSlot* mtu = nullptr;
+    TextSlot* comment = nullptr;
+    TextSlot* status = nullptr;
+    SAbout* about = nullptr;
+    NumberSlot* secret = nullptr;
+    IObject* object = nullptr;
+    IPacker* packer = nullptr;
+};
+
+TEST_F(Packing, ReplyToRecordAndBack) {
+    kx::message reply;
+    reply.setU32(kx::u32_id(0x10), 1500);
+    reply.setString(kx::string_id(0x20), "uplink");
+    reply.setString(kx::string_id(0x21), "running");
+    reply.setU32(kx::u32_id(0x11), 42);
+    vector<string> lines;
+    lines.push_back("one");
+    lines.push_back("");
+    reply.setStringArray(kx::string_array_id(ABOUT_KEY), lines);
+    packer->load(reply, object);
+    EXPECT_EQ(NumberSlot::at(object, mtu), 1500u);
+    EXPECT_EQ(TextSlot::at(object, comment), string("uplink"));
+    EXPECT_EQ(TextSlot::at(object, status), string("running"));
+    auto& about_lines = *static_cast<vector<string>*>(about->valueIn(object));
+    ASSERT_EQ(about_lines.size(), 2u);
+    EXPECT_EQ(about_lines[0], string("one"));
+
+    kx::message request;
+    packer->save(request, object);
+    EXPECT_EQ(request.getU32(kx::u32_id(0x10), 0), 1500u);
+    EXPECT_EQ(request.getString(kx::string_id(0x20)), string("uplink"));
+    EXPECT_EQ(request.getU32(kx::u32_id(0x11), 0), 42u);
+    // Read-only fields are never written.
+    EXPECT_FALSE(request.hasValue(kx::string_id(0x21)));
+    EXPECT_FALSE(request.hasArray(kx::string_array_id(ABOUT_KEY)));
+
+    // A second reply without the read-only optional field drops its old value.
+    kx::message second;
+    second.setU32(kx::u32_id(0x10), 9000);
+    packer->load(second, object);
+    EXPECT_EQ(TextSlot::at(object, status), string());
+    EXPECT_EQ(TextSlot::at(object, comment), string("uplink"));
+
+    // Its condition no longer holds: the hidden field stays out of requests.
+    kx::message hidden;
+    packer->save(hidden, object);
+    EXPECT_FALSE(hidden.hasU32(kx::u32_id(0x11)));
+}
+
+TEST_F(Packing, DefaultsComeFromTheNestedMessageOnly) {
+    std::unique_ptr<CType> withDefaults(ctype());
+    withDefaults->setPath(pathOf(8)).defaultsKey(26);
+    NumberSlot* n = new NumberSlot("n", 0x12);
+    withDefaults->add(*n);
+    ASSERT_TRUE(withDefaults->realize());
+    IObject* o = withDefaults->create();
+    o->addRef();
+    kx::message defaults;
+    defaults.setU32(kx::u32_id(0x12), 77);
+    kx::message reply;
+    reply.setMessage(kx::message_id(26), defaults);
+    o->getPacker()->load(reply, o);
+    EXPECT_EQ(NumberSlot::at(o, n), 77u);
+    kx::message plain;
+    plain.setU32(kx::u32_id(0x12), 5);
+    o->getPacker()->load(plain, o);
+    EXPECT_EQ(NumberSlot::at(o, n), 5u);
+    o->release();
+}
+
+TEST_F(Packing, SingleFieldsByTag) {
+    string text("note");
+    EXPECT_TRUE(packer->set(4, object, &text));
+    string out;
+    EXPECT_TRUE(packer->get(4, object, &out));
+    EXPECT_EQ(out, string("note"));
+    EXPECT_EQ(object->getAlias(), string());
+    object->setID(3);
+    EXPECT_EQ(object->getAlias(), string("note"));
+    EXPECT_TRUE(packer->has(6));
+    EXPECT_FALSE(packer->isSaved(6));
+    EXPECT_TRUE(packer->isSaved(4));
+    unsigned int untouched = 5;
+    EXPECT_FALSE(packer->get(99, object, &untouched));
+    EXPECT_FALSE(packer->set(99, object, &untouched));
+    EXPECT_EQ(untouched, 5u);
+}
+
+TEST(PackerMisuse, AddingAFieldFromOutsideEndsTheProcess) {
+    GenericPacker* packer = new GenericPacker(0xFFFFFFFFu, nullptr);
+    packer->addRef();
+    // The log line goes to the log stream, not to the death test's stderr.
+    EXPECT_DEATH(packer->add(1, nullptr), "");
+    packer->release();
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+// Slot conditions: the AND of entries, the or-chain, what happens without a
+// record, entries whose slot did not resolve, and the descriptor form.
+#include "gen/ctype.h"
+#include "gen/slot_condition.h"
+#include "gen/slot_factory.h"
+#include "log_capture.h"
+#include "model_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class Conditions : public testing::Test {
+protected:
+    void SetUp() override {
+        a = new NumberSlot("a", 0);
+        b = new NumberSlot("b", 0);
+        type->add(*a).add(*b);
+    }
+    // Realizes the type and makes one object with the two values.
+    void make(unsigned int va, unsigned int vb) {
+        LogCapture quiet;
+        type->realize();
+        object = type->create();
+        object->addRef();
+        NumberSlot::at(object, a) = va;
+        NumberSlot::at(object, b) = vb;
+    }
+    void TearDown() override {
+        if (object)
+            object->release();
+    }
+    std::unique_ptr<CType> type{ctype()};
+    NumberSlot* a = nullptr;
+    NumberSlot* b = nullptr;
+    IObject* object = nullptr;
+};
+
+TEST_F(Conditions, EntriesMustAllHoldAndTheChainNeedsOne) {
+    SlotCondition& both = scond("both")->on("a", new EqualsU32(1)).on("b", new EqualsU32(2));
+    SlotCondition& either = scond("either")->on("a", new EqualsU32(5)).orOn("both");
+    type->add(both).add(either);
+    make(1, 2);
+    EXPECT_TRUE(both.holds(object));
+    EXPECT_TRUE(either.anyHolds(object));
+    EXPECT_FALSE(either.holds(object));
+    NumberSlot::at(object, b) = 3;
+    EXPECT_FALSE(both.holds(object));
+    EXPECT_FALSE(either.anyHolds(object));
+    NumberSlot::at(object, a) = 5;
+    EXPECT_TRUE(either.anyHolds(object));
+}
+
+TEST_F(Conditions, WithoutARecordTheFirstSlotEntrySettlesIt) {
+    int asked = 0;
+    SlotCondition& c =
+        scond("c")->on(new Fact(true)).on("a", new EqualsU32(9)).on(new Fact(false, &asked));
+    type->add(c);
+    make(0, 0);
+    EXPECT_TRUE(c.holds(nullptr));
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(c.holds(object));
+}
+
+// A broken entry must not grant what the condition guards.
+TEST_F(Conditions, EntriesWithoutAResolvedSlotNeverHold) {
+    SlotCondition& missing = scond("missing")->on("nope", new Fact(true));
+    SlotCondition& ownerOnly = scond("owner")->on("a", nullptr, new Fact(true));
+    SlotCondition& noPred = scond("nopred")->on(static_cast<Predicate*>(nullptr));
+    type->add(missing).add(ownerOnly).add(noPred);
+    make(0, 0);
+    EXPECT_FALSE(missing.holds(object));
+    EXPECT_FALSE(ownerOnly.holds(object));
+    EXPECT_FALSE(noPred.holds(object));
+}
+
+TEST_F(Conditions, ChainFlagsAndALoopingChainEnds) {
+    SlotCondition& hide = scond("hide")->on("a", new EqualsU32(1)).orOn("ro");
+    SlotCondition& ro = scond("ro2")->on("b", new EqualsU32(1)).orOn("hide");
+    hide.setHide(true);
+    ro.setReadOnly(true);
+    hide.orOn("ro2");
+    SlotCondition& live = scond("live")->on("a", new EqualsU32(1));
+    type->add(hide).add(ro).add(live);
+    make(0, 1);
+    EXPECT_TRUE(hide.hides(object));
+    EXPECT_FALSE(hide.makesReadOnly(object));
+    EXPECT_TRUE(hide.hasHide());
+    EXPECT_TRUE(hide.hasMakeRo());
+    EXPECT_FALSE(hide.isDynamic());
+    EXPECT_TRUE(live.isDynamic());
+    EXPECT_TRUE(ro.anyHolds(object));
+    NumberSlot::at(object, b) = 0;
+    EXPECT_FALSE(hide.anyHolds(object));
+    EXPECT_TRUE(ro.makesReadOnly(object));
+}
+
+TEST(ConditionReader, DescriptorForm) {
+    Parsed parsed("{type:'cond',name:'c1',hide:1,makero:0,hidedynamicly:1,oron:'c2',"
+                  "c:[{on:'a'},{on:['g','x']},{on:['g']},{pred:{type:'x'}},7]}");
+    SlotCondition* condition = nullptr;
+    LogCapture log;
+    EXPECT_EQ(slotFromNode(parsed.node, &condition), nullptr);
+    ASSERT_NE(condition, nullptr);
+    std::unique_ptr<SlotCondition> owned(condition);
+    EXPECT_STREQ(condition->name(), "c1");
+    EXPECT_TRUE(condition->hide());
+    EXPECT_FALSE(condition->readOnly());
+    EXPECT_TRUE(condition->hideDynamically());
+    auto const& e = condition->entries();
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_STREQ(e[0].slotName, "a");
+    EXPECT_EQ(e[0].ownerName, nullptr);
+    EXPECT_STREQ(e[1].ownerName, "g");
+    EXPECT_STREQ(e[1].slotName, "x");
+    EXPECT_STREQ(e[2].ownerName, "g");
+    EXPECT_EQ(e[2].slotName, nullptr);
+    EXPECT_EQ(e[3].slotName, nullptr);
+    EXPECT_EQ(e[3].ownerName, nullptr);
+    EXPECT_NE(e[3].pred, nullptr);
+
+    // Inside a composite's list there is no place for it: nothing is made.
+    EXPECT_EQ(slotFromNode(parsed.node, nullptr), nullptr);
+}
+
+} // namespace
