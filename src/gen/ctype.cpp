@@ -91,15 +91,24 @@ void CType::allocate(Slot* slot, unsigned int size, bool construct, bool destruc
         static_cast<unsigned int>(slot->index()) < m_slots.size())
         replaced = m_slots[slot->index()];
     if (replaced && replaced != slot) {
-        slot->setOffset(replaced->offset());
+        // The replaced slot loses its storage: its value operations and its
+        // field must not touch the bytes the override now holds.
         removeFirst(m_constructed, replaced);
         removeFirst(m_destructed, replaced);
+        if (m_packer)
+            m_packer->removeSlot(replaced);
+    }
+    // An override fits into the place it replaces; a larger value (a
+    // descriptor giving the name to another kind) gets a place of its own.
+    if (replaced && replaced != slot && size <= replaced->valueSize()) {
+        slot->setOffset(replaced->offset());
     } else {
         unsigned int align = alignmentFor(size);
         unsigned int offset = (m_recordSize + align - 1) / align * align;
         slot->setOffset(offset);
         m_recordSize = offset + size;
     }
+    slot->setValueSize(size);
     if (construct)
         m_constructed.push_back(slot);
     if (destruct)

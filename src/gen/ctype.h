@@ -128,6 +128,9 @@ public:
     // Adds a slot or condition per element of the list, then the "alias"
     // members of the container node.
     void addSlotsFromNode(JSNode* node, JSNode* list);
+    // One element of a slot list: a slot is added, a condition too, anything
+    // else is skipped.
+    void addSlotNode(JSNode* element);
 
     // --- state ---
     // A descriptor error refused the type: its service leaves it out.
@@ -163,10 +166,6 @@ public:
 
     CType(CType const&) = delete;
     CType& operator=(CType const&) = delete;
-
-protected:
-    // The descriptor "c" list reading of this type's slot elements.
-    void addSlotNode(JSNode* element);
 
 private:
     struct ColorRule {

@@ -128,8 +128,7 @@ JSNode* CType::setupFromNode(JSNode* node) {
 void CType::addSlotsFromNode(JSNode* node, JSNode* list) {
     if (!list)
         return;
-    for (JSNode* element = list->firstChild(); element; element = element->next)
-        addSlotNode(element);
+    readIntoType(list, *this);
     for (JSNode* child = node ? node->firstChild() : nullptr; child; child = child->next)
         if (child->key && keyIs(child->key, "alias") && textOf(child))
             alias(textOf(child));

@@ -18,6 +18,18 @@ IPacker* DescriptorObject::getPacker() {
     return m_type->packer();
 }
 
+string DescriptorObject::getSubtype() {
+    return m_type->typeKey(this);
+}
+
+bool DescriptorObject::canClone() {
+    return m_type->canClone();
+}
+
+bool DescriptorObject::canRemove() {
+    return m_type->canRemove();
+}
+
 void DescriptorObject::setToDefaults() {
     m_type->reset(this);
 }

@@ -16,6 +16,9 @@ public:
     static void operator delete(void* block);
 
     IPacker* getPacker() override;
+    string getSubtype() override;
+    bool canClone() override;
+    bool canRemove() override;
     void setToDefaults() override;
     string toString() override;
     string getName() override;

@@ -52,6 +52,25 @@ void GenericPacker::save(kx::message& message, void const* record) {
             slot->getField()->save(message, record);
 }
 
+namespace {
+
+void removeFrom(vector<Slot*>& list, Slot* slot) {
+    for (unsigned int i = 0; i < list.size();)
+        if (list[i] == slot)
+            list.erase(list.begin() + i);
+        else
+            ++i;
+}
+
+} // namespace
+
+void GenericPacker::removeSlot(Slot* slot) {
+    removeFrom(m_keyed, slot);
+    removeFrom(m_writable, slot);
+    removeFrom(m_generated, slot);
+    removeFrom(m_reset, slot);
+}
+
 Slot* GenericPacker::keyedByTag(unsigned int tag) const {
     for (Slot* slot : m_keyed)
         if (static_cast<unsigned int>(slot->tag()) == tag)

@@ -33,6 +33,8 @@ public:
     void addWritable(Slot* slot) { m_writable.push_back(slot); }
     void addGenerated(Slot* slot) { m_generated.push_back(slot); }
     void addReset(Slot* slot) { m_reset.push_back(slot); }
+    // Takes a slot out of every list (an override took its place).
+    void removeSlot(Slot* slot);
     unsigned int defaultsKey() const { return m_defaultsKey; }
 
     vector<Slot*> const& keyed() const { return m_keyed; }

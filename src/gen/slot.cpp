@@ -30,8 +30,8 @@ bool lowBit(JSNode const* node) {
 
 Slot::Slot()
     : m_name(nullptr), m_title(nullptr), m_index(NO_SLOT_INDEX), m_owner(nullptr), m_offset(0),
-      m_field(nullptr), m_onName(nullptr), m_condition(nullptr), m_postfix(nullptr), m_tag(-1),
-      m_convertor(nullptr), m_width(0) {
+      m_valueSize(0), m_field(nullptr), m_onName(nullptr), m_condition(nullptr), m_postfix(nullptr),
+      m_tag(-1), m_convertor(nullptr), m_width(0) {
     m_flags = 0;
 }
 

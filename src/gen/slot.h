@@ -119,6 +119,9 @@ public:
     void setOwner(Slot* owner) { m_owner = owner; }
     unsigned int offset() const { return m_offset; }
     void setOffset(unsigned int offset) { m_offset = offset; }
+    // The bytes the type allocated for the value.
+    unsigned int valueSize() const { return m_valueSize; }
+    void setValueSize(unsigned int size) { m_valueSize = size; }
     SlotCondition* condition() const { return m_condition; }
     void setCondition(SlotCondition* condition) { m_condition = condition; }
     int tag() const { return m_tag; }
@@ -141,6 +144,7 @@ private:
     int m_index;
     Slot* m_owner;
     unsigned int m_offset;
+    unsigned int m_valueSize;
     IField* m_field;
     char* m_onName;
     SlotCondition* m_condition;

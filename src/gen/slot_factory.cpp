@@ -4,6 +4,7 @@
 #include "gen/slot_factory.h"
 
 #include "base/stream.h"
+#include "gen/ctype.h"
 #include "gen/descriptor_error.h"
 #include "gen/jsnode.h"
 #include "gen/slot_about.h"
@@ -63,4 +64,28 @@ Slot* slotFromNode(JSNode* node, SlotCondition** condition) {
             return k->make(node);
     logStream << "unknown slot type " << text << endl;
     return nullptr;
+}
+
+namespace {
+
+JSNode* firstElement(JSNode* list) {
+    return list && list->type == JSNode::ARRAY ? list->firstChild() : nullptr;
+}
+
+} // namespace
+
+void readChildList(JSNode* list, vector<Slot*>& children) {
+    for (JSNode* element = firstElement(list); element; element = element->next)
+        if (Slot* slot = slotFromNode(element, nullptr))
+            children.push_back(slot);
+}
+
+Slot* readFirstChild(JSNode* list) {
+    JSNode* first = firstElement(list);
+    return first ? slotFromNode(first, nullptr) : nullptr;
+}
+
+void readIntoType(JSNode* list, CType& type) {
+    for (JSNode* element = firstElement(list); element; element = element->next)
+        type.addSlotNode(element);
 }

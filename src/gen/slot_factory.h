@@ -4,6 +4,9 @@
 // (delivered through the second argument) and "networkmap" makes nothing.
 #pragma once
 
+#include "base/vector.h"
+
+class CType;
 class Slot;
 class SlotCondition;
 struct JSNode;
@@ -22,3 +25,12 @@ struct SlotKeyword {
 
 // The keyword table in dispatch order; null-terminated.
 SlotKeyword const* slotKeywords();
+
+// The ways composites read their children (a "c" list, unless the keyword
+// names another member). A node that is not an array reads as empty.
+// List into the slot: each element that makes a slot is appended, in order.
+void readChildList(JSNode* list, vector<Slot*>& children);
+// First child only: the first element's slot, or null; later ones are not read.
+Slot* readFirstChild(JSNode* list);
+// List into an inner type: slots and conditions go to the type.
+void readIntoType(JSNode* list, CType& type);

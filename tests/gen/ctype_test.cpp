@@ -64,6 +64,30 @@ TEST(CTypeLayout, OverrideTakesTheEarlierSlotsPlaceAndStopsItsValueOperations) {
     EXPECT_EQ(over->dtors, 1);
 }
 
+// A descriptor may give an inherited name to another kind of value: the
+// replaced slot's field must not write into the bytes the override holds,
+// and a larger value gets a place of its own.
+TEST(CTypeLayout, OverrideOfAnotherKindNeverSharesItsBytesWithTheOldField) {
+    std::unique_ptr<CType> type(ctype());
+    type->setPath(twoWordPath());
+    NumberSlot* number = new NumberSlot("x", 0x10);
+    TextSlot* text = new TextSlot("x", 0x20);
+    text->setFlag(SLOT_OVERRIDE, true);
+    type->add(*number).add(*text);
+    ASSERT_TRUE(type->realize());
+    EXPECT_GE(text->offset(), number->offset() + 4);
+    ASSERT_EQ(type->packer()->keyed().size(), 1u);
+    EXPECT_EQ(type->packer()->keyed()[0], text);
+    IObject* object = type->create();
+    object->addRef();
+    kx::message reply;
+    reply.setU32(kx::u32_id(0x10), 0xDEADBEEF);
+    reply.setString(kx::string_id(0x20), "kept");
+    object->getPacker()->load(reply, object);
+    EXPECT_EQ(TextSlot::at(object, text), string("kept"));
+    object->release();
+}
+
 TEST(CTypeLayout, InheritingTypeLaysOutAfterItsParentAndSharesItsPath) {
     std::unique_ptr<CType> parent(ctype());
     parent->setPath(twoWordPath());

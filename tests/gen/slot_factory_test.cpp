@@ -4,6 +4,7 @@
 #include "gen/ctype.h"
 #include "gen/generic_packer.h"
 #include "gen/slot_about.h"
+#include "gen/slot_condition.h"
 #include "gen/slot_concat.h"
 #include "gen/slot_factory.h"
 #include "log_capture.h"
@@ -74,6 +75,32 @@ TEST(SlotFactory, NestingDeeperThanTheBoundIsRefused) {
     std::unique_ptr<Slot> slot(slotFromNode(parsed.node, nullptr));
     ASSERT_NE(slot, nullptr);
     EXPECT_TRUE(log.contains("ASSERT in gen/slot_factory.cpp:"));
+}
+
+TEST(ChildReaders, ListFirstChildAndInnerType) {
+    Parsed parsed("{c:[{type:'about',name:'a'},{name:'untyped'},{type:'cond',name:'k'},"
+                  "{type:'networkmap'},{type:'about',name:'b'}],o:{type:'about'}}");
+    JSNode* list = parsed.node->child("c");
+    vector<Slot*> children;
+    readChildList(list, children);
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_STREQ(children[0]->name(), "a");
+    EXPECT_STREQ(children[1]->name(), "b");
+    for (Slot* child : children)
+        delete child;
+
+    std::unique_ptr<Slot> first(readFirstChild(list));
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->name(), "a");
+    EXPECT_EQ(readFirstChild(parsed.node->child("o")), nullptr);
+
+    std::unique_ptr<CType> inner(ctype());
+    readIntoType(list, *inner);
+    EXPECT_EQ(inner->slotCount(), 2u);
+    ASSERT_EQ(inner->conditions().size(), 1u);
+    EXPECT_STREQ(inner->conditions()[0]->name(), "k");
+    readIntoType(parsed.node->child("o"), *inner);
+    EXPECT_EQ(inner->slotCount(), 2u);
 }
 
 TEST(SlotBase, CommonKeys) {
