@@ -1,6 +1,9 @@
 // The descriptor object packer: loads and saves through the slots' fields.
 #include "gen/generic_packer.h"
 
+#include "base/member.h"
+#include "base/string.h"
+
 #include "base/heap.h"
 #include "base/keys.h"
 #include "base/stream.h"
@@ -71,9 +74,42 @@ void GenericPacker::removeSlot(Slot* slot) {
     removeFrom(m_reset, slot);
 }
 
+// Callers of the tag operations pass a value of the tag's fixed type (a
+// byte for the flags of tags 1, 2 and 7, four bytes for the subtype of tag
+// 5, a string for the comment of tag 4, a string list for the about lines of
+// tag 6). A descriptor may put any tag on any slot, so a slot answers a
+// known tag only when its member type is that type.
+namespace {
+
+bool fitsType(member_type const* type, unsigned int tag) {
+    switch (tag) {
+    case 1:
+    case 2:
+    case 7:
+        return type && type->size == 1;
+    case 4:
+        return type == mbr_type_string();
+    case 5:
+        return type && type->size == 4 && type != mbr_type_string();
+    case 6:
+        return type && type->size == sizeof(vector<string>) && type != mbr_type_string();
+    default:
+        return true;
+    }
+}
+
+bool fitsTag(Slot* slot, unsigned int tag) {
+    member m = slot->getMbr();
+    bool fits = fitsType(m.type, tag);
+    destroy(m);
+    return fits;
+}
+
+} // namespace
+
 Slot* GenericPacker::keyedByTag(unsigned int tag) const {
     for (Slot* slot : m_keyed)
-        if (static_cast<unsigned int>(slot->tag()) == tag)
+        if (static_cast<unsigned int>(slot->tag()) == tag && fitsTag(slot, tag))
             return slot;
     return nullptr;
 }
@@ -100,7 +136,7 @@ bool GenericPacker::has(unsigned int tag) {
 
 bool GenericPacker::isSaved(unsigned int tag) {
     for (Slot* slot : m_writable)
-        if (static_cast<unsigned int>(slot->tag()) == tag)
+        if (static_cast<unsigned int>(slot->tag()) == tag && fitsTag(slot, tag))
             return true;
     return false;
 }

@@ -16,10 +16,15 @@ Lines& linesIn(Slot const* slot, void* record) {
 
 } // namespace
 
-void SAbout::realize(SlotMaster* master) {
-    master->allocate(this, sizeof(Lines), true, true);
+member SAbout::getMbr() {
     member m;
     init(m, offset(), mbr_type_generic(sizeof(Lines)));
+    return m;
+}
+
+void SAbout::realize(SlotMaster* master) {
+    master->allocate(this, sizeof(Lines), true, true);
+    member m = getMbr();
     field(createStringArrayElement(m, kx::string_array_id(ABOUT_KEY), kx::bool_id(0xFFFFFFFFu),
                                    false));
     destroy(m);

@@ -10,6 +10,8 @@ public:
     SAbout() { setTag(6); }
     // Allocates the list and binds it to the key.
     void realize(SlotMaster* master) override;
+    // A member of the list's width, as the tag-6 readers expect.
+    member getMbr() override;
     void ctor(void* record) override;
     void dtor(void* record) override;
     void copy(void* record, void const* from) override;

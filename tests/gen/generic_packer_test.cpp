@@ -127,6 +127,17 @@ TEST_F(Packing, SingleFieldsByTag) {
     EXPECT_TRUE(packer->has(6));
     EXPECT_FALSE(packer->isSaved(6));
     EXPECT_TRUE(packer->isSaved(4));
+    // A tag on a slot of another kind than the tag's value is not answered.
+    std::unique_ptr<CType> odd(ctype());
+    odd->setPath(pathOf(9));
+    odd->add(*new NumberSlot("n", 0x10, 4)).add(*new NumberSlot("six", 0x11, 6));
+    Slot* about = sabout();
+    about->setTag(4);
+    odd->add(*about);
+    ASSERT_TRUE(odd->realize());
+    EXPECT_FALSE(odd->packer()->has(4));
+    EXPECT_FALSE(odd->packer()->has(6));
+
     unsigned int untouched = 5;
     EXPECT_FALSE(packer->get(99, object, &untouched));
     EXPECT_FALSE(packer->set(99, object, &untouched));

@@ -71,6 +71,7 @@ public:
         }
         master->addKey(this, readOnly(), optional());
     }
+    member getMbr() override { return memberOf(this, 4); }
     static unsigned int& at(void* record, Slot* slot) {
         return *static_cast<unsigned int*>(slot->valueIn(record));
     }
@@ -118,6 +119,7 @@ public:
         destroy(m);
         master->addKey(this, readOnly(), optional());
     }
+    member getMbr() override { return memberOf(this, 0); }
     void ctor(void* r) override { new (valueIn(r)) string(); }
     void dtor(void* r) override { at(r, this).~string(); }
     string toString(void* r) override { return at(r, this); }
