@@ -97,6 +97,18 @@ TEST_F(Conditions, ChainFlagsAndALoopingChainEnds) {
     EXPECT_TRUE(ro.makesReadOnly(object));
 }
 
+TEST_F(Conditions, DescriptorConditionWithItsPredicate) {
+    Parsed parsed(
+        "{c:[{type:'cond',name:'big',hide:1,c:[{on:'a',pred:{type:'number',value:[1500]}}]}]}");
+    type->addSlotsFromNode(parsed.node, type->setupFromNode(parsed.node));
+    make(1500, 0);
+    SlotCondition* big = type->findCondition("big");
+    ASSERT_NE(big, nullptr);
+    EXPECT_FALSE(big->hides(object));
+    NumberSlot::at(object, a) = 1400;
+    EXPECT_TRUE(big->hides(object));
+}
+
 TEST(ConditionReader, DescriptorForm) {
     Parsed parsed("{type:'cond',name:'c1',hide:1,makero:0,hidedynamicly:1,oron:'c2',"
                   "c:[{on:'a'},{on:['g','x']},{on:['g']},{pred:{type:'x'}},7]}");
