@@ -26,7 +26,7 @@ void GenericPacker::add(unsigned int key, IField* field) {
 
 void GenericPacker::addLoadOnly(unsigned int, IField*) {
     logStream << "ERROR: trying to add something to GenericPacker!" << endl;
-    fatalStop("ERROR: trying to add something to GenericPacker!");
+    assertFailed("no fields from outside", "gen/generic_packer.cpp", __LINE__);
 }
 
 void GenericPacker::load(kx::message const& message, void* record) {

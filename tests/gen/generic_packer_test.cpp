@@ -144,11 +144,10 @@ TEST_F(Packing, SingleFieldsByTag) {
     EXPECT_EQ(untouched, 5u);
 }
 
-TEST(PackerMisuse, AddingAFieldFromOutsideEndsTheProcess) {
+TEST(PackerMisuseDeathTest, AddingAFieldFromOutsideEndsTheProcess) {
     GenericPacker* packer = new GenericPacker(0xFFFFFFFFu, nullptr);
     packer->addRef();
-    // The log line goes to the log stream, not to the death test's stderr.
-    EXPECT_DEATH(packer->add(1, nullptr), "");
+    EXPECT_DEATH(packer->add(1, nullptr), "gen/generic_packer");
     packer->release();
 }
 
