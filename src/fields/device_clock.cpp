@@ -15,7 +15,12 @@ unsigned long long noBootTime() {
     return 0;
 }
 
+long long runtimeNow() {
+    return static_cast<long long>(time(nullptr));
+}
+
 UptimeSource g_uptime = noUptime;
+WallClockSource g_now = runtimeNow;
 BootTimeSource g_bootTime = noBootTime;
 ZoneOffsetSource g_zoneOffset = runtimeZoneOffset;
 
@@ -28,6 +33,14 @@ void setDeviceClock(UptimeSource uptime, BootTimeSource bootTime) {
 
 void setZoneOffsetSource(ZoneOffsetSource offset) {
     g_zoneOffset = offset ? offset : runtimeZoneOffset;
+}
+
+void setWallClock(WallClockSource now) {
+    g_now = now ? now : runtimeNow;
+}
+
+long long wallClockNow() {
+    return g_now();
 }
 
 unsigned int deviceUptime() {
