@@ -9,11 +9,13 @@ RGB(255, 192, 192) is transparent and black becomes the window text colour.
 Shapes are drawn from their geometry at each size, not scaled from one
 picture, so every size stays sharp. The widgets' pictures (check box, radio
 button, combo and scroll-bar arrows) come from widget_bitmaps.py beside this
-script, which also names the theme colours they use."""
+script, which also names the theme colours they use; the MDI pane's caption
+buttons come from pane_bitmaps.py."""
 import os
 import struct
 import sys
 
+import pane_bitmaps
 import widget_bitmaps
 
 SIZES = (16, 20, 24, 32)
@@ -57,7 +59,8 @@ def down_arrow(size):
 BITMAPS = {
     "dropdown_arrow": down_arrow,
 }
-BITMAPS.update({name: draw for name, (_, draw) in widget_bitmaps.BITMAPS.items()})
+for _module in (widget_bitmaps, pane_bitmaps):
+    BITMAPS.update({name: draw for name, (_, draw) in _module.BITMAPS.items()})
 
 
 def main():
