@@ -301,8 +301,16 @@ private:
             m_relayoutTimer = NoTimer;
             if (!isRealized())
                 return;
+            // A maximised pane keeps the bounds it is restored to, and stays
+            // over the whole workspace (the default relayout would pull its
+            // frame into view).
+            IMDIWorkspace* workspace = getWorkspace();
+            if (m_maximized && workspace) {
+                placeInArea(workspace->getClientAreaBounds());
+                invalidate(false);
+                return;
+            }
             IWindow::doRelayout();
-            // A maximised pane keeps the bounds it is restored to.
             if (!m_maximized)
                 m_restoreBounds = dpiUnscale(getBounds());
         }

@@ -5,19 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
 
 // Fake panes: the stack never looks behind its pointers.
 IWindow* pane(char name) {
-    return reinterpret_cast<IWindow*>(static_cast<unsigned long>(name) * 16);
+    return reinterpret_cast<IWindow*>(static_cast<uintptr_t>(name) * 16);
 }
 
 std::string order(MDIStack const& stack) {
     std::string s;
     for (unsigned int i = 0; i < stack.size(); ++i)
-        s += static_cast<char>(reinterpret_cast<unsigned long>(stack.at(i)) / 16);
+        s += static_cast<char>(reinterpret_cast<uintptr_t>(stack.at(i)) / 16);
     return s;
 }
 
