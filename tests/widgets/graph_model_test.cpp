@@ -2,7 +2,7 @@
 // resets, its window, the array model's rows, maxima, offset and texts, the
 // time texts under a pinned clock and zone, a seeded random feed against a
 // plain reference model, and bar tops that never overflow.
-#include "widgets/graph_bars.h"
+#include "widgets/graph_geometry.h"
 #include "widgets/graph_model.h"
 
 #include "base/vector.h"
@@ -382,5 +382,42 @@ TEST(GraphBars, ScaleMatchesWideArithmetic) {
     }
 }
 #endif
+
+} // namespace
+
+namespace {
+
+TEST(GraphGeometry, GridFollowsTheTimes) {
+    // Three pixels a sample: lines at the right edge when the end is a
+    // multiple of 5, else that many samples to the left.
+    EXPECT_EQ(600, graphFirstGridX(600, 1000, 3));
+    EXPECT_EQ(588, graphFirstGridX(600, 1004, 3));
+    EXPECT_EQ(600, graphFirstGridX(600, 0xFFFFFFFFu, 3)); // the end taken unsigned
+    EXPECT_EQ(588, graphFirstGridX(600, 0xFFFFFFFEu, 3));
+}
+
+TEST(GraphGeometry, ReadoutBoxes) {
+    Point client(400, 200);
+    Point box(60, 16);
+    const struct {
+        int x, y;
+        Rect value, time;
+    } cases[] = {
+        // Value box at the right edge, under the bar; time box left of the bar, at the top.
+        {100, 50, Rect(340, 51, 400, 67), Rect(40, 0, 100, 16)},
+        // Right edge left of the bar: the value box moves left of it.
+        {380, 50, Rect(317, 51, 377, 67), Rect(320, 0, 380, 16)},
+        // Near the bottom: the value box goes above the bar.
+        {100, 190, Rect(340, 174, 400, 190), Rect(40, 0, 100, 16)},
+        // Near the left edge: the time box goes right of the bar.
+        {20, 50, Rect(340, 51, 400, 67), Rect(21, 0, 81, 16)},
+        // Bar within the box's height from the top: the time box goes to the bottom.
+        {100, 10, Rect(340, 11, 400, 27), Rect(40, 184, 100, 200)},
+    };
+    for (auto const& c : cases) {
+        EXPECT_EQ(c.value, graphValueBox(Point(c.x, c.y), box, client)) << c.x << "," << c.y;
+        EXPECT_EQ(c.time, graphTimeBox(Point(c.x, c.y), box, client)) << c.x << "," << c.y;
+    }
+}
 
 } // namespace

@@ -1,7 +1,7 @@
 // The bar arithmetic of graphs. value × scale can need 96 bits; rather than
 // rely on a 128-bit type (the 32-bit build has none), the product is built in
 // two 64-bit halves and divided by shifting.
-#include "widgets/graph_bars.h"
+#include "widgets/graph_geometry.h"
 
 namespace {
 
@@ -54,4 +54,28 @@ int graphBarTop(unsigned long long value, unsigned long long maximum, int span) 
 
 bool graphDrawsBars(int clientHeight, unsigned long long maximum) {
     return clientHeight >= GRAPH_MIN_BAR_HEIGHT && maximum != 0;
+}
+
+int graphFirstGridX(int width, unsigned int rangeEnd, int step) {
+    return width - static_cast<int>(rangeEnd % 5) * step;
+}
+
+Rect graphValueBox(Point const& hit, Point const& box, Point const& client) {
+    int left = client.x - box.x;
+    if (left < hit.x)
+        left = hit.x - box.x - 3;
+    int top = hit.y + 1;
+    if (top + box.y > client.y)
+        top = hit.y - box.y;
+    return Rect(Point(left, top), box);
+}
+
+Rect graphTimeBox(Point const& hit, Point const& box, Point const& client) {
+    int left = hit.x - box.x;
+    if (left < 0)
+        left = hit.x + 1;
+    int top = 0;
+    if (hit.y < box.y)
+        top = client.y - box.y;
+    return Rect(Point(left, top), box);
 }
