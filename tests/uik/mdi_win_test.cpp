@@ -58,6 +58,8 @@ protected:
     void SetUp() override {
         // Keys here reach the MDI filter alone.
         setMessageFilter(KeyNavigationFilter, nullptr);
+        // The real pointer stays off the panes: only posted input reaches them.
+        SetCursorPos(5, 5);
         setDPI(96);
         top = new gui::TestTop(WS_POPUP | WS_CLIPCHILDREN);
         workspace = createMDIWorkspace();
@@ -70,6 +72,7 @@ protected:
     void TearDown() override {
         gui::setModifiers(false, false);
         setAlt(false);
+        ReleaseCapture();
         top->destroy();
         gui::loop();
         top = nullptr;
