@@ -321,3 +321,61 @@ TEST_F(MapDeviceTest, TwoUsersOfAPathShareOneMap) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MapDeviceTest, TableTicksGrowTheCounterByVaryingStepsAndNotify) {
+    devsim::TableConfig config;
+    config.objects = 5;
+    start(config);
+    open(createObjectMap(makeItem, PATH, true, 0));
+    unsigned int counter = table->order().front();
+    unsigned int last = table->valueOf(counter);
+    std::vector<unsigned int> others;
+    for (unsigned int id : table->order())
+        others.push_back(id == counter ? 0 : table->valueOf(id));
+    std::vector<unsigned int> steps;
+    unsigned int before = events->count(CONTAINER_CHANGED);
+    for (int i = 0; i < 4; ++i) {
+        table->tick();
+        pump();
+        unsigned int now = table->valueOf(counter);
+        steps.push_back(now - last);
+        last = now;
+    }
+    EXPECT_EQ(before + 4, events->count(CONTAINER_CHANGED));
+    for (unsigned int step : steps)
+        EXPECT_GT(step, 0u);
+    EXPECT_NE(steps[0], steps[1]);
+    EXPECT_NE(steps[1], steps[2]);
+    std::vector<unsigned int> after;
+    for (unsigned int id : table->order())
+        after.push_back(id == counter ? 0 : table->valueOf(id));
+    EXPECT_EQ(others, after) << "only the counter moves";
+}
+
+TEST(TableOptions, TickTakesMilliseconds) {
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+        unsigned int tickMs;
+    } cases[] = {
+        {{"--table-tick", "250"}, true, 250},
+        {{"--table-tick", "0"}, false, 0},
+        {{"--table-tick", "x"}, false, 0},
+        {{"--table-tick"}, false, 0},
+    };
+    for (auto const& c : cases) {
+        std::vector<std::string> args = c.args;
+        devsim::TableConfig config;
+        bool wanted = false;
+        std::string error;
+        EXPECT_EQ(c.ok, devsim::takeTableOptions(args, config, wanted, error)) << c.args[0];
+        if (c.ok)
+            EXPECT_EQ(c.tickMs, config.tickMs);
+        else
+            EXPECT_FALSE(error.empty());
+    }
+}
+
+} // namespace

@@ -39,6 +39,8 @@ struct Client {
     unsigned int number;
     std::unique_ptr<devsim::DeviceSession> session;
     std::vector<unsigned char> pending;
+    // The session's table, when the device has one (the session owns it).
+    devsim::TableService* table;
 };
 
 void usage() {
@@ -52,7 +54,7 @@ void usage() {
             "              [--table-context] [--table-ordered] [--table-credit]\n"
             "              [--table-refuse-writes] [--table-notify-batch N]\n"
             "              [--table-churn N] [--table-container S:N] [--table-measure]\n"
-            "              [--table-hostile repeat|stale|endless]\n"
+            "              [--table-hostile repeat|stale|endless] [--table-tick MS]\n"
             "              [--settings-read-only] [--action-polls N] [--action-close-at-poll N]\n"
             "              [--query-results N] [--query-rounds N] [--setup-fail-step N]\n"
             "              [--doit-fail]\n"
@@ -385,6 +387,7 @@ int main(int argc, char** argv) {
     if (v6 >= 0)
         listeners.push_back(v6);
     // The services every session of the device offers.
+    devsim::TableService* addedTable = nullptr;
     auto addServices = [&](devsim::DeviceSession& session) {
         if (legacyWanted) {
             devsim::LegacyDevice* device = new devsim::LegacyDevice(legacy);
@@ -392,8 +395,7 @@ int main(int argc, char** argv) {
             session.addChannelService(device);
             session.setMessageSender(device);
         }
-        if (tableWanted)
-            devsim::addTableServices(session, table);
+        addedTable = tableWanted ? devsim::addTableServices(session, table) : nullptr;
         devsim::addModelServices(session, models);
         if (filesWanted) {
             devsim::FileService* service = new devsim::FileService(files);
@@ -415,6 +417,7 @@ int main(int argc, char** argv) {
 
     std::vector<Client> clients;
     unsigned int accepted = 0;
+    auto nextTick = std::chrono::steady_clock::now() + std::chrono::milliseconds(table.tickMs);
     for (;;) {
         std::vector<pollfd> watch;
         for (int fd : listeners)
@@ -424,7 +427,15 @@ int main(int argc, char** argv) {
                 pollfd{c.fd, static_cast<short>(POLLIN | (c.pending.empty() ? 0 : POLLOUT)), 0});
         if (macSide.fd >= 0)
             watch.push_back(pollfd{macSide.fd, POLLIN, 0});
-        if (poll(watch.data(), watch.size(), macSide.fd >= 0 ? 20 : -1) < 0) {
+        int timeout = macSide.fd >= 0 ? 20 : -1;
+        if (table.tickMs > 0) {
+            long long left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 nextTick - std::chrono::steady_clock::now())
+                                 .count();
+            int wait = static_cast<int>(left < 0 ? 0 : left);
+            timeout = timeout < 0 || wait < timeout ? wait : timeout;
+        }
+        if (poll(watch.data(), watch.size(), timeout) < 0) {
             if (errno == EINTR)
                 continue;
             perror("devsim: poll");
@@ -448,11 +459,19 @@ int main(int argc, char** argv) {
             // acknowledgement would add its delay to every reply.
             int noDelay = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-            Client client{fd, ++accepted, std::make_unique<devsim::DeviceSession>(config), {}};
+            Client client{
+                fd, ++accepted, std::make_unique<devsim::DeviceSession>(config), {}, nullptr};
             addServices(*client.session);
+            client.table = addedTable;
             say(client.number, "connection accepted");
             clients.push_back(std::move(client));
             events.push_back(0);
+        }
+        if (table.tickMs > 0 && std::chrono::steady_clock::now() >= nextTick) {
+            nextTick += std::chrono::milliseconds(table.tickMs);
+            for (Client& c : clients)
+                if (c.table && c.session->loggedIn())
+                    c.table->tick();
         }
         bool ended = false;
         for (size_t i = 0; i < clients.size();) {

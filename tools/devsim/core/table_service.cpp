@@ -26,7 +26,7 @@ std::string defaultName(unsigned int id) {
 
 TableService::TableService(TableConfig const& config)
     : m_config(config), m_session(nullptr), m_nextId(1), m_churned(false), m_production(0),
-      m_batches(0), m_loadedInThisLoad(0), m_hostileReplies(0) {
+      m_batches(0), m_loadedInThisLoad(0), m_hostileReplies(0), m_ticks(0) {
     if (m_config.objects > MOST_OBJECTS)
         m_config.objects = MOST_OBJECTS;
     if (m_config.batch == 0)
@@ -358,6 +358,21 @@ void TableService::setValue(unsigned int id, unsigned int value, bool send) {
         flush();
 }
 
+void TableService::tick() {
+    if (m_rows.empty())
+        return;
+    ++m_ticks;
+    // Steps of 1 to 1000 in a fixed, uneven sequence, so rates vary.
+    unsigned int step = 1 + (m_ticks * 7919u) % 1000;
+    auto counter = m_rows.begin();
+    setValue(counter->first, counter->second.value + step);
+}
+
+unsigned int TableService::valueOf(unsigned int id) const {
+    auto it = m_rows.find(id);
+    return it == m_rows.end() ? 0 : it->second.value;
+}
+
 unsigned int TableService::addObject(std::string const& name, unsigned int value) {
     unsigned int id = m_nextId++;
     m_rows[id] = Row{name, value};
@@ -533,6 +548,8 @@ bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool&
             ok = number(value, 100000, config.notifyBatch) && config.notifyBatch > 0;
         else if (option == "--table-churn")
             ok = number(value, MOST_OBJECTS, config.churn);
+        else if (option == "--table-tick")
+            ok = number(value, 3600000, config.tickMs) && config.tickMs > 0;
         else if (option == "--table-container") {
             size_t colon = value.find(':');
             unsigned int subId = 0, count = 0;
@@ -566,8 +583,9 @@ bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool&
     return true;
 }
 
-void addTableServices(DeviceSession& session, TableConfig const& config) {
-    session.addService(new TableService(config));
+TableService* addTableServices(DeviceSession& session, TableConfig const& config) {
+    TableService* table = new TableService(config);
+    session.addService(table);
     for (auto const& container : config.containers) {
         TableConfig sub(config);
         sub.containers.clear();
@@ -575,6 +593,7 @@ void addTableServices(DeviceSession& session, TableConfig const& config) {
         sub.objects = container.second;
         session.addService(new TableService(sub));
     }
+    return table;
 }
 
 } // namespace devsim

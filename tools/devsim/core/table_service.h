@@ -57,6 +57,8 @@ struct TableConfig {
     unsigned int notifyBatch = 50;
     // After the first completed load, change this many objects and notify.
     unsigned int churn = 0;
+    // Every this many milliseconds (0: never) the counter object grows.
+    unsigned int tickMs = 0;
     // Tables of containers below the path: {sub-id, objects}, each a table
     // of its own at the path followed by the sub-id.
     std::vector<std::pair<unsigned int, unsigned int>> containers;
@@ -75,6 +77,10 @@ public:
     bool removeObject(unsigned int id);
     // Sends what the subscribers' credit allows.
     void flush();
+    // One tick of the counter: the first object's value grows by a step that
+    // varies from tick to tick, and subscribers hear of it.
+    void tick();
+    unsigned int valueOf(unsigned int id) const;
 
     TableConfig& config() { return m_config; }
     unsigned int size() const { return m_rows.size(); }
@@ -134,6 +140,7 @@ private:
     unsigned int m_batches;
     unsigned int m_loadedInThisLoad;
     unsigned int m_hostileReplies;
+    unsigned int m_ticks;
 };
 
 // What producing one whole load costs the device without a client: every
@@ -149,11 +156,13 @@ ProductionFigures measureTableProduction(TableConfig const& config);
 // Reads the table options (--table-objects N, --table-path A.B.C,
 // --table-batch N, --table-context, --table-ordered, --table-credit,
 // --table-refuse-writes, --table-notify-batch N, --table-churn N,
-// --table-container S:N, --table-hostile repeat|stale|endless) out of the
+// --table-container S:N, --table-hostile repeat|stale|endless,
+// --table-tick MS) out of the
 // arguments; the others are left. False with a message for a bad value.
 bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool& wanted,
                       std::string& error);
-// The table and one table per container, as services for a session.
-void addTableServices(DeviceSession& session, TableConfig const& config);
+// The table and one table per container, as services for a session; the
+// table itself is returned (the session owns it).
+TableService* addTableServices(DeviceSession& session, TableConfig const& config);
 
 } // namespace devsim
