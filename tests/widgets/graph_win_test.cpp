@@ -4,50 +4,16 @@
 // the graph.png screenshot of two curves with the read-out held.
 #include <windows.h>
 
-#include "uik/app.h"
+#include "widget_gui.h"
 #include "widgets/graph.h"
 #include "widgets/graph_model.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <vector>
 
 namespace {
-
-void pump(int ms = 0) {
-    DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
-            processNextMessage();
-        if (ms)
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (GetTickCount() - start < static_cast<DWORD>(ms));
-}
-
-// A shown top-level window whose one child fills it.
-class Host : public IWindow {
-public:
-    void realize(IWindow*) override {
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            createWindowClass("graphtest_host", 0, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
-                              nullptr, 0, 0);
-        }
-        createWindow(nullptr, "graphtest_host", WS_POPUP, 0, nullptr);
-    }
-    bool isTopWindow() override { return true; }
-    void layout() override {
-        if (IWindow* child = getChild(nullptr))
-            child->setBounds(nullptr, getClientAreaBounds(), 0);
-    }
-};
 
 // Passes everything to a sliding model, counting snapshots and keeping the
 // window it was given.
@@ -81,29 +47,24 @@ public:
 class GraphWindow : public ::testing::Test {
 protected:
     void open(IGraph* graph, int width, int height) {
-        host = new Host();
+        host = new wgui::Host(Rect(Point(60, 60), Point(width, height)));
+        host->fillWithChild = true;
         host->add(graph);
-        host->create(nullptr);
-        host->setBounds(nullptr, Rect(Point(60, 60), Point(width, height)), 0);
-        SetForegroundWindow(host->getHandle());
-        UpdateWindow(host->getHandle());
-        pump(30);
+        wgui::open(host);
+        wgui::pumpFor(30);
     }
     void TearDown() override {
         if (host)
             host->destroy();
-        pump();
+        wgui::pump();
     }
 
     COLORREF pixel(IWindow* window, int x, int y) {
         UpdateWindow(window->getHandle());
-        HDC dc = GetDC(window->getHandle());
-        COLORREF c = GetPixel(dc, x, y);
-        ReleaseDC(window->getHandle(), dc);
-        return c;
+        return wgui::pixelAt(window->getHandle(), Point(x, y));
     }
 
-    Reference<Host> host;
+    Reference<wgui::Host> host;
 };
 
 const Color Red(220, 0, 0);
@@ -160,72 +121,16 @@ TEST_F(GraphWindow, HeldPictureTakesNoSnapshot) {
     open(graph, 300, 120);
     HWND hwnd = graph->getHandle();
     PostMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 60));
-    pump(20);
+    wgui::pumpFor(20);
     int held = model->snapshots;
     model->setValue(0, 50, 999);
     graph->invalidate(false);
     PostMessageA(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 40));
-    pump(20);
+    wgui::pumpFor(20);
     EXPECT_EQ(held, model->snapshots);
     PostMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(200, 40));
-    pump(20);
+    wgui::pumpFor(20);
     EXPECT_GT(model->snapshots, held);
-}
-
-bool writePNG(HWND hwnd, std::string const& path) {
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    int w = rc.right, h = rc.bottom;
-    HDC dc = GetDC(hwnd);
-    std::vector<unsigned char> raw;
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < w; ++x) {
-            COLORREF c = GetPixel(dc, x, y);
-            raw.insert(raw.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
-        }
-    }
-    ReleaseDC(hwnd, dc);
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<unsigned char> packed(size);
-    if (compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size())) != Z_OK)
-        return false;
-    packed.resize(size);
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    auto chunk = [&png](char const* type, std::vector<unsigned char> const& data) {
-        unsigned int n = static_cast<unsigned int>(data.size());
-        png.insert(png.end(),
-                   {static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
-                    static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)});
-        size_t start = png.size();
-        png.insert(png.end(), type, type + 4);
-        png.insert(png.end(), data.begin(), data.end());
-        uLong crc = crc32(0, png.data() + start, static_cast<uInt>(png.size() - start));
-        png.insert(png.end(),
-                   {static_cast<unsigned char>(crc >> 24), static_cast<unsigned char>(crc >> 16),
-                    static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)});
-    };
-    std::vector<unsigned char> header = {0,
-                                         0,
-                                         static_cast<unsigned char>(w >> 8),
-                                         static_cast<unsigned char>(w),
-                                         0,
-                                         0,
-                                         static_cast<unsigned char>(h >> 8),
-                                         static_cast<unsigned char>(h),
-                                         8,
-                                         2,
-                                         0,
-                                         0,
-                                         0};
-    chunk("IHDR", header);
-    chunk("IDAT", packed);
-    chunk("IEND", {});
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(png.data(), png.size(), 1, f) == 1;
-    return std::fclose(f) == 0 && ok;
 }
 
 TEST_F(GraphWindow, ScreenshotWithTwoCurvesAndTheReadoutHeld) {
@@ -245,12 +150,10 @@ TEST_F(GraphWindow, ScreenshotWithTwoCurvesAndTheReadoutHeld) {
     int x = client.width() - 3 * (client.width() / 9) - 2;
     PostMessageA(graph->getHandle(), WM_LBUTTONDOWN, MK_LBUTTON,
                  MAKELPARAM(x, client.height() / 2));
-    pump(30);
-    std::string dir = std::string(TOLVEX_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(writePNG(graph->getHandle(), dir + "/graph.png"));
+    wgui::pumpFor(30);
+    EXPECT_TRUE(wgui::saveClientPNG(graph->getHandle(), wgui::screenshotDir() + "/graph.png"));
     PostMessageA(graph->getHandle(), WM_LBUTTONUP, 0, MAKELPARAM(x, client.height() / 2));
-    pump(20);
+    wgui::pumpFor(20);
 }
 
 } // namespace
