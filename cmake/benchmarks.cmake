@@ -31,7 +31,9 @@ foreach(f IN LISTS BENCH_FILES)
     endif()
     get_filename_component(name "${f}" NAME_WE)
     add_executable(${name} "${f}")
-    target_compile_options(${name} PRIVATE ${TOLVEX_WARNINGS})
+    # Without RTTI, as the program and the tests: a benchmark may derive from
+    # the program's classes.
+    target_compile_options(${name} PRIVATE ${TOLVEX_WARNINGS} -fno-rtti)
     target_compile_definitions(${name} PRIVATE TOLVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tools")
     target_link_libraries(${name} PRIVATE tolvex ${TOLVEX_DEVSIM_CORE} ${libs} benchmark::benchmark)
