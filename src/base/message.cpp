@@ -7,10 +7,15 @@ namespace kx {
 
 // --- list nodes ---
 
-void freeNode(Node* n) {
-    withListType(n->key, [n](auto t) {
+void freeNode(Node* n, Arena const* arena) {
+    withListType(n->key, [n, arena](auto t) {
         typedef typename decltype(t)::type T;
-        delete static_cast<TypedNode<T>*>(n);
+        TypedNode<T>* typed = static_cast<TypedNode<T>*>(n);
+        forgetIfLent(arena, typed->value);
+        if (arena && arena->holds(typed))
+            typed->~TypedNode<T>();
+        else
+            delete typed;
     });
 }
 
@@ -56,10 +61,10 @@ template <class T> bool valueEquals(vector<T> const& a, vector<T> const& b) {
     return true;
 }
 
-void freeList(Node* head) {
+void freeList(Node* head, Arena const* arena) {
     while (head) {
         Node* next = head->next;
-        freeNode(head);
+        freeNode(head, arena);
         head = next;
     }
 }
@@ -113,12 +118,12 @@ bool nodeValueEquals(Node const* a, Node const* b) {
     return equal;
 }
 
-void removeNode(Node*& head, unsigned int key) {
+void removeNode(Node*& head, unsigned int key, Arena const* arena) {
     for (Node** link = &head; *link; link = &(*link)->next) {
         if ((*link)->key == key) {
             Node* n = *link;
             *link = n->next;
-            freeNode(n);
+            freeNode(n, arena);
             return;
         }
     }
@@ -127,10 +132,31 @@ void removeNode(Node*& head, unsigned int key) {
 // --- the body ---
 
 message::Body::~Body() {
-    delete boolTable;
-    freeList(values);
-    freeList(arrays);
+    if (boolTable && arena && arena->holds(boolTable))
+        boolTable->~HashTable();
+    else
+        delete boolTable;
+    freeList(values, arena);
+    freeList(arrays, arena);
     delete pending;
+}
+
+void message::Body::destroy(Body* body) {
+    Arena* arena = body->arena;
+    if (body->allInArena) {
+        // Nothing to free one by one; the tables and lists need no destructor.
+        delete body->pending;
+        arena->destroy();
+        return;
+    }
+    if (arena && arena->holds(body)) {
+        body->~Body();
+        arena->destroy();
+        return;
+    }
+    delete body;
+    if (arena)
+        arena->destroy();
 }
 
 message::Body* message::Body::empty() {
@@ -161,21 +187,22 @@ bool* message::Body::findBool(unsigned int key) const {
     return boolTable ? boolTable->find(key) : nullptr;
 }
 
-bool& message::Body::editBool(unsigned int key) {
+bool& message::Body::editBool(unsigned int key, Arena* from) {
     if (singleBoolKey == key)
         return singleBoolValue;
     if (singleBoolKey == FREE_BOOL) {
         if (boolTable)
-            return boolTable->findOrInsert(key);
+            return boolTable->findOrInsert(key, from);
         singleBoolKey = key;
         singleBoolValue = false;
         return singleBoolValue;
     }
     // A second bool: both move into a table and the single slot stays free.
-    boolTable = new HashTable<bool>();
-    boolTable->findOrInsert(singleBoolKey) = singleBoolValue;
+    boolTable = from ? new (from->allocate(sizeof(HashTable<bool>))) HashTable<bool>()
+                     : new HashTable<bool>();
+    boolTable->findOrInsert(singleBoolKey, from) = singleBoolValue;
     singleBoolKey = FREE_BOOL;
-    return boolTable->findOrInsert(key);
+    return boolTable->findOrInsert(key, from);
 }
 
 void message::Body::removeBool(unsigned int key) {
@@ -192,8 +219,7 @@ void retain(message::Body* b) {
 }
 
 void release(message::Body* b) {
-    if (--b->refs <= 0)
-        delete b;
+    message::Body::release(b);
 }
 
 } // namespace
@@ -210,11 +236,14 @@ message::message(message const& other) : body_(other.body_) {
         detach();
 }
 
-message::message(unsigned char const* data, unsigned int length) : body_(new Body()) {
+// unflatten gives the empty body's handle a body made for the parse.
+message::message(unsigned char const* data, unsigned int length) : body_(Body::empty()) {
+    retain(body_);
     unflatten(data, length, 0);
 }
 
-message::message(vector<unsigned char> const& b) : body_(new Body()) {
+message::message(vector<unsigned char> const& b) : body_(Body::empty()) {
+    retain(body_);
     unflatten(b.data(), b.size(), 0);
 }
 
@@ -242,8 +271,10 @@ message& message::operator=(vector<unsigned char> const& b) {
 }
 
 void message::detach() {
-    if (body_->refs <= 1)
+    if (body_->refs <= 1) {
+        body_->allInArena = false; // a write follows
         return;
+    }
     Body* fresh = body_ == Body::empty() ? new Body() : Body::copyOf(*body_);
     release(body_);
     body_ = fresh;
@@ -524,23 +555,23 @@ void message::removeU32(u32_id key) {
 
 void message::removeValue(unsigned int key) {
     detach();
-    removeNode(body_->values, key);
+    removeNode(body_->values, key, body_->arena);
 }
 
 void message::removeArray(unsigned int key) {
     detach();
-    removeNode(body_->arrays, key);
+    removeNode(body_->arrays, key, body_->arena);
 }
 
 namespace {
 
-void removeMatchingNodes(Node*& head, unsigned int pattern, unsigned int mask) {
+void removeMatchingNodes(Node*& head, unsigned int pattern, unsigned int mask, Arena const* arena) {
     Node** link = &head;
     while (*link) {
         Node* n = *link;
         if ((n->key & mask) == pattern) {
             *link = n->next;
-            freeNode(n);
+            freeNode(n, arena);
         } else {
             link = &n->next;
         }
@@ -567,8 +598,8 @@ void message::removeMatching(unsigned int pattern, unsigned int mask) {
     for (unsigned int i = 0; u.slots && i < u.capacity; ++i)
         if (u.isLive(u.slots[i].key) && (u.slots[i].key & mask) == pattern)
             u.remove(u.slots[i].key);
-    removeMatchingNodes(b.values, pattern, mask);
-    removeMatchingNodes(b.arrays, pattern, mask);
+    removeMatchingNodes(b.values, pattern, mask, b.arena);
+    removeMatchingNodes(b.arrays, pattern, mask, b.arena);
 }
 
 // --- merge and comparison ---

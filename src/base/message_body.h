@@ -2,11 +2,23 @@
 // values, the value and array lists, the single bool slot, the pending bytes
 // of a keep-raw parse, the reference count and the unshareable flag. Shared by
 // the message, byte-form and dump sources only.
+//
+// A parse builds its fields in an arena (base/arena.h): the body made for a
+// parse lives in the arena's first block, and the parse takes its tables,
+// list nodes and the blocks of its strings and vectors from the arena too.
+// Those pieces are never freed one by one: a removal or a replacement leaves
+// them to the arena, which goes with the body. A write through the accessors
+// first gives a lent string or vector a heap copy of its own, so every
+// reference the accessors hand out behaves as it does on a body built by
+// the setters.
 #pragma once
 
+#include "base/arena.h"
 #include "base/message.h"
 
+#include <new>
 #include <string.h>
+#include <type_traits>
 
 namespace kx {
 
@@ -25,18 +37,33 @@ template <class V> struct HashTable {
     Slot* slots = nullptr;
     unsigned int capacity = INITIAL_CAPACITY;
     unsigned int count = 0;
+    bool slotsInArena = false;
 
     HashTable() = default;
     HashTable(HashTable const&) = delete;
     HashTable& operator=(HashTable const&) = delete;
-    ~HashTable() { delete[] slots; }
+    ~HashTable() { releaseSlots(); }
 
     static bool isLive(unsigned int key) { return key < DELETED; }
 
-    // Same capacity, same slot layout.
+    // The first slot a key probes. The usual capacities are spelt out as
+    // constants: the compiler then divides by multiplying.
+    static unsigned int home(unsigned int key, unsigned int capacity) {
+        switch (capacity) {
+        case INITIAL_CAPACITY:
+            return key % INITIAL_CAPACITY;
+        case 2 * INITIAL_CAPACITY:
+            return key % (2 * INITIAL_CAPACITY);
+        case 4 * INITIAL_CAPACITY:
+            return key % (4 * INITIAL_CAPACITY);
+        default:
+            return key % capacity;
+        }
+    }
+
+    // Same capacity, same slot layout, slots on the heap.
     void copyFrom(HashTable const& other) {
-        delete[] slots;
-        slots = nullptr;
+        releaseSlots();
         capacity = other.capacity;
         count = other.count;
         if (other.slots) {
@@ -48,7 +75,7 @@ template <class V> struct HashTable {
     Slot* findSlot(unsigned int key) const {
         if (!slots)
             return nullptr;
-        unsigned int i = key % capacity;
+        unsigned int i = home(key, capacity);
         for (unsigned int n = 0; n < capacity; ++n) {
             if (slots[i].key == key)
                 return &slots[i];
@@ -65,15 +92,16 @@ template <class V> struct HashTable {
         return s ? &s->value : nullptr;
     }
 
-    // Grows before probing, even when the key is already present.
-    V& findOrInsert(unsigned int key) {
+    // Grows before probing, even when the key is already present. New slot
+    // arrays come from the arena when one is given (a parse), else the heap.
+    V& findOrInsert(unsigned int key, Arena* from = nullptr) {
         if (!slots)
-            allocate(capacity);
+            allocate(capacity, from);
         else if (count + 1 > capacity / 2 + capacity / 16)
-            grow();
+            grow(from);
         Slot* firstDeleted = nullptr;
         Slot* stop = nullptr;
-        unsigned int i = key % capacity;
+        unsigned int i = home(key, capacity);
         for (unsigned int n = 0; n < capacity; ++n) {
             Slot& s = slots[i];
             if (s.key == key)
@@ -113,22 +141,32 @@ template <class V> struct HashTable {
     }
 
 private:
-    void allocate(unsigned int n) {
-        slots = new Slot[n];
+    void allocate(unsigned int n, Arena* from) {
+        slots = from ? static_cast<Slot*>(from->allocate(n * sizeof(Slot))) : new Slot[n];
+        slotsInArena = from != nullptr;
         for (unsigned int i = 0; i < n; ++i)
             slots[i].key = EMPTY;
         capacity = n;
         count = 0;
     }
 
-    void grow() {
+    void releaseSlots() {
+        if (!slotsInArena)
+            delete[] slots;
+        slots = nullptr;
+        slotsInArena = false;
+    }
+
+    void grow(Arena* from) {
         Slot* old = slots;
+        bool oldInArena = slotsInArena;
         unsigned int oldCapacity = capacity;
-        allocate(capacity * 2);
+        allocate(capacity * 2, from);
         for (unsigned int i = 0; i < oldCapacity; ++i)
             if (isLive(old[i].key))
                 findOrInsert(old[i].key) = old[i].value;
-        delete[] old;
+        if (!oldInArena)
+            delete[] old;
     }
 };
 
@@ -204,6 +242,50 @@ inline Node* findNode(Node* head, unsigned int key) {
     return nullptr;
 }
 
+// --- values lent blocks of a body's arena: strings and vectors ---
+
+template <class T> struct IsLendable { static bool const value = false; };
+template <> struct IsLendable<string> { static bool const value = true; };
+template <class T> struct IsLendable<vector<T>> { static bool const value = true; };
+
+inline void const* storageOf(string const& s) {
+    return s.data();
+}
+template <class T> void const* storageOf(vector<T> const& v) {
+    return v.data();
+}
+
+// True when the value's storage lies in the arena (a null arena lends nothing).
+template <class T> bool isLent(Arena const* arena, T const& v) {
+    if constexpr (IsLendable<T>::value) {
+        void const* p = storageOf(v);
+        return arena && p && arena->holds(p);
+    } else {
+        return false;
+    }
+}
+
+// Lets a lent value go without freeing anything (the arena keeps its blocks);
+// other values are left as they are.
+template <class T> void forgetIfLent(Arena const* arena, T& v) {
+    if constexpr (IsLendable<T>::value) {
+        if (isLent(arena, v))
+            Arena::forget(v);
+    }
+}
+
+// Gives a lent value a heap copy of its own, before a write through the
+// accessors (a lent array's items are lent with it and copied with it).
+template <class T> void ownValue(Arena const* arena, T& v) {
+    if constexpr (IsLendable<T>::value) {
+        if (isLent(arena, v)) {
+            T copy(v);
+            Arena::forget(v);
+            v = static_cast<T&&>(copy);
+        }
+    }
+}
+
 struct message::Body {
     HashTable<bool>* boolTable = nullptr; // made when two bools are held at once
     HashTable<unsigned int> u32Table;
@@ -214,6 +296,11 @@ struct message::Body {
     vector<unsigned char>* pending = nullptr;
     int refs = 1;
     bool unshareable = false;
+    // The arena the parses into this body took their pieces from, or null.
+    Arena* arena = nullptr;
+    // Every piece but the pending bytes lies in the arena: a body made for a
+    // parse that nothing has written to since (its death frees one block).
+    bool allInArena = false;
 
     static unsigned int const FREE_BOOL = 0xFFFFFFFFu;
 
@@ -226,12 +313,23 @@ struct message::Body {
     static Body* empty();
     // A fresh body with the fields of other (lists in reverse order).
     static Body* copyOf(Body const& other);
+    // A fresh body in the first block of a new arena with room for a parse
+    // of length bytes.
+    static Body* forParse(unsigned int length);
+    // Frees the body with everything it owns, its arena included.
+    static void destroy(Body* body);
+    // One reference less; the body is destroyed at zero.
+    static void release(Body* body) {
+        if (--body->refs <= 0)
+            destroy(body);
+    }
 
     unsigned int boolCount() const {
         return singleBoolKey != FREE_BOOL ? 1 : boolTable ? boolTable->count : 0;
     }
     bool* findBool(unsigned int key) const;
-    bool& editBool(unsigned int key);
+    // A parse passes its arena for what it adds; the accessors pass nothing.
+    bool& editBool(unsigned int key, Arena* from = nullptr);
     void removeBool(unsigned int key);
     template <class Fn> void forEachBool(Fn&& fn) const {
         if (singleBoolKey != FREE_BOOL)
@@ -240,23 +338,34 @@ struct message::Body {
             boolTable->forEach(fn);
     }
 
-    // Find or push a node at the front of its list.
-    template <class T> T& edit(Node*& head, unsigned int key) {
-        if (Node* n = findNode(head, key))
+    // Find or push a node at the front of its list. The accessors (no arena)
+    // get a value of their own to write to; a parse (its arena given) takes
+    // new nodes from the arena and refills the value itself.
+    template <class T> T& edit(Node*& head, unsigned int key, Arena* from = nullptr) {
+        if (Node* n = findNode(head, key)) {
+            if (!from)
+                ownValue(arena, nodeValue<T>(n));
             return nodeValue<T>(n);
-        TypedNode<T>* n = new TypedNode<T>();
+        }
+        TypedNode<T>* n =
+            from ? new (from->allocate(sizeof(TypedNode<T>))) TypedNode<T>() : new TypedNode<T>();
         n->key = key;
         n->next = head;
         head = n;
         return n->value;
     }
-    template <class T> T& editValue(unsigned int key) { return edit<T>(values, key); }
-    template <class T> T& editArray(unsigned int key) { return edit<T>(arrays, key); }
+    template <class T> T& editValue(unsigned int key, Arena* from = nullptr) {
+        return edit<T>(values, key, from);
+    }
+    template <class T> T& editArray(unsigned int key, Arena* from = nullptr) {
+        return edit<T>(arrays, key, from);
+    }
 };
 
-void freeNode(Node* n);
+// Frees a node and its value; what lies in the arena is left to it.
+void freeNode(Node* n, Arena const* arena);
 Node* cloneNode(Node const* n);
 bool nodeValueEquals(Node const* a, Node const* b);
-void removeNode(Node*& head, unsigned int key);
+void removeNode(Node*& head, unsigned int key, Arena const* arena);
 
 } // namespace kx

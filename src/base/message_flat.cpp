@@ -306,48 +306,98 @@ private:
     unsigned char const* end_;
 };
 
-bool readItem(Reader& r, bool& v) {
-    unsigned int b;
-    if (!r.u8(b))
-        return false;
-    v = b != 0;
-    return true;
-}
-bool readItem(Reader& r, unsigned int& v) {
-    return r.u32(v);
-}
-bool readItem(Reader& r, unsigned long long& v) {
-    unsigned char const* at;
-    if (!r.take(8, at))
-        return false;
-    v = read64(at);
-    return true;
-}
-bool readItem(Reader& r, addr6& v) {
-    unsigned char const* at;
-    if (!r.take(16, at))
-        return false;
-    memcpy(v.bytes, at, 16);
-    return true;
-}
-bool readBytes(Reader& r, unsigned int n, string& v) {
-    unsigned char const* at;
-    if (!r.take(n, at))
-        return false;
-    v.assign(reinterpret_cast<char const*>(at), n);
-    return true;
-}
-bool readBytes(Reader& r, unsigned int n, bytes& v) {
-    unsigned char const* at;
-    if (!r.take(n, at))
-        return false;
-    v.assign(at, at + n);
-    return true;
-}
-template <class T> bool readItem(Reader& r, T& v) { // string and byte items
-    unsigned int n;
-    return r.u16(n) && readBytes(r, n, v);
-}
+// --- stores into a body that a parse fills ---
+
+// The parse's view of the body: new pieces come from the arena, and strings
+// and vectors are refilled with arena blocks (see message_body.h).
+struct Filler {
+    message::Body& b;
+    Arena& arena;
+
+    bool& boolSlot(unsigned int key) { return b.editBool(key, &arena); }
+    unsigned int& u32Slot(unsigned int key) { return b.u32Table.findOrInsert(key, &arena); }
+    template <class T> T& value(unsigned int key) { return b.editValue<T>(key, &arena); }
+    template <class T> T& array(unsigned int key) { return b.editArray<T>(key, &arena); }
+
+    // Empties a value about to be refilled: a lent one is forgotten, a heap
+    // one (from the accessors, before this parse) freed.
+    // A new field holds nothing to let go (an empty string is never lent, so
+    // its capacity comes from the heap or is 0).
+    static bool holdsNothing(string const& s) { return s.empty() && s.capacity() == 0; }
+    template <class T> static bool holdsNothing(vector<T> const& v) { return !v.data(); }
+    template <class T> void empty(T& v) {
+        if (holdsNothing(v))
+            return;
+        if (isLent(&arena, v))
+            Arena::forget(v);
+        else
+            v = T();
+    }
+    void fill(string& v, unsigned char const* at, unsigned int n) {
+        empty(v);
+        arena.lend(v, reinterpret_cast<char const*>(at), n);
+    }
+    void fill(bytes& v, unsigned char const* at, unsigned int n) {
+        empty(v);
+        if (void* block = arena.lend(v, n))
+            memcpy(block, at, n);
+    }
+
+    // An arena copy of a value that the array's new block takes over.
+    template <class T> void lendCopy(T& to, T const& from) { to = from; }
+    void lendCopy(string& to, string const& from) { arena.lend(to, from.data(), from.length()); }
+    void lendCopy(bytes& to, bytes const& from) {
+        if (void* block = arena.lend(to, from.size()))
+            memcpy(block, from.data(), from.size());
+    }
+
+    // Items read from the wire straight into the arena.
+    bool readItem(Reader& r, bool& v) {
+        unsigned int b;
+        if (!r.u8(b))
+            return false;
+        v = b != 0;
+        return true;
+    }
+    bool readItem(Reader& r, unsigned int& v) { return r.u32(v); }
+    bool readItem(Reader& r, unsigned long long& v) {
+        unsigned char const* at;
+        if (!r.take(8, at))
+            return false;
+        v = read64(at);
+        return true;
+    }
+    bool readItem(Reader& r, addr6& v) {
+        unsigned char const* at;
+        if (!r.take(16, at))
+            return false;
+        memcpy(v.bytes, at, 16);
+        return true;
+    }
+    bool readItem(Reader& r, string& v) {
+        unsigned int n;
+        unsigned char const* at;
+        if (!r.u16(n) || !r.take(n, at))
+            return false;
+        arena.lend(v, reinterpret_cast<char const*>(at), n);
+        return true;
+    }
+    bool readItem(Reader& r, bytes& v) {
+        unsigned int n;
+        unsigned char const* at;
+        if (!r.u16(n) || !r.take(n, at))
+            return false;
+        if (void* block = arena.lend(v, n))
+            memcpy(block, at, n);
+        return true;
+    }
+
+    // Reads count items onto the end of v, which moves into one new arena
+    // block (its items so far copied in). The count is checked against what
+    // is left before anything is allocated; a failed item keeps the ones
+    // before it.
+    template <class T> bool appendItems(Reader& r, unsigned int count, vector<T>& v);
+};
 
 // The least number of input bytes one array item takes.
 unsigned int minItemSize(bool) {
@@ -369,18 +419,33 @@ unsigned int minItemSize(bytes const&) {
     return 2;
 }
 
-// Reads count items onto the end of v; the count is checked against what is
-// left before anything is allocated.
-template <class T> bool appendItems(Reader& r, unsigned int count, vector<T>& v) {
+template <class T> bool Filler::appendItems(Reader& r, unsigned int count, vector<T>& v) {
     if ((unsigned long long)count * minItemSize(T()) > r.left())
         return false;
-    for (unsigned int i = 0; i < count; ++i) {
-        T item = T();
-        if (!readItem(r, item))
-            return false;
-        v.push_back(item);
+    if (count == 0)
+        return true;
+    unsigned int held = v.size();
+    T* items = static_cast<T*>(arena.allocate((held + count) * sizeof(T)));
+    if (isLent(&arena, v)) {
+        // Lent items hold nothing of their own: their bytes move as they are.
+        memcpy(static_cast<void*>(items), v.data(), held * sizeof(T));
+        Arena::forget(v);
+    } else {
+        for (unsigned int i = 0; i < held; ++i)
+            lendCopy(*new (items + i) T(), v[i]);
+        v = vector<T>();
     }
-    return true;
+    unsigned int read = 0;
+    bool ok = true;
+    for (; read < count; ++read) {
+        T* item = new (items + held + read) T();
+        if (!readItem(r, *item)) {
+            ok = false;
+            break;
+        }
+    }
+    arena.lend(v, items, (held + read) * sizeof(T));
+    return ok;
 }
 
 // The length of a field's payload on the wire, checked against what is left.
@@ -431,36 +496,49 @@ bool payloadSize(unsigned int key, Reader r, unsigned int& size) {
     return ok;
 }
 
-// Stores one "M2" field; false on a truncated payload or an invalid tag.
-bool readField(message::Body& b, unsigned int wireKey, Reader& r) {
+// A length-prefixed payload: a one-byte length in the short form, else two.
+bool takeBlob(Reader& r, bool isShort, unsigned char const*& at, unsigned int& n) {
+    return (isShort ? r.u8(n) : r.u16(n)) && r.take(n, at);
+}
+
+// Stores one "M2" field; false on a truncated payload or an invalid tag. The
+// field is created before its payload is read, so a truncated one stays
+// (empty, or with the value it had).
+bool readField(Filler& f, unsigned int wireKey, Reader& r) {
     unsigned int key = storedKey(wireKey);
     bool isShort = (wireKey & KEY_SHORT_FORM) != 0;
-    b.unshareable = true; // the fields are stored through the edit path
+    f.b.unshareable = true; // the fields are stored through the edit path
+    unsigned char const* at;
+    unsigned int n;
     switch (keyTag(key)) {
     case TAG_BOOL:
-        b.editBool(key) = isShort;
+        f.boolSlot(key) = isShort;
         return true;
     case TAG_U32: {
         unsigned int v;
         if (!(isShort ? r.u8(v) : r.u32(v)))
             return false;
-        b.u32Table.findOrInsert(key) = v;
+        f.u32Slot(key) = v;
         return true;
     }
     case TAG_U64:
-        return readItem(r, b.editValue<unsigned long long>(key));
+        return f.readItem(r, f.value<unsigned long long>(key));
     case TAG_ADDR6:
-        return readItem(r, b.editValue<addr6>(key));
+        return f.readItem(r, f.value<addr6>(key));
     case TAG_STRING: {
-        string& v = b.editValue<string>(key);
-        unsigned int n;
-        return (isShort ? r.u8(n) : r.u16(n)) && readBytes(r, n, v);
+        string& v = f.value<string>(key);
+        if (!takeBlob(r, isShort, at, n))
+            return false;
+        f.fill(v, at, n);
+        return true;
     }
     case TAG_RAW:
     case TAG_MESSAGE: {
-        bytes& v = b.editValue<bytes>(key);
-        unsigned int n;
-        return (isShort ? r.u8(n) : r.u16(n)) && readBytes(r, n, v);
+        bytes& v = f.value<bytes>(key);
+        if (!takeBlob(r, isShort, at, n))
+            return false;
+        f.fill(v, at, n);
+        return true;
     }
     default:
         break;
@@ -469,12 +547,12 @@ bool readField(message::Body& b, unsigned int wireKey, Reader& r) {
     bool known = withListType(key, [&](auto t) {
         typedef typename decltype(t)::type T;
         if constexpr (IsVector<T>::value) {
-            T& v = b.editArray<T>(key);
+            T& v = f.array<T>(key);
             unsigned int count;
             if (!r.u16(count))
                 return;
-            v.clear(); // the wire array replaces the stored one
-            ok = appendItems(r, count, v);
+            f.empty(v); // the wire array replaces the stored one
+            ok = f.appendItems(r, count, v);
         }
     });
     return known && ok;
@@ -502,54 +580,59 @@ unsigned int olderFormKey(unsigned int type, unsigned int idWord, bool isArray) 
     return tags[type] | (isArray ? (unsigned int)TAG_ARRAY : 0u) | ns | (idWord & 0xFFFF);
 }
 
-bool readOlderValue(message::Body& b, unsigned int type, unsigned int key, Reader& r) {
+bool readOlderValue(Filler& f, unsigned int type, unsigned int key, Reader& r) {
+    unsigned int n;
+    unsigned char const* at;
     switch (type) {
     case 1: {
         bool v;
-        if (!readItem(r, v))
+        if (!f.readItem(r, v))
             return false;
-        b.editBool(key) = v;
+        f.boolSlot(key) = v;
         return true;
     }
     case 2: {
         unsigned int v;
         if (!r.u32(v))
             return false;
-        b.u32Table.findOrInsert(key) = v;
+        f.u32Slot(key) = v;
         return true;
     }
     case 3: {
         // The last byte is a terminator and not part of the text.
-        unsigned int n;
-        unsigned char const* at;
         if (!r.u16(n) || !r.take(n, at))
             return false;
-        b.editValue<string>(key).assign(reinterpret_cast<char const*>(at), n ? n - 1 : 0);
+        f.fill(f.value<string>(key), at, n ? n - 1 : 0);
         return true;
     }
     default: {
-        unsigned int n;
-        return r.u16(n) && readBytes(r, n, b.editValue<bytes>(key));
+        // The field appears once its length is read, even if its bytes are cut.
+        if (!r.u16(n))
+            return false;
+        bytes& v = f.value<bytes>(key);
+        if (!r.take(n, at))
+            return false;
+        f.fill(v, at, n);
+        return true;
     }
     }
 }
 
-bool readOlderArray(message::Body& b, unsigned int type, unsigned int key, unsigned int count,
-                    Reader& r) {
-    b.unshareable = true;
+bool readOlderArray(Filler& f, unsigned int type, unsigned int key, unsigned int count, Reader& r) {
+    f.b.unshareable = true;
     switch (type) {
     case 1:
-        return appendItems(r, count, b.editArray<vector<bool>>(key));
+        return f.appendItems(r, count, f.array<vector<bool>>(key));
     case 2:
-        return appendItems(r, count, b.editArray<vector<unsigned int>>(key));
+        return f.appendItems(r, count, f.array<vector<unsigned int>>(key));
     case 3:
-        return appendItems(r, count, b.editArray<vector<string>>(key));
+        return f.appendItems(r, count, f.array<vector<string>>(key));
     default:
-        return appendItems(r, count, b.editArray<vector<bytes>>(key));
+        return f.appendItems(r, count, f.array<vector<bytes>>(key));
     }
 }
 
-bool readOlderForm(message::Body& b, unsigned char const* data, unsigned int length) {
+bool readOlderForm(Filler& f, unsigned char const* data, unsigned int length) {
     Reader r(data, length);
     unsigned int records;
     r.u16(records);
@@ -563,22 +646,49 @@ bool readOlderForm(message::Body& b, unsigned char const* data, unsigned int len
             return false;
         unsigned int key = olderFormKey(type, read32(header + 1), count != 1);
         bool ok =
-            count == 1 ? readOlderValue(b, type, key, r) : readOlderArray(b, type, key, count, r);
+            count == 1 ? readOlderValue(f, type, key, r) : readOlderArray(f, type, key, count, r);
         if (!ok)
             return false;
     }
     return true; // bytes after the last record are ignored
 }
 
+// The first arena block's room for a parse of length bytes: the body, and
+// twice the input, which holds the tables, nodes and blocks of a typical
+// record or batch; a parse that needs more chains a second block.
+unsigned int parseRoom(unsigned int length) {
+    unsigned int const SLACK = 256;
+    unsigned int room = sizeof(message::Body) + SLACK;
+    return length > (0xFFFFFFFFu - room) / 2 ? 0xFFFFFFFFu - room : room + 2 * length;
+}
+
 } // namespace
+
+message::Body* message::Body::forParse(unsigned int length) {
+    Arena* arena = Arena::create(parseRoom(length));
+    Body* body = new (arena->allocate(sizeof(Body))) Body();
+    body->arena = arena;
+    body->allInArena = true;
+    return body;
+}
 
 bool message::unflatten(unsigned char const* data, unsigned int length, int mode) {
     if (mode < 0 || mode > 2)
         return false;
-    detach();
+    if (length != 0 && body_ == Body::empty()) {
+        // The empty body keeps a reference of its own: never freed here.
+        Body::release(body_);
+        body_ = Body::forParse(length);
+    } else {
+        detach();
+    }
     if (length == 0)
         return true;
     Body& b = *body_;
+    // A body the accessors built takes this parse's pieces in an arena of its own.
+    if (!b.arena)
+        b.arena = Arena::create(parseRoom(length));
+    Filler f{b, *b.arena};
     unsigned char* pendingAt = nullptr;
     if (mode == 1) {
         if (!b.pending)
@@ -594,7 +704,7 @@ bool message::unflatten(unsigned char const* data, unsigned int length, int mode
         if (first != MAGIC) {
             if (first > OLDER_FORM_MAX_RECORDS)
                 return false;
-            return readOlderForm(b, data, length);
+            return readOlderForm(f, data, length);
         }
     }
     while (r.left() >= 4) {
@@ -613,7 +723,7 @@ bool message::unflatten(unsigned char const* data, unsigned int length, int mode
             pendingAt += size;
             continue;
         }
-        if (!readField(b, key, r))
+        if (!readField(f, key, r))
             return false;
     }
     if (r.left() != 0)

@@ -148,6 +148,9 @@ public:
     void allocateBlock(unsigned int n);
 
 private:
+    // Lends blocks of a parsed message's arena to strings (base/arena.h).
+    friend class Arena;
+
     static unsigned int const s_emptyBlock[2];
     static unsigned int* emptyBlock() { return const_cast<unsigned int*>(s_emptyBlock); }
     bool ownsBlock() const { return m_block != s_emptyBlock; }

@@ -34,6 +34,9 @@ public:
     unsigned int byteCapacity() const { return blockSize(m_begin); }
 
 protected:
+    // Lends blocks of a parsed message's arena to vectors (base/arena.h).
+    friend class Arena;
+
     // The doubling growth of push_back: room for max(2 x count, 1) elements.
     void growForPush(unsigned int elementSize);
     // count x elementSize, stopping the process when it passes 32 bits.
