@@ -6,7 +6,8 @@
 // device's table. The device's own work (opening the request, sealing and
 // cutting the reply) is timed apart and left out of the figure.
 //
-//   bench_load [--objects N] [--runs N]
+//   bench_load [--objects N] [--runs N] [--once]
+// --once loads a small table once, so CI keeps the program working.
 #include "base/keys.h"
 #include "base/stream.h"
 #include "crypto/cbc.h"
@@ -33,7 +34,13 @@
 namespace {
 
 unsigned int const BATCH = 1000;
+unsigned int const ONCE_OBJECTS = 2500;
 unsigned int const PATH[] = {24, 1, 0xFFFFFFFFu};
+#ifdef _WIN32
+char const* const PLATFORM = "Windows build";
+#else
+char const* const PLATFORM = "native";
+#endif
 // What the load path must reach natively, in objects per second.
 double const GOAL_OBJECTS_PER_SECOND = 1000000;
 
@@ -239,8 +246,10 @@ int main(int argc, char** argv) {
             objects = (unsigned int)strtoul(argv[++i], nullptr, 10);
         else if (!strcmp(argv[i], "--runs") && i + 1 < argc)
             runs = (unsigned int)strtoul(argv[++i], nullptr, 10);
+        else if (!strcmp(argv[i], "--once"))
+            objects = ONCE_OBJECTS, runs = 1;
         else {
-            fprintf(stderr, "usage: bench_load [--objects N] [--runs N]\n");
+            fprintf(stderr, "usage: bench_load [--objects N] [--runs N] [--once]\n");
             return 2;
         }
     }
@@ -260,8 +269,9 @@ int main(int argc, char** argv) {
             best = f;
     }
     double rate = best.objects / best.programSeconds;
-    printf("SUMMARY\tload, native (objects/s)\t%.0f\t%.0f\t%.2f\t>= 1\t%s\n", rate,
-           GOAL_OBJECTS_PER_SECOND, rate / GOAL_OBJECTS_PER_SECOND,
+    printf("SUMMARY\tload of %u objects, %s (no sockets)\t%.0f objects/s\t%.0f "
+           "objects/s\t%.2fx\t>= 1.00x\t%s\n",
+           objects, PLATFORM, rate, GOAL_OBJECTS_PER_SECOND, rate / GOAL_OBJECTS_PER_SECOND,
            rate >= GOAL_OBJECTS_PER_SECOND ? "met" : "missed");
     return 0;
 }

@@ -1,10 +1,29 @@
 // Throughput of the "M2" byte form: one typical object record of about twenty
 // fields, and a reply carrying a batch of 1,000 such records in STD_OBJS.
+//
+// The reader's goal: the batch unflattened at 1,000 MB/s or more natively,
+// and under Wine within 1.5 times the native time. The native run prints the
+// first; the Windows build run under Wine with --native-mbps (the native
+// figure) prints the second, as SUMMARY lines.
+//   bench_message [--once] [--native-mbps MBPS] [benchmark options]
+// --once runs every case for one iteration, so CI keeps the program working.
 #include "base/message.h"
 
 #include <benchmark/benchmark.h>
 
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
 namespace {
+
+// The native goal in MB/s (10^6 bytes), and the most Wine may take in times
+// the native time.
+double const GOAL_MBPS = 1000;
+double const MOST_WINE_RATIO = 1.5;
 
 unsigned int const BATCH = 1000;
 
@@ -116,8 +135,61 @@ void BM_BatchUnflatten(benchmark::State& state) {
 BENCHMARK(BM_RecordFlatten);
 BENCHMARK(BM_RecordUnflatten);
 BENCHMARK(BM_BatchFlatten)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BatchUnflatten)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BatchUnflatten)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+// Shows every run as the console does, and keeps the fastest batch read.
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    GoalReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(std::vector<Run> const& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (Run const& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred ||
+                run.benchmark_name().find("BM_BatchUnflatten") != 0)
+                continue;
+            auto bytes = run.counters.find("bytes_per_second");
+            if (bytes != run.counters.end() && bytes->second.value / 1e6 > bestMbps)
+                bestMbps = bytes->second.value / 1e6;
+        }
+    }
+    double bestMbps = 0;
+};
+
+void summary(char const* name, double ours, double reference, double ratio, char const* goal,
+             bool met) {
+    printf("SUMMARY\t%s\t%.0f MB/s\t%.0f MB/s\t%.2fx\t%s\t%s\n", name, ours, reference, ratio, goal,
+           met ? "met" : "missed");
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    double nativeMbps = 0;
+    std::vector<char*> args;
+    std::string const once = "--benchmark_min_time=0";
+    for (int i = 0; i < argc; ++i) {
+        if (!strcmp(argv[i], "--once"))
+            args.push_back(const_cast<char*>(once.c_str()));
+        else if (!strcmp(argv[i], "--native-mbps") && i + 1 < argc)
+            nativeMbps = strtod(argv[++i], nullptr);
+        else
+            args.push_back(argv[i]);
+    }
+    int count = (int)args.size();
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 2;
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    double ours = reporter.bestMbps;
+    if (ours <= 0)
+        return 0; // the batch read was filtered out
+    if (nativeMbps > 0)
+        summary("message reader under Wine (batch, time vs native)", ours, nativeMbps,
+                nativeMbps / ours, "<= 1.50x", nativeMbps / ours <= MOST_WINE_RATIO);
+    else
+        summary("message reader (batch of 1,000 records)", ours, GOAL_MBPS, ours / GOAL_MBPS,
+                ">= 1.00x", ours >= GOAL_MBPS);
+    return 0;
+}

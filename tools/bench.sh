@@ -49,6 +49,17 @@ run() {
 for name in "${names[@]}"; do
     run "$name" "build/bench/$name"
 done
+
+# The message reader's Windows build under Wine, beside the native figure.
+native_mbps=$(awk -F'\t' '$2 ~ /^message reader \(/ { print $3 + 0 }' "$summary")
+if [ -n "$native_mbps" ]; then
+    bash tools/build.sh windows bench_message >/dev/null
+    arch=$(bash tools/wine-for.sh --arch windows)
+    wine=$(bash tools/wine-for.sh --loader "$arch")
+    run "bench_message under Wine" env WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
+        WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" build/windows/bench_message.exe \
+        --benchmark_filter=BatchUnflatten --native-mbps "$native_mbps"
+fi
 [ "$load" -eq 0 ] || run loadbench bash tools/loadbench/run.sh
 
 echo

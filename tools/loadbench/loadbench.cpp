@@ -168,8 +168,9 @@ void onLoadReply(IBase* event) {
         return;
     double seconds = secondsSinceStart();
     double cpu = cpuSeconds() - g_cpuBefore;
-    unsigned int n = objectCount();
+    // The peak of the load itself, before the count's list of ids.
     SIZE_T peak = privateBytes(true);
+    unsigned int n = objectCount();
     double perObject = n ? double(peak - g_privateBefore) / n : 0;
     char line[320];
     snprintf(line, sizeof line,

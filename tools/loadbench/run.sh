@@ -3,7 +3,7 @@
 # and loadbench (Windows), starts the device with a table on a free loopback
 # port, loads the table into an object map under Wine, then measures what the
 # device alone needs to produce and seal the same batches, and prints both
-# with their ratio.
+# with their ratio and a SUMMARY line for each goal (time and memory).
 #   tools/loadbench/run.sh [OBJECTS [BATCH]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -54,4 +54,11 @@ print(f"         of which {cpu:.2f} s processor time = {n/cpu:.0f} objects per p
 print(f"device:  {dn} objects in {db} batches ({dbytes/1048576:.1f} MB on the wire) produced in {dt:.2f} s = {dn/dt:.0f} objects/s")
 print(f"ratio:   the program's load takes {t/dt:.1f} times the device's production time"
       + (f" ({cpu/dt:.1f} times in processor time)" if cpu > 0 else ""))
+# The goals: at most 4 times the device's time, at most 100 bytes per object.
+def summary(name, ours, reference, ratio, goal, met):
+    print(f"SUMMARY\t{name}\t{ours}\t{reference}\t{ratio:.2f}x\t{goal}\t{'met' if met else 'missed'}")
+summary(f"load of {n} objects under Wine (time vs device)", f"{t:.2f} s", f"{dt:.2f} s",
+        t / dt, "<= 4.00x", t / dt <= 4)
+summary(f"load of {n} objects under Wine (peak memory)", f"{per:.0f} B/object", "100 B/object",
+        per / 100, "<= 1.00x", per <= 100)
 PY
