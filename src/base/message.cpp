@@ -19,14 +19,20 @@ void freeNode(Node* n, Arena const* arena) {
     });
 }
 
-Node* cloneNode(Node const* n) {
+Node* cloneNode(Node const* n, Arena* into) {
     Node* copy = nullptr;
-    withListType(n->key, [n, &copy](auto t) {
+    withListType(n->key, [n, into, &copy](auto t) {
         typedef typename decltype(t)::type T;
-        TypedNode<T>* c = new TypedNode<T>();
+        TypedNode<T>* c;
+        if (into) {
+            c = new (into->allocate(sizeof(TypedNode<T>))) TypedNode<T>();
+            lendCopy(*into, c->value, nodeValue<T>(n));
+        } else {
+            c = new TypedNode<T>();
+            c->value = nodeValue<T>(n);
+        }
         c->key = n->key;
         c->next = nullptr;
-        c->value = nodeValue<T>(n);
         copy = c;
     });
     return copy;
@@ -70,10 +76,10 @@ void freeList(Node* head, Arena const* arena) {
 }
 
 // Copies each node onto the front of the new list: the copy is reversed.
-Node* copyListReversed(Node const* head) {
+Node* copyListReversed(Node const* head, Arena* into) {
     Node* out = nullptr;
     for (; head; head = head->next) {
-        Node* c = cloneNode(head);
+        Node* c = cloneNode(head, into);
         c->next = out;
         out = c;
     }
@@ -166,16 +172,27 @@ message::Body* message::Body::empty() {
 }
 
 message::Body* message::Body::copyOf(Body const& other) {
-    Body* b = new Body();
+    Arena* arena = nullptr;
+    Body* b;
+    if (other.arena) {
+        // Room for what the parse used: the copy takes one block, as it did.
+        arena = Arena::create(sizeof(Body) + other.arena->used());
+        b = new (arena->allocate(sizeof(Body))) Body();
+        b->arena = arena;
+        b->allInArena = true;
+    } else {
+        b = new Body();
+    }
     b->singleBoolKey = other.singleBoolKey;
     b->singleBoolValue = other.singleBoolValue;
     if (other.boolTable) {
-        b->boolTable = new HashTable<bool>();
-        b->boolTable->copyFrom(*other.boolTable);
+        b->boolTable = arena ? new (arena->allocate(sizeof(HashTable<bool>))) HashTable<bool>()
+                             : new HashTable<bool>();
+        b->boolTable->copyFrom(*other.boolTable, arena);
     }
-    b->u32Table.copyFrom(other.u32Table);
-    b->values = copyListReversed(other.values);
-    b->arrays = copyListReversed(other.arrays);
+    b->u32Table.copyFrom(other.u32Table, arena);
+    b->values = copyListReversed(other.values, arena);
+    b->arrays = copyListReversed(other.arrays, arena);
     if (other.pending)
         b->pending = new bytes(*other.pending);
     return b;
@@ -230,10 +247,28 @@ message::message() : body_(Body::empty()) {
     retain(body_);
 }
 
+namespace {
+
+// A fresh empty body in place of the shared empty one.
+message::Body* newBodyFor(message::Body* empty) {
+    release(empty);
+    return new message::Body();
+}
+
+// A private copy in place of a shared body; the shared one loses a reference.
+message::Body* copyAway(message::Body* shared) {
+    message::Body* fresh = message::Body::copyOf(*shared);
+    release(shared);
+    return fresh;
+}
+
+} // namespace
+
+// An unshareable body is never shared: its copies are private at once.
 message::message(message const& other) : body_(other.body_) {
     retain(body_);
     if (body_->unshareable)
-        detach();
+        body_ = copyAway(body_);
 }
 
 // unflatten gives the empty body's handle a body made for the parse.
@@ -258,7 +293,7 @@ message& message::operator=(message const& other) {
     release(body_);
     body_ = other.body_;
     if (body_->unshareable)
-        detach();
+        body_ = copyAway(body_);
     return *this;
 }
 
@@ -271,13 +306,9 @@ message& message::operator=(vector<unsigned char> const& b) {
 }
 
 void message::detach() {
-    if (body_->refs <= 1) {
-        body_->allInArena = false; // a write follows
-        return;
-    }
-    Body* fresh = body_ == Body::empty() ? new Body() : Body::copyOf(*body_);
-    release(body_);
-    body_ = fresh;
+    if (body_->refs > 1)
+        body_ = body_ == Body::empty() ? newBodyFor(body_) : copyAway(body_);
+    body_->allInArena = false; // a write follows
 }
 
 // --- presence and counts ---

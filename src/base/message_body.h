@@ -61,15 +61,17 @@ template <class V> struct HashTable {
         }
     }
 
-    // Same capacity, same slot layout, slots on the heap.
-    void copyFrom(HashTable const& other) {
+    // Same capacity, same slot layout; the slots in the arena when one is
+    // given, else on the heap.
+    void copyFrom(HashTable const& other, Arena* into = nullptr) {
         releaseSlots();
         capacity = other.capacity;
-        count = other.count;
+        count = 0;
         if (other.slots) {
-            slots = new Slot[capacity];
-            memcpy(slots, other.slots, capacity * sizeof(Slot));
+            allocate(capacity, into);
+            memcpy(static_cast<void*>(slots), other.slots, capacity * sizeof(Slot));
         }
+        count = other.count;
     }
 
     Slot* findSlot(unsigned int key) const {
@@ -274,6 +276,29 @@ template <class T> void forgetIfLent(Arena const* arena, T& v) {
     }
 }
 
+// Copies a value into the arena: strings and vectors (their items too) get
+// blocks of the arena, other values are copied as they are. to holds nothing.
+template <class T> void lendCopy(Arena&, T& to, T const& from) {
+    static_assert(!IsLendable<T>::value, "lendable values have overloads");
+    to = from;
+}
+inline void lendCopy(Arena& arena, string& to, string const& from) {
+    arena.lend(to, from.data(), from.length());
+}
+inline void lendCopy(Arena& arena, vector<unsigned char>& to, vector<unsigned char> const& from) {
+    if (void* block = arena.lend(to, from.size()))
+        memcpy(block, from.data(), from.size());
+}
+template <class T> void lendCopy(Arena& arena, vector<T>& to, vector<T> const& from) {
+    unsigned int n = from.size();
+    if (n == 0)
+        return;
+    T* items = static_cast<T*>(arena.allocate(n * sizeof(T)));
+    for (unsigned int i = 0; i < n; ++i)
+        lendCopy(arena, *new (items + i) T(), from[i]);
+    arena.lend(to, items, n * sizeof(T));
+}
+
 // Gives a lent value a heap copy of its own, before a write through the
 // accessors (a lent array's items are lent with it and copied with it).
 template <class T> void ownValue(Arena const* arena, T& v) {
@@ -311,7 +336,8 @@ struct message::Body {
 
     // The body of default messages; never written.
     static Body* empty();
-    // A fresh body with the fields of other (lists in reverse order).
+    // A fresh body with the fields of other (lists in reverse order). The
+    // copy of a parsed body is made in an arena of its own, as the parse was.
     static Body* copyOf(Body const& other);
     // A fresh body in the first block of a new arena with room for a parse
     // of length bytes.
@@ -364,7 +390,8 @@ struct message::Body {
 
 // Frees a node and its value; what lies in the arena is left to it.
 void freeNode(Node* n, Arena const* arena);
-Node* cloneNode(Node const* n);
+// A copy of a node and its value, in the arena when one is given.
+Node* cloneNode(Node const* n, Arena* into);
 bool nodeValueEquals(Node const* a, Node const* b);
 void removeNode(Node*& head, unsigned int key, Arena const* arena);
 

@@ -343,14 +343,6 @@ struct Filler {
             memcpy(block, at, n);
     }
 
-    // An arena copy of a value that the array's new block takes over.
-    template <class T> void lendCopy(T& to, T const& from) { to = from; }
-    void lendCopy(string& to, string const& from) { arena.lend(to, from.data(), from.length()); }
-    void lendCopy(bytes& to, bytes const& from) {
-        if (void* block = arena.lend(to, from.size()))
-            memcpy(block, from.data(), from.size());
-    }
-
     // Items read from the wire straight into the arena.
     bool readItem(Reader& r, bool& v) {
         unsigned int b;
@@ -432,7 +424,7 @@ template <class T> bool Filler::appendItems(Reader& r, unsigned int count, vecto
         Arena::forget(v);
     } else {
         for (unsigned int i = 0; i < held; ++i)
-            lendCopy(*new (items + i) T(), v[i]);
+            lendCopy(arena, *new (items + i) T(), v[i]);
         v = vector<T>();
     }
     unsigned int read = 0;

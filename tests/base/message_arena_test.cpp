@@ -1,8 +1,8 @@
-// A parsed message keeps its fields in its arena. Every write to it must
-// behave as on a message built by the setters: each case below runs on a
-// parsed message and on its setter-built twin, and the two must stay equal
-// and write the same bytes. The sanitizers check that nothing in the arena
-// is freed or grown by the heap.
+// A parsed message keeps its fields in its arena, and so does a copy of one.
+// Every write to it must behave as on a message built by the setters: each
+// case below runs on a parsed message and on the message it was written
+// from, and the two must stay equal. The sanitizers check that nothing in
+// the arena is freed or grown by the heap.
 #include "base/message.h"
 #include "message_test_util.h"
 
@@ -64,17 +64,6 @@ struct Write {
     std::function<void(kx::message&)> apply;
 };
 
-// A twin of a parsed message with every field on the heap, in the same order
-// and table layout: a copy of a message is private and reversed, a copy of
-// that copy reversed back; the edit accessor makes it unshareable like the
-// parsed one.
-kx::message heapTwin(kx::message const& parsed) {
-    kx::message reversed(parsed);
-    kx::message twin(reversed);
-    twin.editU32(kx::u32_id(1));
-    return twin;
-}
-
 void expectSame(kx::message const& parsed, kx::message const& built, char const* name) {
     EXPECT_EQ(built, parsed) << name;
     kx::message back(sysBytes(flat(parsed)));
@@ -129,6 +118,14 @@ TEST(ParsedMessage, WritesBehaveAsOnABuiltMessage) {
              m.setString(kx::string_id(0x99), "added");
          }},
         {"merge another parsed message", [&other](kx::message& m) { m.merge(other); }},
+        {"write to a copy",
+         [](kx::message& m) {
+             kx::message copy(m);
+             copy.editString(NAME).append("!");
+             copy.editStringArray(TAGS).push_back("copied");
+             copy.removeArray(BLOBS);
+             m = copy;
+         }},
         {"merge into a default message",
          [](kx::message& m) {
              kx::message fresh;
@@ -151,12 +148,10 @@ TEST(ParsedMessage, WritesBehaveAsOnABuiltMessage) {
     ASSERT_TRUE(everyKind().flatten(bytes));
     for (Write const& w : writes) {
         kx::message parsed(bytes);
-        kx::message built = heapTwin(parsed);
-        ASSERT_EQ(sysBytes(flat(parsed)), sysBytes(flat(built))) << w.name;
+        kx::message built = everyKind();
         w.apply(parsed);
         w.apply(built);
         expectSame(parsed, built, w.name);
-        EXPECT_EQ(flat(built), flat(parsed)) << w.name;
     }
 }
 
@@ -173,6 +168,27 @@ TEST(ParsedMessage, ReferencesToUntouchedFieldsOutliveOtherWrites) {
     EXPECT_EQ(text("ether1-uplink"), name);
     ASSERT_EQ(3u, tags.size());
     EXPECT_EQ(text("bridge-local"), tags[2]);
+}
+
+// The parse pushes each field to the front of its list, as the setters do;
+// a copy of either reverses the lists once more.
+TEST(ParsedMessage, ACopyHoldsTheListsInReverseAsACopyOfABuiltMessageDoes) {
+    kx::message built;
+    built.setString(NAME, "1");
+    built.setRawArray(BLOBS, {{1}});
+    built.setString(DESCR, "2");
+    built.setU32Array(PORTS, {3});
+    built.setU32(kx::SYS_CMD, 4);
+    std::vector<unsigned int> const inBuilt = wireKeys(flat(built));
+    EXPECT_EQ((std::vector<unsigned int>{kx::SYS_CMD, DESCR, NAME, PORTS, BLOBS}), inBuilt);
+    kx::message parsed(sysBytes(flat(built)));
+    std::vector<unsigned int> const inParse = wireKeys(flat(parsed));
+    EXPECT_EQ((std::vector<unsigned int>{kx::SYS_CMD, NAME, DESCR, BLOBS, PORTS}), inParse);
+    kx::message builtCopy(built), parsedCopy(parsed);
+    EXPECT_EQ(inParse, wireKeys(flat(builtCopy)));
+    EXPECT_EQ(inBuilt, wireKeys(flat(parsedCopy)));
+    EXPECT_TRUE(kx::message(parsedCopy).sharesBody(parsedCopy)) << "a copy is shareable";
+    EXPECT_EQ(parsed, parsedCopy);
 }
 
 TEST(ParsedMessage, CopiesAndAssignmentsOwnTheirFields) {
