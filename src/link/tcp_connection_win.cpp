@@ -19,7 +19,10 @@ namespace {
 
 unsigned int const SOCKET_NOTICE = WM_APP + 1;
 unsigned int const DEFAULT_PORT = 8291;
-unsigned int const READ_SIZE = 4096;
+// One receive takes up to this much: a load batch of tens of kilobytes then
+// comes in a few reads (each a round of notices and system calls) instead of
+// one read per 4 KiB.
+unsigned int const READ_SIZE = 0x10000;
 long const NOTICES_UP = FD_READ | FD_CLOSE;
 long const NOTICES_SENDING = FD_READ | FD_WRITE | FD_CLOSE;
 
