@@ -1,7 +1,8 @@
 // Ordered associative containers: an untyped red-black tree core (tree_base)
 // whose nodes carry their key at a fixed offset, ordered by a less function
 // that the typed layer supplies with a context pointer, and the typed layers
-// tree<T> (a set), map<K, V> and multimap<K, V>.
+// tree<T> (a set), map<K, V> and multimap<K, V>. Nodes come from the heap; a
+// map may name another source of nodes (the block pool's, base/block_pool.h).
 //
 // The header node sits inside the tree object (the root's parent points at
 // it), so a tree must not be relocated by a byte copy: keep trees out of
@@ -135,8 +136,15 @@ template <class K, class V> struct map_entry {
     V second;
 };
 
+// Where the typed layers take their nodes from: the heap, unless a tree names
+// another source (PooledNodes in base/block_pool.h).
+struct HeapNodes {
+    static void* take(size_t bytes) { return malloc(bytes); }
+    static void give(void* node, size_t) { free(node); }
+};
+
 // The typed layer shared by tree, map and multimap: Payload starts with Key.
-template <class Payload, class Key, class Less> class typed_tree {
+template <class Payload, class Key, class Less, class Nodes = HeapNodes> class typed_tree {
 public:
     class iterator {
     public:
@@ -216,7 +224,7 @@ protected:
         return Less::less(*static_cast<Key const*>(a), *static_cast<Key const*>(b));
     }
     static tree_base::node* allocateNode() {
-        void* block = malloc(kKeyOffset + sizeof(Payload));
+        void* block = Nodes::take(kKeyOffset + sizeof(Payload));
         if (!block)
             fatalAbort("tree node out of memory");
         return static_cast<tree_base::node*>(block);
@@ -230,7 +238,7 @@ protected:
     static tree_base::node* clone(tree_base::node const* source) { return make(payloadOf(source)); }
     static void destroy(tree_base::node* n) {
         payloadOf(n)->~Payload();
-        free(n);
+        Nodes::give(n, kKeyOffset + sizeof(Payload));
     }
     iterator at(tree_base::node* n) const { return iterator(tree_base::iterator(n)); }
     insertResult result(tree_base::insertResult r) const { return {at(r.position), r.inserted}; }
@@ -261,9 +269,9 @@ public:
 };
 
 // Unique keys mapped to values.
-template <class K, class V, class Less = keyLess<K>>
-class map : public typed_tree<map_entry<K, V>, K, Less> {
-    typedef typed_tree<map_entry<K, V>, K, Less> base;
+template <class K, class V, class Less = keyLess<K>, class Nodes = HeapNodes>
+class map : public typed_tree<map_entry<K, V>, K, Less, Nodes> {
+    typedef typed_tree<map_entry<K, V>, K, Less, Nodes> base;
 
 public:
     typedef typename base::iterator iterator;

@@ -1,11 +1,25 @@
-// The plain defaults of IObject's virtual operations, and the name lookup of
-// services.
+// The plain defaults of IObject's virtual operations, its allocation from
+// the block pool, and the name lookup of services.
 #include "data/object.h"
 
+#include "base/block_pool.h"
 #include "data/packer.h"
 #include "uik/invariant.h"
 
 #include <string.h>
+
+void* IObject::operator new(size_t bytes) {
+    if (bytes > BlockPool::LARGEST)
+        return ::operator new(bytes);
+    return sharedBlockPool().take(bytes);
+}
+
+void IObject::operator delete(void* object, size_t bytes) {
+    if (bytes > BlockPool::LARGEST)
+        ::operator delete(object);
+    else
+        sharedBlockPool().give(object, bytes);
+}
 
 void* IObject::cast(unsigned int id) {
     return id == OBJECT_INTERFACE_ID ? this : nullptr;

@@ -35,6 +35,11 @@ public:
     // The owner is not told and the order word is not freed here.
     ~IObject() override {}
 
+    // Objects come from the block pool (base/block_pool.h): a table of a
+    // million rows then takes its objects from large chunks, not the heap.
+    static void* operator new(size_t bytes);
+    static void operator delete(void* object, size_t bytes);
+
     void* cast(unsigned int id) override;
     // Null: the object has no window of its own.
     virtual IWindow* createWindow();

@@ -1,6 +1,7 @@
 // The red-black tree: its invariants and contents checked against the
 // standard containers under seeded random operations, the header's edge
 // states, hinted inserts, copying, swapping and the typed maps.
+#include "base/block_pool.h"
 #include "base/string.h"
 #include "base/tree.h"
 
@@ -374,6 +375,34 @@ TEST(TypedMaps, SubscriptInsertsDefaultsOnce) {
     EXPECT_FALSE(counts.insert(string("x"), 9).inserted);
     EXPECT_TRUE(counts.contains(string("z")));
     checkTree<string>(counts.core());
+}
+
+// A map whose nodes come from the block pool behaves as one on the heap; the
+// sanitizers check that every node goes back to where it came from.
+TEST(TypedMaps, PooledNodesHoldTheSameMap) {
+    map<unsigned int, string, keyLess<unsigned int>, PooledNodes> pooled;
+    std::map<unsigned int, std::string> expected;
+    std::mt19937 random(5);
+    for (int i = 0; i < 3000; ++i) {
+        unsigned int key = random() % 1000;
+        if (random() % 3 == 0) {
+            pooled.erase(key);
+            expected.erase(key);
+        } else {
+            pooled[key] = toString(key);
+            expected[key] = std::to_string(key);
+        }
+    }
+    map<unsigned int, string, keyLess<unsigned int>, PooledNodes> copy(pooled);
+    pooled.clear();
+    ASSERT_EQ(expected.size(), copy.size());
+    auto e = expected.begin();
+    for (auto const& entry : copy) {
+        EXPECT_EQ(e->first, entry.first);
+        EXPECT_EQ(e->second, entry.second.c_str());
+        ++e;
+    }
+    checkTree<unsigned int>(copy.core());
 }
 
 TEST(TreeDeathTest, LinkingWithoutParentOrNodeFailsItsAssertion) {

@@ -1,0 +1,128 @@
+// The pool of small blocks: free lists per size over chunks that grow to
+// 1 MiB, behind a spin lock (the pool is almost never contended).
+#include "base/block_pool.h"
+
+#include "base/heap.h"
+
+#include <new>
+#include <stdlib.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define POOL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POOL_SANITIZED 1
+#endif
+#endif
+
+#if POOL_SANITIZED
+#include <sanitizer/asan_interface.h>
+// Blocks in the free lists and the uncarved rest of a chunk are poisoned,
+// so the sanitizers still see a use after give.
+#define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define POOL_POISON(p, n) ((void)(p), (void)(n))
+#define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace {
+
+char const kPoolFailed[] = "BlockPool::take out of memory";
+
+// The first chunk is small, so that a program with few objects keeps little;
+// chunks double up to the largest, which both heaps map as a block of its own.
+size_t const FIRST_CHUNK = 0x10000;
+size_t const LARGEST_CHUNK = 0x100000;
+size_t const CHUNK_HEADER = 16;
+
+unsigned int sizeClass(size_t bytes) {
+    return static_cast<unsigned int>((bytes + 7) / 8 - 1);
+}
+
+} // namespace
+
+BlockPool::~BlockPool() {
+    while (m_chunks) {
+        Chunk* next = m_chunks->next;
+        POOL_UNPOISON(m_chunks, CHUNK_HEADER);
+        free(m_chunks);
+        m_chunks = next;
+    }
+}
+
+void BlockPool::lock() {
+    while (m_busy.test_and_set(std::memory_order_acquire)) {
+    }
+}
+
+void BlockPool::unlock() {
+    m_busy.clear(std::memory_order_release);
+}
+
+void* BlockPool::carve(unsigned int size) {
+    if (static_cast<size_t>(m_limit - m_cursor) < size) {
+        // The rest of the full chunk is left unused: at most LARGEST bytes.
+        size_t bytes = m_reserved == 0 ? FIRST_CHUNK : m_reserved;
+        if (bytes > LARGEST_CHUNK)
+            bytes = LARGEST_CHUNK;
+        Chunk* chunk = static_cast<Chunk*>(malloc(bytes));
+        if (!chunk)
+            fatalStop(kPoolFailed);
+        chunk->next = m_chunks;
+        m_chunks = chunk;
+        m_reserved += bytes;
+        m_cursor = reinterpret_cast<char*>(chunk) + CHUNK_HEADER;
+        m_limit = reinterpret_cast<char*>(chunk) + bytes;
+        POOL_POISON(m_cursor, m_limit - m_cursor);
+    }
+    void* block = m_cursor;
+    m_cursor += size;
+    return block;
+}
+
+void* BlockPool::take(size_t bytes) {
+    unsigned int cls = sizeClass(bytes ? bytes : 1);
+    unsigned int size = (cls + 1) * 8;
+    lock();
+    void* block;
+    if (FreeBlock* f = m_free[cls]) {
+        POOL_UNPOISON(f, size);
+        m_free[cls] = f->next;
+        block = f;
+    } else {
+        block = carve(size);
+        POOL_UNPOISON(block, size);
+    }
+    unlock();
+    return block;
+}
+
+void BlockPool::give(void* block, size_t bytes) {
+    if (!block)
+        return;
+    unsigned int cls = sizeClass(bytes ? bytes : 1);
+    FreeBlock* f = static_cast<FreeBlock*>(block);
+    lock();
+    f->next = m_free[cls];
+    m_free[cls] = f;
+    POOL_POISON(f, (cls + 1) * 8);
+    unlock();
+}
+
+void* PooledNodes::take(size_t bytes) {
+    return bytes > BlockPool::LARGEST ? malloc(bytes) : sharedBlockPool().take(bytes);
+}
+
+void PooledNodes::give(void* node, size_t bytes) {
+    if (bytes > BlockPool::LARGEST)
+        free(node);
+    else
+        sharedBlockPool().give(node, bytes);
+}
+
+BlockPool& sharedBlockPool() {
+    // Never destroyed: blocks may be given back while the process ends.
+    static BlockPool* pool = new BlockPool();
+    return *pool;
+}

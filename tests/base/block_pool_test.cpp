@@ -1,0 +1,104 @@
+// The pool of small blocks: aligned blocks that never overlap, reuse within a
+// size and only there, chunks that grow to 1 MiB, and several threads at once.
+#include "base/block_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <stdint.h>
+#include <string.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Taken {
+    unsigned char* at;
+    size_t size;
+};
+
+TEST(BlockPool, BlocksAreAlignedAndApartWhateverTheirSize) {
+    BlockPool pool;
+    std::vector<Taken> taken;
+    size_t const sizes[] = {1, 8, 9, 24, 40, 56, 255, 256};
+    for (int round = 0; round < 50; ++round) {
+        for (size_t n : sizes) {
+            unsigned char* p = static_cast<unsigned char*>(pool.take(n));
+            EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % 8) << n;
+            memset(p, round, (n + 7) / 8 * 8); // the whole size class is the block's
+            taken.push_back({p, (n + 7) / 8 * 8});
+        }
+    }
+    std::sort(taken.begin(), taken.end(),
+              [](Taken const& a, Taken const& b) { return a.at < b.at; });
+    for (size_t i = 1; i < taken.size(); ++i)
+        EXPECT_LE(taken[i - 1].at + taken[i - 1].size, taken[i].at) << "blocks overlap";
+    for (Taken const& t : taken)
+        pool.give(t.at, t.size);
+}
+
+TEST(BlockPool, AGivenBlockReturnsForItsSizeOnly) {
+    BlockPool pool;
+    void* a = pool.take(40);
+    void* b = pool.take(33); // the same class as 40
+    pool.give(a, 40);
+    void* other = pool.take(48);
+    EXPECT_NE(a, other) << "another size class";
+    EXPECT_EQ(a, pool.take(36)) << "the same size class";
+    pool.give(a, 36);
+    pool.give(b, 33);
+    pool.give(other, 48);
+    pool.give(nullptr, 8); // nothing
+}
+
+TEST(BlockPool, ChunksGrowToOneMebibyte) {
+    BlockPool pool;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 100000; ++i) // 25.6 MB of 256-byte blocks
+        blocks.push_back(pool.take(256));
+    EXPECT_GE(pool.reserved(), 25600000u);
+    // 64 KiB doubling to 1 MiB, then 1 MiB chunks: little waste at the end.
+    EXPECT_LE(pool.reserved(), 25600000u + 0x100000);
+    for (void* p : blocks)
+        pool.give(p, 256);
+    size_t before = pool.reserved();
+    for (int i = 0; i < 100000; ++i)
+        blocks[i] = pool.take(256);
+    EXPECT_EQ(before, pool.reserved()) << "given blocks are used again";
+    for (void* p : blocks)
+        pool.give(p, 256);
+}
+
+TEST(BlockPool, ThreadsTakeAndGiveWithoutSharingABlock) {
+    BlockPool pool;
+    std::vector<std::vector<void*>> held(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&pool, &held, t] {
+            for (int i = 0; i < 20000; ++i) {
+                void* p = pool.take(24);
+                *static_cast<int*>(p) = t;
+                if (i % 2)
+                    pool.give(p, 24);
+                else
+                    held[t].push_back(p);
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    std::set<void*> distinct;
+    for (int t = 0; t < 4; ++t) {
+        for (void* p : held[t]) {
+            EXPECT_EQ(t, *static_cast<int*>(p));
+            distinct.insert(p);
+        }
+    }
+    EXPECT_EQ(40000u, distinct.size());
+    for (auto& list : held)
+        for (void* p : list)
+            pool.give(p, 24);
+}
+
+} // namespace
