@@ -3,6 +3,7 @@
 // map that derives from it. Not for other code: use data/object_map.h.
 #pragma once
 
+#include "base/block_pool.h"
 #include "base/list.h"
 #include "base/tree.h"
 #include "data/command_table.h"
@@ -31,7 +32,9 @@ unsigned int const LARGEST_EVENT_BATCH = 49;
 
 class ObjectMapImpl : public ObjectMap, public IObjectProvider {
 public:
-    typedef map<unsigned int, Reference<IObject>> ObjectTable;
+    // One node per object: the nodes come from the block pool, in large
+    // chunks, rather than one heap block each.
+    typedef map<unsigned int, Reference<IObject>, keyLess<unsigned int>, PooledNodes> ObjectTable;
     typedef ObjectTable::iterator iterator;
 
     ObjectMapImpl(IObjectFactory* factory, unsigned int const* path, bool canAddRemove,
