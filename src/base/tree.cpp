@@ -403,6 +403,10 @@ void tree_base::clear(Destroyer destroy) {
 
 tree_base::node* tree_base::lower_bound(void const* key) const {
     node* result = const_cast<node*>(&m_header);
+    // A key past the largest, as every key of a table loaded in ascending
+    // order is, needs one comparison instead of a walk down the tree.
+    if (m_count > 0 && less(keyOf(m_header.right), key))
+        return result;
     node* x = root();
     while (x) {
         if (!less(keyOf(x), key)) {
