@@ -29,13 +29,67 @@ unsigned int aligned(unsigned int n) {
     return (n + ALIGNMENT - 1) & ~(ALIGNMENT - 1);
 }
 
-// The first block of the arena destroyed last, kept for the next arena: a
-// reader that parses record after record (an object batch) then takes no
-// block from the heap at all. A block more than this many times larger than
-// the next arena needs is freed instead, so that a small message does not
-// keep a large block alive.
-std::atomic<void*> g_spare{nullptr};
-unsigned int const MOST_SPARE_WASTE = 4;
+// The blocks of destroyed arenas, kept for the next ones: a reader that
+// parses record after record (an object batch), or batch after batch, then
+// takes no block from the heap, and a heap that would give the memory back
+// to the system and fault it in again for the next message never sees it.
+// A block more than MOST_SPARE_WASTE times larger than a request is not
+// taken for it, so a small message does not keep a large block alive; when
+// the cache is full, the oldest block in it goes back to the heap.
+class SpareBlocks {
+public:
+    // A block with room for bytes (after its header), or null.
+    void* take(unsigned int bytes, unsigned int header) {
+        lock();
+        void* found = nullptr;
+        // The latest kept first: its memory is the likeliest still cached.
+        for (unsigned int i = m_count; i-- > 0;) {
+            unsigned int room = m_sizes[i] - header;
+            if (room >= bytes && room / MOST_SPARE_WASTE <= bytes) {
+                found = m_blocks[i];
+                m_blocks[i] = m_blocks[--m_count];
+                m_sizes[i] = m_sizes[m_count];
+                break;
+            }
+        }
+        unlock();
+        return found;
+    }
+    // Keeps a block of size bytes; when the cache is full, the oldest block
+    // kept is returned for the caller to free instead.
+    void* keep(void* block, unsigned int size) {
+        lock();
+        void* oldest = nullptr;
+        if (m_count == MOST_SPARES) {
+            oldest = m_blocks[0];
+            for (unsigned int i = 1; i < m_count; ++i) {
+                m_blocks[i - 1] = m_blocks[i];
+                m_sizes[i - 1] = m_sizes[i];
+            }
+            --m_count;
+        }
+        m_blocks[m_count] = block;
+        m_sizes[m_count++] = size;
+        unlock();
+        return oldest;
+    }
+
+private:
+    static unsigned int const MOST_SPARES = 8;
+    static unsigned int const MOST_SPARE_WASTE = 4;
+    void lock() {
+        while (m_busy.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    void unlock() { m_busy.clear(std::memory_order_release); }
+
+    void* m_blocks[MOST_SPARES] = {};
+    unsigned int m_sizes[MOST_SPARES] = {};
+    unsigned int m_count = 0;
+    std::atomic_flag m_busy = ATOMIC_FLAG_INIT;
+};
+
+SpareBlocks g_spares;
 
 } // namespace
 
@@ -43,26 +97,24 @@ Arena::Block* Arena::newBlock(unsigned int bytes) {
     unsigned int header = aligned(sizeof(Block));
     if (bytes > MAX_REQUEST - header)
         fatalStop(kArenaFailed);
-    Block* block = static_cast<Block*>(malloc(header + bytes));
-    if (!block)
-        fatalStop(kArenaFailed);
+    Block* block = static_cast<Block*>(g_spares.take(bytes, header));
+    if (!block) {
+        block = static_cast<Block*>(malloc(header + bytes));
+        if (!block)
+            fatalStop(kArenaFailed);
+        block->end = reinterpret_cast<char*>(block) + header + bytes;
+    }
     block->next = nullptr;
-    block->end = reinterpret_cast<char*>(block) + header + bytes;
     return block;
 }
 
-Arena::Block* Arena::firstBlock(unsigned int bytes) {
-    Block* spare = static_cast<Block*>(g_spare.exchange(nullptr));
-    if (spare) {
-        unsigned int size = static_cast<unsigned int>(spare->end - reinterpret_cast<char*>(spare)) -
-                            aligned(sizeof(Block));
-        if (size >= bytes && size / MOST_SPARE_WASTE <= bytes) {
-            spare->next = nullptr;
-            return spare;
-        }
-        free(spare);
-    }
-    return newBlock(bytes);
+void Arena::freeBlock(Block* block) {
+    unsigned int size = static_cast<unsigned int>(block->end - reinterpret_cast<char*>(block));
+    // A block made for one large piece is not worth keeping.
+    if (size > aligned(sizeof(Block)) + aligned(sizeof(Arena)) + LARGEST_BLOCK)
+        free(block);
+    else
+        free(g_spares.keep(block, size));
 }
 
 Arena* Arena::create(unsigned int bytes) {
@@ -70,7 +122,7 @@ Arena* Arena::create(unsigned int bytes) {
     if (bytes > MAX_REQUEST - self)
         fatalStop(kArenaFailed);
     unsigned int room = aligned(bytes) < LARGEST_BLOCK ? aligned(bytes) : LARGEST_BLOCK;
-    Block* block = firstBlock(self + room);
+    Block* block = newBlock(self + room);
     char* start = reinterpret_cast<char*>(block) + aligned(sizeof(Block));
     Arena* arena = new (start) Arena();
     arena->m_blocks = block;
@@ -82,14 +134,14 @@ Arena* Arena::create(unsigned int bytes) {
 }
 
 void Arena::destroy() {
-    // The first block holds this arena: it goes last, to the spare slot.
+    // The first block holds this arena: it goes last.
     Block* first = m_blocks;
     while (first->next) {
         Block* later = first->next;
         first->next = later->next;
-        free(later);
+        freeBlock(later);
     }
-    free(g_spare.exchange(first));
+    freeBlock(first);
 }
 
 void* Arena::allocate(unsigned int bytes) {

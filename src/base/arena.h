@@ -3,9 +3,9 @@
 // vectors out of, so that a whole message costs one allocation and one free.
 // Pieces are never freed one by one; the arena frees them all at once. When
 // a block runs out the arena chains another, as large as all it holds so
-// far; no block passes 64 KiB unless one piece needs more. The first block
-// of a destroyed arena is kept for the next one, so a reader parsing record
-// after record reuses one block instead of going to the heap each time.
+// far; no block passes 64 KiB unless one piece needs more. The blocks of a
+// destroyed arena are kept (a few) for the next arenas, so a reader parsing
+// record after record reuses its blocks instead of going to the heap.
 //
 // Strings and vectors lent a block of the arena are read-only: nothing may
 // write to them, grow them, ask their capacity or destroy them while they
@@ -54,10 +54,11 @@ private:
     Arena() = default;
     Arena(Arena const&) = delete;
     Arena& operator=(Arena const&) = delete;
+    // A block with room for bytes: a spare block of a destroyed arena when
+    // one fits, else a new one from the heap.
     static Block* newBlock(unsigned int bytes);
-    // A block with room for bytes: the spare block of the last destroyed
-    // arena when it fits, else a new one.
-    static Block* firstBlock(unsigned int bytes);
+    // Keeps the block for a later arena, or frees it.
+    static void freeBlock(Block* block);
     void* allocateInNewBlock(unsigned int bytes);
 
     Block* m_blocks;

@@ -1,6 +1,6 @@
 // The arena of parsed message bodies: aligned pieces inside its blocks, the
 // chain of blocks when one runs out, strings and vectors lent its memory,
-// and the reuse of a destroyed arena's first block.
+// and the reuse of a destroyed arena's blocks.
 #include "base/arena.h"
 #include "base/string.h"
 #include "base/vector.h"
@@ -102,12 +102,18 @@ TEST_F(ArenaTest, LentContainersReadTheirArenaCopyAndForgetWithoutFreeing) {
     EXPECT_EQ(nullptr, arena->lend(v, 0));
 }
 
-TEST_F(ArenaTest, TheNextArenaOfASimilarSizeReusesTheLastFirstBlock) {
+TEST_F(ArenaTest, TheNextArenaOfASimilarSizeReusesTheLastBlock) {
     Arena* a = Arena::create(500);
     void* firstPiece = a->allocate(16);
     a->destroy();
     Arena* b = make(400);
     EXPECT_EQ(firstPiece, b->allocate(16));
+    // A much smaller arena takes a block of its own size.
+    Arena* c = Arena::create(600);
+    void* cPiece = c->allocate(16);
+    c->destroy();
+    Arena* d = make(8);
+    EXPECT_NE(cPiece, d->allocate(16));
 }
 
 } // namespace
