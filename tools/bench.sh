@@ -23,7 +23,11 @@ for arg in "$@"; do
 done
 
 bash tools/setup.sh >/dev/null
-bash tools/build.sh bench >/dev/null
+# Only the benchmarks and the device: the tests are checked in the native
+# build, and GCC's -O3 bounds guesses on some of them are not ours to chase.
+targets=(devsim)
+for f in bench/bench_*.cpp; do targets+=("$(basename "$f" .cpp)"); done
+bash tools/build.sh bench "${targets[@]}" >/dev/null
 if [ ${#names[@]} -eq 0 ]; then
     for b in build/bench/bench_*; do [ -x "$b" ] && names+=("$(basename "$b")"); done
 fi
