@@ -53,10 +53,12 @@ private:
 
 // What a table row shows besides its cells.
 struct RowLook {
-    RowLook() : color(0), style() {}
+    RowLook() : color(0), plainIcon(true), style() {}
     vector<IFlag*> flags;
     Reference<IIcon> icon;
     Color color;
+    // The icon is drawn as it is; clear: as its variant.
+    bool plainIcon;
     // Filled only by the object's row-look field (packer key 1).
     unsigned int style[4];
 };
