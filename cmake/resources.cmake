@@ -14,6 +14,7 @@ add_custom_command(
     COMMAND ${CMAKE_COMMAND} -E touch "${TOLVEX_RESOURCE_DIR}/bitmaps.stamp"
     DEPENDS "${TOLVEX_BITMAP_DRAWER}" "${CMAKE_SOURCE_DIR}/tools/bitmaps/widget_bitmaps.py"
             "${CMAKE_SOURCE_DIR}/tools/bitmaps/pane_bitmaps.py"
+            "${CMAKE_SOURCE_DIR}/tools/bitmaps/table_bitmaps.py"
     COMMENT "Drawing the bitmap resources")
 add_custom_command(
     OUTPUT "${TOLVEX_RESOURCE_OBJECT}"

@@ -10,12 +10,14 @@ Shapes are drawn from their geometry at each size, not scaled from one
 picture, so every size stays sharp. The widgets' pictures (check box, radio
 button, combo and scroll-bar arrows) come from widget_bitmaps.py beside this
 script, which also names the theme colours they use; the MDI pane's caption
-buttons come from pane_bitmaps.py."""
+buttons come from pane_bitmaps.py, the table's pictures, its focus pattern
+and its row-move cursor from table_bitmaps.py."""
 import os
 import struct
 import sys
 
 import pane_bitmaps
+import table_bitmaps
 import widget_bitmaps
 
 SIZES = (16, 20, 24, 32)
@@ -59,8 +61,18 @@ def down_arrow(size):
 BITMAPS = {
     "dropdown_arrow": down_arrow,
 }
-for _module in (widget_bitmaps, pane_bitmaps):
+for _module in (widget_bitmaps, pane_bitmaps, table_bitmaps):
     BITMAPS.update({name: draw for name, (_, draw) in _module.BITMAPS.items()})
+
+
+def write_if_changed(path, data):
+    old = None
+    if os.path.exists(path):
+        with open(path, "rb") as f:
+            old = f.read()
+    if old != data:
+        with open(path, "wb") as f:
+            f.write(data)
 
 
 def main():
@@ -70,15 +82,11 @@ def main():
     os.makedirs(out, exist_ok=True)
     for name, draw in BITMAPS.items():
         for size in SIZES:
-            data = bmp4(draw(size))
-            path = os.path.join(out, "%s_%d.bmp" % (name, size))
-            old = None
-            if os.path.exists(path):
-                with open(path, "rb") as f:
-                    old = f.read()
-            if old != data:
-                with open(path, "wb") as f:
-                    f.write(data)
+            write_if_changed(os.path.join(out, "%s_%d.bmp" % (name, size)), bmp4(draw(size)))
+    for name, (_, draw) in table_bitmaps.PATTERNS.items():
+        write_if_changed(os.path.join(out, "%s.bmp" % name), bmp4(draw()))
+    for name, (_, draw) in table_bitmaps.CURSORS.items():
+        write_if_changed(os.path.join(out, "%s.cur" % name), draw())
 
 
 if __name__ == "__main__":
