@@ -354,6 +354,42 @@ TEST_F(MapDeviceTest, TableTicksGrowTheCounterByVaryingStepsAndNotify) {
     EXPECT_EQ(others, after) << "only the counter moves";
 }
 
+TEST(TableRecords, ARemarkedShareCarriesCommentsErrorLinesAndTheDisabledFlag) {
+    devsim::TableConfig config;
+    config.objects = 30;
+    config.batch = 30;
+    config.remarkedPercent = 10; // ids 1 to 9 of 1 to 30
+    devsim::TableService table(config);
+    kx::message page = table.getAll(kx::message());
+    vector<vector<unsigned char>> const& records = page.getMessageArrayRef(kx::STD_OBJS);
+    ASSERT_EQ(30u, records.size());
+    unsigned int remarked = 0, disabled = 0;
+    for (unsigned int i = 0; i < records.size(); ++i) {
+        kx::message record;
+        ASSERT_TRUE(record.unflatten(records[i].data(), records[i].size()));
+        unsigned int id = record.getU32(kx::STD_ID, 0);
+        string comment = record.getString(kx::STD_DESCR);
+        unsigned int lines = record.countStringArray(devsim::TABLE_ERROR_LINES_KEY);
+        if (id >= 10) {
+            EXPECT_TRUE(comment.empty()) << id;
+            EXPECT_EQ(0u, lines) << id;
+            EXPECT_FALSE(record.hasBool(devsim::TABLE_DISABLED_KEY)) << id;
+            continue;
+        }
+        ++remarked;
+        EXPECT_EQ("note on obj" + std::to_string(id), std::string(comment.c_str()));
+        EXPECT_EQ(id % 2 == 0 ? 2u : 1u, lines) << id;
+        disabled += record.getBool(devsim::TABLE_DISABLED_KEY) ? 1 : 0;
+    }
+    EXPECT_EQ(9u, remarked);
+    EXPECT_EQ(3u, disabled); // 3, 6, 9
+
+    std::vector<std::string> args = {"--table-remarked", "101"};
+    bool wanted = false;
+    std::string error;
+    EXPECT_FALSE(devsim::takeTableOptions(args, config, wanted, error));
+}
+
 TEST(TableOptions, TickTakesMilliseconds) {
     const struct {
         std::vector<std::string> args;

@@ -154,7 +154,29 @@ kx::message TableService::recordOf(unsigned int id) const {
     record.setU32(TABLE_VALUE_KEY, it->second.value);
     if (m_config.ordered)
         record.setU32(kx::STD_NEXTID, nextOf(id));
+    ObjectRemarks remarks = remarksOf(m_config, id, it->second.name);
+    if (!remarks.comment.empty())
+        record.setString(kx::STD_DESCR, string(remarks.comment.c_str()));
+    if (!remarks.errorLines.empty()) {
+        vector<string>& lines = record.editStringArray(TABLE_ERROR_LINES_KEY);
+        for (std::string const& line : remarks.errorLines)
+            lines.push_back(string(line.c_str()));
+    }
+    if (remarks.disabled)
+        record.setBool(TABLE_DISABLED_KEY, true);
     return record;
+}
+
+ObjectRemarks remarksOf(TableConfig const& config, unsigned int id, std::string const& name) {
+    ObjectRemarks remarks;
+    if (id % 100 >= config.remarkedPercent)
+        return remarks;
+    remarks.comment = "note on " + name;
+    remarks.errorLines.push_back("no link on " + name);
+    if (id % 2 == 0)
+        remarks.errorLines.push_back("address conflict on " + name);
+    remarks.disabled = id % 3 == 0;
+    return remarks;
 }
 
 kx::message TableService::policies() const {
@@ -548,6 +570,8 @@ bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool&
             ok = number(value, 100000, config.notifyBatch) && config.notifyBatch > 0;
         else if (option == "--table-churn")
             ok = number(value, MOST_OBJECTS, config.churn);
+        else if (option == "--table-remarked")
+            ok = number(value, 100, config.remarkedPercent);
         else if (option == "--table-tick")
             ok = number(value, 3600000, config.tickMs) && config.tickMs > 0;
         else if (option == "--table-container") {

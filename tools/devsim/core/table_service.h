@@ -5,7 +5,9 @@
 // their replies and errors, single-object reads and the command policies.
 //
 // Each object is {STD_ID, name (string key 0x10), value (u32 key 0x11)}, and
-// in an ordered table also STD_NEXTID.
+// in an ordered table also STD_NEXTID. A configurable share of the objects
+// also carries a comment (STD_DESCR), error lines (the standard string array
+// 0x1c) and, for every third of them, the disabled flag (STD_DISABLED).
 //
 // A hostile table misbehaves in its loads, for tests of the program's
 // defences: it repeats a batch under the same continuation, repeats it under
@@ -27,6 +29,8 @@ namespace devsim {
 
 kx::string_id const TABLE_NAME_KEY(0x10);
 kx::u32_id const TABLE_VALUE_KEY(0x11);
+kx::string_array_id const TABLE_ERROR_LINES_KEY(0xfe001cu);
+kx::bool_id const TABLE_DISABLED_KEY(kx::STD_DISABLED);
 
 enum class HostileLoad {
     none,
@@ -63,7 +67,19 @@ struct TableConfig {
     // of its own at the path followed by the sub-id.
     std::vector<std::pair<unsigned int, unsigned int>> containers;
     HostileLoad hostile = HostileLoad::none;
+    // Percent of the objects (by id: id % 100 below it) that carry a
+    // comment, error lines and, for ids divisible by 3, the disabled flag.
+    unsigned int remarkedPercent = 0;
 };
+
+// What a remarked object carries: its comment, its error lines (one, or two
+// for even ids) and whether it is disabled; nothing for other objects.
+struct ObjectRemarks {
+    std::string comment;
+    std::vector<std::string> errorLines;
+    bool disabled = false;
+};
+ObjectRemarks remarksOf(TableConfig const& config, unsigned int id, std::string const& name);
 
 class TableService : public IDeviceService {
 public:
@@ -157,7 +173,7 @@ ProductionFigures measureTableProduction(TableConfig const& config);
 // --table-batch N, --table-context, --table-ordered, --table-credit,
 // --table-refuse-writes, --table-notify-batch N, --table-churn N,
 // --table-container S:N, --table-hostile repeat|stale|endless,
-// --table-tick MS) out of the
+// --table-tick MS, --table-remarked PERCENT) out of the
 // arguments; the others are left. False with a message for a bad value.
 bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool& wanted,
                       std::string& error);
