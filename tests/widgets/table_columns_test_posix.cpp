@@ -367,13 +367,18 @@ TEST_F(ColumnTest, BarColumnsWithAMaximumOfZeroDrawTheirTextAndNoBar) {
     Reference<IColumn> bar(createBarColumn(memberOf(row, &Row::number), 1, 0, 0));
     Reference<IColumn> colors(
         createColorBarColumn(memberOf(row, &Row::history), 0, 0, nullptr, nullptr, 0));
-    for (IColumn* column : {bar.get(), colors.get()}) {
+    struct Case {
+        IColumn* column;
+        char const* text;
+    } const cases[] = {{bar, "42"}, {colors, "9"}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.text);
         resetFakeCanvas();
-        EXPECT_NE(0, column->paint(dc, &row, Rect(0, 0, 100, 16), background, string(), false));
+        EXPECT_NE(0, c.column->paint(dc, &row, Rect(0, 0, 100, 16), background, string(), false));
         EXPECT_TRUE(fakeCanvas().fills.empty());
         ASSERT_EQ(1u, fakeCanvas().texts.size());
+        EXPECT_EQ(c.text, fakeCanvas().texts[0].text);
     }
-    EXPECT_EQ("42", fakeCanvas().texts.size() ? bar->toString(&row) : string());
     EXPECT_EQ(5u, bar->getCategory(&row));
 }
 
