@@ -9,6 +9,7 @@
 #include "fields/number_convertors.h"
 #include "fields/text_convertors.h"
 #include "fields/text_view.h"
+#include "widgets/label.h"
 #include "view_form_win.h"
 #include "widgets/text_edit_window.h"
 
@@ -228,6 +229,37 @@ TEST(TextViewOnScreen, MaskingOfEditAndPasswordViews) {
     EXPECT_EQ(1u, flag->listeners.size());
     owner.reset();
     EXPECT_EQ(0u, flag->listeners.size()) << "the view stops listening when its edit goes";
+}
+
+// A caption that is only a static text (a plain label here, a framed
+// pane's title in forms) gets a table of its own from each look-up, which
+// passes other queries to the caption and recolours it.
+TEST(TextViewOnScreen, StaticCaptionGetsAnAdapterTable) {
+    int value = 5;
+    vform::Form form;
+    IView* view = textView("Count", &value, integerConvertor(0, 9, -1, 0), 3, 1);
+    IWindow* caption = createLabel("Count:", false);
+    Reference<IFieldStateTable> first(fieldTableFor(caption));
+    Reference<IFieldStateTable> second(fieldTableFor(caption));
+    ASSERT_NE(nullptr, first.get());
+    EXPECT_NE(first.get(), second.get()) << "a new table at every call";
+    EXPECT_EQ(caption->cast(IStatic::ID), first->cast(IStatic::ID)) << "other queries go on";
+    EXPECT_EQ(first.get(), first->cast(IFieldStateTable::ID));
+    Reference<IWindow> plain(createTextEdit(true, false));
+    EXPECT_EQ(nullptr, fieldTableFor(plain)) << "neither 208 nor 6: no table";
+
+    vform::Row& row = form.addWith(view, caption);
+    form.open();
+    EXPECT_FALSE(form.shows(row.label, kRed));
+    form.retype(row.widget, "12");
+    EXPECT_TRUE(form.shows(row.label, kRed));
+    row.view->disable();
+    wgui::pump();
+    EXPECT_FALSE(form.shows(row.label, kRed));
+    EXPECT_TRUE(form.shows(row.label, GetSysColor(COLOR_GRAYTEXT)));
+    EXPECT_FALSE(row.view->isChanged()) << "a disabled row reports no change";
+    row.view->update();
+    EXPECT_EQ("5", str(row.widget->getText())) << "so update reloads it";
 }
 
 } // namespace

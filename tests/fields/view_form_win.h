@@ -36,10 +36,12 @@ public:
     }
 
     // Lays the view out in a new row; not yet reloaded.
-    Row& add(IView* view) {
+    Row& add(IView* view) { return addWith(view, view->createLabel()); }
+    // The same with a caption of the test's own.
+    Row& addWith(IView* view, IWindow* label) {
         Row row;
         row.view = view;
-        row.label = view->createLabel();
+        row.label = label;
         row.widget = view->createWidget(row.label);
         if (row.widget == wholeRowMarker() || !row.widget)
             m_pane->insertWideAfter(row.label, nullptr);
