@@ -31,17 +31,17 @@ bool ViewBase::isChanged() {
 }
 
 void ViewBase::enable() {
-    if (++m_enableCount == 0)
-        enableWidgets(true);
     if (m_table)
         m_table->enable();
+    if (++m_enableCount == 0)
+        enableWidgets(true);
 }
 
 void ViewBase::disable() {
-    if (m_enableCount-- == 0)
-        enableWidgets(false);
     if (m_table)
         m_table->disable();
+    if (m_enableCount-- == 0)
+        enableWidgets(false);
 }
 
 bool ViewBase::isActive() {
