@@ -65,6 +65,10 @@ public:
     }
 
     HWND hwnd() { return m_host->getHandle(); }
+    template <class F> void each(F f) {
+        for (Row& row : m_rows)
+            f(row.view.get());
+    }
     IWindow* host() { return m_host; }
 
     // Gives the window the focus and types the text into it.
