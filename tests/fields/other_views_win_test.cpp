@@ -168,8 +168,9 @@ TEST(PasswordViewOnScreen, OwnHideBoxMasksAndIsStored) {
     string password = "secret";
     IView* view = passwordView("Password", &password, passwordConvertor(0, 32));
     vform::Form form;
-    // createWidget first builds what createLabel would have built.
-    vform::Row& row = form.add(view);
+    // Without createLabel, createWidget first builds the box and the inner
+    // view itself.
+    vform::Row& row = form.addWith(view, createFieldLabel("Password:"));
     form.open();
     IWindow* edit = row.widget->getChild(nullptr);
     IWindow* box = row.widget->getChild(edit);
