@@ -23,6 +23,24 @@ struct Row {
     IWindow* widget = nullptr;
 };
 
+// A host that keeps its size when a view relays out the top window (a
+// radio view showing a number, a list adding a row): its wanted size is
+// the size it was given.
+class FormHost : public wgui::Host {
+public:
+    explicit FormHost(Rect const& at) : wgui::Host(at), m_size(at.width(), at.height()) {}
+    Point computeSize(int, int) override { return m_size; }
+    // Lays the children out again without moving the native window (a
+    // move makes the display server answer, which takes seconds here).
+    void doRelayout() override {
+        layout();
+        invalidate(false);
+    }
+
+private:
+    Point m_size;
+};
+
 class Form {
 public:
     explicit Form(Rect const& at = Rect(40, 40, 480, 400)) : m_at(at) {
@@ -55,7 +73,7 @@ public:
 
     // Shows the form and reloads every view.
     void open() {
-        m_host = new wgui::Host(m_at);
+        m_host = new FormHost(m_at);
         m_host->fillWithChild = true;
         m_host->add(m_pane);
         wgui::open(m_host);
@@ -112,7 +130,7 @@ public:
 private:
     Rect m_at;
     Reference<IFieldPane> m_pane;
-    Reference<wgui::Host> m_host;
+    Reference<FormHost> m_host;
     std::deque<Row> m_rows;
 };
 
