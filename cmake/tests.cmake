@@ -24,7 +24,7 @@ else()
     set(TOLVEX_TEST_BINARY_DIR "${CMAKE_BINARY_DIR}")
 endif()
 
-set(TOLVEX_POINTER_TEST_DIRS uik widgets)
+set(TOLVEX_POINTER_TEST_DIRS uik widgets fields)
 file(GLOB TEST_DIRS LIST_DIRECTORIES true "${CMAKE_SOURCE_DIR}/tests/*")
 foreach(dir IN LISTS TEST_DIRS)
     get_filename_component(name "${dir}" NAME)

@@ -2,10 +2,23 @@
 #include "fields/hide_passwords.h"
 
 #include "uik/notifier.h"
+#include "widgets/value_faces.h"
 
 namespace {
 
 bool g_hidePasswords = true;
+
+// The value listeners are the change notifier's listeners.
+class HidePasswordsFlag : public IValue {
+public:
+    void* value() override { return &g_hidePasswords; }
+    void addValueListener(EventListener* listener) override {
+        getHidePasswordsEvent()->add(listener);
+    }
+    void removeValueListener(EventListener* listener) override {
+        getHidePasswordsEvent()->remove(listener);
+    }
+};
 
 } // namespace
 
@@ -23,4 +36,9 @@ void setHidePasswords(bool hide) {
         return;
     g_hidePasswords = hide;
     getHidePasswordsEvent()->notify(createEvent());
+}
+
+IValue* getHidePasswordsFlag() {
+    static Reference<IValue> flag(new HidePasswordsFlag);
+    return flag;
 }

@@ -313,6 +313,9 @@ kx::message TableService::setObject(kx::message const& request) {
     if (request.hasValue(TABLE_NAME_KEY))
         it->second.name = request.getStringRef(TABLE_NAME_KEY).c_str();
     it->second.value = request.getU32(TABLE_VALUE_KEY, it->second.value);
+    if (m_session)
+        m_session->log("table set " + toString(id) + ": name=" + it->second.name.c_str() +
+                       " value=" + toString(it->second.value));
     queueNotice(recordOf(id));
     return kx::message();
 }

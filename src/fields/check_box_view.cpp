@@ -1,0 +1,79 @@
+// The read-only check box view (see check_box_view.h). It never counts as
+// changed, so every update from the device shows at once.
+#include "fields/check_box_view.h"
+
+#include "base/vector.h"
+#include "fields/view.h"
+#include "uik/window.h"
+#include "widgets/check_box.h"
+
+namespace {
+
+class ReadOnlyCheckBoxView : public IView {
+public:
+    ReadOnlyCheckBoxView(string const& name, unsigned char const* data)
+        : m_name(name), m_data(data), m_showLevel(1) {}
+
+    void* value() override { return const_cast<unsigned char*>(m_data); }
+    void addValueListener(EventListener* listener) override {
+        m_valueListeners.push_back(Reference<EventListener>(listener));
+    }
+    void removeValueListener(EventListener* listener) override {
+        for (unsigned int i = 0; i < m_valueListeners.size(); ++i) {
+            if (m_valueListeners[i].get() == listener) {
+                m_valueListeners.erase(m_valueListeners.begin() + i,
+                                       m_valueListeners.begin() + i + 1);
+                return;
+            }
+        }
+    }
+
+    IWindow* createLabel() override { return nullptr; }
+    IWindow* createWidget(IWindow*) override {
+        IWindow* window = createCheckBox(m_name);
+        static_cast<ICheckBox*>(window->cast(ICheckBox::ID))->setEditable(false);
+        m_box = window;
+        return window;
+    }
+
+    void reload() override {
+        if (!m_box)
+            return;
+        static_cast<ICheckBox*>(m_box->cast(ICheckBox::ID))->setChecked(*m_data != 0);
+        if (m_valueListeners.empty())
+            return;
+        vector<Reference<EventListener>> listeners(m_valueListeners);
+        Reference<IBase> event(createEvent());
+        for (unsigned int i = 0; i < listeners.size(); ++i)
+            listeners[i]->onEvent(event);
+    }
+
+    void save() override {}
+    bool isChanged() override { return false; }
+    void enable() override {}
+    void disable() override {}
+    bool isActive() override { return true; }
+    void show() override {
+        if (m_showLevel++ == 0 && m_box)
+            m_box->setVisible(true);
+    }
+    void hide() override {
+        if (--m_showLevel == 0 && m_box)
+            m_box->setVisible(false);
+    }
+    bool isValid() override { return true; }
+    void explainError(string&, string&) override {}
+
+private:
+    string m_name;
+    unsigned char const* m_data;
+    Reference<IWindow> m_box;
+    vector<Reference<EventListener>> m_valueListeners;
+    int m_showLevel;
+};
+
+} // namespace
+
+IView* readOnlyCheckBoxView(string const& name, unsigned char const* data) {
+    return new ReadOnlyCheckBoxView(name, data);
+}

@@ -1,0 +1,290 @@
+// viewcheck: a program that logs in to a device, opens its table in an
+// object map and edits the first object in a form of field views grouped by
+// a ViewGroup that follows the map, printing what the views show, for the
+// end-to-end tests of the field views.
+//
+//   viewcheck --case follow_device [--port N] HOST USER PASSWORD
+//
+// follow_device: the device changes the object's value on its own (a
+// ticking table); the value view follows every change while the name view,
+// which the user is editing (posted keystrokes), keeps the user's text; the
+// form is then validated, saved and committed, and the device's notice of
+// the write shows the new name in the name view again.
+//
+// Exit code 0 when the case ran to its end, 1 otherwise.
+#include <winsock2.h>
+#include <windows.h>
+
+#include "app/startup.h"
+#include "base/keys.h"
+#include "base/stream.h"
+#include "data/change_events.h"
+#include "data/login_info.h"
+#include "data/object_map.h"
+#include "fields/number_convertors.h"
+#include "fields/text_convertors.h"
+#include "fields/text_view.h"
+#include "fields/view.h"
+#include "fields/view_group.h"
+#include "link/connection.h"
+#include "link/handler.h"
+#include "uik/app.h"
+#include "uik/timer.h"
+#include "widgets/field_pane.h"
+#include "widgets/text_edit.h"
+
+#include "common/login_options.h"
+#include "common/row_record.h"
+
+#include <string.h>
+
+namespace {
+
+unsigned int const WATCHDOG_MS = 60000;
+unsigned int const TABLE_PATH[] = {24, 1, 0xFFFFFFFFu};
+// Device changes the value view follows before and while the name is edited.
+unsigned int const CHANGES_BEFORE_EDIT = 2;
+unsigned int const CHANGES_WHILE_EDITED = 2;
+char const* const TYPED = "-x";
+
+char const* g_case = "";
+LoginOptions g_login;
+bool g_finished = false;
+
+// A top-level window that the form fills.
+class Host : public IWindow {
+public:
+    void realize(IWindow*) override {
+        createWindowClass("viewcheck_host", CS_HREDRAW | CS_VREDRAW,
+                          reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr, 0, 0);
+        getData()->bounds = Rect(40, 40, 440, 160);
+        createWindow(nullptr, "viewcheck_host", WS_POPUP | WS_CLIPCHILDREN, 0, nullptr);
+    }
+    bool isTopWindow() override { return true; }
+    void layout() override {
+        if (IWindow* child = getChild(nullptr))
+            child->setBounds(nullptr, getClientAreaBounds(), 0);
+    }
+};
+
+Reference<ObjectMap> g_map;
+Reference<ViewGroup> g_group;
+Reference<Host> g_host;
+Reference<IObject> g_object;
+IWindow* g_nameEdit = nullptr;
+IWindow* g_valueEdit = nullptr;
+Reference<EventListener> g_objectListener;
+
+enum Phase { LOADING, FOLLOWING, EDITED, COMMITTING, DONE };
+Phase g_phase = LOADING;
+unsigned int g_changes = 0;
+// The commit's reply and the device's notice may come in either order.
+bool g_commitAnswered = false;
+bool g_newNameShown = false;
+
+void finish(int code, string const& line) {
+    if (g_finished)
+        return;
+    g_finished = true;
+    logStream << line << endl;
+    if (g_map && g_object && g_objectListener)
+        g_map->removeListener(g_object, g_objectListener);
+    g_group = nullptr;
+    if (g_host)
+        g_host->destroy();
+    g_host = nullptr;
+    g_map = nullptr;
+    PostQuitMessage(code);
+}
+
+void typeIntoName() {
+    g_nameEdit->requestFocus();
+    unsigned int end = g_nameEdit->getText().size();
+    static_cast<ITextEdit*>(g_nameEdit->cast(ITextEdit::ID))->setSelection(end, end);
+    for (char const* c = TYPED; *c; ++c)
+        PostMessageA(g_host->getHandle(), WM_CHAR, static_cast<unsigned char>(*c), 1);
+}
+
+void onCommitted(IBase* event) {
+    if (g_finished)
+        return;
+    if (asResultEvent(event)->failed()) {
+        finish(1, "failed: the commit was refused");
+        return;
+    }
+    logStream << "commit ok" << endl;
+    g_commitAnswered = true;
+    if (g_newNameShown)
+        finish(0, "case done");
+}
+
+void commit() {
+    string title, text;
+    if (!g_group->validate(title, text)) {
+        finish(1, "failed: " + title + ": " + text);
+        return;
+    }
+    g_group->save();
+    g_phase = COMMITTING;
+    g_map->commit(g_object, new Call(onCommitted));
+}
+
+// Runs after the group's own listener has updated the views.
+void onObjectChanged(IBase* event) {
+    if (g_finished || asContainerEvent(event)->getKind() == CONTAINER_REMOVED)
+        return;
+    Row* object = row(g_object);
+    string shownValue = g_valueEdit->getText();
+    string shownName = g_nameEdit->getText();
+    if (shownValue != toString(object->value)) {
+        finish(1, "failed: the value view shows " + shownValue + ", the object " +
+                      toString(object->value));
+        return;
+    }
+    logStream << "value view follows " << shownValue << endl;
+    switch (g_phase) {
+    case FOLLOWING:
+        if (++g_changes == CHANGES_BEFORE_EDIT) {
+            typeIntoName();
+            g_phase = EDITED;
+            g_changes = 0;
+        }
+        break;
+    case EDITED:
+        if (!g_group->isChanged() || shownName != string("obj1") + TYPED)
+            break; // the keystrokes are still on their way
+        logStream << "name view keeps " << shownName << " (object " << object->name << ")" << endl;
+        if (++g_changes == CHANGES_WHILE_EDITED)
+            commit();
+        break;
+    case COMMITTING:
+        if (object->name == shownName && shownName == string("obj1") + TYPED) {
+            g_phase = DONE;
+            g_newNameShown = true;
+            logStream << "name view shows " << shownName << " after the commit" << endl;
+            if (g_commitAnswered)
+                finish(0, "case done");
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void buildForm() {
+    vector<unsigned int> ids;
+    g_map->getIDs(ids);
+    if (ids.empty()) {
+        finish(1, "failed: the table is empty");
+        return;
+    }
+    g_object = g_map->find(ids[0]);
+    Row* object = row(g_object);
+    g_group = createViewGroup(g_object, g_map);
+    IFieldPane* pane = createFieldPane(false);
+    IView* name = stringView("Name", &object->name, textConvertor(1, 64, false), 0);
+    IView* value = textView("Value", &object->value, integerConvertor(0, 0x7FFFFFFF, -1, 0), 10, 1);
+    for (IView* view : {name, value}) {
+        IWindow* label = view->createLabel();
+        IWindow* widget = view->createWidget(label);
+        pane->insertAfter(label, widget, nullptr, nullptr);
+        g_group->add(view == name ? "name" : "value", view);
+        (view == name ? g_nameEdit : g_valueEdit) = widget;
+    }
+    g_host = new Host;
+    g_host->add(pane);
+    g_host->create(nullptr);
+    ShowWindow(g_host->getHandle(), SW_SHOWNORMAL);
+    SetForegroundWindow(g_host->getHandle());
+    g_host->layout();
+    g_group->reload();
+    logStream << "form shows " << g_nameEdit->getText() << " " << g_valueEdit->getText() << endl;
+    // After the group's listener, so the views are up to date when it runs.
+    g_objectListener = new Call(onObjectChanged);
+    g_map->addListener(g_object, g_objectListener);
+    g_phase = FOLLOWING;
+}
+
+// The last reply of the load (no continuation) builds the form, once the
+// map has told its listeners.
+void onLoadReply(IBase* event) {
+    if (g_finished || g_phase != LOADING)
+        return;
+    kx::message reply = asMessageEvent(event)->getMessage();
+    if (isError(reply, nullptr, nullptr)) {
+        finish(1, "failed: the table did not load");
+        return;
+    }
+    if (reply.hasU32(kx::STD_GETALLID) || reply.hasValue(kx::STD_GETALLCTX))
+        return;
+    addTimer(0, new Call([](IBase*) { buildForm(); }), nullptr, false);
+}
+
+void startFollowDevice() {
+    g_map = createObjectMap(makeRow, TABLE_PATH, false, 0);
+    g_map->setReplyObserver(new Call(onLoadReply));
+    g_map->addListener(new Call([](IBase*) {}));
+    g_map->open(false);
+}
+
+struct Case {
+    char const* name;
+    void (*start)();
+} const CASES[] = {
+    {"follow_device", startFollowDevice},
+};
+
+void onLogin(IBase* event) {
+    if (!asLoginEvent(event)->ok()) {
+        finish(1, "failed: login refused");
+        return;
+    }
+    logStream << "login ok" << endl;
+    for (Case const& c : CASES)
+        if (!strcmp(c.name, g_case))
+            c.start();
+}
+
+void onConnectionState(IBase* event) {
+    ConnectionEvent* state = asConnectionEvent(event);
+    if (state->getState() == CONNECTION_UP) {
+        addTimer(0, new Call([](IBase*) {
+                     getLogin()->login(g_login.user, g_login.password, new Call(onLogin));
+                 }),
+                 nullptr, false);
+        return;
+    }
+    logStream << "connection closed: " << state->getText() << endl;
+    addTimer(0, new Call([](IBase*) { finish(1, "failed: the case did not end"); }), nullptr,
+             false);
+}
+
+bool parse(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (!strcmp(argv[i], "--case") && i + 1 < argc)
+            g_case = argv[++i];
+        else if (!g_login.take(argc, argv, i))
+            return false;
+    }
+    for (Case const& c : CASES)
+        if (!strcmp(c.name, g_case))
+            return g_login.complete();
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!parse(argc, argv)) {
+        logStream << "usage: viewcheck --case follow_device [--port N] HOST USER PASSWORD" << endl;
+        return 1;
+    }
+    startProgramServices();
+    addTimer(WATCHDOG_MS, new Call([](IBase*) { finish(1, "failed: no outcome in time"); }),
+             nullptr, false);
+    Connection* connection = createConnection(false);
+    connection->addListener(new Call(onConnectionState));
+    connection->connect(g_login.host, g_login.port);
+    for (;;)
+        processNextMessage();
+}
