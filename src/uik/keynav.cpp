@@ -111,6 +111,11 @@ void installKeyNavigation() {
 bool closeOnEscape(IWindow* top, tagMSG* msg) {
     if ((dialogCodeOf(msg) & DLGC_WANTALLKEYS) || top == getMainWindow())
         return false;
+    if (ICloseKeyTarget* target = static_cast<ICloseKeyTarget*>(top->cast(ICloseKeyTarget::ID))) {
+        Reference<IWindow> held(top);
+        target->onCloseKey();
+        return true;
+    }
     top->destroy();
     return true;
 }

@@ -28,6 +28,15 @@ public:
     virtual void selectNext(bool forward) = 0;
 };
 
+// What a top window answers for cast id 204 when Esc and Ctrl+F4 must not
+// simply destroy it (a box that reports an answer, or refuses to go).
+class ICloseKeyTarget {
+public:
+    enum { ID = 204 };
+    virtual ~ICloseKeyTarget() {}
+    virtual void onCloseKey() = 0;
+};
+
 // The loop's pre-filter: true when it consumed the key. Only WM_KEYDOWN is
 // looked at; arrow keys move the focus and are still dispatched.
 bool processKeyNavigation(tagMSG* msg);
@@ -53,5 +62,6 @@ bool moveFocus(IWindow* container, IWindow* current, bool forward, bool tabStops
 // acceptable.
 bool tryFocus(IWindow* window, bool tabStopsOnly);
 // Esc and Ctrl+F4: destroys the top window unless it is the main window or
-// the key's receiver wants all keys. True when it destroyed it.
+// the key's receiver wants all keys; a top window with ICloseKeyTarget
+// decides itself. True when the key was taken.
 bool closeOnEscape(IWindow* top, tagMSG* msg);
