@@ -102,9 +102,24 @@ init_wine_prefix() {
     WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot -i >/dev/null 2>&1 || true
 }
 
+# Xvfb runs no window manager: Wine then draws the captions and frames of top
+# windows itself (Decorated) and does not wait up to two seconds for a
+# manager to confirm each hidden window (Managed).
+configure_wine_display() {
+    local prefix="$root/build/windows/wineprefix" wine value
+    grep -q '"Managed"="N"' "$prefix/user.reg" 2>/dev/null &&
+        grep -q '"Decorated"="N"' "$prefix/user.reg" 2>/dev/null && return 0
+    wine=$(bash "$root/tools/wine-for.sh" --loader "$(bash "$root/tools/wine-for.sh" --arch windows)")
+    for value in Managed Decorated; do
+        WINEPREFIX="$prefix" WINEDEBUG=-all "$wine" reg add 'HKCU\Software\Wine\X11 Driver' \
+            /v "$value" /d N /f >/dev/null 2>&1 || true
+    done
+}
+
 install_packages
 build_tfm_mingw i686
 build_tfm_mingw x86_64
 fetch_benchmark
 init_wine_prefix
+configure_wine_display
 echo "set-up complete"

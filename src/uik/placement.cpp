@@ -49,5 +49,9 @@ Rect centeredRect(Rect const& reference, Rect const& workArea, int width, int he
     width = minOf(width, workArea.width());
     height = minOf(height, workArea.height());
     Point origin(ref.left + (ref.width() - width) / 2, ref.top + (ref.height() - height) / 2);
+    // Centred over a reference near the edge, the rectangle still stays on
+    // the work area.
+    origin.x = maxOf(workArea.left, minOf(origin.x, workArea.right - width));
+    origin.y = maxOf(workArea.top, minOf(origin.y, workArea.bottom - height));
     return Rect(origin, Point(width, height));
 }

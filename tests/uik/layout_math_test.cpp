@@ -50,6 +50,10 @@ TEST(Placement, CenteredRect) {
     EXPECT_TRUE(sameRect(Rect(0, 0, 1000, 700), centeredRect(Rect(), work, 2000, 900)));
     EXPECT_TRUE(
         sameRect(Rect(125, 125, 175, 175), centeredRect(Rect(100, 100, 200, 200), work, 50, 50)));
+    // Over a reference near an edge: pushed back onto the work area.
+    EXPECT_TRUE(sameRect(Rect(0, 0, 600, 300), centeredRect(Rect(0, 0, 200, 100), work, 600, 300)));
+    EXPECT_TRUE(sameRect(Rect(400, 400, 1000, 700),
+                         centeredRect(Rect(900, 600, 1000, 700), work, 600, 300)));
 }
 
 class DpiTest : public ::testing::Test {

@@ -1,0 +1,349 @@
+// The message boxes under Wine with posted input: the answers of each kind
+// for clicks, Enter, Esc and Ctrl+F4; the answer arriving after the box is
+// gone and the main window is back; nested boxes and a listener that opens
+// the next box; added buttons; growing with a longer text; a box whose
+// window is gone; showError; the big box's text, keys and size; and the
+// message-box, question-box and big-message-box screenshots.
+#include <windows.h>
+
+#include "widget_gui.h"
+
+#include "uik/app.h"
+#include "uik/keynav.h"
+#include "uik/toolbar_button.h"
+#include "widgets/error_text.h"
+#include "widgets/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int NoAnswer = -100;
+
+IWindow* windowOf(IMessageBox* box) {
+    return static_cast<IWindow*>(box->cast(IWindow::ID));
+}
+
+// Records each answer with what the listener found when it ran.
+class Answers : public EventListener {
+public:
+    void onEvent(IBase* event) override {
+        values.push_back(asMessageBoxEvent(event)->getValue());
+        IWindow* main = getMainWindow();
+        mainEnabledThen.push_back(main && main->isEnabled());
+        boxGoneThen.push_back(watched && !IsWindow(watched));
+        if (then)
+            then();
+    }
+    int last() const { return values.empty() ? NoAnswer : values.back(); }
+
+    std::vector<int> values;
+    std::vector<bool> mainEnabledThen;
+    std::vector<bool> boxGoneThen;
+    HWND watched = nullptr;
+    std::function<void()> then;
+};
+
+class MessageBoxes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installKeyNavigation();
+        host = new wgui::Host(Rect(Point(80, 80), Point(640, 420)));
+        wgui::open(host);
+        setMainWindow(host);
+        answers = new Answers;
+    }
+    void TearDown() override {
+        for (HWND h : opened)
+            if (IsWindow(h))
+                DestroyWindow(h);
+        wgui::setModifiers(false, false);
+        setMainWindow(nullptr);
+        host->destroy();
+        wgui::pump();
+    }
+
+    HWND shown(IMessageBox* box) {
+        HWND h = windowOf(box)->getHandle();
+        opened.push_back(h);
+        wgui::pumpFor(30);
+        return h;
+    }
+
+    // The client rectangle of the toolbar button with the id.
+    static Rect buttonRect(IMessageBox* box, int id) {
+        vector<IWindow*> list;
+        windowOf(box)->getVisibleChildren(list);
+        for (unsigned int i = 0; i < list.size(); ++i)
+            if (list[i]->cast(IDefaultButton::ID) &&
+                static_cast<ToolbarButton*>(list[i])->getId() == id)
+                return list[i]->getBounds();
+        return Rect();
+    }
+    static void clickButton(IMessageBox* box, int id) {
+        Rect r = buttonRect(box, id);
+        ASSERT_FALSE(r.isEmpty()) << "button " << id;
+        wgui::postClick(windowOf(box)->getHandle(),
+                        Point((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        wgui::pumpFor(30);
+    }
+    static void key(HWND h, int vk, bool ctrl = false) {
+        wgui::setModifiers(ctrl, false);
+        wgui::postKey(h, vk);
+        wgui::pumpFor(30);
+        wgui::setModifiers(false, false);
+    }
+
+    Reference<wgui::Host> host;
+    Reference<Answers> answers;
+    std::vector<HWND> opened;
+};
+
+enum Action { ClickOK = 1, ClickCancel = 2, ClickYes = 4, ClickNo = 8, Enter, Esc, CtrlF4 };
+
+TEST_F(MessageBoxes, EachKindAnswersClicksAndKeys) {
+    const struct {
+        IMessageBox* (*show)(string const&, string const&, EventListener*);
+        char const* kind;
+        Action action;
+        int answer; // NoAnswer: the box stays open
+    } cases[] = {
+        {showMessageBox, "message", ClickOK, 1},
+        {showMessageBox, "message", Enter, 1},
+        {showMessageBox, "message", Esc, 1},
+        {showMessageBox, "message", CtrlF4, 1},
+        {showQuestionBox, "question", ClickYes, 1},
+        {showQuestionBox, "question", ClickNo, 0},
+        {showQuestionBox, "question", Enter, 1},
+        {showQuestionBox, "question", Esc, NoAnswer},
+        {showQuestionBox, "question", CtrlF4, NoAnswer},
+        {showProgressBox, "progress", ClickCancel, 1},
+        {showProgressBox, "progress", Enter, 1},
+        {showProgressBox, "progress", Esc, 1},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " action " + std::to_string(c.action));
+        Reference<Answers> a(new Answers);
+        IMessageBox* box = c.show("Title", "Text", a);
+        HWND h = shown(box);
+        a->watched = h;
+        EXPECT_FALSE(host->isEnabled()) << "modal while shown";
+        if (c.action == Enter)
+            key(h, VK_RETURN);
+        else if (c.action == Esc)
+            key(h, VK_ESCAPE);
+        else if (c.action == CtrlF4)
+            key(h, VK_F4, true);
+        else
+            clickButton(box, c.action);
+        EXPECT_EQ(c.answer, a->last());
+        if (c.answer == NoAnswer) {
+            EXPECT_TRUE(IsWindow(h));
+            EXPECT_FALSE(host->isEnabled());
+            clickButton(box, ClickYes);
+            EXPECT_EQ(1, a->last());
+        }
+        ASSERT_EQ(1u, a->values.size());
+        EXPECT_TRUE(a->boxGoneThen[0]) << "the box goes before the listener runs";
+        EXPECT_TRUE(a->mainEnabledThen[0]);
+        EXPECT_TRUE(host->isEnabled());
+    }
+}
+
+TEST_F(MessageBoxes, NoListenerAndCloseFromCodeReportNothing) {
+    IMessageBox* box = showMessageBox("Title", "No listener", nullptr);
+    HWND h = shown(box);
+    clickButton(box, ClickOK);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_TRUE(host->isEnabled());
+
+    Reference<IMessageBox> held(showQuestionBox("Title", "Closed by code", answers));
+    h = shown(held);
+    held->close();
+    wgui::pump();
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(NoAnswer, answers->last());
+    EXPECT_TRUE(host->isEnabled());
+    // The window is gone: these do nothing (and do not crash).
+    held->setText("later");
+    held->addButton(answers, "Later");
+    held->addSeparator();
+    held->close();
+    held->show();
+    EXPECT_TRUE(host->isEnabled());
+}
+
+TEST_F(MessageBoxes, MainWindowComesBackWithTheLastBox) {
+    Reference<Answers> first(new Answers), second(new Answers);
+    IMessageBox* a = showMessageBox("First", "One", first);
+    shown(a);
+    IMessageBox* b = showMessageBox("Second", "Two", second);
+    shown(b);
+    clickButton(a, ClickOK);
+    EXPECT_EQ(1, first->last());
+    EXPECT_FALSE(first->mainEnabledThen[0]) << "the second box still holds the main window";
+    EXPECT_FALSE(host->isEnabled());
+    clickButton(b, ClickOK);
+    EXPECT_TRUE(host->isEnabled());
+}
+
+TEST_F(MessageBoxes, ListenerOpensTheNextBox) {
+    IMessageBox* next = nullptr;
+    Reference<Answers> nextAnswers(new Answers);
+    answers->then = [&] { next = showQuestionBox("Next", "Sure?", nextAnswers); };
+    IMessageBox* box = showMessageBox("First", "Go on", answers);
+    shown(box);
+    clickButton(box, ClickOK);
+    ASSERT_NE(nullptr, next);
+    HWND h = shown(next);
+    EXPECT_TRUE(IsWindowVisible(h));
+    EXPECT_FALSE(host->isEnabled()) << "the next box is modal too";
+    key(h, VK_RETURN);
+    EXPECT_EQ(1, nextAnswers->last());
+    EXPECT_TRUE(host->isEnabled());
+}
+
+TEST_F(MessageBoxes, AddedButtonsSitLeftAndReportTheirIndex) {
+    Reference<Answers> zero(new Answers), one(new Answers);
+    IMessageBox* box = createQuestionBox("Title", "Which one?");
+    box->setListener(answers);
+    box->addButton(zero, "Retry");
+    box->addButton(one, "Skip");
+    box->addSeparator();
+    box->show();
+    shown(box);
+    Rect retry = buttonRect(box, 16), skip = buttonRect(box, 17), yes = buttonRect(box, 4);
+    EXPECT_LT(retry.right, skip.left + 1);
+    EXPECT_LT(skip.right, yes.left);
+    clickButton(box, 17);
+    EXPECT_EQ(1, one->last());
+    EXPECT_EQ(NoAnswer, zero->last());
+    EXPECT_EQ(NoAnswer, answers->last());
+    IMessageBox* again = createMessageBox("Title", "Again");
+    again->addButton(zero, "Retry");
+    again->show();
+    shown(again);
+    clickButton(again, 16);
+    EXPECT_EQ(0, zero->last());
+}
+
+TEST_F(MessageBoxes, LongerTextGrowsTheBoxShorterLeavesIt) {
+    IMessageBox* box = showProgressBox("Working", "Step 1", nullptr);
+    shown(box);
+    IWindow* w = windowOf(box);
+    Rect before = w->getBounds();
+    box->setText("Step 2 of a much longer operation than the first one was");
+    Rect grown = w->getBounds();
+    EXPECT_GT(grown.width(), before.width());
+    EXPECT_EQ(before.left, grown.left);
+    EXPECT_EQ(before.top, grown.top);
+    box->setText("3");
+    EXPECT_EQ(grown, w->getBounds());
+    box->close();
+}
+
+TEST_F(MessageBoxes, DeviceTextsStayOneLineInsideTheWorkArea) {
+    std::string text = "line one\nline two \x80\xff ";
+    for (int i = 0; i < 60; ++i)
+        text += "a long device text ";
+    IMessageBox* box = showMessageBox("Device \xe9\nsays", text.c_str(), nullptr);
+    shown(box);
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    Rect b = windowOf(box)->getBounds();
+    EXPECT_GE(b.left, work.left);
+    EXPECT_LE(b.right, work.right);
+    EXPECT_LT(b.height(), 200) << "one line of text";
+    box->close();
+}
+
+TEST_F(MessageBoxes, ShowErrorShowsABox) {
+    installMessageBoxes();
+    showError("Couldn't change", "Something failed");
+    wgui::pumpFor(30);
+    HWND h = FindWindowA("dalmarth_mbox", "Couldn't change");
+    ASSERT_NE(nullptr, h);
+    opened.push_back(h);
+    EXPECT_FALSE(host->isEnabled());
+    key(h, VK_ESCAPE);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_TRUE(host->isEnabled());
+    setErrorBoxPresenter(nullptr);
+}
+
+TEST_F(MessageBoxes, BigBoxTextKeysAndSize) {
+    std::string text = "first\nsecond\r\nthird";
+    for (int i = 0; i < 80; ++i)
+        text += "\nrow " + std::to_string(i);
+    IMessageBox* box = showBigMessageBox("Log", text.c_str());
+    box->setListener(answers);
+    HWND h = shown(box);
+    answers->watched = h;
+    HWND edit = FindWindowExA(h, nullptr, "EDIT", nullptr);
+    ASSERT_NE(nullptr, edit);
+    char buffer[64] = {};
+    GetWindowTextA(edit, buffer, sizeof buffer);
+    EXPECT_EQ(std::string("first\r\nsecond\r\nthird\r\n"), std::string(buffer, 22));
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    Rect b = windowOf(box)->getBounds();
+    EXPECT_LE(b.height(), work.bottom - work.top);
+    EXPECT_LE(b.width(), work.right - work.left);
+    key(edit, VK_RETURN);
+    EXPECT_TRUE(IsWindow(h)) << "no default button: Enter in the edit presses nothing";
+    key(edit, VK_ESCAPE);
+    EXPECT_EQ(1, answers->last()) << "Esc, also typed in the edit, reports OK";
+    EXPECT_TRUE(answers->boxGoneThen[0]);
+    EXPECT_TRUE(host->isEnabled());
+}
+
+TEST_F(MessageBoxes, BigBoxSetTextShrinksIt) {
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "a row of text wide enough to need the whole eighty columns of the edit ....\n";
+    IMessageBox* box = showBigMessageBox("Log", text.c_str());
+    shown(box);
+    IWindow* w = windowOf(box);
+    Rect before = w->getBounds();
+    box->setText("short");
+    Rect after = w->getBounds();
+    EXPECT_EQ(before.left, after.left);
+    EXPECT_EQ(before.top, after.top);
+    EXPECT_LE(after.height(), before.height());
+    clickButton(box, ClickOK);
+    EXPECT_TRUE(host->isEnabled());
+}
+
+// The whole window, caption included.
+void screenshot(IMessageBox* box, char const* name) {
+    RECT r;
+    GetWindowRect(windowOf(box)->getHandle(), &r);
+    EXPECT_TRUE(wgui::saveScreenPNG(Rect(r.left, r.top, r.right, r.bottom),
+                                    wgui::screenshotDir() + "/" + name));
+}
+
+TEST_F(MessageBoxes, Screenshots) {
+    IMessageBox* box = showMessageBox("Dalmarth Tolvex Error",
+                                      "Couldn't change interface - not permitted (4)", nullptr);
+    shown(box);
+    screenshot(box, "message-box.png");
+    box->close();
+    box = showQuestionBox("Reboot", "Reboot the router now?", nullptr);
+    shown(box);
+    screenshot(box, "question-box.png");
+    box->close();
+    std::string text = "Device log\n\n";
+    for (int i = 0; i < 40; ++i)
+        text += "00:00:" + std::to_string(10 + i) + " system,info link " + std::to_string(i % 4) +
+                " up, speed 1Gbps, full duplex\n";
+    box = showBigMessageBox("Log", text.c_str());
+    shown(box);
+    screenshot(box, "big-message-box.png");
+    box->close();
+}
+
+} // namespace
