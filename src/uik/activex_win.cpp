@@ -49,7 +49,7 @@ public:
 
     // --- IOleWindow (in-place site and frame) ---
     HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override {
-        *window = m_host ? m_host->getHandle() : nullptr;
+        *window = m_host && m_host->isRealized() ? m_host->getHandle() : nullptr;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
@@ -159,7 +159,8 @@ HWND__* createActiveXControl(IWindow* host, _GUID const& classId, IUnknown** con
     if (misc & OLEMISC_SETCLIENTSITEFIRST)
         object->SetClientSite(clientSite);
     IWindow* main = getMainWindow();
-    HWND parent = main ? main->getHandle() : host->getHandle();
+    IWindow* owner = main && main->isRealized() ? main : host;
+    HWND parent = owner->isRealized() ? owner->getHandle() : nullptr;
     RECT position = {0, 0, 0, 0};
     object->DoVerb(OLEIVERB_UIACTIVATE, nullptr, clientSite, 0, parent, &position);
     HWND window = nullptr;

@@ -20,6 +20,8 @@ public:
     virtual void destroyControl() = 0;
     // Whether a browser control shows the pages.
     virtual bool hasBrowser() = 0;
+    // The start address as kept (at most 255 characters).
+    virtual string getStartAddress() = 0;
 };
 
 // The start address is cut at 255 characters; the status text (held, may be

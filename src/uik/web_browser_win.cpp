@@ -56,7 +56,7 @@ public:
 
     void realize(IWindow* parent) override {
         IUnknown* unknown = nullptr;
-        HWND control = createActiveXControl(this, WebBrowserClass, &unknown, m_status);
+        HWND control = createActiveXControl(parent, WebBrowserClass, &unknown, m_status);
         IWebBrowser2* browser = queryWebBrowser(unknown);
         if (!browser) {
             logStream << "no IWebBrowser2" << endl;
@@ -120,6 +120,7 @@ public:
     }
 
     bool hasBrowser() override { return m_browser != nullptr; }
+    string getStartAddress() override { return m_shownAddress; }
 
 private:
     void paintUnavailable() {
