@@ -15,6 +15,12 @@ namespace {
 const Color GridColour(212, 212, 212);
 const Color ReadoutFill(220, 220, 220);
 const Color ReadoutLine(128, 128, 128);
+// The legend: its distance from the graph's edges, the space inside its
+// frame, and each row's colour swatch and the gap after it.
+const int LegendMargin = 6;
+const int LegendPadding = 4;
+const int SwatchWidth = 14;
+const int SwatchGap = 4;
 
 struct LegendEntry {
     string name;
@@ -53,7 +59,9 @@ public:
         if (m_width == 0)
             m_width = textWidth;
         int rows = static_cast<int>(m_entries.size());
-        return clientAreaToFrame(Point(textWidth + 24, rowHeight * rows + 4));
+        return clientAreaToFrame(
+            Point(LegendPadding + SwatchWidth + SwatchGap + textWidth + LegendPadding,
+                  rowHeight * rows + 4));
     }
 
     void addEntry(string const& name, Color const& colour) {
@@ -83,7 +91,7 @@ private:
         dc->selectPen(createPen(text));
         dc->fillRect(client, createSolidBrush(SysColor(COLOR_WINDOW)));
         Rect inner = client;
-        inner.narrow(Insets(2, 2, 2, 2));
+        inner.narrow(Insets(LegendPadding, 2, LegendPadding, 2));
         if (m_entries.empty())
             return;
         int rowHeight = inner.height() / static_cast<int>(m_entries.size());
@@ -92,12 +100,12 @@ private:
         bool grown = false;
         for (unsigned int i = 0; i < m_entries.size(); ++i) {
             LegendEntry const& e = m_entries[i];
-            Rect swatch(Point(inner.left, y), Point(14, textHeight));
+            Rect swatch(Point(inner.left, y), Point(SwatchWidth, textHeight));
             dc->drawRect(swatch);
             swatch.narrow(Insets(1, 1, 1, 1));
             dc->fillRect(swatch, createSolidBrush(e.colour));
             string line = e.name + " " + e.value;
-            dc->textOut(inner.left + 16, y, line);
+            dc->textOut(inner.left + SwatchWidth + SwatchGap, y, line);
             int width = dc->getTextSize(line).x;
             if (width > m_width) {
                 m_width = width;
@@ -161,7 +169,9 @@ public:
     void layout() override {
         Rect client = getClientAreaBounds();
         Point size = m_legend->computeSize(-1, -1);
-        m_legend->setBounds(nullptr, Rect(Point(2, client.height() - 3 - size.y), size), 0);
+        // Clear of the graph's edges, so the legend's frame shows whole.
+        m_legend->setBounds(
+            nullptr, Rect(Point(LegendMargin, client.height() - LegendMargin - size.y), size), 0);
         m_model->setWindow(static_cast<unsigned int>(client.width()) /
                            (m_model->getCurveCount() + 1));
         invalidate(false);
