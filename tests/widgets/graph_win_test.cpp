@@ -1,7 +1,8 @@
 // The graph window under Wine: the window it asks of its model, bars that
 // reach the top at the maximum and mark only the bottom row at 0, nothing but
 // the grid without a maximum, a held picture that takes no new snapshot, and
-// the graph.png screenshot of two curves with the read-out held.
+// a screenshot of two fixed curves with the read-out held (graph.png itself
+// comes from the live end-to-end test).
 #include <windows.h>
 
 #include "widget_gui.h"
@@ -151,7 +152,8 @@ TEST_F(GraphWindow, ScreenshotWithTwoCurvesAndTheReadoutHeld) {
     PostMessageA(graph->getHandle(), WM_LBUTTONDOWN, MK_LBUTTON,
                  MAKELPARAM(x, client.height() / 2));
     wgui::pumpFor(30);
-    EXPECT_TRUE(wgui::saveClientPNG(graph->getHandle(), wgui::screenshotDir() + "/graph.png"));
+    EXPECT_TRUE(
+        wgui::saveClientPNG(graph->getHandle(), wgui::screenshotDir() + "/graph-fixed.png"));
     PostMessageA(graph->getHandle(), WM_LBUTTONUP, 0, MAKELPARAM(x, client.height() / 2));
     wgui::pumpFor(20);
 }
