@@ -48,7 +48,7 @@ public:
     }
 
     ~WebBrowserWindow() override {
-        if (m_control && getHandle())
+        if (m_control && isRealized())
             destroyControl();
         if (m_browser)
             releaseBrowser(m_browser);
