@@ -7,8 +7,8 @@
 #include "base/stream.h"
 #include "uik/activex.h"
 #include "uik/app.h"
+#include "uik/status_text.h"
 #include "uik/window.h"
-#include "widgets/status_bar.h"
 
 namespace {
 

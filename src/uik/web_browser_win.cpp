@@ -10,9 +10,9 @@
 #include "uik/activex.h"
 #include "uik/dc.h"
 #include "uik/gdi.h"
+#include "uik/status_text.h"
 #include "uik/web_browser.h"
 #include "uik/web_browser_control.h"
-#include "widgets/status_bar.h"
 
 namespace {
 

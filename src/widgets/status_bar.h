@@ -5,6 +5,7 @@
 // other code can keep and write to without knowing the bar.
 #pragma once
 
+#include "uik/status_text.h"
 #include "uik/window.h"
 
 class IStatusBar : public IWindow {
@@ -29,13 +30,6 @@ public:
 };
 
 IStatusBar* createStatusBar();
-
-class IStatusText : public IBase {
-public:
-    // Sets the text of the field the handle names; nothing when the bar has
-    // no such field.
-    virtual void setText(string const& text) = 0;
-};
 
 // Holds one reference on the bar (none when it is null).
 IStatusText* createStatusText(IStatusBar* bar, unsigned int key);

@@ -13,7 +13,7 @@
 
 #include "uik/activex.h"
 #include "uik/web_browser.h"
-#include "widgets/status_bar.h"
+#include "uik/status_text.h"
 
 #include <gtest/gtest.h>
 
