@@ -148,7 +148,13 @@ public:
                              0);
     }
 
-    bool onMsg(unsigned int msg, WParam, LParam, LParam*) override {
+    bool onMsg(unsigned int msg, WParam, LParam, LParam* result) override {
+        if (msg == WM_CLOSE) {
+            // Alt+F4 and other close requests answer like Esc.
+            onCloseKey();
+            *result = 0;
+            return true;
+        }
         if (msg == WM_DESTROY) {
             m_gone = true;
             if (m_counted)

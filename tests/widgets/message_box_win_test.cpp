@@ -103,7 +103,7 @@ protected:
     std::vector<HWND> opened;
 };
 
-enum Action { ClickOK = 1, ClickCancel = 2, ClickYes = 4, ClickNo = 8, Enter, Esc, CtrlF4 };
+enum Action { ClickOK = 1, ClickCancel = 2, ClickYes = 4, ClickNo = 8, Enter, Esc, CtrlF4, Close };
 
 TEST_F(MessageBoxes, EachKindAnswersClicksAndKeys) {
     const struct {
@@ -138,7 +138,10 @@ TEST_F(MessageBoxes, EachKindAnswersClicksAndKeys) {
             key(h, VK_ESCAPE);
         else if (c.action == CtrlF4)
             key(h, VK_F4, true);
-        else
+        else if (c.action == Close) {
+            PostMessageA(h, WM_CLOSE, 0, 0);
+            wgui::pumpFor(30);
+        } else
             clickButton(box, c.action);
         EXPECT_EQ(c.answer, a->last());
         if (c.answer == NoAnswer) {
