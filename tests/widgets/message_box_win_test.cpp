@@ -116,14 +116,17 @@ TEST_F(MessageBoxes, EachKindAnswersClicksAndKeys) {
         {showMessageBox, "message", Enter, 1},
         {showMessageBox, "message", Esc, 1},
         {showMessageBox, "message", CtrlF4, 1},
+        {showMessageBox, "message", Close, 1},
         {showQuestionBox, "question", ClickYes, 1},
         {showQuestionBox, "question", ClickNo, 0},
         {showQuestionBox, "question", Enter, 1},
         {showQuestionBox, "question", Esc, NoAnswer},
         {showQuestionBox, "question", CtrlF4, NoAnswer},
+        {showQuestionBox, "question", Close, NoAnswer},
         {showProgressBox, "progress", ClickCancel, 1},
         {showProgressBox, "progress", Enter, 1},
         {showProgressBox, "progress", Esc, 1},
+        {showProgressBox, "progress", Close, 1},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " action " + std::to_string(c.action));
