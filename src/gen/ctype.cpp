@@ -122,7 +122,7 @@ void CType::addKey(Slot* slot, bool readOnly, bool optional) {
         if (!slot->getField() || !slot->owner()->packsChildren())
             return;
     } else if (!slot->getField()) {
-        if (slot->hasFlag(SLOT_OVERRIDE))
+        if (slot->hasFlag(SLOT_OVERRIDE) || !slot->needsId())
             return;
         logStream << "slot <" << (slot->name() ? slot->name() : "") << "> has no id" << endl;
         DESCRIPTOR_ASSERT();

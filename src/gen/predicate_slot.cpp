@@ -7,12 +7,15 @@
 // type it resolved against with the slot, and resolves again for an object
 // of another type (a slot kept from the first type would read another
 // type's record at its offset). It then refuses a part that reads a value
-// other than the slot's field holds. Until the slot model is in place,
-// fieldOf finds no slot, so a slot predicate never holds.
+// other than the slot's member holds.
 #include "gen/predicate.h"
 
+#include "base/member.h"
 #include "data/object.h"
+#include "gen/ctype.h"
 #include "gen/predicate_kinds.h"
+#include "gen/slot.h"
+#include "gen/slot_ref.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -21,11 +24,10 @@ namespace {
 
 class PSlot : public Predicate {
 public:
-    PSlot(char* name, Predicate* part) : Predicate(PRED_OBJECT), m_name(name), m_part(part) {}
-    ~PSlot() override {
-        free(m_name);
-        delete m_part;
+    PSlot(char* name, Predicate* part) : Predicate(PRED_OBJECT), m_ref(name), m_part(part) {
+        free(name);
     }
+    ~PSlot() override { delete m_part; }
     bool test(void const* value) override {
         if (!value)
             return false;
@@ -35,10 +37,39 @@ public:
 
 private:
     // The address of the named slot's field inside the object, or null
-    // when its type has no such slot (or none the part can read).
-    void const* fieldOf(IObject const*) { return nullptr; }
+    // when it is no descriptor object, its type has no such slot, or the
+    // slot's value is not what the part reads.
+    void const* fieldOf(IObject const* value) {
+        IObject* object = const_cast<IObject*>(value);
+        if (!object->getCType())
+            return nullptr;
+        Slot* slot = m_ref.lookupSlot(object);
+        if (!slot || !partReads(slot))
+            return nullptr;
+        return slot->valueIn(CType::recordOf(object));
+    }
 
-    char* m_name;
+    bool partReads(Slot* slot) const {
+        member m = slot->getMbr();
+        member_type const* type = m.type;
+        destroy(m);
+        switch (m_part->reads()) {
+        case PRED_ANY:
+            return true;
+        case PRED_BYTE:
+            return type == mbr_type_generic(1);
+        case PRED_U32:
+            return type == mbr_type_generic(4);
+        case PRED_U32_LIST:
+            return type == mbr_type_Array();
+        case PRED_STRING:
+            return type == mbr_type_string();
+        default:
+            return false;
+        }
+    }
+
+    ASlotRef m_ref;
     Predicate* m_part;
 };
 

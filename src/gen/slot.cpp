@@ -176,3 +176,24 @@ void ASlot::setup(JSNode* node) {
         }
     }
 }
+
+string ATextSlot::postfixLabel(bool suppress) {
+    return slotPostfix(this, suppress);
+}
+
+void ATextSlot::setup(JSNode* node) {
+    ASlot::setup(node);
+    for (JSNode* child = node ? node->firstChild() : nullptr; child; child = child->next)
+        if (child->key && leadWord(child->key) == keyWord("sort") && keyIs(child->key, "sorted"))
+            m_sorted = child->getU32(0) != 0;
+}
+
+string slotTitle(Slot const* slot) {
+    return slot->getTitle();
+}
+
+string slotPostfix(Slot* slot, bool suppress) {
+    if (suppress || slot->isReadOnly() || !slot->postfix())
+        return string();
+    return string(slot->postfix());
+}

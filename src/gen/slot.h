@@ -15,8 +15,11 @@
 #include "base/vector.h"
 
 class CType;
+class IAccessor;
 class IConvertor;
+class IEnum;
 class IField;
+class IFilterFactory;
 class IFlag;
 class Slot;
 class SlotCondition;
@@ -58,6 +61,8 @@ public:
     // Frees the texts; the field and the caches go with dropCache().
     virtual ~Slot();
 
+    // Null: the slot makes no filter.
+    virtual IFilterFactory* createFilterFor(IEnum*) { return nullptr; }
     virtual bool isReadOnly() { return false; }
     // False: the slot takes no children.
     virtual bool add(Slot*) { return false; }
@@ -69,6 +74,8 @@ public:
     virtual member getMbr();
     // Null: the slot has no convertor.
     virtual IConvertor* createConvertor() { return nullptr; }
+    // The filter of the slot's values, named by the enumeration when given.
+    virtual IFilterFactory* createFilter(IEnum* names) { return createFilterFor(names); }
     virtual void addFlags(vector<IFlag*>&, void*) {}
     // The colour given: slots that colour the row return another.
     virtual Color getColor(Color color, void*) { return color; }
@@ -86,6 +93,12 @@ public:
     virtual string toString(void* record);
     // Whether the keys of owned slots are registered with the type.
     virtual bool packsChildren() { return true; }
+    // The element accessor of list values; null for other slots.
+    virtual IAccessor* accessor() { return nullptr; }
+    // Whether a value slot of the type must carry a field binding.
+    virtual bool needsId() { return true; }
+    // Whether the value may be absent from a message (value slots' "opt").
+    virtual bool isOptional() { return false; }
 
     // Attaches a field binding (one reference; null allowed), releasing the
     // one before.
@@ -159,6 +172,7 @@ class ASlot : public Slot {
 public:
     ASlot() : m_readOnly(false), m_optional(false) {}
     bool isReadOnly() override { return m_readOnly; }
+    bool isOptional() override { return m_optional; }
     virtual unsigned int getFieldWidth() { return 5; }
 
     // The common keys, then "ro" and "opt".
@@ -173,3 +187,29 @@ private:
     bool m_readOnly;
     bool m_optional;
 };
+
+// A value shown and edited as text through its convertor; its kinds supply
+// the member and the convertor.
+class ATextSlot : public ASlot {
+public:
+    ATextSlot() : m_sorted(false) {}
+    IFilterFactory* createFilterFor(IEnum*) override { return nullptr; }
+    unsigned int getFieldWidth() override { return 5; }
+    // -1: text drawn from the cell's left edge; number kinds answer 1.
+    virtual int getColumnAlignment() { return -1; }
+    // The postfix shown beside the field; empty when read-only or asked to.
+    string postfixLabel(bool suppress);
+
+    // The value-slot keys, then "sorted".
+    void setup(JSNode* node);
+    bool sorted() const { return m_sorted; }
+
+private:
+    bool m_sorted;
+};
+
+// The title, else the name, else empty.
+string slotTitle(Slot const* slot);
+// The postfix; empty when the slot is read-only, suppress is set or there is
+// none.
+string slotPostfix(Slot* slot, bool suppress);

@@ -1,6 +1,7 @@
 // The concatenation slot's builders, descriptor constructor and realization.
 #include "gen/slot_concat.h"
 
+#include "gen/descriptor_object.h"
 #include "gen/jsnode.h"
 #include "gen/keyword.h"
 #include "gen/slot_factory.h"
@@ -23,7 +24,24 @@ void realizePart(SConcat* owner, ASlotRef& part, SlotMaster* master) {
     master->addChild(owner, part.slot());
 }
 
+// A named part is looked up in the record's type; a part it lacks reads empty.
+string partText(ASlotRef const& part, void* record) {
+    IObject* object = reinterpret_cast<DescriptorObject*>(record);
+    Slot* slot = part.name() ? part.lookupSlot(object) : part.slot();
+    return slot ? slot->toString(record) : string();
+}
+
 } // namespace
+
+string SConcat::toString(void* record) {
+    string first = partText(m_first, record);
+    string second = partText(m_second, record);
+    if (second.empty())
+        return first;
+    if (first.empty())
+        return second;
+    return first + m_separator + second;
+}
 
 void SConcat::realize(SlotMaster* master) {
     realizePart(this, m_first, master);

@@ -13,6 +13,9 @@ public:
     SConcat() {}
     // Hands the parts it made to the type as its children.
     void realize(SlotMaster* master) override;
+    // Both parts' texts with the separator between; a part that is empty
+    // leaves the other alone, without the separator.
+    string toString(void* record) override;
 
     ASlotRef& first() { return m_first; }
     ASlotRef& second() { return m_second; }

@@ -122,6 +122,9 @@ public:
     member getMbr() override { return memberOf(this, 0); }
     void ctor(void* r) override { new (valueIn(r)) string(); }
     void dtor(void* r) override { at(r, this).~string(); }
+    void copy(void* r, void const* from) override {
+        at(r, this) = at(const_cast<void*>(from), this);
+    }
     string toString(void* r) override { return at(r, this); }
     static string& at(void* record, Slot* slot) {
         return *static_cast<string*>(slot->valueIn(record));
