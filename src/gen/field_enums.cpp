@@ -1,0 +1,210 @@
+// The per-object lists that read the object's own fields: ids offered when
+// predicates accept another field's value (FilteredEnum), an inner list
+// whose value texts add an offset field (OffsetEnum), and a list kept in
+// the object itself, values in one slot and names in another
+// (SlotValuesEnum).
+//
+// The slots are named by the device's descriptor, which may name a slot of
+// another kind than the list reads; such a slot reads as absent rather than
+// being read as the wrong type.
+#include "gen/object_enums.h"
+
+#include "base/member.h"
+#include "base/stream.h"
+#include "data/object.h"
+#include "fields/convertor.h"
+#include "fields/notifier_join.h"
+#include "gen/ctype.h"
+#include "gen/enum_kinds.h"
+#include "gen/predicate.h"
+#include "gen/slot.h"
+#include "gen/slot_ref.h"
+#include "objwin/object_pane.h"
+#include "uik/watched_notifier.h"
+#include "widgets/value_faces.h"
+
+namespace {
+
+// Fires the all-changed event while watched, whenever a view's value or the
+// object changes.
+class SourceWatch : public WatchedNotifier {
+public:
+    SourceWatch(IValue* view, IObject* object) : m_view(view), m_object(object) {
+        m_listener = createMemberListener(this, &SourceWatch::onChange);
+    }
+    ~SourceWatch() override {
+        if (isWatched())
+            onLastListener();
+    }
+
+private:
+    void onFirstListener() override {
+        if (m_view)
+            m_view->addValueListener(m_listener);
+        else if (m_object && m_object->getOwner())
+            m_object->getOwner()->addListener(m_object.get(), m_listener);
+    }
+    void onLastListener() override {
+        if (m_view)
+            m_view->removeValueListener(m_listener);
+        else if (m_object && m_object->getOwner())
+            m_object->getOwner()->removeListener(m_object.get(), m_listener);
+    }
+    void onChange(IBase*) {
+        Reference<IBase> changed(createAllChangedEvent());
+        notify(changed.get());
+    }
+
+    Reference<IValue> m_view;
+    Reference<IObject> m_object;
+    Reference<EventListener> m_listener;
+};
+
+bool isGenericType(member_type const* type) {
+    return type->load == mbr_type_generic(type->size)->load;
+}
+
+// The slot's value, when the slot holds a value of that member type.
+void* fieldOfType(ASlotRef const& ref, IObject* object, bool (*fits)(member_type const*)) {
+    if (!object || !object->getCType())
+        return nullptr;
+    Slot* slot = ref.lookupSlot(object);
+    if (!slot)
+        return nullptr;
+    member m = slot->getMbr();
+    bool fitting = m.type && fits(m.type);
+    destroy(m);
+    return fitting ? slot->valueIn(CType::recordOf(object)) : nullptr;
+}
+
+bool isU32(member_type const* type) {
+    return type->size == 4 && type != mbr_type_string();
+}
+
+bool isU32List(member_type const* type) {
+    return type == mbr_type_Array();
+}
+
+bool isStringList(member_type const* type) {
+    return type->size == sizeof(vector<string>) && type != mbr_type_string() &&
+           type != mbr_type_Array() && type != mbr_type_BigArray() && type != mbr_type_Raw() &&
+           type != mbr_type_NumberPair() && !isGenericType(type);
+}
+
+string decimalText(unsigned int value) {
+    ostringstream text;
+    text << value;
+    return text.str();
+}
+
+class FilteredEnum : public IEnum {
+public:
+    FilteredEnum(IEnum* inner, IObject* object, IValue* onView,
+                 vector<EnumFilterEntry> const* filters)
+        : m_inner(inner), m_object(object), m_onView(onView), m_filters(filters),
+          m_source(new SourceWatch(onView, onView ? nullptr : object)) {}
+
+    void getValues(vector<unsigned int>& values) override {
+        void const* tested = m_onView ? m_onView->value() : static_cast<void*>(m_object.get());
+        for (EnumFilterEntry const& filter : *m_filters) {
+            if (!filter.pred || filter.pred->test(tested))
+                values.push_back(filter.id);
+        }
+    }
+    bool getName(unsigned int value, string* name) override {
+        return m_inner && m_inner->getName(value, name);
+    }
+    Notifier* getChangeSource() override {
+        return m_notifier.get(m_inner ? m_inner->getChangeSource() : nullptr, m_source.get());
+    }
+
+private:
+    Reference<IEnum> m_inner;
+    Reference<IObject> m_object;
+    Reference<IValue> m_onView;
+    vector<EnumFilterEntry> const* m_filters;
+    Reference<Notifier> m_source;
+    NotifierJoin m_notifier;
+};
+
+class OffsetEnum : public IEnum {
+public:
+    OffsetEnum(IObject* object, IEnum* inner, char const* offsetSlot)
+        : m_object(object), m_inner(enumOrEmpty(inner)), m_offset(offsetSlot) {}
+
+    void getValues(vector<unsigned int>& values) override { m_inner->getValues(values); }
+    bool getName(unsigned int value, string* name) override {
+        return m_inner->getName(value, name);
+    }
+    string getDescription(unsigned int value) override {
+        unsigned int* offset =
+            static_cast<unsigned int*>(fieldOfType(m_offset, m_object.get(), isU32));
+        if (!offset || *offset == 0)
+            return string();
+        return decimalText(*offset + value);
+    }
+    int getStyle(unsigned int value) override { return m_inner->getStyle(value); }
+    Notifier* getChangeSource() override { return m_inner->getChangeSource(); }
+
+private:
+    Reference<IObject> m_object;
+    Reference<IEnum> m_inner;
+    ASlotRef m_offset;
+};
+
+class SlotValuesEnum : public IEnum {
+public:
+    SlotValuesEnum(IObject* object, char const* valuesSlot, char const* namesSlot)
+        : m_object(object), m_values(valuesSlot), m_names(namesSlot),
+          m_source(new SourceWatch(nullptr, object)) {}
+
+    void getValues(vector<unsigned int>& values) override {
+        vector<unsigned int>* listed = valueList();
+        values.clear();
+        if (listed)
+            values = *listed;
+    }
+    bool getName(unsigned int value, string* name) override {
+        vector<unsigned int>* listed = valueList();
+        vector<string>* names =
+            static_cast<vector<string>*>(fieldOfType(m_names, m_object.get(), isStringList));
+        if (!listed)
+            return false;
+        for (unsigned int i = 0; i < listed->size(); ++i) {
+            if ((*listed)[i] != value)
+                continue;
+            if (!names || i >= names->size())
+                return false;
+            if (name)
+                *name = (*names)[i];
+            return true;
+        }
+        return false;
+    }
+    Notifier* getChangeSource() override { return m_source.get(); }
+
+private:
+    vector<unsigned int>* valueList() {
+        return static_cast<vector<unsigned int>*>(fieldOfType(m_values, m_object.get(), isU32List));
+    }
+
+    Reference<IObject> m_object;
+    ASlotRef m_values;
+    ASlotRef m_names;
+    Reference<Notifier> m_source;
+};
+
+} // namespace
+
+IEnum* createFilteredEnum(IEnum* inner, IObject* object, IValue* onView,
+                          vector<EnumFilterEntry> const* filters) {
+    return new FilteredEnum(inner, object, onView, filters);
+}
+
+IEnum* createOffsetEnum(IObject* object, IEnum* inner, char const* offsetSlot) {
+    return new OffsetEnum(object, inner, offsetSlot);
+}
+
+IEnum* createSlotValuesEnum(IObject* object, char const* valuesSlot, char const* namesSlot) {
+    return new SlotValuesEnum(object, valuesSlot, namesSlot);
+}
