@@ -4,6 +4,7 @@
 
 #include "data/packer.h"
 #include "fields/convertor.h"
+#include "gen/enum_holder.h"
 #include "gen/jsnode.h"
 #include "gen/keyword.h"
 
@@ -181,11 +182,46 @@ string ATextSlot::postfixLabel(bool suppress) {
     return slotPostfix(this, suppress);
 }
 
+ATextSlot::~ATextSlot() {
+    delete m_values;
+}
+
+IFilterFactory* ATextSlot::createFilter(IEnum* names) {
+    if (!names && m_values)
+        names = m_values->getEnum();
+    return createFilterFor(names);
+}
+
+void ATextSlot::dropCache() {
+    ASlot::dropCache();
+    setValues(nullptr);
+}
+
+void ATextSlot::setValues(CEnum* values) {
+    if (values == m_values)
+        return;
+    delete m_values;
+    m_values = values;
+}
+
 void ATextSlot::setup(JSNode* node) {
     ASlot::setup(node);
-    for (JSNode* child = node ? node->firstChild() : nullptr; child; child = child->next)
-        if (child->key && leadWord(child->key) == keyWord("sort") && keyIs(child->key, "sorted"))
-            m_sorted = child->getU32(0) != 0;
+    for (JSNode* child = node ? node->firstChild() : nullptr; child; child = child->next) {
+        if (!child->key)
+            continue;
+        switch (leadWord(child->key)) {
+        case keyWord("sort"):
+            if (keyIs(child->key, "sorted"))
+                m_sorted = child->getU32(0) != 0;
+            break;
+        case keyWord("valu"):
+            if (keyIs(child->key, "values"))
+                setValues(enumFromNode(child));
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 string slotTitle(Slot const* slot) {

@@ -14,6 +14,7 @@
 #include "base/string.h"
 #include "base/vector.h"
 
+class CEnum;
 class CType;
 class IAccessor;
 class IConvertor;
@@ -192,19 +193,30 @@ private:
 // the member and the convertor.
 class ATextSlot : public ASlot {
 public:
-    ATextSlot() : m_sorted(false) {}
+    ATextSlot() : m_values(nullptr), m_sorted(false) {}
+    // Deletes the values holder.
+    ~ATextSlot() override;
     IFilterFactory* createFilterFor(IEnum*) override { return nullptr; }
+    // Without names given, the values holder's enumeration names the values.
+    IFilterFactory* createFilter(IEnum* names) override;
+    // Also deletes the values holder.
+    void dropCache() override;
     unsigned int getFieldWidth() override { return 5; }
     // -1: text drawn from the cell's left edge; number kinds answer 1.
     virtual int getColumnAlignment() { return -1; }
     // The postfix shown beside the field; empty when read-only or asked to.
     string postfixLabel(bool suppress);
 
-    // The value-slot keys, then "sorted".
+    // The value-slot keys, then "sorted" and the "values" holder.
     void setup(JSNode* node);
     bool sorted() const { return m_sorted; }
+    // The suggested values; null when none were given.
+    CEnum* values() const { return m_values; }
+    // Takes the holder over, deleting the one before.
+    void setValues(CEnum* values);
 
 private:
+    CEnum* m_values;
     bool m_sorted;
 };
 

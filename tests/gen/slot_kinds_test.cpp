@@ -48,6 +48,22 @@ TEST(SlotAnswers, BaseDefaults) {
     EXPECT_EQ(text.createFilterFor(nullptr), nullptr);
 }
 
+TEST(SlotAnswers, TextSlotKeepsItsValuesHolderUntilItsCacheGoes) {
+    ValueSlot<unsigned int> text("t", mbr_type_generic(4));
+    Parsed parsed("{values:{type:'static',map:['a','b']}}");
+    text.setup(parsed.node);
+    ASSERT_NE(text.values(), nullptr);
+    EXPECT_EQ(text.createFilter(nullptr), nullptr);
+    text.dropCache();
+    EXPECT_EQ(text.values(), nullptr);
+
+    LogCapture log;
+    Parsed faulty("{values:{map:['a']}}");
+    text.setup(faulty.node);
+    EXPECT_EQ(text.values(), nullptr);
+    EXPECT_TRUE(log.contains("node without type")) << log.text();
+}
+
 TEST(SlotAnswers, MultiValueBase) {
     AMulti multi;
     EXPECT_EQ(multi.createAccessor(), nullptr);
