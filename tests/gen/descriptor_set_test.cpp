@@ -1,0 +1,178 @@
+// The project's descriptor set and its device state: every slot keyword the
+// factory makes, every container, holder and predicate kind appears in the
+// set; every container of it realizes; and every keyed slot finds a value
+// of its key type in each state object at its container's path.
+#include "gen/ctype.h"
+#include "gen/enum_holder.h"
+#include "gen/generic_packer.h"
+#include "gen/predicate.h"
+#include "gen/slot_factory.h"
+#include "device_state.h"
+#include "log_capture.h"
+#include "parse_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace {
+
+const std::string kDir = std::string(TOLVEX_SOURCE_DIR) + "/tests/fixtures/descriptors/model/";
+
+// The kinds the readers know; a kind added to a reader joins its list here.
+const char* const kHolderKinds[] = {"static",    "dynamic",    "defenum",  "pair",     "offsetenum",
+                                    "queryenum", "enumfilter", "slotenum", "remapenum"};
+const char* const kPredicateKinds[] = {"bool",   "number", "numarrayany",   "bitmap", "string",
+                                       "addon",  "arch",   "daughterboard", "board",  "brisklay",
+                                       "tolvex", "slot",   "object",        "or",     "not"};
+// Keywords the factory answers before its table.
+const char* const kSpecialKeywords[] = {"cond", "networkmap"};
+
+struct Whole {
+    explicit Whole(std::string const& file) : text(readFile(kDir + file) + " ") {
+        EXPECT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0) << file;
+        root = parser.result();
+        EXPECT_NE(root, nullptr) << file;
+    }
+    std::string text;
+    JSParser parser;
+    JSNode* root = nullptr;
+};
+
+enum Context { SERVICE, CONTAINER, SLOT, HOLDER, PRED };
+
+// Which kinds of which context the set holds, and its holder and container
+// nodes.
+struct Census {
+    std::set<std::string> slots, holders, preds;
+    std::vector<JSNode*> holderNodes, containers;
+    int services = 0;
+
+    void visit(JSNode* node, Context context) {
+        if (node->type == JSNode::ARRAY) {
+            for (JSNode* element = node->firstChild(); element; element = element->next)
+                visit(element, context);
+            return;
+        }
+        if (node->type != JSNode::OBJECT)
+            return;
+        JSNode* type = node->getType();
+        std::string kind = type ? type->value.text : "";
+        switch (context) {
+        case SERVICE:
+            ++services;
+            break;
+        case CONTAINER:
+            containers.push_back(node);
+            break;
+        case SLOT:
+            if (type)
+                slots.insert(kind);
+            break;
+        case HOLDER:
+            holders.insert(kind);
+            holderNodes.push_back(node);
+            break;
+        case PRED:
+            preds.insert(kind);
+            break;
+        }
+        for (JSNode* child = node->firstChild(); child; child = child->next) {
+            std::string key = child->key ? child->key : "";
+            if (key == "pred")
+                visit(child, PRED);
+            else if (key == "values")
+                visit(child, HOLDER);
+            else if (key == "c")
+                visit(child, context == SERVICE     ? CONTAINER
+                             : context == CONTAINER ? SLOT
+                                                    : context);
+            else if ((key == "first" || key == "second") && context == SLOT)
+                visit(child, SLOT);
+        }
+    }
+};
+
+Census census() {
+    Whole set("services.jg");
+    Census c;
+    if (set.root)
+        c.visit(set.root, SERVICE);
+    return c;
+}
+
+TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
+    Census c = census();
+    EXPECT_EQ(c.services, 2);
+    for (SlotKeyword const* k = slotKeywords(); k->text; ++k)
+        EXPECT_TRUE(c.slots.count(k->text)) << "slot keyword " << k->text;
+    for (char const* k : kSpecialKeywords)
+        EXPECT_TRUE(c.slots.count(k)) << "slot keyword " << k;
+    for (char const* k : kHolderKinds)
+        EXPECT_TRUE(c.holders.count(k)) << "holder kind " << k;
+    for (char const* k : kPredicateKinds)
+        EXPECT_TRUE(c.preds.count(k)) << "predicate kind " << k;
+    // The containers so far are the base container type, read from nodes
+    // without a kind; the container kinds join this test with their factory.
+    EXPECT_EQ(c.containers.size(), 3u);
+}
+
+TEST(DescriptorSet, NodesBuildWithoutFaults) {
+    Whole set("services.jg");
+    Census c;
+    c.visit(set.root, SERVICE);
+    LogCapture log;
+    for (JSNode* node : c.holderNodes)
+        delete enumFromNode(node);
+    for (JSNode* node : c.containers) {
+        std::unique_ptr<CType> type(ctype());
+        type->addSlotsFromNode(node, type->setupFromNode(node));
+        EXPECT_TRUE(type->realize()) << type->getTitle();
+        type->release();
+    }
+    EXPECT_FALSE(log.contains("ASSERT in")) << log.text();
+    EXPECT_FALSE(log.contains("unknown")) << log.text();
+    // The one fault the set shows on purpose: a concatenation part the type
+    // lacks reads empty when it is asked, not when the type realizes.
+    EXPECT_FALSE(log.contains("slot not found")) << log.text();
+}
+
+TEST(DescriptorSet, EveryKeyedSlotHasAValueInTheState) {
+    Whole set("services.jg");
+    Whole state("state.jg");
+    Census c;
+    c.visit(set.root, SERVICE);
+    int keyed = 0;
+    for (JSNode* node : c.containers) {
+        std::unique_ptr<CType> type(ctype());
+        type->addSlotsFromNode(node, type->setupFromNode(node));
+        ASSERT_TRUE(type->realize());
+        std::vector<unsigned int> path;
+        for (unsigned int const* word = type->path(); word && *word != 0xFFFFFFFFu; ++word)
+            path.push_back(*word);
+        if (!type->packer()) {
+            type->release();
+            continue;
+        }
+        std::vector<kx::message> objects = stateObjects(state.root, path);
+        EXPECT_FALSE(objects.empty()) << type->getTitle() << ": no objects in the state";
+        for (kx::message const& m : objects) {
+            for (Slot* slot : type->packer()->keyed()) {
+                ++keyed;
+                EXPECT_TRUE(slot->getField()->has(m)) << type->getTitle() << ": " << slot->name();
+            }
+            IObject* object = type->create();
+            object->addRef();
+            object->getPacker()->load(m, object);
+            kx::message back;
+            object->getPacker()->save(back, object);
+            object->release();
+        }
+        type->release();
+    }
+    EXPECT_GT(keyed, 0);
+}
+
+} // namespace
