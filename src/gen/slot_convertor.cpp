@@ -202,7 +202,15 @@ void SlotConvertor::convert(Slot* source, void* sourceRecord, Slot* target, void
                        from->toString(source->valueIn(sourceRecord)));
         return;
     }
-    if (IField* field = target->getField())
+    // A link names both slots, so the two may hold different values: only a
+    // value of the target's own member type is assigned.
+    member sourceMember = source->getMbr();
+    member targetMember = target->getMbr();
+    bool same = sourceMember.type && sourceMember.type == targetMember.type;
+    destroy(sourceMember);
+    destroy(targetMember);
+    IField* field = target->getField();
+    if (same && field)
         field->set(targetRecord, source->valueIn(sourceRecord));
 }
 

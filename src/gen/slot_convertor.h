@@ -2,8 +2,8 @@
 // of a target object (a context-menu link carrying a value into the window it
 // opens). The base carries the value as it is: through the target's
 // convertor from the source's text when both slots have convertors, else by
-// the target's binder assigning it. The kinds a link's "conv" names compute
-// the target value instead.
+// the target's binder assigning it when both members are of one type. The kinds a link's "conv"
+// names compute the target value instead.
 //
 // The objects are records of descriptor objects. A descriptor may put a
 // "conv" between slots of any kinds, so every kind first checks that each

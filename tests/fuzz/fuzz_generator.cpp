@@ -1,6 +1,9 @@
 // Fuzz target of the descriptor generator as far as it is built: a container
 // node is read into a type, realized, and its objects are filled from a
 // message made of the input, packed back, copied, answered and destroyed.
+// Every node's typed keys are bound as the slot kinds bind them and moved
+// through the message, every "conv" copier is applied between the type's
+// slots, and every "pred" is tested with the objects and with null.
 // Nothing the descriptor or the message says may crash, leak or read out of
 // bounds.
 //
@@ -10,7 +13,12 @@
 #include "data/object.h"
 #include "gen/ctype.h"
 #include "gen/generic_packer.h"
+#include "fields/convertor.h"
 #include "gen/jsparser.h"
+#include "gen/predicate.h"
+#include "gen/slot_binding.h"
+#include "gen/slot_convertor.h"
+#include "gen/typedkey.h"
 #include "log_capture.h"
 
 #include <cstdint>
@@ -26,6 +34,81 @@ unsigned int* somePath() {
     path[0] = 1;
     path[1] = 0xFFFFFFFFu;
     return path;
+}
+
+// A value of the type bound through the binder over the node, moved from the
+// reply into it and back into a request.
+template <class T>
+void bindValue(IField* (*bind)(JSNode*, member const&), JSNode* node, member_type* type,
+               kx::message const& reply) {
+    T value = T();
+    member m;
+    init(m, 0, type);
+    Reference<IField> field(bind(node, m));
+    destroy(m);
+    if (!field)
+        return;
+    field->load(reply, &value);
+    kx::message request;
+    field->save(request, &value);
+    (void)field->has(reply);
+    field->unset(request);
+}
+
+IField* bindRangeKeys(JSNode* node, member const& m) {
+    return bindKeyPair(node, "highid", m);
+}
+
+// Every object node of the tree, the node itself first.
+void eachObject(JSNode* node, vector<JSNode*>& out) {
+    if (node->type == JSNode::OBJECT)
+        out.push_back(node);
+    if (node->type == JSNode::OBJECT || node->type == JSNode::ARRAY)
+        for (JSNode* child = node->firstChild(); child; child = child->next)
+            eachObject(child, out);
+}
+
+void exerciseNodes(CType& type, JSNode* root, kx::message const& reply) {
+    vector<JSNode*> nodes;
+    eachObject(root, nodes);
+    IObject* a = type.create();
+    IObject* b = type.create();
+    a->addRef();
+    b->addRef();
+    if (IPacker* packer = a->getPacker())
+        packer->load(reply, a);
+    unsigned int slots = type.slotCount() < 8 ? type.slotCount() : 8;
+    for (JSNode* node : nodes) {
+        bindValue<unsigned int>(bindNumberKey, node, mbr_type_generic(4), reply);
+        bindValue<NumberPair>(bindRangeKeys, node, mbr_type_NumberPair(), reply);
+        bindValue<NumberPair>(bindSetKey, node, mbr_type_NumberPair(), reply);
+        bindValue<NumberPair>(bindDateTimeKey, node, mbr_type_NumberPair(), reply);
+        bindValue<Network6>(bindNetwork6Key, node, mbr_type_generic(sizeof(Network6)), reply);
+        JSNode* id = node->child("id");
+        if (id && isTypedKey(id, 'U'))
+            bindValue<vector<unsigned int>>(bindListKey, node, mbr_type_Array(), reply);
+        if (JSNode* pred = node->child("pred")) {
+            Predicate* predicate = createPredicate(pred);
+            (void)predicate->test(nullptr);
+            (void)predicate->test(a);
+            delete predicate;
+        }
+        SlotLink link;
+        readSlotLink(node, link);
+        Reference<SlotConvertor> carrier(slotConvertor());
+        for (unsigned int i = 0; i < slots; ++i)
+            for (unsigned int j = 0; j < slots; ++j) {
+                Slot* from = type.slotAt(i);
+                Slot* to = type.slotAt(j);
+                if (!from || !to)
+                    continue;
+                if (link.convertor)
+                    link.convertor->convert(from, CType::recordOf(a), to, CType::recordOf(b));
+                carrier->convert(from, CType::recordOf(a), to, CType::recordOf(b));
+            }
+    }
+    a->release();
+    b->release();
 }
 
 void exercise(CType& type, kx::message const& reply) {
@@ -81,6 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     type->addSlotsFromNode(node, list);
     type->realize();
     exercise(*type, reply);
+    exerciseNodes(*type, node, reply);
 
     // A type inheriting the first lays out after it and shares its slots.
     std::unique_ptr<CType> child(ctype());

@@ -203,6 +203,8 @@ TEST(SlotConversions, TextParseAndTheDefaultCarrier) {
     EXPECT_EQ(NumberSlot::at(r, keyed), 1234u) << "assigned by the target's binder";
     carrier->convert(a, r, bare, r);
     EXPECT_EQ(bare->at(r), 0u) << "neither a convertor nor a binder";
+    carrier->convert(text, r, keyed, r);
+    EXPECT_EQ(NumberSlot::at(r, keyed), 1234u) << "a text is not assigned to a number";
     o->release();
     type->release();
 }
