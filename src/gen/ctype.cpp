@@ -499,6 +499,15 @@ void CType::setValues(IObject* object, unsigned char const* bytes, unsigned int 
     memcpy(recordOf(object) + DESCRIPTOR_HEADER_SIZE, bytes, count < room ? count : room);
 }
 
+void CType::slotsByIndex(vector<Slot*>& out) const {
+    out.clear();
+    out.resize(m_slots.size());
+    for (Slot* slot : m_slots)
+        if (slot && !slot->owner() && slot->index() >= 0 &&
+            static_cast<unsigned int>(slot->index()) < out.size())
+            out[slot->index()] = slot;
+}
+
 // --- answers ---
 
 string CType::nameText(IObject* object) {

@@ -113,6 +113,11 @@ public:
     // The object's record: the object itself, values at their slots' offsets.
     static unsigned char* recordOf(IObject* object);
 
+    // The slots by index, for columns and forms: every slot without an owner
+    // at its index, a later one replacing an earlier one of the same index
+    // (an override); positions no slot takes stay null.
+    void slotsByIndex(vector<Slot*>& out) const;
+
     // --- answers to a descriptor object ---
     string nameText(IObject* object);
     string aliasText(IObject* object);

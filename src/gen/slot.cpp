@@ -4,6 +4,7 @@
 
 #include "data/packer.h"
 #include "fields/convertor.h"
+#include "fields/filter.h"
 #include "gen/enum_holder.h"
 #include "gen/jsnode.h"
 #include "gen/keyword.h"
@@ -32,7 +33,7 @@ bool lowBit(JSNode const* node) {
 Slot::Slot()
     : m_name(nullptr), m_title(nullptr), m_index(NO_SLOT_INDEX), m_owner(nullptr), m_offset(0),
       m_valueSize(0), m_field(nullptr), m_onName(nullptr), m_condition(nullptr), m_postfix(nullptr),
-      m_tag(-1), m_convertor(nullptr), m_width(0) {
+      m_tag(-1), m_convertor(nullptr), m_filterFactory(nullptr), m_width(0) {
     m_flags = 0;
 }
 
@@ -53,6 +54,9 @@ void Slot::dropCache() {
     if (m_convertor)
         m_convertor->release();
     m_convertor = nullptr;
+    if (m_filterFactory)
+        m_filterFactory->release();
+    m_filterFactory = nullptr;
 }
 
 member Slot::getMbr() {
@@ -81,6 +85,15 @@ IConvertor* Slot::getConvertor() {
             m_convertor->addRef();
     }
     return m_convertor;
+}
+
+IFilterFactory* Slot::getFilterFactory() {
+    if (!m_filterFactory) {
+        m_filterFactory = createFilter(nullptr);
+        if (m_filterFactory)
+            m_filterFactory->addRef();
+    }
+    return m_filterFactory;
 }
 
 string Slot::getTitle() const {

@@ -69,7 +69,7 @@ public:
     virtual bool add(Slot*) { return false; }
     // Nothing: the slot holds no value.
     virtual void realize(SlotMaster*) {}
-    // Releases the field and the convertor.
+    // Releases the field, the convertor and the filter factory.
     virtual void dropCache();
     // The slot's member: its offset, no member type.
     virtual member getMbr();
@@ -107,6 +107,8 @@ public:
     IField* getField() const { return m_field; }
     // createConvertor() on first use, kept with one reference.
     IConvertor* getConvertor();
+    // createFilter(null) on first use, kept with one reference.
+    IFilterFactory* getFilterFactory();
     // The title, else the name.
     string getTitle() const;
     bool isColumnHidden() const { return (m_flags & SLOT_HIDE) || m_width == 0; }
@@ -165,6 +167,7 @@ private:
     char* m_postfix;
     int m_tag;
     IConvertor* m_convertor;
+    IFilterFactory* m_filterFactory;
     int m_width;
 };
 

@@ -9,9 +9,11 @@
 #include "fields/convertor.h"
 #include "gen/composite_binders.h"
 #include "gen/ctype.h"
+#include "gen/generic_packer.h"
 #include "gen/list_binders.h"
 #include "gen/slot_multi.h"
 #include "gen/union_binders.h"
+#include "gen/union_slot_master.h"
 #include "log_capture.h"
 #include "model_helpers.h"
 
@@ -477,6 +479,31 @@ TEST(UnionKeyBinder, ReadsTheAlternativesOfTheSelectorValue) {
     f->load(unknown, r.bytes());
     EXPECT_TRUE(log.contains(" did not find mapping 5")) << log.text();
     EXPECT_EQ(NumberSlot::at(r.bytes(), b), 20u);
+}
+
+TEST(UnionSlotMaster, ValuesInTheOuterRecordKeysLeftToTheUnion) {
+    std::unique_ptr<CType> type(ctype());
+    unsigned int* path = static_cast<unsigned int*>(malloc(2 * sizeof(unsigned int)));
+    path[0] = 1;
+    path[1] = 0xFFFFFFFFu;
+    type->setPath(path);
+    NumberSlot* outer = new NumberSlot("o", 1);
+    type->add(*outer);
+    ASSERT_TRUE(type->realize());
+    unsigned int size = type->recordSize();
+
+    vector<Slot*> alternatives;
+    UnionSlotMaster master(type.get(), nullptr, &alternatives);
+    NumberAndText composite;
+    composite.realize(&master);
+    ASSERT_EQ(alternatives.size(), 2u);
+    EXPECT_EQ(alternatives[0], composite.number);
+    EXPECT_EQ(composite.number->owner(), &composite);
+    EXPECT_GE(composite.number->offset(), size) << "placed in the outer record";
+    EXPECT_EQ(type->packer()->keyed().size(), 1u) << "no alternative key joins the type's";
+    EXPECT_EQ(master.slot("o"), outer);
+    EXPECT_EQ(master.getCType(), nullptr);
+    type->release();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The slot bases' defaults and the answers other code relies on: titles,
 // postfixes, the text and multi-value bases, slots that need no key, and
 // the concatenation slot's text.
+#include "fields/filter.h"
 #include "gen/ctype.h"
 #include "gen/slot_concat.h"
 #include "gen/slot_multi.h"
@@ -158,6 +159,51 @@ TEST(ConcatText, APartTheTypeLacksReadsEmpty) {
     EXPECT_EQ(joined->toString(CType::recordOf(o)), string("only"));
     EXPECT_TRUE(log.contains("SlotRef missing: slot not found")) << log.text();
     o->release();
+    type->release();
+}
+
+class CountedFilters : public ValueSlot<unsigned int> {
+public:
+    CountedFilters() : ValueSlot<unsigned int>("f", mbr_type_generic(4)) {}
+    class Factory : public IFilterFactory {
+        void addOperators(vector<unsigned int>&) override {}
+        IRowFilter* makeFilter(unsigned int, string const&) override { return nullptr; }
+    };
+    IFilterFactory* createFilterFor(IEnum*) override {
+        ++made;
+        return new Factory();
+    }
+    int made = 0;
+};
+
+TEST(SlotAnswers, FilterFactoryIsMadeOnceUntilTheCacheGoes) {
+    CountedFilters slot;
+    IFilterFactory* first = slot.getFilterFactory();
+    EXPECT_EQ(slot.getFilterFactory(), first);
+    EXPECT_EQ(slot.made, 1);
+    slot.dropCache();
+    slot.getFilterFactory();
+    EXPECT_EQ(slot.made, 2);
+}
+
+TEST(SlotAnswers, SlotsByIndexTakeTheLaterOfTwoWithOneIndex) {
+    std::unique_ptr<CType> type(ctype());
+    BytesSlot* a = new BytesSlot("a", 4);
+    BytesSlot* b = new BytesSlot("b", 4);
+    BytesSlot* over = new BytesSlot("a", 4);
+    over->setFlag(SLOT_OVERRIDE, true);
+    SConcat* joined = concat("a", new BytesSlot("part", 4), "-");
+    type->add(*a).add(*b).add(*over).add(*joined);
+    ASSERT_TRUE(type->realize());
+    vector<Slot*> slots;
+    type->slotsByIndex(slots);
+    ASSERT_EQ(slots.size(), type->slotCount());
+    EXPECT_EQ(slots[0], over);
+    EXPECT_EQ(slots[1], b);
+    EXPECT_EQ(slots[2], nullptr);
+    EXPECT_EQ(slots[3], joined);
+    for (unsigned int i = 4; i < slots.size(); ++i)
+        EXPECT_EQ(slots[i], nullptr) << "an owned part is never placed";
     type->release();
 }
 
