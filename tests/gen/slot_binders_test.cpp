@@ -11,6 +11,7 @@
 #include "gen/ctype.h"
 #include "gen/generic_packer.h"
 #include "gen/list_binders.h"
+#include "gen/object_binders.h"
 #include "gen/slot_multi.h"
 #include "gen/union_binders.h"
 #include "gen/union_slot_master.h"
@@ -504,6 +505,73 @@ TEST(UnionSlotMaster, ValuesInTheOuterRecordKeysLeftToTheUnion) {
     EXPECT_EQ(master.slot("o"), outer);
     EXPECT_EQ(master.getCType(), nullptr);
     type->release();
+}
+
+class CountingOwner : public IObjectOwner {
+public:
+    void addListener(IObject*, EventListener*) override {}
+    void removeListener(IObject*, EventListener*) override {}
+    void commit(IObject*, EventListener*) override {}
+    void refresh(IObject*, unsigned int) override {}
+    string getProviderName() override { return string(); }
+    void changed(IObject*) override { ++changes; }
+    int changes = 0;
+};
+
+TEST(ObjectBinders, InnerObjectMovesThroughItsOwnPacker) {
+    // The inner type: one number under key 1, packed at a device path.
+    std::unique_ptr<CType> inner(ctype());
+    unsigned int* path = static_cast<unsigned int*>(malloc(2 * sizeof(unsigned int)));
+    path[0] = 3;
+    path[1] = 0xFFFFFFFFu;
+    inner->setPath(path);
+    NumberSlot* n = new NumberSlot("n", 1);
+    inner->add(*n);
+    ASSERT_TRUE(inner->realize());
+    IObject* object = inner->create();
+    object->addRef();
+    CountingOwner owner;
+    object->setOwner(&owner);
+
+    Record r({new BytesSlot("o", sizeof(IObject*))});
+    Slot* slot = r.type->slotAt(0);
+    member m;
+    init(m, slot->offset(), mbr_type_generic(sizeof(IObject*)));
+    Reference<IField> flat(createFlatObjectBinder(m));
+    Reference<IField> nested(createNestedObjectBinder(m, kx::message_id(9)));
+    destroy(m);
+
+    kx::message none;
+    flat->load(none, r.bytes()); // a null pointer moves nothing
+    *static_cast<IObject**>(slot->valueIn(r.bytes())) = object;
+
+    kx::message in;
+    in.setU32(kx::u32_id(1), 4);
+    flat->load(in, r.bytes());
+    EXPECT_EQ(NumberSlot::at(CType::recordOf(object), n), 4u);
+    EXPECT_EQ(owner.changes, 1);
+    EXPECT_FALSE(flat->has(in));
+
+    kx::message out;
+    out.setMessage(kx::message_id(9), none);
+    nested->save(out, r.bytes());
+    kx::message inside(out.getMessageRef(kx::message_id(9)));
+    EXPECT_EQ(inside.getU32(kx::u32_id(1), 0), 4u);
+    EXPECT_TRUE(nested->has(out));
+
+    kx::message wrapped;
+    kx::message value;
+    value.setU32(kx::u32_id(1), 8);
+    wrapped.setMessage(kx::message_id(9), value);
+    nested->load(wrapped, r.bytes());
+    EXPECT_EQ(NumberSlot::at(CType::recordOf(object), n), 8u);
+    EXPECT_EQ(owner.changes, 2);
+    nested->load(in, r.bytes()); // no nested message: nothing read
+    EXPECT_EQ(owner.changes, 2);
+
+    object->setOwner(nullptr);
+    object->release();
+    inner->release();
 }
 
 } // namespace
