@@ -9,7 +9,9 @@
 #include "gen/generic_packer.h"
 #include "gen/predicate.h"
 #include "gen/slot_condition.h"
+#include "uik/gdi.h"
 #include "uik/invariant.h"
+#include "uik/sprite_icons.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -61,6 +63,9 @@ CType::~CType() {
         delete m_conditions[i];
     for (ColorRule& rule : m_colorRules)
         free(rule.name);
+    for (IIcon* icon : m_iconCache)
+        if (icon)
+            icon->release();
     delete m_predicate;
     if (m_packer)
         m_packer->release();
@@ -551,6 +556,36 @@ Color CType::colorFor(IObject* object, Color start) {
     for (ColorSlot const& entry : m_colorSlots)
         color = entry.slot->getColor(color, record);
     return color;
+}
+
+IIcon* CType::iconFor(IObject* object) {
+    CType* owner = this;
+    while (owner && !owner->m_hasIcons)
+        owner = owner->m_parent;
+    if (!owner)
+        return nullptr;
+    unsigned char* record = recordOf(object);
+    unsigned int key = 0;
+    Slot* selector = owner->m_iconSlot;
+    // A selector narrower than a number cannot be read as one.
+    if (selector && selector->offset() + sizeof(unsigned int) <= m_recordSize) {
+        selector->generate(record);
+        memcpy(&key, selector->valueIn(record), sizeof key);
+    }
+    vector<IIcon*>& cache = owner->m_iconCache;
+    for (unsigned int i = 0; i < owner->m_icons.size(); ++i) {
+        if (owner->m_icons[i].key != key)
+            continue;
+        if (cache.size() < owner->m_icons.size())
+            cache.resize(owner->m_icons.size());
+        if (!cache[i]) {
+            cache[i] = getSpriteIcon(owner->m_icons[i].number);
+            if (cache[i])
+                cache[i]->addRef();
+        }
+        return cache[i];
+    }
+    return nullptr;
 }
 
 unsigned int CType::attrsFor(IObject* object) {

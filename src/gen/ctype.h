@@ -19,6 +19,7 @@
 
 class GenericPacker;
 class IFlag;
+class IIcon;
 class IObject;
 class Predicate;
 class SlotCondition;
@@ -122,6 +123,10 @@ public:
     string nameText(IObject* object);
     string aliasText(IObject* object);
     string titleFor(IObject* object);
+    // The icon of the first type up the parent chain with an icon table,
+    // chosen by its icon slot's value (0 without one); made on first use and
+    // kept. Null without a table or an entry for the key.
+    IIcon* iconFor(IObject* object);
     void flagsFor(vector<IFlag*>& flags, IObject* object);
     Color colorFor(IObject* object, Color start);
     unsigned int attrsFor(IObject* object);
@@ -211,6 +216,8 @@ private:
     Slot* m_aliasSlot;
     char* m_prefix;
     vector<IconEntry> m_icons;
+    // The icons made so far, one place per entry (counted references).
+    vector<IIcon*> m_iconCache;
     bool m_hasIcons;
     char* m_iconOn;
     Slot* m_iconSlot;

@@ -50,6 +50,10 @@ void DescriptorObject::getFlags(vector<IFlag*>& flags) {
     m_type->flagsFor(flags, this);
 }
 
+IIcon* DescriptorObject::getIcon() {
+    return m_type->iconFor(this);
+}
+
 Color DescriptorObject::getColor() {
     return m_type->colorFor(this, SysColor(8));
 }

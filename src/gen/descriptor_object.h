@@ -24,6 +24,7 @@ public:
     string getName() override;
     string getAlias() override;
     void getFlags(vector<IFlag*>& flags) override;
+    IIcon* getIcon() override;
     Color getColor() override;
     unsigned int getAttrs() override;
     unsigned int getParentID() override;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/string.h"
+#include "base/vector.h"
 
 class IIcon;
 
@@ -16,6 +17,9 @@ class IIcon;
 IIcon* getSpriteIcon(int n);
 // Frees the three sheets; the next getSpriteIcon reads them again.
 void freeSpriteIcons();
+// The portable build has no sheets: getSpriteIcon answers null there and
+// records the numbers asked for, in order, until freeSpriteIcons.
+vector<int> const& spriteIconsAsked();
 
 // The paths of the device's downloaded icon sheets for 16, 24 and 32 pixels
 // (the sheets "icons.png", "icons24.png", "icons32.png"), tried when the plain
