@@ -129,6 +129,18 @@ IField* bindListKey(JSNode* node, member const& m) {
     }
 }
 
+member pairMember(unsigned int offset) {
+    member m;
+    init(m, offset, mbr_type_NumberPair());
+    return m;
+}
+
+member plainMember(unsigned int size, unsigned int offset) {
+    member m;
+    init(m, offset, mbr_type_generic(size));
+    return m;
+}
+
 void readMultiKeys(JSNode* node, MultiKeys& keys) {
     for (JSNode* child = node ? node->firstChild() : nullptr; child; child = child->next) {
         char const* key = child->key;

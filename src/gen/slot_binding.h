@@ -35,6 +35,12 @@ IField* bindMacNetworkKey(JSNode* node, member const& m);
 // type's array field; any other letter binds nothing.
 IField* bindListKey(JSNode* node, member const& m);
 
+// The members the setup code lays fixed values out with: two u32 words
+// (mbr_type_NumberPair), or a plain value of 1, 4, 8 or 16 bytes, at the
+// offset. Release each with destroy().
+member pairMember(unsigned int offset);
+member plainMember(unsigned int size, unsigned int offset);
+
 // The list members of the multi-value kinds, collected while the node is
 // walked: the binding is made after the last member.
 struct MultiKeys {
