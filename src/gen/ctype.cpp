@@ -241,6 +241,14 @@ CType& CType::icon(int number, unsigned int key) {
     return *this;
 }
 
+CType& CType::icons(CIconList const& table) {
+    if (m_hasIcons)
+        toolkitAssert(TYPE_SOURCE, __LINE__);
+    m_hasIcons = true;
+    m_icons = table.entries;
+    return *this;
+}
+
 CType& CType::color(char const* conditionName, Color color) {
     m_colorRules.push_back(ColorRule{copyText(conditionName), nullptr, color});
     return *this;

@@ -20,6 +20,8 @@
 class GenericPacker;
 class IFlag;
 class IIcon;
+class IWindow;
+struct CIconList;
 class IObject;
 class Predicate;
 class SlotCondition;
@@ -50,8 +52,12 @@ public:
     virtual void start() {}
     // Drops the caches of the type's own slots.
     virtual void release();
+    // Containers shown in a service's table window add themselves there.
+    virtual void addTo(IWindow*) {}
     virtual bool isTable() { return false; }
     virtual string newObjectName(string const&) { return string(); }
+    // The container's own window; the plain type has none.
+    virtual IWindow* createWindow(bool) { return nullptr; }
     virtual bool canClone() { return true; }
     virtual bool canRemove() { return true; }
     virtual IObject* getObject() { return nullptr; }
@@ -76,6 +82,8 @@ public:
     CType& iconOn(char const* slotName);
     CType& treeOn(char const* slotName);
     CType& icon(int number, unsigned int key);
+    // Installs a ready icon table (copied); only on a type without one.
+    CType& icons(CIconList const& table);
     CType& color(char const* conditionName, Color color);
     CType& highlight(char const* conditionName);
     CType& title(char const* text);
@@ -236,3 +244,8 @@ private:
 
 // A new plain type.
 CType* ctype();
+
+// A ready icon table: icon numbers by key.
+struct CIconList {
+    vector<CType::IconEntry> entries;
+};

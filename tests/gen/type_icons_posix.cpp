@@ -46,4 +46,17 @@ TEST(TypeIcons, TheSelectorValueChoosesTheEntryUpTheParentChain) {
     parent->release();
 }
 
+TEST(TypeIcons, AReadyTableServesAsTheTypesOwn) {
+    std::unique_ptr<CType> type(ctype());
+    CIconList table;
+    table.entries.push_back(CType::IconEntry{40, 0});
+    type->icons(table);
+    ASSERT_TRUE(type->realize());
+    IObject* object = type->create();
+    object->addRef();
+    EXPECT_EQ(iconsAskedFor(*type, object), std::vector<int>{40});
+    object->release();
+    type->release();
+}
+
 } // namespace
