@@ -182,7 +182,8 @@ public:
             kx::message element(bytes);
             ScratchElement scratch(accessor);
             for (Slot* member : keyedMembers())
-                member->getField()->load(element, scratch.get());
+                if (IField* field = member->getField())
+                    field->load(element, scratch.get());
             accessor->append(&list, scratch.get());
         }
     }
@@ -198,7 +199,8 @@ public:
             accessor->get(&list, i, scratch.get());
             kx::message element;
             for (Slot* member : keyedMembers())
-                member->getField()->save(element, scratch.get());
+                if (IField* field = member->getField())
+                    field->save(element, scratch.get());
             vector<unsigned char> bytes;
             element.flatten(bytes);
             array.push_back(bytes);
