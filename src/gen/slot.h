@@ -20,6 +20,7 @@ class IAccessor;
 class IConvertor;
 class IEnum;
 class IField;
+class IColumn;
 class IFilterFactory;
 class IFlag;
 class Slot;
@@ -77,6 +78,8 @@ public:
     virtual IConvertor* createConvertor() { return nullptr; }
     // The filter of the slot's values, named by the enumeration when given.
     virtual IFilterFactory* createFilter(IEnum* names) { return createFilterFor(names); }
+    // The slot's table column (count 0); null: the slot has none.
+    virtual IColumn* createColumn() { return nullptr; }
     virtual void addFlags(vector<IFlag*>&, void*) {}
     // The colour given: slots that colour the row return another.
     virtual Color getColor(Color color, void*) { return color; }
