@@ -134,7 +134,8 @@ private:
 
     void send() {
         Handler* handler = getGlobalHandler();
-        if (!handler)
+        // A descriptor without a path names no device endpoint to ask.
+        if (!handler || m_query.path[0] == PATH_END)
             return;
         kx::message request;
         for (Entry& entry : m_params)

@@ -7,11 +7,16 @@
 // Nothing the descriptor or the message says may crash, leak or read out of
 // bounds.
 //
+// The same text is also read as enumeration holders (the root node, and the
+// "values" of each slot node in its "c" list): their shared lists and the
+// lists they make for one of the type's objects are walked whole.
+//
 // Input: the descriptor text of one container node, a NUL, then the byte
 // form of the message to unpack.
 #include "base/message.h"
 #include "data/object.h"
 #include "gen/ctype.h"
+#include "gen/enum_holder.h"
 #include "gen/generic_packer.h"
 #include "fields/convertor.h"
 #include "gen/jsparser.h"
@@ -20,6 +25,7 @@
 #include "gen/slot_convertor.h"
 #include "gen/typedkey.h"
 #include "log_capture.h"
+#include "objwin/object_pane.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -141,6 +147,55 @@ void exercise(CType& type, kx::message const& reply) {
     b->release();
 }
 
+// A form that has a view of every slot name, showing one number.
+class AnyViewPane : public IObjectPane {
+public:
+    class View : public IValue {
+    public:
+        void* value() override { return &number; }
+        void addValueListener(EventListener*) override {}
+        void removeValueListener(EventListener*) override {}
+        unsigned int number = 1;
+    };
+    AnyViewPane() : m_view(new View) {}
+    IValue* lookupView(char const*, void*) override { return m_view.get(); }
+
+private:
+    Reference<View> m_view;
+};
+
+void walk(IEnum* list) {
+    if (!list)
+        return;
+    vector<unsigned int> values;
+    list->getValues(values);
+    for (unsigned int i = 0; i < values.size() && i < 64; ++i) {
+        string name;
+        list->getName(values[i], &name);
+        (void)list->getDescription(values[i]);
+        (void)list->getStyle(values[i]);
+    }
+    list->getName(0xFFFFFFFFu, nullptr);
+}
+
+void exerciseHolder(JSNode* node, CType& type) {
+    std::unique_ptr<CEnum> holder(enumFromNode(node));
+    if (!holder)
+        return;
+    walk(holder->getEnum());
+    Reference<IObject> object(type.create());
+    Reference<IObjectPane> pane(new AnyViewPane);
+    Reference<IEnum> perObject(holder->getEnum(object.get(), pane.get()));
+    walk(perObject.get());
+}
+
+void exerciseHolders(JSNode* node, JSNode* list, CType& type) {
+    exerciseHolder(node, type);
+    for (JSNode* element = list ? list->firstChild() : nullptr; element; element = element->next)
+        if (JSNode* values = element->child("values"))
+            exerciseHolder(values, type);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -164,6 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     type->addSlotsFromNode(node, list);
     type->realize();
     exercise(*type, reply);
+    exerciseHolders(node, list, *type);
     exerciseNodes(*type, node, reply);
 
     // A type inheriting the first lays out after it and shares its slots.
