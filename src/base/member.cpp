@@ -54,6 +54,34 @@ string saveString(member_type*, void const* field) {
     return *static_cast<string const*>(field);
 }
 
+// A list of strings: each as a 2-byte little-endian length and its bytes
+// (longer strings are cut to 65535 bytes); loading stops at a cut entry.
+void loadStrings(member_type*, void* field, string const& bytes) {
+    vector<string>& list = *static_cast<vector<string>*>(field);
+    list.clear();
+    unsigned char const* p = reinterpret_cast<unsigned char const*>(bytes.data());
+    unsigned int left = bytes.length();
+    while (left >= 2) {
+        unsigned int length = p[0] | p[1] << 8;
+        if (length > left - 2)
+            break;
+        list.push_back(string(reinterpret_cast<char const*>(p + 2), length));
+        p += 2 + length;
+        left -= 2 + length;
+    }
+}
+
+string saveStrings(member_type*, void const* field) {
+    string out;
+    for (string const& item : *static_cast<vector<string> const*>(field)) {
+        unsigned int length = item.length() < 0xFFFF ? item.length() : 0xFFFF;
+        char prefix[2] = {static_cast<char>(length & 0xFF), static_cast<char>(length >> 8)};
+        out.append(prefix, 2);
+        out.append(item.data(), length);
+    }
+    return out;
+}
+
 typedef vector<unsigned char> bytes;
 
 void loadRaw(member_type*, void* field, string const& s) {
@@ -204,6 +232,11 @@ member_type* mbr_type_Raw() {
 member_type* mbr_type_Array() {
     static member_type type = {1, sizeof(vector<unsigned int>), loadItems<unsigned int>,
                                saveItems<unsigned int>, nullptr};
+    return &type;
+}
+
+member_type* mbr_type_StringArray() {
+    static member_type type = {1, sizeof(vector<string>), loadStrings, saveStrings, nullptr};
     return &type;
 }
 

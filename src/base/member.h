@@ -61,6 +61,9 @@ member_type* mbr_type_string();
 member_type* mbr_type_Raw();
 // A vector of u32 (4 little-endian bytes per item).
 member_type* mbr_type_Array();
+// A vector of strings (each saved as a 2-byte little-endian length and its
+// bytes).
+member_type* mbr_type_StringArray();
 // A vector of u64 (8 bytes per item).
 member_type* mbr_type_BigArray();
 // Two u32 values saved in the pair form.

@@ -60,10 +60,6 @@ private:
     Reference<EventListener> m_listener;
 };
 
-bool isGenericType(member_type const* type) {
-    return type->load == mbr_type_generic(type->size)->load;
-}
-
 // The slot's value, when the slot holds a value of that member type.
 void* fieldOfType(ASlotRef const& ref, IObject* object, bool (*fits)(member_type const*)) {
     if (!object || !object->getCType())
@@ -86,9 +82,7 @@ bool isU32List(member_type const* type) {
 }
 
 bool isStringList(member_type const* type) {
-    return type->size == sizeof(vector<string>) && type != mbr_type_string() &&
-           type != mbr_type_Array() && type != mbr_type_BigArray() && type != mbr_type_Raw() &&
-           type != mbr_type_NumberPair() && !isGenericType(type);
+    return type == mbr_type_StringArray();
 }
 
 string decimalText(unsigned int value) {

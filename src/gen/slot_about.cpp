@@ -18,7 +18,7 @@ Lines& linesIn(Slot const* slot, void* record) {
 
 member SAbout::getMbr() {
     member m;
-    init(m, offset(), mbr_type_generic(sizeof(Lines)));
+    init(m, offset(), mbr_type_StringArray());
     return m;
 }
 

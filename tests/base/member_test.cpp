@@ -44,6 +44,7 @@ struct Record {
     vector<unsigned int> items;
     vector<unsigned long long> bigItems;
     unsigned int pair[2];
+    vector<string> texts;
 };
 
 TEST(Member, EachStaticTypeSavesAndLoadsItsField) {
@@ -55,6 +56,7 @@ TEST(Member, EachStaticTypeSavesAndLoadsItsField) {
     r.bigItems = vector<unsigned long long>{0x0102030405060708ull};
     r.pair[0] = 1;
     r.pair[1] = 2;
+    r.texts = vector<string>{"ab", "", "c"};
 
     struct Case {
         member_type* type;
@@ -69,6 +71,13 @@ TEST(Member, EachStaticTypeSavesAndLoadsItsField) {
          std::string("\x08\x07\x06\x05\x04\x03\x02\x01", 8)},
         {mbr_type_NumberPair(), offsetof(Record, pair),
          std::string("\x04\x00\x01\x00\x00\x00\x02\x00\x00\x00", 10)},
+        {mbr_type_StringArray(), offsetof(Record, texts),
+         std::string("\x02\x00"
+                     "ab"
+                     "\x00\x00"
+                     "\x01\x00"
+                     "c",
+                     9)},
     };
     for (auto const& c : cases) {
         member m;
@@ -90,6 +99,19 @@ TEST(Member, ArrayLoadIgnoresARemainder) {
     mbr_type_Array()->load(mbr_type_Array(), &items, sys(std::string("\1\0\0\0\2\0", 6)));
     ASSERT_EQ(1u, items.size());
     EXPECT_EQ(1u, items[0]);
+}
+
+TEST(Member, StringArrayLoadStopsAtACutEntry) {
+    vector<string> texts{"old"};
+    member_type* t = mbr_type_StringArray();
+    t->load(t, &texts,
+            sys(std::string("\x01\x00"
+                            "a"
+                            "\x05\x00"
+                            "bc",
+                            7)));
+    ASSERT_EQ(1u, texts.size());
+    EXPECT_EQ(std::string("a"), std::string(texts[0].c_str()));
 }
 
 TEST(Member, NumberPairPadsShortParts) {

@@ -340,8 +340,6 @@ public:
     vector<unsigned int>& at(void* r) { return *static_cast<vector<unsigned int>*>(valueIn(r)); }
 };
 
-member_type stringListType = {1, sizeof(vector<string>), nullptr, nullptr, nullptr};
-
 class StringListSlot : public ASlot {
 public:
     explicit StringListSlot(char const* name) { setName(name); }
@@ -350,7 +348,7 @@ public:
     }
     member getMbr() override {
         member m;
-        init(m, offset(), &stringListType);
+        init(m, offset(), mbr_type_StringArray());
         return m;
     }
     void ctor(void* r) override { new (valueIn(r)) vector<string>(); }

@@ -57,7 +57,7 @@ void usage() {
             "              [--table-hostile repeat|stale|endless] [--table-tick MS]\n"
             "              [--settings-read-only] [--action-polls N] [--action-close-at-poll N]\n"
             "              [--query-results N] [--query-rounds N] [--setup-fail-step N]\n"
-            "              [--doit-fail]\n"
+            "              [--doit-fail] [--query-list-error N]\n"
             "              [--files DIR] [--files-truncate BYTES] [--files-error CODE]\n"
             "              [--mac MAC [--mac-drop N] [--mac-duplicate N]]\n"
             "              [--legacy [--legacy-split-handshake] [--legacy-corrupt-frame N]]\n"

@@ -11,6 +11,7 @@ void addModelServices(DeviceSession& session, ModelConfig const& config) {
     session.addService(new QueryService(config.query));
     session.addService(new SetupService(config.setup));
     session.addService(new DoitService(config.doit));
+    addListServices(session, config.list);
 }
 
 namespace {
@@ -37,6 +38,7 @@ bool takeModelOptions(std::vector<std::string>& args, ModelConfig& config, std::
         {"--query-results", &config.query.results, 100000},
         {"--query-rounds", &config.query.rounds, 1000},
         {"--setup-fail-step", &config.setup.failStep, 3},
+        {"--query-list-error", &config.list.errorValue, 0xFFFFFFFFul},
     };
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {

@@ -6,6 +6,7 @@
 
 #include "devsim/core/action_service.h"
 #include "devsim/core/doit_service.h"
+#include "devsim/core/list_service.h"
 #include "devsim/core/query_service.h"
 #include "devsim/core/settings_service.h"
 #include "devsim/core/setup_service.h"
@@ -21,14 +22,15 @@ struct ModelConfig {
     QueryConfig query;
     SetupConfig setup;
     DoitConfig doit;
+    ListConfig list;
 };
 
-// Adds the five services to the session.
+// Adds the five services and the value lists to the session.
 void addModelServices(DeviceSession& session, ModelConfig const& config);
 
 // Reads the model options (--settings-read-only, --action-polls N,
 // --action-close-at-poll N, --query-results N, --query-rounds N,
-// --setup-fail-step N, --doit-fail) out of the arguments; the others are
+// --setup-fail-step N, --doit-fail, --query-list-error N) out of the arguments; the others are
 // left. False with a message for a bad value.
 bool takeModelOptions(std::vector<std::string>& args, ModelConfig& config, std::string& error);
 
