@@ -1,0 +1,298 @@
+// Speed of the descriptor model against what it stands on:
+// - unpack and pack of 1,000,000 messages into a 12-slot descriptor type
+//   (8 numbers, 4 texts; one record block per object), against the object
+//   data layer's packer with the same 12 elements over a plain object;
+// - building and realizing every container type of a generated 5 MB
+//   descriptor file, against parsing that file.
+// Each figure is the best of several runs. --once runs both on small inputs
+// once, so CI keeps the program working without timing anything.
+#include "base/stream.h"
+#include "data/field_kinds.h"
+#include "data/object.h"
+#include "data/packer.h"
+#include "gen/ctype.h"
+#include "gen/descriptorfile.h"
+#include "gen/enum_holder.h"
+#include "gen/jsparser.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <random>
+#include <string>
+
+namespace {
+
+unsigned int messages = 1000000;
+size_t targetBytes = 5 * 1000 * 1000;
+int runs = 5;
+
+unsigned int const NUMBERS = 8;
+unsigned int const TEXTS = 4;
+
+// --- the 12-slot type and its plain twin ---
+
+class NumberSlot : public ASlot {
+public:
+    NumberSlot(char const* name, unsigned int key) : m_key(key) { setName(name); }
+    void realize(SlotMaster* master) override {
+        master->allocate(this, 4, false, false);
+        member m = getMbr();
+        field(createU32Element(m, kx::u32_id(m_key)));
+        destroy(m);
+        master->addKey(this, false, false);
+    }
+    member getMbr() override {
+        member m;
+        init(m, offset(), mbr_type_generic(4));
+        return m;
+    }
+
+private:
+    unsigned int m_key;
+};
+
+class TextSlot : public ASlot {
+public:
+    TextSlot(char const* name, unsigned int key) : m_key(key) { setName(name); }
+    void realize(SlotMaster* master) override {
+        master->allocate(this, sizeof(string), true, true);
+        member m = getMbr();
+        field(createStringElement(m, kx::string_id(m_key)));
+        destroy(m);
+        master->addKey(this, false, false);
+    }
+    member getMbr() override {
+        member m;
+        init(m, offset(), mbr_type_string());
+        return m;
+    }
+    void ctor(void* r) override { new (valueIn(r)) string(); }
+    void dtor(void* r) override { static_cast<string*>(valueIn(r))->~string(); }
+
+private:
+    unsigned int m_key;
+};
+
+unsigned int numberKey(unsigned int i) {
+    return 0x10 + i;
+}
+unsigned int textKey(unsigned int i) {
+    return 0x20 + i;
+}
+
+CType* fixtureType() {
+    static char const* const names[] = {"n0", "n1", "n2", "n3", "n4", "n5",
+                                        "n6", "n7", "t0", "t1", "t2", "t3"};
+    CType* type = ctype();
+    // Types with a device path pack their objects.
+    type->setPath(path(24, 1));
+    for (unsigned int i = 0; i < NUMBERS; ++i)
+        type->add(*new NumberSlot(names[i], numberKey(i)));
+    for (unsigned int i = 0; i < TEXTS; ++i)
+        type->add(*new TextSlot(names[NUMBERS + i], textKey(i)));
+    if (!type->realize())
+        std::abort();
+    return type;
+}
+
+class PlainRecord : public IObject {
+public:
+    IPacker* getPacker() override { return packer; }
+    unsigned int numbers[NUMBERS] = {};
+    string texts[TEXTS];
+    static IPacker* packer;
+};
+IPacker* PlainRecord::packer = nullptr;
+
+IPacker* plainPacker() {
+    PlainRecord probe;
+    char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
+    IPacker* packer = createPacker();
+    packer->addRef();
+    for (unsigned int i = 0; i < NUMBERS; ++i) {
+        member m;
+        init(m, static_cast<unsigned int>(reinterpret_cast<char*>(&probe.numbers[i]) - base),
+             mbr_type_generic(4));
+        packer->add(numberKey(i), createU32Element(m, kx::u32_id(numberKey(i))));
+        destroy(m);
+    }
+    for (unsigned int i = 0; i < TEXTS; ++i) {
+        member m;
+        init(m, static_cast<unsigned int>(reinterpret_cast<char*>(&probe.texts[i]) - base),
+             mbr_type_string());
+        packer->add(textKey(i), createStringElement(m, kx::string_id(textKey(i))));
+        destroy(m);
+    }
+    return packer;
+}
+
+kx::message sampleMessage() {
+    kx::message m;
+    for (unsigned int i = 0; i < NUMBERS; ++i)
+        m.setU32(kx::u32_id(numberKey(i)), 1000 + i);
+    static char const* const texts[] = {"ether1", "a comment of some length", "10.0.0.1/24",
+                                        "main"};
+    for (unsigned int i = 0; i < TEXTS; ++i)
+        m.setString(kx::string_id(textKey(i)), texts[i]);
+    return m;
+}
+
+double seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+template <typename Run> double fastest(Run run) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        run();
+        best = std::min(best, seconds(std::chrono::steady_clock::now() - start));
+    }
+    return best;
+}
+
+// Unpacks each message into a new object and packs it into a new message.
+template <typename Make> void roundTrips(kx::message const& in, Make make) {
+    unsigned int check = 0;
+    for (unsigned int i = 0; i < messages; ++i) {
+        IObject* object = make();
+        object->addRef();
+        IPacker* packer = object->getPacker();
+        packer->load(in, object);
+        kx::message out;
+        packer->save(out, object);
+        check += out.getU32(kx::u32_id(numberKey(7)), 0);
+        object->release();
+    }
+    if (check != messages * 1007u)
+        std::abort();
+}
+
+void summary(char const* name, char const* unit, double ours, double reference, double goal) {
+    double ratio = ours / reference;
+    std::printf("SUMMARY\t%s\t%.3f %s\t%.3f %s\t%.2fx\t<= %.2fx\t%s\n", name, ours, unit, reference,
+                unit, ratio, goal, ratio <= goal ? "met" : "missed");
+}
+
+void packerBenchmark() {
+    std::unique_ptr<CType> type(fixtureType());
+    PlainRecord::packer = plainPacker();
+    kx::message in = sampleMessage();
+    double ours = fastest([&] { roundTrips(in, [&] { return type->create(); }); });
+    double reference = fastest([&] { roundTrips(in, [] { return new PlainRecord; }); });
+    std::printf("unpack and pack of %u messages, 12 slots: descriptor type %.3f s, data layer "
+                "packer %.3f s\n",
+                messages, ours, reference);
+    summary("descriptor packer, 1M messages in and out", "s", ours, reference, 1.25);
+    PlainRecord::packer->release();
+}
+
+// --- building and realizing the types of a descriptor file ---
+
+// Services with containers whose slot lists use the slot keywords the
+// generator has (about, concat with named and inline parts) and conditions.
+std::string generateFile() {
+    std::mt19937 random(7);
+    auto pick = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+    std::string out = "[\n";
+    char buf[512];
+    for (unsigned service = 0; out.size() < targetBytes; ++service) {
+        std::snprintf(buf, sizeof buf, "%s{name:'Service %u',title:'Service %u',c:[\n",
+                      service ? ",\n" : "", service, service);
+        out += buf;
+        unsigned containers = 1 + pick(3);
+        for (unsigned c = 0; c < containers; ++c) {
+            std::snprintf(buf, sizeof buf,
+                          " {type:'map',title:'Entry %u',name:'Entry',prefix:'e',path:[0x%x,%u],"
+                          "c:[\n  {type:'about',name:'About'}",
+                          c, 0x10 + pick(40), pick(8));
+            out += buf;
+            unsigned slots = 3 + pick(10);
+            for (unsigned s = 0; s < slots; ++s) {
+                if (s % 4 == 3) {
+                    std::snprintf(buf, sizeof buf,
+                                  ",\n  {type:'cond',name:'c%u',hide:1,c:[{on:'About',"
+                                  "pred:{type:'number',value:[%u,%u]}}]}",
+                                  s, pick(100), pick(100));
+                } else {
+                    std::snprintf(buf, sizeof buf,
+                                  ",\n  {type:'concat',name:'Joined %u',title:'Joined %u',"
+                                  "first:'About',second:{type:'about',name:'Part %u'},sep:' / '}",
+                                  s, s, s);
+                }
+                out += buf;
+            }
+            out += c + 1 < containers ? "]},\n" : "]}\n";
+        }
+        out += "]}";
+    }
+    out += "\n]\n";
+    return out;
+}
+
+JSNode* parseAll(JSParser& parser, std::string const& text) {
+    for (size_t pos = 0; pos < text.size() && !parser.result();) {
+        size_t n = std::min<size_t>(DescriptorFileReader::PIECE_SIZE, text.size() - pos);
+        if (parser.feed(text.data() + pos, static_cast<unsigned>(n)) < 0)
+            std::abort();
+        pos += n;
+    }
+    if (!parser.result())
+        std::abort();
+    return parser.result();
+}
+
+unsigned int buildAll(JSNode* root) {
+    unsigned int types = 0;
+    for (JSNode* service = root->firstChild(); service; service = service->next) {
+        JSNode* containers = service->child("c");
+        for (JSNode* node = containers ? containers->firstChild() : nullptr; node;
+             node = node->next) {
+            std::unique_ptr<CType> type(ctype());
+            JSNode* list = type->setupFromNode(node);
+            type->addSlotsFromNode(node, list);
+            if (!type->realize())
+                std::abort();
+            type->release();
+            ++types;
+        }
+    }
+    return types;
+}
+
+void buildBenchmark() {
+    std::string text = generateFile();
+    double parse = fastest([&] {
+        JSParser parser;
+        parseAll(parser, text);
+    });
+    JSParser parser;
+    JSNode* root = parseAll(parser, text);
+    unsigned int types = 0;
+    double build = fastest([&] { types = buildAll(root); });
+    std::printf("descriptor file %.2f MB: parsed in %.3f s; its %u container types built and "
+                "realized in %.3f s\n",
+                text.size() / 1e6, parse, types, build);
+    summary("build and realize all types of a 5 MB descriptor file / parse it", "s", build, parse,
+            2.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--once") {
+        messages = 1000;
+        targetBytes = 20000;
+        runs = 1;
+    }
+    // Nothing here should log; what would is kept out of the figures.
+    stringbuf quiet(string(), ios::out);
+    logStream.init(&quiet);
+    packerBenchmark();
+    buildBenchmark();
+    return 0;
+}
