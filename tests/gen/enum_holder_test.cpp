@@ -294,6 +294,19 @@ TEST_F(DeviceTables, LoadTheSharedMapAndFollowIt) {
     other->close();
 }
 
+TEST_F(DeviceTables, MapReferencesFindTheMapOnceItExistsAndKeepIt) {
+    ObjectMapRef ref(0, TABLE);
+    EXPECT_EQ(ref.getObjectMap(), nullptr);
+    ObjectMap* made = createObjectMap(maptest::makeItem, ref.path(), false, 0);
+    Reference<ObjectMap> held(made);
+    EXPECT_EQ(ref.getObjectMap(), made);
+    made->close();
+    held = nullptr;
+    // The reference still holds the map it found: it cannot dangle.
+    EXPECT_EQ(ref.getObjectMap(), made);
+    EXPECT_EQ(made->refCount(), 1);
+}
+
 TEST_F(DeviceTables, FilteredListsOfferWhatThePredicatePasses) {
     Reference<ObjectMap> map(createObjectMap(maptest::makeItem, TABLE_PATH, false, 0));
     std::unique_ptr<CEnum> even(cenum(mapfilter{TABLE_PATH, new EvenValue}));
