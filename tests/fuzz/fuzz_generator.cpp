@@ -24,6 +24,7 @@
 #include "gen/slot_binding.h"
 #include "gen/slot_convertor.h"
 #include "gen/typedkey.h"
+#include "gen/number_view.h"
 #include "log_capture.h"
 #include "objwin/object_pane.h"
 
@@ -150,18 +151,11 @@ void exercise(CType& type, kx::message const& reply) {
 // A form that has a view of every slot name, showing one number.
 class AnyViewPane : public IObjectPane {
 public:
-    class View : public IValue {
-    public:
-        void* value() override { return &number; }
-        void addValueListener(EventListener*) override {}
-        void removeValueListener(EventListener*) override {}
-        unsigned int number = 1;
-    };
-    AnyViewPane() : m_view(new View) {}
-    IValue* lookupView(char const*, void*) override { return m_view.get(); }
+    AnyViewPane() : m_view(new NumberView(1)) {}
+    IView* lookupView(char const*, void*) override { return m_view.get(); }
 
 private:
-    Reference<View> m_view;
+    Reference<NumberView> m_view;
 };
 
 void walk(IEnum* list) {

@@ -5,6 +5,7 @@
 // descriptor type in a fake form pane.
 #include "data/model_test_util.h"
 #include "model_helpers.h"
+#include "number_view.h"
 
 #include "data/map_registry.h"
 #include "data/object_map.h"
@@ -59,42 +60,18 @@ public:
     int lastType = -1;
 };
 
-// A form view: a u32 value (or none) with change listeners.
-class FakeView : public IValue {
-public:
-    explicit FakeView(unsigned int v) : number(v) {}
-    void* value() override { return present ? &number : nullptr; }
-    void addValueListener(EventListener* l) override { listeners.push_back(l); }
-    void removeValueListener(EventListener* l) override {
-        for (unsigned int i = 0; i < listeners.size(); ++i)
-            if (listeners[i].get() == l) {
-                listeners.erase(listeners.begin() + i);
-                return;
-            }
-    }
-    void set(unsigned int v) {
-        number = v;
-        std::vector<Reference<EventListener>> now(listeners.begin(), listeners.end());
-        for (auto& l : now)
-            l->onEvent(nullptr);
-    }
-    unsigned int number;
-    bool present = true;
-    vector<Reference<EventListener>> listeners;
-};
-
 class FakePane : public IObjectPane {
 public:
-    IValue* lookupView(char const* slotName, void* record) override {
+    IView* lookupView(char const* slotName, void* record) override {
         lastRecord = record;
         auto it = views.find(slotName);
         return it == views.end() ? nullptr : it->second.get();
     }
-    FakeView* view(char const* name, unsigned int value) {
-        views[name] = new FakeView(value);
+    NumberView* view(char const* name, unsigned int value) {
+        views[name] = new NumberView(value);
         return views[name].get();
     }
-    std::map<std::string, Reference<FakeView>> views;
+    std::map<std::string, Reference<NumberView>> views;
     void* lastRecord = nullptr;
 };
 
@@ -494,7 +471,7 @@ private:
 } // namespace
 
 TEST_F(PerObject, FilterListsTestTheOnFieldOrTheObject) {
-    FakeView* on = pane->view("n", 5);
+    NumberView* on = pane->view("n", 5);
     std::unique_ptr<CEnum> holder = holderOf(
         "{type:'enumfilter',on:'n',values:{type:'static',map:{1:'one',2:'two',3:'three'}},"
         "filters:[{id:1,pred:{type:'number',value:[5]}},{id:2},{pred:{type:'bool',value:1}},"
@@ -509,7 +486,7 @@ TEST_F(PerObject, FilterListsTestTheOnFieldOrTheObject) {
     EXPECT_EQ(events.count, 1);
     EXPECT_EQ(describe(list.get()), "2:two 3:three");
     list->getChangeSource()->remove(&events);
-    EXPECT_TRUE(on->listeners.empty());
+    EXPECT_FALSE(on->watched());
 
     // Without "on" the predicates get the object itself.
     std::unique_ptr<CEnum> byObject(cenum(enumfilter{
@@ -534,7 +511,7 @@ TEST_F(PerObject, RemapListsFollowTheMasterField) {
     values->at(CType::recordOf(target)) = vector<unsigned int>{10, 11};
     names->at(CType::recordOf(target)) = vector<string>{"ten", "eleven"};
     map->insert(3, target);
-    FakeView* master = pane->view("n", 9);
+    NumberView* master = pane->view("n", 9);
     std::unique_ptr<CEnum> holder =
         holderOf("{type:'remapenum',master:'n',path:[0,30],values:{type:'slotenum',values:'vals',"
                  "names:'names'}}");
@@ -599,8 +576,8 @@ std::vector<unsigned int> valuesOf(IEnum* list) {
 } // namespace
 
 TEST_F(QueryLists, AskOnlyWhenEveryFieldIsSetAndOneChanged) {
-    FakeView* a = pane->view("a", 0xFFFFFFFFu);
-    FakeView* b = pane->view("b", 0xFFFFFFFFu);
+    NumberView* a = pane->view("a", 0xFFFFFFFFu);
+    NumberView* b = pane->view("b", 0xFFFFFFFFu);
     std::unique_ptr<CEnum> holder = holderOf(
         "{type:'queryenum',path:[0,10],cmd:85,valuesid:'U20',bvaluesid:'U21',"
         "params:[{id:'u10',name:'a'},{id:'u11',name:'b'},{id:'u12'},{id:'s13',name:'a'}]}");
@@ -677,7 +654,7 @@ TEST_F(QueryLists, WithoutFieldsOrViewsNothingIsSent) {
 TEST_F(QueryLists, ResultKeysNeedTheArrayLetter) {
     // "u1a" is not a result key (lower case): the values key stays the
     // default; "U1a" sets 0x1A.
-    FakeView* a = pane->view("a", 1);
+    NumberView* a = pane->view("a", 1);
     answer.setU32Array(kx::u32_array_id(0x1A), vector<unsigned int>{8});
     answer.setU32Array(kx::u32_array_id(0), vector<unsigned int>{9});
     for (auto key : {std::make_pair("U1a", 8u), std::make_pair("u1a", 9u)}) {

@@ -14,6 +14,7 @@
 #include "base/stream.h"
 #include "data/login_info.h"
 #include "data/object_map.h"
+#include "fields/view_base.h"
 #include "gen/ctype.h"
 #include "gen/enum_holder.h"
 #include "gen/jsparser.h"
@@ -63,31 +64,25 @@ public:
     }
 };
 
-// A field's view: its number, and the listeners told when it is set.
-class NumberView : public IValue {
+// A field's view: its number, its listeners told when it is set.
+class NumberView : public ViewBase {
 public:
+    NumberView() : ViewBase("number") {}
     void* value() override { return &number; }
-    void addValueListener(EventListener* l) override { listeners.push_back(l); }
-    void removeValueListener(EventListener* l) override {
-        for (unsigned int i = 0; i < listeners.size(); ++i)
-            if (listeners[i].get() == l) {
-                listeners.erase(listeners.begin() + i);
-                return;
-            }
-    }
+    IWindow* createWidget(IWindow*) override { return nullptr; }
+    void reload() override {}
+    void save() override {}
+    void explainError(string&, string&) override {}
     void set(unsigned int v) {
         number = v;
-        vector<Reference<EventListener>> now(listeners);
-        for (unsigned int i = 0; i < now.size(); ++i)
-            now[i]->onEvent(nullptr);
+        notifyValueChanged();
     }
     unsigned int number = NONE;
-    vector<Reference<EventListener>> listeners;
 };
 
 class Form : public IObjectPane {
 public:
-    IValue* lookupView(char const* slotName, void*) override {
+    IView* lookupView(char const* slotName, void*) override {
         auto it = views.find(slotName);
         return it == views.end() ? nullptr : it->second.get();
     }
