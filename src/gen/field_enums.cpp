@@ -152,11 +152,13 @@ public:
         : m_object(object), m_values(valuesSlot), m_names(namesSlot),
           m_source(new SourceWatch(nullptr, object)) {}
 
+    // Appends, as every list does: replacing the output would drop what a
+    // list made over this one (a default entry, a pair's first half) put
+    // there first.
     void getValues(vector<unsigned int>& values) override {
         vector<unsigned int>* listed = valueList();
-        values.clear();
         if (listed)
-            values = *listed;
+            values.insert(values.end(), listed->begin(), listed->end());
     }
     bool getName(unsigned int value, string* name) override {
         vector<unsigned int>* listed = valueList();

@@ -429,9 +429,16 @@ TEST_F(PerObject, SlotListsReadTheObjectsOwnLists) {
     vector<unsigned int> out{99};
     list->getValues(out);
     EXPECT_EQ(std::vector<unsigned int>(out.begin(), out.end()),
-              (std::vector<unsigned int>{4, 8, 15, 8, 16}))
-        << "the output is replaced";
+              (std::vector<unsigned int>{99, 4, 8, 15, 8, 16}))
+        << "appended";
     EXPECT_EQ(describe(list.get()), "4:four 8:eight 15:fifteen 8:eight 16:?");
+    // A default entry before a per-object list is made per object too.
+    std::unique_ptr<CEnum> withDefault =
+        holderOf("{type:'defenum',defid:0,defname:'none',values:{type:'slotenum',values:'vals',"
+                 "names:'names'}}");
+    EXPECT_EQ(describe(withDefault->getEnum()), "0:none");
+    EXPECT_EQ(describe(Reference<IEnum>(withDefault->getEnum(object.get(), pane.get())).get()),
+              "0:none 4:four 8:eight 15:fifteen 8:eight 16:?");
 
     FakeOwner owner;
     owner.addRef();
