@@ -208,9 +208,10 @@ private:
     }
 
     // Whether a change of the enumeration may change what the view shows:
-    // an invalid or mismatched field, or a shown number that got a name.
+    // an invalid or mismatched field, or a shown number (the combo puts its
+    // own text back on every change, and the number may have got a name).
     bool needsReload() {
-        if (m_unnamedShown && isNamed(m_unnamedValue))
+        if (m_unnamedShown)
             return true;
         if (isValid() && !m_mismatch)
             return false;
