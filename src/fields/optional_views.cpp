@@ -23,7 +23,8 @@
 
 namespace {
 
-int const ProvideIcon = 325;
+// 325 is the table's menu button: the provide button has an id of its own.
+int const ProvideIcon = 447;
 int const ProvideIconDisabled = 327;
 int const DefaultIcon = 326;
 int const DefaultIconDisabled = 328;

@@ -187,7 +187,11 @@ private:
     void build() {
         m_built = true;
         Notifier* notifier = m_enum ? m_enum->getNotifier() : nullptr;
-        if (!buildBoxes() && notifier) {
+        if (buildBoxes()) {
+            // Rows added to a pane already laid out need a layout of their own.
+            if (IWindow* parent = m_rows[0]->getParent())
+                parent->relayout();
+        } else if (notifier) {
             m_waitNotifier = notifier;
             m_waitListener = createMemberListener(this, &SetView::enumChanged);
             m_waitNotifier->add(m_waitListener);
