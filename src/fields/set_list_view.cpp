@@ -364,7 +364,9 @@ private:
         Reference<Item> item(new Item(m_accessor->elementSize()));
         m_items.insert(m_items.begin() + at, item);
         m_accessor->construct(item->element);
-        if (m_items.size() <= storedCount())
+        // Only a reload fills an item from the stored list: an element the
+        // user adds starts empty, whatever the list held before.
+        if (m_reloading && m_items.size() <= storedCount())
             m_accessor->get(m_data, at, item->element);
 
         item->rowPane = createFlowPane(1, true, false);
