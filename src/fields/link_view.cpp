@@ -41,9 +41,17 @@ public:
         return m_link;
     }
 
+    // A new name needs a new width.
     void reload() override {
-        if (m_link)
-            m_link->setText(m_convertor->toString(m_data));
+        if (!m_link)
+            return;
+        string text = m_convertor->toString(m_data);
+        if (text == m_text)
+            return;
+        m_text = text;
+        m_link->setText(text);
+        if (m_link->getParent())
+            m_link->relayout();
     }
 
     void save() override {}
@@ -70,6 +78,7 @@ private:
     Reference<EventListener> m_enumListener;
     Reference<IConvertor> m_convertor;
     Reference<Hyperlink> m_link;
+    string m_text;
 };
 
 } // namespace
