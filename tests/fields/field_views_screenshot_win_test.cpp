@@ -5,18 +5,30 @@
 // function below.
 #include <windows.h>
 
+#include "fields/accessor.h"
+#include "fields/address_convertors.h"
+#include "fields/address_views.h"
 #include "fields/check_box_view.h"
+#include "fields/choice_views.h"
+#include "fields/convertor.h"
 #include "fields/hide_passwords.h"
+#include "fields/not_toggle_view.h"
 #include "fields/number_convertors.h"
+#include "fields/optional_views.h"
 #include "fields/pair_view.h"
 #include "fields/password_view.h"
+#include "fields/set_list_view.h"
+#include "fields/set_view.h"
 #include "fields/text_box_view.h"
 #include "fields/text_convertors.h"
 #include "fields/text_view.h"
+#include "fields/wrapper_convertors.h"
+#include "uik/enumeration.h"
 #include "view_form_win.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 namespace {
@@ -51,10 +63,72 @@ void addTextKinds(vform::Form& form, TextRecord& r) {
     form.add(readOnlyCheckBoxView("Running", &r.running));
 }
 
+MapEntry const DUPLEX[] = {{0, "auto"}, {1, "half"}, {2, "full"}, {0, nullptr}};
+MapEntry const SPEEDS[] = {{10, "10"}, {100, "100"}, {1000, "1000"}, {0, nullptr}};
+MapEntry const FLAGS[] = {{0, "passive"}, {1, "bfd"},    {2, "auth"},
+                          {3, "default"}, {4, "static"}, {0, nullptr}};
+
+// The optional record: the state byte, then the value.
+struct OptionalNumber {
+    unsigned char state;
+    int value;
+};
+
+// A list of numbers, one text view per element.
+class NumberItems : public IItemViewFactory {
+public:
+    IView* createItemView(void* element) override {
+        return textView("", element, Reference<IConvertor>(integerConvertor(1, 4094, 0, 1)), 6, 1);
+    }
+    void* valueBuffer() override { return &buffer; }
+    vector<unsigned int> buffer;
+};
+
+// The records behind the choice-like rows; bad values where the look asks
+// for invalid fields.
+struct ChoiceRecord {
+    explicit ChoiceRecord(bool invalid)
+        : mode(invalid ? 7 : 2), speed(invalid ? 5 : 100), gateway(invalid ? 0 : 0x0158A8C0u) {}
+    unsigned int mode, speed, duplex = 2, link = 1;
+    unsigned char enabled = 1, negated = 1;
+    int port = 8291;
+    string notes = "a longer comment\nover two lines";
+    NumberPair flags = {(1u << 1) | (1u << 3), 1u << 0};
+    vector<unsigned int> vlans;
+    OptionalNumber own = {1, 30}, fallback = {2, 64};
+    unsigned int gateway;
+};
+
+void addChoiceKinds(vform::Form& form, ChoiceRecord& r, bool invalid) {
+    Reference<IEnum> duplex(createEnum(DUPLEX));
+    form.add(enumView("Duplex", &r.mode, duplex, false, true));
+    form.add(comboView("Speed", &r.speed, integerConvertor(10, 100000, 0, 1000), createEnum(SPEEDS),
+                       false, 8, true));
+    form.add(radioView("Mode", &r.duplex, duplex, true));
+    form.add(checkBoxView("Enabled", &r.enabled));
+    form.add(smallSetView("Options", &r.flags, createEnum(FLAGS), true, 3, false));
+    form.add(setListView("VLANs", &r.vlans, arrayAccessor(0), new NumberItems, invalid ? 1 : 0,
+                         0x80000000u, false, nullptr, nullptr));
+    form.add(notToggleView(&r.negated,
+                           textView("Port", &r.port, integerConvertor(1, 65535, 0, 0), 6, 1)));
+    member at = {offsetof(OptionalNumber, value), nullptr};
+    Reference<IConvertor> ttl(integerConvertor(1, 255, 0, 64));
+    form.add(optionalValueView(&r.own.state, "TTL", textView("TTL", &r.own.value, ttl, 5, 1), "s",
+                               optionalConvertor(at, ttl, false)));
+    form.add(optionalValueView(&r.fallback.state, "Hops",
+                               textView("Hops", &r.fallback.value, ttl, 5, 1), "",
+                               optionalConvertor(at, ttl, false)));
+    form.add(ipAddressView("Gateway", &r.gateway, ipAddressConvertor(false)));
+    form.add(hyperlinkView("Link", &r.link, duplex));
+    form.add(labelView("Notes", &r.notes));
+}
+
 void shoot(Look look, char const* file) {
     TextRecord text(look == INVALID);
-    vform::Form form(Rect(40, 40, 480, 420));
+    ChoiceRecord choice(look == INVALID);
+    vform::Form form(Rect(20, 10, 640, 1010));
     addTextKinds(form, text);
+    addChoiceKinds(form, choice, look == INVALID);
     form.open();
     if (look == DISABLED)
         form.each([](IView* view) { view->disable(); });
@@ -62,7 +136,7 @@ void shoot(Look look, char const* file) {
     if (look == INVALID) {
         int invalid = 0;
         form.each([&](IView* view) { invalid += view->isValid() ? 0 : 1; });
-        EXPECT_EQ(4, invalid) << "name, MTU, secret and range";
+        EXPECT_EQ(8, invalid) << "name, MTU, secret, range, duplex, speed, VLANs and gateway";
     }
     EXPECT_TRUE(wgui::saveClientPNG(form.hwnd(), wgui::screenshotDir() + "/" + file));
 }
@@ -77,6 +151,17 @@ TEST(FieldViewsScreenshot, Disabled) {
 
 TEST(FieldViewsScreenshot, Invalid) {
     shoot(INVALID, "field-views-invalid.png");
+}
+
+// The choice-like kinds alone.
+TEST(FieldViewsScreenshot, ChoiceKinds) {
+    ChoiceRecord choice(false);
+    vform::Form form(Rect(20, 10, 520, 640));
+    addChoiceKinds(form, choice, false);
+    form.open();
+    wgui::pumpFor(100);
+    EXPECT_TRUE(
+        wgui::saveClientPNG(form.hwnd(), wgui::screenshotDir() + "/field-views-choice.png"));
 }
 
 } // namespace
