@@ -4,6 +4,8 @@
 
 #include "fields/set_view.h"
 
+#include "fields/set_masks.h"
+
 #include "base/geometry.h"
 #include "fields/convertor.h"
 #include "fields/view_base.h"
@@ -14,15 +16,6 @@
 #include "widgets/check_box.h"
 #include "widgets/field_pane.h"
 #include "widgets/widget_event.h"
-
-void applySetMasks(NumberPair& value, unsigned int on, unsigned int off) {
-    value.first = (value.first | on) & ~off;
-    value.second = (value.second | off) & ~on;
-}
-
-unsigned int flagBit(unsigned int flag) {
-    return flag < 32 ? 1u << flag : 0;
-}
 
 namespace {
 

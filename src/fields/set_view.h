@@ -15,9 +15,3 @@ struct NumberPair;
 // alignColumns: the first row lines up with the row above it.
 IView* smallSetView(string const& name, NumberPair* data, IEnum* flags, bool ignored,
                     unsigned int columns, bool alignColumns);
-
-// What saving writes: each checked flag goes on, each unchecked flag off,
-// and the bits of flags without a box keep their state in both words.
-void applySetMasks(NumberPair& value, unsigned int on, unsigned int off);
-// The bit of a flag; 0 for flags of 32 or more, which have no bit.
-unsigned int flagBit(unsigned int flag);

@@ -1,7 +1,7 @@
 // What the set view writes back: checked flags on, unchecked flags off, and
 // the bits of flags without a box kept in both words.
 #include "fields/convertor.h"
-#include "fields/set_view.h"
+#include "fields/set_masks.h"
 
 #include <gtest/gtest.h>
 
