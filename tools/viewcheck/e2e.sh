@@ -24,6 +24,17 @@ follow_device)
     expect_said "name view shows obj1-x after the commit"
     expect_device "table set 1: name=obj1-x value="
     ;;
+unnamed_enum)
+    start_device --user admin --password pw --table-objects 3
+    run_viewcheck unnamed_enum
+    expect_status 0
+    # The first object's value (1) has no name: shown as its number,
+    # unchanged, and written back as it was with the edited name.
+    expect_said "enum view shows 1, changed no"
+    expect_said "saved value 1"
+    expect_said "commit ok"
+    expect_device "table set 1: name=obj1-y value=1"
+    ;;
 *)
     fail "unknown case $case_name"
     ;;

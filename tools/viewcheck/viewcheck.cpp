@@ -3,13 +3,17 @@
 // a ViewGroup that follows the map, printing what the views show, for the
 // end-to-end tests of the field views.
 //
-//   viewcheck --case follow_device [--port N] HOST USER PASSWORD
+//   viewcheck --case follow_device|unnamed_enum [--port N] HOST USER PASSWORD
 //
 // follow_device: the device changes the object's value on its own (a
 // ticking table); the value view follows every change while the name view,
 // which the user is editing (posted keystrokes), keeps the user's text; the
 // form is then validated, saved and committed, and the device's notice of
 // the write shows the new name in the name view again.
+//
+// unnamed_enum: the value is shown in an enumeration view whose names do
+// not include it; the view shows its number, and committing an edit of the
+// name alone writes the number back unchanged.
 //
 // Exit code 0 when the case ran to its end, 1 otherwise.
 #include <winsock2.h>
@@ -21,6 +25,7 @@
 #include "data/change_events.h"
 #include "data/login_info.h"
 #include "data/object_map.h"
+#include "fields/choice_views.h"
 #include "fields/number_convertors.h"
 #include "fields/text_convertors.h"
 #include "fields/text_view.h"
@@ -29,6 +34,7 @@
 #include "link/connection.h"
 #include "link/handler.h"
 #include "uik/app.h"
+#include "uik/enumeration.h"
 #include "uik/timer.h"
 #include "widgets/field_pane.h"
 #include "widgets/text_edit.h"
@@ -74,6 +80,7 @@ Reference<IObject> g_object;
 IWindow* g_nameEdit = nullptr;
 IWindow* g_valueEdit = nullptr;
 Reference<EventListener> g_objectListener;
+Reference<IView> g_enumView;
 
 enum Phase { LOADING, FOLLOWING, EDITED, COMMITTING, DONE };
 Phase g_phase = LOADING;
@@ -90,6 +97,7 @@ void finish(int code, string const& line) {
     if (g_map && g_object && g_objectListener)
         g_map->removeListener(g_object, g_objectListener);
     g_group = nullptr;
+    g_enumView = nullptr;
     if (g_host)
         g_host->destroy();
     g_host = nullptr;
@@ -227,11 +235,104 @@ void startFollowDevice() {
     g_map->open(false);
 }
 
+// Names that leave out the values the device gives its first objects.
+MapEntry const FAR_NAMES[] = {{10, "ten"}, {20, "twenty"}, {0, nullptr}};
+char const* const TYPED_NAME = "-y";
+
+void onUnnamedCommitted(IBase* event) {
+    if (g_finished)
+        return;
+    if (asResultEvent(event)->failed()) {
+        finish(1, "failed: the commit was refused");
+        return;
+    }
+    logStream << "commit ok" << endl;
+    finish(0, "case done");
+}
+
+// Commits once the typed characters have reached the name view.
+void commitWhenTyped(IBase*) {
+    if (g_finished)
+        return;
+    if (g_nameEdit->getText() != string("obj1") + TYPED_NAME) {
+        addTimer(50, new Call(commitWhenTyped), nullptr, false);
+        return;
+    }
+    string title, text;
+    if (!g_group->validate(title, text)) {
+        finish(1, "failed: " + title + ": " + text);
+        return;
+    }
+    g_group->save();
+    logStream << "saved value " << toString(row(g_object)->value) << endl;
+    g_map->commit(g_object, new Call(onUnnamedCommitted));
+}
+
+void buildUnnamedForm() {
+    vector<unsigned int> ids;
+    g_map->getIDs(ids);
+    if (ids.empty()) {
+        finish(1, "failed: the table is empty");
+        return;
+    }
+    g_object = g_map->find(ids[0]);
+    Row* object = row(g_object);
+    g_group = createViewGroup(g_object, g_map);
+    IFieldPane* pane = createFieldPane(false);
+    IView* name = stringView("Name", &object->name, textConvertor(1, 64, false), 0);
+    g_enumView = enumView("Value", &object->value, createEnum(FAR_NAMES), false, false);
+    IWindow* valueWidget = nullptr;
+    for (IView* view : {name, g_enumView.get()}) {
+        IWindow* label = view->createLabel();
+        IWindow* widget = view->createWidget(label);
+        pane->insertAfter(label, widget, nullptr, nullptr);
+        g_group->add(view == name ? "name" : "value", view);
+        (view == name ? g_nameEdit : valueWidget) = widget;
+    }
+    g_host = new Host;
+    g_host->add(pane);
+    g_host->create(nullptr);
+    ShowWindow(g_host->getHandle(), SW_SHOWNORMAL);
+    SetForegroundWindow(g_host->getHandle());
+    g_host->layout();
+    g_group->reload();
+    logStream << "enum view shows " << valueWidget->getText() << ", changed "
+              << (g_enumView->isChanged() ? "yes" : "no") << endl;
+    g_nameEdit->requestFocus();
+    unsigned int end = g_nameEdit->getText().size();
+    static_cast<ITextEdit*>(g_nameEdit->cast(ITextEdit::ID))->setSelection(end, end);
+    for (char const* c = TYPED_NAME; *c; ++c)
+        PostMessageA(g_host->getHandle(), WM_CHAR, static_cast<unsigned char>(*c), 1);
+    addTimer(50, new Call(commitWhenTyped), nullptr, false);
+}
+
+void onUnnamedLoadReply(IBase* event) {
+    if (g_finished || g_phase != LOADING)
+        return;
+    kx::message reply = asMessageEvent(event)->getMessage();
+    if (isError(reply, nullptr, nullptr)) {
+        finish(1, "failed: the table did not load");
+        return;
+    }
+    if (reply.hasU32(kx::STD_GETALLID) || reply.hasValue(kx::STD_GETALLCTX))
+        return;
+    g_phase = EDITED;
+    addTimer(0, new Call([](IBase*) { buildUnnamedForm(); }), nullptr, false);
+}
+
+void startUnnamedEnum() {
+    g_map = createObjectMap(makeRow, TABLE_PATH, false, 0);
+    g_map->setReplyObserver(new Call(onUnnamedLoadReply));
+    g_map->addListener(new Call([](IBase*) {}));
+    g_map->open(false);
+}
+
 struct Case {
     char const* name;
     void (*start)();
 } const CASES[] = {
     {"follow_device", startFollowDevice},
+    {"unnamed_enum", startUnnamedEnum},
 };
 
 void onLogin(IBase* event) {
@@ -276,7 +377,9 @@ bool parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (!parse(argc, argv)) {
-        logStream << "usage: viewcheck --case follow_device [--port N] HOST USER PASSWORD" << endl;
+        logStream << "usage: viewcheck --case follow_device|unnamed_enum [--port N] HOST USER "
+                     "PASSWORD"
+                  << endl;
         return 1;
     }
     startProgramServices();
