@@ -35,7 +35,8 @@ struct OptionalNames {
 class NameItems : public IItemViewFactory {
 public:
     IView* createItemView(void* element) override {
-        return textView("", element, Reference<IConvertor>(textConvertor(1, 20, false)), 10, 1);
+        // The string view publishes what is typed, as list items should.
+        return stringView("", element, Reference<IConvertor>(textConvertor(1, 20, false)), 10);
     }
     void* valueBuffer() override { return &buffer; }
     Names buffer;
@@ -189,6 +190,28 @@ TEST(ListViewOnScreen, KeysOfTheEmptyBoxAndTheEditors) {
     row.view->explainError(title, text);
     EXPECT_EQ("Wrong Names", str(title));
     EXPECT_EQ("Erron in Names - at least one entry expected!", str(text));
+}
+
+TEST(ListViewOnScreen, PublishesTheListAsTheUserEditsIt) {
+    Names data = names({"a"});
+    vform::Form form;
+    vform::Row& row = form.add(listOf(&data, 0, 0x80000000u));
+    form.open();
+    // Without listeners the value is read on request.
+    EXPECT_EQ(std::vector<std::string>{"a"}, texts(*static_cast<Names*>(row.view->value())));
+    Reference<cview::Counter> heard(new cview::Counter);
+    row.view->addValueListener(heard);
+    form.type(Items(row.widget).edits[0], "b"); // over the selected text
+    EXPECT_GT(heard->count, 0);
+    EXPECT_EQ(std::vector<std::string>{"b"}, texts(*static_cast<Names*>(row.view->value())));
+    EXPECT_EQ(1, rowState(row.label, 0));
+    int before = heard->count;
+    clickButton(form, Items(row.widget).buttons[0], true);
+    EXPECT_GT(heard->count, before);
+    EXPECT_EQ(2u, static_cast<Names*>(row.view->value())->size());
+    row.view->removeValueListener(heard);
+    // The stored list is untouched until the form saves.
+    EXPECT_EQ(std::vector<std::string>{"a"}, texts(data));
 }
 
 TEST(ListViewOnScreen, BoundsFromTheDeviceAndTheDescriptor) {
