@@ -78,7 +78,8 @@ public:
     }
 
     bool isChanged() override { return ViewBase::isChanged() || (m_inner && m_inner->isChanged()); }
-    bool isActive() override { return isEnabledCount(); }
+    // Enabled and shown, as every field view.
+    bool isActive() override { return isEnabledCount() && isShownCount(); }
     bool isValid() override { return m_inner ? m_inner->isValid() : true; }
     void explainError(string& title, string& text) override {
         if (m_inner)

@@ -232,7 +232,9 @@ public:
         return true;
     }
 
-    bool isActive() override { return m_enableLevel >= 0; }
+    // Enabled and shown, as every field view: a hidden list keeps what is
+    // stored.
+    bool isActive() override { return m_enableLevel >= 0 && isShownCount(); }
 
     void enable() override {
         ViewBase::enable();

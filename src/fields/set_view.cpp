@@ -87,7 +87,9 @@ public:
     }
 
     bool isChanged() override { return m_modified; }
-    bool isActive() override { return isEnabledCount(); }
+    // Enabled and shown, as every field view: a hidden set keeps what is
+    // stored.
+    bool isActive() override { return isEnabledCount() && isShownCount(); }
     bool isValid() override { return true; }
     void explainError(string&, string&) override {}
 
