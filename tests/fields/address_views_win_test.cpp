@@ -96,21 +96,25 @@ TEST_F(AddressViewOnScreen, UnresolvableNameStaysInvalidAndExplains) {
     EXPECT_EQ(dotted(10, 0, 0, 1), address);
 }
 
-TEST_F(AddressViewOnScreen, RetypingCancelsTheLookUp) {
+// The edits that cancel come before the loop runs again, so the look-up
+// cannot have ended; a completion posted before the cancel is stale and
+// ignored.
+TEST_F(AddressViewOnScreen, RetypingAndReloadingCancelTheLookUp) {
     open();
     m_form.retype(edit(), "localhost");
+    ASSERT_TRUE(edit()->hasFocus());
     string title, text;
     Reference<cview::Counter> done(new cview::Counter);
     EXPECT_FALSE(m_group->validate(title, text));
     ASSERT_TRUE(m_group->waitForResolve(done));
-    m_form.type(edit(), "x"); // cancels: its end is never reported
+    edit()->onChar('x', 0); // typed at once: cancels
     wgui::pumpFor(300);
     EXPECT_EQ(0, done->count);
     EXPECT_EQ(1, state());
     EXPECT_FALSE(m_row->view->isValid());
-    // Reloading shows the stored address and cancels too.
+
     EXPECT_TRUE(m_row->view->resolve(done));
-    m_row->view->reload();
+    m_row->view->reload(); // shows the stored address and cancels too
     wgui::pumpFor(300);
     EXPECT_EQ(0, done->count);
     EXPECT_EQ("10.0.0.1", str(edit()->getText()));
