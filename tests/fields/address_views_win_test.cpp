@@ -11,6 +11,7 @@
 #include "fields/address_convertors.h"
 #include "fields/address_views.h"
 #include "fields/view_group.h"
+#include "widgets/text_edit.h"
 
 #include <gtest/gtest.h>
 
@@ -102,17 +103,21 @@ TEST_F(AddressViewOnScreen, UnresolvableNameStaysInvalidAndExplains) {
 TEST_F(AddressViewOnScreen, RetypingAndReloadingCancelTheLookUp) {
     open();
     m_form.retype(edit(), "localhost");
-    ASSERT_TRUE(edit()->hasFocus());
     string title, text;
     Reference<cview::Counter> done(new cview::Counter);
     EXPECT_FALSE(m_group->validate(title, text));
     ASSERT_TRUE(m_group->waitForResolve(done));
-    edit()->onChar('x', 0); // typed at once: cancels
+    // An edit by the user at once (what Delete does to a selection):
+    // cancels.
+    ITextEdit* face = static_cast<ITextEdit*>(edit()->cast(ITextEdit::ID));
+    face->setSelection(0, 0xFFFFFFFFu);
+    face->clear();
     wgui::pumpFor(300);
     EXPECT_EQ(0, done->count);
     EXPECT_EQ(1, state());
     EXPECT_FALSE(m_row->view->isValid());
 
+    m_form.retype(edit(), "localhost");
     EXPECT_TRUE(m_row->view->resolve(done));
     m_row->view->reload(); // shows the stored address and cancels too
     wgui::pumpFor(300);
