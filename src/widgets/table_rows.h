@@ -1,0 +1,93 @@
+// The table's visible-row index: the rows it shows in display order, each
+// with its measured height and the height of the category heading above it.
+// Rows sit in a balanced tree ordered by position whose nodes carry the sizes
+// and summed pixel bands of their subtrees, with a hash from row key to node,
+// so the row at a y, the y of a row and the row of a key are found in
+// O(log n) at any moment (also right after an edit, with no cached position
+// to rebuild), and one row goes in or out in O(log n). A reload builds the
+// tree from the whole sequence in linear time.
+#pragma once
+
+#include "base/vector.h"
+
+class IObject;
+
+struct RowEntry {
+    // The source's object; not counted.
+    IObject* object;
+    // The row's place in a hierarchy; null in flat tables.
+    void* node;
+    // Pixels, from row measuring; 32 bits so that rows with thousands of
+    // extra lines keep their height.
+    unsigned int height;
+    // Pixels of the category heading drawn above the row; 0 when none.
+    unsigned char headingHeight;
+    unsigned char flag;
+};
+
+class TableRowIndex {
+public:
+    TableRowIndex();
+
+    unsigned int size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    // The sum of height + headingHeight over all rows.
+    int totalHeight() const { return m_root < 0 ? 0 : m_nodes[m_root].sum; }
+
+    RowEntry const& at(unsigned int row) const { return m_nodes[nodeAt(row)].entry; }
+    unsigned int keyAt(unsigned int row) const { return m_nodes[nodeAt(row)].key; }
+    // The first row with the key, or -1.
+    int rowOfKey(unsigned int key) const;
+
+    // The y of the top of the row's band (its heading included); the row
+    // count gives the total height.
+    int topOf(unsigned int row) const;
+    // The row whose band holds y, or -1 outside all rows; inHeading tells
+    // whether y falls on the row's heading.
+    int rowAt(int y, bool* inHeading) const;
+
+    void clear();
+    // A reload: the rows in display order with their keys, built at once.
+    void assign(vector<RowEntry> const& entries, vector<unsigned int> const& keys);
+    void insert(unsigned int row, RowEntry const& entry, unsigned int key);
+    // A removed row's heading passes to the row after it.
+    void remove(unsigned int row);
+    void setHeight(unsigned int row, unsigned int height);
+    void setHeading(unsigned int row, unsigned char headingHeight);
+    void setObject(unsigned int row, IObject* object);
+
+private:
+    struct Node {
+        RowEntry entry;
+        unsigned int key;
+        int left, right, parent;
+        unsigned int priority;
+        unsigned int count;
+        int sum;
+    };
+
+    int nodeAt(unsigned int row) const;
+    unsigned int rowOfNode(int n) const;
+    int band(int n) const { return (int)m_nodes[n].entry.height + m_nodes[n].entry.headingHeight; }
+    void refresh(int n);
+    void refreshUp(int n);
+    int build(unsigned int first, unsigned int last);
+    int newNode(RowEntry const& entry, unsigned int key);
+    void freeNode(int n);
+    void split(int t, unsigned int leftCount, int* l, int* r);
+    int merge(int l, int r);
+    unsigned int nextPriority();
+
+    void hashRebuild(unsigned int capacity);
+    void hashInsert(int n);
+    void hashErase(int n);
+    int hashFind(unsigned int key) const;
+
+    vector<Node> m_nodes;
+    vector<int> m_free;
+    int m_root;
+    unsigned int m_count;
+    unsigned int m_seed;
+    // Open addressing with linear probing: node + 1, 0 = empty.
+    vector<int> m_hash;
+};

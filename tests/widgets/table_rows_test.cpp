@@ -1,0 +1,137 @@
+// The table's visible-row index against a plain vector of rows: random
+// reloads, inserts, removals and height and heading changes, each followed by
+// the queries (row at a y with its heading flag, top of a row, row of a key,
+// total height); and the heading that a removed row hands to the next one.
+#include "widgets/table_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Plain {
+    RowEntry entry;
+    unsigned int key;
+};
+
+RowEntry entryOf(unsigned int height, unsigned char heading) {
+    RowEntry e = {nullptr, nullptr, height, heading, 0};
+    return e;
+}
+
+class RowIndexCheck {
+public:
+    void check(TableRowIndex const& index, std::mt19937& rng) {
+        ASSERT_EQ(plain.size(), index.size());
+        int total = 0;
+        for (Plain const& p : plain)
+            total += (int)p.entry.height + p.entry.headingHeight;
+        ASSERT_EQ(total, index.totalHeight());
+        if (plain.empty()) {
+            EXPECT_EQ(-1, index.rowAt(0, nullptr));
+            return;
+        }
+        for (int probe = 0; probe < 20; ++probe) {
+            unsigned int row = rng() % plain.size();
+            int top = 0;
+            for (unsigned int i = 0; i < row; ++i)
+                top += (int)plain[i].entry.height + plain[i].entry.headingHeight;
+            ASSERT_EQ(top, index.topOf(row));
+            ASSERT_EQ(plain[row].key, index.keyAt(row));
+            ASSERT_EQ(plain[row].entry.height, index.at(row).height);
+            ASSERT_EQ((int)row, index.rowOfKey(plain[row].key));
+            int band = (int)plain[row].entry.height + plain[row].entry.headingHeight;
+            if (band > 0) {
+                int y = top + (int)(rng() % band);
+                bool inHeading = true;
+                ASSERT_EQ((int)row, index.rowAt(y, &inHeading));
+                ASSERT_EQ(y - top < plain[row].entry.headingHeight, inHeading);
+            }
+        }
+        EXPECT_EQ(-1, index.rowAt(total, nullptr));
+        EXPECT_EQ(-1, index.rowAt(-1, nullptr));
+        EXPECT_EQ(-1, index.rowOfKey(0xFFFFFFF0u));
+    }
+
+    std::vector<Plain> plain;
+};
+
+TEST(TableRowIndex, MatchesAPlainVectorUnderRandomEdits) {
+    std::mt19937 rng(7);
+    TableRowIndex index;
+    RowIndexCheck model;
+    unsigned int nextKey = 1;
+    for (int step = 0; step < 3000; ++step) {
+        unsigned int op = rng() % 100;
+        unsigned int n = model.plain.size();
+        if (op < 2) {
+            // Reload with a fresh sequence.
+            unsigned int count = rng() % 300;
+            vector<RowEntry> entries;
+            vector<unsigned int> keys;
+            model.plain.clear();
+            for (unsigned int i = 0; i < count; ++i) {
+                Plain p = {entryOf(1 + rng() % 40, (unsigned char)(rng() % 4 == 0 ? 5 : 0)),
+                           nextKey++};
+                model.plain.push_back(p);
+                entries.push_back(p.entry);
+                keys.push_back(p.key);
+            }
+            index.assign(entries, keys);
+        } else if (op < 45) {
+            unsigned int at = rng() % (n + 1);
+            Plain p = {entryOf(1 + rng() % 60, (unsigned char)(rng() % 5 == 0 ? 7 : 0)), nextKey++};
+            model.plain.insert(model.plain.begin() + at, p);
+            index.insert(at, p.entry, p.key);
+        } else if (op < 75 && n > 0) {
+            unsigned int at = rng() % n;
+            unsigned char heading = model.plain[at].entry.headingHeight;
+            model.plain.erase(model.plain.begin() + at);
+            if (heading != 0 && at < model.plain.size())
+                model.plain[at].entry.headingHeight = heading;
+            index.remove(at);
+        } else if (op < 90 && n > 0) {
+            unsigned int at = rng() % n;
+            // Heights past 16 bits stay whole.
+            unsigned int h = rng() % 10 == 0 ? 70000 + rng() % 100 : rng() % 50;
+            model.plain[at].entry.height = h;
+            index.setHeight(at, h);
+        } else if (n > 0) {
+            unsigned int at = rng() % n;
+            unsigned char h = (unsigned char)(rng() % 3 == 0 ? 0 : 2 + rng() % 6);
+            model.plain[at].entry.headingHeight = h;
+            index.setHeading(at, h);
+        }
+        model.check(index, rng);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+TEST(TableRowIndex, RemovedRowHandsItsHeadingToTheNextRow) {
+    TableRowIndex index;
+    vector<RowEntry> entries;
+    vector<unsigned int> keys;
+    entries.push_back(entryOf(16, 21));
+    entries.push_back(entryOf(16, 0));
+    entries.push_back(entryOf(16, 23));
+    for (unsigned int k : {10u, 11u, 12u})
+        keys.push_back(k);
+    index.assign(entries, keys);
+    index.remove(0);
+    EXPECT_EQ(21, index.at(0).headingHeight);
+    EXPECT_EQ(21 + 16 + 23 + 16, index.totalHeight());
+    // Removing the last row leaves no row to take its heading.
+    index.remove(1);
+    EXPECT_EQ(21 + 16, index.totalHeight());
+    EXPECT_EQ(0, index.rowOfKey(11));
+    EXPECT_EQ(-1, index.rowOfKey(12));
+    // A point in the heading answers no row but names the heading.
+    bool inHeading = false;
+    EXPECT_EQ(0, index.rowAt(3, &inHeading));
+    EXPECT_TRUE(inHeading);
+}
+
+} // namespace
