@@ -1,0 +1,706 @@
+// The table's core: construction with the built-in columns and children,
+// sources and listening, the visible-row index (accepting, reloading and
+// measuring rows, change events), categories, inline comments, the status
+// line, the selection operations and the owner's listeners.
+#include <windows.h>
+
+#include "widgets/table_window.h"
+
+#include "base/stream.h"
+#include "data/change_events.h"
+#include "data/object_map.h"
+#include "uik/dc.h"
+#include "uik/dpi.h"
+#include "uik/gdi.h"
+#include "uik/notifier.h"
+#include "widgets/hyperlink.h"
+#include "widgets/inline_comments.h"
+#include "widgets/scroll_bar.h"
+#include "widgets/status_bar.h"
+#include "widgets/table_geometry.h"
+#include "widgets/table_status.h"
+#include "widgets/text_edit.h"
+
+namespace {
+
+unsigned int const COMMENT_WIDTH = 100;
+unsigned int const FIRST_OWNER_COLUMN = 4;
+
+} // namespace
+
+TableWindow::TableWindow(bool strictOrder)
+    : m_sel(m_rows), m_activateOnClick(false), m_strictOrder(strictOrder), m_preferredRows(15),
+      m_forcePreferredRows(false), m_hierarchical(false), m_acceptFunction(nullptr),
+      m_acceptContext1(nullptr), m_acceptContext2(nullptr), m_showCategories(false),
+      m_detailMode(false), m_inlineComments(::inlineComments()), m_commentsAvailable(false),
+      m_detailModeAvailable(true), m_ownInlineComments(false), m_detailPerLine(0),
+      m_detailTailColumn(-1), m_headerHeight(emsToPixels(1.3f)), m_rowHeight(emsToPixels(1.15f)),
+      m_headerTop(0), m_wheelRemainder(0), m_hScroll(nullptr), m_vScroll(nullptr),
+      m_menuButton(nullptr), m_followTail(false),
+      m_pressPoint(-2147483647 - 1, -2147483647 - 1), m_showAllLink(nullptr),
+      m_hotResizeColumn(-1), m_resizeLastX(-1), m_pressedHeaderColumn(-1), m_listening(false),
+      m_frozen(false), m_inlineCommentsHooked(false) {
+    setTabStop(true);
+    loadTableResources();
+    m_sourceListener = createMemberListener(this, &TableWindow::onSourceEvent);
+    m_extraSourceListener = createMemberListener(this, &TableWindow::onExtraSourceEvent);
+    m_invalidateListener = createMemberListener(this, &TableWindow::onColumnChanged);
+    m_inlineCommentsListener = createMemberListener(this, &TableWindow::onInlineCommentsChanged);
+    m_findEditListener = createMemberListener(this, &TableWindow::onFindEditChanged);
+
+    struct BuiltIn {
+        IColumn* column;
+        char const* title;
+        int width;
+    } const builtIns[] = {
+        {createPositionColumn(&m_sources), "#", 24},
+        {createFlagsColumn(&m_sources), "", 24},
+        {nullptr, "_name", 0},
+        {nullptr, "_value", 120},
+        {createCommentColumn(&m_sources, &m_inlineComments), "Comment", (int)COMMENT_WIDTH},
+    };
+    for (BuiltIn const& b : builtIns) {
+        Reference<ColumnEntry> entry(
+            new ColumnEntry(0, b.column, b.title, b.width, string(), true, nullptr));
+        m_columns.push_back(entry);
+    }
+    m_columns[0]->visible = false;
+    m_columns[2]->visible = false;
+    m_columns[3]->visible = false;
+    m_columns.back()->visible = false;
+
+    m_vScroll = createScrollBar(true);
+    m_vScroll->addListener(Reference<EventListener>(
+        createMemberListener(this, &TableWindow::onScrollV)));
+    add(m_vScroll);
+    m_hScroll = createScrollBar(false);
+    m_hScroll->addListener(Reference<EventListener>(
+        createMemberListener(this, &TableWindow::onScrollH)));
+    add(m_hScroll);
+    m_menuButton = new TableMenuButton(this);
+    add(m_menuButton);
+    m_showAllLink = new Hyperlink("Or click here to see them all.");
+    m_showAllLink->setListener(Reference<EventListener>(
+        createMemberListener(this, &TableWindow::onShowAll)));
+    m_showAllLink->setVisible(false);
+    add(m_showAllLink);
+
+    if (Notifier* event = getInlineCommentsEvent()) {
+        event->add(m_inlineCommentsListener);
+        m_inlineCommentsHooked = true;
+    }
+}
+
+TableWindow::~TableWindow() {}
+
+void* TableWindow::cast(unsigned int id) {
+    if (id == Table::ID || id == IWindow::ID)
+        return static_cast<IWindow*>(this);
+    return nullptr;
+}
+
+void TableWindow::realize(IWindow* parent) {
+    createCanvas(parent, (int)(WS_CHILD | WS_CLIPCHILDREN), 0, true, nullptr);
+}
+
+void TableWindow::destroyed() {
+    stopListening();
+    m_sources.clear();
+    m_sortKeys.clear();
+    m_columns.clear();
+    if (m_inlineCommentsHooked) {
+        if (Notifier* event = getInlineCommentsEvent())
+            event->remove(m_inlineCommentsListener);
+        m_inlineCommentsHooked = false;
+    }
+    if (m_findEdit) {
+        if (ITextEdit* edit = static_cast<ITextEdit*>(m_findEdit->cast(ITextEdit::ID)))
+            edit->removeChangeListener(m_findEditListener);
+        m_findEdit = nullptr;
+    }
+    IWindow::destroyed();
+}
+
+void TableWindow::sysColorsChanged() {
+    loadTableResources();
+    IWindow::sysColorsChanged();
+}
+
+void TableWindow::showingWindow(bool shown) {
+    IWindow::showingWindow(shown);
+    if (shown) {
+        if (!m_frozen)
+            startListening();
+        reload();
+    } else {
+        stopListening();
+    }
+}
+
+// --- sources and listening ---------------------------------------------------
+
+IMapModel* TableWindow::getSource() {
+    return m_sources.empty() ? nullptr : m_sources[0].get();
+}
+
+void TableWindow::setSource(IBase* owner) {
+    vector<unsigned int> sortColumns;
+    bool hadSources = !m_sources.empty();
+    if (hadSources)
+        getSortColumns(sortColumns);
+    bool wasListening = m_listening;
+    stopListening();
+    m_sources.clear();
+    IMapModel* model = owner ? static_cast<IMapModel*>(owner->cast(MAP_MODEL_ID)) : nullptr;
+    if (model)
+        m_sources.push_back(Reference<IMapModel>(model));
+    if (hadSources)
+        setSortColumns(sortColumns);
+    if (wasListening)
+        startListening();
+    reload();
+}
+
+void TableWindow::addSource(IBase* owner) {
+    IMapModel* model = nullptr;
+    if (owner)
+        model = static_cast<IMapModel*>(owner->cast(MAP_MODEL_ID));
+    else if (!m_sources.empty())
+        model = m_sources[0];
+    if (!model)
+        return;
+    m_sources.push_back(Reference<IMapModel>(model));
+    if (m_listening && model != m_sources[0].get())
+        model->addListener(m_extraSourceListener);
+}
+
+void TableWindow::startListening() {
+    if (m_listening)
+        return;
+    m_listening = true;
+    for (unsigned int i = 0; i < m_sources.size(); ++i) {
+        if (i == 0)
+            m_sources[0]->addListener(m_sourceListener);
+        else if (m_sources[i].get() != m_sources[0].get())
+            m_sources[i]->addListener(m_extraSourceListener);
+    }
+    for (Reference<ColumnEntry> const& entry : m_columns)
+        if (entry->notifierFetched && entry->notifier)
+            entry->notifier->add(m_invalidateListener);
+}
+
+void TableWindow::stopListening() {
+    if (!m_listening)
+        return;
+    for (unsigned int i = 0; i < m_sources.size(); ++i) {
+        if (i == 0)
+            m_sources[0]->removeListener(m_sourceListener);
+        else if (m_sources[i].get() != m_sources[0].get())
+            m_sources[i]->removeListener(m_extraSourceListener);
+    }
+    for (Reference<ColumnEntry> const& entry : m_columns)
+        if (entry->notifierFetched && entry->notifier)
+            entry->notifier->remove(m_invalidateListener);
+    m_listening = false;
+}
+
+void TableWindow::setFrozen(bool frozen) {
+    if (frozen == m_frozen)
+        return;
+    m_frozen = frozen;
+    if (frozen) {
+        stopListening();
+    } else if (isShown()) {
+        startListening();
+        reload();
+    }
+}
+
+void TableWindow::onSourceEvent(IBase* event) {
+    unsigned int kind = asContainerEvent(event)->getKind();
+    // Single rows are placed anew by a full reload for now.
+    if (kind <= CONTAINER_ALL_CHANGED || kind == CONTAINER_ERROR)
+        reload();
+    updateStatus();
+}
+
+void TableWindow::onExtraSourceEvent(IBase*) {
+    if (!m_sortKeys.empty() && !m_strictOrder)
+        reload();
+    invalidate(false);
+}
+
+void TableWindow::onColumnChanged(IBase*) {
+    invalidate(false);
+}
+
+void TableWindow::onInlineCommentsChanged(IBase*) {
+    if (!m_ownInlineComments)
+        setInlineComments(::inlineComments());
+}
+
+void TableWindow::onShowAll(IBase*) {
+    if (IMapModel* source = getSource())
+        source->reload();
+}
+
+// --- the row index ------------------------------------------------------------
+
+bool TableWindow::acceptRow(IObject* object) {
+    if (m_acceptFunction && !m_acceptFunction(object, m_acceptContext1, m_acceptContext2))
+        return false;
+    return true;
+}
+
+void TableWindow::setAcceptFunction(RowAcceptFunction function, void* context1,
+                                    void* context2) {
+    m_acceptFunction = function;
+    m_acceptContext1 = context1;
+    m_acceptContext2 = context2;
+}
+
+IObject* TableWindow::valueFor(unsigned int sourceIndex, IObject* row, unsigned int key) {
+    if (sourceIndex == 0)
+        return row;
+    if (sourceIndex >= m_sources.size() || !m_sources[sourceIndex])
+        return nullptr;
+    return m_sources[sourceIndex]->find(key);
+}
+
+string TableWindow::commentOf(IObject* object) {
+    IMapModel* source = getSource();
+    return source && object ? source->getFieldText(object) : string();
+}
+
+void TableWindow::errorLinesOf(IObject* object, vector<string>& lines) {
+    IMapModel* source = getSource();
+    if (source && object)
+        source->getFieldItems(object, lines);
+}
+
+unsigned int TableWindow::measureRow(IObject* object, unsigned int key) {
+    unsigned int height = (unsigned int)m_rowHeight;
+    IMapModel* source = getSource();
+    if (!source || !object)
+        return height;
+    if (!m_inlineComments && !source->getFieldText(object).empty())
+        height += m_rowHeight;
+    vector<string> lines;
+    source->getFieldItems(object, lines);
+    height += lines.size() * (unsigned int)m_rowHeight;
+    if (m_detailMode) {
+        unsigned int count = 0;
+        IObject* value = nullptr;
+        unsigned int lastSource = 0xFFFFFFFFu;
+        for (unsigned int i = FIRST_OWNER_COLUMN; i < m_columns.size(); ++i) {
+            ColumnEntry* entry = m_columns[i];
+            if (!entry->column)
+                continue;
+            if (entry->sourceIndex != lastSource) {
+                lastSource = entry->sourceIndex;
+                value = valueFor(lastSource, object, key);
+            }
+            if (value && entry->column->hasValue(value))
+                ++count;
+        }
+        if (m_detailPerLine != 0 && m_detailPerLine < count)
+            height += (count - 1) / m_detailPerLine * (unsigned int)m_rowHeight;
+    }
+    return height;
+}
+
+void TableWindow::measureAll() {
+    for (unsigned int i = 0; i < m_rows.size(); ++i)
+        m_rows.setHeight(i, measureRow(m_rows.at(i).object, m_rows.keyAt(i)));
+}
+
+void TableWindow::reload() {
+    bool follow = m_followTail && !m_rows.empty() && isRealized();
+    if (follow) {
+        Rect last = rowRect(m_rows.size() - 1);
+        follow = !(last.left == last.right && last.top == last.bottom);
+    }
+    unsigned int before = m_rows.size();
+    vector<RowEntry> entries;
+    vector<unsigned int> keys;
+    if (IMapModel* source = getSource()) {
+        Reference<MapIterator> it(source->createIterator());
+        while (IObject* object = it ? it->next() : nullptr) {
+            if (!acceptRow(object))
+                continue;
+            unsigned int key = source->getID(object);
+            RowEntry entry = {object, nullptr, measureRow(object, key), 0, 0};
+            entries.push_back(entry);
+            keys.push_back(key);
+        }
+    }
+    m_rows.assign(entries, keys);
+    if (m_showCategories)
+        recomputeHeadings();
+    m_sel.clampPositions();
+    if (isRealized()) {
+        invalidate(false);
+        if (before != m_rows.size())
+            updateScrollBars(true);
+        if (follow && !m_rows.empty())
+            bringIntoView(m_rows.size() - 1);
+    }
+    updateStatus();
+}
+
+unsigned int TableWindow::getRowHeightAt(unsigned int row) {
+    return row < m_rows.size() ? m_rows.at(row).height : 0;
+}
+
+// --- columns, sort keys and categories ------------------------------------
+
+void TableWindow::addColumn(IColumn* column, string const& title, int width, string const& unit,
+                            bool visible, IFilterFactory* filterFactory) {
+    unsigned int source = m_sources.empty() ? 0 : m_sources.size() - 1;
+    Reference<ColumnEntry> entry(
+        new ColumnEntry(source, column, title, width, unit, visible, filterFactory));
+    m_columns.insert(m_columns.end() - 1, entry);
+    if (m_columns.size() >= 6 && m_sortKeys.empty() && column)
+        makeFirstSortKey(entry);
+}
+
+void TableWindow::addHiddenColumn(string const& title, IFilterFactory* filterFactory) {
+    unsigned int source = m_sources.empty() ? 0 : m_sources.size() - 1;
+    Reference<ColumnEntry> entry(
+        new ColumnEntry(source, nullptr, title, 0, string(), false, filterFactory));
+    m_columns.insert(m_columns.end() - 1, entry);
+}
+
+void TableWindow::makeFirstSortKey(ColumnEntry* entry) {
+    TableSortKey key = {Reference<ColumnEntry>(entry), false};
+    m_sortKeys.push_back(key);
+}
+
+ColumnEntry* TableWindow::primarySortColumn() {
+    return m_sortKeys.empty() ? nullptr : m_sortKeys[0].entry.get();
+}
+
+void TableWindow::getSortColumns(vector<unsigned int>& columns) {
+    columns.clear();
+    for (TableSortKey const& key : m_sortKeys) {
+        for (unsigned int i = FIRST_OWNER_COLUMN; i + 1 < m_columns.size(); ++i) {
+            if (m_columns[i].get() == key.entry.get()) {
+                unsigned int n = i - FIRST_OWNER_COLUMN;
+                columns.push_back(key.descending ? 255 - n : n);
+                break;
+            }
+        }
+    }
+}
+
+void TableWindow::setSortColumns(vector<unsigned int>& columns) {
+    m_sortKeys.clear();
+    unsigned int owners = m_columns.size() - FIRST_OWNER_COLUMN - 1;
+    for (unsigned int code : columns) {
+        bool descending = code >= 128;
+        unsigned int n = descending ? 255 - code : code;
+        if (n >= owners || !m_columns[n + FIRST_OWNER_COLUMN]->column)
+            continue;
+        TableSortKey key = {m_columns[n + FIRST_OWNER_COLUMN], descending};
+        bool seen = false;
+        for (TableSortKey const& k : m_sortKeys)
+            seen = seen || k.entry.get() == key.entry.get();
+        if (!seen)
+            m_sortKeys.push_back(key);
+    }
+}
+
+void TableWindow::recomputeHeadings() {
+    ColumnEntry* entry = primarySortColumn();
+    IColumn* column = entry ? entry->column.get() : nullptr;
+    unsigned int previous = 0;
+    for (unsigned int i = 0; i < m_rows.size(); ++i) {
+        unsigned char heading = 0;
+        if (m_showCategories && column) {
+            IObject* value = valueFor(entry->sourceIndex, m_rows.at(i).object, m_rows.keyAt(i));
+            unsigned int category = value ? column->getCategory(value) : NO_ROW_CATEGORY;
+            if (i == 0 || category != previous)
+                heading = (unsigned char)(m_rowHeight + (i == 0 ? 2 : 5));
+            previous = category;
+        }
+        if (m_rows.at(i).headingHeight != heading)
+            m_rows.setHeading(i, heading);
+    }
+}
+
+void TableWindow::putRowAtTop(int row) {
+    if (row < 0 || !isRealized())
+        return;
+    int target = m_rows.topOf((unsigned int)row);
+    int last = m_rows.totalHeight() - pageHeight();
+    if (target > last)
+        target = last;
+    if (target < 0)
+        target = 0;
+    scrollVertical(-1, target - getScrollPosition(), 0);
+}
+
+void TableWindow::setShowCategories(bool on) {
+    if (on == m_showCategories)
+        return;
+    int top = m_rows.rowAt(getScrollPosition(), nullptr);
+    m_showCategories = on;
+    recomputeHeadings();
+    updateScrollBars(true);
+    invalidate(false);
+    putRowAtTop(top);
+}
+
+void TableWindow::setStrictOrder(bool on) {
+    m_strictOrder = on;
+    m_columns[0]->visible = on;
+    updateScrollBars(true);
+    invalidate(false);
+}
+
+void TableWindow::setIconColumnVisible(bool visible) {
+    m_columns[1]->visible = visible;
+    updateScrollBars(true);
+    invalidate(false);
+}
+
+void TableWindow::setColumnWidth(unsigned int entryIndex, int width) {
+    if (entryIndex >= m_columns.size())
+        return;
+    ColumnEntry* entry = m_columns[entryIndex];
+    entry->width = entry->defaultWidth = width;
+    entry->widthPx = dpiScale(width);
+    updateScrollBars(true);
+    invalidate(false);
+}
+
+void TableWindow::setColumnVisible(int userColumn, bool visible) {
+    setColumnVisibleEx(userColumn, visible, visible);
+}
+
+void TableWindow::setColumnVisible(string const& title, bool visible) {
+    int found = -1;
+    for (unsigned int i = FIRST_OWNER_COLUMN; i + 1 < m_columns.size(); ++i) {
+        if (m_columns[i]->column && m_columns[i]->title == title) {
+            found = (int)(i - FIRST_OWNER_COLUMN);
+            break;
+        }
+    }
+    setColumnVisible(found, visible);
+}
+
+void TableWindow::setColumnVisibleEx(int n, bool visible, bool defaultVisible) {
+    if (n < -1 || n + (int)FIRST_OWNER_COLUMN >= (int)m_columns.size() - 1)
+        return;
+    ColumnEntry* entry = m_columns[(unsigned int)(n + (int)FIRST_OWNER_COLUMN)];
+    entry->visible = visible;
+    entry->defaultVisible = defaultVisible;
+    if (!visible && m_hotResizeColumn == n + (int)FIRST_OWNER_COLUMN)
+        m_hotResizeColumn = -1;
+    invalidate(false);
+    updateScrollBars(true);
+}
+
+void TableWindow::setPreferredRows(unsigned int rows, bool force) {
+    m_preferredRows = rows;
+    m_forcePreferredRows = force;
+}
+
+// --- inline comments ----------------------------------------------------------
+
+void TableWindow::setInlineComments(bool on) {
+    if (!m_commentsAvailable || on == m_inlineComments)
+        return;
+    int top = isRealized() ? m_rows.rowAt(getScrollPosition(), nullptr) : -1;
+    m_inlineComments = on;
+    m_columns.back()->visible = on;
+    reload();
+    updateScrollBars(true);
+    putRowAtTop(top);
+}
+
+void TableWindow::setCommentsAvailable(bool on) {
+    if (on == m_commentsAvailable)
+        return;
+    m_commentsAvailable = on;
+    ColumnEntry* comment = m_columns.back();
+    comment->filterFactory = on ? createCommentFilterFactory(&m_sources) : nullptr;
+    comment->visible = on && m_inlineComments;
+    updateScrollBars(true);
+    invalidate(false);
+}
+
+// --- size ------------------------------------------------------------------------
+
+Point TableWindow::computeSize(int w, int h) {
+    int width = 20;
+    for (unsigned int i = 0; i < FIRST_OWNER_COLUMN && i < m_columns.size(); ++i)
+        if (m_columns[i]->visible)
+            width += m_columns[i]->widthPx;
+    if (width < w)
+        width = w;
+    if (w == -1)
+        for (unsigned int i = FIRST_OWNER_COLUMN; i < m_columns.size(); ++i)
+            if (m_columns[i]->visible)
+                width += m_columns[i]->widthPx;
+    int height = 0;
+    if (m_subPane && m_subPane->isVisible()) {
+        Point s = m_subPane->computeSize(0, 0);
+        if (s.x > width)
+            width = s.x;
+        height += s.y;
+    }
+    height += m_headerHeight + 3 * m_rowHeight + 2;
+    if (h == -1 || m_forcePreferredRows)
+        height += ((int)m_preferredRows - 1) * m_rowHeight;
+    return Point(width > w ? width : w, height > h ? height : h);
+}
+
+void TableWindow::dpiChanged() {
+    m_headerHeight = emsToPixels(1.3f);
+    m_rowHeight = emsToPixels(1.15f);
+    for (Reference<ColumnEntry> const& entry : m_columns)
+        entry->widthPx = dpiScale(entry->width);
+    IWindow::dpiChanged();
+}
+
+void TableWindow::setSubPane(IWindow* pane) {
+    if (m_subPane)
+        remove(m_subPane);
+    m_subPane = pane;
+    if (pane)
+        add(pane);
+}
+
+void TableWindow::setFindEdit(IWindow* edit) {
+    if (m_findEdit)
+        if (ITextEdit* old = static_cast<ITextEdit*>(m_findEdit->cast(ITextEdit::ID)))
+            old->removeChangeListener(m_findEditListener);
+    m_findEdit = edit;
+    if (edit)
+        if (ITextEdit* e = static_cast<ITextEdit*>(edit->cast(ITextEdit::ID)))
+            e->addChangeListener(m_findEditListener);
+}
+
+void TableWindow::onFindEditChanged(IBase*) {
+    if (m_findEdit)
+        find(m_findEdit->getText(), false);
+}
+
+// --- status and selection --------------------------------------------------------
+
+void TableWindow::setStatusText(IStatusText* status) {
+    m_statusText = status;
+    updateStatus();
+}
+
+void TableWindow::updateStatus() {
+    if (!m_statusText)
+        return;
+    IMapModel* source = getSource();
+    unsigned int total = source ? source->getTotal() : 0;
+    m_statusText->setText(formatTableStatus(m_rows.size(), total, m_sel.count()));
+}
+
+void TableWindow::tellSelection() {
+    vector<Reference<EventListener>> told(m_selectionListeners);
+    for (Reference<EventListener> const& listener : told) {
+        Reference<IBase> event(createEvent());
+        listener->onEvent(event);
+    }
+    updateStatus();
+}
+
+void TableWindow::selectAll() {
+    if (m_sel.single)
+        return;
+    m_sel.selectAll();
+    invalidate(false);
+    tellSelection();
+}
+
+unsigned int TableWindow::getSelectedKeys(vector<unsigned int>& keys) {
+    keys.clear();
+    for (unsigned int key : m_sel.keys())
+        keys.push_back(key);
+    return keys.size();
+}
+
+bool TableWindow::hasMarked() {
+    return !m_sel.marked().empty();
+}
+
+unsigned int TableWindow::getMarkedKeys(vector<unsigned int>& keys) {
+    keys.clear();
+    for (unsigned int key : m_sel.marked())
+        keys.push_back(key);
+    return keys.size();
+}
+
+unsigned int TableWindow::getSelectionInOrder(vector<unsigned int>& keys) {
+    keys.clear();
+    for (unsigned int i = 0; i < m_rows.size(); ++i)
+        if (m_sel.isSelected(i))
+            keys.push_back(m_rows.keyAt(i));
+    return keys.size();
+}
+
+unsigned int TableWindow::keyAt(Point const& p, bool lower) {
+    Point at(p.x, lower ? p.y + 8 : p.y);
+    int row = rowAt(at);
+    return row < 0 ? 0xFFFFFFFFu : m_rows.keyAt((unsigned int)row);
+}
+
+void TableWindow::setActivateListener(EventListener* listener, bool onClick) {
+    m_activateListener = listener;
+    m_activateOnClick = onClick;
+}
+
+void TableWindow::removeActivateListener(EventListener* listener) {
+    if (m_activateListener.get() == listener)
+        m_activateListener = nullptr;
+}
+
+void TableWindow::addSelectionListener(EventListener* listener) {
+    m_selectionListeners.push_back(Reference<EventListener>(listener));
+}
+
+void TableWindow::removeSelectionListener(EventListener* listener) {
+    for (auto it = m_selectionListeners.begin(); it != m_selectionListeners.end(); ++it) {
+        if (it->get() == listener) {
+            m_selectionListeners.erase(it);
+            return;
+        }
+    }
+}
+
+void TableWindow::addKeyBinding(unsigned int key, EventListener* listener, int tag) {
+    TableKeyBinding binding = {tag, Reference<EventListener>(listener)};
+    m_keyBindings[key] = binding;
+}
+
+void TableWindow::showKey(unsigned int key) {
+    int row = m_rows.rowOfKey(key);
+    if (row >= 0)
+        bringIntoView((unsigned int)row);
+}
+
+TableEvent* TableWindow::makeTableEvent(int row, Point const& p, unsigned int key,
+                                        bool doubleClick) {
+    IObject* object =
+        row >= 0 && (unsigned int)row < m_rows.size() ? m_rows.at((unsigned int)row).object
+                                                      : nullptr;
+    return createTableEvent(this, object, userColumnAt(p), key, doubleClick);
+}
+
+void TableWindow::activate(int row, Point const& p, bool doubleClick) {
+    if (!m_activateListener || row < 0)
+        return;
+    Reference<EventListener> listener(m_activateListener);
+    Reference<IBase> event(makeTableEvent(row, p, 0xFFFFFFFFu, doubleClick));
+    listener->onEvent(event);
+}
+
+IWindow* createTable(bool strictOrder) {
+    return new TableWindow(strictOrder);
+}

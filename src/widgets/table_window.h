@@ -1,0 +1,257 @@
+// The table's concrete class, shared by its source files: the core (sources,
+// columns, the row index, listening, status, selection operations), the
+// painting and the input and scrolling code. Only those files include it;
+// everybody else goes through Table and createTable.
+#pragma once
+
+#include "base/tree.h"
+#include "widgets/table.h"
+#include "widgets/table_find.h"
+#include "widgets/table_rows.h"
+#include "widgets/table_selection.h"
+
+class Hyperlink;
+class IScrollBar;
+class IStatusText;
+struct RowLook;
+class TableWindow;
+
+// The small button at the right end of the header band that opens the menu.
+class TableMenuButton : public IWindow {
+public:
+    explicit TableMenuButton(TableWindow* table) : m_table(table), m_pressed(false) {}
+    void realize(IWindow* parent) override { createLightweight(parent); }
+    void paint(IDC* dc) override;
+    bool onLButtonDown(int keys, Point const& pt) override;
+
+private:
+    TableWindow* m_table;
+    bool m_pressed;
+};
+
+// One element of the sort-key list, primary first.
+struct TableSortKey {
+    Reference<ColumnEntry> entry;
+    bool descending;
+};
+
+struct TableKeyBinding {
+    int tag;
+    Reference<EventListener> listener;
+};
+
+class TableWindow : public Table {
+public:
+    explicit TableWindow(bool strictOrder);
+    ~TableWindow() override;
+
+    // IWindow.
+    void realize(IWindow* parent) override;
+    void destroyed() override;
+    void sysColorsChanged() override;
+    void showingWindow(bool shown) override;
+    bool onLButtonDown(int keys, Point const& pt) override;
+    bool onLButtonUp(int keys, Point const& pt) override;
+    bool onLButtonDblClick(int keys, Point const& pt) override;
+    bool onRButtonUp(int keys, Point const& pt) override;
+    bool onMouseMove(int keys, Point const& pt) override;
+    bool onMouseWheel(int keys, Point const& pt, int delta) override;
+    CursorHandle getCursor(Point const& pt) override;
+    void onFocus() override;
+    void onFocusLost() override;
+    bool onKeyDown(int key, int flags) override;
+    bool onChar(char c, int flags) override;
+    void* cast(unsigned int id) override;
+    bool onMsg(unsigned int msg, WParam wParam, LParam lParam, LParam* result) override;
+    IWindow* getTooltipWindow(Point const& pt) override;
+    void layout() override;
+    Point computeSize(int width, int height) override;
+    void dpiChanged() override;
+
+    // Table.
+    void setSource(IBase* owner) override;
+    void addSource(IBase* owner) override;
+    void setMenuHooks(ITableMenuHooks* hooks) override { m_menuHooks = hooks; }
+    IMapModel* getSource() override;
+    void setStatusText(IStatusText* status) override;
+    void setFindEdit(IWindow* edit) override;
+    void setSubPane(IWindow* pane) override;
+    void setHierarchical(bool on) override { m_hierarchical = on; }
+    void setStrictOrder(bool on) override;
+    void setIconColumnVisible(bool visible) override;
+    void setShowCategories(bool on) override;
+    bool isShowCategories() override { return m_showCategories; }
+    void setDetailMode(bool on) override;
+    bool isDetailMode() override { return m_detailMode; }
+    void setCommentsAvailable(bool on) override;
+    void setDetailModeAvailable(bool on) override { m_detailModeAvailable = on; }
+    void setSortColumns(vector<unsigned int>& columns) override;
+    void getSortColumns(vector<unsigned int>& columns) override;
+    void setAcceptFunction(RowAcceptFunction function, void* context1, void* context2) override;
+    void reload() override;
+    void setFrozen(bool frozen) override;
+    void addColumn(IColumn* column, string const& title, int width, string const& unit,
+                   bool visible, IFilterFactory* filterFactory) override;
+    void addHiddenColumn(string const& title, IFilterFactory* filterFactory) override;
+    void setColumnVisible(int userColumn, bool visible) override;
+    void setColumnVisible(string const& title, bool visible) override;
+    void showKey(unsigned int key) override;
+    void setFollowTail(bool on) override { m_followTail = on; }
+    void setPreferredRows(unsigned int rows, bool force) override;
+    void setColumnWidth(unsigned int entryIndex, int width) override;
+    void setSingleSelection(bool on) override { m_sel.single = on; }
+    void selectAll() override;
+    bool hasSelection() override { return m_sel.count() != 0; }
+    unsigned int getSelectedKeys(vector<unsigned int>& keys) override;
+    bool hasMarked() override;
+    unsigned int getMarkedKeys(vector<unsigned int>& keys) override;
+    unsigned int keyAt(Point const& p, bool lower) override;
+    unsigned int getSelectionInOrder(vector<unsigned int>& keys) override;
+    void setActivateListener(EventListener* listener, bool onClick) override;
+    void removeActivateListener(EventListener* listener) override;
+    void addSelectionListener(EventListener* listener) override;
+    void removeSelectionListener(EventListener* listener) override;
+    void addKeyBinding(unsigned int key, EventListener* listener, int tag) override;
+    void setInlineComments(bool on) override;
+    void find(string const& text, bool next) override;
+    void clearFind() override;
+    void showContextMenu(int row, Point const& at) override;
+    bool scrollVertical(int kind, int pixels, int position) override;
+    bool scrollHorizontal(int kind, int pixels, int position) override;
+    bool bringIntoView(unsigned int row) override;
+    unsigned int getRowCount() override { return m_rows.size(); }
+    int getCursorRow() override { return m_sel.cursorRow; }
+    int getRowHeight() override { return m_rowHeight; }
+    int getHeaderHeight() override { return m_headerHeight; }
+    int getScrollPosition() override;
+    ColumnEntries const& getColumns() override { return m_columns; }
+    int getRowTop(unsigned int row) override { return m_rows.topOf(row); }
+    unsigned int getRowHeightAt(unsigned int row) override;
+    unsigned int getRowKey(unsigned int row) override { return m_rows.keyAt(row); }
+
+    // Shared by the table's source files.
+    Rect rowArea();
+    int pageHeight();
+    int scrollX();
+    vector<int> columnSpans(bool headerOnly);
+    int rowAt(Point const& p);
+    Rect rowRect(unsigned int row);
+    int columnAt(Point const& p);
+    int headerColumnAt(Point const& p);
+    int resizeEdgeAt(Point const& p);
+    int userColumnAt(Point const& p);
+    int contentWidth();
+    void updateScrollBars(bool relayout);
+    void layoutChildren();
+    void setCursorRow(int row, bool show);
+    void tellSelection();
+    void updateStatus();
+    IObject* valueFor(unsigned int sourceIndex, IObject* row, unsigned int key);
+    string commentOf(IObject* object);
+    void errorLinesOf(IObject* object, vector<string>& lines);
+    unsigned int measureRow(IObject* object, unsigned int key);
+    void measureAll();
+    void recomputeHeadings();
+    void putRowAtTop(int row);
+    TableEvent* makeTableEvent(int row, Point const& p, unsigned int key, bool doubleClick);
+    void activate(int row, Point const& p, bool doubleClick);
+    bool acceptRow(IObject* object);
+    void startListening();
+    void stopListening();
+    void onSourceEvent(IBase* event);
+    void onExtraSourceEvent(IBase* event);
+    void onColumnChanged(IBase* event);
+    void onInlineCommentsChanged(IBase* event);
+    void onScrollV(IBase* event);
+    void onScrollH(IBase* event);
+    void onShowAll(IBase* event);
+    void onFindEditChanged(IBase* event);
+    void setColumnVisibleEx(int n, bool visible, bool defaultVisible);
+    void makeFirstSortKey(ColumnEntry* entry);
+    ColumnEntry* primarySortColumn();
+    // Painting.
+    void paintPass();
+    void paintHeader(IDC* dc, Rect const& rect, unsigned int firstColumn);
+    int paintRow(IDC* dc, Rect const& rect, unsigned int row, unsigned int firstColumn,
+                 int firstColumnX, bool dragImage);
+    int paintColumnRow(IDC* dc, Rect rect, unsigned int row, IObject* object,
+                       unsigned int firstColumn, int firstColumnX, RowLook const& look,
+                       Color background, IBrush* brush);
+    int paintDetailRow(IDC* dc, Rect rect, unsigned int row, IObject* object, int firstColumnX,
+                       RowLook const& look, Color background, IBrush* brush);
+    void paintHeading(IDC* dc, Rect const& band, IObject* object, int firstColumnX, bool first);
+    int paintTextLine(IDC* dc, Rect const& rect, string const& text, string const& highlight,
+                      int firstColumnX, Color background, IBrush* brush);
+    int paintRowLines(IDC* dc, Rect const& rect, IObject* object, int firstColumnX,
+                      Color textColor, Color background, IBrush* brush);
+    void paintHint(IDC* dc);
+    void paintBorder(IDC* dc);
+    void paintMenuButton(IDC* dc, Rect const& r, bool pressed);
+
+    friend class TableMenuButton;
+
+    Reference<EventListener> m_sourceListener;
+    Reference<EventListener> m_extraSourceListener;
+    Reference<EventListener> m_invalidateListener;
+    Reference<EventListener> m_inlineCommentsListener;
+    Reference<EventListener> m_findEditListener;
+    RowSources m_sources;
+    TableRowIndex m_rows;
+    TableSelection m_sel;
+    Reference<EventListener> m_activateListener;
+    bool m_activateOnClick;
+    vector<Reference<EventListener>> m_selectionListeners;
+    ColumnEntries m_columns;
+    bool m_strictOrder;
+    unsigned int m_preferredRows;
+    bool m_forcePreferredRows;
+    bool m_hierarchical;
+    RowAcceptFunction m_acceptFunction;
+    void* m_acceptContext1;
+    void* m_acceptContext2;
+    bool m_showCategories;
+    bool m_detailMode;
+    bool m_inlineComments;
+    bool m_commentsAvailable;
+    bool m_detailModeAvailable;
+    bool m_ownInlineComments;
+    unsigned int m_detailPerLine;
+    int m_detailTailColumn;
+    int m_headerHeight;
+    int m_rowHeight;
+    int m_headerTop;
+    int m_wheelRemainder;
+    IScrollBar* m_hScroll;
+    IScrollBar* m_vScroll;
+    TableMenuButton* m_menuButton;
+    Reference<IStatusText> m_statusText;
+    bool m_followTail;
+    Point m_pressPoint;
+    Hyperlink* m_showAllLink;
+    int m_hotResizeColumn;
+    int m_resizeLastX;
+    int m_pressedHeaderColumn;
+    vector<TableSortKey> m_sortKeys;
+    Reference<ITableMenuHooks> m_menuHooks;
+    bool m_listening;
+    bool m_frozen;
+    Reference<IWindow> m_findEdit;
+    TableFind m_find;
+    Reference<IWindow> m_subPane;
+    map<unsigned int, TableKeyBinding> m_keyBindings;
+    // Whether the event source was added to the inline-comments event.
+    bool m_inlineCommentsHooked;
+};
+
+// Shared drawing resources of all tables.
+struct TableResources {
+    CursorHandle arrowCursor;
+    CursorHandle resizeCursor;
+    Reference<IIcon> dragCursor;
+    Reference<IIcon> sortArrows[4]; // primary up/down, secondary up/down
+    Reference<IIcon> menuIcon;
+    Reference<IBrush> focusBrush;
+    Reference<IFont> headingFont;
+};
+TableResources& tableResources();
+void loadTableResources();
