@@ -11,6 +11,7 @@
 #include "uik/dc.h"
 #include "uik/dpi.h"
 #include "uik/flag.h"
+#include "uik/notifier.h"
 #include "uik/gdi.h"
 #include "uik/tooltip.h"
 #include "widgets/hyperlink.h"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/tree.h"
+#include "uik/gdi.h"
 #include "widgets/table.h"
 #include "widgets/table_find.h"
 #include "widgets/table_rows.h"

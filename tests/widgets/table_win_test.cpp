@@ -1,0 +1,420 @@
+// The table under Wine over an object map loaded from the simulated device's
+// table service (in process, over the secure session): rows with comment and
+// error lines, posted clicks and keys with their selection rules, key
+// bindings, the Find history, column resizing, inline comments switched
+// keeping the top row, device changes and vanished objects, detail mode and
+// the empty-table hint; with the screenshots table-columns.png,
+// table-detail.png and table-hint.png.
+#include <windows.h>
+
+#include "widget_gui.h"
+
+#include "base/keys.h"
+#include "data/change_events.h"
+#include "data/field_kinds.h"
+#include "data/login_info.h"
+#include "data/map_registry.h"
+#include "data/object_map.h"
+#include "devsim/core/table_service.h"
+#include "fields/number_convertors.h"
+#include "fields/text_convertors.h"
+#include "link/connection.h"
+#include "link/link_test_util.h"
+#include "uik/flag.h"
+#include "widgets/column_kinds.h"
+#include "widgets/inline_comments.h"
+#include "widgets/status_bar.h"
+#include "widgets/table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+unsigned int const PATH[] = {24, 1, 0xFFFFFFFFu};
+kx::string_id const NAME_KEY(0x10);
+kx::u32_id const VALUE_KEY(0x11);
+kx::string_id const COMMENT_KEY(kx::STD_DESCR);
+kx::string_array_id const ERRORS_KEY(devsim::TABLE_ERROR_LINES_KEY);
+kx::bool_id const DISABLED_KEY(devsim::TABLE_DISABLED_KEY);
+
+// A row of the device's table.
+class Row : public IObject {
+public:
+    IPacker* getPacker() override;
+    string toString() override { return name; }
+    void getFlags(vector<IFlag*>& flags) override {
+        static Reference<IFlag> flag(createFlag('!', "flagged", Color(200, 0, 0), 1));
+        if (flagged)
+            flags.push_back(flag);
+    }
+    string name;
+    unsigned int value = 0;
+    string comment;
+    vector<string> errors;
+    bool flagged = false;
+};
+
+template <class T> member memberOf(T Row::*field, member_type* type) {
+    Row probe;
+    char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
+    member m;
+    init(m, (unsigned int)(reinterpret_cast<char*>(&(probe.*field)) - base), type);
+    return m;
+}
+
+IPacker* Row::getPacker() {
+    static Reference<IPacker> packer;
+    if (!packer) {
+        member name = memberOf(&Row::name, mbr_type_string());
+        member value = memberOf(&Row::value, mbr_type_generic(4));
+        member comment = memberOf(&Row::comment, mbr_type_string());
+        member errors = memberOf(&Row::errors, mbr_type_generic(sizeof(vector<string>)));
+        member flagged = memberOf(&Row::flagged, mbr_type_generic(1));
+        packer = createPacker();
+        packer->add(10, createStringElement(name, NAME_KEY));
+        packer->add(11, createU32Element(value, VALUE_KEY));
+        packer->add(4, createStringElement(comment, COMMENT_KEY));
+        packer->add(6, createStringArrayElement(errors, ERRORS_KEY, kx::bool_id(0xFFFFFFFFu),
+                                                false));
+        packer->add(12, createBoolElement(flagged, DISABLED_KEY));
+        for (member* m : {&name, &value, &comment, &errors, &flagged})
+            destroy(*m);
+    }
+    return packer;
+}
+
+void* makeRow(kx::message const&) {
+    return static_cast<IObject*>(new Row);
+}
+
+// Counts the events it hears and keeps the last one.
+class Recorder : public EventListener {
+public:
+    void onEvent(IBase* event) override {
+        ++count;
+        last = event;
+    }
+    int count = 0;
+    Reference<IBase> last;
+};
+
+class TableWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        releaseLooper();
+        releaseLogin();
+        devsim::DeviceConfig device;
+        device.user = "admin";
+        device.password = "pw";
+        device.identity.policy = 0xFFFFFFFFu;
+        link = new linktest::DeviceLink(device);
+        devsim::TableConfig config;
+        config.objects = 1000;
+        config.remarkedPercent = 20;
+        service = new devsim::TableService(config);
+        link->device.addService(service);
+        setCurrentConnection(link);
+        getLooper()->getProxy();
+        {
+            linktest::LogCapture quiet;
+            getLogin()->login("admin", "pw", nullptr);
+            pump();
+        }
+        ASSERT_TRUE(getLogin()->isLoggedIn());
+    }
+    void TearDown() override {
+        if (host)
+            host->destroy();
+        wgui::pump();
+        host = nullptr;
+        table = nullptr;
+        if (map)
+            map->close();
+        map = nullptr;
+        setGlobalInlineComments(false);
+        releaseLogin();
+        releaseLooper();
+        releaseConnection();
+        link = nullptr;
+    }
+    void pump() {
+        for (int i = 0; i < 8 && !link->closed; ++i)
+            link->pump();
+    }
+    // A map of the device's table, opened and loaded.
+    void loadMap(unsigned int maxObjects = 0) {
+        map = createObjectMap(makeRow, PATH, true, 0);
+        if (maxObjects)
+            map->setMaxObjects(maxObjects, "The table has too many objects to show.");
+        map->open(true);
+        pump();
+    }
+    // A table of name and value over the map, in a shown window.
+    void openTable(int width = 520, int height = 420) {
+        Row probe;
+        member name = memberOf(&Row::name, mbr_type_string());
+        member value = memberOf(&Row::value, mbr_type_generic(4));
+        IWindow* window = createTable(false);
+        table = asTable(window);
+        table->addColumn(createTextColumn(name, textConvertor(0, 0xFFFFFFFFu, false), true),
+                         "Name", 140, string(), true, nullptr);
+        table->addColumn(createTextColumn(value, numberConvertor(0, 0xFFFFFFFFu), false),
+                         "Value", 90, "pps", true, nullptr);
+        destroy(name);
+        destroy(value);
+        table->setCommentsAvailable(true);
+        table->setSource(map ? static_cast<IBase*>(static_cast<IMapModel*>(map.get())) : nullptr);
+        host = new wgui::Host(Rect(Point(40, 40), Point(width, height)));
+        host->fillWithChild = true;
+        host->add(window);
+        wgui::open(host);
+        wgui::pumpFor(30);
+    }
+    HWND hwnd() { return table->getHandle(); }
+    // The client point in the middle of the row's text part.
+    Point rowPoint(unsigned int row) {
+        int y = table->getHeaderHeight() + 1 + table->getRowTop(row) - table->getScrollPosition() +
+                (int)table->getRowHeightAt(row) - table->getRowHeight() / 2;
+        return Point(80, y);
+    }
+    std::vector<unsigned int> selectedKeys() {
+        vector<unsigned int> keys;
+        table->getSelectedKeys(keys);
+        return std::vector<unsigned int>(keys.begin(), keys.end());
+    }
+    void click(Point const& p, unsigned int keys = 0) {
+        wgui::postMouse(hwnd(), WM_LBUTTONDOWN, p, MK_LBUTTON | keys);
+        wgui::postMouse(hwnd(), WM_LBUTTONUP, p, keys);
+        wgui::pumpFor(20);
+    }
+    void key(int vk) {
+        wgui::postKey(hwnd(), vk);
+        wgui::pumpFor(20);
+    }
+    void shot(char const* name) {
+        UpdateWindow(hwnd());
+        EXPECT_TRUE(wgui::saveClientPNG(hwnd(), wgui::screenshotDir() + "/" + name));
+    }
+
+    Reference<linktest::DeviceLink> link;
+    devsim::TableService* service = nullptr; // owned by the device session
+    devsim::TableConfig config() { return service->config(); }
+    // Rows a comment line and the error lines tall when comments are not inline.
+    unsigned int linesOf(unsigned int key, bool inlineComments) {
+        devsim::ObjectRemarks r = devsim::remarksOf(config(), key, service->nameOf(key));
+        return 1 + (!inlineComments && !r.comment.empty() ? 1 : 0) + r.errorLines.size();
+    }
+    Reference<ObjectMap> map;
+    Reference<wgui::Host> host;
+    Table* table = nullptr;
+};
+
+TEST_F(TableWindowTest, ShowsRowsWithCommentAndErrorLines) {
+    loadMap();
+    openTable();
+    ASSERT_EQ(1000u, table->getRowCount());
+    int rh = table->getRowHeight();
+    // Remarked objects get a comment line and their error lines while
+    // comments are not inline.
+    unsigned int taller = 0;
+    for (unsigned int row = 0; row < table->getRowCount(); ++row) {
+        unsigned int lines = linesOf(table->getRowKey(row), false);
+        EXPECT_EQ(lines * (unsigned int)rh, table->getRowHeightAt(row)) << "row " << row;
+        taller += lines > 1;
+    }
+    EXPECT_GT(taller, 100u);
+    table->setShowCategories(true);
+    table->setColumnVisible(string("Value"), true);
+    wgui::pumpFor(30);
+    shot("table-columns.png");
+    // The row at a heading has no row; the band above it is the heading.
+    EXPECT_EQ(0xFFFFFFFFu, table->keyAt(Point(80, table->getHeaderHeight() + 3), false));
+}
+
+TEST_F(TableWindowTest, ClicksSelectByTheRules) {
+    loadMap();
+    openTable();
+    Reference<Recorder> selections(new Recorder);
+    table->addSelectionListener(selections);
+    unsigned int k1 = table->getRowKey(1), k2 = table->getRowKey(2), k3 = table->getRowKey(3);
+    click(rowPoint(1));
+    EXPECT_EQ(std::vector<unsigned int>({k1}), selectedKeys());
+    click(rowPoint(3), MK_CONTROL);
+    EXPECT_EQ(2u, selectedKeys().size());
+    click(rowPoint(1), MK_CONTROL);
+    EXPECT_EQ(std::vector<unsigned int>({k3}), selectedKeys());
+    // Shift from the anchor (row 1, the last press) down to row 3.
+    click(rowPoint(1));
+    click(rowPoint(3), MK_SHIFT);
+    EXPECT_EQ(3u, selectedKeys().size());
+    std::vector<unsigned int> range({k1, k2, k3});
+    std::sort(range.begin(), range.end());
+    EXPECT_EQ(range, selectedKeys());
+    // A plain click inside the selection leaves that row alone at release.
+    click(rowPoint(2));
+    EXPECT_EQ(std::vector<unsigned int>({k2}), selectedKeys());
+    EXPECT_GE(selections->count, 5);
+    // Below the rows: a table of a few rows, clicked under the last one.
+    table->setAcceptFunction([](IObject* o, void*, void*) { return static_cast<Row*>(o)->value < 3; },
+                             nullptr, nullptr);
+    table->reload();
+    wgui::pumpFor(20);
+    ASSERT_LT(table->getRowCount(), 10u);
+    click(rowPoint(0));
+    int cursor = table->getCursorRow();
+    click(Point(80, 380));
+    EXPECT_TRUE(selectedKeys().empty());
+    EXPECT_EQ(cursor, table->getCursorRow());
+}
+
+TEST_F(TableWindowTest, KeysPageEnterAndBindings) {
+    loadMap();
+    openTable();
+    Reference<Recorder> activated(new Recorder), bound(new Recorder);
+    table->setActivateListener(activated, false);
+    table->addKeyBinding(VK_DELETE, bound, 7);
+    table->addKeyBinding(KEY_BINDING_CTRL | 'D', bound, 8);
+    table->requestFocus();
+    wgui::pumpFor(20);
+    click(rowPoint(0));
+    // Page Down: first to the last whole row in view, then a page further.
+    key(VK_NEXT);
+    int first = table->getCursorRow();
+    EXPECT_GT(first, 5);
+    EXPECT_EQ(0, table->getScrollPosition());
+    key(VK_NEXT);
+    EXPECT_GT(table->getCursorRow(), first);
+    EXPECT_GT(table->getScrollPosition(), 0);
+    key(VK_RETURN);
+    ASSERT_EQ(1, activated->count);
+    EXPECT_EQ(0xFFFFFFFFu, asTableEvent(activated->last)->getKey());
+    EXPECT_EQ(-1, asTableEvent(activated->last)->getColumn());
+    EXPECT_TRUE(asTableEvent(activated->last)->getObject() != nullptr);
+    EXPECT_FALSE(asTableEvent(activated->last)->isDoubleClick());
+    key(VK_DELETE);
+    ASSERT_EQ(1, bound->count);
+    EXPECT_EQ(7, asKeyBindingEvent(bound->last)->getTag());
+    wgui::setModifiers(true, false);
+    key('D');
+    wgui::setModifiers(false, false);
+    ASSERT_EQ(2, bound->count);
+    EXPECT_EQ(8, asKeyBindingEvent(bound->last)->getTag());
+    EXPECT_EQ((unsigned int)'D', asKeyBindingEvent(bound->last)->getKey());
+    // Shift blocks the bindings.
+    wgui::setModifiers(false, true);
+    key(VK_DELETE);
+    wgui::setModifiers(false, false);
+    EXPECT_EQ(2, bound->count);
+}
+
+TEST_F(TableWindowTest, FindHistoryReturnsToThePrefixRow) {
+    loadMap();
+    openTable();
+    table->find("a", false);
+    int a = table->getCursorRow();
+    ASSERT_GE(a, 0);
+    table->find("ab", false);
+    table->find("a", false);
+    EXPECT_EQ(a, table->getCursorRow());
+    // A search that matches nothing leaves the cursor.
+    table->find("no such text at all", false);
+    EXPECT_EQ(a, table->getCursorRow());
+}
+
+TEST_F(TableWindowTest, ColumnResizeStopsAtItsLimits) {
+    loadMap();
+    openTable();
+    ColumnEntry* name = table->getColumns()[4];
+    int edge = 1 + table->getColumns()[1]->widthPx + name->widthPx - 1;
+    Point press(edge, table->getHeaderHeight() / 2);
+    wgui::postMouse(hwnd(), WM_LBUTTONDOWN, press, MK_LBUTTON);
+    wgui::postMouse(hwnd(), WM_MOUSEMOVE, Point(press.x - 400, press.y), MK_LBUTTON);
+    wgui::pumpFor(20);
+    EXPECT_EQ(6, name->widthPx);
+    wgui::postMouse(hwnd(), WM_MOUSEMOVE, Point(press.x + 900, press.y), MK_LBUTTON);
+    wgui::postMouse(hwnd(), WM_LBUTTONUP, Point(press.x + 900, press.y), 0);
+    wgui::pumpFor(20);
+    RECT rc;
+    GetClientRect(hwnd(), &rc);
+    EXPECT_LT(name->widthPx, (int)rc.right);
+    EXPECT_GT(name->widthPx, 300);
+}
+
+TEST_F(TableWindowTest, InlineCommentsSwitchKeepingTheTopRow) {
+    loadMap();
+    openTable();
+    table->scrollVertical(-1, table->getRowTop(40), 0);
+    int top = table->getScrollPosition();
+    unsigned int topKey = table->getRowKey(40);
+    ASSERT_EQ(table->getRowTop(40), top);
+    setGlobalInlineComments(true);
+    wgui::pumpFor(20);
+    int rh = table->getRowHeight();
+    for (unsigned int row = 0; row < 60; ++row)
+        EXPECT_EQ(linesOf(table->getRowKey(row), true) * (unsigned int)rh,
+                  table->getRowHeightAt(row));
+    EXPECT_EQ(topKey, table->getRowKey(40));
+    EXPECT_EQ(table->getRowTop(40), table->getScrollPosition());
+    EXPECT_TRUE(table->getColumns().back()->visible);
+}
+
+TEST_F(TableWindowTest, FollowsDeviceChangesAndVanishedObjects) {
+    loadMap();
+    openTable();
+    Reference<IStatusBar> bar(createStatusBar());
+    bar->addField(1);
+    table->setStatusText(Reference<IStatusText>(createStatusText(bar, 1)));
+    unsigned int key = table->getRowKey(5);
+    click(rowPoint(5));
+    ASSERT_TRUE(service->removeObject(key));
+    pump();
+    wgui::pumpFor(20);
+    EXPECT_EQ(999u, table->getRowCount());
+    EXPECT_NE(key, table->getRowKey(5));
+    // The vanished object's key stays selected: it counts in the status.
+    EXPECT_EQ(1u, selectedKeys().size());
+    service->addObject("zz new", 5);
+    pump();
+    wgui::pumpFor(20);
+    EXPECT_EQ(1000u, table->getRowCount());
+}
+
+TEST_F(TableWindowTest, DetailModeLaysOutFieldsByName) {
+    loadMap();
+    openTable(620, 360);
+    table->setDetailMode(true);
+    wgui::pumpFor(30);
+    EXPECT_TRUE(table->isDetailMode());
+    // "_name" fits the longest title with its colon.
+    EXPECT_GT(table->getColumns()[2]->width, 10);
+    shot("table-detail.png");
+    int width = table->getColumns()[2]->width;
+    table->setDetailMode(false);
+    table->setDetailMode(true);
+    EXPECT_EQ(width, table->getColumns()[2]->width);
+}
+
+TEST_F(TableWindowTest, EmptyTableShowsTheHintAndItsLink) {
+    loadMap(50);
+    openTable();
+    EXPECT_EQ(0u, table->getRowCount());
+    bool link = false;
+    EXPECT_FALSE(map->getStatus(&link).empty());
+    EXPECT_TRUE(link);
+    wgui::pumpFor(30);
+    shot("table-hint.png");
+    // The hint is red, a third of the way down.
+    RECT rc;
+    GetClientRect(hwnd(), &rc);
+    bool red = false;
+    for (int y = rc.bottom / 3; y < rc.bottom / 3 + 30 && !red; ++y)
+        for (int x = 0; x < rc.right && !red; x += 1)
+            red = wgui::pixelAt(hwnd(), Point(x, y)) == RGB(255, 0, 0);
+    EXPECT_TRUE(red);
+}
+
+} // namespace
