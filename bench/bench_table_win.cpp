@@ -60,10 +60,10 @@ IPacker* Row::getPacker() {
     if (!packer) {
         Row& p = probe();
         char* base = reinterpret_cast<char*>(static_cast<IObject*>(&p));
-        member name = memberAt((unsigned int)(reinterpret_cast<char*>(&p.name) - base),
-                               mbr_type_string());
-        member value = memberAt((unsigned int)(reinterpret_cast<char*>(&p.value) - base),
-                                mbr_type_generic(4));
+        member name =
+            memberAt((unsigned int)(reinterpret_cast<char*>(&p.name) - base), mbr_type_string());
+        member value =
+            memberAt((unsigned int)(reinterpret_cast<char*>(&p.value) - base), mbr_type_generic(4));
         packer = createPacker();
         packer->add(10, createStringElement(name, kx::string_id(0x10)));
         packer->add(11, createU32Element(value, kx::u32_id(0x11)));
@@ -155,8 +155,7 @@ struct Setup {
         host->create(nullptr);
         ShowWindow(host->getHandle(), SW_SHOWNORMAL);
         host->layout();
-        reloadSeconds =
-            seconds([&] { table->setSource(static_cast<IMapModel*>(map.get())); });
+        reloadSeconds = seconds([&] { table->setSource(static_cast<IMapModel*>(map.get())); });
         UpdateWindow(table->getHandle());
         pumpMessages();
     }
@@ -180,26 +179,31 @@ struct Case {
 
 std::vector<Case> cases() {
     return {
-        {"paint the top screen", [](Setup& s, int) {
+        {"paint the top screen",
+         [](Setup& s, int) {
              s.table->scrollVertical(6, 0, 0);
              s.repaint();
          }},
-        {"paint the middle screen", [](Setup& s, int) {
+        {"paint the middle screen",
+         [](Setup& s, int) {
              s.table->scrollVertical(4, 0, s.last() / 2);
              s.repaint();
          }},
-        {"paint the bottom screen", [](Setup& s, int) {
+        {"paint the bottom screen",
+         [](Setup& s, int) {
              s.table->scrollVertical(7, 0, 0);
              s.repaint();
          }},
         {"line scroll", [](Setup& s, int i) { s.table->scrollVertical(i % 2 ? 0 : 1, 0, 0); }},
         {"page scroll", [](Setup& s, int i) { s.table->scrollVertical(i % 2 ? 2 : 3, 0, 0); }},
-        {"thumb jump", [](Setup& s, int i) {
+        {"thumb jump",
+         [](Setup& s, int i) {
              s.table->scrollVertical(5, 0, i % 2 ? s.last() / 3 : s.last() * 2 / 3);
          }},
-        {"window resize", [](Setup& s, int i) {
-             SetWindowPos(s.host->getHandle(), nullptr, 0, 0, i % 2 ? 800 : 760,
-                          i % 2 ? 600 : 560, SWP_NOMOVE | SWP_NOZORDER);
+        {"window resize",
+         [](Setup& s, int i) {
+             SetWindowPos(s.host->getHandle(), nullptr, 0, 0, i % 2 ? 800 : 760, i % 2 ? 600 : 560,
+                          SWP_NOMOVE | SWP_NOZORDER);
              UpdateWindow(s.table->getHandle());
          }},
     };

@@ -53,8 +53,7 @@ public:
     // as 255 minus the number.
     virtual void setSortColumns(vector<unsigned int>& columns) = 0;
     virtual void getSortColumns(vector<unsigned int>& columns) = 0;
-    virtual void setAcceptFunction(RowAcceptFunction function, void* context1,
-                                   void* context2) = 0;
+    virtual void setAcceptFunction(RowAcceptFunction function, void* context1, void* context2) = 0;
     virtual void reload() = 0;
     virtual void setFrozen(bool frozen) = 0;
     virtual void addColumn(IColumn* column, string const& title, int width, string const& unit,

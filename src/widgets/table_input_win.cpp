@@ -105,12 +105,10 @@ void TableWindow::layoutChildren() {
         vHeight -= h.y - 1;
     if (m_vScroll->isVisible())
         hWidth -= v.x - 1;
-    m_vScroll->setBounds(nullptr,
-                         Rect(Point(area.right - v.x, m_headerTop + m_headerHeight),
-                              Point(v.x, vHeight)),
-                         0);
-    m_hScroll->setBounds(nullptr, Rect(Point(area.left, area.bottom - h.y), Point(hWidth, h.y)),
-                         0);
+    m_vScroll->setBounds(
+        nullptr, Rect(Point(area.right - v.x, m_headerTop + m_headerHeight), Point(v.x, vHeight)),
+        0);
+    m_hScroll->setBounds(nullptr, Rect(Point(area.left, area.bottom - h.y), Point(hWidth, h.y)), 0);
     m_menuButton->setBounds(
         nullptr, Rect(Point(area.right - v.x, m_headerTop), Point(v.x, m_headerHeight + 1)), 0);
     invalidate(false);
@@ -131,9 +129,9 @@ void TableWindow::updateScrollBars(bool relayout) {
                 int pos = getScrollPosition();
                 int lastTop = m_rows.topOf(n - 1);
                 int prevTop = m_rows.topOf(n - 2);
-                if (prevTop >= pos && prevTop < pos + page && lastTop + (int)m_rows.at(n - 1).height +
-                                                                      m_rows.at(n - 1).headingHeight >
-                                                                  pos + page)
+                if (prevTop >= pos && prevTop < pos + page &&
+                    lastTop + (int)m_rows.at(n - 1).height + m_rows.at(n - 1).headingHeight >
+                        pos + page)
                     bringIntoView(n - 1);
             }
         } else {
@@ -324,13 +322,13 @@ bool TableWindow::onLButtonDown(int keys, Point const& p) {
 bool TableWindow::onMouseMove(int keys, Point const& p) {
     if (m_pressedHeaderColumn >= 0)
         return true;
-    if (m_resizeLastX >= 0 && (keys & MK_LBUTTON) && m_hotResizeColumn >= 0) {
+    if (m_resizeLastX != NO_RESIZE && (keys & MK_LBUTTON) && m_hotResizeColumn >= 0) {
         ColumnEntry* entry = m_columns[(unsigned int)m_hotResizeColumn];
         Rect area = rowArea();
-        int left = tablegeom::columnLeft(columnSpans(m_detailMode),
-                                         (unsigned int)m_hotResizeColumn, scrollX());
-        int width = tablegeom::resizedWidth(entry->widthPx, p.x - m_resizeLastX, area.width(),
-                                            left);
+        int left = tablegeom::columnLeft(columnSpans(m_detailMode), (unsigned int)m_hotResizeColumn,
+                                         scrollX());
+        int width =
+            tablegeom::resizedWidth(entry->widthPx, p.x - m_resizeLastX, area.width(), left);
         if (width != entry->widthPx) {
             m_resizeLastX = p.x;
             entry->widthPx = width;
@@ -354,8 +352,8 @@ bool TableWindow::onLButtonUp(int, Point const& p) {
         invalidate(false);
         return true;
     }
-    if (m_resizeLastX >= 0) {
-        m_resizeLastX = -1;
+    if (m_resizeLastX != NO_RESIZE) {
+        m_resizeLastX = NO_RESIZE;
         m_hotResizeColumn = resizeEdgeAt(p);
         return true;
     }

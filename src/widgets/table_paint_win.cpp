@@ -223,9 +223,9 @@ void TableWindow::paintPass() {
                 dc->drawFocusRect(r);
         }
     }
-    for (IWindow* c = getChild(nullptr); c; c = getChild(c))
-        if (c->isLightweight() && c->isShown())
-            c->paintAll(dc);
+    for (IWindow* c = getChild(nullptr); c; c = getChild(c)) {
+        c->paintAll(dc);
+    }
     paintBorder(dc);
 }
 
@@ -555,8 +555,8 @@ int TableWindow::paintTextLine(IDC* dc, Rect const& rect, string const& text,
     Rect textRect(lineRect.left + emsToPixels(1.2f) - firstColumnX, lineRect.top,
                   lineRect.right - emsToPixels(0.1f) - 1, lineRect.bottom - 1);
     drawCellText(dc, text, textRect, background, highlight, true);
-    line(dc, SysColor(COLOR_3DLIGHT), lineRect.left, lineRect.top + m_rowHeight - 1,
-         lineRect.right, lineRect.top + m_rowHeight - 1);
+    line(dc, SysColor(COLOR_3DLIGHT), lineRect.left, lineRect.top + m_rowHeight - 1, lineRect.right,
+         lineRect.top + m_rowHeight - 1);
     return m_rowHeight;
 }
 
@@ -674,8 +674,8 @@ IWindow* TableWindow::getTooltipWindow(Point const& p) {
     if (!value)
         return nullptr;
     Rect r = rowRect((unsigned int)row);
-    int left = area.left + tablegeom::columnLeft(columnSpans(false), (unsigned int)column,
-                                                 scrollX());
+    int left =
+        area.left + tablegeom::columnLeft(columnSpans(false), (unsigned int)column, scrollX());
     Rect textRect(left + 2, r.bottom - m_rowHeight, left + entry->widthPx - 3, r.bottom - 1);
     if (column == (int)FIRST_OWNER_COLUMN) {
         RowLook look;
@@ -692,7 +692,7 @@ IWindow* TableWindow::getTooltipWindow(Point const& p) {
 
 CursorHandle TableWindow::getCursor(Point const& p) {
     TableResources& r = tableResources();
-    if (m_resizeLastX >= 0 || resizeEdgeAt(p) >= 0)
+    if (m_resizeLastX != NO_RESIZE || resizeEdgeAt(p) >= 0)
         return r.resizeCursor;
     return r.arrowCursor;
 }

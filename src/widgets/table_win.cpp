@@ -36,10 +36,10 @@ TableWindow::TableWindow(bool strictOrder)
       m_detailModeAvailable(true), m_ownInlineComments(false), m_detailPerLine(0),
       m_detailTailColumn(-1), m_headerHeight(emsToPixels(1.3f)), m_rowHeight(emsToPixels(1.15f)),
       m_headerTop(0), m_wheelRemainder(0), m_hScroll(nullptr), m_vScroll(nullptr),
-      m_menuButton(nullptr), m_followTail(false),
-      m_pressPoint(-2147483647 - 1, -2147483647 - 1), m_showAllLink(nullptr),
-      m_hotResizeColumn(-1), m_resizeLastX(-1), m_pressedHeaderColumn(-1), m_listening(false),
-      m_frozen(false), m_inlineCommentsHooked(false) {
+      m_menuButton(nullptr), m_followTail(false), m_pressPoint(-2147483647 - 1, -2147483647 - 1),
+      m_showAllLink(nullptr), m_hotResizeColumn(-1), m_resizeLastX(NO_RESIZE),
+      m_pressedHeaderColumn(-1), m_listening(false), m_frozen(false),
+      m_inlineCommentsHooked(false) {
     setTabStop(true);
     loadTableResources();
     m_sourceListener = createMemberListener(this, &TableWindow::onSourceEvent);
@@ -70,18 +70,18 @@ TableWindow::TableWindow(bool strictOrder)
     m_columns.back()->visible = false;
 
     m_vScroll = createScrollBar(true);
-    m_vScroll->addListener(Reference<EventListener>(
-        createMemberListener(this, &TableWindow::onScrollV)));
+    m_vScroll->addListener(
+        Reference<EventListener>(createMemberListener(this, &TableWindow::onScrollV)));
     add(m_vScroll);
     m_hScroll = createScrollBar(false);
-    m_hScroll->addListener(Reference<EventListener>(
-        createMemberListener(this, &TableWindow::onScrollH)));
+    m_hScroll->addListener(
+        Reference<EventListener>(createMemberListener(this, &TableWindow::onScrollH)));
     add(m_hScroll);
     m_menuButton = new TableMenuButton(this);
     add(m_menuButton);
     m_showAllLink = new Hyperlink("Or click here to see them all.");
-    m_showAllLink->setListener(Reference<EventListener>(
-        createMemberListener(this, &TableWindow::onShowAll)));
+    m_showAllLink->setListener(
+        Reference<EventListener>(createMemberListener(this, &TableWindow::onShowAll)));
     m_showAllLink->setVisible(false);
     add(m_showAllLink);
 
@@ -252,8 +252,7 @@ bool TableWindow::acceptRow(IObject* object) {
     return true;
 }
 
-void TableWindow::setAcceptFunction(RowAcceptFunction function, void* context1,
-                                    void* context2) {
+void TableWindow::setAcceptFunction(RowAcceptFunction function, void* context1, void* context2) {
     m_acceptFunction = function;
     m_acceptContext1 = context1;
     m_acceptContext2 = context2;
@@ -340,8 +339,9 @@ void TableWindow::reload() {
     m_sel.clampPositions();
     if (isRealized()) {
         invalidate(false);
-        if (before != m_rows.size())
-            updateScrollBars(true);
+        // The heights may change with the same count (categories, comments).
+        (void)before;
+        updateScrollBars(true);
         if (follow && !m_rows.empty())
             bringIntoView(m_rows.size() - 1);
     }
@@ -687,9 +687,9 @@ void TableWindow::showKey(unsigned int key) {
 
 TableEvent* TableWindow::makeTableEvent(int row, Point const& p, unsigned int key,
                                         bool doubleClick) {
-    IObject* object =
-        row >= 0 && (unsigned int)row < m_rows.size() ? m_rows.at((unsigned int)row).object
-                                                      : nullptr;
+    IObject* object = row >= 0 && (unsigned int)row < m_rows.size()
+                          ? m_rows.at((unsigned int)row).object
+                          : nullptr;
     return createTableEvent(this, object, userColumnAt(p), key, doubleClick);
 }
 

@@ -36,6 +36,10 @@ struct TableSortKey {
     bool descending;
 };
 
+// resizeLastX while no column is being resized (any x can be a real one
+// while the mouse is captured).
+int const NO_RESIZE = -2147483647 - 1;
+
 struct TableKeyBinding {
     int tag;
     Reference<EventListener> listener;
@@ -183,8 +187,8 @@ public:
     void paintHeading(IDC* dc, Rect const& band, IObject* object, int firstColumnX, bool first);
     int paintTextLine(IDC* dc, Rect const& rect, string const& text, string const& highlight,
                       int firstColumnX, Color background, IBrush* brush);
-    int paintRowLines(IDC* dc, Rect const& rect, IObject* object, int firstColumnX,
-                      Color textColor, Color background, IBrush* brush);
+    int paintRowLines(IDC* dc, Rect const& rect, IObject* object, int firstColumnX, Color textColor,
+                      Color background, IBrush* brush);
     void paintHint(IDC* dc);
     void paintBorder(IDC* dc);
     void paintMenuButton(IDC* dc, Rect const& r, bool pressed);

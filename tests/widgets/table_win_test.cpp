@@ -78,8 +78,8 @@ IPacker* Row::getPacker() {
         packer->add(10, createStringElement(name, NAME_KEY));
         packer->add(11, createU32Element(value, VALUE_KEY));
         packer->add(4, createStringElement(comment, COMMENT_KEY));
-        packer->add(6, createStringArrayElement(errors, ERRORS_KEY, kx::bool_id(0xFFFFFFFFu),
-                                                false));
+        packer->add(6,
+                    createStringArrayElement(errors, ERRORS_KEY, kx::bool_id(0xFFFFFFFFu), false));
         packer->add(12, createBoolElement(flagged, DISABLED_KEY));
         for (member* m : {&name, &value, &comment, &errors, &flagged})
             destroy(*m);
@@ -160,10 +160,10 @@ protected:
         member value = memberOf(&Row::value, mbr_type_generic(4));
         IWindow* window = createTable(false);
         table = asTable(window);
-        table->addColumn(createTextColumn(name, textConvertor(0, 0xFFFFFFFFu, false), true),
-                         "Name", 140, string(), true, nullptr);
-        table->addColumn(createTextColumn(value, numberConvertor(0, 0xFFFFFFFFu), false),
-                         "Value", 90, "pps", true, nullptr);
+        table->addColumn(createTextColumn(name, textConvertor(0, 0xFFFFFFFFu, false), true), "Name",
+                         140, string(), true, nullptr);
+        table->addColumn(createTextColumn(value, numberConvertor(0, 0xFFFFFFFFu), false), "Value",
+                         90, "pps", true, nullptr);
         destroy(name);
         destroy(value);
         table->setCommentsAvailable(true);
@@ -259,8 +259,8 @@ TEST_F(TableWindowTest, ClicksSelectByTheRules) {
     EXPECT_EQ(std::vector<unsigned int>({k2}), selectedKeys());
     EXPECT_GE(selections->count, 5);
     // Below the rows: a table of a few rows, clicked under the last one.
-    table->setAcceptFunction([](IObject* o, void*, void*) { return static_cast<Row*>(o)->value < 3; },
-                             nullptr, nullptr);
+    table->setAcceptFunction(
+        [](IObject* o, void*, void*) { return static_cast<Row*>(o)->value < 3; }, nullptr, nullptr);
     table->reload();
     wgui::pumpFor(20);
     ASSERT_LT(table->getRowCount(), 10u);
@@ -314,11 +314,15 @@ TEST_F(TableWindowTest, KeysPageEnterAndBindings) {
 TEST_F(TableWindowTest, FindHistoryReturnsToThePrefixRow) {
     loadMap();
     openTable();
-    table->find("a", false);
+    // Typed "5", then "55", then the second 5 taken back.
+    table->find("5", false);
     int a = table->getCursorRow();
     ASSERT_GE(a, 0);
-    table->find("ab", false);
-    table->find("a", false);
+    EXPECT_EQ(string("obj5"), service->nameOf(table->getRowKey((unsigned int)a)).c_str());
+    table->find("55", false);
+    EXPECT_EQ(string("obj55"),
+              service->nameOf(table->getRowKey((unsigned int)table->getCursorRow())).c_str());
+    table->find("5", false);
     EXPECT_EQ(a, table->getCursorRow());
     // A search that matches nothing leaves the cursor.
     table->find("no such text at all", false);
