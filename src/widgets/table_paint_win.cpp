@@ -223,9 +223,9 @@ void TableWindow::paintPass() {
                 dc->drawFocusRect(r);
         }
     }
-    for (IWindow* c = getChild(nullptr); c; c = getChild(c)) {
-        c->paintAll(dc);
-    }
+    for (IWindow* c = getChild(nullptr); c; c = getChild(c))
+        if (c->isLightweight() && c->isShown())
+            c->paintAll(dc);
     paintBorder(dc);
 }
 
