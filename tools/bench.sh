@@ -26,7 +26,12 @@ bash tools/setup.sh >/dev/null
 # Only the benchmarks and the device: the tests are checked in the native
 # build, and GCC's -O3 bounds guesses on some of them are not ours to chase.
 targets=(devsim)
-for f in bench/bench_*.cpp; do targets+=("$(basename "$f" .cpp)"); done
+# Benchmarks of Windows-only code (_win) run from the Windows build below.
+for f in bench/bench_*.cpp; do
+    case "$f" in *_win.cpp) continue ;; esac
+    targets+=("$(basename "$f" .cpp)")
+done
+asked=("${names[@]}")
 bash tools/build.sh bench "${targets[@]}" >/dev/null
 if [ ${#names[@]} -eq 0 ]; then
     for b in build/bench/bench_*; do [ -x "$b" ] && names+=("$(basename "$b")"); done
@@ -51,6 +56,7 @@ run() {
 }
 
 for name in "${names[@]}"; do
+    [ "$name" = bench_table_win ] && continue
     run "$name" "build/bench/$name"
 done
 
@@ -63,6 +69,16 @@ if [ -n "$native_mbps" ]; then
     run "bench_message under Wine" env WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
         WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" build/windows/bench_message.exe \
         --benchmark_filter=BatchUnflatten --native-mbps "$native_mbps"
+fi
+# The table's screen work at 1,000,000 against 1,000 rows, under Wine on the
+# test display (the table is shown in a window).
+if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" bench_table_win "* ]]; then
+    bash tools/build.sh windows bench_table_win >/dev/null
+    arch=$(bash tools/wine-for.sh --arch windows)
+    wine=$(bash tools/wine-for.sh --loader "$arch")
+    run "bench_table_win under Wine" env DISPLAY="$(bash tools/display.sh)" \
+        WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
+        WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" build/windows/bench_table_win.exe
 fi
 [ "$load" -eq 0 ] || run loadbench bash tools/loadbench/run.sh
 
