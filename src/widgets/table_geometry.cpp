@@ -227,6 +227,15 @@ int contentWidth(vector<int> const& visibleWidths, int areaWidth) {
     return sum;
 }
 
+unsigned int rowHeightFor(int rowHeight, bool ownCommentLine, unsigned int errorLines,
+                          bool detailMode, unsigned int fields, unsigned int perLine) {
+    unsigned int line = rowHeight > 0 ? (unsigned int)rowHeight : 0;
+    unsigned int lines = 1 + (ownCommentLine ? 1 : 0) + errorLines;
+    if (detailMode && perLine != 0 && perLine < fields)
+        lines += (fields - 1) / perLine;
+    return lines * line;
+}
+
 int detailPerLine(int areaWidth, int needed, int nameWidth, int valueWidth) {
     if (areaWidth <= needed || nameWidth + valueWidth <= 0)
         return 1;

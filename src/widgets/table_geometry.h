@@ -52,6 +52,11 @@ int resizedWidth(int width, int dx, int areaWidth, int left);
 // area: once the sum from the right passes the area it grows only by the
 // columns further left than the one that crossed it.
 int contentWidth(vector<int> const& visibleWidths, int areaWidth);
+// A row's height: one line, a line for a comment shown on its own (comments
+// not inline), one per error line, and in detail mode the further lines its
+// fields take at perLine fields a line (0: not yet known).
+unsigned int rowHeightFor(int rowHeight, bool ownCommentLine, unsigned int errorLines,
+                          bool detailMode, unsigned int fields, unsigned int perLine);
 // Name-value pairs per line of detail mode.
 int detailPerLine(int areaWidth, int needed, int nameWidth, int valueWidth);
 

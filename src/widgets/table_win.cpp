@@ -278,17 +278,14 @@ void TableWindow::errorLinesOf(IObject* object, vector<string>& lines) {
 }
 
 unsigned int TableWindow::measureRow(IObject* object, unsigned int key) {
-    unsigned int height = (unsigned int)m_rowHeight;
     IMapModel* source = getSource();
     if (!source || !object)
-        return height;
-    if (!m_inlineComments && !source->getFieldText(object).empty())
-        height += m_rowHeight;
+        return (unsigned int)m_rowHeight;
+    bool ownCommentLine = !m_inlineComments && !source->getFieldText(object).empty();
     vector<string> lines;
     source->getFieldItems(object, lines);
-    height += lines.size() * (unsigned int)m_rowHeight;
+    unsigned int fields = 0;
     if (m_detailMode) {
-        unsigned int count = 0;
         IObject* value = nullptr;
         unsigned int lastSource = 0xFFFFFFFFu;
         for (unsigned int i = FIRST_OWNER_COLUMN; i < m_columns.size(); ++i) {
@@ -300,12 +297,11 @@ unsigned int TableWindow::measureRow(IObject* object, unsigned int key) {
                 value = valueFor(lastSource, object, key);
             }
             if (value && entry->column->hasValue(value))
-                ++count;
+                ++fields;
         }
-        if (m_detailPerLine != 0 && m_detailPerLine < count)
-            height += (count - 1) / m_detailPerLine * (unsigned int)m_rowHeight;
     }
-    return height;
+    return tablegeom::rowHeightFor(m_rowHeight, ownCommentLine, lines.size(), m_detailMode, fields,
+                                   m_detailPerLine);
 }
 
 void TableWindow::measureAll() {

@@ -238,6 +238,27 @@ TEST(TableGeometry, WheelBringIntoViewAndThumbSnapping) {
     EXPECT_EQ(64, tablegeom::pageHeight(80, 13, 16));
 }
 
+TEST(TableGeometry, RowMeasuring) {
+    struct Case {
+        bool ownComment;
+        unsigned int errors;
+        bool detail;
+        unsigned int fields, perLine;
+        unsigned int lines;
+    } const cases[] = {
+        {false, 0, false, 0, 0, 1},      {true, 0, false, 0, 0, 2},
+        {true, 2, false, 0, 0, 4},       // two error lines and a comment
+        {false, 0, true, 7, 3, 3},       // seven fields, three a line
+        {false, 0, true, 7, 0, 1},       // lines per field not known yet
+        {false, 0, false, 7, 3, 1},      // fields count only in detail mode
+        {true, 5000, false, 0, 0, 5002}, // thousands of error lines stay whole
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(c.lines * 16, tablegeom::rowHeightFor(16, c.ownComment, c.errors, c.detail,
+                                                        c.fields, c.perLine))
+            << c.errors << " errors, " << c.fields << " fields";
+}
+
 TEST(TableGeometry, ColumnsEdgesAndHorizontalSteps) {
     vector<int> spans;
     for (int w : {24, -1, 100, 50, 80})

@@ -21,6 +21,7 @@
 #include "link/connection.h"
 #include "link/link_test_util.h"
 #include "uik/flag.h"
+#include "uik/menu.h"
 #include "widgets/column_kinds.h"
 #include "widgets/inline_comments.h"
 #include "widgets/status_bar.h"
@@ -100,6 +101,26 @@ public:
     }
     int count = 0;
     Reference<IBase> last;
+};
+
+std::vector<int> g_menuKeys;
+HWND g_menuOwner = nullptr;
+void CALLBACK pressMenuKeys(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    for (int vk : g_menuKeys)
+        wgui::postKey(g_menuOwner, vk);
+}
+
+// Adds one entry of its own and records the command it gets.
+class MenuHooks : public ITableMenuHooks {
+public:
+    void addItems(TableEvent* event, IMenu* menu) override {
+        object = event->getObject();
+        menu->addItem(4096, "Own Entry", false);
+    }
+    void command(TableEvent*, unsigned int id) override { commands.push_back(id); }
+    IObject* object = nullptr;
+    std::vector<unsigned int> commands;
 };
 
 class TableWindowTest : public ::testing::Test {
@@ -346,6 +367,33 @@ TEST_F(TableWindowTest, ColumnResizeStopsAtItsLimits) {
     GetClientRect(hwnd(), &rc);
     EXPECT_LT(name->widthPx, (int)rc.right);
     EXPECT_GT(name->widthPx, 300);
+}
+
+TEST_F(TableWindowTest, ContextMenuShowsColumnsAndTheOwnersEntries) {
+    loadMap();
+    openTable();
+    Reference<MenuHooks> hooks(new MenuHooks);
+    table->setMenuHooks(hooks);
+    click(rowPoint(1));
+    // Right click on an unselected row: it becomes the selection; then
+    // Show Categories, Detail Mode, Inline Comments, Show Columns > Value.
+    g_menuKeys = {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN};
+    g_menuOwner = hwnd();
+    SetTimer(nullptr, 0, 200, pressMenuKeys);
+    wgui::postMouse(hwnd(), WM_RBUTTONUP, rowPoint(4));
+    wgui::pumpFor(600);
+    EXPECT_EQ(std::vector<unsigned int>({table->getRowKey(4)}), selectedKeys());
+    EXPECT_EQ(4, table->getCursorRow());
+    ColumnEntry* value = table->getColumns()[5];
+    EXPECT_FALSE(value->visible);
+    EXPECT_TRUE(value->defaultVisible) << "the user's choice differs from the default";
+    EXPECT_TRUE(hooks->object != nullptr);
+    // The owner's entry, last in the menu: Up from the top wraps to it.
+    g_menuKeys = {VK_UP, VK_RETURN};
+    SetTimer(nullptr, 0, 200, pressMenuKeys);
+    wgui::postMouse(hwnd(), WM_RBUTTONUP, rowPoint(4));
+    wgui::pumpFor(600);
+    EXPECT_EQ(std::vector<unsigned int>({4096u}), hooks->commands);
 }
 
 TEST_F(TableWindowTest, InlineCommentsSwitchKeepingTheTopRow) {
