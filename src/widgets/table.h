@@ -79,6 +79,10 @@ public:
     virtual unsigned int getSelectionInOrder(vector<unsigned int>& keys) = 0;
     virtual void setActivateListener(EventListener* listener, bool onClick) = 0;
     virtual void removeActivateListener(EventListener* listener) = 0;
+    // Told when rows are dropped at a new place; turns strict order on.
+    virtual void setMoveListener(EventListener* listener) = 0;
+    // Clears it when it is the one set, and turns strict order off.
+    virtual void removeMoveListener(EventListener* listener) = 0;
     virtual void addSelectionListener(EventListener* listener) = 0;
     virtual void removeSelectionListener(EventListener* listener) = 0;
     // key: a virtual-key code, KEY_BINDING_CTRL set for Ctrl.

@@ -229,11 +229,15 @@ int contentWidth(vector<int> const& visibleWidths, int areaWidth) {
 
 unsigned int rowHeightFor(int rowHeight, bool ownCommentLine, unsigned int errorLines,
                           bool detailMode, unsigned int fields, unsigned int perLine) {
-    unsigned int line = rowHeight > 0 ? (unsigned int)rowHeight : 0;
-    unsigned int lines = 1 + (ownCommentLine ? 1 : 0) + errorLines;
+    // Past this a row could not be scrolled through anyway; the cap keeps the
+    // pixel arithmetic of the table inside an int.
+    unsigned long long const most = 1u << 28;
+    unsigned long long line = rowHeight > 0 ? (unsigned int)rowHeight : 0;
+    unsigned long long lines = 1ull + (ownCommentLine ? 1 : 0) + errorLines;
     if (detailMode && perLine != 0 && perLine < fields)
         lines += (fields - 1) / perLine;
-    return lines * line;
+    unsigned long long height = lines * line;
+    return (unsigned int)(height < most ? height : most);
 }
 
 int detailPerLine(int areaWidth, int needed, int nameWidth, int valueWidth) {

@@ -267,7 +267,6 @@ void TableWindow::paintHeader(IDC* dc, Rect const& rect, unsigned int firstColum
         if (!entry->visible)
             continue;
         int w = entry->widthPx;
-        Rect cell(x, rect.top, x + w, rect.bottom);
         if ((int)i == m_pressedHeaderColumn) {
             dc->fillRect(Rect(x, rect.top, x + w - 1, rect.bottom - 1),
                          solid(SysColor(COLOR_BTNFACE).brightness(87)));
@@ -295,9 +294,10 @@ void TableWindow::paintHeader(IDC* dc, Rect const& rect, unsigned int firstColum
         }
         dc->setTextColor(SysColor(COLOR_BTNTEXT));
         if (i == 0) {
-            dc->drawText(x, textTop, entry->title, w, false, true);
+            int room = w - keep;
             int tw = dc->getTextSize(entry->title).x;
-            (void)tw;
+            dc->drawText(x + (room > tw ? (room - tw) / 2 : 0), textTop, entry->title,
+                         room > 0 ? room : 0, true, true);
         } else if (!entry->title.empty() && entry->title[0] != '_') {
             string text = entry->title;
             if (!entry->unit.empty()) {
@@ -308,7 +308,6 @@ void TableWindow::paintHeader(IDC* dc, Rect const& rect, unsigned int firstColum
             if (w - 2 - keep > 0)
                 dc->drawText(x + 2, textTop, text, w - 2 - keep, true, true);
         }
-        (void)cell;
         x += w;
     }
     if (x < rect.right) {

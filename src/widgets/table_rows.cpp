@@ -78,15 +78,15 @@ int TableRowIndex::rowOfKey(unsigned int key) const {
 }
 
 int TableRowIndex::topOf(unsigned int row) const {
-    int y = 0;
+    long long y = 0;
     int n = m_root;
     while (n >= 0) {
         Node const& node = m_nodes[n];
         unsigned int leftCount = node.left >= 0 ? m_nodes[node.left].count : 0;
-        int leftSum = node.left >= 0 ? m_nodes[node.left].sum : 0;
+        long long leftSum = node.left >= 0 ? m_nodes[node.left].sum : 0;
         if (row <= leftCount) {
             if (row == leftCount)
-                return y + leftSum;
+                return clampToInt(y + leftSum);
             n = node.left;
         } else {
             row -= leftCount + 1;
@@ -94,20 +94,21 @@ int TableRowIndex::topOf(unsigned int row) const {
             n = node.right;
         }
     }
-    return y;
+    return clampToInt(y);
 }
 
-int TableRowIndex::rowAt(int y, bool* inHeading) const {
+int TableRowIndex::rowAt(int at, bool* inHeading) const {
     if (inHeading)
         *inHeading = false;
-    if (y < 0 || y >= totalHeight())
+    long long y = at;
+    if (y < 0 || m_root < 0 || y >= m_nodes[m_root].sum)
         return -1;
     unsigned int row = 0;
     int n = m_root;
     while (n >= 0) {
         Node const& node = m_nodes[n];
         unsigned int leftCount = node.left >= 0 ? m_nodes[node.left].count : 0;
-        int leftSum = node.left >= 0 ? m_nodes[node.left].sum : 0;
+        long long leftSum = node.left >= 0 ? m_nodes[node.left].sum : 0;
         if (y < leftSum) {
             n = node.left;
             continue;

@@ -31,8 +31,9 @@ public:
 
     unsigned int size() const { return m_count; }
     bool empty() const { return m_count == 0; }
-    // The sum of height + headingHeight over all rows.
-    int totalHeight() const { return m_root < 0 ? 0 : m_nodes[m_root].sum; }
+    // The sum of height + headingHeight over all rows (sums past the largest
+    // int, which only absurd row heights reach, answer the largest int).
+    int totalHeight() const { return clampToInt(m_root < 0 ? 0 : m_nodes[m_root].sum); }
 
     RowEntry const& at(unsigned int row) const { return m_nodes[nodeAt(row)].entry; }
     unsigned int keyAt(unsigned int row) const { return m_nodes[nodeAt(row)].key; }
@@ -63,12 +64,16 @@ private:
         int left, right, parent;
         unsigned int priority;
         unsigned int count;
-        int sum;
+        long long sum;
     };
+
+    static int clampToInt(long long v) { return v > 0x7FFFFFFFLL ? 0x7FFFFFFF : (int)v; }
 
     int nodeAt(unsigned int row) const;
     unsigned int rowOfNode(int n) const;
-    int band(int n) const { return (int)m_nodes[n].entry.height + m_nodes[n].entry.headingHeight; }
+    long long band(int n) const {
+        return (long long)m_nodes[n].entry.height + m_nodes[n].entry.headingHeight;
+    }
     void refresh(int n);
     void refreshUp(int n);
     int build(unsigned int first, unsigned int last);

@@ -91,7 +91,25 @@ TableWindow::TableWindow(bool strictOrder)
     }
 }
 
-TableWindow::~TableWindow() {}
+TableWindow::~TableWindow() {
+    // A table that was never realised is never told destroyed(): the
+    // process-wide event and the sources must not keep calling it.
+    releaseHooks();
+}
+
+void TableWindow::releaseHooks() {
+    stopListening();
+    if (m_inlineCommentsHooked) {
+        if (Notifier* event = getInlineCommentsEvent())
+            event->remove(m_inlineCommentsListener);
+        m_inlineCommentsHooked = false;
+    }
+    if (m_findEdit) {
+        if (ITextEdit* edit = static_cast<ITextEdit*>(m_findEdit->cast(ITextEdit::ID)))
+            edit->removeChangeListener(m_findEditListener);
+        m_findEdit = nullptr;
+    }
+}
 
 void* TableWindow::cast(unsigned int id) {
     if (id == Table::ID || id == IWindow::ID)
@@ -104,20 +122,10 @@ void TableWindow::realize(IWindow* parent) {
 }
 
 void TableWindow::destroyed() {
-    stopListening();
+    releaseHooks();
     m_sources.clear();
     m_sortKeys.clear();
     m_columns.clear();
-    if (m_inlineCommentsHooked) {
-        if (Notifier* event = getInlineCommentsEvent())
-            event->remove(m_inlineCommentsListener);
-        m_inlineCommentsHooked = false;
-    }
-    if (m_findEdit) {
-        if (ITextEdit* edit = static_cast<ITextEdit*>(m_findEdit->cast(ITextEdit::ID)))
-            edit->removeChangeListener(m_findEditListener);
-        m_findEdit = nullptr;
-    }
     IWindow::destroyed();
 }
 
@@ -655,6 +663,18 @@ void TableWindow::setActivateListener(EventListener* listener, bool onClick) {
 void TableWindow::removeActivateListener(EventListener* listener) {
     if (m_activateListener.get() == listener)
         m_activateListener = nullptr;
+}
+
+void TableWindow::setMoveListener(EventListener* listener) {
+    m_moveListener = listener;
+    m_strictOrder = true;
+}
+
+void TableWindow::removeMoveListener(EventListener* listener) {
+    if (m_moveListener.get() != listener)
+        return;
+    m_moveListener = nullptr;
+    m_strictOrder = false;
 }
 
 void TableWindow::addSelectionListener(EventListener* listener) {

@@ -114,6 +114,8 @@ public:
     unsigned int getSelectionInOrder(vector<unsigned int>& keys) override;
     void setActivateListener(EventListener* listener, bool onClick) override;
     void removeActivateListener(EventListener* listener) override;
+    void setMoveListener(EventListener* listener) override;
+    void removeMoveListener(EventListener* listener) override;
     void addSelectionListener(EventListener* listener) override;
     void removeSelectionListener(EventListener* listener) override;
     void addKeyBinding(unsigned int key, EventListener* listener, int tag) override;
@@ -161,6 +163,8 @@ public:
     TableEvent* makeTableEvent(int row, Point const& p, unsigned int key, bool doubleClick);
     void activate(int row, Point const& p, bool doubleClick);
     bool acceptRow(IObject* object);
+    // Leaves the sources, the inline-comments event and the Find edit.
+    void releaseHooks();
     void startListening();
     void stopListening();
     void onSourceEvent(IBase* event);
@@ -205,6 +209,7 @@ public:
     TableSelection m_sel;
     Reference<EventListener> m_activateListener;
     bool m_activateOnClick;
+    Reference<EventListener> m_moveListener;
     vector<Reference<EventListener>> m_selectionListeners;
     ColumnEntries m_columns;
     bool m_strictOrder;

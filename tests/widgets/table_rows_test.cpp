@@ -134,4 +134,19 @@ TEST(TableRowIndex, RemovedRowHandsItsHeadingToTheNextRow) {
     EXPECT_TRUE(inHeading);
 }
 
+TEST(TableRowIndex, HugeRowsDoNotWrapTheTotal) {
+    TableRowIndex index;
+    vector<RowEntry> entries;
+    vector<unsigned int> keys;
+    for (unsigned int i = 0; i < 3; ++i) {
+        entries.push_back(entryOf(0x70000000u, 0));
+        keys.push_back(i);
+    }
+    index.assign(entries, keys);
+    EXPECT_EQ(0x7FFFFFFF, index.totalHeight());
+    EXPECT_EQ(0x70000000, index.topOf(1));
+    EXPECT_EQ(0x7FFFFFFF, index.topOf(2));
+    EXPECT_EQ(1, index.rowAt(0x70000001, nullptr));
+}
+
 } // namespace

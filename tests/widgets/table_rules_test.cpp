@@ -257,6 +257,7 @@ TEST(TableGeometry, RowMeasuring) {
         EXPECT_EQ(c.lines * 16, tablegeom::rowHeightFor(16, c.ownComment, c.errors, c.detail,
                                                         c.fields, c.perLine))
             << c.errors << " errors, " << c.fields << " fields";
+    EXPECT_EQ(1u << 28, tablegeom::rowHeightFor(16, true, 0xFFFFFFFFu, false, 0, 0));
 }
 
 TEST(TableGeometry, ColumnsEdgesAndHorizontalSteps) {

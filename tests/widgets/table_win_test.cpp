@@ -123,6 +123,13 @@ public:
     std::vector<unsigned int> commands;
 };
 
+// Keeps the last status line.
+class StatusRecorder : public IStatusText {
+public:
+    void setText(string const& text) override { last = text.c_str(); }
+    std::string last;
+};
+
 class TableWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -234,6 +241,38 @@ protected:
     Table* table = nullptr;
 };
 
+TEST_F(TableWindowTest, StartsWithTheIconColumnAndTheFirstSortKey) {
+    Reference<IWindow> window(createTable(false));
+    Table* t = asTable(window);
+    ColumnEntries const& columns = t->getColumns();
+    ASSERT_EQ(5u, columns.size());
+    EXPECT_STREQ("#", columns[0]->title.c_str());
+    EXPECT_STREQ("Comment", columns[4]->title.c_str());
+    for (unsigned int i = 0; i < columns.size(); ++i)
+        EXPECT_EQ(i == 1, columns[i]->visible) << i;
+    member name = memberOf(&Row::name, mbr_type_string());
+    // A column without a column object makes no sort key; the first with one does.
+    t->addColumn(nullptr, "Plain", 30, string(), true, nullptr);
+    t->addColumn(createTextColumn(name, textConvertor(0, 0xFFFFFFFFu, false), true), "Name", 140,
+                 string(), true, nullptr);
+    t->addColumn(createTextColumn(name, textConvertor(0, 0xFFFFFFFFu, false), true), "Again", 60,
+                 string(), false, nullptr);
+    destroy(name);
+    vector<unsigned int> sort;
+    t->getSortColumns(sort);
+    ASSERT_EQ(1u, sort.size());
+    EXPECT_EQ(1u, sort[0]);
+    int rh = t->getRowHeight();
+    EXPECT_EQ(Point(20 + 24 + 30 + 140, t->getHeaderHeight() + 17 * rh + 2),
+              t->computeSize(-1, -1));
+    // Without a source: no rows, and a status of "0 items".
+    Reference<StatusRecorder> status(new StatusRecorder);
+    t->setStatusText(status);
+    t->setSource(nullptr);
+    EXPECT_EQ(0u, t->getRowCount());
+    EXPECT_EQ("0 items", status->last);
+}
+
 TEST_F(TableWindowTest, ShowsRowsWithCommentAndErrorLines) {
     loadMap();
     openTable();
@@ -279,6 +318,14 @@ TEST_F(TableWindowTest, ClicksSelectByTheRules) {
     click(rowPoint(2));
     EXPECT_EQ(std::vector<unsigned int>({k2}), selectedKeys());
     EXPECT_GE(selections->count, 5);
+    // A press in a category heading clears the selection, not the cursor.
+    table->setShowCategories(true);
+    wgui::pumpFor(20);
+    int before = table->getCursorRow();
+    click(Point(80, table->getHeaderHeight() + 4));
+    EXPECT_TRUE(selectedKeys().empty());
+    EXPECT_EQ(before, table->getCursorRow());
+    table->setShowCategories(false);
     // Below the rows: a table of a few rows, clicked under the last one.
     table->setAcceptFunction(
         [](IObject* o, void*, void*) { return static_cast<Row*>(o)->value < 3; }, nullptr, nullptr);
