@@ -416,14 +416,7 @@ bool TableWindow::onKeyDown(int key, int flags) {
             return false;
         if (ctrl && m_sel.cursorRow >= 0 && !m_sel.single)
             m_sel.toggle((unsigned int)m_sel.cursorRow);
-        if (m_sel.cursorRow >= 0) {
-            if (!ctrl)
-                m_sel.afterMove(shift, false);
-            else
-                m_sel.anchorRow = m_sel.cursorRow;
-            invalidate(false);
-        }
-        tellSelection();
+        selectionUpdate(shift, ctrl);
         return true;
     case VK_PRIOR:
     case VK_NEXT:
@@ -442,12 +435,7 @@ bool TableWindow::onKeyDown(int key, int flags) {
         if (pageScroll >= 0)
             scrollVertical(pageScroll, 0, 0);
         setCursorRow(target, false);
-        m_sel.afterMove(shift, ctrl);
-        invalidate(false);
-        bringIntoView((unsigned int)m_sel.cursorRow);
-        tellSelection();
-        if (m_activateOnClick)
-            activate(m_sel.cursorRow, NO_POINT, false);
+        selectionUpdate(shift, ctrl);
         return true;
     }
     case 'A':
@@ -494,6 +482,16 @@ bool TableWindow::onKeyDown(int key, int flags) {
     if (listener)
         listener->onEvent(event);
     return true;
+}
+
+void TableWindow::selectionUpdate(bool shift, bool ctrl) {
+    m_sel.afterMove(shift, ctrl);
+    invalidate(false);
+    if (m_sel.cursorRow >= 0)
+        bringIntoView((unsigned int)m_sel.cursorRow);
+    tellSelection();
+    if (m_activateOnClick)
+        activate(m_sel.cursorRow, NO_POINT, false);
 }
 
 bool TableWindow::onChar(char c, int) {

@@ -151,6 +151,9 @@ public:
     void updateScrollBars(bool relayout);
     void layoutChildren();
     void setCursorRow(int row, bool show);
+    // After a key moved the cursor: the selection rule of the modifiers, the
+    // cursor row in view, the listeners told.
+    void selectionUpdate(bool shift, bool ctrl);
     void tellSelection();
     void updateStatus();
     IObject* valueFor(unsigned int sourceIndex, IObject* row, unsigned int key);
