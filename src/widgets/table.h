@@ -104,6 +104,8 @@ public:
     virtual int getRowHeight() = 0;
     virtual int getHeaderHeight() = 0;
     virtual int getScrollPosition() = 0;
+    // The row area's height less the header, in whole rows.
+    virtual int getPageHeight() = 0;
     virtual ColumnEntries const& getColumns() = 0;
     // The row's band top (heading included) in content pixels.
     virtual int getRowTop(unsigned int row) = 0;

@@ -131,6 +131,7 @@ public:
     int getRowHeight() override { return m_rowHeight; }
     int getHeaderHeight() override { return m_headerHeight; }
     int getScrollPosition() override;
+    int getPageHeight() override { return pageHeight(); }
     ColumnEntries const& getColumns() override { return m_columns; }
     int getRowTop(unsigned int row) override { return m_rows.topOf(row); }
     unsigned int getRowHeightAt(unsigned int row) override;

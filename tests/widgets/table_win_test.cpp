@@ -20,6 +20,7 @@
 #include "fields/text_convertors.h"
 #include "link/connection.h"
 #include "link/link_test_util.h"
+#include "log_capture.h"
 #include "uik/flag.h"
 #include "uik/menu.h"
 #include "widgets/column_kinds.h"
@@ -318,6 +319,15 @@ TEST_F(TableWindowTest, ClicksSelectByTheRules) {
     click(rowPoint(2));
     EXPECT_EQ(std::vector<unsigned int>({k2}), selectedKeys());
     EXPECT_GE(selections->count, 5);
+    // Ctrl+Shift+click writes each column's title and 96-DPI width.
+    {
+        LogCapture log;
+        click(rowPoint(2), MK_CONTROL | MK_SHIFT);
+        std::vector<std::string> lines = log.lines();
+        ASSERT_EQ(table->getColumns().size(), lines.size());
+        EXPECT_EQ("Name=140", lines[4]);
+        EXPECT_EQ("Comment=100", lines.back());
+    }
     // A press in a category heading clears the selection, not the cursor.
     table->setShowCategories(true);
     wgui::pumpFor(20);
@@ -476,10 +486,17 @@ TEST_F(TableWindowTest, FollowsDeviceChangesAndVanishedObjects) {
     EXPECT_NE(key, table->getRowKey(5));
     // The vanished object's key stays selected: it counts in the status.
     EXPECT_EQ(1u, selectedKeys().size());
+    // Following the tail: with the last row in view, an added row is brought
+    // into view too.
+    table->setFollowTail(true);
+    table->scrollVertical(7, 0, 0);
     service->addObject("zz new", 5);
     pump();
     wgui::pumpFor(20);
     EXPECT_EQ(1000u, table->getRowCount());
+    unsigned int last = table->getRowCount() - 1;
+    EXPECT_GE(table->getRowTop(last), table->getScrollPosition());
+    EXPECT_LE(table->getRowTop(last + 1), table->getScrollPosition() + table->getPageHeight());
 }
 
 TEST_F(TableWindowTest, DetailModeLaysOutFieldsByName) {
