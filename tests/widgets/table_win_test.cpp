@@ -23,6 +23,7 @@
 #include "log_capture.h"
 #include "uik/flag.h"
 #include "uik/menu.h"
+#include "uik/tooltip.h"
 #include "widgets/column_kinds.h"
 #include "widgets/inline_comments.h"
 #include "widgets/status_bar.h"
@@ -451,6 +452,27 @@ TEST_F(TableWindowTest, ContextMenuShowsColumnsAndTheOwnersEntries) {
     wgui::postMouse(hwnd(), WM_RBUTTONUP, rowPoint(4));
     wgui::pumpFor(600);
     EXPECT_EQ(std::vector<unsigned int>({4096u}), hooks->commands);
+}
+
+TEST_F(TableWindowTest, TooltipsForCutTitlesAndHorizontalSteps) {
+    loadMap();
+    openTable(300, 300);
+    int headerY = table->getHeaderHeight() / 2;
+    int nameX = 1 + table->getColumns()[1]->widthPx + 10;
+    // "Name" fits its 140 px; squeezed to 20 px it does not.
+    EXPECT_EQ(nullptr, Reference<IWindow>(table->getTooltipWindow(Point(nameX, headerY))).get());
+    table->setColumnWidth(4, 20);
+    wgui::pumpFor(20);
+    Reference<IWindow> tip(table->getTooltipWindow(Point(nameX, headerY)));
+    ASSERT_TRUE(tip.get() != nullptr);
+    EXPECT_TRUE(tip->cast(ITooltipWindow::ID) != nullptr);
+    // The columns are wider than 300 px now that "Value" is 400 wide: line
+    // right moves by whole columns, and back.
+    table->setColumnWidth(5, 400);
+    wgui::pumpFor(20);
+    EXPECT_TRUE(table->scrollHorizontal(1, 0, 0));
+    EXPECT_TRUE(table->scrollHorizontal(0, 0, 0));
+    EXPECT_FALSE(table->scrollHorizontal(0, 0, 0)) << "nothing left of the first column";
 }
 
 TEST_F(TableWindowTest, InlineCommentsSwitchKeepingTheTopRow) {
