@@ -414,16 +414,25 @@ void TableWindow::setSortColumns(vector<unsigned int>& columns) {
     }
 }
 
-void TableWindow::recomputeHeadings() {
+unsigned int TableWindow::categoryOf(unsigned int row) {
     ColumnEntry* entry = primarySortColumn();
-    IColumn* column = entry ? entry->column.get() : nullptr;
-    unsigned int previous = 0;
-    for (unsigned int i = 0; i < m_rows.size(); ++i) {
+    if (!entry || !entry->column)
+        return NO_ROW_CATEGORY;
+    IObject* value = valueFor(entry->sourceIndex, m_rows.at(row).object, m_rows.keyAt(row));
+    return value ? entry->column->getCategory(value) : NO_ROW_CATEGORY;
+}
+
+void TableWindow::recomputeHeadings() {
+    bool grouped = m_showCategories && primarySortColumn();
+    unsigned int n = m_rows.size();
+    // The first row is compared with the last one, so that a table of one
+    // category shows no heading at all.
+    unsigned int previous = grouped && n ? categoryOf(n - 1) : 0;
+    for (unsigned int i = 0; i < n; ++i) {
         unsigned char heading = 0;
-        if (m_showCategories && column) {
-            IObject* value = valueFor(entry->sourceIndex, m_rows.at(i).object, m_rows.keyAt(i));
-            unsigned int category = value ? column->getCategory(value) : NO_ROW_CATEGORY;
-            if (i == 0 || category != previous)
+        if (grouped) {
+            unsigned int category = categoryOf(i);
+            if (category != previous)
                 heading = (unsigned char)(m_rowHeight + (i == 0 ? 2 : 5));
             previous = category;
         }
@@ -691,8 +700,11 @@ void TableWindow::removeSelectionListener(EventListener* listener) {
 }
 
 void TableWindow::addKeyBinding(unsigned int key, EventListener* listener, int tag) {
+    // A key already bound keeps its first binding.
+    if (m_keyBindings.contains(key))
+        return;
     TableKeyBinding binding = {tag, Reference<EventListener>(listener)};
-    m_keyBindings[key] = binding;
+    m_keyBindings.insert(key, binding);
 }
 
 void TableWindow::showKey(unsigned int key) {

@@ -162,6 +162,8 @@ public:
     void errorLinesOf(IObject* object, vector<string>& lines);
     unsigned int measureRow(IObject* object, unsigned int key);
     void measureAll();
+    // The primary sort column's category of the row (none without one).
+    unsigned int categoryOf(unsigned int row);
     void recomputeHeadings();
     void putRowAtTop(int row);
     TableEvent* makeTableEvent(int row, Point const& p, unsigned int key, bool doubleClick);

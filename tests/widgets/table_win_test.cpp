@@ -276,9 +276,12 @@ TEST_F(TableWindowTest, StartsWithTheIconColumnAndTheFirstSortKey) {
 }
 
 TEST_F(TableWindowTest, ShowsRowsWithCommentAndErrorLines) {
+    // Two names of another initial: a second category at the end.
+    service->addObject("apple", 1);
+    service->addObject("avocado", 2);
     loadMap();
     openTable();
-    ASSERT_EQ(1000u, table->getRowCount());
+    ASSERT_EQ(1002u, table->getRowCount());
     int rh = table->getRowHeight();
     // Remarked objects get a comment line and their error lines while
     // comments are not inline.
@@ -290,7 +293,16 @@ TEST_F(TableWindowTest, ShowsRowsWithCommentAndErrorLines) {
     }
     EXPECT_GT(taller, 100u);
     table->setShowCategories(true);
+    // Headings where the first letter changes, the first row compared with
+    // the last: above row 0 and above "apple"; "avocado" shares its group.
+    EXPECT_EQ(table->getRowTop(0) + rh + 2 + (int)table->getRowHeightAt(0), table->getRowTop(1));
+    EXPECT_EQ(table->getRowTop(1000) + rh + 5 + (int)table->getRowHeightAt(1000),
+              table->getRowTop(1001));
+    EXPECT_EQ(table->getRowTop(1001) + (int)table->getRowHeightAt(1001), table->getRowTop(1002));
     table->setColumnVisible(string("Value"), true);
+    // A selected row, and the Find text marked in cells and comment lines.
+    click(rowPoint(1));
+    table->find("obj2", false);
     wgui::pumpFor(30);
     shot("table-columns.png");
     // The row at a heading has no row; the band above it is the heading.
@@ -298,6 +310,7 @@ TEST_F(TableWindowTest, ShowsRowsWithCommentAndErrorLines) {
 }
 
 TEST_F(TableWindowTest, ClicksSelectByTheRules) {
+    service->addObject("apple", 1); // a second category
     loadMap();
     openTable();
     Reference<Recorder> selections(new Recorder);
