@@ -106,6 +106,16 @@ TEST_F(Rows, ReleaseNarrowsAnUnchangedMultiSelection) {
     EXPECT_EQ(".........x", selected(s));
 }
 
+TEST_F(Rows, SelectAllHonoursSingleSelection) {
+    TableSelection s(rows);
+    s.single = true;
+    s.selectAll();
+    EXPECT_EQ(0u, s.count());
+    s.single = false;
+    s.selectAll();
+    EXPECT_EQ("xxxxxxxxxx", selected(s));
+}
+
 TEST_F(Rows, SelectionSurvivesAReloadByKey) {
     TableSelection s(rows);
     s.press(3, false, false);
