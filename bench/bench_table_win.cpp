@@ -28,6 +28,8 @@ namespace {
 
 unsigned int const PATH[] = {24, 1, 0xFFFFFFFFu};
 double const MOST_RATIO = 1.25;
+int const WIDTH = 600;
+int const HEIGHT = 480;
 
 class Row : public IObject {
 public:
@@ -77,15 +79,18 @@ void* makeRow(kx::message const&) {
     return static_cast<IObject*>(new Row);
 }
 
+// A top window at a place of its own: the two tables are measured side by
+// side, neither covering the other.
 class Host : public IWindow {
 public:
+    explicit Host(int left) : m_left(left) {}
     void realize(IWindow*) override {
         static bool registered = false;
         if (!registered) {
             registered = true;
             createWindowClass("tablebench_host", CS_HREDRAW | CS_VREDRAW, nullptr, nullptr, 0, 0);
         }
-        getData()->bounds = Rect(Point(20, 20), Point(800, 600));
+        getData()->bounds = Rect(Point(m_left, 20), Point(WIDTH, HEIGHT));
         createWindow(nullptr, "tablebench_host", WS_POPUP | WS_CLIPCHILDREN, 0, nullptr);
     }
     bool isTopWindow() override { return true; }
@@ -93,6 +98,9 @@ public:
         if (IWindow* child = getChild(nullptr))
             child->setBounds(nullptr, getClientAreaBounds(), 0);
     }
+
+private:
+    int m_left;
 };
 
 void pumpMessages() {
@@ -121,7 +129,7 @@ struct Setup {
     Table* table = nullptr;
     double reloadSeconds = 0;
 
-    explicit Setup(unsigned int n) {
+    Setup(unsigned int n, int left) {
         map = createObjectMap(makeRow, PATH, true, 0);
         vector<pair<unsigned int, IObject*>> objects;
         objects.reserve(n);
@@ -150,7 +158,7 @@ struct Setup {
                              nullptr);
             destroy(m);
         }
-        host = new Host;
+        host = new Host(left);
         host->add(window);
         host->create(nullptr);
         ShowWindow(host->getHandle(), SW_SHOWNORMAL);
@@ -169,7 +177,7 @@ struct Setup {
         table->invalidate(false);
         UpdateWindow(table->getHandle());
     }
-    int last() { return table->getRowTop(table->getRowCount()) - 400; }
+    int last() { return table->getRowTop(table->getRowCount()) - table->getPageHeight(); }
 };
 
 struct Case {
@@ -209,39 +217,40 @@ std::vector<Case> cases() {
     };
 }
 
-std::vector<double> measure(Setup& setup, int repeats) {
-    std::vector<double> medians;
+// Each case runs on both tables in turn, so that both see the same load of
+// the machine; the answer is the two medians per case.
+void measure(Setup& large, Setup& small, int repeats, std::vector<double>& largeMedians,
+             std::vector<double>& smallMedians) {
     for (Case const& c : cases()) {
-        std::vector<double> times;
-        c.run(setup, 0); // warm
-        for (int i = 0; i < repeats; ++i)
-            times.push_back(seconds([&] { c.run(setup, i + 1); }));
+        std::vector<double> big, little;
+        c.run(large, 0); // warm
+        c.run(small, 0);
+        for (int i = 0; i < repeats; ++i) {
+            big.push_back(seconds([&] { c.run(large, i + 1); }));
+            little.push_back(seconds([&] { c.run(small, i + 1); }));
+        }
         pumpMessages();
-        medians.push_back(median(times));
+        largeMedians.push_back(median(big));
+        smallMedians.push_back(median(little));
     }
-    return medians;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     bool once = argc > 1 && strcmp(argv[1], "--once") == 0;
-    unsigned int big = once ? 20000 : 1000000, small = 1000;
+    unsigned int bigCount = once ? 20000 : 1000000, smallCount = 1000;
     int repeats = once ? 3 : 41;
     std::vector<double> large, little;
-    double reload = 0;
     {
-        Setup s(small);
-        little = measure(s, repeats);
-    }
-    {
-        Setup s(big);
-        large = measure(s, repeats);
-        reload = s.reloadSeconds;
+        Setup small(smallCount, 10);
+        Setup big(bigCount, 20 + WIDTH);
+        measure(big, small, repeats, large, little);
         // A reload of the same map again, now that the table is shown.
-        double again = seconds([&] { s.table->reload(); });
-        printf("table reload of %u rows: %.3f s (first %.3f s)\n", big, again, reload);
-        printf("SUMMARY\ttable reload of %u rows\t%.0f ms\t\t\t\t\n", big, again * 1000);
+        double again = seconds([&] { big.table->reload(); });
+        printf("table reload of %u rows: %.3f s (first %.3f s)\n", bigCount, again,
+               big.reloadSeconds);
+        printf("SUMMARY\ttable reload of %u rows\t%.0f ms\t\t\t\t\n", bigCount, again * 1000);
     }
     std::vector<Case> all = cases();
     bool ok = true;
@@ -249,11 +258,11 @@ int main(int argc, char** argv) {
         double ratio = little[i] > 0 ? large[i] / little[i] : 0;
         bool met = ratio <= MOST_RATIO;
         ok = ok && met;
-        printf("%-26s %u rows %.3f ms, %u rows %.3f ms, ratio %.2f\n", all[i].name, big,
-               large[i] * 1000, small, little[i] * 1000, ratio);
+        printf("%-26s %u rows %.3f ms, %u rows %.3f ms, ratio %.2f\n", all[i].name, bigCount,
+               large[i] * 1000, smallCount, little[i] * 1000, ratio);
         printf("SUMMARY\ttable %s, %u vs %u rows\t%.3f ms\t%.3f ms\t%.2fx\t<= %.2fx\t%s\n",
-               all[i].name, big, small, large[i] * 1000, little[i] * 1000, ratio, MOST_RATIO,
-               met ? "met" : "missed");
+               all[i].name, bigCount, smallCount, large[i] * 1000, little[i] * 1000, ratio,
+               MOST_RATIO, met ? "met" : "missed");
     }
     return 0;
 }

@@ -353,9 +353,13 @@ TEST_F(TableWindowTest, ClicksSelectByTheRules) {
     // Below the rows: a table of a few rows, clicked under the last one.
     table->setAcceptFunction(
         [](IObject* o, void*, void*) { return static_cast<Row*>(o)->value < 3; }, nullptr, nullptr);
+    Reference<StatusRecorder> status(new StatusRecorder);
+    table->setStatusText(status);
     table->reload();
     wgui::pumpFor(20);
     ASSERT_LT(table->getRowCount(), 10u);
+    // The rejected objects still count in the total.
+    EXPECT_EQ(std::to_string(table->getRowCount()) + " items out of 1001", status->last);
     click(rowPoint(0));
     int cursor = table->getCursorRow();
     click(Point(80, 380));
