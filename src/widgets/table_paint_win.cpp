@@ -183,7 +183,7 @@ void TableWindow::paintPass() {
             y -= scroll - m_rows.topOf((unsigned int)first);
             for (unsigned int row = (unsigned int)first; row < m_rows.size() && y < area.bottom;
                  ++row) {
-                RowEntry const& entry = m_rows.at(row);
+                RowEntry const entry = m_rows.at(row);
                 int band = (int)entry.height + entry.headingHeight;
                 Rect r(area.left, y, area.right, y + band);
                 if (dc->isRectVisible(r)) {
@@ -191,9 +191,10 @@ void TableWindow::paintPass() {
                     if (used != band && used > entry.headingHeight) {
                         grown += used - band;
                         m_rows.setHeight(row, (unsigned int)(used - entry.headingHeight));
+                        band = used;
                     }
                 }
-                y += (int)m_rows.at(row).height + m_rows.at(row).headingHeight;
+                y += band;
             }
         }
     }
