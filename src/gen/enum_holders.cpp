@@ -11,6 +11,7 @@
 #include "gen/enum_kinds.h"
 #include "gen/jsnode.h"
 #include "gen/predicate.h"
+#include "gen/predicate_kinds.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -180,7 +181,15 @@ CEnum* cenum(unsigned int const* path) {
 }
 
 CEnum* cenum(mapfilter const& spec) {
-    return new CFilteredMapEnum(spec.path, spec.pred);
+    // The list tests the table's objects: a predicate that reads another
+    // kind of value ("bool", "string" ...) would read an object as that
+    // value, so it never holds instead.
+    Predicate* pred = spec.pred;
+    if (pred && pred->reads() != PRED_ANY && pred->reads() != PRED_OBJECT) {
+        delete pred;
+        pred = makeNeverPredicate();
+    }
+    return new CFilteredMapEnum(spec.path, pred);
 }
 
 CEnum* cenum(defenum const& spec) {

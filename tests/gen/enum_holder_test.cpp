@@ -306,6 +306,11 @@ TEST_F(DeviceTables, FilteredListsOfferWhatThePredicatePasses) {
     std::unique_ptr<CEnum> none =
         holderOf("{type:'dynamic',path:[0,12,1,2],pred:{type:'bool',value:0}}");
     EXPECT_EQ(describe(none->getEnum()), "");
+    // A predicate of another value than an object would read each object as
+    // that value: it never holds.
+    std::unique_ptr<CEnum> text =
+        holderOf("{type:'dynamic',path:[0,12,1,2],pred:{type:'string',value:'eth0'}}");
+    EXPECT_EQ(describe(text->getEnum()), "");
     map->close();
 }
 

@@ -2,7 +2,9 @@
 // postfixes, the text and multi-value bases, slots that need no key, and
 // the concatenation slot's text.
 #include "fields/filter.h"
+#include "fields/convertor.h"
 #include "gen/ctype.h"
+#include "gen/object_type_convertor.h"
 #include "gen/slot_concat.h"
 #include "gen/slot_multi.h"
 #include "log_capture.h"
@@ -205,6 +207,31 @@ TEST(SlotAnswers, SlotsByIndexTakeTheLaterOfTwoWithOneIndex) {
     for (unsigned int i = 4; i < slots.size(); ++i)
         EXPECT_EQ(slots[i], nullptr) << "an owned part is never placed";
     type->release();
+}
+
+TEST(ObjectTypeConvertor, NamesEachObjectByItsTypesTitle) {
+    std::unique_ptr<CType> address(ctype()), route(ctype());
+    address->title("Address");
+    route->title("Route");
+    ASSERT_TRUE(address->realize());
+    ASSERT_TRUE(route->realize());
+    IObject* a = address->create();
+    IObject* r = route->create();
+    a->addRef();
+    r->addRef();
+    Reference<IConvertor> convertor(objectTypeConvertor());
+    EXPECT_EQ(convertor->toString(a), string("Address"));
+    EXPECT_EQ(convertor->toString(r), string("Route"));
+    EXPECT_TRUE(convertor->less(a, r));
+    EXPECT_FALSE(convertor->less(r, a));
+    EXPECT_FALSE(convertor->isValid(string("Address")));
+    EXPECT_TRUE(convertor->hasValue(a));
+    EXPECT_EQ(convertor->category(a), NO_CATEGORY);
+    EXPECT_EQ(convertor->describe(), string());
+    a->release();
+    r->release();
+    address->release();
+    route->release();
 }
 
 } // namespace
