@@ -119,9 +119,12 @@ void* TableWindow::cast(unsigned int id) {
 
 void TableWindow::realize(IWindow* parent) {
     createCanvas(parent, (int)(WS_CHILD | WS_CLIPCHILDREN), 0, true, nullptr);
+    if (m_drop.moveListener || m_drop.pasteHooks)
+        registerAsDropTarget();
 }
 
 void TableWindow::destroyed() {
+    unregisterAsDropTarget();
     releaseHooks();
     m_sources.clear();
     m_sortKeys.clear();
