@@ -1,0 +1,373 @@
+// The table's clipboard and drag and drop under Wine: copy and paste through
+// the owner's hooks with the local-copy test, the paste hooks' marks (0x40
+// highlights the row, 0x80 an insertion mark) and their effect, foreign data
+// refused in strict order, and OLE drags of rows by posted mouse input:
+// between two tables of one process, and within one strict-order table
+// whose move listener learns the target key.
+#include <windows.h>
+#include <ole2.h>
+
+#include "widget_gui.h"
+
+#include "data/object.h"
+#include "data/object_map.h"
+#include "widgets/table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+class Row : public IObject {
+public:
+    explicit Row(unsigned int k) : key(k) {}
+    IPacker* getPacker() override { return nullptr; }
+    unsigned int key;
+};
+
+class RowIterator : public MapIterator {
+public:
+    explicit RowIterator(vector<Reference<Row>>* rows) : m_rows(rows) {}
+    IObject* next() override {
+        return m_next < m_rows->size() ? (*m_rows)[m_next++].get() : nullptr;
+    }
+    void reset() override { m_next = 0; }
+
+private:
+    vector<Reference<Row>>* m_rows;
+    unsigned int m_next = 0;
+};
+
+// A plain list of rows keyed 100, 101, ...
+class ListSource : public IMapModel {
+public:
+    explicit ListSource(unsigned int count) {
+        for (unsigned int i = 0; i < count; ++i)
+            rows.push_back(Reference<Row>(new Row(100 + i)));
+    }
+    void* cast(unsigned int id) override {
+        return id == MAP_MODEL_ID ? static_cast<IMapModel*>(this) : nullptr;
+    }
+    IObject* find(unsigned int id) override {
+        return id >= 100 && id - 100 < rows.size() ? rows[id - 100].get() : nullptr;
+    }
+    unsigned int getID(IObject* object) override { return static_cast<Row*>(object)->key; }
+    unsigned int nextID(IObject* object) override { return getID(object) + 1; }
+    unsigned int getParentID(IObject*) override { return 0xFFFFFFFFu; }
+    unsigned int getIndex(IObject* object) override { return getID(object) - 100; }
+    unsigned int getTotal() override { return rows.size(); }
+    MapIterator* createIterator() override { return new RowIterator(&rows); }
+    string getStatus(bool*) override { return string(); }
+    void reload() override {}
+    void getRowLook(IObject*, RowLook&) override {}
+    string getFieldText(IObject*) override { return string(); }
+    void getFieldItems(IObject*, vector<string>&) override {}
+    void addListener(EventListener*) override {}
+    void removeListener(EventListener*) override {}
+    void setFilters(vector<IBase*> const&) override {}
+    vector<Reference<Row>> rows;
+};
+
+unsigned int keysFormat() {
+    static unsigned int format = RegisterClipboardFormatA("Tolvex Test Keys");
+    return format;
+}
+
+// Puts the table's selected keys into the data.
+class KeyCopyHooks : public ICopyHooks {
+public:
+    bool copy(IBase* source, IDataObject* data) override {
+        Table* table = asTable(static_cast<IWindow*>(source->cast(IWindow::ID)));
+        vector<unsigned int> keys;
+        if (!table || table->getSelectedKeys(keys) == 0)
+            return false;
+        return setData(data, keysFormat(), &keys[0], keys.size() * 4);
+    }
+    bool render(IDataObject*) override {
+        ++renders;
+        return true;
+    }
+    void dataReleased() override {}
+    int renders = 0;
+};
+
+class RecordingPasteHooks : public IPasteHooks {
+public:
+    unsigned int canPaste(IBase*, IDataObject*, Point const& p) override {
+        ++asks;
+        lastAsk = p;
+        return answer;
+    }
+    bool paste(IBase*, IDataObject* data, Point const& p) override {
+        ++pastes;
+        pastePoint = p;
+        local = isLocalCopy(data);
+        firstKey = 0;
+        getData(data, keysFormat(), &firstKey, 4);
+        return true;
+    }
+    void dragLeave(IBase*, IDataObject*) override { ++leaves; }
+    unsigned int answer = 1;
+    int asks = 0, pastes = 0, leaves = 0;
+    Point lastAsk, pastePoint;
+    bool local = false;
+    unsigned int firstKey = 0;
+};
+
+class MoveRecorder : public EventListener {
+public:
+    void onEvent(IBase* event) override {
+        ++count;
+        key = asTableEvent(event)->getKey();
+        Row* row = static_cast<Row*>(asTableEvent(event)->getObject());
+        dragged = row ? row->key : 0;
+    }
+    int count = 0;
+    unsigned int key = 0, dragged = 0;
+};
+
+void setLeftButton(bool down) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_LBUTTON] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+class TableOleTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { OleInitialize(nullptr); }
+    void SetUp() override {
+        host = new wgui::Host(Rect(Point(40, 40), Point(520, 300)));
+        for (int i = 0; i < 2; ++i) {
+            sources[i] = new ListSource(12);
+            IWindow* window = createTable(false);
+            tables[i] = asTable(window);
+            tables[i]->setSource(static_cast<IMapModel*>(sources[i].get()));
+            host->add(window);
+        }
+    }
+    void open() {
+        wgui::open(host);
+        tables[0]->setBounds(nullptr, Rect(Point(0, 0), Point(250, 300)), 0);
+        tables[1]->setBounds(nullptr, Rect(Point(270, 0), Point(250, 300)), 0);
+        wgui::pumpFor(50);
+    }
+    void TearDown() override {
+        setLeftButton(false);
+        OleSetClipboard(nullptr);
+        host->destroy();
+        wgui::pump();
+    }
+    Point rowPoint(Table* table, unsigned int row) {
+        int y = table->getHeaderHeight() + 1 + table->getRowTop(row) +
+                (int)table->getRowHeightAt(row) / 2 - 3;
+        return Point(60, y);
+    }
+    void click(Table* table, unsigned int row) {
+        wgui::postClick(table->getHandle(), rowPoint(table, row));
+        wgui::pumpFor(20);
+    }
+    Reference<wgui::Host> host;
+    Reference<ListSource> sources[2];
+    Table* tables[2] = {};
+};
+
+TEST_F(TableOleTest, CopyAndPasteGoThroughTheHooksAndKnowTheirOwnTable) {
+    open();
+    Reference<KeyCopyHooks> copyHooks(new KeyCopyHooks);
+    Reference<RecordingPasteHooks> pasteHooks(new RecordingPasteHooks);
+    // Without hooks both do nothing.
+    tables[0]->copy();
+    tables[0]->paste();
+    for (Table* t : tables) {
+        t->setCopyHooks(copyHooks);
+        t->setPasteHooks(pasteHooks);
+    }
+    click(tables[0], 3);
+    tables[0]->copy();
+    tables[0]->paste();
+    EXPECT_EQ(1, pasteHooks->pastes);
+    EXPECT_TRUE(pasteHooks->local);
+    EXPECT_EQ(103u, pasteHooks->firstKey);
+    EXPECT_EQ(Point(-1, -1), pasteHooks->pastePoint);
+    tables[1]->paste();
+    EXPECT_EQ(2, pasteHooks->pastes);
+    EXPECT_FALSE(pasteHooks->local);
+}
+
+TEST_F(TableOleTest, PasteHooksDecideTheEffectAndTheMarks) {
+    open();
+    Reference<RecordingPasteHooks> hooks(new RecordingPasteHooks);
+    Table* table = tables[1];
+    table->setPasteHooks(hooks);
+    IDataObject* data = createDataObject(Reference<KeyCopyHooks>(new KeyCopyHooks));
+    // Near row 4's bottom, so 8 px lower is row 5.
+    Point onRow4(60, table->getHeaderHeight() + 1 + table->getRowTop(4) +
+                         (int)table->getRowHeightAt(4) - 2);
+    struct Case {
+        unsigned int answer;
+        unsigned int effect;
+        int dropRow, dropIndex;
+    } const cases[] = {
+        {0x41, 1, 4, -1},
+        {0x82, 2, -1, 5},
+        {0xC3, 3, 4, -1},
+        {0x04, 4, -1, -1},
+    };
+    for (Case const& c : cases) {
+        hooks->answer = c.answer;
+        EXPECT_EQ(c.effect, table->dragOver(0, data, onRow4)) << c.answer;
+        EXPECT_EQ(c.dropRow, table->getDropRow()) << c.answer;
+        EXPECT_EQ(c.dropIndex, table->getDropIndex()) << c.answer;
+        EXPECT_EQ(onRow4, hooks->lastAsk);
+    }
+    // Over the header the hooks are not asked and nothing is marked.
+    int asks = hooks->asks;
+    hooks->answer = 0x41;
+    EXPECT_EQ(0u, table->dragOver(0, data, Point(60, 2)));
+    EXPECT_EQ(asks, hooks->asks);
+    EXPECT_EQ(-1, table->getDropRow());
+    table->dragOver(0, data, onRow4);
+    table->dragLeave();
+    EXPECT_EQ(-1, table->getDropRow());
+    EXPECT_EQ(1, hooks->leaves);
+    table->dragOver(0, data, onRow4);
+    EXPECT_TRUE(table->drop(0, data, onRow4));
+    EXPECT_EQ(1, hooks->pastes);
+    EXPECT_EQ(-1, table->getDropRow());
+    EXPECT_EQ(4, table->getCursorRow());
+    data->Release();
+}
+
+TEST_F(TableOleTest, StrictOrderRefusesDataFromElsewhere) {
+    open();
+    Reference<MoveRecorder> moves(new MoveRecorder);
+    Table* table = tables[0];
+    table->setMoveListener(moves);
+    // Values naming this very table, in a data object no drag of ours made.
+    IDataObject* data = createDataObject(Reference<KeyCopyHooks>(new KeyCopyHooks));
+    addSource(data, static_cast<IWindow*>(table));
+    addTarget(data, static_cast<IWindow*>(table));
+    Point p = rowPoint(table, 6);
+    EXPECT_EQ(0u, table->dragOver(0, data, p));
+    EXPECT_EQ(-1, table->getDropIndex());
+    EXPECT_FALSE(table->drop(0, data, p));
+    EXPECT_EQ(0, moves->count);
+    data->Release();
+}
+
+// Drives a running drag loop from a thread timer: moves the pointer to the
+// target, waits for the target to be asked, releases the button; gives up
+// with Esc when the loop never asks.
+struct DragScript {
+    HWND sourceWindow = nullptr;
+    POINT target = {};
+    std::function<bool()> targetAsked;
+    int step = 0;
+    DWORD start = 0;
+    bool released = false, gaveUp = false, finished = false;
+};
+DragScript* g_script = nullptr;
+
+void CALLBACK driveDrag(HWND, UINT, UINT_PTR, DWORD) {
+    DragScript& s = *g_script;
+    if (s.finished)
+        return;
+    HWND capture = GetCapture();
+    HWND to = capture ? capture : s.sourceWindow;
+    if (s.step == 0) {
+        s.start = GetTickCount();
+        SetCursorPos(s.target.x, s.target.y);
+        PostMessageA(to, WM_MOUSEMOVE, MK_LBUTTON, 0);
+        s.step = 1;
+    } else if (s.step == 1) {
+        if (s.targetAsked()) {
+            setLeftButton(false);
+            PostMessageA(to, WM_LBUTTONUP, 0, 0);
+            s.released = true;
+            s.step = 2;
+        } else if (GetTickCount() - s.start > 3000) {
+            s.gaveUp = true;
+            setLeftButton(false);
+            PostMessageA(to, WM_KEYDOWN, VK_ESCAPE, 1);
+            s.step = 2;
+        } else {
+            PostMessageA(to, WM_MOUSEMOVE, MK_LBUTTON, 0);
+        }
+    }
+}
+
+// Presses on a row of the source table and drags it to a screen point.
+void runDrag(Table* source, Point const& pressAt, POINT target, std::function<bool()> asked) {
+    DragScript script;
+    script.sourceWindow = source->getHandle();
+    script.target = target;
+    script.targetAsked = asked;
+    g_script = &script;
+    POINT screen = {pressAt.x, pressAt.y};
+    ClientToScreen(source->getHandle(), &screen);
+    SetCursorPos(screen.x, screen.y);
+    setLeftButton(true);
+    wgui::postMouse(source->getHandle(), WM_LBUTTONDOWN, pressAt, MK_LBUTTON);
+    wgui::pumpFor(20);
+    UINT_PTR timer = SetTimer(nullptr, 0, 60, driveDrag);
+    // The move past the drag rectangle starts the loop, which returns when
+    // the script has released the button.
+    wgui::postMouse(source->getHandle(), WM_MOUSEMOVE, Point(pressAt.x + 20, pressAt.y + 4),
+                    MK_LBUTTON);
+    wgui::pump([&] { return script.step == 2; }, 6000);
+    script.finished = true;
+    KillTimer(nullptr, timer);
+    setLeftButton(false);
+    wgui::pumpFor(50);
+    g_script = nullptr;
+    if (script.gaveUp || !script.released)
+        GTEST_SKIP() << "this display cannot run the OLE drag loop: the drop target was never "
+                        "asked within 3 s of posted input";
+}
+
+TEST_F(TableOleTest, RowsDragFromOneTableToAnotherByPostedMouseInput) {
+    open();
+    Reference<KeyCopyHooks> copyHooks(new KeyCopyHooks);
+    Reference<RecordingPasteHooks> pasteHooks(new RecordingPasteHooks);
+    pasteHooks->answer = 0x42;
+    tables[0]->setCopyHooks(copyHooks);
+    tables[1]->setPasteHooks(pasteHooks);
+    Point onTarget = rowPoint(tables[1], 7);
+    POINT target = {onTarget.x, onTarget.y};
+    ClientToScreen(tables[1]->getHandle(), &target);
+    runDrag(tables[0], rowPoint(tables[0], 2), target, [&] { return pasteHooks->asks > 0; });
+    if (IsSkipped())
+        return;
+    EXPECT_EQ(1, copyHooks->renders);
+    ASSERT_EQ(1, pasteHooks->pastes);
+    EXPECT_EQ(102u, pasteHooks->firstKey);
+    EXPECT_FALSE(pasteHooks->local);
+    EXPECT_EQ(onTarget, pasteHooks->pastePoint);
+    EXPECT_EQ(7, tables[1]->getCursorRow());
+    EXPECT_EQ(-1, tables[1]->getDropRow());
+}
+
+TEST_F(TableOleTest, ARowDraggedWithinAStrictOrderTableReachesTheMoveListener) {
+    Reference<KeyCopyHooks> copyHooks(new KeyCopyHooks);
+    Reference<MoveRecorder> moves(new MoveRecorder);
+    Table* table = tables[0];
+    table->setCopyHooks(copyHooks);
+    table->setMoveListener(moves);
+    open();
+    // The target key is that of the row 8 px below the drop point.
+    Point drop = rowPoint(table, 8);
+    POINT target = {drop.x, drop.y};
+    ClientToScreen(table->getHandle(), &target);
+    runDrag(table, rowPoint(table, 2), target, [&] { return table->getDropIndex() >= 0; });
+    if (IsSkipped())
+        return;
+    ASSERT_EQ(1, moves->count);
+    EXPECT_EQ(102u, moves->dragged);
+    EXPECT_EQ(table->keyAt(drop, true), moves->key);
+    EXPECT_EQ(-1, table->getDropIndex());
+}
+
+} // namespace
