@@ -11,6 +11,8 @@
 
 #include "data/object.h"
 #include "data/object_map.h"
+#include "uik/dc.h"
+#include "uik/gdi.h"
 #include "widgets/table.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +258,63 @@ TEST_F(TableOleTest, StrictOrderRefusesDataFromElsewhere) {
     EXPECT_FALSE(table->drop(0, data, p));
     EXPECT_EQ(0, moves->count);
     data->Release();
+}
+
+// Records what the table asks of the drag image and paints into a bitmap.
+class RecordingDragContext : public IDragContext {
+public:
+    IDC* beginDragImage(Rect const& r, Point const& offset, Color const& key) override {
+        rect = r;
+        pointerOffset = offset;
+        colorKey = key;
+        Reference<IDC> screen(createScreenDC());
+        IDC* memory = screen->createCompatibleDC();
+        bitmap = createBitmap(CreateCompatibleBitmap(screen->getHandle(), r.width(), r.height()));
+        memory->selectBitmap(bitmap);
+        return memory;
+    }
+    COLORREF pixel(int x, int y) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap->getHandle());
+        COLORREF c = GetPixel(dc, x, y);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return c;
+    }
+    Rect rect;
+    Point pointerOffset;
+    Color colorKey;
+    Reference<IBitmap> bitmap;
+};
+
+TEST_F(TableOleTest, TheDragImageShowsTheSelectedRowsInView) {
+    open();
+    Table* table = tables[0];
+    Reference<RecordingDragContext> none(new RecordingDragContext);
+    EXPECT_FALSE(table->createDragImage(none, rowPoint(table, 2)));
+    click(table, 2);
+    wgui::postMouse(table->getHandle(), WM_LBUTTONDOWN, rowPoint(table, 4),
+                    MK_LBUTTON | MK_CONTROL);
+    wgui::postMouse(table->getHandle(), WM_LBUTTONUP, rowPoint(table, 4), MK_CONTROL);
+    wgui::pumpFor(20);
+    ASSERT_TRUE(table->hasSelection());
+    Reference<RecordingDragContext> context(new RecordingDragContext);
+    Point p = rowPoint(table, 2);
+    ASSERT_TRUE(table->createDragImage(context, p));
+    int rowHeight = (int)table->getRowHeightAt(4);
+    EXPECT_EQ(table->getRowTop(4) - table->getRowTop(2) + rowHeight + 7, context->rect.height());
+    EXPECT_EQ(p.x + 200 < 248 ? p.x + 200 : 248, context->rect.width());
+    EXPECT_EQ(Color(SysColor(COLOR_WINDOW)), context->colorKey);
+    // The pointer sits over the first dragged row, 7 px below the image top.
+    int inRow = p.y - (table->getHeaderHeight() + table->getRowTop(2));
+    EXPECT_EQ(inRow + 7, context->pointerOffset.y);
+    // Both selected rows, one below the other, in the darker selection blue;
+    // the unselected row 3 between them is left out.
+    COLORREF blue = RGB(157, 192, 234);
+    Color dark = Color(blue).brightness(80);
+    EXPECT_EQ(dark.value(), context->pixel(12, 7 + rowHeight / 2));
+    EXPECT_EQ(dark.value(), context->pixel(12, 7 + rowHeight + rowHeight / 2));
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), context->pixel(12, 3));
 }
 
 // Drives a running drag loop from a thread timer: moves the pointer to the
