@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -85,7 +86,15 @@ public:
         vector<unsigned int> keys;
         if (!table || table->getSelectedKeys(keys) == 0)
             return false;
+        if (keep && !kept) {
+            kept = data;
+            kept->AddRef();
+        }
         return setData(data, keysFormat(), &keys[0], keys.size() * 4);
+    }
+    ~KeyCopyHooks() override {
+        if (kept)
+            kept->Release();
     }
     bool render(IDataObject*) override {
         ++renders;
@@ -93,13 +102,17 @@ public:
     }
     void dataReleased() override {}
     int renders = 0;
+    // Keeps the first data object it filled, for a look after the drag.
+    bool keep = false;
+    IDataObject* kept = nullptr;
 };
 
 class RecordingPasteHooks : public IPasteHooks {
 public:
-    unsigned int canPaste(IBase*, IDataObject*, Point const& p) override {
+    unsigned int canPaste(IBase*, IDataObject* data, Point const& p) override {
         ++asks;
         lastAsk = p;
+        localSeen = localSeen || isLocalCopy(data);
         return answer;
     }
     bool paste(IBase*, IDataObject* data, Point const& p) override {
@@ -114,7 +127,7 @@ public:
     unsigned int answer = 1;
     int asks = 0, pastes = 0, leaves = 0;
     Point lastAsk, pastePoint;
-    bool local = false;
+    bool local = false, localSeen = false;
     unsigned int firstKey = 0;
 };
 
@@ -317,74 +330,87 @@ TEST_F(TableOleTest, TheDragImageShowsTheSelectedRowsInView) {
     EXPECT_EQ(GetSysColor(COLOR_WINDOW), context->pixel(12, 3));
 }
 
-// Drives a running drag loop from a thread timer: moves the pointer to the
-// target, waits for the target to be asked, releases the button; gives up
-// with Esc when the loop never asks.
+// Drives a running drag loop from a thread timer: moves the pointer to each
+// waypoint in turn and waits there until its condition holds, then releases
+// the button (or presses Esc); gives up with Esc when a condition does not
+// come within 3 s.
+struct Waypoint {
+    POINT at;
+    std::function<bool()> reached;
+};
 struct DragScript {
     HWND sourceWindow = nullptr;
-    POINT target = {};
-    std::function<bool()> targetAsked;
-    int step = 0;
+    std::vector<Waypoint> waypoints;
+    bool escapeAtEnd = false;
+    size_t next = 0;
+    bool moving = false, done = false, gaveUp = false;
     DWORD start = 0;
-    bool released = false, gaveUp = false, finished = false;
 };
 DragScript* g_script = nullptr;
 
 void CALLBACK driveDrag(HWND, UINT, UINT_PTR, DWORD) {
-    DragScript& s = *g_script;
-    if (s.finished)
+    if (!g_script || g_script->done)
         return;
+    DragScript& s = *g_script;
     HWND capture = GetCapture();
     HWND to = capture ? capture : s.sourceWindow;
-    if (s.step == 0) {
-        s.start = GetTickCount();
-        SetCursorPos(s.target.x, s.target.y);
-        PostMessageA(to, WM_MOUSEMOVE, MK_LBUTTON, 0);
-        s.step = 1;
-    } else if (s.step == 1) {
-        if (s.targetAsked()) {
+    if (!s.moving && s.next == s.waypoints.size()) {
+        if (!s.escapeAtEnd)
             setLeftButton(false);
-            PostMessageA(to, WM_LBUTTONUP, 0, 0);
-            s.released = true;
-            s.step = 2;
-        } else if (GetTickCount() - s.start > 3000) {
-            s.gaveUp = true;
-            setLeftButton(false);
-            PostMessageA(to, WM_KEYDOWN, VK_ESCAPE, 1);
-            s.step = 2;
-        } else {
-            PostMessageA(to, WM_MOUSEMOVE, MK_LBUTTON, 0);
-        }
+        PostMessageA(to, s.escapeAtEnd ? WM_KEYDOWN : WM_LBUTTONUP, s.escapeAtEnd ? VK_ESCAPE : 0,
+                     s.escapeAtEnd ? 1 : 0);
+        s.done = true;
+        return;
     }
+    Waypoint& w = s.waypoints[s.next];
+    if (!s.moving) {
+        s.start = GetTickCount();
+        SetCursorPos(w.at.x, w.at.y);
+        s.moving = true;
+    } else if (w.reached()) {
+        ++s.next;
+        s.moving = false;
+        return;
+    } else if (GetTickCount() - s.start > 3000) {
+        s.gaveUp = s.done = true;
+        PostMessageA(to, WM_KEYDOWN, VK_ESCAPE, 1);
+        return;
+    }
+    PostMessageA(to, WM_MOUSEMOVE, MK_LBUTTON, 0);
 }
 
-// Presses on a row of the source table and drags it to a screen point.
-void runDrag(Table* source, Point const& pressAt, POINT target, std::function<bool()> asked) {
+POINT screenPoint(IWindow* window, Point const& p) {
+    POINT screen = {p.x, p.y};
+    ClientToScreen(window->getHandle(), &screen);
+    return screen;
+}
+
+// Presses on a row of the source table and drags it along the waypoints.
+void runDrag(Table* source, Point const& pressAt, std::vector<Waypoint> const& waypoints,
+             bool escapeAtEnd = false) {
     DragScript script;
     script.sourceWindow = source->getHandle();
-    script.target = target;
-    script.targetAsked = asked;
+    script.waypoints = waypoints;
+    script.escapeAtEnd = escapeAtEnd;
     g_script = &script;
-    POINT screen = {pressAt.x, pressAt.y};
-    ClientToScreen(source->getHandle(), &screen);
+    POINT screen = screenPoint(source, pressAt);
     SetCursorPos(screen.x, screen.y);
     setLeftButton(true);
     wgui::postMouse(source->getHandle(), WM_LBUTTONDOWN, pressAt, MK_LBUTTON);
     wgui::pumpFor(20);
     UINT_PTR timer = SetTimer(nullptr, 0, 60, driveDrag);
-    // The move past the drag rectangle starts the loop, which returns when
-    // the script has released the button.
+    // The move past the drag rectangle starts the loop, which returns once
+    // the script has ended it.
     wgui::postMouse(source->getHandle(), WM_MOUSEMOVE, Point(pressAt.x + 20, pressAt.y + 4),
                     MK_LBUTTON);
-    wgui::pump([&] { return script.step == 2; }, 6000);
-    script.finished = true;
+    wgui::pump([&] { return script.done; }, 6000 * (int)(waypoints.size() + 1));
     KillTimer(nullptr, timer);
     setLeftButton(false);
     wgui::pumpFor(50);
     g_script = nullptr;
-    if (script.gaveUp || !script.released)
-        GTEST_SKIP() << "this display cannot run the OLE drag loop: the drop target was never "
-                        "asked within 3 s of posted input";
+    if (script.gaveUp || !script.done)
+        GTEST_SKIP() << "this display cannot run the OLE drag loop: a drop target was not "
+                        "reached within 3 s of posted input";
 }
 
 TEST_F(TableOleTest, RowsDragFromOneTableToAnotherByPostedMouseInput) {
@@ -395,9 +421,8 @@ TEST_F(TableOleTest, RowsDragFromOneTableToAnotherByPostedMouseInput) {
     tables[0]->setCopyHooks(copyHooks);
     tables[1]->setPasteHooks(pasteHooks);
     Point onTarget = rowPoint(tables[1], 7);
-    POINT target = {onTarget.x, onTarget.y};
-    ClientToScreen(tables[1]->getHandle(), &target);
-    runDrag(tables[0], rowPoint(tables[0], 2), target, [&] { return pasteHooks->asks > 0; });
+    runDrag(tables[0], rowPoint(tables[0], 2),
+            {{screenPoint(tables[1], onTarget), [&] { return pasteHooks->asks > 0; }}});
     if (IsSkipped())
         return;
     EXPECT_EQ(1, copyHooks->renders);
@@ -418,15 +443,39 @@ TEST_F(TableOleTest, ARowDraggedWithinAStrictOrderTableReachesTheMoveListener) {
     open();
     // The target key is that of the row 8 px below the drop point.
     Point drop = rowPoint(table, 8);
-    POINT target = {drop.x, drop.y};
-    ClientToScreen(table->getHandle(), &target);
-    runDrag(table, rowPoint(table, 2), target, [&] { return table->getDropIndex() >= 0; });
+    runDrag(table, rowPoint(table, 2),
+            {{screenPoint(table, drop), [&] { return table->getDropIndex() >= 0; }}});
     if (IsSkipped())
         return;
     ASSERT_EQ(1, moves->count);
     EXPECT_EQ(102u, moves->dragged);
     EXPECT_EQ(table->keyAt(drop, true), moves->key);
     EXPECT_EQ(-1, table->getDropIndex());
+}
+
+TEST_F(TableOleTest, ADragThatLeavesClearsItsTargetAndEscCancelsIt) {
+    open();
+    Reference<KeyCopyHooks> copyHooks(new KeyCopyHooks);
+    copyHooks->keep = true;
+    Reference<RecordingPasteHooks> pasteHooks(new RecordingPasteHooks);
+    pasteHooks->answer = 2;
+    Table* table = tables[0];
+    table->setCopyHooks(copyHooks);
+    table->setPasteHooks(pasteHooks);
+    POINT gap = screenPoint(host, Point(260, 150));
+    runDrag(table, rowPoint(table, 2),
+            {{screenPoint(table, rowPoint(table, 6)), [&] { return pasteHooks->localSeen; }},
+             {gap, [&] { return pasteHooks->leaves > 0; }}},
+            true);
+    if (IsSkipped())
+        return;
+    EXPECT_EQ(1, pasteHooks->leaves);
+    EXPECT_EQ(0, pasteHooks->pastes);
+    EXPECT_EQ(0, copyHooks->renders);
+    ASSERT_TRUE(copyHooks->kept);
+    unsigned int target = 0xFFFFFFFFu;
+    EXPECT_TRUE(getData(copyHooks->kept, dataTargetFormat(), &target, 4));
+    EXPECT_EQ(0u, target);
 }
 
 } // namespace
