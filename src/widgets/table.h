@@ -101,10 +101,6 @@ public:
     virtual void setPasteHooks(IPasteHooks* hooks) = 0;
     virtual void copy() = 0;
     virtual void paste() = 0;
-    // Told with a TableEvent (the dragged row, the target key or -1 for the
-    // end) when rows are dropped at a new place; turns strict order on.
-    virtual void setMoveListener(EventListener* listener) = 0;
-    virtual void removeMoveListener(EventListener* listener) = 0;
     // The drop-target side: an effect word (bits 0-2 the OLE effect, 0x40
     // highlight the row under the pointer, 0x80 an insertion mark), the drop
     // and the leave.

@@ -47,19 +47,6 @@ void TableWindow::paste() {
         pasteFromClipboard(static_cast<Table*>(this), m_drop.pasteHooks);
 }
 
-void TableWindow::setMoveListener(EventListener* listener) {
-    m_drop.moveListener = listener;
-    if (!m_drop.pasteHooks && isRealized())
-        registerAsDropTarget();
-    m_strictOrder = true;
-}
-
-void TableWindow::removeMoveListener(EventListener* listener) {
-    if (m_drop.moveListener.get() == listener)
-        m_drop.moveListener = nullptr;
-    m_strictOrder = false;
-}
-
 void TableWindow::registerAsDropTarget() {
     if (!m_drop.registered)
         m_drop.registered =
@@ -250,8 +237,8 @@ bool TableWindow::drop(int, IDataObject* data, Point const& p) {
     if (!m_strictOrder || !isLocalCopy(data))
         return false;
     unsigned int target = keyAt(p, true);
-    if (m_drop.moveListener) {
-        Reference<EventListener> listener(m_drop.moveListener);
+    if (m_moveListener) {
+        Reference<EventListener> listener(m_moveListener);
         Reference<IBase> event(makeTableEvent(m_sel.anchorRow, p, target, false));
         listener->onEvent(event);
     }

@@ -13,7 +13,6 @@
 struct TableDrop {
     Reference<ICopyHooks> copyHooks;
     Reference<IPasteHooks> pasteHooks;
-    Reference<EventListener> moveListener;
     // The row highlighted as the drop target, and the insertion index
     // (0 .. row count) of the mark between rows; -1 when none.
     int dropRow = -1;

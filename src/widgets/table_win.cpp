@@ -119,7 +119,7 @@ void* TableWindow::cast(unsigned int id) {
 
 void TableWindow::realize(IWindow* parent) {
     createCanvas(parent, (int)(WS_CHILD | WS_CLIPCHILDREN), 0, true, nullptr);
-    if (m_drop.moveListener || m_drop.pasteHooks)
+    if (m_moveListener || m_drop.pasteHooks)
         registerAsDropTarget();
 }
 
@@ -679,13 +679,14 @@ void TableWindow::removeActivateListener(EventListener* listener) {
 
 void TableWindow::setMoveListener(EventListener* listener) {
     m_moveListener = listener;
+    if (!m_drop.pasteHooks && isRealized())
+        registerAsDropTarget();
     m_strictOrder = true;
 }
 
 void TableWindow::removeMoveListener(EventListener* listener) {
-    if (m_moveListener.get() != listener)
-        return;
-    m_moveListener = nullptr;
+    if (m_moveListener.get() == listener)
+        m_moveListener = nullptr;
     m_strictOrder = false;
 }
 

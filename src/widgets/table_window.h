@@ -127,8 +127,6 @@ public:
     void setPasteHooks(IPasteHooks* hooks) override;
     void copy() override;
     void paste() override;
-    void setMoveListener(EventListener* listener) override;
-    void removeMoveListener(EventListener* listener) override;
     unsigned int dragOver(int keys, IDataObject* data, Point const& p) override;
     bool drop(int keys, IDataObject* data, Point const& p) override;
     void dragLeave() override { leaveDrag(nullptr); }
