@@ -256,6 +256,57 @@ TEST_F(TableOleTest, PasteHooksDecideTheEffectAndTheMarks) {
     data->Release();
 }
 
+TEST_F(TableOleTest, ARestingDragNearTheBottomScrollsInGrowingStepsAndMarksPaint) {
+    sources[1]->rows.erase(sources[1]->rows.begin(), sources[1]->rows.end());
+    for (unsigned int i = 0; i < 60; ++i)
+        sources[1]->rows.push_back(Reference<Row>(new Row(100 + i)));
+    tables[1]->reload();
+    open();
+    Reference<RecordingPasteHooks> hooks(new RecordingPasteHooks);
+    hooks->answer = 0x82;
+    Table* table = tables[1];
+    table->setPasteHooks(hooks);
+    IDataObject* data = createDataObject(Reference<KeyCopyHooks>(new KeyCopyHooks));
+    RECT client;
+    GetClientRect(table->getHandle(), &client);
+    Point nearBottom(60, client.bottom - 25);
+    ASSERT_EQ(0, table->getScrollPosition());
+    // The first ask only notes the point, the second starts the clock.
+    table->dragOver(0, data, nearBottom);
+    table->dragOver(0, data, nearBottom);
+    EXPECT_EQ(0, table->getScrollPosition());
+    int expected[] = {1, 2, 4, 6};
+    for (int total : expected) {
+        wgui::pumpFor(320);
+        table->dragOver(0, data, nearBottom);
+        EXPECT_EQ(total, table->getScrollPosition());
+    }
+    // A move elsewhere stops it.
+    Point middle(60, client.bottom / 2);
+    table->dragOver(0, data, middle);
+    wgui::pumpFor(320);
+    table->dragOver(0, data, middle);
+    EXPECT_EQ(6, table->getScrollPosition());
+
+    // The insertion mark and, with 0x40, the highlighted drop row.
+    UpdateWindow(table->getHandle());
+    hooks->answer = 0x41;
+    Point onRow(60, table->getHeaderHeight() + 1 + table->getRowTop(5) -
+                        table->getScrollPosition() + 6);
+    table->dragOver(0, data, onRow);
+    ASSERT_EQ(5, table->getDropRow());
+    UpdateWindow(table->getHandle());
+    EXPECT_EQ(Color(157, 192, 234).brightness(80).value(),
+              wgui::pixelAt(table->getHandle(), Point(12, onRow.y)));
+    hooks->answer = 0x82;
+    table->dragOver(0, data, middle);
+    UpdateWindow(table->getHandle());
+    EXPECT_TRUE(
+        wgui::saveClientPNG(host->getHandle(), wgui::screenshotDir() + "/table-drop-marks.png"));
+    table->dragLeave();
+    data->Release();
+}
+
 TEST_F(TableOleTest, StrictOrderRefusesDataFromElsewhere) {
     open();
     Reference<MoveRecorder> moves(new MoveRecorder);
