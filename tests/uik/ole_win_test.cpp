@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -116,6 +117,22 @@ TEST_F(OleTest, DataObjectKeepsOneEntryPerFormatAndReadsWithinTheBlock) {
     EXPECT_EQ(S_FALSE, formats->Next(4, got, &n));
     EXPECT_EQ(1u, n);
     formats->Release();
+
+    void* out = data;
+    EXPECT_EQ(E_NOINTERFACE, data->QueryInterface(IID_IDropTarget, &out));
+    EXPECT_EQ(nullptr, out);
+    EXPECT_EQ(E_POINTER, data->QueryInterface(IID_IDataObject, nullptr));
+    ASSERT_EQ(S_OK, data->QueryInterface(IID_IUnknown, &out));
+    static_cast<IUnknown*>(out)->Release();
+    {
+        LogCapture log;
+        dumpFormats(data);
+        char line[128];
+        snprintf(line, sizeof(line),
+                 "clipformat=Tolvex Test Payload (%u), medium=1, lindex=-1, aspect=1",
+                 payloadFormat());
+        EXPECT_EQ(std::string(line) + "\n", log.text());
+    }
 
     EXPECT_EQ(0, hooks->released);
     data->Release();

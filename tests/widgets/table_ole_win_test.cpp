@@ -485,6 +485,23 @@ TEST_F(TableOleTest, RowsDragFromOneTableToAnotherByPostedMouseInput) {
     EXPECT_EQ(-1, tables[1]->getDropRow());
 }
 
+TEST_F(TableOleTest, ATargetAnsweringCopyAndMoveRefusesTheDropAndNothingRenders) {
+    open();
+    Reference<KeyCopyHooks> copyHooks(new KeyCopyHooks);
+    Reference<RecordingPasteHooks> pasteHooks(new RecordingPasteHooks);
+    pasteHooks->answer = 3;
+    tables[0]->setCopyHooks(copyHooks);
+    tables[1]->setPasteHooks(pasteHooks);
+    runDrag(
+        tables[0], rowPoint(tables[0], 2),
+        {{screenPoint(tables[1], rowPoint(tables[1], 5)), [&] { return pasteHooks->asks > 1; }}});
+    if (IsSkipped())
+        return;
+    EXPECT_EQ(0, pasteHooks->pastes);
+    EXPECT_EQ(1, pasteHooks->leaves);
+    EXPECT_EQ(0, copyHooks->renders);
+}
+
 TEST_F(TableOleTest, ARowDraggedWithinAStrictOrderTableReachesTheMoveListener) {
     Reference<KeyCopyHooks> copyHooks(new KeyCopyHooks);
     Reference<MoveRecorder> moves(new MoveRecorder);
