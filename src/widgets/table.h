@@ -8,6 +8,7 @@
 // "Comment" last; owner columns are numbered from 0 (entry index - 4).
 #pragma once
 
+#include "uik/ole.h"
 #include "uik/window.h"
 #include "widgets/table_column.h"
 #include "widgets/table_events.h"
@@ -26,7 +27,10 @@ public:
 
 typedef bool (*RowAcceptFunction)(IObject* object, void* context1, void* context2);
 
-class Table : public IWindow {
+// The table is its own drop target's paste hooks (canPaste, paste and
+// dragLeave are dragOver, drop and dragLeave below) and its own default copy
+// hooks (copy and render answer true, dataReleased does nothing).
+class Table : public IWindow, public ICopyHooks, public IPasteHooks {
 public:
     enum { ID = 10 };
 
@@ -88,6 +92,24 @@ public:
     // key: a virtual-key code, KEY_BINDING_CTRL set for Ctrl.
     virtual void addKeyBinding(unsigned int key, EventListener* listener, int tag) = 0;
     virtual void setInlineComments(bool on) = 0;
+
+    // Copy and drag source: with copy hooks, dragging rows starts an OLE
+    // drag of the selection and copy() puts it on the clipboard.
+    virtual void setCopyHooks(ICopyHooks* hooks) = 0;
+    // Paste and drop handling; registers the drop target at once when the
+    // table is realized and not in strict order.
+    virtual void setPasteHooks(IPasteHooks* hooks) = 0;
+    virtual void copy() = 0;
+    virtual void paste() = 0;
+    // The drop-target side: an effect word (bits 0-2 the OLE effect, 0x40
+    // highlight the row under the pointer, 0x80 an insertion mark), the drop
+    // and the leave.
+    virtual unsigned int dragOver(int keys, IDataObject* data, Point const& p) = 0;
+    virtual bool drop(int keys, IDataObject* data, Point const& p) = 0;
+    virtual void dragLeave() = 0;
+    // The drop marks for the owner's and the tests' eyes: -1 when none.
+    virtual int getDropRow() = 0;
+    virtual int getDropIndex() = 0;
 
     // The incremental search: lower-cases the text, moves the cursor to the
     // next row with a cell containing it and highlights it.

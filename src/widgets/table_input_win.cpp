@@ -339,6 +339,8 @@ bool TableWindow::onMouseMove(int keys, Point const& p) {
         }
         return true;
     }
+    if (dragRowsOut(keys, p))
+        return true;
     m_hotResizeColumn = resizeEdgeAt(p);
     return true;
 }

@@ -224,6 +224,8 @@ void TableWindow::paintPass() {
                 dc->drawFocusRect(r);
         }
     }
+    if (m_drop.dropIndex >= 0)
+        paintInsertMark(dc, m_drop.dropIndex);
     for (IWindow* c = getChild(nullptr); c; c = getChild(c))
         if (c->isLightweight() && c->isShown())
             c->paintAll(dc);
@@ -324,7 +326,9 @@ int TableWindow::paintRow(IDC* dc, Rect const& rect, unsigned int row, unsigned 
     if (!source || !entry.object)
         return 0;
     Color background = SysColor(COLOR_WINDOW);
-    if (m_sel.isSelected(row))
+    if ((int)row == m_drop.dropRow)
+        background = SELECTED.brightness(80);
+    else if (m_sel.isSelected(row))
         background = dragImage ? SELECTED.brightness(80) : SELECTED;
     Reference<IBrush> brush(solid(background));
     Rect r = rect;

@@ -119,9 +119,12 @@ void* TableWindow::cast(unsigned int id) {
 
 void TableWindow::realize(IWindow* parent) {
     createCanvas(parent, (int)(WS_CHILD | WS_CLIPCHILDREN), 0, true, nullptr);
+    if (m_moveListener || m_drop.pasteHooks)
+        registerAsDropTarget();
 }
 
 void TableWindow::destroyed() {
+    unregisterAsDropTarget();
     releaseHooks();
     m_sources.clear();
     m_sortKeys.clear();
@@ -676,13 +679,14 @@ void TableWindow::removeActivateListener(EventListener* listener) {
 
 void TableWindow::setMoveListener(EventListener* listener) {
     m_moveListener = listener;
+    if (!m_drop.pasteHooks && isRealized())
+        registerAsDropTarget();
     m_strictOrder = true;
 }
 
 void TableWindow::removeMoveListener(EventListener* listener) {
-    if (m_moveListener.get() != listener)
-        return;
-    m_moveListener = nullptr;
+    if (m_moveListener.get() == listener)
+        m_moveListener = nullptr;
     m_strictOrder = false;
 }
 

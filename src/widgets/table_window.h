@@ -7,6 +7,7 @@
 #include "base/tree.h"
 #include "uik/gdi.h"
 #include "widgets/table.h"
+#include "widgets/table_drop.h"
 #include "widgets/table_find.h"
 #include "widgets/table_rows.h"
 #include "widgets/table_selection.h"
@@ -120,6 +121,26 @@ public:
     void removeSelectionListener(EventListener* listener) override;
     void addKeyBinding(unsigned int key, EventListener* listener, int tag) override;
     void setInlineComments(bool on) override;
+    // Clipboard and drag and drop (table_clipboard_win.cpp).
+    bool createDragImage(IDragContext* context, Point const& pt) override;
+    void setCopyHooks(ICopyHooks* hooks) override;
+    void setPasteHooks(IPasteHooks* hooks) override;
+    void copy() override;
+    void paste() override;
+    unsigned int dragOver(int keys, IDataObject* data, Point const& p) override;
+    bool drop(int keys, IDataObject* data, Point const& p) override;
+    void dragLeave() override { leaveDrag(nullptr); }
+    int getDropRow() override { return m_drop.dropRow; }
+    int getDropIndex() override { return m_drop.dropIndex; }
+    // The table's own default copy hooks and its drop target's paste hooks.
+    bool copy(IBase*, IDataObject*) override { return true; }
+    bool render(IDataObject*) override { return true; }
+    void dataReleased() override {}
+    unsigned int canPaste(IBase*, IDataObject* data, Point const& p) override {
+        return dragOver(0, data, p);
+    }
+    bool paste(IBase*, IDataObject* data, Point const& p) override { return drop(0, data, p); }
+    void dragLeave(IBase*, IDataObject* data) override { leaveDrag(data); }
     void find(string const& text, bool next) override;
     void clearFind() override;
     void showContextMenu(int row, Point const& at) override;
@@ -184,6 +205,18 @@ public:
     void setColumnVisibleEx(int n, bool visible, bool defaultVisible);
     void makeFirstSortKey(ColumnEntry* entry);
     ColumnEntry* primarySortColumn();
+    // Clipboard and drag and drop.
+    void registerAsDropTarget();
+    void unregisterAsDropTarget();
+    // The OLE drag of the selection once the pointer leaves the drag
+    // rectangle; false when no such drag applies to this move.
+    bool dragRowsOut(int keys, Point const& p);
+    bool autoScrollDrag(Point const& p);
+    bool setDropMarks(int dropRow, int dropIndex);
+    void invalidateDropMarks();
+    Rect insertMarkRect(int index);
+    void paintInsertMark(IDC* dc, int index);
+    void leaveDrag(IDataObject* data);
     // Painting.
     void paintPass();
     void paintHeader(IDC* dc, Rect const& rect, unsigned int firstColumn);
@@ -257,6 +290,7 @@ public:
     map<unsigned int, TableKeyBinding> m_keyBindings;
     // Whether the event source was added to the inline-comments event.
     bool m_inlineCommentsHooked;
+    TableDrop m_drop;
 };
 
 // Shared drawing resources of all tables.

@@ -1,0 +1,29 @@
+// What the toolkit's OLE files share among themselves: the data objects this
+// process made for its running drag and its last clipboard copy (the only
+// data isLocalCopy trusts), and the medium copy that GetData and SetData use.
+#pragma once
+
+#include <ole2.h>
+
+#include "uik/ole.h"
+
+namespace ole {
+
+// The data object of this process's running drag, null outside a drag.
+extern IDataObject* dragObject;
+// The data object this process last put on the clipboard; cleared when that
+// object is destroyed, so it never dangles.
+extern IDataObject* clipboardObject;
+
+// Copies a medium as GetData hands it out: a global block without a release
+// owner is duplicated, streams and storages are shared with an AddRef, the
+// release owner gets an AddRef. False for media that cannot be copied.
+bool copyMedium(STGMEDIUM const& from, STGMEDIUM& to);
+
+// The FORMATETC of the toolkit's calls: global memory, content, index -1.
+FORMATETC formatOf(unsigned int format);
+
+// The handle of the object's window as the private formats store it.
+unsigned int windowValueOf(IBase* object);
+
+} // namespace ole
