@@ -11,8 +11,9 @@ unsigned int const FIRST_OWNER_ENTRY = 4;
 
 class FilterColumnEnum : public IEnum {
 public:
-    FilterColumnEnum(ColumnEntries const* columns, bool const* queryOnly, IBase* keep)
-        : m_columns(columns), m_queryOnly(queryOnly), m_keep(keep) {}
+    FilterColumnEnum(ColumnEntries const* columns, bool const* queryOnly, IBase* keep,
+                     Notifier* changes)
+        : m_columns(columns), m_queryOnly(queryOnly), m_keep(keep), m_changes(changes) {}
 
     void getValues(vector<unsigned int>& values) override {
         for (unsigned int i = FIRST_OWNER_ENTRY; i < m_columns->size(); ++i) {
@@ -27,6 +28,7 @@ public:
             *name = (*m_columns)[value]->title;
         return true;
     }
+    Notifier* getChangeSource() override { return m_changes; }
 
 private:
     bool isListed(unsigned int index) const {
@@ -37,10 +39,12 @@ private:
     ColumnEntries const* m_columns;
     bool const* m_queryOnly;
     Reference<IBase> m_keep;
+    Reference<Notifier> m_changes;
 };
 
 } // namespace
 
-IEnum* createFilterColumnEnum(ColumnEntries const* columns, bool const* queryOnly, IBase* keep) {
-    return new FilterColumnEnum(columns, queryOnly, keep);
+IEnum* createFilterColumnEnum(ColumnEntries const* columns, bool const* queryOnly, IBase* keep,
+                             Notifier* changes) {
+    return new FilterColumnEnum(columns, queryOnly, keep, changes);
 }

@@ -13,7 +13,9 @@
 #include "widgets/table_column.h"
 #include "widgets/table_events.h"
 
+class IFilterBar;
 class IMenu;
+class IMessage;
 class IObject;
 class IStatusText;
 
@@ -133,6 +135,23 @@ public:
     virtual int getRowTop(unsigned int row) = 0;
     virtual unsigned int getRowHeightAt(unsigned int row) = 0;
     virtual unsigned int getRowKey(unsigned int row) = 0;
+
+    // The filter bar above the header: showing it adds an empty row; hiding
+    // it drops the rows and, when filters were in force, reloads without.
+    virtual void setFilterBarVisible(bool show) = 0;
+    virtual bool isFilterBarVisible() = 0;
+    // The bar is shown and holds a filter in force.
+    virtual bool isFiltering() = 0;
+    // Presses "Filter" when the shown bar has pending edits.
+    virtual void refreshFilterBar() = 0;
+    // The "Filter" button: the rows' filters replace those in force, the
+    // main source gets those on its own columns, and the table reloads.
+    virtual void applyFilters() = 0;
+    virtual IFilterBar* getFilterBar() = 0;
+    // The user's changes in the window's settings record ("mode", "cols",
+    // "filters"); flags + 1 are the flags of the filter rows' records.
+    virtual void loadSettings(IMessage* message) = 0;
+    virtual void saveSettings(IMessage* message, unsigned int flags) = 0;
 };
 
 // A new table (count 0); strictOrder keeps the main source's order.

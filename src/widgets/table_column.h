@@ -120,8 +120,10 @@ IFilterFactory* createCommentFilterFactory(RowSources const* sources);
 
 // The filter row's column choice: the indexes from 4 on of the entries that
 // have a filter factory (only those with a device query while *queryOnly).
-// The enumeration holds one reference on keep (may be null) until it goes.
-IEnum* createFilterColumnEnum(ColumnEntries const* columns, bool const* queryOnly, IBase* keep);
+// The enumeration holds one reference on keep (may be null) until it goes;
+// changes (may be null) is where its users hear that *queryOnly changed.
+IEnum* createFilterColumnEnum(ColumnEntries const* columns, bool const* queryOnly, IBase* keep,
+                             Notifier* changes = nullptr);
 
 // A cell's text in the font and text colour already selected: right-aligned
 // when it is narrower than the cell and leftAligned is clear, else from the

@@ -85,6 +85,12 @@ void TableWindow::layout() {
     updateScrollBars(false);
     m_headerTop = 0;
     Rect client = getClientAreaBounds();
+    if (m_filterBar->isVisible()) {
+        Point size = m_filterBar->computeSize(client.width(), 0);
+        m_filterBar->setBounds(nullptr, Rect(Point(0, 0), Point(client.width(), size.y)), 0);
+        m_filterBar->layout();
+        m_headerTop += size.y;
+    }
     if (m_subPane && m_subPane->isVisible()) {
         Point size = m_subPane->computeSize(client.width(), 0);
         m_subPane->setBounds(nullptr, Rect(Point(0, m_headerTop), Point(client.width(), size.y)),

@@ -89,6 +89,7 @@ TableWindow::TableWindow(bool strictOrder)
         event->add(m_inlineCommentsListener);
         m_inlineCommentsHooked = true;
     }
+    makeFilterBar();
 }
 
 TableWindow::~TableWindow() {
@@ -105,8 +106,10 @@ void TableWindow::releaseHooks() {
         m_inlineCommentsHooked = false;
     }
     if (m_findEdit) {
-        if (ITextEdit* edit = static_cast<ITextEdit*>(m_findEdit->cast(ITextEdit::ID)))
+        if (ITextEdit* edit = static_cast<ITextEdit*>(m_findEdit->cast(ITextEdit::ID))) {
             edit->removeChangeListener(m_findEditListener);
+            edit->setPartner(nullptr);
+        }
         m_findEdit = nullptr;
     }
 }
@@ -126,6 +129,7 @@ void TableWindow::realize(IWindow* parent) {
 void TableWindow::destroyed() {
     unregisterAsDropTarget();
     releaseHooks();
+    m_filters.clear();
     m_sources.clear();
     m_sortKeys.clear();
     m_columns.clear();
@@ -229,6 +233,7 @@ void TableWindow::setFrozen(bool frozen) {
 
 void TableWindow::onSourceEvent(IBase* event) {
     unsigned int kind = asContainerEvent(event)->getKind();
+    readSourceHint();
     // Single rows are placed anew by a full reload for now.
     if (kind <= CONTAINER_ALL_CHANGED || kind == CONTAINER_ERROR)
         reload();
@@ -257,9 +262,15 @@ void TableWindow::onShowAll(IBase*) {
 
 // --- the row index ------------------------------------------------------------
 
-bool TableWindow::acceptRow(IObject* object) {
+bool TableWindow::acceptRow(IObject* object, unsigned int key) {
     if (m_acceptFunction && !m_acceptFunction(object, m_acceptContext1, m_acceptContext2))
         return false;
+    for (FilterPair const& pair : m_filters) {
+        IObject* value = valueFor(pair.sourceIndex, object, key);
+        // Filters read their fields at offsets from the object's start.
+        if (!value || !pair.filter->matches(static_cast<void const*>(value)))
+            return false;
+    }
     return true;
 }
 
@@ -332,9 +343,9 @@ void TableWindow::reload() {
     if (IMapModel* source = getSource()) {
         Reference<MapIterator> it(source->createIterator());
         while (IObject* object = it ? it->next() : nullptr) {
-            if (!acceptRow(object))
-                continue;
             unsigned int key = source->getID(object);
+            if (!acceptRow(object, key))
+                continue;
             RowEntry entry = {object, nullptr, measureRow(object, key), 0, 0};
             entries.push_back(entry);
             keys.push_back(key);
@@ -560,6 +571,12 @@ Point TableWindow::computeSize(int w, int h) {
             if (m_columns[i]->visible)
                 width += m_columns[i]->widthPx;
     int height = 0;
+    if (m_filterBar->isVisible()) {
+        Point s = m_filterBar->computeSize(-1, -1);
+        if (s.x > width)
+            width = s.x;
+        height += s.y;
+    }
     if (m_subPane && m_subPane->isVisible()) {
         Point s = m_subPane->computeSize(0, 0);
         if (s.x > width)
@@ -589,13 +606,21 @@ void TableWindow::setSubPane(IWindow* pane) {
 }
 
 void TableWindow::setFindEdit(IWindow* edit) {
-    if (m_findEdit)
-        if (ITextEdit* old = static_cast<ITextEdit*>(m_findEdit->cast(ITextEdit::ID)))
+    if (m_findEdit) {
+        if (ITextEdit* old = static_cast<ITextEdit*>(m_findEdit->cast(ITextEdit::ID))) {
             old->removeChangeListener(m_findEditListener);
+            old->setPartner(nullptr);
+        }
+    }
     m_findEdit = edit;
-    if (edit)
-        if (ITextEdit* e = static_cast<ITextEdit*>(edit->cast(ITextEdit::ID)))
+    if (edit) {
+        if (ITextEdit* e = static_cast<ITextEdit*>(edit->cast(ITextEdit::ID))) {
             e->addChangeListener(m_findEditListener);
+            // Keys the edit does not use, and its dialog codes, come here.
+            e->setPartner(this);
+            e->setHint("Find");
+        }
+    }
 }
 
 void TableWindow::onFindEditChanged(IBase*) {

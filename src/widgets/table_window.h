@@ -6,11 +6,13 @@
 
 #include "base/tree.h"
 #include "uik/gdi.h"
+#include "widgets/filter_bar.h"
 #include "widgets/table.h"
 #include "widgets/table_drop.h"
 #include "widgets/table_find.h"
 #include "widgets/table_rows.h"
 #include "widgets/table_selection.h"
+#include "widgets/table_settings.h"
 
 class Hyperlink;
 class IScrollBar;
@@ -46,7 +48,7 @@ struct TableKeyBinding {
     Reference<EventListener> listener;
 };
 
-class TableWindow : public Table {
+class TableWindow : public Table, public IFilterBarOwner, public ITableSettingsHost {
 public:
     explicit TableWindow(bool strictOrder);
     ~TableWindow() override;
@@ -157,6 +159,29 @@ public:
     int getRowTop(unsigned int row) override { return m_rows.topOf(row); }
     unsigned int getRowHeightAt(unsigned int row) override;
     unsigned int getRowKey(unsigned int row) override { return m_rows.keyAt(row); }
+    void setFilterBarVisible(bool show) override;
+    bool isFilterBarVisible() override;
+    bool isFiltering() override;
+    void refreshFilterBar() override;
+    void applyFilters() override;
+    IFilterBar* getFilterBar() override { return m_filterBar; }
+    void loadSettings(IMessage* message) override;
+    void saveSettings(IMessage* message, unsigned int flags) override;
+
+    // IFilterBarOwner.
+    IWindow* ownerWindow() override { return this; }
+
+    // ITableSettingsHost.
+    ColumnEntries const& settingsColumns() override { return m_columns; }
+    void getSettingsSortKeys(vector<SettingsSortKey>& keys) override;
+    void setSettingsSortKeys(vector<SettingsSortKey> const& keys) override;
+    unsigned int getModeBits() override;
+    void setModeBits(unsigned int bits) override;
+    unsigned int filterRowCount() override;
+    void appendFilterRow() override;
+    void saveFilterRow(unsigned int row, IMessage* record) override;
+    void loadFilterRow(unsigned int row, IMessage* record) override;
+    void showLoadedFilters() override;
 
     // Shared by the table's source files.
     Rect rowArea();
@@ -189,9 +214,12 @@ public:
     void putRowAtTop(int row);
     TableEvent* makeTableEvent(int row, Point const& p, unsigned int key, bool doubleClick);
     void activate(int row, Point const& p, bool doubleClick);
-    bool acceptRow(IObject* object);
+    bool acceptRow(IObject* object, unsigned int key);
     // Leaves the sources, the inline-comments event and the Find edit.
     void releaseHooks();
+    void makeFilterBar();
+    void onFilterButton(IBase* event);
+    void readSourceHint();
     void startListening();
     void stopListening();
     void onSourceEvent(IBase* event);
@@ -291,6 +319,9 @@ public:
     // Whether the event source was added to the inline-comments event.
     bool m_inlineCommentsHooked;
     TableDrop m_drop;
+    Reference<IFilterBar> m_filterBar;
+    // The conditions in force, from the last "Filter".
+    vector<FilterPair> m_filters;
 };
 
 // Shared drawing resources of all tables.

@@ -1,0 +1,235 @@
+// The table's settings record: the byte forms of "mode", "cols" and
+// "filters" and the rules for saving and loading them. A column is found
+// again by the hash of its title, searching forward from the column the
+// previous record matched, so that two columns whose titles hash alike are
+// told apart by their order.
+#include "widgets/table_settings.h"
+
+#include "base/stream.h"
+#include "base/tree.h"
+#include "uik/dpi.h"
+#include "uik/settings_manager.h"
+#include "uik/settings_message.h"
+
+namespace {
+
+unsigned int const FIRST_OWNER_ENTRY = 4;
+unsigned int const RECORD_SIZE = 6;
+unsigned int const VISIBILITY_UNCHANGED = 2;
+unsigned int const NOT_SORTED = 7;
+unsigned int const SORT_POSITIONS = 4;
+unsigned int const ROW_RECORD_LOOKUP_FLAGS = 16384;
+
+struct ColumnRecord {
+    unsigned int hash;
+    unsigned int visibility;
+    unsigned int sortPosition;
+    bool ascending;
+    unsigned int width;
+    bool marked;
+};
+
+void appendRecord(string& out, ColumnRecord const& r) {
+    unsigned char bytes[RECORD_SIZE] = {
+        (unsigned char)(r.hash & 0xFF),
+        (unsigned char)(r.hash >> 8),
+        (unsigned char)((r.visibility & 3) | (r.sortPosition & 7) << 2 | (r.ascending ? 0x20 : 0) |
+                        (r.width & 3) << 6),
+        (unsigned char)(r.width >> 2 & 0xFF),
+        0,
+        0,
+    };
+    out.append(reinterpret_cast<char const*>(bytes), RECORD_SIZE);
+}
+
+ColumnRecord readRecord(unsigned char const* p) {
+    ColumnRecord r;
+    r.hash = (unsigned int)p[0] | (unsigned int)p[1] << 8;
+    r.visibility = p[2] & 3;
+    r.sortPosition = p[2] >> 2 & 7;
+    r.ascending = (p[2] & 0x20) != 0;
+    r.width = (unsigned int)(p[2] >> 6) | (unsigned int)p[3] << 2;
+    r.marked = true;
+    return r;
+}
+
+ColumnRecord recordOf(ColumnEntry const* entry, unsigned int index) {
+    ColumnRecord r = {columnNameHash(entry->title), VISIBILITY_UNCHANGED, NOT_SORTED, false,
+                      TABLE_WIDTH_UNCHANGED, false};
+    if (entry->width != entry->defaultWidth) {
+        int width = entry->width < 0 ? 0 : entry->width;
+        r.width = width > (int)TABLE_WIDTH_MOST ? TABLE_WIDTH_MOST : (unsigned int)width;
+        r.marked = true;
+    }
+    if (index >= FIRST_OWNER_ENTRY && entry->visible != entry->defaultVisible) {
+        r.visibility = entry->visible ? 1 : 0;
+        r.marked = true;
+    }
+    return r;
+}
+
+vector<unsigned int> readIds(string const* value) {
+    vector<unsigned int> ids;
+    if (!value)
+        return ids;
+    unsigned char const* p = reinterpret_cast<unsigned char const*>(value->data());
+    for (unsigned int i = 0; i + 4 <= value->size(); i += 4)
+        ids.push_back((unsigned int)p[i] | (unsigned int)p[i + 1] << 8 |
+                      (unsigned int)p[i + 2] << 16 | (unsigned int)p[i + 3] << 24);
+    return ids;
+}
+
+string writeIds(vector<unsigned int> const& ids) {
+    string out;
+    for (unsigned int id : ids) {
+        char bytes[4] = {(char)(id & 0xFF), (char)(id >> 8 & 0xFF), (char)(id >> 16 & 0xFF),
+                         (char)(id >> 24)};
+        out.append(bytes, 4);
+    }
+    return out;
+}
+
+string modeWord(unsigned int bits) {
+    return packData(bits & 0x1Fu);
+}
+
+} // namespace
+
+unsigned int columnNameHash(string const& title) {
+    unsigned int h = 0;
+    for (unsigned int i = 0; i < title.size(); ++i)
+        h = (h << 1) ^ (unsigned char)title[i];
+    return ((h >> 16) ^ (h & 0xFFFF)) & 0xFFFF;
+}
+
+string encodeColumnSettings(ColumnEntries const& columns, vector<SettingsSortKey> const& keys) {
+    vector<ColumnRecord> records;
+    for (unsigned int i = 0; i < columns.size(); ++i)
+        records.push_back(recordOf(columns[i], i));
+    for (unsigned int k = 0; k < keys.size() && k < SORT_POSITIONS; ++k) {
+        for (unsigned int i = FIRST_OWNER_ENTRY; i < columns.size(); ++i) {
+            if (columns[i].get() == keys[k].entry) {
+                records[i].sortPosition = k;
+                records[i].ascending = !keys[k].descending;
+                records[i].marked = true;
+                break;
+            }
+        }
+    }
+    map<unsigned int, unsigned int> seen;
+    for (unsigned int i = 0; i < columns.size(); ++i) {
+        auto found = seen.find(records[i].hash);
+        if (found == seen.end()) {
+            seen[records[i].hash] = i;
+            continue;
+        }
+        unsigned int earlier = found->second;
+        logStream << "WARNING: column " << columns[i]->title << " collides with "
+                  << columns[earlier]->title << endl;
+        records[i].marked = true;
+        records[earlier].marked = true;
+    }
+    string out;
+    for (ColumnRecord const& r : records)
+        if (r.marked)
+            appendRecord(out, r);
+    return out;
+}
+
+void decodeColumnSettings(string const& value, ColumnEntries const& columns,
+                          vector<SettingsSortKey>& keys) {
+    vector<unsigned int> hashes;
+    for (Reference<ColumnEntry> const& entry : columns)
+        hashes.push_back(columnNameHash(entry->title));
+    SettingsSortKey positions[SORT_POSITIONS] = {};
+    bool anyPosition = false;
+    unsigned char const* bytes = reinterpret_cast<unsigned char const*>(value.data());
+    unsigned int from = 0;
+    for (unsigned int at = 0; at + RECORD_SIZE <= value.size(); at += RECORD_SIZE) {
+        ColumnRecord r = readRecord(bytes + at);
+        unsigned int match = from;
+        while (match < columns.size() && hashes[match] != r.hash)
+            ++match;
+        if (match >= columns.size() || !columns[match]->column)
+            continue;
+        from = match + 1;
+        ColumnEntry* entry = columns[match];
+        if (r.sortPosition < SORT_POSITIONS) {
+            positions[r.sortPosition].entry = entry;
+            positions[r.sortPosition].descending = !r.ascending;
+            anyPosition = true;
+        }
+        if (r.visibility != VISIBILITY_UNCHANGED)
+            entry->visible = r.visibility != 0;
+        if (r.width != TABLE_WIDTH_UNCHANGED) {
+            entry->width = (int)r.width;
+            entry->widthPx = dpiScale((int)r.width);
+        }
+    }
+    keys.clear();
+    for (unsigned int p = SORT_POSITIONS; p-- > 0;)
+        if (positions[p].entry)
+            keys.insert(keys.begin(), positions[p]);
+    if (anyPosition)
+        return;
+    for (unsigned int i = FIRST_OWNER_ENTRY; i + 1 < columns.size(); ++i) {
+        if (columns[i]->column) {
+            SettingsSortKey key = {columns[i], false};
+            keys.push_back(key);
+            return;
+        }
+    }
+}
+
+void saveTableSettings(ITableSettingsHost* host, IMessage* message, unsigned int flags) {
+    vector<SettingsSortKey> keys;
+    host->getSettingsSortKeys(keys);
+    message->set("cols", encodeColumnSettings(host->settingsColumns(), keys));
+    message->set("mode", modeWord(host->getModeBits()));
+
+    vector<unsigned int> ids = readIds(message->get("filters"));
+    unsigned int rows = host->filterRowCount();
+    if (ids.size() > rows)
+        ids.resize(rows);
+    while (ids.size() < rows)
+        ids.push_back(0xFFFFFFFFu);
+    for (unsigned int i = 0; i < rows; ++i) {
+        IMessage* record = getSettings(ids[i], &ids[i], flags + 1);
+        if (!record)
+            continue;
+        // A row without a column writes nothing: what an earlier row left
+        // under the same id must not come back as this row.
+        record->erase("col");
+        record->erase("op");
+        record->erase("val");
+        host->saveFilterRow(i, record);
+    }
+    message->set("filters", writeIds(ids));
+}
+
+void loadTableSettings(ITableSettingsHost* host, IMessage* message) {
+    string const* mode = message->get("mode");
+    if (mode && mode->size() >= 4) {
+        unsigned char const* p = reinterpret_cast<unsigned char const*>(mode->data());
+        host->setModeBits((unsigned int)p[0] | (unsigned int)p[1] << 8 |
+                          (unsigned int)p[2] << 16 | (unsigned int)p[3] << 24);
+    }
+    string const* cols = message->get("cols");
+    if (!cols)
+        return;
+    vector<SettingsSortKey> keys;
+    decodeColumnSettings(*cols, host->settingsColumns(), keys);
+    host->setSettingsSortKeys(keys);
+
+    string const* filters = message->get("filters");
+    if (!filters)
+        return;
+    vector<unsigned int> ids = readIds(filters);
+    while (host->filterRowCount() < ids.size())
+        host->appendFilterRow();
+    for (unsigned int i = 0; i < ids.size(); ++i)
+        if (IMessage* record = getSettings(ids[i], nullptr, ROW_RECORD_LOOKUP_FLAGS))
+            host->loadFilterRow(i, record);
+    if (!ids.empty())
+        host->showLoadedFilters();
+}
