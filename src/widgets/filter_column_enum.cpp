@@ -45,6 +45,6 @@ private:
 } // namespace
 
 IEnum* createFilterColumnEnum(ColumnEntries const* columns, bool const* queryOnly, IBase* keep,
-                             Notifier* changes) {
+                              Notifier* changes) {
     return new FilterColumnEnum(columns, queryOnly, keep, changes);
 }

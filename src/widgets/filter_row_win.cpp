@@ -27,11 +27,16 @@ int const PART_GAP = 6;
 unsigned int const OPERATOR_COUNT = 10;
 
 MapEntry const operatorEntries[] = {
-    {FILTER_CONTAINS, "contains"}, {FILTER_CONTAINS_NOT, "contains not"},
-    {FILTER_IS, "is"},             {FILTER_IS_NOT, "is not"},
-    {FILTER_IN, "in"},             {FILTER_NOT_IN, "not in"},
-    {FILTER_LESS, "<"},            {FILTER_LESS_OR_EQUAL, "<="},
-    {FILTER_GREATER, ">"},         {FILTER_GREATER_OR_EQUAL, ">="},
+    {FILTER_CONTAINS, "contains"},
+    {FILTER_CONTAINS_NOT, "contains not"},
+    {FILTER_IS, "is"},
+    {FILTER_IS_NOT, "is not"},
+    {FILTER_IN, "in"},
+    {FILTER_NOT_IN, "not in"},
+    {FILTER_LESS, "<"},
+    {FILTER_LESS_OR_EQUAL, "<="},
+    {FILTER_GREATER, ">"},
+    {FILTER_GREATER_OR_EQUAL, ">="},
     {0, nullptr},
 };
 
@@ -113,8 +118,9 @@ FilterRow::FilterRow(FilterBarWindow* bar, ColumnEntries const* columns)
         Reference<EventListener>(createMemberListener(this, &FilterRow::onColumnChanged)));
 
     m_operator = createComboBox(this, false);
-    comboOf(m_operator)->addValueListener(
-        Reference<EventListener>(createMemberListener(this, &FilterRow::onOperatorChanged)));
+    comboOf(m_operator)
+        ->addValueListener(
+            Reference<EventListener>(createMemberListener(this, &FilterRow::onOperatorChanged)));
 
     m_valueEdit = createTextEdit(false, false);
     Reference<EventListener> valueListener(createMemberListener(this, &FilterRow::onValueChanged));
@@ -134,10 +140,10 @@ FilterRow::FilterRow(FilterBarWindow* bar, ColumnEntries const* columns)
     m_buttons->addIconButton(REMOVE_BUTTON, "Remove", rowIcon(REMOVE_ICON));
     m_buttons->setTabStop(ADD_BUTTON, false);
     m_buttons->setTabStop(REMOVE_BUTTON, false);
-    m_buttons->setListener(ADD_BUTTON, Reference<EventListener>(
-                                           createMemberListener(this, &FilterRow::onAdd)));
-    m_buttons->setListener(REMOVE_BUTTON, Reference<EventListener>(
-                                              createMemberListener(this, &FilterRow::onRemove)));
+    m_buttons->setListener(ADD_BUTTON,
+                           Reference<EventListener>(createMemberListener(this, &FilterRow::onAdd)));
+    m_buttons->setListener(
+        REMOVE_BUTTON, Reference<EventListener>(createMemberListener(this, &FilterRow::onRemove)));
 
     add(m_column);
     add(m_operator);

@@ -123,7 +123,7 @@ IFilterFactory* createCommentFilterFactory(RowSources const* sources);
 // The enumeration holds one reference on keep (may be null) until it goes;
 // changes (may be null) is where its users hear that *queryOnly changed.
 IEnum* createFilterColumnEnum(ColumnEntries const* columns, bool const* queryOnly, IBase* keep,
-                             Notifier* changes = nullptr);
+                              Notifier* changes = nullptr);
 
 // A cell's text in the font and text colour already selected: right-aligned
 // when it is narrower than the cell and leftAligned is clear, else from the

@@ -27,8 +27,8 @@ void TableWindow::makeFilterBar() {
     toolbar->addButton(FILTER_BUTTON, "Filter", nullptr, string());
     // Enter in a row's value presses it.
     toolbar->setDefaultButton(FILTER_BUTTON);
-    toolbar->setListener(FILTER_BUTTON, Reference<EventListener>(
-                                            createMemberListener(this, &TableWindow::onFilterButton)));
+    toolbar->setListener(FILTER_BUTTON, Reference<EventListener>(createMemberListener(
+                                            this, &TableWindow::onFilterButton)));
     m_filterBar->setToolbar(toolbar);
 }
 

@@ -54,8 +54,12 @@ ColumnRecord readRecord(unsigned char const* p) {
 }
 
 ColumnRecord recordOf(ColumnEntry const* entry, unsigned int index) {
-    ColumnRecord r = {columnNameHash(entry->title), VISIBILITY_UNCHANGED, NOT_SORTED, false,
-                      TABLE_WIDTH_UNCHANGED, false};
+    ColumnRecord r = {columnNameHash(entry->title),
+                      VISIBILITY_UNCHANGED,
+                      NOT_SORTED,
+                      false,
+                      TABLE_WIDTH_UNCHANGED,
+                      false};
     if (entry->width != entry->defaultWidth) {
         int width = entry->width < 0 ? 0 : entry->width;
         r.width = width > (int)TABLE_WIDTH_MOST ? TABLE_WIDTH_MOST : (unsigned int)width;
@@ -154,7 +158,8 @@ void decodeColumnSettings(string const& value, ColumnEntries const& columns,
             continue;
         from = match + 1;
         ColumnEntry* entry = columns[match];
-        if (r.sortPosition < SORT_POSITIONS) {
+        // Only owner columns are sort keys, as saving writes them.
+        if (r.sortPosition < SORT_POSITIONS && match >= FIRST_OWNER_ENTRY) {
             positions[r.sortPosition].entry = entry;
             positions[r.sortPosition].descending = !r.ascending;
             anyPosition = true;
@@ -211,8 +216,8 @@ void loadTableSettings(ITableSettingsHost* host, IMessage* message) {
     string const* mode = message->get("mode");
     if (mode && mode->size() >= 4) {
         unsigned char const* p = reinterpret_cast<unsigned char const*>(mode->data());
-        host->setModeBits((unsigned int)p[0] | (unsigned int)p[1] << 8 |
-                          (unsigned int)p[2] << 16 | (unsigned int)p[3] << 24);
+        host->setModeBits((unsigned int)p[0] | (unsigned int)p[1] << 8 | (unsigned int)p[2] << 16 |
+                          (unsigned int)p[3] << 24);
     }
     string const* cols = message->get("cols");
     if (!cols)

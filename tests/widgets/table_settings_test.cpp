@@ -90,7 +90,10 @@ TEST_F(TableSettingsTest, TitleHashes) {
         char const* title;
         unsigned int hash;
     } const cases[] = {
-        {"", 0}, {"abc", 0x0123}, {"ab", 0xA0}, {"qB", 0xA0},
+        {"", 0},
+        {"abc", 0x0123},
+        {"ab", 0xA0},
+        {"qB", 0xA0},
         // 20 bytes: bits shifted past 16 fold back in, past 32 drop out.
         {"aaaaaaaaaaaaaaaaaaaa", 0xFDD0},
     };
@@ -116,8 +119,8 @@ TEST_F(TableSettingsTest, ColumnRecordBytes) {
     table.keys.push_back(SettingsSortKey{table.owner(0), false});
     unsigned int valueHash = columnNameHash("Value");
     std::string expected("\x23\x01\xE6\xFF\x00\x00", 6);
-    expected += std::string{(char)(valueHash & 0xFF), (char)(valueHash >> 8), (char)0xC0,
-                            (char)0xFF, 0, 0};
+    expected +=
+        std::string{(char)(valueHash & 0xFF), (char)(valueHash >> 8), (char)0xC0, (char)0xFF, 0, 0};
     EXPECT_EQ(expected, saved(table, "cols"));
 }
 
