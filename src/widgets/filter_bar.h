@@ -73,6 +73,8 @@ public:
     // the operator choice, 2 the value text edit, 3 the value choice, 4 the
     // buttons.
     virtual IWindow* part(unsigned int index) = 0;
+    // The text colour last given to part 0 to 3.
+    virtual Color partColor(unsigned int index) = 0;
     // The bar's measuring and layout of rows that line up.
     virtual Point operatorSize() = 0;
     virtual Point measure(int width, Point const& operatorMin, Point sizes[4]) = 0;

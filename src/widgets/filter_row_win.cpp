@@ -82,6 +82,7 @@ public:
     void save(IMessage* record) override;
     void load(IMessage* record) override;
     IWindow* part(unsigned int index) override;
+    Color partColor(unsigned int index) override { return index < 4 ? m_colors[index] : Color(); }
     Point operatorSize() override { return m_operator->computeSize(0, 0); }
     Point measure(int width, Point const& operatorMin, Point sizes[4]) override;
     void layoutParts(Point const sizes[4]) override;
@@ -97,6 +98,7 @@ private:
     void onAdd(IBase*);
     void onRemove(IBase*);
     void columnChanged(bool hadValue);
+    void colour(unsigned int index, Color const& color);
 
     FilterBarWindow* m_bar;
     ColumnEntries const* m_columns;
@@ -106,6 +108,7 @@ private:
     Reference<IWindow> m_valueChoice;
     Reference<IToolbar> m_buttons;
     Reference<Notifier> m_listeners;
+    Color m_colors[4];
 };
 
 FilterRow::FilterRow(FilterBarWindow* bar, ColumnEntries const* columns)
@@ -172,6 +175,11 @@ Point FilterRow::computeSize(int, int) {
     return measure(-1, Point(0, 0), sizes);
 }
 
+void FilterRow::colour(unsigned int index, Color const& color) {
+    m_colors[index] = color;
+    part(index)->setForeground(color);
+}
+
 IWindow* FilterRow::part(unsigned int index) {
     IWindow* parts[] = {m_column, m_operator, m_valueEdit, m_valueChoice, m_buttons};
     return index < 5 ? parts[index] : nullptr;
@@ -227,7 +235,7 @@ void FilterRow::columnChanged(bool hadValue) {
             m_valueChoice->setVisible(false);
         }
     }
-    m_column->setForeground(FILTER_CHANGED_COLOR);
+    colour(0, FILTER_CHANGED_COLOR);
     m_bar->relayoutRows();
     // A row that held a value may hold a filter in force that its editors no
     // longer show: "Filter" must be offered to drop it.
@@ -236,13 +244,13 @@ void FilterRow::columnChanged(bool hadValue) {
 }
 
 void FilterRow::onOperatorChanged(IBase*) {
-    m_operator->setForeground(FILTER_CHANGED_COLOR);
+    colour(1, FILTER_CHANGED_COLOR);
     if (hasValue())
         m_bar->markPending();
 }
 
 void FilterRow::onValueChanged(IBase*) {
-    visibleValue()->setForeground(FILTER_CHANGED_COLOR);
+    colour(m_valueEdit->isVisible() ? 2 : 3, FILTER_CHANGED_COLOR);
     m_bar->markPending();
 }
 
@@ -264,14 +272,14 @@ int FilterRow::makeFilter(FilterPair& out) {
     string text = value->getTrimmedText();
     unsigned int op;
     if (!comboOf(m_operator)->getValue(op) || !getOperatorName(op, nullptr)) {
-        m_operator->setForeground(FILTER_WRONG_COLOR);
+        colour(1, FILTER_WRONG_COLOR);
         return -1;
     }
     if (text.empty())
         return 0;
     Reference<IRowFilter> filter(factory->makeFilter(op, text));
     if (!filter) {
-        value->setForeground(FILTER_WRONG_COLOR);
+        colour(m_valueEdit->isVisible() ? 2 : 3, FILTER_WRONG_COLOR);
         return -1;
     }
     out.filter = filter;
@@ -280,10 +288,10 @@ int FilterRow::makeFilter(FilterPair& out) {
 }
 
 void FilterRow::resetColors() {
-    m_column->setForeground(FILTER_APPLIED_COLOR);
-    m_operator->setForeground(FILTER_APPLIED_COLOR);
-    m_valueEdit->setForeground(FILTER_APPLIED_COLOR);
-    m_valueChoice->setForeground(FILTER_APPLIED_COLOR);
+    colour(0, FILTER_APPLIED_COLOR);
+    colour(1, FILTER_APPLIED_COLOR);
+    colour(2, FILTER_APPLIED_COLOR);
+    colour(3, FILTER_APPLIED_COLOR);
 }
 
 void FilterRow::focusValue() {

@@ -1,0 +1,418 @@
+// The table's filter bar, filter rows, saved settings and Find edit under
+// Wine, over an object map loaded from the simulated device's table (objects
+// "obj1" to "obj200" whose value is their number): showing and hiding the
+// bar, pending colours and the "Filter" button, rows added and removed,
+// wrong input turning red, restricted columns, settings that bring the rows
+// back, and the Find edit's keys; with the screenshot table-filters.png.
+#include <windows.h>
+
+#include "widget_gui.h"
+
+#include "data/field_kinds.h"
+#include "data/login_info.h"
+#include "data/object_map.h"
+#include "devsim/core/table_service.h"
+#include "fields/filter_factories.h"
+#include "fields/number_convertors.h"
+#include "fields/text_convertors.h"
+#include "link/connection.h"
+#include "link/link_test_util.h"
+#include "uik/enumeration.h"
+#include "uik/keynav.h"
+#include "uik/settings_manager.h"
+#include "uik/settings_message.h"
+#include "uik/toolbar.h"
+#include "widgets/column_kinds.h"
+#include "widgets/combo_box.h"
+#include "widgets/filter_bar.h"
+#include "widgets/table.h"
+#include "widgets/text_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+unsigned int const PATH[] = {24, 1, 0xFFFFFFFFu};
+unsigned int const OBJECTS = 200;
+// Entry indexes of the owner columns (after the four built-in entries).
+unsigned int const NAME = 4, VALUE = 5, QUERY = 6;
+
+class Row : public IObject {
+public:
+    IPacker* getPacker() override;
+    string toString() override { return name; }
+    string name;
+    unsigned int value = 0;
+};
+
+template <class T> member memberOf(T Row::*field, member_type* type) {
+    Row probe;
+    char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
+    member m;
+    init(m, (unsigned int)(reinterpret_cast<char*>(&(probe.*field)) - base), type);
+    return m;
+}
+
+IPacker* Row::getPacker() {
+    static Reference<IPacker> packer;
+    if (!packer) {
+        member name = memberOf(&Row::name, mbr_type_string());
+        member value = memberOf(&Row::value, mbr_type_generic(4));
+        packer = createPacker();
+        packer->add(10, createStringElement(name, devsim::TABLE_NAME_KEY));
+        packer->add(11, createU32Element(value, devsim::TABLE_VALUE_KEY));
+        destroy(name);
+        destroy(value);
+    }
+    return packer;
+}
+
+void* makeRow(kx::message const&) {
+    return static_cast<IObject*>(new Row);
+}
+
+// The number factory of a column whose filters the device could evaluate.
+class QueryFactory : public IFilterFactory {
+public:
+    explicit QueryFactory(IFilterFactory* inner) : m_inner(inner) {}
+    void addOperators(vector<unsigned int>& ops) override { m_inner->addOperators(ops); }
+    IRowFilter* makeFilter(unsigned int op, string const& text) override {
+        return m_inner->makeFilter(op, text);
+    }
+    bool hasDeviceQuery() override { return true; }
+
+private:
+    Reference<IFilterFactory> m_inner;
+};
+
+IComboBox* combo(IWindow* window) {
+    return static_cast<IComboBox*>(window->cast(IComboBox::ID));
+}
+
+std::vector<unsigned int> operatorsOf(IFilterRow* row) {
+    vector<unsigned int> values;
+    static_cast<IEnum*>(row->cast(IEnum::ID))->getValues(values);
+    return std::vector<unsigned int>(values.begin(), values.end());
+}
+
+bool sameColor(Color const& a, Color const& b) {
+    return a.value() == b.value();
+}
+
+class TableFilterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        releaseLooper();
+        releaseLogin();
+        devsim::DeviceConfig device;
+        device.user = "admin";
+        device.password = "pw";
+        device.identity.policy = 0xFFFFFFFFu;
+        link = new linktest::DeviceLink(device);
+        devsim::TableConfig config;
+        config.objects = OBJECTS;
+        link->device.addService(new devsim::TableService(config));
+        setCurrentConnection(link);
+        getLooper()->getProxy();
+        {
+            linktest::LogCapture quiet;
+            getLogin()->login("admin", "pw", nullptr);
+            pump();
+        }
+        ASSERT_TRUE(getLogin()->isLoggedIn());
+        installKeyNavigation();
+    }
+    void TearDown() override {
+        if (host)
+            host->destroy();
+        wgui::pump();
+        host = nullptr;
+        table = nullptr;
+        if (map)
+            map->close();
+        map = nullptr;
+        releaseSettingsManager();
+        releaseLogin();
+        releaseLooper();
+        releaseConnection();
+        link = nullptr;
+    }
+    void pump() {
+        for (int i = 0; i < 8 && !link->closed; ++i)
+            link->pump();
+    }
+    void loadMap() {
+        map = createObjectMap(makeRow, PATH, true, 0);
+        map->open(true);
+        pump();
+    }
+    // Name (text), Value (number) and Query (a number the device could
+    // filter) over the map, in a shown window with a Find edit above.
+    Table* makeTable() {
+        member name = memberOf(&Row::name, mbr_type_string());
+        member value = memberOf(&Row::value, mbr_type_generic(4));
+        Table* t = asTable(createTable(false));
+        t->addColumn(createTextColumn(name, textConvertor(0, 0xFFFFFFFFu, false), true), "Name",
+                     140, string(), true, stringFilterFactory(name, nullptr));
+        t->addColumn(createTextColumn(value, numberConvertor(0, 0xFFFFFFFFu), false), "Value", 90,
+                     string(), true, numberFilterFactory(value, 10, nullptr));
+        t->addHiddenColumn("Query", new QueryFactory(numberFilterFactory(value, 10, nullptr)));
+        destroy(name);
+        destroy(value);
+        t->setSource(static_cast<IMapModel*>(map.get()));
+        return t;
+    }
+    void openTable() {
+        table = makeTable();
+        findEdit = createTextEdit(false, false);
+        host = new wgui::Host(Rect(Point(40, 40), Point(640, 420)));
+        host->add(findEdit);
+        host->add(table);
+        wgui::open(host);
+        findEdit->setBounds(nullptr, Rect(Point(4, 4), Point(200, 22)), 0);
+        table->setBounds(nullptr, Rect(Point(0, 30), Point(640, 390)), 0);
+        table->setFindEdit(findEdit);
+        wgui::pumpFor(30);
+    }
+    HWND hwnd() { return table->getHandle(); }
+    IFilterBar* bar() { return table->getFilterBar(); }
+    IFilterRow* row(unsigned int i) { return bar()->rowAt(i); }
+    IToolbar* filterToolbar() {
+        return static_cast<IToolbar*>(bar()->getToolbar()->cast(IToolbar::ID));
+    }
+    // Focuses the row's value editor and types the text into it.
+    void type(IFilterRow* r, std::string const& text) {
+        // Other programs on the shared display may hold the activation.
+        SetForegroundWindow(host->getHandle());
+        r->focusValue();
+        IWindow* edit = r->part(2);
+        EXPECT_TRUE(wgui::pump([&] { return edit->hasFocus(); }));
+        for (char c : text)
+            wgui::postChar(hwnd(), c);
+        EXPECT_TRUE(wgui::pump([&] { return std::string(edit->getText().c_str()) == text; }));
+    }
+    // A column, an operator and a typed value.
+    void fill(IFilterRow* r, unsigned int column, unsigned int op, std::string const& value) {
+        combo(r->part(0))->setValue(column);
+        combo(r->part(1))->setValue(op);
+        type(r, value);
+    }
+    void press() {
+        filterToolbar()->click(0);
+        wgui::pumpFor(20);
+    }
+
+    Reference<linktest::DeviceLink> link;
+    Reference<ObjectMap> map;
+    Reference<wgui::Host> host;
+    Reference<IWindow> findEdit;
+    Table* table = nullptr;
+};
+
+TEST_F(TableFilterTest, RowsApplyAndHidingTheBarReloads) {
+    loadMap();
+    openTable();
+    ASSERT_EQ(OBJECTS, table->getRowCount());
+    table->setFilterBarVisible(true);
+    table->setFilterBarVisible(true);
+    wgui::pumpFor(20);
+    ASSERT_EQ(1u, bar()->rowCount());
+    IFilterRow* r = row(0);
+    // The operator list follows the column's factory.
+    combo(r->part(0))->setValue(VALUE);
+    EXPECT_EQ(std::vector<unsigned int>({2, 3, 6, 7, 8, 9}), operatorsOf(r));
+    combo(r->part(0))->setValue(NAME);
+    EXPECT_EQ(std::vector<unsigned int>({0, 1, 2, 3}), operatorsOf(r));
+    EXPECT_TRUE(sameColor(FILTER_CHANGED_COLOR, r->partColor(0)));
+    // An operator change with an empty value is blue but not pending.
+    combo(r->part(1))->setValue(FILTER_IS);
+    EXPECT_TRUE(sameColor(FILTER_CHANGED_COLOR, r->partColor(1)));
+    EXPECT_FALSE(bar()->isPending());
+
+    fill(r, VALUE, FILTER_LESS, "11");
+    EXPECT_TRUE(sameColor(FILTER_CHANGED_COLOR, r->partColor(2)));
+    EXPECT_TRUE(bar()->isPending());
+    // Enter in the value presses "Filter", the toolbar's default button.
+    wgui::postKey(hwnd(), VK_RETURN);
+    wgui::pumpFor(30);
+    EXPECT_EQ(10u, table->getRowCount());
+    EXPECT_TRUE(table->isFiltering());
+    EXPECT_FALSE(bar()->isPending());
+    EXPECT_TRUE(sameColor(FILTER_APPLIED_COLOR, r->partColor(2)));
+
+    table->setFilterBarVisible(false);
+    wgui::pumpFor(20);
+    EXPECT_EQ(OBJECTS, table->getRowCount());
+    EXPECT_FALSE(table->isFiltering());
+    EXPECT_EQ(0u, bar()->rowCount());
+}
+
+TEST_F(TableFilterTest, RowsAreAddedAndRemoved) {
+    loadMap();
+    openTable();
+    table->setFilterBarVisible(true);
+    wgui::pumpFor(20);
+    IFilterRow* only = row(0);
+    Reference<IWindow> held(only);
+    bar()->removeRow(only);
+    ASSERT_EQ(1u, bar()->rowCount());
+    EXPECT_NE(only, row(0)) << "the last row removed leaves a new empty one";
+    EXPECT_FALSE(row(0)->hasValue());
+    int height = bar()->getBounds().height();
+
+    bar()->insertRowAfter(row(0));
+    bar()->insertRowAfter(row(1));
+    ASSERT_EQ(3u, bar()->rowCount());
+    IFilterRow* third = row(2);
+    // "Add" on the second of three rows: the new row comes third, focused.
+    IFilterRow* added = bar()->insertRowAfter(row(1));
+    wgui::pumpFor(20);
+    ASSERT_EQ(4u, bar()->rowCount());
+    EXPECT_EQ(added, row(2));
+    EXPECT_EQ(third, row(3));
+    EXPECT_TRUE(added->part(2)->hasFocus());
+    EXPECT_GT(bar()->getBounds().height(), height);
+    // Rows line up: every value editor starts at the same x.
+    for (unsigned int i = 1; i < 4; ++i)
+        EXPECT_EQ(row(0)->part(2)->getBounds().left, row(i)->part(2)->getBounds().left);
+}
+
+TEST_F(TableFilterTest, WrongRowsTurnRedAndFocusTheLowest) {
+    loadMap();
+    openTable();
+    table->setFilterBarVisible(true);
+    bar()->insertRowAfter(row(0));
+    bar()->insertRowAfter(row(1));
+    wgui::pumpFor(20);
+    fill(row(0), VALUE, FILTER_GREATER, "abc");
+    fill(row(1), NAME, FILTER_CONTAINS, "obj1");
+    fill(row(2), VALUE, FILTER_IS, "12x");
+    press();
+    // The valid row still filters: obj1, obj10-19, obj100-199.
+    EXPECT_EQ(111u, table->getRowCount());
+    EXPECT_TRUE(sameColor(FILTER_WRONG_COLOR, row(0)->partColor(2)));
+    EXPECT_TRUE(sameColor(FILTER_APPLIED_COLOR, row(1)->partColor(2)));
+    EXPECT_TRUE(sameColor(FILTER_WRONG_COLOR, row(2)->partColor(2)));
+    EXPECT_TRUE(row(2)->part(2)->hasFocus());
+    EXPECT_TRUE(bar()->isPending());
+
+    // Both sort arrows: Name ascending first, Value descending second.
+    vector<unsigned int> keys;
+    keys.push_back(0);
+    keys.push_back(255 - 1);
+    table->setSortColumns(keys);
+    table->setShowCategories(true);
+    bar()->removeRow(row(2));
+    wgui::pumpFor(30);
+    UpdateWindow(hwnd());
+    EXPECT_TRUE(wgui::saveClientPNG(hwnd(), wgui::screenshotDir() + "/table-filters.png"));
+}
+
+TEST_F(TableFilterTest, ValuesOfAnyBytesGiveNoFilter) {
+    loadMap();
+    openTable();
+    table->setFilterBarVisible(true);
+    wgui::pumpFor(20);
+    IFilterRow* r = row(0);
+    combo(r->part(0))->setValue(VALUE);
+    combo(r->part(1))->setValue(FILTER_LESS);
+    std::string const values[] = {
+        std::string("\x80\xff\xfe", 3),
+        std::string("1\x00"
+                    "2",
+                    3),
+        "\x1b[2J",
+        "99999999999",
+        "-1",
+        "0x",
+        "%s%n",
+        "12 34",
+    };
+    for (std::string const& v : values) {
+        r->part(2)->setText(string(v.data(), (unsigned int)v.size()));
+        table->applyFilters();
+        EXPECT_TRUE(sameColor(FILTER_WRONG_COLOR, r->partColor(2))) << v;
+        EXPECT_FALSE(table->isFiltering()) << v;
+        EXPECT_EQ(OBJECTS, table->getRowCount()) << v;
+    }
+}
+
+TEST_F(TableFilterTest, RestrictedColumnsKeepDeviceQueries) {
+    // Too many objects to show: the map loads none and shows a hint.
+    map = createObjectMap(makeRow, PATH, true, 0);
+    map->setMaxObjects(50, "The table has too many objects to show.");
+    openTable();
+    table->setFilterBarVisible(true);
+    wgui::pumpFor(20);
+    IComboBox* columns = combo(row(0)->part(0));
+    unsigned int chosen = 0;
+    columns->setValue(NAME);
+    EXPECT_TRUE(columns->getValue(chosen));
+    map->open(true);
+    pump();
+    wgui::pumpFor(20);
+    ASSERT_TRUE(bar()->isRestrictedColumns());
+    columns->setValue(NAME);
+    EXPECT_FALSE(columns->getValue(chosen));
+    columns->selectFirst();
+    ASSERT_TRUE(columns->getValue(chosen));
+    EXPECT_EQ(QUERY, chosen);
+}
+
+TEST_F(TableFilterTest, SettingsBringTheRowsBack) {
+    loadMap();
+    openTable();
+    table->setFilterBarVisible(true);
+    fill(row(0), VALUE, FILTER_LESS, "11");
+    press();
+    ASSERT_EQ(10u, table->getRowCount());
+    Reference<IMessage> record(createMessage());
+    table->saveSettings(record, 0);
+    ASSERT_TRUE(record->get("filters"));
+    EXPECT_EQ(4u, record->get("filters")->size());
+
+    Table* other = makeTable();
+    host->add(other);
+    other->setBounds(nullptr, Rect(Point(0, 30), Point(640, 390)), 0);
+    other->loadSettings(record);
+    wgui::pumpFor(30);
+    EXPECT_TRUE(other->isFilterBarVisible());
+    ASSERT_EQ(1u, other->getFilterBar()->rowCount());
+    EXPECT_EQ(10u, other->getRowCount());
+    EXPECT_EQ(std::string("11"), other->getFilterBar()->rowAt(0)->part(2)->getText().c_str());
+    other->destroy();
+}
+
+TEST_F(TableFilterTest, FindEditFollowsCaseEscAndClicks) {
+    loadMap();
+    openTable();
+    findEdit->requestFocus();
+    HWND hostHwnd = host->getHandle();
+    for (char c : std::string("OBJ7"))
+        wgui::postChar(hostHwnd, c);
+    wgui::pumpFor(30);
+    int cursor = table->getCursorRow();
+    ASSERT_GE(cursor, 0);
+    EXPECT_EQ(7u, table->getRowKey((unsigned int)cursor));
+    // Esc in the edit empties it and gives the focus to the table.
+    wgui::postKey(hostHwnd, VK_ESCAPE);
+    wgui::pumpFor(30);
+    EXPECT_TRUE(findEdit->getText().empty());
+    EXPECT_TRUE(table->hasFocus());
+    // A click on a row clears a search.
+    findEdit->requestFocus();
+    for (char c : std::string("obj9"))
+        wgui::postChar(hostHwnd, c);
+    wgui::pumpFor(30);
+    ASSERT_FALSE(findEdit->getText().empty());
+    Point p(80, table->getHeaderHeight() + table->getRowHeight() / 2 + 2);
+    wgui::postMouse(hwnd(), WM_LBUTTONDOWN, p, MK_LBUTTON);
+    wgui::postMouse(hwnd(), WM_LBUTTONUP, p, 0);
+    wgui::pumpFor(30);
+    EXPECT_TRUE(findEdit->getText().empty());
+}
+
+} // namespace
