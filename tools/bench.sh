@@ -56,7 +56,7 @@ run() {
 }
 
 for name in "${names[@]}"; do
-    [ "$name" = bench_table_win ] && continue
+    case "$name" in *_win) continue ;; esac
     run "$name" "build/bench/$name"
 done
 
@@ -79,6 +79,15 @@ if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" bench_table_win "* ]]; the
     run "bench_table_win under Wine" env DISPLAY="$(bash tools/display.sh)" \
         WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
         WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" build/windows/bench_table_win.exe
+fi
+# Applying a changed filter to the table's 1,000,000 rows, under Wine.
+if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" bench_table_filter_win "* ]]; then
+    bash tools/build.sh windows bench_table_filter_win >/dev/null
+    arch=$(bash tools/wine-for.sh --arch windows)
+    wine=$(bash tools/wine-for.sh --loader "$arch")
+    run "bench_table_filter_win under Wine" env DISPLAY="$(bash tools/display.sh)" \
+        WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
+        WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" build/windows/bench_table_filter_win.exe
 fi
 [ "$load" -eq 0 ] || run loadbench bash tools/loadbench/run.sh
 

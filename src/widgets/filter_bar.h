@@ -59,6 +59,9 @@ public:
 
 class IFilterRow : public IWindow {
 public:
+    // Told with an enumeration event when the operator list changes.
+    virtual void addListener(EventListener* listener) = 0;
+    virtual void removeListener(EventListener* listener) = 0;
     virtual ColumnEntry* selectedColumn() = 0;
     virtual IFilterFactory* filterFactory() = 0;
     // 1: a filter was made; 0: none (no factory or an empty value); -1: the

@@ -73,6 +73,8 @@ public:
     Notifier* getChangeSource() override { return m_listeners; }
 
     // IFilterRow.
+    void addListener(EventListener* listener) override { m_listeners->add(listener); }
+    void removeListener(EventListener* listener) override { m_listeners->remove(listener); }
     ColumnEntry* selectedColumn() override;
     IFilterFactory* filterFactory() override;
     int makeFilter(FilterPair& out) override;

@@ -204,7 +204,15 @@ void TableRowIndex::assign(vector<RowEntry> const& entries, vector<unsigned int>
             stack.pop_back();
         }
     }
-    hashRebuild(n);
+    // Node i is row i here: fill the hash in that order without walking
+    // down from the root for every row.
+    unsigned int size = 16;
+    while (size < n * 2)
+        size *= 2;
+    m_hash.clear();
+    m_hash.insert(m_hash.end(), size, 0);
+    for (unsigned int i = 0; i < n; ++i)
+        hashInsert((int)i);
 }
 
 void TableRowIndex::split(int t, unsigned int leftCount, int* l, int* r) {

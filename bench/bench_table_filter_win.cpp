@@ -1,0 +1,176 @@
+// Applying a changed filter to a table of 1,000,000 rows, under Wine: the
+// filter row's value changes and "Filter" is applied, which tests every
+// object of the map, rebuilds the visible-row index and sorts nothing. Once
+// for a number filter (Value >= n) and once for a text filter (Name contains
+// t); the goal is at most 100 ns per row.
+//   bench_table_filter_win [--once]
+// --once runs each case a few times on a small map (CI keeps it working).
+#include <windows.h>
+
+#include "base/member.h"
+#include "data/field_kinds.h"
+#include "data/object_map.h"
+#include "fields/filter_factories.h"
+#include "fields/number_convertors.h"
+#include "fields/text_convertors.h"
+#include "widgets/column_kinds.h"
+#include "widgets/combo_box.h"
+#include "widgets/filter_bar.h"
+#include "widgets/table.h"
+
+#include <algorithm>
+#include <chrono>
+#include <stdio.h>
+#include <string.h>
+#include <vector>
+
+namespace {
+
+unsigned int const PATH[] = {24, 1, 0xFFFFFFFFu};
+double const MOST_NS_PER_ROW = 100;
+unsigned int const NAME = 4, VALUE = 5;
+
+class Row : public IObject {
+public:
+    IPacker* getPacker() override { return nullptr; }
+    string toString() override { return name; }
+    string name;
+    unsigned int value = 0;
+};
+
+member nameMember() {
+    static Row probe;
+    member m;
+    init(m,
+         (unsigned int)(reinterpret_cast<char*>(&probe.name) -
+                        reinterpret_cast<char*>(static_cast<IObject*>(&probe))),
+         mbr_type_string());
+    return m;
+}
+
+member valueMember() {
+    static Row probe;
+    member m;
+    init(m,
+         (unsigned int)(reinterpret_cast<char*>(&probe.value) -
+                        reinterpret_cast<char*>(static_cast<IObject*>(&probe))),
+         mbr_type_generic(4));
+    return m;
+}
+
+void* makeRow(kx::message const&) {
+    return static_cast<IObject*>(new Row);
+}
+
+class Host : public IWindow {
+public:
+    void realize(IWindow*) override {
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            createWindowClass("filterbench_host", CS_HREDRAW | CS_VREDRAW, nullptr, nullptr, 0, 0);
+        }
+        getData()->bounds = Rect(Point(20, 20), Point(800, 600));
+        createWindow(nullptr, "filterbench_host", WS_POPUP | WS_CLIPCHILDREN, 0, nullptr);
+    }
+    bool isTopWindow() override { return true; }
+    void layout() override {
+        if (IWindow* child = getChild(nullptr))
+            child->setBounds(nullptr, getClientAreaBounds(), 0);
+    }
+};
+
+void pumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+IComboBox* combo(IWindow* window) {
+    return static_cast<IComboBox*>(window->cast(IComboBox::ID));
+}
+
+struct Case {
+    char const* name;
+    unsigned int column;
+    unsigned int op;
+    // The value alternates between these, so every apply changes the filter.
+    char const* values[2];
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool once = argc > 1 && strcmp(argv[1], "--once") == 0;
+    unsigned int n = once ? 20000 : 1000000;
+    int repeats = once ? 3 : 9;
+
+    Reference<ObjectMap> map(createObjectMap(makeRow, PATH, true, 0));
+    vector<pair<unsigned int, IObject*>> objects;
+    objects.reserve(n);
+    for (unsigned int i = 0; i < n; ++i) {
+        Row* row = new Row;
+        char name[32];
+        snprintf(name, sizeof name, "object %07u", i);
+        row->name = name;
+        row->value = i;
+        objects.push_back(pair<unsigned int, IObject*>(i + 1, row));
+    }
+    map->replaceAll(objects);
+
+    IWindow* window = createTable(false);
+    Table* table = asTable(window);
+    member name = nameMember(), value = valueMember();
+    table->addColumn(createTextColumn(name, textConvertor(0, 0xFFFFFFFFu, false), true), "Name",
+                     140, string(), true, stringFilterFactory(name, nullptr));
+    table->addColumn(createTextColumn(value, numberConvertor(0, 0xFFFFFFFFu), false), "Value", 90,
+                     string(), true, numberFilterFactory(value, 10, nullptr));
+    destroy(name);
+    destroy(value);
+    Reference<Host> host(new Host);
+    host->add(window);
+    host->create(nullptr);
+    ShowWindow(host->getHandle(), SW_SHOWNORMAL);
+    host->layout();
+    table->setSource(static_cast<IMapModel*>(map.get()));
+    table->setFilterBarVisible(true);
+    pumpMessages();
+    IFilterRow* row = table->getFilterBar()->rowAt(0);
+
+    Case const cases[] = {
+        {"number filter (Value >= n)", VALUE, FILTER_GREATER_OR_EQUAL, {"500000", "400000"}},
+        {"text filter (Name contains t)", NAME, FILTER_CONTAINS, {"99", "98"}},
+    };
+    bool ok = true;
+    for (Case const& c : cases) {
+        combo(row->part(0))->setValue(c.column);
+        combo(row->part(1))->setValue(c.op);
+        std::vector<double> times;
+        unsigned int shown = 0;
+        for (int i = 0; i <= repeats; ++i) {
+            row->part(2)->setText(c.values[i % 2]);
+            auto start = std::chrono::steady_clock::now();
+            table->applyFilters();
+            double s =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (i > 0) // the first one warms up
+                times.push_back(s);
+            shown = table->getRowCount();
+        }
+        pumpMessages();
+        std::sort(times.begin(), times.end());
+        double ns = times[times.size() / 2] * 1e9 / n;
+        bool met = ns <= MOST_NS_PER_ROW;
+        ok = ok && met;
+        printf("%-30s %u rows (%u shown): %.1f ns per row\n", c.name, n, shown, ns);
+        printf("SUMMARY\ttable %s, %u rows\t%.1f ns/row\t\t\t<= %.0f ns/row\t%s\n", c.name, n, ns,
+               MOST_NS_PER_ROW, met ? "met" : "missed");
+    }
+    host->destroy();
+    pumpMessages();
+    map->close();
+    (void)ok;
+    return 0;
+}
