@@ -88,6 +88,36 @@ private:
     Reference<IFilterFactory> m_inner;
 };
 
+// The map as a table's main source, counting the filters it is given.
+class RecordingSource : public IMapModel {
+public:
+    explicit RecordingSource(IMapModel* map) : m_map(map) {}
+    void* cast(unsigned int id) override { return id == MAP_MODEL_ID ? this : nullptr; }
+    IObject* find(unsigned int id) override { return m_map->find(id); }
+    unsigned int getID(IObject* o) override { return m_map->getID(o); }
+    unsigned int nextID(IObject* o) override { return m_map->nextID(o); }
+    unsigned int getParentID(IObject* o) override { return m_map->getParentID(o); }
+    unsigned int getIndex(IObject* o) override { return m_map->getIndex(o); }
+    unsigned int getTotal() override { return m_map->getTotal(); }
+    MapIterator* createIterator() override { return m_map->createIterator(); }
+    string getStatus(bool* tooMany) override { return m_map->getStatus(tooMany); }
+    void reload() override { m_map->reload(); }
+    void getRowLook(IObject* o, RowLook& look) override { m_map->getRowLook(o, look); }
+    string getFieldText(IObject* o) override { return m_map->getFieldText(o); }
+    void getFieldItems(IObject* o, vector<string>& items) override {
+        m_map->getFieldItems(o, items);
+    }
+    void addListener(EventListener* l) override { m_map->addListener(l); }
+    void removeListener(EventListener* l) override { m_map->removeListener(l); }
+    void setFilters(vector<IBase*> const& filters) override {
+        given.push_back((unsigned int)filters.size());
+    }
+    std::vector<unsigned int> given;
+
+private:
+    Reference<IMapModel> m_map;
+};
+
 IComboBox* combo(IWindow* window) {
     return static_cast<IComboBox*>(window->cast(IComboBox::ID));
 }
@@ -338,6 +368,40 @@ TEST_F(TableFilterTest, ValuesOfAnyBytesGiveNoFilter) {
         EXPECT_FALSE(table->isFiltering()) << v;
         EXPECT_EQ(OBJECTS, table->getRowCount()) << v;
     }
+}
+
+TEST_F(TableFilterTest, TheMainSourceGetsOnlyItsOwnColumnsConditions) {
+    loadMap();
+    Reference<RecordingSource> main(new RecordingSource(map.get()));
+    member value = memberOf(&Row::value, mbr_type_generic(4));
+    table = asTable(createTable(false));
+    table->setSource(static_cast<IMapModel*>(main.get()));
+    table->addColumn(createTextColumn(value, numberConvertor(0, 0xFFFFFFFFu), false), "Value", 90,
+                     string(), true, numberFilterFactory(value, 10, nullptr));
+    // The same objects joined again by key, as a second source.
+    table->addSource(static_cast<IMapModel*>(map.get()));
+    table->addColumn(createTextColumn(value, numberConvertor(0, 0xFFFFFFFFu), false), "Joined", 90,
+                     string(), true, numberFilterFactory(value, 10, nullptr));
+    destroy(value);
+    host = new wgui::Host(Rect(Point(40, 40), Point(640, 420)));
+    host->fillWithChild = true;
+    host->add(table);
+    wgui::open(host);
+    table->setFilterBarVisible(true);
+    bar()->insertRowAfter(row(0));
+    wgui::pumpFor(20);
+    fill(row(0), 4, FILTER_GREATER, "100");
+    fill(row(1), 5, FILTER_LESS, "151");
+    press();
+    EXPECT_EQ(std::vector<unsigned int>({1}), main->given);
+    // The table still tests both: 101 to 150.
+    EXPECT_EQ(50u, table->getRowCount());
+    // Emptied rows clear the filters and bring every row back.
+    row(0)->part(2)->setText(string());
+    row(1)->part(2)->setText(string());
+    table->applyFilters();
+    EXPECT_EQ(OBJECTS, table->getRowCount());
+    EXPECT_EQ(std::vector<unsigned int>({1, 0}), main->given);
 }
 
 TEST_F(TableFilterTest, RestrictedColumnsKeepDeviceQueries) {
