@@ -38,7 +38,7 @@ namespace {
 unsigned int const PATH[] = {24, 1, 0xFFFFFFFFu};
 unsigned int const OBJECTS = 200;
 // Entry indexes of the owner columns (after the four built-in entries).
-unsigned int const NAME = 4, VALUE = 5, QUERY = 6;
+unsigned int const NAME = 4, VALUE = 5, QUERY = 6, KIND = 7;
 
 class Row : public IObject {
 public:
@@ -190,6 +190,9 @@ protected:
         t->addColumn(createTextColumn(value, numberConvertor(0, 0xFFFFFFFFu), false), "Value", 90,
                      string(), true, numberFilterFactory(value, 10, nullptr));
         t->addHiddenColumn("Query", new QueryFactory(numberFilterFactory(value, 10, nullptr)));
+        // A text column whose values are offered as choices.
+        static char const* kinds[] = {"obj1", "obj2", nullptr};
+        t->addHiddenColumn("Kind", stringFilterFactory(name, Reference<IEnum>(createEnum(kinds))));
         destroy(name);
         destroy(value);
         t->setSource(static_cast<IMapModel*>(map.get()));
@@ -254,9 +257,22 @@ TEST_F(TableFilterTest, RowsApplyAndHidingTheBarReloads) {
     // The operator list follows the column's factory.
     combo(r->part(0))->setValue(VALUE);
     EXPECT_EQ(std::vector<unsigned int>({2, 3, 6, 7, 8, 9}), operatorsOf(r));
+    // A column with value choices: the choice replaces the text edit, empty.
+    type(r, "leftover");
+    combo(r->part(0))->setValue(KIND);
+    EXPECT_TRUE(r->part(3)->isVisible());
+    EXPECT_FALSE(r->part(2)->isVisible());
+    EXPECT_TRUE(r->part(3)->getText().empty());
+    EXPECT_TRUE(bar()->isPending()) << "the row held a value";
     combo(r->part(0))->setValue(NAME);
+    EXPECT_TRUE(r->part(2)->isVisible());
+    EXPECT_FALSE(r->part(3)->isVisible());
     EXPECT_EQ(std::vector<unsigned int>({0, 1, 2, 3}), operatorsOf(r));
     EXPECT_TRUE(sameColor(FILTER_CHANGED_COLOR, r->partColor(0)));
+    // Back to the applied state for the rules below.
+    table->applyFilters();
+    ASSERT_FALSE(bar()->isPending());
+    EXPECT_TRUE(sameColor(FILTER_APPLIED_COLOR, r->partColor(0)));
     // An operator change with an empty value is blue but not pending.
     combo(r->part(1))->setValue(FILTER_IS);
     EXPECT_TRUE(sameColor(FILTER_CHANGED_COLOR, r->partColor(1)));
