@@ -187,8 +187,9 @@ protected:
         Table* t = asTable(createTable(false));
         t->addColumn(createTextColumn(name, textConvertor(0, 0xFFFFFFFFu, false), true), "Name",
                      140, string(), true, stringFilterFactory(name, nullptr));
-        t->addColumn(createTextColumn(value, numberConvertor(0, 0xFFFFFFFFu), false), "Value", 90,
-                     string(), true, numberFilterFactory(value, 10, nullptr));
+        // Decimal numbers grouped by decades (10, 100, 1000).
+        t->addColumn(createTextColumn(value, radixNumberConvertor(10, 0, 0xFFFFFFFFu, 0, 0), false),
+                     "Value", 90, string(), true, numberFilterFactory(value, 10, nullptr));
         t->addHiddenColumn("Query", new QueryFactory(numberFilterFactory(value, 10, nullptr)));
         // A text column whose values are offered as choices.
         static char const* kinds[] = {"obj1", "obj2", nullptr};
@@ -345,13 +346,15 @@ TEST_F(TableFilterTest, WrongRowsTurnRedAndFocusTheLowest) {
     EXPECT_TRUE(row(2)->part(2)->hasFocus());
     EXPECT_TRUE(bar()->isPending());
 
-    // Both sort arrows: Name ascending first, Value descending second.
+    // Both sort arrows, and headings by the primary key's decades: Value
+    // ascending first (the device's order already), Name descending second.
     vector<unsigned int> keys;
-    keys.push_back(0);
-    keys.push_back(255 - 1);
+    keys.push_back(1);
+    keys.push_back(255 - 0);
     table->setSortColumns(keys);
     table->setShowCategories(true);
     bar()->removeRow(row(2));
+
     wgui::pumpFor(30);
     UpdateWindow(hwnd());
     EXPECT_TRUE(wgui::saveClientPNG(hwnd(), wgui::screenshotDir() + "/table-filters.png"));
