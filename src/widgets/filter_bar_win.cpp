@@ -7,6 +7,7 @@
 
 #include "uik/enumeration.h"
 #include "uik/toolbar.h"
+#include "widgets/combo_box.h"
 #include "widgets/self_hold.h"
 
 namespace {
@@ -19,6 +20,14 @@ public:
     FilterBar(IFilterBarOwner* owner, ColumnEntries const* columns)
         : m_owner(owner), m_columns(columns), m_pending(false), m_insets(1, 4, 1, 3), m_rowGap(2),
           m_listeners(createNotifier()), m_restricted(false) {}
+
+    ~FilterBar() override {
+        // A row's operator choice holds the row as its enumeration; rows of
+        // a bar that was never shown are not told destroyed() to drop it.
+        for (Reference<IFilterRow> const& row : m_rows)
+            if (IComboBox* operators = static_cast<IComboBox*>(row->part(1)->cast(IComboBox::ID)))
+                operators->setEnum(nullptr);
+    }
 
     // IWindow.
     void realize(IWindow* parent) override { createLightweight(parent); }
