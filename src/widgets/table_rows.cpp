@@ -348,6 +348,12 @@ void TableRowIndex::setObject(unsigned int row, IObject* object) {
         m_nodes[n].entry.object = object;
 }
 
+void TableRowIndex::setNode(unsigned int row, void* node) {
+    int n = nodeAt(row);
+    if (n >= 0)
+        m_nodes[n].entry.node = node;
+}
+
 void TableRowIndex::hashRebuild(unsigned int capacity) {
     unsigned int size = 16;
     while (size < capacity * 2)

@@ -56,6 +56,7 @@ public:
     void setHeight(unsigned int row, unsigned int height);
     void setHeading(unsigned int row, unsigned char headingHeight);
     void setObject(unsigned int row, IObject* object);
+    void setNode(unsigned int row, void* node);
 
 private:
     struct Node {

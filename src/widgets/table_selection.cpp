@@ -25,6 +25,12 @@ void TableSelection::clear() {
     m_marked.clear();
 }
 
+bool TableSelection::forgetKey(unsigned int key) {
+    unsigned int gone = m_selected.erase(key);
+    gone += m_marked.erase(key);
+    return gone != 0;
+}
+
 void TableSelection::selectAll() {
     if (single)
         return;

@@ -17,6 +17,9 @@ public:
     void toggle(unsigned int row);
     // Empties the selection and the marks.
     void clear();
+    // Takes a vanished row's key out of the selection and the marks; true
+    // when either held it.
+    bool forgetKey(unsigned int key);
     void selectAll();
     unsigned int count() const { return m_selected.size(); }
     tree<unsigned int> const& keys() const { return m_selected; }

@@ -1,0 +1,315 @@
+// Filling, sorting and single-row placement of the table's visible rows.
+// Placement finds a key's row through the row index's key hash and a sorted
+// place by binary search, so one event costs O(log^2 n) and never a re-sort.
+#include "widgets/table_placement.h"
+
+#include "data/object_map.h"
+#include "widgets/table_selection.h"
+
+namespace {
+
+struct SortItem {
+    RowEntry entry;
+    unsigned int key;
+};
+
+RowGroup* groupOf(RowEntry const& entry) {
+    return static_cast<RowGroup*>(entry.node);
+}
+
+} // namespace
+
+TableOrder::TableOrder(TableRowIndex& rows, RowSources const& sources, TableSelection& selection,
+                       TableOrderHost& host)
+    : strictOrder(false), needSort(false), showCategories(false), rowHeight(16), insertIndex(-1),
+      m_rows(rows), m_sources(sources), m_selection(selection), m_host(host) {}
+
+void TableOrder::reload() {
+    vector<RowGroup*> groups;
+    for (unsigned int i = 0; i < m_rows.size(); ++i)
+        if (RowGroup* group = groupOf(m_rows.at(i)))
+            groups.push_back(group);
+    m_rows.clear();
+    hierarchy.clearNodes(groups);
+    IMapModel* source = mainSource();
+    hierarchy.setSource(source);
+    vector<RowEntry> entries;
+    vector<unsigned int> keys;
+    if (source) {
+        Reference<MapIterator> it(source->createIterator());
+        while (IObject* object = it ? it->next() : nullptr) {
+            if (!m_host.acceptRow(object))
+                continue;
+            unsigned int key = source->getID(object);
+            RowEntry entry = {object, hierarchy.getNode(object), m_host.measureRow(object, key), 0,
+                              0};
+            entries.push_back(entry);
+            keys.push_back(key);
+        }
+    }
+    m_rows.assign(entries, keys);
+    hierarchy.treeDirty = true;
+    if (sorted())
+        needSort = true;
+    applySort();
+    if (!needSort)
+        recomputeHeadings();
+}
+
+void TableOrder::applySort() {
+    if (!needSort || sortKeys.empty())
+        return;
+    needSort = false;
+    unsigned int count = m_rows.size();
+    vector<SortItem> items;
+    items.reserve(count);
+    for (unsigned int i = 0; i < count; ++i) {
+        SortItem item = {m_rows.at(i), m_rows.keyAt(i)};
+        items.push_back(item);
+    }
+    if (count > 1) {
+        TableSortKeys const& keys = sortKeys;
+        if (hierarchical()) {
+            hierarchy.refreshPaths();
+            TableHierarchy& tree = hierarchy;
+            mergeSortRange(&items[0], count, [&keys, &tree](SortItem const& a, SortItem const& b) {
+                return tree.lessInHierarchy(keys, a.entry.object, groupOf(a.entry), b.entry.object,
+                                            groupOf(b.entry));
+            });
+        } else {
+            mergeSortRange(&items[0], count, [&keys](SortItem const& a, SortItem const& b) {
+                return lessRows(keys, a.entry.object, b.entry.object);
+            });
+        }
+    }
+    vector<RowEntry> entries;
+    vector<unsigned int> rowKeys;
+    entries.reserve(count);
+    rowKeys.reserve(count);
+    for (SortItem const& item : items) {
+        entries.push_back(item.entry);
+        rowKeys.push_back(item.key);
+    }
+    m_rows.assign(entries, rowKeys);
+    recomputeHeadings();
+}
+
+// --- category headings --------------------------------------------------------
+
+unsigned int TableOrder::headingAfter(unsigned int row, unsigned int previous) {
+    unsigned int category = categoryOf(sortKeys, m_rows.at(row).object);
+    unsigned char heading = 0;
+    if (showCategories && !sortKeys.empty() && category != previous)
+        heading = (unsigned char)(rowHeight + (row == 0 ? 2 : 5));
+    if (m_rows.at(row).headingHeight != heading)
+        m_rows.setHeading(row, heading);
+    return category;
+}
+
+unsigned int TableOrder::headingOf(unsigned int row) {
+    unsigned int before = row == 0 ? m_rows.size() - 1 : row - 1;
+    return headingAfter(row, categoryOf(sortKeys, m_rows.at(before).object));
+}
+
+void TableOrder::recomputeHeadings() {
+    unsigned int count = m_rows.size();
+    if (count == 0)
+        return;
+    if (!showCategories || sortKeys.empty()) {
+        for (unsigned int i = 0; i < count; ++i)
+            if (m_rows.at(i).headingHeight != 0)
+                m_rows.setHeading(i, 0);
+        return;
+    }
+    unsigned int previous = headingOf(0);
+    for (unsigned int i = 1; i < count; ++i)
+        previous = headingAfter(i, previous);
+}
+
+void TableOrder::headingsAround(unsigned int row) {
+    unsigned int count = m_rows.size();
+    if (count == 0 || !showCategories || sortKeys.empty())
+        return;
+    // Row 0's heading follows the last row, so it may change with any edit.
+    headingOf(0);
+    if (row < count) {
+        unsigned int category = headingOf(row);
+        if (row + 1 < count)
+            headingAfter(row + 1, category);
+    }
+}
+
+// --- placement -------------------------------------------------------------------
+
+bool TableOrder::rowLess(unsigned int row, IObject* object, RowGroup* group) {
+    RowEntry const& entry = m_rows.at(row);
+    if (hierarchical())
+        return hierarchy.lessInHierarchy(sortKeys, entry.object, groupOf(entry), object, group);
+    return lessRows(sortKeys, entry.object, object);
+}
+
+unsigned int TableOrder::insertPosition(IObject* object, RowGroup* group, int skipRow) {
+    IMapModel* source = mainSource();
+    unsigned int count = m_rows.size();
+    if (!sorted()) {
+        // The next object of the source's order that is shown; the walk is
+        // bounded by the source's size, so a looping order ends.
+        unsigned int position = count;
+        unsigned int steps = source ? source->getTotal() + 1 : 0;
+        IObject* x = object;
+        while (steps-- > 0) {
+            x = source->find(source->nextID(x));
+            if (!x || x == object)
+                break;
+            int row = m_rows.rowOfKey(source->getID(x));
+            if (row >= 0 && row != skipRow && m_host.acceptRow(x)) {
+                position = (unsigned int)row;
+                break;
+            }
+        }
+        if (position > 0 && m_rows.at(position - 1).object == object)
+            --position;
+        if (skipRow >= 0 && position > (unsigned int)skipRow)
+            --position;
+        return position;
+    }
+    if (needSort)
+        return 0;
+    hierarchy.refreshPaths();
+    // The first row (skipRow left out) that is not less than the object.
+    unsigned int lo = 0, hi = skipRow >= 0 ? count - 1 : count;
+    while (lo < hi) {
+        unsigned int mid = lo + (hi - lo) / 2;
+        unsigned int row = skipRow >= 0 && mid >= (unsigned int)skipRow ? mid + 1 : mid;
+        if (rowLess(row, object, group))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void TableOrder::insertRow(IObject* object, unsigned int key, RowGroup* group) {
+    unsigned int position = insertPosition(object, group, -1);
+    RowEntry entry = {object, group, m_host.measureRow(object, key), 0, 0};
+    m_rows.insert(position, entry, key);
+    headingsAround(position);
+}
+
+void TableOrder::takeOut(unsigned int row) {
+    m_rows.remove(row);
+    headingsAround(row);
+}
+
+void TableOrder::orderMayBreak() {
+    if (sorted())
+        needSort = true;
+}
+
+bool TableOrder::followParent(IObject* object, unsigned int key) {
+    bool linked = hierarchy.linkWaitingNode(object, key);
+    return hierarchy.relinkNode(object, key) || linked;
+}
+
+void TableOrder::clampPositions() {
+    m_selection.clampPositions();
+    if (insertIndex > (int)m_rows.size())
+        insertIndex = (int)m_rows.size();
+}
+
+void TableOrder::placeKey(unsigned int key) {
+    IMapModel* source = mainSource();
+    IObject* object = source ? source->find(key) : nullptr;
+    if (!object)
+        return;
+    int row = m_rows.rowOfKey(key);
+    if (row < 0) {
+        // A hidden row's children still follow where it hangs.
+        // The object stands for its subtree when siblings compare, shown
+        // or not: the subtree may move.
+        if (followParent(object, key) || hierarchy.hasGroup(key))
+            orderMayBreak();
+        if (!m_host.acceptRow(object))
+            return;
+        insertRow(object, key, hierarchy.getNode(object));
+        m_host.rowsChanged(true);
+        return;
+    }
+    if (!m_host.acceptRow(object)) {
+        // Filtered out, not gone: its children's groups stay linked.
+        if (followParent(object, key))
+            orderMayBreak();
+        dropRow(key);
+        return;
+    }
+    unsigned int i = (unsigned int)row;
+    if (followParent(object, key))
+        orderMayBreak();
+    m_rows.setObject(i, object);
+    RowGroup* group = groupOf(m_rows.at(i));
+    if (hierarchical() && !hierarchy.fits(group, object)) {
+        RowGroup* fresh = hierarchy.getNode(object);
+        m_rows.setNode(i, fresh);
+        hierarchy.releaseNode(group);
+        group = fresh;
+    }
+    // A parent row stands for its subtree: a change may move the subtree,
+    // which is a sort's work.
+    if (hierarchy.hasGroup(key))
+        orderMayBreak();
+    unsigned int position = needSort ? i : insertPosition(object, group, row);
+    if (needSort || position == i) {
+        m_rows.setHeight(i, m_host.measureRow(object, key));
+        headingsAround(i);
+    } else {
+        takeOut(i);
+        insertRow(object, key, group);
+    }
+    m_host.rowsChanged(false);
+}
+
+void TableOrder::removeKey(unsigned int key) {
+    if (hierarchy.unlinkNode(key) || hierarchy.hasGroup(key))
+        orderMayBreak();
+    dropRow(key);
+}
+
+void TableOrder::dropRow(unsigned int key) {
+    int row = m_rows.rowOfKey(key);
+    if (row >= 0) {
+        RowGroup* group = groupOf(m_rows.at((unsigned int)row));
+        takeOut((unsigned int)row);
+        hierarchy.releaseNode(group);
+        clampPositions();
+        m_host.rowsChanged(true);
+    }
+    if (m_selection.forgetKey(key))
+        m_host.selectionChanged();
+}
+
+void TableOrder::moveKey(unsigned int key) {
+    IMapModel* source = mainSource();
+    IObject* object = source ? source->find(key) : nullptr;
+    if (!object || !m_host.acceptRow(object))
+        return;
+    int row = m_rows.rowOfKey(key);
+    if (row < 0) {
+        placeKey(key);
+        return;
+    }
+    RowGroup* group = groupOf(m_rows.at((unsigned int)row));
+    takeOut((unsigned int)row);
+    if (!group)
+        group = hierarchy.getNode(object);
+    insertRow(object, key, group);
+    m_host.rowsChanged(false);
+}
+
+void TableOrder::joinedChanged(unsigned int kind, unsigned int key) {
+    if (!sorted())
+        return;
+    if (kind <= 3)
+        placeKey(key);
+    else if (kind <= 5)
+        needSort = true;
+}

@@ -1,0 +1,84 @@
+// The table's row order over its visible-row index: filling the index on a
+// reload, sorting it, the category headings, and placing single rows as the
+// main source reports them added, changed, removed or moved, so that a live
+// table never re-reads the whole source for one event. Rows of hierarchical
+// tables hang in groups of rows that share a parent (table_hierarchy.h).
+// Portable: the window supplies acceptance, measuring and repainting.
+#pragma once
+
+#include "widgets/table_hierarchy.h"
+#include "widgets/table_rows.h"
+#include "widgets/table_sort.h"
+
+class TableSelection;
+
+// What the row order asks of the table's window.
+class TableOrderHost {
+public:
+    virtual ~TableOrderHost() {}
+    virtual bool acceptRow(IObject* object) = 0;
+    virtual unsigned int measureRow(IObject* object, unsigned int key) = 0;
+    // Rows went in, out or moved: repaint; with countChanged the scroll bars
+    // follow too.
+    virtual void rowsChanged(bool countChanged) = 0;
+    // A removed row took selected or marked keys with it.
+    virtual void selectionChanged() = 0;
+};
+
+class TableOrder {
+public:
+    TableOrder(TableRowIndex& rows, RowSources const& sources, TableSelection& selection,
+               TableOrderHost& host);
+
+    // Rebuilds the index from the main source and sorts it when sorted.
+    void reload();
+    // Sorts the index when needSort is set and there are sort keys.
+    void applySort();
+    void recomputeHeadings();
+
+    // The main source's change events, one key each.
+    void placeKey(unsigned int key);
+    void removeKey(unsigned int key);
+    void moveKey(unsigned int key);
+    // A joined source's change event.
+    void joinedChanged(unsigned int kind, unsigned int key);
+
+    // Where the object goes: its source position in strict order, else its
+    // sorted place among the rows other than skipRow (-1: all rows).
+    unsigned int insertPosition(IObject* object, RowGroup* group, int skipRow);
+
+    TableSortKeys sortKeys;
+    TableHierarchy hierarchy;
+    bool strictOrder;
+    bool needSort;
+    bool showCategories;
+    int rowHeight;
+    // The insertion index of a running strict-order drag (-1: none).
+    int insertIndex;
+
+private:
+    IMapModel* mainSource() const { return m_sources.empty() ? nullptr : m_sources[0].get(); }
+    bool sorted() const { return !sortKeys.empty() && !strictOrder; }
+    bool hierarchical() const { return hierarchy.enabled; }
+    // Heading of row i after a row whose category is previous; returns row i's.
+    unsigned int headingAfter(unsigned int row, unsigned int previous);
+    unsigned int headingOf(unsigned int row);
+    // Headings around a row that went in, out or changed at index row.
+    void headingsAround(unsigned int row);
+    bool rowLess(unsigned int row, IObject* object, RowGroup* group);
+    void insertRow(IObject* object, unsigned int key, RowGroup* group);
+    void takeOut(unsigned int row);
+    void clampPositions();
+    // A link changed: a sorted table sorts again before it paints.
+    void orderMayBreak();
+    // Takes the key's row out, with its selection and marks.
+    void dropRow(unsigned int key);
+    // The groups follow the object's parent key: a waiting group of its key
+    // hangs under it, or its group moves. True when a link changed.
+    bool followParent(IObject* object, unsigned int key);
+
+    TableRowIndex& m_rows;
+    RowSources const& m_sources;
+    TableSelection& m_selection;
+    TableOrderHost& m_host;
+};

@@ -1,0 +1,349 @@
+// The table's row order without a window: the row comparison through joined
+// sources, the merge sort, sort codes, category headings, single-row
+// placement against a fresh reload and sort, and hierarchies with late
+// parents, loops and endless chains.
+#include "table_order_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+using namespace ordertest;
+
+namespace {
+
+ColumnEntry* numberEntry(unsigned int sourceIndex = 0) {
+    return new ColumnEntry(sourceIndex, new NumberColumn, "n", 50, string(), true, nullptr);
+}
+
+std::vector<unsigned int> list(std::initializer_list<unsigned int> keys) {
+    return std::vector<unsigned int>(keys);
+}
+
+} // namespace
+
+TEST(TableSortKeys, LessRowsFollowsKeysDirectionsJoinedSourcesAndKeyOrder) {
+    Reference<Rows> main(new Rows), joined(new Rows);
+    main->add(1, 5);
+    main->add(2, 5);
+    main->add(3, 7);
+    joined->add(1, 30);
+    joined->add(3, 10); // key 2 has no joined row
+    RowSources sources;
+    sources.push_back(Reference<IMapModel>(main.get()));
+    sources.push_back(Reference<IMapModel>(joined.get()));
+    Reference<ColumnEntry> own(numberEntry(0)), other(numberEntry(1)), pastEnd(numberEntry(9));
+
+    struct Case {
+        char const* what;
+        ColumnEntry* first;
+        bool firstDown;
+        unsigned int a, b;
+        bool less;
+    } const cases[] = {
+        {"ascending", own, false, 1, 3, true},
+        {"descending", own, true, 1, 3, false},
+        {"descending, other way", own, true, 3, 1, true},
+        {"equal values go by key", own, false, 1, 2, true},
+        {"equal values by key, descending too", own, true, 2, 1, false},
+        {"joined values", other, false, 3, 1, true},
+        {"joined, descending", other, true, 3, 1, false},
+        {"lacking joined row comes first", other, false, 2, 1, true},
+        {"lacking joined row first, descending too", other, true, 1, 2, false},
+        {"past the end reads the main source", pastEnd, false, 3, 1, false},
+    };
+    for (Case const& c : cases) {
+        TableSortKeys keys;
+        TableSortKey key = makeSortKey(c.first, sources);
+        key.descending = c.firstDown;
+        keys.push_back(key);
+        EXPECT_EQ(c.less, lessRows(keys, main->find(c.a), main->find(c.b))) << c.what;
+    }
+    // A second key decides where the first ties, from the rows themselves.
+    TableSortKeys keys;
+    pushSortKey(keys, makeSortKey(other, sources));
+    pushSortKey(keys, makeSortKey(own, sources));
+    EXPECT_TRUE(lessRows(keys, main->find(2), main->find(1))); // 5 = 5, then 2 lacks
+    // Making a key again moves it in front; each column once.
+    pushSortKey(keys, makeSortKey(other, sources));
+    ASSERT_EQ(2u, keys.size());
+    EXPECT_EQ(other.get(), keys[0].entry.get());
+    EXPECT_EQ(own.get(), keys[1].entry.get());
+}
+
+TEST(TableSortKeys, MergeSortMatchesStdSortAndStaysInItsRangeWhateverTheAnswers) {
+    std::mt19937 rng(3);
+    for (unsigned int count : {0u, 1u, 2u, 17u, 33u, 1000u, 2000u}) {
+        std::vector<unsigned int> items(count);
+        for (unsigned int& v : items)
+            v = rng() % 50;
+        std::vector<unsigned int> want = items;
+        std::stable_sort(want.begin(), want.end());
+        std::vector<unsigned int> got = items;
+        if (count)
+            mergeSortRange(&got[0], count, [](unsigned int a, unsigned int b) { return a < b; });
+        EXPECT_EQ(want, got) << count;
+        // Random answers: still a permutation of the input (ASan watches the
+        // bounds).
+        got = items;
+        if (count)
+            mergeSortRange(&got[0], count,
+                           [&rng](unsigned int, unsigned int) { return rng() & 1; });
+        std::sort(got.begin(), got.end());
+        std::sort(items.begin(), items.end());
+        EXPECT_EQ(items, got) << count;
+    }
+}
+
+TEST(TableSortKeys, SortCodesRoundTripAndSkipWhatNamesNoColumn) {
+    Reference<Rows> main(new Rows);
+    RowSources sources;
+    sources.push_back(Reference<IMapModel>(main.get()));
+    ColumnEntries columns;
+    for (int i = 0; i < 4; ++i)
+        columns.push_back(
+            Reference<ColumnEntry>(new ColumnEntry(0, nullptr, "b", 10, string(), true, nullptr)));
+    TableSortKeys keys;
+    vector<unsigned int> codes;
+    codes.push_back(0);
+    // Only the built-in and comment entries: nothing changes.
+    columns.push_back(Reference<ColumnEntry>(
+        new ColumnEntry(0, nullptr, "Comment", 10, string(), true, nullptr)));
+    keys.push_back(makeSortKey(columns[0], sources));
+    sortKeysFromCodes(codes, columns, sources, keys);
+    EXPECT_EQ(1u, keys.size());
+    // Three owner columns.
+    for (int i = 0; i < 3; ++i)
+        columns.insert(columns.end() - 1, Reference<ColumnEntry>(numberEntry()));
+
+    struct Case {
+        std::vector<unsigned int> codes;
+        std::vector<unsigned int> kept;
+    } const cases[] = {
+        {{253, 0}, {253, 0}},
+        {{1, 300}, {1}},
+        {{2, 2, 0}, {2, 0}},
+        {{128, 3}, {0}}, // 255 - 128 names column 127: none valid, the first
+        {{}, {0}},
+    };
+    for (Case const& c : cases) {
+        codes.clear();
+        for (unsigned int code : c.codes)
+            codes.push_back(code);
+        sortKeysFromCodes(codes, columns, sources, keys);
+        vector<unsigned int> out;
+        sortCodesOf(keys, columns, out);
+        EXPECT_EQ(c.kept, std::vector<unsigned int>(out.begin(), out.end()));
+    }
+    // The first owner column without a column object: no keys at all.
+    columns[4] = new ColumnEntry(0, nullptr, "hidden", 0, string(), false, nullptr);
+    codes.clear();
+    sortKeysFromCodes(codes, columns, sources, keys);
+    EXPECT_TRUE(keys.empty());
+}
+
+TEST(TableOrder, HeadingsOnlyWhereTheCategoryChanges) {
+    Reference<Rows> rows(new Rows);
+    Reference<ColumnEntry> column(numberEntry());
+    rows->add(1, 11);
+    rows->add(2, 12);
+    rows->add(3, 13);
+    Table table(rows.get(), false, false, true);
+    table.sortBy(column, false);
+    table.order.reload();
+    for (unsigned int i = 0; i < 3; ++i)
+        EXPECT_EQ(0, table.index.at(i).headingHeight) << "one category has no heading";
+    rows->add(4, 25);
+    table.order.placeKey(4);
+    ASSERT_EQ(list({1, 2, 3, 4}), table.shown());
+    EXPECT_EQ(16 + 2, table.index.at(0).headingHeight);
+    EXPECT_EQ(0, table.index.at(1).headingHeight);
+    EXPECT_EQ(16 + 5, table.index.at(3).headingHeight);
+    // The second group gone: one category again, no heading.
+    rows->remove(4);
+    table.order.removeKey(4);
+    EXPECT_EQ(0, table.index.at(0).headingHeight);
+    EXPECT_EQ(11 + 12 + 13, table.index.totalHeight());
+}
+
+class PlacementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (unsigned int k = 1; k <= 6; ++k)
+            rows->add(k, (int)k * 10);
+        table.sortBy(column, false);
+        table.order.reload();
+    }
+    std::string check() { return compareWithReload(table, rows.get(), column, false); }
+
+    Reference<Rows> rows{new Rows};
+    Reference<ColumnEntry> column{numberEntry()};
+    Table table{rows.get()};
+};
+
+TEST_F(PlacementTest, AddChangeAndRemovePlaceOneRow) {
+    rows->add(9, 35);
+    table.order.placeKey(9);
+    EXPECT_EQ(3, table.index.rowOfKey(9)) << "between rows 2 and 3";
+    EXPECT_FALSE(table.order.needSort);
+    rows->row(2)->value = 55; // moves down past 3, 4, 5
+    table.order.placeKey(2);
+    EXPECT_EQ(list({1, 3, 9, 4, 5, 2, 6}), table.keys());
+    rows->row(6)->value = 1; // moves to the top
+    table.order.placeKey(6);
+    EXPECT_EQ(list({6, 1, 3, 9, 4, 5, 2}), table.keys());
+    rows->row(4)->value = 41; // same place, new height
+    table.order.placeKey(4);
+    EXPECT_EQ(11u, table.index.at(4).height);
+    EXPECT_EQ("", check());
+    rows->row(3)->hidden = true; // now filtered out
+    table.order.placeKey(3);
+    EXPECT_EQ(-1, table.index.rowOfKey(3));
+    table.order.placeKey(77); // not in the source: nothing
+    EXPECT_EQ("", check());
+}
+
+TEST_F(PlacementTest, RemovalClearsTheCursorAndTellsTheSelectionOnce) {
+    table.selection.select(5);
+    table.selection.select(2);
+    table.selection.cursorRow = 5;
+    table.selection.anchorRow = 5;
+    table.order.insertIndex = 6;
+    rows->remove(6);
+    table.order.removeKey(6);
+    EXPECT_EQ(-1, table.selection.cursorRow);
+    EXPECT_EQ(4, table.selection.anchorRow);
+    EXPECT_EQ(5, table.order.insertIndex);
+    EXPECT_EQ(1, table.host.selectionTold);
+    EXPECT_EQ(1u, table.selection.count());
+    table.order.removeKey(6); // gone already: nobody told again
+    EXPECT_EQ(1, table.host.selectionTold);
+}
+
+TEST(TableOrder, StrictOrderFollowsTheSourceOrder) {
+    Reference<Rows> rows(new Rows);
+    for (unsigned int k = 1; k <= 5; ++k)
+        rows->add(k, 100 - (int)k);
+    rows->row(3)->hidden = true;
+    Table table(rows.get(), true);
+    table.order.reload();
+    EXPECT_EQ(list({1, 2, 4, 5}), table.keys());
+    // A new object just before the next shown one of the source's order.
+    rows->add(8, 0);
+    rows->order.pop_back();
+    rows->order.insert(rows->order.begin() + 3, 8); // 1 2 3 8 4 5
+    table.order.placeKey(8);
+    EXPECT_EQ(list({1, 2, 8, 4, 5}), table.keys());
+    // Moved to the end of the source's order.
+    rows->order.erase(rows->order.begin());
+    rows->order.push_back(1);
+    table.order.moveKey(1);
+    EXPECT_EQ(list({2, 8, 4, 5, 1}), table.keys());
+    // A source order that loops ends the walk.
+    rows->add(9, 0);
+    table.order.placeKey(9);
+    EXPECT_EQ(list({2, 8, 4, 5, 1, 9}), table.keys());
+}
+
+TEST(TableHierarchy, LateParentIndentsItsChildrenAndSortsThemUnderIt) {
+    Reference<Rows> rows(new Rows);
+    Reference<ColumnEntry> column(numberEntry());
+    rows->add(1, 50);
+    rows->add(11, 10, 5); // child of 5, which is not there yet
+    rows->add(12, 90, 5);
+    rows->add(2, 20);
+    Table table(rows.get(), false, true);
+    table.sortBy(column, false);
+    table.order.reload();
+    EXPECT_EQ(list({11, 2, 1, 12}), table.keys());
+    rows->add(5, 60);
+    table.order.placeKey(5);
+    EXPECT_TRUE(table.order.needSort);
+    EXPECT_EQ(list({2, 1, 5, 11, 12}), table.shown());
+    table.order.hierarchy.refreshPaths();
+    EXPECT_EQ(1u, table.order.hierarchy.depthOf(static_cast<RowGroup*>(table.index.at(3).node)));
+    EXPECT_EQ("", compareWithReload(table, rows.get(), column, false));
+    // The parent leaves: its children go back to the top level.
+    rows->remove(5);
+    table.order.removeKey(5);
+    EXPECT_EQ(list({11, 2, 1, 12}), table.shown());
+    EXPECT_EQ("", compareWithReload(table, rows.get(), column, false));
+}
+
+TEST(TableHierarchy, LoopsAndEndlessChainsAreCut) {
+    Reference<Rows> rows(new Rows);
+    Reference<ColumnEntry> column(numberEntry());
+    rows->add(1, 10, 2);
+    rows->add(2, 20, 3);
+    rows->add(3, 30, 1); // 1 -> 2 -> 3 -> 1
+    rows->add(4, 40, 4); // its own parent
+    for (unsigned int k = 100; k < 300; ++k)
+        rows->add(k, (int)k, k + 1); // a chain 200 deep
+    Table table(rows.get(), false, true);
+    table.sortBy(column, false);
+    table.order.reload();
+    EXPECT_EQ(204u, table.index.size());
+    table.order.hierarchy.refreshPaths();
+    for (unsigned int i = 0; i < table.index.size(); ++i)
+        EXPECT_LE(table.order.hierarchy.depthOf(static_cast<RowGroup*>(table.index.at(i).node)),
+                  MAX_ROW_DEPTH);
+    // A late change that would close a loop is refused; rows stay.
+    rows->row(300 - 1)->parent = 100;
+    table.order.placeKey(299);
+    rows->row(4)->parent = 1;
+    table.order.placeKey(4);
+    EXPECT_EQ(204u, table.shown().size());
+    // Everything unwinds cleanly (the group checks would end the process).
+    for (unsigned int k = 100; k < 300; ++k) {
+        rows->remove(k);
+        table.order.removeKey(k);
+    }
+    table.order.reload();
+    EXPECT_EQ(list({1, 2, 3, 4}).size(), table.shown().size());
+}
+
+TEST(TableHierarchy, RandomEventsMatchAFreshReload) {
+    for (unsigned int seed = 1; seed <= 6; ++seed) {
+        std::mt19937 rng(seed);
+        Reference<Rows> rows(new Rows);
+        Reference<ColumnEntry> column(numberEntry());
+        bool strict = seed % 3 == 0, tree = seed % 2 == 0;
+        Table table(rows.get(), strict, tree, seed % 4 != 1);
+        table.sortBy(column, seed % 5 == 0);
+        table.order.reload();
+        unsigned int nextKey = 1;
+        for (int step = 0; step < 400; ++step) {
+            unsigned int op = rng() % 10;
+            unsigned int any = rows->order.empty() ? 0 : rows->order[rng() % rows->order.size()];
+            if (op < 4 || !any) {
+                unsigned int key = nextKey++;
+                // Parents below the key keep the hierarchy free of loops
+                // while still arriving after their children.
+                unsigned int parent = rng() % 3 == 0 ? NO_KEY : (unsigned int)(rng() % (key + 5));
+                Row* row = rows->add(key, (int)(rng() % 60), parent < key ? parent : NO_KEY);
+                row->hidden = rng() % 6 == 0;
+                table.order.placeKey(key);
+            } else if (op < 6) {
+                rows->row(any)->value = (int)(rng() % 60);
+                table.order.placeKey(any);
+            } else if (op == 6) {
+                rows->row(any)->hidden = !rows->row(any)->hidden;
+                table.order.placeKey(any);
+            } else if (op == 7) {
+                rows->row(any)->parent = rng() % 2 ? NO_KEY : (unsigned int)(rng() % (any + 1));
+                table.order.placeKey(any);
+            } else if (op == 8) {
+                rows->remove(any);
+                table.order.removeKey(any);
+            } else {
+                rows->order.erase(std::find(rows->order.begin(), rows->order.end(), any));
+                rows->order.insert(rows->order.begin() + (long)(rng() % (rows->order.size() + 1)),
+                                   any);
+                table.order.moveKey(any);
+            }
+            ASSERT_EQ("", compareWithReload(table, rows.get(), column, seed % 5 == 0))
+                << "seed " << seed << " step " << step << " op " << op;
+        }
+    }
+}
