@@ -119,7 +119,8 @@ void TableWindow::getSettingsSortKeys(vector<SettingsSortKey>& keys) {
 void TableWindow::setSettingsSortKeys(vector<SettingsSortKey> const& keys) {
     m_sortKeys.clear();
     for (SettingsSortKey const& k : keys) {
-        TableSortKey key = {Reference<ColumnEntry>(k.entry), k.descending};
+        TableSortKey key = makeSortKey(k.entry, m_sources);
+        key.descending = k.descending;
         m_sortKeys.push_back(key);
     }
 }

@@ -328,6 +328,21 @@ bool TableWindow::onLButtonDown(int keys, Point const& p) {
 bool TableWindow::onMouseMove(int keys, Point const& p) {
     if (m_pressedHeaderColumn >= 0)
         return true;
+    if (m_dragRow >= 0 && (keys & MK_LBUTTON)) {
+        trackDrag(p);
+        return true;
+    }
+    // strict-order drag start: a press on a row moved past the threshold.
+    if ((keys & MK_LBUTTON) && m_strictOrder && m_moveListener && !m_drop.copyHooks &&
+        m_resizeLastX == NO_RESIZE && m_pressPoint.y >= m_headerTop + m_headerHeight &&
+        (abs(p.x - m_pressPoint.x) > 4 || abs(p.y - m_pressPoint.y) > 4)) {
+        int row = rowAt(m_pressPoint);
+        if (row >= 0) {
+            startStrictDrag(row);
+            trackDrag(p);
+            return true;
+        }
+    }
     if (m_resizeLastX != NO_RESIZE && (keys & MK_LBUTTON) && m_hotResizeColumn >= 0) {
         ColumnEntry* entry = m_columns[(unsigned int)m_hotResizeColumn];
         Rect area = rowArea();
@@ -355,9 +370,16 @@ bool TableWindow::onLButtonUp(int, Point const& p) {
     m_pressPoint = Point(-1, -1);
     releaseCursor();
     if (m_pressedHeaderColumn >= 0) {
-        // Sorting by a header click comes with the sort modes.
+        if (headerColumnAt(p) == m_pressedHeaderColumn)
+            headerClicked(m_pressedHeaderColumn);
         m_pressedHeaderColumn = -1;
+        reload();
         invalidate(false);
+        update();
+        return true;
+    }
+    if (m_order.insertIndex >= 0 && m_dragRow >= 0) {
+        endStrictDrag(p);
         return true;
     }
     if (m_resizeLastX != NO_RESIZE) {
@@ -378,8 +400,17 @@ bool TableWindow::onLButtonDblClick(int, Point const& p) {
     Rect area = rowArea();
     if (!area.includes(p))
         return false;
-    if (p.y < m_headerTop + m_headerHeight)
+    if (p.y < m_headerTop + m_headerHeight) {
+        int column = headerColumnAt(p);
+        if (column >= (int)FIRST_OWNER_COLUMN && !m_sortKeys.empty() &&
+            m_sortKeys[0].entry.get() == m_columns[(unsigned int)column].get()) {
+            m_sortKeys[0].descending = !m_sortKeys[0].descending;
+            reload();
+            invalidate(false);
+            update();
+        }
         return true;
+    }
     int row = rowAt(p);
     if (row >= 0)
         activate(row, p, true);

@@ -156,6 +156,11 @@ void TableWindow::paintPass() {
     Reference<IDC> dc(createBitmapDC(target, client));
     if (!dc)
         return;
+    if (m_order.needSort) {
+        // A pending sort (a late parent, a joined source's change).
+        m_order.applySort();
+        updateScrollBars(false);
+    }
     unsigned int firstColumn = 0;
     int hidden = 0;
     int sx = scrollX();
@@ -226,6 +231,8 @@ void TableWindow::paintPass() {
     }
     if (m_drop.dropIndex >= 0)
         paintInsertMark(dc, m_drop.dropIndex);
+    if (m_order.insertIndex >= 0)
+        paintInsertMark(dc, m_order.insertIndex);
     for (IWindow* c = getChild(nullptr); c; c = getChild(c))
         if (c->isLightweight() && c->isShown())
             c->paintAll(dc);
@@ -372,6 +379,8 @@ int TableWindow::paintColumnRow(IDC* dc, Rect rect, unsigned int row, IObject* o
         Rect cell(x, rect.top, x + w, rect.top + m_rowHeight - 1);
         dc->fillRect(cell, brush);
         Rect textRect(cell.left + 2, cell.top, cell.right - 3, cell.bottom);
+        if (i == FIRST_OWNER_COLUMN)
+            textRect.left += indentOf(row);
         if (i == FIRST_OWNER_COLUMN && look.icon) {
             int size = dpiScale(16);
             if (textRect.width() >= size) {
@@ -698,5 +707,7 @@ CursorHandle TableWindow::getCursor(Point const& p) {
     TableResources& r = tableResources();
     if (m_resizeLastX != NO_RESIZE || resizeEdgeAt(p) >= 0)
         return r.resizeCursor;
+    if (m_order.insertIndex >= 0 && r.dragCursor)
+        return r.dragCursor->getHandle();
     return r.arrowCursor;
 }

@@ -37,13 +37,13 @@ TableSortKey makeSortKey(ColumnEntry* entry, RowSources const& sources) {
 }
 
 void pushSortKey(TableSortKeys& keys, TableSortKey const& key) {
-    for (unsigned int i = 0; i < keys.size(); ++i) {
-        if (keys[i].entry.get() == key.entry.get()) {
-            keys.erase(keys.begin() + i);
-            break;
-        }
-    }
-    keys.insert(keys.begin(), key);
+    TableSortKeys chain;
+    chain.reserve(keys.size() + 1);
+    chain.push_back(key);
+    for (TableSortKey const& k : keys)
+        if (k.entry.get() != key.entry.get())
+            chain.push_back(k);
+    keys.swap(chain);
 }
 
 bool lessRows(TableSortKeys const& keys, IObject* a, IObject* b) {

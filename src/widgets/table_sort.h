@@ -6,6 +6,7 @@
 
 #include "base/reference.h"
 #include "base/vector.h"
+#include "data/object_map.h"
 #include "widgets/table_column.h"
 
 class IObject;

@@ -29,17 +29,20 @@ unsigned int const FIRST_OWNER_COLUMN = 4;
 } // namespace
 
 TableWindow::TableWindow(bool strictOrder)
-    : m_sel(m_rows), m_activateOnClick(false), m_strictOrder(strictOrder), m_preferredRows(15),
-      m_forcePreferredRows(false), m_hierarchical(false), m_acceptFunction(nullptr),
-      m_acceptContext1(nullptr), m_acceptContext2(nullptr), m_showCategories(false),
-      m_detailMode(false), m_inlineComments(::inlineComments()), m_commentsAvailable(false),
-      m_detailModeAvailable(true), m_ownInlineComments(false), m_detailPerLine(0),
-      m_detailTailColumn(-1), m_headerHeight(emsToPixels(1.3f)), m_rowHeight(emsToPixels(1.15f)),
-      m_headerTop(0), m_wheelRemainder(0), m_hScroll(nullptr), m_vScroll(nullptr),
-      m_menuButton(nullptr), m_followTail(false), m_pressPoint(-2147483647 - 1, -2147483647 - 1),
-      m_showAllLink(nullptr), m_hotResizeColumn(-1), m_resizeLastX(NO_RESIZE),
-      m_pressedHeaderColumn(-1), m_listening(false), m_frozen(false),
-      m_inlineCommentsHooked(false) {
+    : m_sel(m_rows), m_order(m_rows, m_sources, m_sel, *this), m_activateOnClick(false),
+      m_strictOrder(m_order.strictOrder), m_preferredRows(15), m_forcePreferredRows(false),
+      m_acceptFunction(nullptr), m_acceptContext1(nullptr), m_acceptContext2(nullptr),
+      m_showCategories(m_order.showCategories), m_detailMode(false),
+      m_inlineComments(::inlineComments()), m_commentsAvailable(false), m_detailModeAvailable(true),
+      m_ownInlineComments(false), m_detailPerLine(0), m_detailTailColumn(-1),
+      m_headerHeight(emsToPixels(1.3f)), m_rowHeight(emsToPixels(1.15f)), m_headerTop(0),
+      m_wheelRemainder(0), m_hScroll(nullptr), m_vScroll(nullptr), m_menuButton(nullptr),
+      m_followTail(false), m_pressPoint(-2147483647 - 1, -2147483647 - 1), m_showAllLink(nullptr),
+      m_hotResizeColumn(-1), m_resizeLastX(NO_RESIZE), m_pressedHeaderColumn(-1),
+      m_sortKeys(m_order.sortKeys), m_dragRow(-1), m_dragScrollTimer(-1), m_listening(false),
+      m_frozen(false), m_inlineCommentsHooked(false) {
+    m_order.strictOrder = strictOrder;
+    m_order.rowHeight = m_rowHeight;
     setTabStop(true);
     loadTableResources();
     m_sourceListener = createMemberListener(this, &TableWindow::onSourceEvent);
@@ -144,9 +147,12 @@ void TableWindow::sysColorsChanged() {
 void TableWindow::showingWindow(bool shown) {
     IWindow::showingWindow(shown);
     if (shown) {
-        if (!m_frozen)
-            startListening();
+        if (m_frozen)
+            return;
+        startListening();
         reload();
+        if (m_followTail && !m_rows.empty())
+            bringIntoView(m_rows.size() - 1);
     } else {
         stopListening();
     }
@@ -223,27 +229,53 @@ void TableWindow::setFrozen(bool frozen) {
     if (frozen == m_frozen)
         return;
     m_frozen = frozen;
-    if (frozen) {
+    if (frozen || !isShown()) {
         stopListening();
-    } else if (isShown()) {
-        startListening();
-        reload();
+        return;
     }
+    startListening();
+    reload();
+    if (!m_rows.empty())
+        bringIntoView(m_rows.size() - 1);
 }
 
 void TableWindow::onSourceEvent(IBase* event) {
-    unsigned int kind = asContainerEvent(event)->getKind();
     readSourceHint();
-    // Single rows are placed anew by a full reload for now.
-    if (kind <= CONTAINER_ALL_CHANGED || kind == CONTAINER_ERROR)
+    ContainerEvent* change = asContainerEvent(event);
+    unsigned int key = change->getArg();
+    switch (change->getKind()) {
+    case CONTAINER_ADDED:
+    case CONTAINER_CHANGED:
+        m_order.placeKey(key);
+        break;
+    case CONTAINER_REMOVED:
+        m_order.removeKey(key);
+        break;
+    case CONTAINER_MOVED:
+        m_order.moveKey(key);
+        break;
+    case CONTAINER_ALL_CHANGED:
+    case CONTAINER_ERROR:
         reload();
+        break;
+    default:
+        break;
+    }
     updateStatus();
 }
 
-void TableWindow::onExtraSourceEvent(IBase*) {
-    if (!m_sortKeys.empty() && !m_strictOrder)
-        reload();
+void TableWindow::onExtraSourceEvent(IBase* event) {
+    ContainerEvent* change = asContainerEvent(event);
+    m_order.joinedChanged(change->getKind(), change->getArg());
     invalidate(false);
+}
+
+void TableWindow::rowsChanged(bool countChanged) {
+    if (!isRealized())
+        return;
+    invalidate(false);
+    if (countChanged)
+        updateScrollBars(true);
 }
 
 void TableWindow::onColumnChanged(IBase*) {
@@ -337,28 +369,13 @@ void TableWindow::reload() {
         Rect last = rowRect(m_rows.size() - 1);
         follow = !(last.left == last.right && last.top == last.bottom);
     }
-    unsigned int before = m_rows.size();
-    vector<RowEntry> entries;
-    vector<unsigned int> keys;
-    if (IMapModel* source = getSource()) {
-        Reference<MapIterator> it(source->createIterator());
-        while (IObject* object = it ? it->next() : nullptr) {
-            unsigned int key = source->getID(object);
-            if (!acceptRow(object, key))
-                continue;
-            RowEntry entry = {object, nullptr, measureRow(object, key), 0, 0};
-            entries.push_back(entry);
-            keys.push_back(key);
-        }
-    }
-    m_rows.assign(entries, keys);
-    if (m_showCategories)
-        recomputeHeadings();
+    m_order.reload();
     m_sel.clampPositions();
+    if (m_order.insertIndex > (int)m_rows.size())
+        m_order.insertIndex = (int)m_rows.size();
     if (isRealized()) {
         invalidate(false);
         // The heights may change with the same count (categories, comments).
-        (void)before;
         updateScrollBars(true);
         if (follow && !m_rows.empty())
             bringIntoView(m_rows.size() - 1);
@@ -390,8 +407,7 @@ void TableWindow::addHiddenColumn(string const& title, IFilterFactory* filterFac
 }
 
 void TableWindow::makeFirstSortKey(ColumnEntry* entry) {
-    TableSortKey key = {Reference<ColumnEntry>(entry), false};
-    m_sortKeys.push_back(key);
+    m_sortKeys.push_back(makeSortKey(entry, m_sources));
 }
 
 ColumnEntry* TableWindow::primarySortColumn() {
@@ -399,33 +415,12 @@ ColumnEntry* TableWindow::primarySortColumn() {
 }
 
 void TableWindow::getSortColumns(vector<unsigned int>& columns) {
-    columns.clear();
-    for (TableSortKey const& key : m_sortKeys) {
-        for (unsigned int i = FIRST_OWNER_COLUMN; i + 1 < m_columns.size(); ++i) {
-            if (m_columns[i].get() == key.entry.get()) {
-                unsigned int n = i - FIRST_OWNER_COLUMN;
-                columns.push_back(key.descending ? 255 - n : n);
-                break;
-            }
-        }
-    }
+    sortCodesOf(m_sortKeys, m_columns, columns);
 }
 
 void TableWindow::setSortColumns(vector<unsigned int>& columns) {
-    m_sortKeys.clear();
-    unsigned int owners = m_columns.size() - FIRST_OWNER_COLUMN - 1;
-    for (unsigned int code : columns) {
-        bool descending = code >= 128;
-        unsigned int n = descending ? 255 - code : code;
-        if (n >= owners || !m_columns[n + FIRST_OWNER_COLUMN]->column)
-            continue;
-        TableSortKey key = {m_columns[n + FIRST_OWNER_COLUMN], descending};
-        bool seen = false;
-        for (TableSortKey const& k : m_sortKeys)
-            seen = seen || k.entry.get() == key.entry.get();
-        if (!seen)
-            m_sortKeys.push_back(key);
-    }
+    if (!m_strictOrder)
+        sortKeysFromCodes(columns, m_columns, m_sources, m_sortKeys);
 }
 
 unsigned int TableWindow::categoryOf(unsigned int row) {
@@ -437,22 +432,8 @@ unsigned int TableWindow::categoryOf(unsigned int row) {
 }
 
 void TableWindow::recomputeHeadings() {
-    bool grouped = m_showCategories && primarySortColumn();
-    unsigned int n = m_rows.size();
-    // The first row is compared with the last one, so that a table of one
-    // category shows no heading at all.
-    unsigned int previous = grouped && n ? categoryOf(n - 1) : 0;
-    for (unsigned int i = 0; i < n; ++i) {
-        unsigned char heading = 0;
-        if (grouped) {
-            unsigned int category = categoryOf(i);
-            if (category != previous)
-                heading = (unsigned char)(m_rowHeight + (i == 0 ? 2 : 5));
-            previous = category;
-        }
-        if (m_rows.at(i).headingHeight != heading)
-            m_rows.setHeading(i, heading);
-    }
+    m_order.recomputeHeadings();
+    updateScrollBars(false);
 }
 
 void TableWindow::putRowAtTop(int row) {
@@ -472,10 +453,18 @@ void TableWindow::setShowCategories(bool on) {
         return;
     int top = m_rows.rowAt(getScrollPosition(), nullptr);
     m_showCategories = on;
-    recomputeHeadings();
+    if (on && !m_strictOrder) {
+        m_order.needSort = true;
+        m_order.applySort();
+    }
+    m_order.recomputeHeadings();
     updateScrollBars(true);
     invalidate(false);
     putRowAtTop(top);
+}
+
+void TableWindow::setHierarchical(bool on) {
+    m_order.hierarchy.enabled = on;
 }
 
 void TableWindow::setStrictOrder(bool on) {
@@ -592,6 +581,7 @@ Point TableWindow::computeSize(int w, int h) {
 void TableWindow::dpiChanged() {
     m_headerHeight = emsToPixels(1.3f);
     m_rowHeight = emsToPixels(1.15f);
+    m_order.rowHeight = m_rowHeight;
     for (Reference<ColumnEntry> const& entry : m_columns)
         entry->widthPx = dpiScale(entry->width);
     IWindow::dpiChanged();

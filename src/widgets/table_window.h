@@ -10,6 +10,7 @@
 #include "widgets/table.h"
 #include "widgets/table_drop.h"
 #include "widgets/table_find.h"
+#include "widgets/table_placement.h"
 #include "widgets/table_rows.h"
 #include "widgets/table_selection.h"
 #include "widgets/table_settings.h"
@@ -33,12 +34,6 @@ private:
     bool m_pressed;
 };
 
-// One element of the sort-key list, primary first.
-struct TableSortKey {
-    Reference<ColumnEntry> entry;
-    bool descending;
-};
-
 // resizeLastX while no column is being resized (any x can be a real one
 // while the mouse is captured).
 int const NO_RESIZE = -2147483647 - 1;
@@ -48,7 +43,10 @@ struct TableKeyBinding {
     Reference<EventListener> listener;
 };
 
-class TableWindow : public Table, public IFilterBarOwner, public ITableSettingsHost {
+class TableWindow : public Table,
+                    public IFilterBarOwner,
+                    public ITableSettingsHost,
+                    private TableOrderHost {
 public:
     explicit TableWindow(bool strictOrder);
     ~TableWindow() override;
@@ -84,7 +82,7 @@ public:
     void setStatusText(IStatusText* status) override;
     void setFindEdit(IWindow* edit) override;
     void setSubPane(IWindow* pane) override;
-    void setHierarchical(bool on) override { m_hierarchical = on; }
+    void setHierarchical(bool on) override;
     void setStrictOrder(bool on) override;
     void setIconColumnVisible(bool visible) override;
     void setShowCategories(bool on) override;
@@ -206,7 +204,17 @@ public:
     IObject* valueFor(unsigned int sourceIndex, IObject* row, unsigned int key);
     string commentOf(IObject* object);
     void errorLinesOf(IObject* object, vector<string>& lines);
-    unsigned int measureRow(IObject* object, unsigned int key);
+    unsigned int measureRow(IObject* object, unsigned int key) override;
+    void rowsChanged(bool countChanged) override;
+    void selectionChanged() override { tellSelection(); }
+    // Header clicks and the strict-order drag.
+    void headerClicked(int column);
+    void startStrictDrag(int row);
+    void trackDrag(Point const& p);
+    void endStrictDrag(Point const& p);
+    void onDragScrollTimer(IBase* event);
+    // The indentation of a row's first owner column.
+    int indentOf(unsigned int row);
     void measureAll();
     // The primary sort column's category of the row (none without one).
     unsigned int categoryOf(unsigned int row);
@@ -215,6 +223,9 @@ public:
     TableEvent* makeTableEvent(int row, Point const& p, unsigned int key, bool doubleClick);
     void activate(int row, Point const& p, bool doubleClick);
     bool acceptRow(IObject* object, unsigned int key);
+    bool acceptRow(IObject* object) override {
+        return acceptRow(object, m_sources.empty() ? 0 : m_sources[0]->getID(object));
+    }
     // Leaves the sources, the inline-comments event and the Find edit.
     void releaseHooks();
     void makeFilterBar();
@@ -274,19 +285,20 @@ public:
     RowSources m_sources;
     TableRowIndex m_rows;
     TableSelection m_sel;
+    // Sorting, headings and single-row placement over m_rows.
+    TableOrder m_order;
     Reference<EventListener> m_activateListener;
     bool m_activateOnClick;
     Reference<EventListener> m_moveListener;
     vector<Reference<EventListener>> m_selectionListeners;
     ColumnEntries m_columns;
-    bool m_strictOrder;
+    bool& m_strictOrder;
     unsigned int m_preferredRows;
     bool m_forcePreferredRows;
-    bool m_hierarchical;
     RowAcceptFunction m_acceptFunction;
     void* m_acceptContext1;
     void* m_acceptContext2;
-    bool m_showCategories;
+    bool& m_showCategories;
     bool m_detailMode;
     bool m_inlineComments;
     bool m_commentsAvailable;
@@ -308,7 +320,13 @@ public:
     int m_hotResizeColumn;
     int m_resizeLastX;
     int m_pressedHeaderColumn;
-    vector<TableSortKey> m_sortKeys;
+    TableSortKeys& m_sortKeys;
+    // The internal strict-order drag: the dragged row (-1: none), its
+    // pointer and the 200 ms scroll timer (-1: none); the insertion index
+    // is m_order.insertIndex.
+    int m_dragRow;
+    Point m_dragPoint;
+    int m_dragScrollTimer;
     Reference<ITableMenuHooks> m_menuHooks;
     bool m_listening;
     bool m_frozen;

@@ -49,6 +49,7 @@ class Row : public IObject {
 public:
     IPacker* getPacker() override;
     string toString() override { return name; }
+    unsigned int getParentID() override { return parent; }
     void getFlags(vector<IFlag*>& flags) override {
         static Reference<IFlag> flag(createFlag('!', "flagged", Color(200, 0, 0), 1));
         if (flagged)
@@ -59,6 +60,7 @@ public:
     string comment;
     vector<string> errors;
     bool flagged = false;
+    unsigned int parent = 0;
 };
 
 template <class T> member memberOf(T Row::*field, member_type* type) {
@@ -77,6 +79,7 @@ IPacker* Row::getPacker() {
         member comment = memberOf(&Row::comment, mbr_type_string());
         member errors = memberOf(&Row::errors, mbr_type_generic(sizeof(vector<string>)));
         member flagged = memberOf(&Row::flagged, mbr_type_generic(1));
+        member parent = memberOf(&Row::parent, mbr_type_generic(4));
         packer = createPacker();
         packer->add(10, createStringElement(name, NAME_KEY));
         packer->add(11, createU32Element(value, VALUE_KEY));
@@ -84,7 +87,8 @@ IPacker* Row::getPacker() {
         packer->add(6,
                     createStringArrayElement(errors, ERRORS_KEY, kx::bool_id(0xFFFFFFFFu), false));
         packer->add(12, createBoolElement(flagged, DISABLED_KEY));
-        for (member* m : {&name, &value, &comment, &errors, &flagged})
+        packer->add(13, createU32Element(parent, devsim::TABLE_PARENT_KEY));
+        for (member* m : {&name, &value, &comment, &errors, &flagged, &parent})
             destroy(*m);
     }
     return packer;
@@ -305,8 +309,10 @@ TEST_F(TableWindowTest, ShowsRowsWithCommentAndErrorLines) {
     table->find("obj2", false);
     wgui::pumpFor(30);
     shot("table-columns.png");
-    // The row at a heading has no row; the band above it is the heading.
-    EXPECT_EQ(0xFFFFFFFFu, table->keyAt(Point(80, table->getHeaderHeight() + 3), false));
+    // Every name falls in one category: no heading at all, so the first
+    // row starts right under the header.
+    EXPECT_EQ((int)table->getRowHeightAt(0), table->getRowTop(1));
+    EXPECT_EQ(table->getRowKey(0), table->keyAt(Point(80, table->getHeaderHeight() + 3), false));
 }
 
 TEST_F(TableWindowTest, ClicksSelectByTheRules) {
@@ -523,8 +529,8 @@ TEST_F(TableWindowTest, FollowsDeviceChangesAndVanishedObjects) {
     wgui::pumpFor(20);
     EXPECT_EQ(999u, table->getRowCount());
     EXPECT_NE(key, table->getRowKey(5));
-    // The vanished object's key stays selected: it counts in the status.
-    EXPECT_EQ(1u, selectedKeys().size());
+    // The vanished object's row leaves the selection.
+    EXPECT_EQ(0u, selectedKeys().size());
     // Following the tail: with the last row in view, an added row is brought
     // into view too.
     table->setFollowTail(true);
@@ -573,3 +579,167 @@ TEST_F(TableWindowTest, EmptyTableShowsTheHintAndItsLink) {
 }
 
 } // namespace
+
+// --- sorting, placement and hierarchy -------------------------------------------
+
+namespace {
+
+// Counts the rows the table tests: a reload tests every object.
+bool countAccepts(IObject*, void* counter, void*) {
+    ++*static_cast<unsigned int*>(counter);
+    return true;
+}
+
+} // namespace
+
+class TableOrderTest : public TableWindowTest {
+protected:
+    // The middle of an entry's header cell.
+    Point headerPoint(unsigned int entry) {
+        ColumnEntries const& columns = table->getColumns();
+        int x = 1;
+        for (unsigned int i = 0; i < entry; ++i)
+            if (columns[i]->visible)
+                x += columns[i]->widthPx;
+        return Point(x + columns[entry]->widthPx / 2, table->getHeaderHeight() / 2);
+    }
+    void clickHeader(unsigned int entry) { click(headerPoint(entry)); }
+    unsigned int valueAt(unsigned int row) { return service->valueOf(table->getRowKey(row)); }
+    std::vector<unsigned int> sortCodes() {
+        vector<unsigned int> codes;
+        table->getSortColumns(codes);
+        return std::vector<unsigned int>(codes.begin(), codes.end());
+    }
+    std::vector<unsigned int> rowKeys() {
+        std::vector<unsigned int> keys;
+        for (unsigned int i = 0; i < table->getRowCount(); ++i)
+            keys.push_back(table->getRowKey(i));
+        return keys;
+    }
+    unsigned int rowOf(unsigned int key) {
+        std::vector<unsigned int> keys = rowKeys();
+        return (unsigned int)(std::find(keys.begin(), keys.end(), key) - keys.begin());
+    }
+};
+
+TEST_F(TableOrderTest, HeaderClicksMakeFlipAndReorderTheSortKeys) {
+    loadMap();
+    openTable();
+    EXPECT_EQ(std::vector<unsigned int>({0}), sortCodes()) << "the first column sorts at start";
+    clickHeader(5); // Value
+    EXPECT_EQ(std::vector<unsigned int>({1, 0}), sortCodes());
+    for (unsigned int row = 1; row < table->getRowCount(); ++row)
+        ASSERT_LE(valueAt(row - 1), valueAt(row)) << row;
+    clickHeader(5);
+    EXPECT_EQ(std::vector<unsigned int>({254, 0}), sortCodes());
+    for (unsigned int row = 1; row < table->getRowCount(); ++row)
+        ASSERT_GE(valueAt(row - 1), valueAt(row)) << row;
+    // A press on one header released over another sorts nothing.
+    wgui::postMouse(hwnd(), WM_LBUTTONDOWN, headerPoint(4), MK_LBUTTON);
+    wgui::postMouse(hwnd(), WM_LBUTTONUP, headerPoint(5), 0);
+    wgui::pumpFor(20);
+    EXPECT_EQ(std::vector<unsigned int>({254, 0}), sortCodes());
+    clickHeader(4); // Name: primary, Value descending second
+    EXPECT_EQ(std::vector<unsigned int>({0, 254}), sortCodes());
+    table->setShowCategories(true);
+    wgui::pumpFor(30);
+    shot("table-sorted.png");
+    // Strict order keeps the keys and shows the source's order.
+    table->setStrictOrder(true);
+    clickHeader(0);
+    EXPECT_EQ(std::vector<unsigned int>({0, 254}), sortCodes());
+    table->reload();
+    EXPECT_EQ(1u, table->getRowKey(0));
+    EXPECT_EQ(2u, table->getRowKey(1));
+}
+
+TEST_F(TableOrderTest, DeviceChangesPlaceSingleRowsAndFreezeHoldsThem) {
+    loadMap();
+    openTable(520, 300);
+    vector<unsigned int> byValue(1, 1u);
+    table->setSortColumns(byValue);
+    table->reload();
+    unsigned int tested = 0;
+    table->setAcceptFunction(countAccepts, &tested, nullptr);
+    // Values are the ids: the first row moves to the end.
+    unsigned int first = table->getRowKey(0);
+    service->setValue(first, 5000);
+    pump();
+    wgui::pumpFor(20);
+    EXPECT_EQ(first, table->getRowKey(999));
+    unsigned int added = service->addObject("zz mid", 500);
+    pump();
+    wgui::pumpFor(20);
+    EXPECT_EQ(500u, valueAt(rowOf(added) - 1)) << "after the row of the same value";
+    EXPECT_LT(tested, 10u) << "no reload";
+    // Frozen: nothing moves (the map even stops its subscription while
+    // nobody listens); thawed, the table reloads and shows its last row.
+    table->setFrozen(true);
+    service->setValue(first, 0);
+    pump();
+    wgui::pumpFor(20);
+    EXPECT_EQ(first, table->getRowKey(1000));
+    EXPECT_EQ(0, table->getScrollPosition());
+    table->setFrozen(false);
+    EXPECT_GT(table->getScrollPosition(), 0);
+    for (int i = 0; i < 50 && table->getRowKey(0) != first; ++i) {
+        pump();
+        wgui::pumpFor(20);
+    }
+    EXPECT_EQ(first, table->getRowKey(0));
+}
+
+TEST_F(TableOrderTest, LateParentIndentsItsChildrenAndLoopsShowFlat) {
+    service->config().fanOut = 3;
+    service->config().depth = 3;
+    service->config().withheld = 2;
+    service->config().remarkedPercent = 0;
+    loadMap();
+    openTable(420, 520);
+    table->setHierarchical(true);
+    table->setColumnVisible(string("Value"), false);
+    table->reload();
+    ASSERT_EQ(999u, table->getRowCount());
+    // 5, 6 and 7 hang under the withheld 2: first at the top level, after
+    // the whole subtree of 1 (names in natural order).
+    EXPECT_EQ(27u, rowOf(5));
+    EXPECT_EQ(rowOf(5) + 1, rowOf(14));
+    service->releaseWithheld();
+    pump();
+    wgui::pumpFor(30);
+    ASSERT_EQ(1000u, table->getRowCount());
+    EXPECT_EQ(0u, rowOf(1));
+    EXPECT_EQ(1u, rowOf(2));
+    EXPECT_EQ(2u, rowOf(5));
+    EXPECT_EQ(3u, rowOf(14)) << "5's first child follows it";
+    shot("table-hierarchy.png");
+    // A loop between 1 and 2: every row still shows, once.
+    service->config().parentLoop = true;
+    table->reload();
+    std::vector<unsigned int> keys = rowKeys();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(1000u, (unsigned int)(std::unique(keys.begin(), keys.end()) - keys.begin()));
+}
+
+TEST_F(TableOrderTest, StrictOrderDragReportsTheKeyBelowTheMark) {
+    loadMap();
+    openTable();
+    Reference<Recorder> moves(new Recorder);
+    table->setMoveListener(moves);
+    table->reload();
+    EXPECT_EQ(1u, table->getRowKey(0)) << "strict order: the device's order";
+    // Drag row 2 down and let go between rows 5 and 6.
+    Point from = rowPoint(2);
+    int top6 = table->getHeaderHeight() + 1 + table->getRowTop(6) - table->getScrollPosition();
+    Point to(from.x, top6 - 4);
+    wgui::postMouse(hwnd(), WM_LBUTTONDOWN, from, MK_LBUTTON);
+    wgui::postMouse(hwnd(), WM_MOUSEMOVE, Point(from.x, from.y + 10), MK_LBUTTON);
+    wgui::postMouse(hwnd(), WM_MOUSEMOVE, to, MK_LBUTTON);
+    wgui::postMouse(hwnd(), WM_LBUTTONUP, to, 0);
+    wgui::pumpFor(30);
+    ASSERT_EQ(1, moves->count);
+    TableEvent* event = static_cast<TableEvent*>(moves->last.get());
+    EXPECT_EQ(table->getRowKey(6), event->getKey());
+    EXPECT_EQ(5, table->getCursorRow());
+    table->removeMoveListener(moves);
+}

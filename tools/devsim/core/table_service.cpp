@@ -25,8 +25,8 @@ std::string defaultName(unsigned int id) {
 } // namespace
 
 TableService::TableService(TableConfig const& config)
-    : m_config(config), m_session(nullptr), m_nextId(1), m_churned(false), m_production(0),
-      m_batches(0), m_loadedInThisLoad(0), m_hostileReplies(0), m_ticks(0) {
+    : m_config(config), m_session(nullptr), m_nextId(1), m_churned(false), m_withheldSent(false),
+      m_production(0), m_batches(0), m_loadedInThisLoad(0), m_hostileReplies(0), m_ticks(0) {
     if (m_config.objects > MOST_OBJECTS)
         m_config.objects = MOST_OBJECTS;
     if (m_config.batch == 0)
@@ -152,6 +152,8 @@ kx::message TableService::recordOf(unsigned int id) const {
         return record;
     record.setString(TABLE_NAME_KEY, string(it->second.name.c_str()));
     record.setU32(TABLE_VALUE_KEY, it->second.value);
+    if (m_config.fanOut)
+        record.setU32(TABLE_PARENT_KEY, parentOf(id));
     if (m_config.ordered)
         record.setU32(kx::STD_NEXTID, nextOf(id));
     ObjectRemarks remarks = remarksOf(m_config, id, it->second.name);
@@ -214,6 +216,8 @@ kx::message TableService::getAll(kx::message const& request) {
     records.reserve(m_config.batch);
     unsigned int next = NO_ID;
     auto emit = [&](unsigned int id) {
+        if (id == m_config.withheld && !m_withheldSent)
+            return true;
         if (records.size() == m_config.batch) {
             next = id;
             return false;
@@ -408,6 +412,30 @@ unsigned int TableService::addObject(std::string const& name, unsigned int value
     return id;
 }
 
+unsigned int TableService::parentOf(unsigned int id) const {
+    if (!m_config.fanOut || id < 1)
+        return 0;
+    if (m_config.parentLoop && id == 1)
+        return 2;
+    if (id < 2)
+        return 0;
+    // Walk up to find the depth; ids shrink on the way, so this ends.
+    unsigned int depth = 0;
+    for (unsigned int at = id; at >= 2; at = (at - 2) / m_config.fanOut + 1)
+        ++depth;
+    return depth <= m_config.depth ? (id - 2) / m_config.fanOut + 1 : 0;
+}
+
+void TableService::releaseWithheld() {
+    if (m_withheldSent)
+        return;
+    m_withheldSent = true;
+    if (m_rows.count(m_config.withheld)) {
+        queueNotice(recordOf(m_config.withheld));
+        flush();
+    }
+}
+
 bool TableService::removeObject(unsigned int id) {
     if (m_rows.erase(id) == 0)
         return false;
@@ -434,7 +462,7 @@ void TableService::churnOnce() {
     for (auto& row : m_rows) {
         if (changed++ == m_config.churn)
             break;
-        row.second.value += 1;
+        row.second.value += m_config.churnStep;
         queueNotice(recordOf(row.first));
     }
 }
@@ -541,6 +569,10 @@ bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool&
             config.creditAllowed = true;
             continue;
         }
+        if (option == "--table-parent-loop") {
+            config.parentLoop = true;
+            continue;
+        }
         if (option == "--table-refuse-writes") {
             config.refuseWrites = true;
             continue;
@@ -573,6 +605,14 @@ bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool&
             ok = number(value, 100000, config.notifyBatch) && config.notifyBatch > 0;
         else if (option == "--table-churn")
             ok = number(value, MOST_OBJECTS, config.churn);
+        else if (option == "--table-churn-step")
+            ok = number(value, 0xFFFFFFFEul, config.churnStep);
+        else if (option == "--table-fanout")
+            ok = number(value, MOST_OBJECTS, config.fanOut);
+        else if (option == "--table-depth")
+            ok = number(value, 1000, config.depth);
+        else if (option == "--table-withhold")
+            ok = number(value, MOST_OBJECTS, config.withheld);
         else if (option == "--table-remarked")
             ok = number(value, 100, config.remarkedPercent);
         else if (option == "--table-tick")

@@ -29,6 +29,8 @@ namespace devsim {
 
 kx::string_id const TABLE_NAME_KEY(0x10);
 kx::u32_id const TABLE_VALUE_KEY(0x11);
+// The parent's id in a hierarchical table.
+kx::u32_id const TABLE_PARENT_KEY(0x12);
 kx::string_array_id const TABLE_ERROR_LINES_KEY(0xfe001cu);
 kx::bool_id const TABLE_DISABLED_KEY(kx::STD_DISABLED);
 
@@ -61,6 +63,19 @@ struct TableConfig {
     unsigned int notifyBatch = 50;
     // After the first completed load, change this many objects and notify.
     unsigned int churn = 0;
+    // What a churned object's value grows by (a large step moves the rows of
+    // a table sorted by value).
+    unsigned int churnStep = 1;
+    // A hierarchy (parent id under TABLE_PARENT_KEY): object id >= 2 hangs
+    // under (id - 2) / fanOut + 1 while it lies at most depth levels down;
+    // deeper objects and object 1 stand at the top. 0: a flat table.
+    unsigned int fanOut = 0;
+    unsigned int depth = 0;
+    // An object kept out of the load, so that its children come before it;
+    // releaseWithheld() sends it. 0: none.
+    unsigned int withheld = 0;
+    // Objects 1 and 2 name each other as parent.
+    bool parentLoop = false;
     // Every this many milliseconds (0: never) the counter object grows.
     unsigned int tickMs = 0;
     // Tables of containers below the path: {sub-id, objects}, each a table
@@ -97,6 +112,10 @@ public:
     // varies from tick to tick, and subscribers hear of it.
     void tick();
     unsigned int valueOf(unsigned int id) const;
+    // The parent a hierarchical table gives the object (0: none).
+    unsigned int parentOf(unsigned int id) const;
+    // Sends the withheld object to the subscribers and to later loads.
+    void releaseWithheld();
 
     TableConfig& config() { return m_config; }
     unsigned int size() const { return m_rows.size(); }
@@ -152,6 +171,7 @@ private:
     std::vector<unsigned int> m_grants;
     std::map<unsigned int, unsigned int> m_requests;
     bool m_churned;
+    bool m_withheldSent;
     std::chrono::duration<double> m_production;
     unsigned int m_batches;
     unsigned int m_loadedInThisLoad;
@@ -173,7 +193,9 @@ ProductionFigures measureTableProduction(TableConfig const& config);
 // --table-batch N, --table-context, --table-ordered, --table-credit,
 // --table-refuse-writes, --table-notify-batch N, --table-churn N,
 // --table-container S:N, --table-hostile repeat|stale|endless,
-// --table-tick MS, --table-remarked PERCENT) out of the
+// --table-tick MS, --table-remarked PERCENT, --table-churn-step N,
+// --table-fanout N, --table-depth N, --table-withhold ID,
+// --table-parent-loop) out of the
 // arguments; the others are left. False with a message for a bad value.
 bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool& wanted,
                       std::string& error);
