@@ -42,12 +42,18 @@ RowGroup* TableHierarchy::makeChain(IObject* object) {
             top = found->second;
             if (top)
                 ++top->count;
+            else if (!chain.empty())
+                m_refused.insertUnique(chain.back()); // its parent is in the chain: a loop
             break;
         }
         m_index[key] = nullptr;
         chain.push_back(key);
-        if (chain.size() >= MAX_ROW_DEPTH || key == m_source->getID(current))
+        if (key == m_source->getID(current))
             break;
+        if (chain.size() >= MAX_ROW_DEPTH) {
+            m_refused.insertUnique(key);
+            break;
+        }
         IObject* parent = m_source->find(key);
         if (!parent)
             break;
@@ -84,6 +90,7 @@ void TableHierarchy::clearNodes(vector<RowGroup*> const& rowGroups) {
     for (RowGroup* group : rowGroups)
         releaseNode(group);
     groupAssert(m_index.empty(), __LINE__);
+    m_refused.clear();
     treeDirty = false;
 }
 
@@ -108,16 +115,52 @@ bool TableHierarchy::linkWaitingNode(IObject* object, unsigned int key) {
         return false;
     if (refusesParent(group, parent)) {
         releaseNode(parent);
+        m_refused.insertUnique(key);
         return false;
     }
     group->parent = parent;
     treeDirty = true;
+    retryRefused();
     return true;
 }
 
 bool TableHierarchy::relinkNode(IObject* object, unsigned int key) {
     if (!enabled)
         return false;
+    if (!relink(object, key))
+        return false;
+    retryRefused();
+    return true;
+}
+
+bool TableHierarchy::retryRefused() {
+    // Relinking may refuse again (kept) or succeed (dropped); each pass that
+    // links one may free others, so go on until a pass changes nothing.
+    if (m_retrying || m_refused.empty())
+        return false;
+    m_retrying = true;
+    bool any = false;
+    bool linked = true;
+    while (linked && !m_refused.empty()) {
+        linked = false;
+        vector<unsigned int> keys;
+        for (unsigned int key : m_refused)
+            keys.push_back(key);
+        m_refused.clear();
+        for (unsigned int key : keys) {
+            IObject* object = m_source ? m_source->find(key) : nullptr;
+            if (object && relink(object, key))
+                linked = true;
+        }
+        any = any || linked;
+    }
+    m_retrying = false;
+    if (any)
+        treeDirty = true;
+    return any;
+}
+
+bool TableHierarchy::relink(IObject* object, unsigned int key) {
     auto found = m_index.find(key);
     if (found == m_index.end() || !found->second)
         return false;
@@ -135,6 +178,7 @@ bool TableHierarchy::relinkNode(IObject* object, unsigned int key) {
     }
     if (parent && refusesParent(group, parent)) {
         releaseNode(parent);
+        m_refused.insertUnique(key);
         return false;
     }
     RowGroup* old = group->parent;
@@ -152,6 +196,7 @@ bool TableHierarchy::unlinkNode(unsigned int key) {
     found->second->parent = nullptr;
     releaseNode(parent);
     treeDirty = true;
+    retryRefused();
     return true;
 }
 

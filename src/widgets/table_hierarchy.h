@@ -46,6 +46,10 @@ public:
     // The object vanished: its group loses its parent. True when it had one.
     bool unlinkNode(unsigned int key);
     void refreshPaths();
+    // After any change of an object's parent, the groups once refused (a
+    // loop, a chain too deep) may hang where their objects say. True when
+    // one was linked.
+    bool retryRefused();
     // The group of the object's parent key is still the row's group.
     bool fits(RowGroup* group, IObject* object);
     // Indentation depth of a group's rows.
@@ -68,9 +72,14 @@ private:
     RowGroup* makeChain(IObject* object);
     // Hanging the group under parent would close a loop or go too deep.
     bool refusesParent(RowGroup* group, RowGroup* parent);
+    bool relink(IObject* object, unsigned int key);
     void computePath(RowGroup* group);
     IObject* representative(vector<unsigned int> const& path, unsigned int from, IObject* own);
 
     IMapModel* m_source = nullptr;
     map<unsigned int, RowGroup*> m_index;
+    // Keys of groups left at the top because their link closed a loop or
+    // went too deep.
+    tree<unsigned int> m_refused;
+    bool m_retrying = false;
 };

@@ -208,7 +208,9 @@ void TableOrder::orderMayBreak() {
 
 bool TableOrder::followParent(IObject* object, unsigned int key) {
     bool linked = hierarchy.linkWaitingNode(object, key);
-    return hierarchy.relinkNode(object, key) || linked;
+    linked = hierarchy.relinkNode(object, key) || linked;
+    // A changed parent may have broken a loop that kept groups at the top.
+    return hierarchy.retryRefused() || linked;
 }
 
 void TableOrder::clampPositions() {
@@ -269,7 +271,10 @@ void TableOrder::placeKey(unsigned int key) {
 }
 
 void TableOrder::removeKey(unsigned int key) {
-    if (hierarchy.unlinkNode(key) || hierarchy.hasGroup(key))
+    bool linked = hierarchy.unlinkNode(key);
+    // A vanished object may have closed a loop that kept groups at the top.
+    linked = hierarchy.retryRefused() || linked;
+    if (linked || hierarchy.hasGroup(key))
         orderMayBreak();
     dropRow(key);
 }

@@ -294,13 +294,21 @@ TEST(TableHierarchy, LoopsAndEndlessChainsAreCut) {
     rows->row(4)->parent = 1;
     table.order.placeKey(4);
     EXPECT_EQ(204u, table.shown().size());
+    // Breaking the loop hangs the refused groups where their objects say:
+    // 3 at the top, 2 under it, 1 under 2, and 4 under 1.
+    rows->row(3)->parent = NO_KEY;
+    table.order.placeKey(3);
+    std::vector<unsigned int> shown = table.shown();
+    EXPECT_EQ(list({3, 2, 1, 4}), std::vector<unsigned int>(shown.begin(), shown.begin() + 4));
+    table.order.hierarchy.refreshPaths();
+    EXPECT_EQ(3u, table.order.hierarchy.depthOf(static_cast<RowGroup*>(table.index.at(3).node)));
     // Everything unwinds cleanly (the group checks would end the process).
     for (unsigned int k = 100; k < 300; ++k) {
         rows->remove(k);
         table.order.removeKey(k);
     }
     table.order.reload();
-    EXPECT_EQ(list({1, 2, 3, 4}).size(), table.shown().size());
+    EXPECT_EQ(list({3, 2, 1, 4}), table.shown());
 }
 
 TEST(TableHierarchy, RandomEventsMatchAFreshReload) {
