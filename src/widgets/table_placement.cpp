@@ -141,20 +141,12 @@ void TableOrder::headingsAround(unsigned int row) {
 
 // --- placement -------------------------------------------------------------------
 
-bool TableOrder::rowLess(unsigned int row, IObject* object, RowGroup* group) {
-    RowEntry const& entry = m_rows.at(row);
-    if (hierarchical())
-        return hierarchy.lessInHierarchy(sortKeys, entry.object, groupOf(entry), object, group);
-    return lessRows(sortKeys, entry.object, object);
-}
-
-unsigned int TableOrder::insertPosition(IObject* object, RowGroup* group, int skipRow) {
+unsigned int TableOrder::insertPosition(IObject* object, RowGroup* group) {
     IMapModel* source = mainSource();
     unsigned int count = m_rows.size();
     if (!sorted()) {
-        // The next object of the source's order that is shown; the walk is
-        // bounded by the source's size, so a looping order ends.
-        unsigned int position = count;
+        // Before the next object of the source's order that is shown; the
+        // walk is bounded by the source's size, so a looping order ends.
         unsigned int steps = source ? source->getTotal() + 1 : 0;
         IObject* x = object;
         while (steps-- > 0) {
@@ -162,35 +154,28 @@ unsigned int TableOrder::insertPosition(IObject* object, RowGroup* group, int sk
             if (!x || x == object)
                 break;
             int row = m_rows.rowOfKey(source->getID(x));
-            if (row >= 0 && row != skipRow && m_host.acceptRow(x)) {
-                position = (unsigned int)row;
-                break;
-            }
+            if (row >= 0 && m_host.acceptRow(x))
+                return (unsigned int)row;
         }
-        if (position > 0 && m_rows.at(position - 1).object == object)
-            --position;
-        if (skipRow >= 0 && position > (unsigned int)skipRow)
-            --position;
-        return position;
+        return count;
     }
     if (needSort)
         return 0;
+    // The first row that is not less than the object, by one descent of the
+    // row tree.
+    TableSortKeys const& keys = sortKeys;
+    if (!hierarchical())
+        return m_rows.partitionPoint(
+            [&keys, object](RowEntry const& row) { return lessRows(keys, row.object, object); });
     hierarchy.refreshPaths();
-    // The first row (skipRow left out) that is not less than the object.
-    unsigned int lo = 0, hi = skipRow >= 0 ? count - 1 : count;
-    while (lo < hi) {
-        unsigned int mid = lo + (hi - lo) / 2;
-        unsigned int row = skipRow >= 0 && mid >= (unsigned int)skipRow ? mid + 1 : mid;
-        if (rowLess(row, object, group))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    TableHierarchy& tree = hierarchy;
+    return m_rows.partitionPoint([&keys, &tree, object, group](RowEntry const& row) {
+        return tree.lessInHierarchy(keys, row.object, groupOf(row), object, group);
+    });
 }
 
 void TableOrder::insertRow(IObject* object, unsigned int key, RowGroup* group) {
-    unsigned int position = insertPosition(object, group, -1);
+    unsigned int position = insertPosition(object, group);
     RowEntry entry = {object, group, m_host.measureRow(object, key), 0, 0};
     m_rows.insert(position, entry, key);
     headingsAround(position);
@@ -259,11 +244,13 @@ void TableOrder::placeKey(unsigned int key) {
     // which is a sort's work.
     if (hierarchy.hasGroup(key))
         orderMayBreak();
-    unsigned int position = needSort ? i : insertPosition(object, group, row);
-    if (needSort || position == i) {
+    if (needSort) {
+        // A sort follows: the row stays until then.
         m_rows.setHeight(i, m_host.measureRow(object, key));
         headingsAround(i);
     } else {
+        // Out and in again where the order wants it now (the same index
+        // when its place did not change).
         takeOut(i);
         insertRow(object, key, group);
     }

@@ -43,9 +43,9 @@ public:
     // A joined source's change event.
     void joinedChanged(unsigned int kind, unsigned int key);
 
-    // Where the object goes: its source position in strict order, else its
-    // sorted place among the rows other than skipRow (-1: all rows).
-    unsigned int insertPosition(IObject* object, RowGroup* group, int skipRow);
+    // Where the object goes: before the next shown object of the source's
+    // order in strict order, else its sorted place among the rows.
+    unsigned int insertPosition(IObject* object, RowGroup* group);
 
     TableSortKeys sortKeys;
     TableHierarchy hierarchy;
@@ -65,7 +65,6 @@ private:
     unsigned int headingOf(unsigned int row);
     // Headings around a row that went in, out or changed at index row.
     void headingsAround(unsigned int row);
-    bool rowLess(unsigned int row, IObject* object, RowGroup* group);
     void insertRow(IObject* object, unsigned int key, RowGroup* group);
     void takeOut(unsigned int row);
     void clampPositions();

@@ -47,6 +47,22 @@ public:
     // whether y falls on the row's heading.
     int rowAt(int y, bool* inHeading) const;
 
+    // The first row for which before(entry) is false, in one descent; the
+    // rows must be ordered so that before holds for a prefix of them.
+    template <class Before> unsigned int partitionPoint(Before const& before) const {
+        unsigned int row = 0;
+        for (int n = m_root; n >= 0;) {
+            Node const& node = m_nodes[n];
+            if (before(node.entry)) {
+                row += (node.left >= 0 ? m_nodes[node.left].count : 0) + 1;
+                n = node.right;
+            } else {
+                n = node.left;
+            }
+        }
+        return row;
+    }
+
     void clear();
     // A reload: the rows in display order with their keys, built at once.
     void assign(vector<RowEntry> const& entries, vector<unsigned int> const& keys);

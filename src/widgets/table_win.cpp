@@ -177,6 +177,7 @@ void TableWindow::setSource(IBase* owner) {
         m_sources.push_back(Reference<IMapModel>(model));
     if (hadSources)
         setSortColumns(sortColumns);
+    refreshSortSources();
     if (wasListening)
         startListening();
     reload();
@@ -191,8 +192,19 @@ void TableWindow::addSource(IBase* owner) {
     if (!model)
         return;
     m_sources.push_back(Reference<IMapModel>(model));
+    refreshSortSources();
     if (m_listening && model != m_sources[0].get())
         model->addListener(m_extraSourceListener);
+}
+
+void TableWindow::refreshSortSources() {
+    // Keys kept through a change of sources (strict order keeps them all)
+    // compare over the current ones.
+    for (TableSortKey& key : m_sortKeys) {
+        TableSortKey fresh = makeSortKey(key.entry, m_sources);
+        key.mainSource = fresh.mainSource;
+        key.columnSource = fresh.columnSource;
+    }
 }
 
 void TableWindow::startListening() {

@@ -232,6 +232,7 @@ public:
     void onFilterButton(IBase* event);
     void readSourceHint();
     void startListening();
+    void refreshSortSources();
     void stopListening();
     void onSourceEvent(IBase* event);
     void onExtraSourceEvent(IBase* event);
