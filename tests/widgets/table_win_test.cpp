@@ -297,22 +297,20 @@ TEST_F(TableWindowTest, ShowsRowsWithCommentAndErrorLines) {
     }
     EXPECT_GT(taller, 100u);
     table->setShowCategories(true);
-    // Headings where the first letter changes, the first row compared with
-    // the last: above row 0 and above "apple"; "avocado" shares its group.
+    // Sorted by name: "apple" and "avocado" first. Headings where the first
+    // letter changes, the first row compared with the last: above "apple"
+    // and above the first "obj"; "avocado" shares the first group.
     EXPECT_EQ(table->getRowTop(0) + rh + 2 + (int)table->getRowHeightAt(0), table->getRowTop(1));
-    EXPECT_EQ(table->getRowTop(1000) + rh + 5 + (int)table->getRowHeightAt(1000),
-              table->getRowTop(1001));
-    EXPECT_EQ(table->getRowTop(1001) + (int)table->getRowHeightAt(1001), table->getRowTop(1002));
+    EXPECT_EQ(table->getRowTop(1) + (int)table->getRowHeightAt(1), table->getRowTop(2));
+    EXPECT_EQ(table->getRowTop(2) + rh + 5 + (int)table->getRowHeightAt(2), table->getRowTop(3));
+    // A point on the first heading finds no row.
+    EXPECT_EQ(0xFFFFFFFFu, table->keyAt(Point(80, table->getHeaderHeight() + 3), false));
     table->setColumnVisible(string("Value"), true);
     // A selected row, and the Find text marked in cells and comment lines.
     click(rowPoint(1));
     table->find("obj2", false);
     wgui::pumpFor(30);
     shot("table-columns.png");
-    // Every name falls in one category: no heading at all, so the first
-    // row starts right under the header.
-    EXPECT_EQ((int)table->getRowHeightAt(0), table->getRowTop(1));
-    EXPECT_EQ(table->getRowKey(0), table->keyAt(Point(80, table->getHeaderHeight() + 3), false));
 }
 
 TEST_F(TableWindowTest, ClicksSelectByTheRules) {
