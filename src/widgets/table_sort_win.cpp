@@ -1,7 +1,8 @@
 // The table's sort modes in its window: header clicks that make, reorder
-// and flip sort keys or switch to strict order, the indentation of hierarchy rows, and the internal
-// drag that reorders rows in strict order (with its insertion mark and a 200 ms scroll step while
-// the pointer rests near an edge). The owner moves the objects; the table then learns the new order
+// and flip sort keys or switch to strict order, the indentation of hierarchy
+// rows, and the internal drag that reorders rows in strict order (with its
+// insertion mark and a 200 ms scroll step while the pointer rests near an
+// edge). The owner moves the objects; the table then learns the new order
 // from its source.
 #include <windows.h>
 

@@ -435,14 +435,6 @@ void TableWindow::setSortColumns(vector<unsigned int>& columns) {
         sortKeysFromCodes(columns, m_columns, m_sources, m_sortKeys);
 }
 
-unsigned int TableWindow::categoryOf(unsigned int row) {
-    ColumnEntry* entry = primarySortColumn();
-    if (!entry || !entry->column)
-        return NO_ROW_CATEGORY;
-    IObject* value = valueFor(entry->sourceIndex, m_rows.at(row).object, m_rows.keyAt(row));
-    return value ? entry->column->getCategory(value) : NO_ROW_CATEGORY;
-}
-
 void TableWindow::recomputeHeadings() {
     m_order.recomputeHeadings();
     updateScrollBars(false);

@@ -216,8 +216,6 @@ public:
     // The indentation of a row's first owner column.
     int indentOf(unsigned int row);
     void measureAll();
-    // The primary sort column's category of the row (none without one).
-    unsigned int categoryOf(unsigned int row);
     void recomputeHeadings();
     void putRowAtTop(int row);
     TableEvent* makeTableEvent(int row, Point const& p, unsigned int key, bool doubleClick);
