@@ -1,12 +1,12 @@
-// The request's secret keys and its masked dump (see request.h).
+// The request's masked dump (see request.h): the link's log dump, with the
+// address book's master password added to its secrets.
 #include "app/request.h"
 
 #include "base/stream.h"
-
-bool isRequestSecret(unsigned int key) {
-    return key == req::REQ_PASSWORD.key() || key == req::REQ_ADDRESS_BOOK_PASSWORD.key();
-}
+#include "link/log_dump.h"
 
 void dumpRequest(ostream& out, kx::message const& request) {
-    request.dump(out, "", 0, isRequestSecret);
+    addSecretLogKey(req::REQ_PASSWORD.key());
+    addSecretLogKey(req::REQ_ADDRESS_BOOK_PASSWORD.key());
+    dumpForLog(out, request);
 }

@@ -20,8 +20,5 @@ kx::string_id const REQ_SESSION(0x200003f4);
 kx::message_id const REQ_PELUX_AGENT(0x280003f6);
 } // namespace req
 
-// True for the keys whose values no dump may show.
-bool isRequestSecret(unsigned int key);
-
-// The request's dump with its secrets masked at every depth.
+// The request's dump with its passwords masked at every depth.
 void dumpRequest(ostream& out, kx::message const& request);
