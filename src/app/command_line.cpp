@@ -6,7 +6,9 @@
 
 namespace {
 
-bool isHelp(string const& a) { return a == "--help" || a == "-?" || a == "-h"; }
+bool isHelp(string const& a) {
+    return a == "--help" || a == "-?" || a == "-h";
+}
 
 // Stores a positional argument by its position; false for a fifth one.
 bool storePositional(string const& a, unsigned int& position, kx::message& request,

@@ -9,7 +9,8 @@
 
 namespace {
 
-char const* const SHELL_FOLDERS = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+char const* const SHELL_FOLDERS =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 string registryAppData() {
     HKEY key;
@@ -18,14 +19,17 @@ string registryAppData() {
     char value[512];
     DWORD size = sizeof value;
     DWORD type = 0;
-    LONG r = RegQueryValueExA(key, "AppData", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    LONG r =
+        RegQueryValueExA(key, "AppData", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
     RegCloseKey(key);
     if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || size == 0)
         return string();
     return string(value, strnlen(value, size));
 }
 
-bool exists(string const& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(string const& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 void makeWhenMissing(string const& path) {
     if (!exists(path))
@@ -66,6 +70,10 @@ string getDataFolder() {
     return program;
 }
 
-string getPathFileName() { return underDataFolder("\\path"); }
+string getPathFileName() {
+    return underDataFolder("\\path");
+}
 
-string getSessionPathFileName() { return underDataFolder("\\sessionpath"); }
+string getSessionPathFileName() {
+    return underDataFolder("\\sessionpath");
+}

@@ -25,10 +25,11 @@ void closeWhenSet(HANDLE h) {
 
 } // namespace
 
-bool spawnChild(kx::message const& request) {
+bool spawnChild(kx::message const& request, char const* program) {
     char path[261];
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (n == 0 || n >= sizeof path) {
+    DWORD n = program ? (DWORD)lstrlenA(lstrcpynA(path, program, sizeof path))
+                      : GetModuleFileNameA(nullptr, path, sizeof path);
+    if (n == 0 || n >= sizeof path - 1) {
         logStream << "ERROR: could get path to myself" << endl;
         return false;
     }

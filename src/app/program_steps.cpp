@@ -4,15 +4,25 @@
 
 #include "base/stream.h"
 
-void startSessionAtOnce(kx::message const&) { logStream << "startSession: not available" << endl; }
+void startSessionAtOnce(kx::message const&) {
+    logStream << "startSession: not available" << endl;
+}
 
-void tidyDescriptorCache(bool) { logStream << "tidyDescriptorCache: not available" << endl; }
+void tidyDescriptorCache(bool) {
+    logStream << "tidyDescriptorCache: not available" << endl;
+}
 
-void registerServiceProvider() { logStream << "registerServiceProvider: not available" << endl; }
+void registerServiceProvider() {
+    logStream << "registerServiceProvider: not available" << endl;
+}
 
-void createDiscovery() { logStream << "createDiscovery: not available" << endl; }
+void createDiscovery() {
+    logStream << "createDiscovery: not available" << endl;
+}
 
-void createUpdater() { logStream << "createUpdater: not available" << endl; }
+void createUpdater() {
+    logStream << "createUpdater: not available" << endl;
+}
 
 bool buildConnectWindow() {
     logStream << "ConnectWindow: not available" << endl;

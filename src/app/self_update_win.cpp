@@ -23,8 +23,8 @@ bool pauseWhileBusy(DWORD started) {
 HANDLE createTarget(char const* target, HANDLE own) {
     DWORD started = GetTickCount();
     for (;;) {
-        HANDLE h = CreateFileA(target, 0x1201bf, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                               own);
+        HANDLE h =
+            CreateFileA(target, 0x1201bf, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, own);
         if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION ||
             !pauseWhileBusy(started))
             return h;
@@ -76,8 +76,8 @@ void startTarget(char const* target, char const* own) {
     GetStartupInfoA(&startup);
     PROCESS_INFORMATION child;
     ZeroMemory(&child, sizeof child);
-    if (!CreateProcessA(target, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &child)) {
+    if (!CreateProcessA(target, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &child)) {
         logStream << "ERROR: failed to start updated version" << endl;
         return;
     }

@@ -5,7 +5,7 @@
 
 #include "base/string.h"
 
-extern char const* const NO_SESSION;  // "<none>"
+extern char const* const NO_SESSION;       // "<none>"
 extern char const* const OWN_SESSION_NAME; // "<own>"
 
 // The session file for a name: empty for "<none>"; bytes a file name cannot

@@ -15,7 +15,9 @@ namespace {
 
 unsigned int const MAX_FOLDER = 260;
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 string trimmed(string const& s) {
     unsigned int a = 0, b = s.size();

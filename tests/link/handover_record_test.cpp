@@ -16,7 +16,8 @@ kx::raw_id const BLOB(0x300003fe);
 // then the end, or a failure with code 109 when failAtEnd.
 class SplitSource : public RecordSource {
 public:
-    SplitSource(vector<unsigned char> bytes, std::vector<unsigned int> pieces, bool failAtEnd = false)
+    SplitSource(vector<unsigned char> bytes, std::vector<unsigned int> pieces,
+                bool failAtEnd = false)
         : m_bytes(bytes), m_pieces(pieces), m_failAtEnd(failAtEnd) {}
     int read(void* out, unsigned int n, unsigned int& error) override {
         if (m_at == m_bytes.size()) {

@@ -96,8 +96,9 @@ void parseArguments(kx::message& request) {
     }
 }
 
-// The self-update steps; true when this process's work is done.
-bool runUpdateStep(char*& commandLine) {
+// The self-update steps; true when this process's work is done. The
+// clean-up step empties the command line.
+bool runUpdateStep(char* commandLine, bool& cleanedUp) {
     if (commandLine[0] != '\\')
         return false;
     char const* path = strlen(commandLine) >= 3 ? commandLine + 3 : "";
@@ -108,6 +109,7 @@ bool runUpdateStep(char*& commandLine) {
     if (commandLine[1] == 'd') {
         runUpdateCleanUp(path);
         commandLine[0] = 0;
+        cleanedUp = true;
     }
     return false;
 }
@@ -139,7 +141,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     char empty[1] = "";
     if (!commandLine)
         commandLine = empty;
-    if (runUpdateStep(commandLine))
+    bool cleanedUp = false;
+    if (runUpdateStep(commandLine, cleanedUp))
         return 0;
     // The crash reporter, Winsock and the random seed for the link.
     startProgramServices();
@@ -148,7 +151,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     installMessageBoxes();
     registerServiceProvider();
     kx::message request;
-    if (commandLine[0])
+    // The arguments come from the UTF-16 command line: its 8-bit twin may
+    // have lost characters it cannot show. After the clean-up step there
+    // are none.
+    if (commandLine[0] || !cleanedUp)
         parseArguments(request);
     if (request.hasValue(req::REQ_CONNECTION))
         startSessionAtOnce(request);
