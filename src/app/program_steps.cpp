@@ -4,8 +4,9 @@
 
 #include "base/stream.h"
 
-void startSessionAtOnce(kx::message const&) {
+bool startSessionAtOnce(kx::message const&) {
     logStream << "startSession: not available" << endl;
+    return false;
 }
 
 void tidyDescriptorCache(bool) {

@@ -8,8 +8,8 @@
 #include "base/message.h"
 
 // Starts the session of a handed-over request at once, without the connect
-// window.
-void startSessionAtOnce(kx::message const& request);
+// window; false when no session window came of it.
+bool startSessionAtOnce(kx::message const& request);
 // Deletes stale descriptor cache folders (all of them when everything is
 // true).
 void tidyDescriptorCache(bool everything);

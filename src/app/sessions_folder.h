@@ -18,6 +18,10 @@ string startSessionsFolder();
 // the sessions folder stays from.
 bool moveSessionFiles(string const& from, string const& to);
 
+// Names the sessions folder to the address book, which lists its sessions
+// anew for the Session box.
+void announceSessionsFolder(string const& folder);
+
 // The folder browser, starting at the current folder; empty when cancelled.
 string browseSessionsFolder(HWND__* owner, string const& current);
 

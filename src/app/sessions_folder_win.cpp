@@ -10,6 +10,10 @@
 #include "app/session_names.h"
 #include "base/files.h"
 #include "base/stream.h"
+#include "link/address_book.h"
+#include "link/address_book_file.h"
+#include "link/handler.h"
+#include "link/looper.h"
 
 namespace {
 
@@ -109,6 +113,13 @@ bool moveSessionFiles(string const& from, string const& to) {
     }
     string record = getSessionPathFileName();
     return !record.empty() && writeSessionPath(record, to);
+}
+
+void announceSessionsFolder(string const& folder) {
+    unsigned int const path[3] = {0, ADDRESS_BOOK_ID, PATH_END};
+    kx::message m;
+    m.setString(book::ADDRESS, folder);
+    getGlobalHandler()->command(book::CMD_SESSIONS_FOLDER, path, m);
 }
 
 string browseSessionsFolder(HWND__* owner, string const& current) {

@@ -147,13 +147,20 @@ TEST(ProgramEntry, RequestFromStandardInput) {
     std::string good = recordOf(request);
     std::string truncated = good.substr(0, good.size() - 3);
     std::string empty;
+    kx::message handed(request);
+    kx::message connection;
+    connection.setString(kx::string_id(0x20000001), "10.9.8.7");
+    handed.setMessage(req::REQ_CONNECTION, connection);
+    std::string withConnection = recordOf(handed);
     struct {
         std::string const* input;
         char const* line;
+        char const* start; // which start follows
     } const cases[] = {
-        {&good, "10.9.8.7"},
-        {&truncated, "read trimmed msg"},
-        {&empty, "bad read len"},
+        {&good, "10.9.8.7", "ConnectWindow"},
+        {&truncated, "read trimmed msg", "ConnectWindow"},
+        {&empty, "bad read len", "ConnectWindow"},
+        {&withConnection, "10.9.8.7", "startSession"},
     };
     for (auto const& c : cases) {
         ProcessRun run = runProgram(programPath(), L"tolvex -", c.input);
@@ -161,8 +168,9 @@ TEST(ProgramEntry, RequestFromStandardInput) {
         EXPECT_TRUE(has(run.out, "recvd:")) << run.out;
         EXPECT_TRUE(has(run.out, c.line)) << run.out;
         EXPECT_FALSE(has(run.out, "pw-secret")) << run.out;
-        // No request carried a connection: the normal start follows.
-        EXPECT_TRUE(has(run.out, "ConnectWindow")) << run.out;
+        EXPECT_TRUE(has(run.out, c.start)) << run.out;
+        // A handed-over session never shows the connect window.
+        EXPECT_EQ(c.start[0] == 'C', has(run.out, "ConnectWindow")) << run.out;
     }
 }
 

@@ -156,9 +156,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     // are none.
     if (commandLine[0] || !cleanedUp)
         parseArguments(request);
-    if (request.hasValue(req::REQ_CONNECTION))
-        startSessionAtOnce(request);
-    else
+    if (request.hasValue(req::REQ_CONNECTION)) {
+        // Without a window nothing could ever end the loop.
+        if (!startSessionAtOnce(request)) {
+            logStream << "no session window" << endl;
+            endProcess(0);
+        }
+    } else
         startNormally(request);
     for (;;)
         processNextMessage();
