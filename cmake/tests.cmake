@@ -25,6 +25,7 @@ else()
 endif()
 
 set(TOLVEX_POINTER_TEST_DIRS uik widgets fields)
+set(TOLVEX_DATA_FOLDER_TEST_DIRS app)
 file(GLOB TEST_DIRS LIST_DIRECTORIES true "${CMAKE_SOURCE_DIR}/tests/*")
 foreach(dir IN LISTS TEST_DIRS)
     get_filename_component(name "${dir}" NAME)
@@ -64,5 +65,10 @@ foreach(dir IN LISTS TEST_DIRS)
     # (SetCursorPos): run them one at a time, or each moves the other's.
     if(TOLVEX_WINDOWS AND name IN_LIST TOLVEX_POINTER_TEST_DIRS)
         set_tests_properties(${target} PROPERTIES RESOURCE_LOCK display_pointer)
+    endif()
+    # These folders' Windows tests change or use the prefix's per-user data
+    # folder (and its registry value): never two at once.
+    if(TOLVEX_WINDOWS AND name IN_LIST TOLVEX_DATA_FOLDER_TEST_DIRS)
+        set_tests_properties(${target} PROPERTIES RESOURCE_LOCK wine_data_folder)
     endif()
 endforeach()

@@ -26,9 +26,13 @@ kx::u64_id const SESSION_TAKEN_SIGNAL(0x100003fd);
 // here.
 bool handOverSession(char const* program, kx::message const& request);
 
-// Child: reads the request from standard input; false on a broken or
-// missing request.
+// Child: reads the request from standard input; false, with an empty
+// request, on a broken or missing one.
 bool readHandedOverRequest(kx::message& request);
+
+// Parent: writes the request record whole to a pipe's write end (a HANDLE);
+// false when it was not written whole.
+bool writeRequestToPipe(void* pipe, kx::message const& request);
 
 // Session start: takes the connection over, tells the parent so, and
 // restores the session keys when the request carries them (their keys are

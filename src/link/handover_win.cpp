@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "link/handover.h"
+#include "link/handover_record.h"
 
 #include "base/stream.h"
 #include "link/connection.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-// A request larger than this is not one the program wrote.
-unsigned int const MAX_REQUEST = 16u << 20;
 // How often the parent looks whether the child has taken the connection.
 unsigned int const TAKEN_POLL_MS = 50;
 
@@ -88,29 +87,31 @@ void signalTaken(kx::message& request) {
     CloseHandle(taken);
 }
 
-bool writeAll(HANDLE pipe, void const* bytes, unsigned int n) {
-    char const* p = static_cast<char const*>(bytes);
-    while (n > 0) {
-        DWORD written = 0;
-        if (!WriteFile(pipe, p, n, &written, nullptr) || written == 0)
-            return false;
-        p += written;
-        n -= written;
-    }
-    return true;
-}
+// A pipe end as the record's source or sink. A write end closed by the other
+// side reads as the end of the input.
+class PipeEnd : public RecordSource, public RecordSink {
+public:
+    explicit PipeEnd(HANDLE pipe) : m_pipe(pipe) {}
 
-bool readAll(HANDLE pipe, void* bytes, unsigned int n) {
-    char* p = static_cast<char*>(bytes);
-    while (n > 0) {
+    int read(void* bytes, unsigned int n, unsigned int& error) override {
         DWORD got = 0;
-        if (!ReadFile(pipe, p, n, &got, nullptr) || got == 0)
-            return false;
-        p += got;
-        n -= got;
+        if (ReadFile(m_pipe, bytes, n, &got, nullptr))
+            return (int)got;
+        error = GetLastError();
+        return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;
     }
-    return true;
-}
+
+    int write(void const* bytes, unsigned int n, unsigned int& error) override {
+        DWORD wrote = 0;
+        if (WriteFile(m_pipe, bytes, n, &wrote, nullptr))
+            return (int)wrote;
+        error = GetLastError();
+        return -1;
+    }
+
+private:
+    HANDLE m_pipe;
+};
 
 string programPath(char const* program) {
     if (program)
@@ -179,11 +180,7 @@ bool handOverSession(char const* program, kx::message const& request) {
     HANDLE taken = makeTakenSignal(child.hProcess, childSignal);
     if (taken)
         handed.setU64(handover::SESSION_TAKEN_SIGNAL, childSignal);
-    vector<unsigned char> bytes;
-    bool ok = handed.flatten(bytes);
-    unsigned int length = bytes.size();
-    ok = ok && writeAll(writeEnd, &length, sizeof length) &&
-         writeAll(writeEnd, bytes.data(), length);
+    bool ok = writeRequestToPipe(writeEnd, handed);
     CloseHandle(writeEnd);
     CloseHandle(child.hThread);
     if (!ok) {
@@ -205,18 +202,13 @@ bool handOverSession(char const* program, kx::message const& request) {
 }
 
 bool readHandedOverRequest(kx::message& request) {
-    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    unsigned int length = 0;
-    if (!readAll(in, &length, sizeof length) || length == 0 || length > MAX_REQUEST) {
-        logStream << "ERROR: no request on standard input" << endl;
-        return false;
-    }
-    vector<unsigned char> bytes(length);
-    if (!readAll(in, bytes.data(), length) || !request.unflatten(bytes.data(), length, 0)) {
-        logStream << "ERROR: broken request on standard input" << endl;
-        return false;
-    }
-    return true;
+    PipeEnd in(GetStdHandle(STD_INPUT_HANDLE));
+    return readHandOverRecord(in, request);
+}
+
+bool writeRequestToPipe(void* pipe, kx::message const& request) {
+    PipeEnd out(pipe);
+    return writeHandOverRecord(out, request);
 }
 
 bool startHandedOverSession(kx::message& request) {

@@ -1,0 +1,169 @@
+// The program's entry. A command line that begins with "\c" or "\d" is a
+// step of a self-update, run before anything else is installed; otherwise
+// the arguments (or a parent's request on standard input) become the request
+// message, and either a handed-over session starts at once or the connect
+// window opens. The process then lives in the toolkit's message loop.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <winsock2.h>
+
+#include "app/command_line.h"
+#include "app/data_folder.h"
+#include "app/hand_over.h"
+#include "app/program_steps.h"
+#include "app/request.h"
+#include "app/self_update.h"
+#include "app/startup.h"
+#include "base/stream.h"
+#include "link/address_book.h"
+#include "uik/app.h"
+#include "uik/keynav.h"
+#include "uik/settings_manager.h"
+#include "uik/tooltip.h"
+#include "uik/window.h"
+#include "widgets/message_box.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+// The argument in UTF-8, whole: an over-long one is refused by the parser,
+// never cut here.
+string toUtf8(wchar_t const* wide) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1)
+        return string();
+    vector<char> bytes(n);
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, bytes.data(), n, nullptr, nullptr);
+    return string(bytes.data(), (unsigned int)(n - 1));
+}
+
+vector<wchar_t> toWide(string const& utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    vector<wchar_t> wide(n > 0 ? n : 1);
+    wide[0] = 0;
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), n);
+    return wide;
+}
+
+class SystemHost : public CommandLineHost {
+public:
+    bool existingFile(string const& argument, string& full) override {
+        vector<wchar_t> name = toWide(argument);
+        HANDLE h = CreateFileW(name.data(), 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        wchar_t path[261];
+        DWORD n = GetFullPathNameW(name.data(), 261, path, nullptr);
+        if (n > 0 && n < 261)
+            full = toUtf8(path);
+        CloseHandle(h);
+        return true;
+    }
+
+    kx::message readParentRequest() override { return readHandOver(); }
+};
+
+void endProcess(int code) {
+    logStream.flush();
+    errorStream.flush();
+    exit(code);
+}
+
+// The process's arguments after the program name, parsed into the request;
+// ends the process for a help option or a refused argument.
+void parseArguments(kx::message& request) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    vector<string> arguments;
+    for (int i = 1; wide && i < count; ++i)
+        arguments.push_back(toUtf8(wide[i]));
+    LocalFree(wide);
+    SystemHost host;
+    CommandLineResult result = parseCommandLine(arguments, request, host);
+    if (result.outcome == CommandLineHelp) {
+        writeUsage(logStream);
+        endProcess(0);
+    }
+    if (result.outcome != CommandLineParsed) {
+        writeRefusal(errorStream, result);
+        endProcess(1);
+    }
+}
+
+// The self-update steps; true when this process's work is done. The
+// clean-up step empties the command line.
+bool runUpdateStep(char* commandLine, bool& cleanedUp) {
+    if (commandLine[0] != '\\')
+        return false;
+    char const* path = strlen(commandLine) >= 3 ? commandLine + 3 : "";
+    if (commandLine[1] == 'c') {
+        runUpdateCopy(path);
+        return true;
+    }
+    if (commandLine[1] == 'd') {
+        runUpdateCleanUp(path);
+        commandLine[0] = 0;
+        cleanedUp = true;
+    }
+    return false;
+}
+
+void startNormally(kx::message const& request) {
+    tidyDescriptorCache(false);
+    createLocalHandlers();
+    createDiscovery();
+    createUpdater();
+    Point position(request.getU32(req::REQ_POS_X, 0), request.getU32(req::REQ_POS_Y, 0));
+    if (!buildConnectWindow()) {
+        logStream << "no connect window" << endl;
+        endProcess(0);
+    }
+    string data = getDataFolder();
+    if (!data.empty())
+        getSettingsManager()->loadSettings(data + "\\settings.cfg.zef");
+    showConnectWindow(position, request);
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+    setInstanceHandle(instance);
+    WSADATA winsock;
+    WSAStartup(0x0101, &winsock);
+    InitCommonControls();
+    srand(GetTickCount());
+    char empty[1] = "";
+    if (!commandLine)
+        commandLine = empty;
+    bool cleanedUp = false;
+    if (runUpdateStep(commandLine, cleanedUp))
+        return 0;
+    // The crash reporter, Winsock and the random seed for the link.
+    startProgramServices();
+    installKeyNavigation();
+    installTooltipTracker();
+    installMessageBoxes();
+    registerServiceProvider();
+    kx::message request;
+    // The arguments come from the UTF-16 command line: its 8-bit twin may
+    // have lost characters it cannot show. After the clean-up step there
+    // are none.
+    if (commandLine[0] || !cleanedUp)
+        parseArguments(request);
+    if (request.hasValue(req::REQ_CONNECTION)) {
+        // Without a window nothing could ever end the loop.
+        if (!startSessionAtOnce(request)) {
+            logStream << "no session window" << endl;
+            endProcess(0);
+        }
+    } else
+        startNormally(request);
+    for (;;)
+        processNextMessage();
+}

@@ -1,0 +1,33 @@
+// The start-up steps whose parts are not built yet (see program_steps.h):
+// each logs that it did nothing.
+#include "app/program_steps.h"
+
+#include "base/stream.h"
+
+bool startSessionAtOnce(kx::message const&) {
+    logStream << "startSession: not available" << endl;
+    return false;
+}
+
+void tidyDescriptorCache(bool) {
+    logStream << "tidyDescriptorCache: not available" << endl;
+}
+
+void registerServiceProvider() {
+    logStream << "registerServiceProvider: not available" << endl;
+}
+
+void createDiscovery() {
+    logStream << "createDiscovery: not available" << endl;
+}
+
+void createUpdater() {
+    logStream << "createUpdater: not available" << endl;
+}
+
+bool buildConnectWindow() {
+    logStream << "ConnectWindow: not available" << endl;
+    return false;
+}
+
+void showConnectWindow(Point const&, kx::message const&) {}

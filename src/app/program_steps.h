@@ -1,0 +1,26 @@
+// The start-up steps the program's entry calls that other parts of the
+// program provide: the session start, the descriptor cache, neighbour
+// discovery, the updater, the object provider "srvc" and the connect window.
+// Until a part is built its step only logs that it did nothing.
+#pragma once
+
+#include "base/geometry.h"
+#include "base/message.h"
+
+// Starts the session of a handed-over request at once, without the connect
+// window; false when no session window came of it.
+bool startSessionAtOnce(kx::message const& request);
+// Deletes stale descriptor cache folders (all of them when everything is
+// true).
+void tidyDescriptorCache(bool everything);
+void registerServiceProvider();
+// Neighbour discovery (handler 3) and the updater handler (handler 4).
+void createDiscovery();
+void createUpdater();
+
+// Makes the connect window the main window, builds its content and menus and
+// installs it as the loop's message hook; false when there is none.
+bool buildConnectWindow();
+// Shows it at the saved placement (position (0, 0): no move) and hands it
+// the request.
+void showConnectWindow(Point const& position, kx::message const& request);

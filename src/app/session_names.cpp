@@ -1,0 +1,70 @@
+// Session names and files (see session_names.h).
+#include "app/session_names.h"
+
+char const* const NO_SESSION = "<none>";
+char const* const OWN_SESSION_NAME = "<own>";
+
+namespace {
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool endsWithZef(string const& s) {
+    unsigned int n = s.size();
+    if (n < 4)
+        return false;
+    return s[n - 4] == '.' && lower(s[n - 3]) == 'z' && lower(s[n - 2]) == 'e' &&
+           lower(s[n - 1]) == 'f';
+}
+
+char safeFileByte(char c) {
+    unsigned char b = (unsigned char)c;
+    if (b < 0x20 || b >= 0x80)
+        return '.';
+    switch (c) {
+    case '"':
+    case '*':
+    case '<':
+    case '|':
+    case '>':
+    case '?':
+        return '.';
+    case ':':
+        return '%';
+    default:
+        return c;
+    }
+}
+
+} // namespace
+
+string sessionFilePath(string const& folder, string const& name, string const& ownName) {
+    if (name == NO_SESSION)
+        return string();
+    string file = name == OWN_SESSION_NAME ? ownName : name;
+    unsigned int start = file.size() > 2 && isLetter(file[0]) && file[1] == ':' ? 2 : 0;
+    for (unsigned int i = start; i < file.size(); ++i)
+        file[i] = safeFileByte(file[i]);
+    bool hasFolder = file.find('/') != string::npos || file.find('\\') != string::npos;
+    return hasFolder ? file + ".zef" : folder + "\\" + file + ".zef";
+}
+
+string browsedSessionName(string const& path, string const& folder) {
+    string name = path;
+    // Only a path inside the folder is cut: "C:\\s2\\a.zef" does not lie in "C:\\s".
+    unsigned int n = folder.size();
+    if (n > 0 && name.size() > n && name.compare(0, n, folder.data(), n) == 0 && name[n] == '\\')
+        name = name.substr(n + 1);
+    if (endsWithZef(name))
+        name = name.substr(0, name.size() - 4);
+    return name;
+}
+
+bool isSessionFileName(string const& name) {
+    return endsWithZef(name) && !(name == "settings.cfg.zef");
+}

@@ -1,0 +1,31 @@
+// The sessions folder: where session files live, remembered in the data
+// folder's "sessionpath" when moved; and the dialogs that pick a session
+// file or a new folder.
+#pragma once
+
+#include "base/string.h"
+
+struct HWND__;
+
+// The sessions folder at start: "sessionpath" when it names one; otherwise
+// the session files of the data folder move into its "sessions" folder,
+// which becomes the sessions folder. Empty when there is no data folder.
+string startSessionsFolder();
+
+// Moves the session files of from into to and records to in "sessionpath"
+// (written whole to a temporary file and renamed over it). False, with the
+// files moved so far left in to, when "sessionpath" could not be written:
+// the sessions folder stays from.
+bool moveSessionFiles(string const& from, string const& to);
+
+// Names the sessions folder to the address book, which lists its sessions
+// anew for the Session box.
+void announceSessionsFolder(string const& folder);
+
+// The folder browser, starting at the current folder; empty when cancelled.
+string browseSessionsFolder(HWND__* owner, string const& current);
+
+// The open dialog on the file of the named session; the Session box's new
+// text, or empty when cancelled ("GetOpenFileName failed" is logged).
+string browseSessionFile(HWND__* owner, string const& folder, string const& name,
+                         string const& address);

@@ -1,0 +1,168 @@
+// The sessions folder and its dialogs (see sessions_folder.h).
+#include <windows.h>
+
+#include <commdlg.h>
+#include <shlobj.h>
+
+#include "app/sessions_folder.h"
+
+#include "app/data_folder.h"
+#include "app/session_names.h"
+#include "base/files.h"
+#include "base/stream.h"
+#include "link/address_book.h"
+#include "link/address_book_file.h"
+#include "link/handler.h"
+#include "link/looper.h"
+
+namespace {
+
+unsigned int const MAX_FOLDER = 260;
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+string trimmed(string const& s) {
+    unsigned int a = 0, b = s.size();
+    while (a < b && isSpace(s[a]))
+        ++a;
+    while (b > a && isSpace(s[b - 1]))
+        --b;
+    return s.substr(a, b - a);
+}
+
+// The first line of "sessionpath", trimmed; empty when it cannot be read or
+// names no usable folder.
+string readSessionPath(string const& file) {
+    HANDLE h = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return string();
+    char bytes[1024];
+    DWORD got = 0;
+    BOOL ok = ReadFile(h, bytes, sizeof bytes, &got, nullptr);
+    CloseHandle(h);
+    if (!ok)
+        return string();
+    string text(bytes, got);
+    unsigned int end = text.find('\n');
+    string line = trimmed(end == string::npos ? text : text.substr(0, end));
+    if (line.size() > MAX_FOLDER) {
+        logStream << "sessionpath too long, using the default folder" << endl;
+        return string();
+    }
+    return line;
+}
+
+bool writeWhole(HANDLE h, string const& text) {
+    DWORD wrote = 0;
+    return WriteFile(h, text.data(), text.size(), &wrote, nullptr) && wrote == text.size();
+}
+
+// Writes the folder to a temporary file beside "sessionpath" and renames it
+// over, so a failed write leaves the old folder recorded.
+bool writeSessionPath(string const& file, string const& folder) {
+    string temp = file + ".tmp";
+    HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        logStream << "could not write " << temp << " err=" << (unsigned int)GetLastError() << endl;
+        return false;
+    }
+    bool ok = writeWhole(h, folder);
+    ok = CloseHandle(h) && ok;
+    if (!ok || !replaceFile(temp, file)) {
+        logStream << "could not record the sessions folder " << folder << endl;
+        DeleteFileA(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+int CALLBACK selectCurrent(HWND dialog, UINT message, LPARAM, LPARAM current) {
+    if (message == BFFM_INITIALIZED)
+        SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, current);
+    return 0;
+}
+
+} // namespace
+
+string startSessionsFolder() {
+    string data = getDataFolder();
+    if (data.empty())
+        return data;
+    string recorded = readSessionPath(getSessionPathFileName());
+    if (!recorded.empty())
+        return recorded;
+    string sessions = data + "\\sessions";
+    CreateDirectoryA(sessions.c_str(), nullptr);
+    return moveSessionFiles(data, sessions) ? sessions : data;
+}
+
+bool moveSessionFiles(string const& from, string const& to) {
+    vector<string> names;
+    listFolder(from, names);
+    for (unsigned int i = 0; i < names.size(); ++i) {
+        if (!isSessionFileName(names[i]))
+            continue;
+        string source = from + "\\" + names[i];
+        string target = to + "\\" + names[i];
+        MoveFileExA(source.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+    }
+    string record = getSessionPathFileName();
+    return !record.empty() && writeSessionPath(record, to);
+}
+
+void announceSessionsFolder(string const& folder) {
+    unsigned int const path[3] = {0, ADDRESS_BOOK_ID, PATH_END};
+    kx::message m;
+    m.setString(book::ADDRESS, folder);
+    getGlobalHandler()->command(book::CMD_SESSIONS_FOLDER, path, m);
+}
+
+string browseSessionsFolder(HWND__* owner, string const& current) {
+    char display[MAX_PATH] = "";
+    BROWSEINFOA info;
+    ZeroMemory(&info, sizeof info);
+    info.hwndOwner = owner;
+    info.pszDisplayName = display;
+    info.lpszTitle = "Select Sessions Folder:";
+    info.ulFlags = 0x51;
+    info.lpfn = selectCurrent;
+    info.lParam = reinterpret_cast<LPARAM>(current.c_str());
+    LPITEMIDLIST item = SHBrowseForFolderA(&info);
+    if (!item)
+        return string();
+    char path[MAX_PATH] = "";
+    bool ok = SHGetPathFromIDListA(item, path);
+    CoTaskMemFree(item);
+    return ok ? string(path) : string();
+}
+
+string browseSessionFile(HWND__* owner, string const& folder, string const& name,
+                         string const& address) {
+    string shown = name == NO_SESSION ? string(OWN_SESSION_NAME) : name;
+    string path = sessionFilePath(folder, shown, address);
+    char file[MAX_PATH] = "";
+    lstrcpynA(file, path.c_str(), sizeof file);
+    OPENFILENAMEA dialog;
+    ZeroMemory(&dialog, sizeof dialog);
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = "Tolvex Session\0*.ZEF\0All Files\0*.*\0";
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = sizeof file;
+    dialog.lpstrTitle = "Open Session";
+    dialog.lpstrDefExt = "ZEF";
+    char current[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof current, current);
+    dialog.lpstrInitialDir = current;
+    dialog.Flags = 0x1804;
+    if (!GetOpenFileNameA(&dialog)) {
+        logStream << "GetOpenFileName failed" << endl;
+        return string();
+    }
+    return browsedSessionName(file, folder);
+}

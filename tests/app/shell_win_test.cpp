@@ -1,0 +1,372 @@
+// The program's entry run as a process (usage, refusals, the self-update
+// steps, a request on standard input), the hand-over to a child, and the
+// data and sessions folders in the prefix's user profile.
+#include <windows.h>
+
+#include "app/data_folder.h"
+#include "app/hand_over.h"
+#include "app/request.h"
+#include "app/sessions_folder.h"
+#include "link/handover_record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string programPath() {
+    std::string p = TOLVEX_BINARY_DIR "/tolvex.exe";
+    for (char& c : p)
+        if (c == '/')
+            c = '\\';
+    return p;
+}
+
+std::string tempFolder(char const* name) {
+    char base[MAX_PATH];
+    GetTempPathA(sizeof base, base);
+    std::string folder =
+        std::string(base) + "tlvx-" + name + "-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+std::string readFile(std::string const& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return "(missing)";
+    std::string text;
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0)
+        text.append(buf, got);
+    CloseHandle(h);
+    return text;
+}
+
+void writeFile(std::string const& path, std::string const& text) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD wrote = 0;
+    WriteFile(h, text.data(), text.size(), &wrote, nullptr);
+    CloseHandle(h);
+}
+
+HANDLE inheritableFile(std::string const& path) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       CREATE_ALWAYS, 0, nullptr);
+}
+
+struct ProcessRun {
+    DWORD code = 0xffffffff;
+    std::string out, err;
+};
+
+// Runs the program with the wide command line; input, when given, is what
+// its standard input holds before the pipe closes.
+ProcessRun runProgram(std::string const& program, std::wstring commandLine,
+                      std::string const* input = nullptr) {
+    std::string folder = tempFolder("run");
+    std::string outName = folder + "\\out.txt", errName = folder + "\\err.txt";
+    STARTUPINFOW startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = inheritableFile(outName);
+    startup.hStdError = inheritableFile(errName);
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    CreatePipe(&readEnd, &writeEnd, &inherit, 1 << 20);
+    SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
+    startup.hStdInput = readEnd;
+    std::wstring wideProgram(program.begin(), program.end());
+    PROCESS_INFORMATION child;
+    ProcessRun run;
+    BOOL started = CreateProcessW(wideProgram.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0,
+                                  nullptr, nullptr, &startup, &child);
+    CloseHandle(readEnd);
+    CloseHandle(startup.hStdOutput);
+    CloseHandle(startup.hStdError);
+    if (!started) {
+        CloseHandle(writeEnd);
+        ADD_FAILURE() << "could not start " << program;
+        return run;
+    }
+    if (input) {
+        DWORD wrote = 0;
+        WriteFile(writeEnd, input->data(), input->size(), &wrote, nullptr);
+    }
+    CloseHandle(writeEnd);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child.hProcess, 60000));
+    GetExitCodeProcess(child.hProcess, &run.code);
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+    run.out = readFile(outName);
+    run.err = readFile(errName);
+    return run;
+}
+
+bool has(std::string const& text, char const* part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string recordOf(kx::message const& m) {
+    vector<unsigned char> body;
+    m.flatten(body);
+    unsigned int n = body.size();
+    std::string record(reinterpret_cast<char const*>(&n), 4);
+    record.append(reinterpret_cast<char const*>(body.data()), n);
+    return record;
+}
+
+TEST(ProgramEntry, UsageAndRefusedArguments) {
+    ProcessRun help = runProgram(programPath(), L"tolvex --help");
+    EXPECT_EQ(0u, help.code);
+    EXPECT_TRUE(has(help.out, "usage: tolvex [--pelux <pelux>] "
+                              "[<connect-to> [<login> [<password> [<session>]]]]"))
+        << help.out;
+    EXPECT_TRUE(help.err.empty()) << help.err;
+
+    ProcessRun five = runProgram(programPath(), L"tolvex a b c d e");
+    EXPECT_EQ(1u, five.code);
+    EXPECT_TRUE(has(five.err, "unknown argument - e")) << five.err;
+    EXPECT_FALSE(has(five.out, "unknown argument"));
+
+    // 600 two-byte characters: 1200 bytes in UTF-8, refused whole.
+    ProcessRun tooLong = runProgram(programPath(), L"tolvex " + std::wstring(600, L'\u00e9'));
+    EXPECT_EQ(1u, tooLong.code);
+    EXPECT_TRUE(has(tooLong.err, "argument too long")) << tooLong.err;
+}
+
+TEST(ProgramEntry, RequestFromStandardInput) {
+    kx::message request;
+    request.setString(req::REQ_CONNECT_TO, "10.9.8.7");
+    request.setString(req::REQ_PASSWORD, "pw-secret");
+    std::string good = recordOf(request);
+    std::string truncated = good.substr(0, good.size() - 3);
+    std::string empty;
+    kx::message handed(request);
+    kx::message connection;
+    connection.setString(kx::string_id(0x20000001), "10.9.8.7");
+    handed.setMessage(req::REQ_CONNECTION, connection);
+    std::string withConnection = recordOf(handed);
+    struct {
+        std::string const* input;
+        char const* line;
+        char const* start; // which start follows
+    } const cases[] = {
+        {&good, "10.9.8.7", "ConnectWindow"},
+        {&truncated, "read trimmed msg", "ConnectWindow"},
+        {&empty, "bad read len", "ConnectWindow"},
+        {&withConnection, "10.9.8.7", "startSession"},
+    };
+    for (auto const& c : cases) {
+        ProcessRun run = runProgram(programPath(), L"tolvex -", c.input);
+        EXPECT_EQ(0u, run.code);
+        EXPECT_TRUE(has(run.out, "recvd:")) << run.out;
+        EXPECT_TRUE(has(run.out, c.line)) << run.out;
+        EXPECT_FALSE(has(run.out, "pw-secret")) << run.out;
+        EXPECT_TRUE(has(run.out, c.start)) << run.out;
+        // A handed-over session never shows the connect window.
+        EXPECT_EQ(c.start[0] == 'C', has(run.out, "ConnectWindow")) << run.out;
+    }
+}
+
+TEST(ProgramEntry, UpdateCopiesItselfThenTheCopyDeletesTheDownload) {
+    std::string folder = tempFolder("update");
+    std::string downloaded = folder + "\\new.exe", installed = folder + "\\old.exe";
+    ASSERT_TRUE(CopyFileA(programPath().c_str(), downloaded.c_str(), FALSE));
+    writeFile(installed, "the old program");
+    std::wstring line = L"tolvex \\c " + std::wstring(installed.begin(), installed.end());
+    ProcessRun copy = runProgram(downloaded, line);
+    EXPECT_EQ(0u, copy.code);
+    EXPECT_FALSE(has(copy.out, "ERROR")) << copy.out;
+    // The copy runs "\d" on its own: wait for it to delete the download.
+    for (int i = 0; i < 300 && GetFileAttributesA(downloaded.c_str()) != INVALID_FILE_ATTRIBUTES;
+         ++i)
+        Sleep(100);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(downloaded.c_str()));
+    EXPECT_TRUE(readFile(installed) == readFile(programPath()));
+}
+
+TEST(ProgramEntry, CleanUpStartsNormallyWithoutArguments) {
+    std::string folder = tempFolder("cleanup");
+    std::string old = folder + "\\gone.exe";
+    writeFile(old, "x");
+    ProcessRun run =
+        runProgram(programPath(), L"tolvex \\d " + std::wstring(old.begin(), old.end()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(old.c_str()));
+    EXPECT_TRUE(has(run.out, "ConnectWindow")) << run.out;
+    // All that follows "\d " is the path: "--help" is no argument, the
+    // missing file is logged and the normal start runs.
+    run = runProgram(programPath(),
+                     L"tolvex \\d " + std::wstring(old.begin(), old.end()) + L" --help");
+    EXPECT_TRUE(has(run.out, "error=2")) << run.out;
+    EXPECT_FALSE(has(run.out, "usage:")) << run.out;
+    EXPECT_TRUE(has(run.out, "ConnectWindow")) << run.out;
+}
+
+// The test's standard output and error go to a file while it lives.
+class OutputToFile {
+public:
+    explicit OutputToFile(std::string const& path)
+        : m_out(GetStdHandle(STD_OUTPUT_HANDLE)), m_err(GetStdHandle(STD_ERROR_HANDLE)),
+          m_file(inheritableFile(path)) {
+        SetStdHandle(STD_OUTPUT_HANDLE, m_file);
+        SetStdHandle(STD_ERROR_HANDLE, m_file);
+    }
+    ~OutputToFile() {
+        SetStdHandle(STD_OUTPUT_HANDLE, m_out);
+        SetStdHandle(STD_ERROR_HANDLE, m_err);
+        CloseHandle(m_file);
+    }
+
+private:
+    HANDLE m_out, m_err, m_file;
+};
+
+std::string waitForLine(std::string const& path, char const* line) {
+    std::string text;
+    for (int i = 0; i < 300 && !has(text = readFile(path), line); ++i)
+        Sleep(100);
+    return text;
+}
+
+TEST(HandOver, ChildGetsTheRequestAndLogsWhereTheParentDoes) {
+    std::string log = tempFolder("spawn") + "\\child.txt";
+    kx::message request;
+    request.setString(req::REQ_CONNECT_TO, "192.0.2.44");
+    request.setString(req::REQ_LOGIN, "operator");
+    request.setRaw(kx::raw_id(0x300003fe), vector<unsigned char>(300, 7));
+    {
+        OutputToFile redirect(log);
+        ASSERT_TRUE(spawnChild(request, programPath().c_str()));
+    }
+    std::string text = waitForLine(log, "no connect window");
+    EXPECT_TRUE(has(text, "recvd:")) << text;
+    EXPECT_TRUE(has(text, "192.0.2.44")) << text;
+    EXPECT_TRUE(has(text, "operator")) << text;
+    EXPECT_FALSE(has(text, "read")) << text; // no read error
+}
+
+TEST(HandOver, ChildThatEndsWithoutReadingGivesFalse) {
+    std::string log = tempFolder("spawn-big") + "\\child.txt";
+    // A system program that never reads its input, and a request far larger
+    // than the pipe holds: the write must fail once the child has gone.
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, sizeof system);
+    std::string child = std::string(system) + "\\hostname.exe";
+    kx::message request;
+    vector<vector<unsigned char>> pieces;
+    for (int i = 0; i < 64; ++i)
+        pieces.push_back(vector<unsigned char>(60000, 1));
+    request.setRawArray(kx::raw_array_id(0xb00003fe), pieces);
+    vector<unsigned char> body;
+    ASSERT_TRUE(request.flatten(body));
+    bool whole;
+    {
+        OutputToFile redirect(log);
+        whole = spawnChild(request, child.c_str());
+    }
+    EXPECT_FALSE(whole);
+}
+
+char const* const SHELL_FOLDERS =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+// Sets (or with null removes) the user's "AppData" value while it lives.
+class AppDataValue {
+public:
+    explicit AppDataValue(char const* value) {
+        RegCreateKeyExA(HKEY_CURRENT_USER, SHELL_FOLDERS, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &m_key, nullptr);
+        char old[512];
+        DWORD size = sizeof old;
+        m_had = RegQueryValueExA(m_key, "AppData", nullptr, nullptr, reinterpret_cast<BYTE*>(old),
+                                 &size) == ERROR_SUCCESS;
+        if (m_had)
+            m_old.assign(old, strnlen(old, size));
+        set(value);
+    }
+    ~AppDataValue() {
+        set(m_had ? m_old.c_str() : nullptr);
+        RegCloseKey(m_key);
+    }
+
+private:
+    void set(char const* value) {
+        if (value)
+            RegSetValueExA(m_key, "AppData", 0, REG_SZ, reinterpret_cast<BYTE const*>(value),
+                           strlen(value) + 1);
+        else
+            RegDeleteValueA(m_key, "AppData");
+    }
+    HKEY m_key = nullptr;
+    bool m_had = false;
+    std::string m_old;
+};
+
+bool isFolder(std::string const& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string std_(string const& s) {
+    return std::string(s.data(), s.size());
+}
+
+TEST(DataFolder, FromTheRegistryValueOrBelowTheWindowsFolder) {
+    std::string appData = tempFolder("appdata");
+    {
+        AppDataValue value(appData.c_str());
+        std::string expected = appData + "\\Quillane\\Tolvex";
+        EXPECT_EQ(expected, std_(getDataFolder()));
+        EXPECT_TRUE(isFolder(expected));
+        EXPECT_EQ(expected, std_(getDataFolder()));
+        EXPECT_EQ(expected + "\\sessionpath", std_(getSessionPathFileName()));
+        EXPECT_EQ(expected + "\\path", std_(getPathFileName()));
+    }
+    {
+        AppDataValue none(nullptr);
+        char windows[MAX_PATH];
+        GetWindowsDirectoryA(windows, sizeof windows);
+        std::string expected = std::string(windows) + "\\AppData\\Quillane\\Tolvex";
+        EXPECT_EQ(expected, std_(getDataFolder()));
+        EXPECT_TRUE(isFolder(expected));
+    }
+}
+
+TEST(SessionsFolder, FirstStartMovesOldSessionsButNotTheSettings) {
+    std::string appData = tempFolder("first-start");
+    AppDataValue value(appData.c_str());
+    std::string data = std_(getDataFolder());
+    writeFile(data + "\\old.zef", "session");
+    writeFile(data + "\\settings.cfg.zef", "settings");
+    DeleteFileA((data + "\\sessionpath").c_str());
+
+    std::string sessions = data + "\\sessions";
+    EXPECT_EQ(sessions, std_(startSessionsFolder()));
+    EXPECT_EQ("session", readFile(sessions + "\\old.zef"));
+    EXPECT_EQ("(missing)", readFile(data + "\\old.zef"));
+    EXPECT_EQ("settings", readFile(data + "\\settings.cfg.zef"));
+    EXPECT_EQ(sessions, readFile(data + "\\sessionpath"));
+    // The next start takes the recorded folder as it stands.
+    writeFile(data + "\\sessionpath", "  D:\\elsewhere \r\nsecond line\r\n");
+    EXPECT_EQ("D:\\elsewhere", std_(startSessionsFolder()));
+}
+
+TEST(SessionsFolder, UnwritableRecordKeepsTheOldFolder) {
+    std::string appData = tempFolder("no-record");
+    AppDataValue value(appData.c_str());
+    std::string data = std_(getDataFolder());
+    writeFile(data + "\\sessionpath", "C:\\old-sessions");
+    // A folder where the temporary file would go: it cannot be made.
+    CreateDirectoryA((data + "\\sessionpath.tmp").c_str(), nullptr);
+    std::string target = tempFolder("new-sessions");
+    EXPECT_FALSE(moveSessionFiles(data.c_str(), target.c_str()));
+    EXPECT_EQ("C:\\old-sessions", readFile(data + "\\sessionpath"));
+}
+
+} // namespace
