@@ -118,14 +118,19 @@ public:
 
     iterator insert(iterator pos, T const& value) { return insert(pos, 1, value); }
     iterator insert(iterator pos, unsigned int n, T const& value) {
-        if (holds(&value)) {
-            T copy(value);
-            return insert(pos, n, copy);
-        }
+        if (holds(&value))
+            return insertCopyOf(pos, n, value);
         T* gap = static_cast<T*>(insert_raw(pos, n, sizeof(T)));
         for (unsigned int i = 0; i < n; ++i)
             new (gap + i) T(value);
         return gap;
+    }
+    // Inserting one of the vector's own elements goes through a copy, kept
+    // out of line: inlined, the copy's release followed by the caller's
+    // own release of a counted object reads to GCC as a use after free.
+    [[gnu::noinline]] iterator insertCopyOf(iterator pos, unsigned int n, T const& value) {
+        T copy(value);
+        return insert(pos, n, copy);
     }
     iterator insert(iterator pos, T const* first, T const* last) {
         if (first != last && holds(first)) {
