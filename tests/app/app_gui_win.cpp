@@ -1,0 +1,3 @@
+// The widget tests' loop, input and screenshot helpers, built into this
+// folder's test program as well.
+#include "widgets/widget_gui.cpp"
