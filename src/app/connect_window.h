@@ -52,6 +52,9 @@ enum ConnectButtonId {
 IWindow* createConnectWindow();
 
 struct ConnectForm;
+namespace kx {
+class message;
+}
 class IPersistent;
 class IToolbar;
 
@@ -72,6 +75,10 @@ public:
     virtual string statusText() = 0;
     virtual bool isAdvancedMode() = 0;
     virtual void zoomTo(unsigned int dpi) = 0;
+    // Takes the start request: fills the form from it, then either shows
+    // the disconnect notice or, given address, login and password and no
+    // REQ_NO_AUTOCONNECT, connects by itself after 100 ms.
+    virtual void setRequest(kx::message const& request) = 0;
     // The settings record's keeper (registered by the program's entry).
     virtual IPersistent* getPersistent() = 0;
     // The command button row (ConnectButtonId).

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "app/connect_layouts.h"
+#include "app/connect_request.h"
 #include "app/connect_settings.h"
 #include "app/connect_window.h"
 #include "fields/time_text.h"
@@ -34,6 +35,7 @@ char const* const kTitle = "Tolvex v3.24";
 char const* const kClassName = "dalmarth_connect";
 int const kIconId = 100;
 unsigned int const kNoticeTickMs = 1000;
+unsigned int const kAutoConnectMs = 100;
 Color const kRed(255, 0, 0);
 Color const kBlack(0, 0, 0);
 
@@ -107,6 +109,7 @@ public:
     string statusText() override { return m_statusText; }
     bool isAdvancedMode() override { return m_advanced; }
     void zoomTo(unsigned int dpi) override;
+    void setRequest(kx::message const& request) override;
     IPersistent* getPersistent() override { return this; }
     IToolbar* getButtons() override { return m_buttons; }
 
@@ -141,7 +144,9 @@ private:
     Reference<ITabbedPane> m_tabs;
     Reference<IWindow> m_changeLog;
     Reference<IMenu> m_menuBar, m_fileMenu, m_toolsMenu;
-    Reference<EventListener> m_changed, m_noticeListener, m_relayoutListener;
+    Reference<EventListener> m_changed, m_noticeListener, m_relayoutListener, m_autoConnectListener;
+    kx::message m_request;
+    vector<string> m_descriptors;
     ManagedLayouts m_layouts;
 
     string m_statusText;
@@ -501,6 +506,50 @@ void ConnectWindow::onConnect(IBase*) {
     stopNotice();
 }
 
+// --- the start request ---
+
+void ConnectWindow::setRequest(kx::message const& request) {
+    m_request = request;
+    if (request.hasArray(req::REQ_DESCRIPTORS.key()))
+        m_descriptors = request.getStringArray(req::REQ_DESCRIPTORS);
+    if (request.hasValue(req::REQ_CONNECT_TO.key()))
+        m_address->setText(request.getString(req::REQ_CONNECT_TO));
+    if (request.hasValue(req::REQ_LOGIN.key()))
+        m_login->setText(request.getString(req::REQ_LOGIN));
+    if (request.hasValue(req::REQ_PASSWORD.key()))
+        m_password->setText(request.getString(req::REQ_PASSWORD));
+    if (request.hasValue(req::REQ_SESSION.key()))
+        m_session->setText(request.getString(req::REQ_SESSION));
+    else if (request.hasValue(req::REQ_SESSION_FILE.key()))
+        m_session->setText(request.getString(req::REQ_SESSION_FILE));
+    if (request.hasValue(req::REQ_NOTE.key()))
+        m_note->setText(request.getString(req::REQ_NOTE));
+    if (request.hasValue(req::REQ_GROUP.key()))
+        m_group->setText(request.getString(req::REQ_GROUP));
+    if (request.hasValue(req::REQ_PELUX_AGENT.key())) {
+        vector<unsigned char> bytes = request.getMessage(req::REQ_PELUX_AGENT);
+        kx::message agent;
+        if (!bytes.empty() && agent.unflatten(&bytes[0], bytes.size()) &&
+            agent.hasValue(req::REQ_CONNECT_TO.key()))
+            m_agent->setText(agent.getString(req::REQ_CONNECT_TO));
+    }
+    if (request.getBool(req::REQ_RECONNECT_NOTICE)) {
+        m_request.setBool(req::REQ_OPEN_IN_NEW_WINDOW, false);
+        m_request.removeBool(req::REQ_RECONNECT_NOTICE);
+        startDisconnectNotice(request.getString(req::REQ_CONNECT_TO));
+        return;
+    }
+    if (request.getBool(req::REQ_NO_AUTOCONNECT))
+        return;
+    if (request.hasValue(req::REQ_CONNECT_TO.key()) && request.hasValue(req::REQ_LOGIN.key()) &&
+        request.hasValue(req::REQ_PASSWORD.key())) {
+        m_openInNew->setVisible(false);
+        if (!m_autoConnectListener)
+            m_autoConnectListener = createMemberListener(this, &ConnectWindow::onConnect);
+        addTimer(kAutoConnectMs, m_autoConnectListener, nullptr, false);
+    }
+}
+
 // --- settings ---
 
 void ConnectWindow::readForm(ConnectForm& form) {
@@ -565,6 +614,8 @@ void ConnectWindow::destroyed() {
     stopNotice();
     if (m_relayoutListener)
         removeTimer(m_relayoutListener, nullptr);
+    if (m_autoConnectListener)
+        removeTimer(m_autoConnectListener, nullptr);
     if (m_tabs) {
         getSettingsManager()->saveSettings("");
         releaseSettingsManager();

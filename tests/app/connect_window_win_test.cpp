@@ -4,12 +4,14 @@
 // of the simple, advanced and notice views.
 #include <windows.h>
 
+#include "app/connect_request.h"
 #include "app/connect_settings.h"
 #include "app/connect_window.h"
 #include "uik/dpi.h"
 #include "uik/settings_manager.h"
 #include "uik/toolbar.h"
 #include "widgets/widget_gui.h"
+#include "log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +192,49 @@ TEST_F(ConnectWindowTest, DisconnectNoticeTicksUntilCancel) {
     EXPECT_EQ("", text(connect->statusText()));
     wgui::pumpFor(1300);
     EXPECT_EQ("", text(connect->statusText())); // no tick after Cancel
+}
+
+TEST_F(ConnectWindowTest, AddressLoginAndPasswordConnectAfter100Ms) {
+    struct Case {
+        bool noAutoConnect;
+        bool withPassword;
+        bool connects;
+    };
+    Case const cases[] = {{false, true, true}, {true, true, false}, {false, false, false}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.noAutoConnect) + std::to_string(c.withPassword));
+        kx::message request;
+        request.setString(req::REQ_CONNECT_TO, "10.9.9.9");
+        request.setString(req::REQ_LOGIN, "admin");
+        if (c.withPassword)
+            request.setString(req::REQ_PASSWORD, ""); // present, though empty
+        if (c.noAutoConnect)
+            request.setBool(req::REQ_NO_AUTOCONNECT, true);
+        LogCapture log;
+        connect->setRequest(request);
+        ConnectForm form;
+        connect->readForm(form);
+        EXPECT_EQ("10.9.9.9", text(form.address)); // the form is filled either way
+        EXPECT_EQ(std::string::npos, log.text().find("ConnectWindow::onConnect")); // not at once
+        wgui::pumpFor(300);
+        EXPECT_EQ(c.connects, log.text().find("ConnectWindow::onConnect") != std::string::npos);
+    }
+}
+
+TEST_F(ConnectWindowTest, ReconnectNoticeRequestStartsTheTicker) {
+    kx::message request;
+    request.setString(req::REQ_CONNECT_TO, "10.1.1.1");
+    request.setString(req::REQ_LOGIN, "admin");
+    request.setString(req::REQ_PASSWORD, "x");
+    request.setBool(req::REQ_RECONNECT_NOTICE, true);
+    LogCapture log;
+    connect->setRequest(request);
+    EXPECT_EQ("Router 10.1.1.1 has been disconnected 00:00:00 ago", text(connect->statusText()));
+    wgui::pumpFor(300);
+    EXPECT_EQ(std::string::npos,
+              log.text().find("ConnectWindow::onConnect")); // waits for Reconnect
+    connect->getButtons()->click(ButtonReconnect);
+    EXPECT_NE(std::string::npos, log.text().find("ConnectWindow::onConnect"));
 }
 
 TEST_F(ConnectWindowTest, Screenshots) {
