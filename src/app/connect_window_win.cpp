@@ -25,6 +25,7 @@
 #include "widgets/field_pane.h"
 #include "widgets/header.h"
 #include "widgets/label.h"
+#include "widgets/message_box.h"
 #include "widgets/separator.h"
 #include "widgets/status_bar.h"
 #include "widgets/text_edit.h"
@@ -36,6 +37,7 @@ char const* const kClassName = "dalmarth_connect";
 int const kIconId = 100;
 unsigned int const kNoticeTickMs = 1000;
 unsigned int const kAutoConnectMs = 100;
+int const kCreditsId = 102;
 Color const kRed(255, 0, 0);
 Color const kBlack(0, 0, 0);
 
@@ -120,6 +122,7 @@ private:
     void toggleAdvancedMode();
     void toggleLegacyMode();
     void updateZoomItems();
+    void showCredits();
     void stopNotice();
     void onNoticeTick(IBase*);
     void onCancel(IBase*);
@@ -343,6 +346,9 @@ bool ConnectWindow::onCommand(unsigned int wParam) {
     case MenuZoomOut:
         zoomTo(nextZoomDPI(static_cast<int>(getDPI()) - 1));
         break;
+    case MenuShowCredits:
+        showCredits();
+        break;
     default:
         break; // the address-list, sessions, cache and update items come with their lists
     }
@@ -389,6 +395,24 @@ void ConnectWindow::updateZoomItems() {
     int dpi = static_cast<int>(getDPI());
     m_toolsMenu->enable(MenuZoomIn, nextZoomDPI(dpi + 1) > dpi);
     m_toolsMenu->enable(MenuZoomOut, nextZoomDPI(dpi - 1) < dpi);
+}
+
+// The licence notices of the libraries linked in: the "STRING" resource
+// 102, byte for byte; empty when the program file lacks it.
+string creditsText() {
+    HINSTANCE instance = getInstanceHandle();
+    HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(kCreditsId), "STRING");
+    if (!found)
+        return string();
+    HGLOBAL loaded = LoadResource(instance, found);
+    void const* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes)
+        return string();
+    return string(static_cast<char const*>(bytes), SizeofResource(instance, found));
+}
+
+void ConnectWindow::showCredits() {
+    showBigMessageBox("Dalmarth Credits", creditsText());
 }
 
 // --- states ---

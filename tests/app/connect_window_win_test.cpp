@@ -171,6 +171,17 @@ TEST_F(ConnectWindowTest, ARestartRestoresEverySettingsKey) {
     EXPECT_EQ(144u, getDPI());
 }
 
+TEST_F(ConnectWindowTest, ShowCreditsOpensTheCreditsBox) {
+    command(MenuShowCredits);
+    HWND box = nullptr;
+    EXPECT_TRUE(
+        wgui::pump([&] { return (box = FindWindowA(nullptr, "Dalmarth Credits")) != nullptr; }));
+    if (box) {
+        SendMessageA(box, WM_CLOSE, 0, 0);
+        wgui::pump();
+    }
+}
+
 TEST_F(ConnectWindowTest, ErrorLineStaysUntilTheNextAttempt) {
     connect->showStatusError("could not resolve");
     EXPECT_EQ("ERROR: could not resolve", text(connect->statusText()));
