@@ -1,0 +1,659 @@
+// The connect window: entry form, command buttons, lists area and menus, the
+// idle, connecting and notice states, and its settings record. The lists'
+// tables come with the table panes; until then the tabs hold empty pages.
+#include <windows.h>
+
+#include "app/connect_layouts.h"
+#include "app/connect_request.h"
+#include "app/connect_settings.h"
+#include "app/connect_window.h"
+#include "fields/time_text.h"
+#include "uik/app.h"
+#include "uik/dpi.h"
+#include "uik/enumeration.h"
+#include "uik/event.h"
+#include "uik/gdi.h"
+#include "uik/menu.h"
+#include "uik/panes.h"
+#include "uik/settings_manager.h"
+#include "base/stream.h"
+#include "uik/tabs.h"
+#include "uik/timer.h"
+#include "uik/toolbar.h"
+#include "widgets/check_box.h"
+#include "widgets/combo_box.h"
+#include "widgets/field_pane.h"
+#include "widgets/header.h"
+#include "widgets/label.h"
+#include "widgets/message_box.h"
+#include "widgets/separator.h"
+#include "widgets/status_bar.h"
+#include "widgets/text_edit.h"
+
+namespace {
+
+char const* const kTitle = "Tolvex v3.24";
+char const* const kClassName = "dalmarth_connect";
+int const kIconId = 100;
+unsigned int const kNoticeTickMs = 1000;
+unsigned int const kAutoConnectMs = 100;
+int const kCreditsId = 102;
+Color const kRed(255, 0, 0);
+Color const kBlack(0, 0, 0);
+
+char const* kNoChoices[] = {nullptr};
+
+ITextEdit* editOf(IWindow* w) {
+    return static_cast<ITextEdit*>(w->cast(ITextEdit::ID));
+}
+ICheckBox* boxOf(IWindow* w) {
+    return static_cast<ICheckBox*>(w->cast(ICheckBox::ID));
+}
+IComboBox* comboOf(IWindow* w) {
+    return static_cast<IComboBox*>(w->cast(IComboBox::ID));
+}
+
+class ConnectWindow : public IWindow,
+                      public IPersistent,
+                      public IMessageHook,
+                      public IConnectWindow {
+public:
+    ConnectWindow() { setText(kTitle); }
+
+    void build();
+
+    // --- IWindow ---
+    void realize(IWindow* parent) override;
+    bool isTopWindow() override { return true; }
+    Point computeSize(int width, int height) override {
+        return clientAreaToFrame(m_root ? m_root->computeSize(width, height) : Point(0, 0));
+    }
+    void layout() override {
+        if (m_root) {
+            Rect client = getClientAreaBounds();
+            m_root->setBounds(
+                nullptr, Rect(0, 0, client.right - client.left, client.bottom - client.top), 0);
+        }
+    }
+    void showingWindow(bool shown) override {
+        IWindow::showingWindow(shown);
+        if (shown && m_address)
+            m_address->requestFocus();
+    }
+    void dpiChanged() override {
+        IWindow::dpiChanged();
+        updateZoomItems();
+    }
+    bool onMsg(unsigned int msg, WParam wParam, LParam lParam, LParam* result) override;
+    void* cast(unsigned int id) override {
+        if (id == IWindow::ID)
+            return static_cast<IWindow*>(this);
+        if (id == IConnectWindow::ID)
+            return static_cast<IConnectWindow*>(this);
+        return nullptr;
+    }
+    void destroyed() override;
+
+    // --- IPersistent ---
+    void restore(IMessage* record) override;
+    void store(IMessage* record, unsigned int level) override;
+
+    // --- IMessageHook ---
+    bool onMessage(tagMSG*) override { return false; }
+
+    // --- IConnectWindow ---
+    void readForm(ConnectForm& form) override;
+    void writeForm(ConnectForm const& form) override;
+    void showStatusError(string const& text) override;
+    void setIdleState() override;
+    void setConnectingState() override;
+    void startDisconnectNotice(string const& address) override;
+    string statusText() override { return m_statusText; }
+    bool isAdvancedMode() override { return m_advanced; }
+    void zoomTo(unsigned int dpi) override;
+    void setRequest(kx::message const& request) override;
+    IPersistent* getPersistent() override { return this; }
+    IToolbar* getButtons() override { return m_buttons; }
+
+private:
+    void setStatus(string const& text, Color const& color);
+    void setBusy(bool busy);
+    bool onCommand(unsigned int wParam);
+    void toggleAdvancedMode();
+    void toggleLegacyMode();
+    void updateZoomItems();
+    void showCredits();
+    void stopNotice();
+    void onNoticeTick(IBase*);
+    void onCancel(IBase*);
+    void onReconnect(IBase*);
+    void onConnect(IBase*);
+    void onFieldChanged(IBase*) {}
+    void onRelayout(IBase*) { relayout(); }
+
+    IWindow* row(char const* caption, IWindow* field, IWindow* trailing = nullptr) {
+        m_fields->insertAfter(createLabel(caption, false), field, trailing, nullptr);
+        return field;
+    }
+
+    Reference<ISurroundedPane> m_root;
+    Reference<IFieldPane> m_fields;
+    Reference<IStatusBar> m_messageBar;
+    Reference<IWindow> m_address, m_login, m_password, m_session, m_note, m_group, m_agent;
+    Reference<IToolbar> m_browseBar;
+    Reference<IWindow> m_keepPassword, m_autosave, m_openInNew;
+    Reference<IToolbar> m_buttons;
+    Reference<IDeckPane> m_deck;
+    Reference<ITabbedPane> m_tabs;
+    Reference<IWindow> m_changeLog;
+    Reference<IMenu> m_menuBar, m_fileMenu, m_toolsMenu;
+    Reference<EventListener> m_changed, m_noticeListener, m_relayoutListener, m_autoConnectListener;
+    kx::message m_request;
+    vector<string> m_descriptors;
+    ManagedLayouts m_layouts;
+
+    string m_statusText;
+    string m_noticeAddress;
+    unsigned int m_noticeStart = 0;
+    int m_noticeTimer = -1;
+    bool m_advanced = false;
+    bool m_legacy = false;
+    bool m_peluxMode = false;
+    bool m_severalSelected = false;
+};
+
+void ConnectWindow::realize(IWindow* parent) {
+    static bool registered = false;
+    if (!registered) {
+        Reference<IIcon> icon = loadIcon(getInstanceHandle(), kIconId);
+        registered = createWindowClass(kClassName, 0xB, reinterpret_cast<HBRUSH>(0x10), icon, 0, 0);
+    }
+    createWindow(parent, kClassName, 0x2CF0000, 0x40100, nullptr);
+}
+
+void ConnectWindow::build() {
+    int em = emsToPixels(0.6f);
+    m_changed = createMemberListener(this, &ConnectWindow::onFieldChanged);
+    m_root = createSurroundedPane(0, 0);
+    m_root->setInsets(Insets(1, 1, 0, 0));
+    add(m_root);
+
+    ISurroundedPane* f1 = createSurroundedPane(0, 0);
+    f1->setInsets(Insets(0, 0, 0, 3));
+    m_root->setTop(f1);
+    f1->setTop(createHeader(""));
+    ISurroundedPane* f2 = createSurroundedPane(0, 0);
+    f2->setInsets(Insets(0, 0, 0, em));
+    f1->setCenter(f2);
+    ISurroundedPane* f3 = createSurroundedPane(0, 0);
+    f1->setRight(f3);
+    ISurroundedPane* f4 = createSurroundedPane(0, 0);
+    f1->setBottom(f4);
+
+    m_fields = createFieldPane(false);
+    m_fields->setInsets(Insets(em, em, 1, 2));
+    f2->setCenter(m_fields);
+    f4->setBottom(createSeparator(false));
+    m_messageBar = createStatusBar();
+    m_messageBar->addField(0);
+    f4->setCenter(m_messageBar);
+
+    m_address = row("Connect To:", createTextEdit(false, false));
+    editOf(m_address)->addChangeListener(m_changed);
+    m_login = row("Login:", createTextEdit(false, false));
+    m_password = row("Password:", createTextEdit(false, false));
+    editOf(m_password)->setPasswordChar('*');
+    editOf(m_password)->addChangeListener(m_changed);
+
+    Reference<IEnum> none = createEnum(kNoChoices);
+    m_browseBar = createToolbar(false);
+    m_browseBar->setMargins(Insets(0, 0, 0, 0));
+    m_browseBar->addButton(0, "Browse...", nullptr, "");
+    m_session = row("Session:", createComboBox(none, true), m_browseBar);
+    comboOf(m_session)->setKeepValid(false);
+    m_session->setText("<own>");
+    m_session->setVisible(false);
+    m_note = row("Note:", createTextEdit(false, false));
+    editOf(m_note)->addChangeListener(m_changed);
+    m_note->setVisible(false);
+    m_group = row("Group:", createComboBox(none, true));
+    comboOf(m_group)->setKeepValid(false);
+    m_group->setVisible(false);
+    m_fields->insertWideAfter(createSeparator(false), nullptr);
+    m_agent = row("Pelux Agent:", createComboBox(none, true));
+    comboOf(m_agent)->setKeepValid(false);
+    m_agent->setVisible(false);
+
+    IFieldPane* checks = createFieldPane(false);
+    checks->setInsets(Insets(em, em, em, 2));
+    f3->setCenter(checks);
+    m_keepPassword = createCheckBox("Keep Password");
+    boxOf(m_keepPassword)->setChecked(true);
+    m_autosave = createCheckBox("Autosave Session");
+    m_openInNew = createCheckBox("Open In New Window");
+    checks->insertAfter(nullptr, m_keepPassword, nullptr, nullptr);
+    checks->insertAfter(nullptr, m_autosave, nullptr, nullptr);
+    checks->insertAfter(nullptr, m_openInNew, nullptr, nullptr);
+    m_autosave->setVisible(false);
+
+    m_buttons = createToolbar(false);
+    m_buttons->setMargins(Insets(0, 5, 0, 8));
+    m_buttons->addButton(ButtonAddSet, "Add/Set", nullptr, "");
+    m_buttons->addButton(ButtonLeftSpacer, "", nullptr, "");
+    m_buttons->addTrailingButton(ButtonConnectToPelux, "Connect To Pelux", nullptr, "");
+    m_buttons->addTrailingButton(ButtonDisconnectFromPelux, "Disconnect From Pelux", nullptr, "");
+    m_buttons->addTrailingButton(ButtonRightSpacer, "", nullptr, "");
+    m_buttons->addTrailingButton(ButtonConnect, "Connect", nullptr, "");
+    m_buttons->addTrailingButton(ButtonConnectToAll, "Connect To All", nullptr, "");
+    m_buttons->addTrailingButton(ButtonReconnect, "Reconnect", nullptr, "");
+    m_buttons->addTrailingButton(ButtonUpgrade, "Upgrade", nullptr, "");
+    m_buttons->addTrailingButton(ButtonCancel, "Cancel", nullptr, "");
+    m_buttons->setListener(ButtonConnect, Reference<EventListener>(createMemberListener(
+                                              this, &ConnectWindow::onConnect)));
+    m_buttons->setListener(ButtonConnectToAll, Reference<EventListener>(createMemberListener(
+                                                   this, &ConnectWindow::onConnect)));
+    m_buttons->setListener(ButtonReconnect, Reference<EventListener>(createMemberListener(
+                                                this, &ConnectWindow::onReconnect)));
+    m_buttons->setListener(ButtonCancel, Reference<EventListener>(
+                                             createMemberListener(this, &ConnectWindow::onCancel)));
+    for (int id : {ButtonDisconnectFromPelux, ButtonConnectToAll, ButtonReconnect, ButtonUpgrade,
+                   ButtonCancel})
+        m_buttons->setButtonVisible(id, false);
+    m_fields->insertAfter(nullptr, m_buttons, nullptr, nullptr);
+
+    m_deck = createDeckPane();
+    m_root->setCenter(m_deck);
+    m_tabs = createTabbedPane();
+    m_deck->add(m_tabs);
+    m_changeLog = createTextEdit(true, false);
+    editOf(m_changeLog)->setEditable(false);
+    m_deck->add(m_changeLog);
+    m_tabs->addTab("Managed", createSurroundedPane(0, 0), 0);
+    m_tabs->addTab("Neighbors", createSurroundedPane(0, 0), 1);
+    m_tabs->addTab("Pelux Neighbors", createSurroundedPane(0, 0), 2);
+    m_tabs->setTabVisible(2, false);
+    m_deck->setCurrent(0);
+
+    m_fileMenu = createMenu();
+    m_fileMenu->addItem(MenuNew, "New...", false);
+    m_fileMenu->addItem(MenuOpen, "Open...", false);
+    m_fileMenu->addItem(MenuSaveAs, "Save As...", false);
+    m_fileMenu->addSeparator(MenuFileSeparator);
+    m_fileMenu->addItem(MenuExit, "Exit", false);
+    m_toolsMenu = createMenu();
+    m_toolsMenu->addItem(MenuAdvancedMode, "Advanced Mode", m_advanced);
+    m_toolsMenu->addItem(MenuLegacyMode, "Legacy Mode", false);
+    m_toolsMenu->addSeparator(MenuModesSeparator);
+    m_toolsMenu->addItem(MenuZoomIn, "Zoom In", false);
+    m_toolsMenu->addItem(MenuZoomOut, "Zoom Out", false);
+    m_toolsMenu->addSeparator(MenuZoomSeparator);
+    m_toolsMenu->addItem(MenuImport, "Import...", false);
+    m_toolsMenu->addItem(MenuExport, "Export...", false);
+    m_toolsMenu->addItem(MenuExportWithoutPasswords, "Export Without Passwords...", false);
+    m_toolsMenu->addSeparator(MenuListsSeparator);
+    m_toolsMenu->addItem(MenuMoveSessionsFolder, "Move Sessions Folder...", false);
+    m_toolsMenu->addItem(MenuClearCache, "Clear Cache", false);
+    m_toolsMenu->addSeparator(MenuCacheSeparator);
+    m_toolsMenu->addItem(MenuCheckForUpdates, "Check For Updates", false);
+    m_toolsMenu->addSeparator(MenuUpdatesSeparator);
+    m_toolsMenu->addItem(MenuShowCredits, "Show Credits", false);
+    m_menuBar = createMenu();
+    m_menuBar->addItem(0, "File", m_fileMenu);
+    m_menuBar->addItem(1, "Tools", m_toolsMenu);
+    SetMenu(getHandle(), m_menuBar->getHandle());
+    updateZoomItems();
+}
+
+bool ConnectWindow::onMsg(unsigned int msg, WParam wParam, LParam lParam, LParam* result) {
+    switch (msg) {
+    case WM_CLOSE:
+        destroy();
+        PostQuitMessage(0);
+        *result = 0;
+        return true;
+    case WM_GETDLGCODE: {
+        MSG* m = reinterpret_cast<MSG*>(lParam);
+        if (m && m->message == WM_KEYDOWN && (m->wParam == VK_ESCAPE || m->wParam == VK_F4)) {
+            *result = DLGC_WANTALLKEYS;
+            return true;
+        }
+        return false;
+    }
+    case WM_COMMAND:
+        *result = 0;
+        return onCommand(static_cast<unsigned int>(wParam));
+    }
+    return false;
+}
+
+bool ConnectWindow::onCommand(unsigned int wParam) {
+    if (HIWORD(wParam) != 0)
+        return false;
+    switch (LOWORD(wParam)) {
+    case MenuExit:
+        destroy();
+        PostQuitMessage(0);
+        break;
+    case MenuAdvancedMode:
+        toggleAdvancedMode();
+        break;
+    case MenuLegacyMode:
+        toggleLegacyMode();
+        break;
+    case MenuZoomIn:
+        zoomTo(nextZoomDPI(static_cast<int>(getDPI()) + 1));
+        break;
+    case MenuZoomOut:
+        zoomTo(nextZoomDPI(static_cast<int>(getDPI()) - 1));
+        break;
+    case MenuShowCredits:
+        showCredits();
+        break;
+    default:
+        break; // the address-list, sessions, cache and update items come with their lists
+    }
+    return true;
+}
+
+void ConnectWindow::toggleAdvancedMode() {
+    bool leaving = m_advanced;
+    m_advanced = !m_advanced;
+    m_toolsMenu->check(MenuAdvancedMode, m_advanced);
+    m_session->setVisible(m_advanced);
+    m_note->setVisible(m_advanced);
+    m_group->setVisible(m_advanced);
+    bool agentShown = m_advanced || m_peluxMode;
+    m_agent->setVisible(agentShown);
+    if (!agentShown)
+        m_agent->setText("");
+    m_autosave->setVisible(m_advanced);
+    (void)leaving; // the managed table's per-mode layouts switch here once it exists
+    if (!m_relayoutListener)
+        m_relayoutListener = createMemberListener(this, &ConnectWindow::onRelayout);
+    addTimer(1, m_relayoutListener, nullptr, false);
+}
+
+void ConnectWindow::toggleLegacyMode() {
+    m_legacy = !m_legacy;
+    m_toolsMenu->check(MenuLegacyMode, m_legacy);
+}
+
+void ConnectWindow::zoomTo(unsigned int dpi) {
+    setDPI(dpi);
+    dpiChanged();
+    relayout();
+    Rect bounds = getBounds();
+    Point size = computeSize(bounds.right - bounds.left, bounds.bottom - bounds.top);
+    SetWindowPos(getHandle(), nullptr, bounds.left, bounds.top, size.x, size.y,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    updateZoomItems();
+}
+
+void ConnectWindow::updateZoomItems() {
+    if (!m_toolsMenu)
+        return;
+    int dpi = static_cast<int>(getDPI());
+    m_toolsMenu->enable(MenuZoomIn, nextZoomDPI(dpi + 1) > dpi);
+    m_toolsMenu->enable(MenuZoomOut, nextZoomDPI(dpi - 1) < dpi);
+}
+
+// The licence notices of the libraries linked in: the "STRING" resource
+// 102, byte for byte; empty when the program file lacks it.
+string creditsText() {
+    HINSTANCE instance = getInstanceHandle();
+    HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(kCreditsId), "STRING");
+    if (!found)
+        return string();
+    HGLOBAL loaded = LoadResource(instance, found);
+    void const* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes)
+        return string();
+    return string(static_cast<char const*>(bytes), SizeofResource(instance, found));
+}
+
+void ConnectWindow::showCredits() {
+    showBigMessageBox("Dalmarth Credits", creditsText());
+}
+
+// --- states ---
+
+void ConnectWindow::setStatus(string const& text, Color const& color) {
+    m_statusText = text;
+    m_messageBar->setFieldColor(0, color);
+    m_messageBar->setFieldText(0, text);
+}
+
+void ConnectWindow::showStatusError(string const& text) {
+    setIdleState();
+    string line("ERROR: ");
+    line += text;
+    setStatus(line, kRed);
+}
+
+void ConnectWindow::setConnectingState() {
+    setBusy(true);
+    setStatus("", kBlack);
+    for (int id :
+         {ButtonConnect, ButtonConnectToPelux, ButtonDisconnectFromPelux, ButtonConnectToAll})
+        m_buttons->setButtonVisible(id, false);
+    m_buttons->setButtonVisible(ButtonCancel, true);
+}
+
+void ConnectWindow::setIdleState() {
+    m_tabs->setTabVisible(1, !m_peluxMode);
+    m_tabs->setTabVisible(2, m_peluxMode);
+    setBusy(false);
+    m_statusText = "";
+    m_messageBar->setFieldText(0, "");
+    for (int id : {ButtonCancel, ButtonReconnect, ButtonUpgrade})
+        m_buttons->setButtonVisible(id, false);
+    if (m_severalSelected) {
+        m_buttons->setButtonVisible(ButtonConnectToAll, true);
+        m_buttons->setDefaultButton(ButtonConnectToAll);
+    } else {
+        m_buttons->setButtonVisible(ButtonConnect, true);
+        m_buttons->setButtonVisible(ButtonConnectToPelux,
+                                    !m_peluxMode && m_agent->getText().empty());
+        m_buttons->setButtonVisible(ButtonDisconnectFromPelux, m_peluxMode);
+        m_buttons->setDefaultButton(ButtonConnect);
+    }
+    m_address->requestFocus();
+    m_openInNew->setVisible(true);
+    relayout();
+}
+
+void ConnectWindow::setBusy(bool busy) {
+    for (IWindow* edit : {m_address.get(), m_login.get(), m_password.get(), m_note.get()})
+        editOf(edit)->setEditable(!busy);
+    for (IWindow* combo : {m_group.get(), m_session.get()})
+        combo->setEnabled(!busy);
+    m_agent->setEnabled(!busy && !m_peluxMode);
+    for (IWindow* box : {m_keepPassword.get(), m_autosave.get(), m_openInNew.get()})
+        boxOf(box)->setEditable(!busy);
+    m_browseBar->setButtonEnabled(0, !busy);
+    for (unsigned int id : {MenuNew, MenuOpen, MenuSaveAs})
+        m_fileMenu->enable(id, !busy);
+    for (unsigned int id : {MenuImport, MenuExport, MenuExportWithoutPasswords})
+        m_toolsMenu->enable(id, !busy);
+    m_toolsMenu->enable(MenuCheckForUpdates, !busy && !m_peluxMode);
+    m_buttons->setButtonVisible(ButtonAddSet, !busy);
+    m_deck->setVisible(!busy);
+    m_agent->setVisible(m_advanced || m_peluxMode);
+}
+
+void ConnectWindow::startDisconnectNotice(string const& address) {
+    m_noticeStart = GetTickCount();
+    m_noticeAddress = address;
+    m_buttons->setButtonVisible(ButtonConnect, false);
+    m_buttons->setButtonVisible(ButtonConnectToPelux, false);
+    m_buttons->setButtonVisible(ButtonReconnect, true);
+    m_buttons->setButtonVisible(ButtonCancel, true);
+    m_buttons->setDefaultButton(ButtonReconnect);
+    setBusy(true);
+    m_openInNew->setVisible(false);
+    onNoticeTick(nullptr);
+}
+
+void ConnectWindow::onNoticeTick(IBase*) {
+    unsigned int seconds = (GetTickCount() - m_noticeStart) / 1000;
+    string text("Router ");
+    text += m_noticeAddress;
+    text += " has been disconnected ";
+    text += intervalText(seconds, 1);
+    text += " ago";
+    setStatus(text, kBlack);
+    if (!m_noticeListener)
+        m_noticeListener = createMemberListener(this, &ConnectWindow::onNoticeTick);
+    m_noticeTimer = static_cast<int>(addTimer(kNoticeTickMs, m_noticeListener, nullptr, false));
+}
+
+void ConnectWindow::stopNotice() {
+    if (m_noticeTimer != -1 && m_noticeListener)
+        removeTimer(m_noticeListener, nullptr);
+    m_noticeTimer = -1;
+}
+
+void ConnectWindow::onCancel(IBase*) {
+    stopNotice();
+    m_deck->setVisible(true);
+    setIdleState();
+}
+
+void ConnectWindow::onReconnect(IBase*) {
+    stopNotice();
+    m_buttons->setButtonVisible(ButtonReconnect, false);
+    onConnect(nullptr);
+}
+
+void ConnectWindow::onConnect(IBase*) {
+    logStream << "ConnectWindow::onConnect" << endl;
+    stopNotice();
+}
+
+// --- the start request ---
+
+void ConnectWindow::setRequest(kx::message const& request) {
+    m_request = request;
+    if (request.hasArray(req::REQ_DESCRIPTORS.key()))
+        m_descriptors = request.getStringArray(req::REQ_DESCRIPTORS);
+    if (request.hasValue(req::REQ_CONNECT_TO.key()))
+        m_address->setText(request.getString(req::REQ_CONNECT_TO));
+    if (request.hasValue(req::REQ_LOGIN.key()))
+        m_login->setText(request.getString(req::REQ_LOGIN));
+    if (request.hasValue(req::REQ_PASSWORD.key()))
+        m_password->setText(request.getString(req::REQ_PASSWORD));
+    if (request.hasValue(req::REQ_SESSION.key()))
+        m_session->setText(request.getString(req::REQ_SESSION));
+    else if (request.hasValue(req::REQ_SESSION_FILE.key()))
+        m_session->setText(request.getString(req::REQ_SESSION_FILE));
+    if (request.hasValue(req::REQ_NOTE.key()))
+        m_note->setText(request.getString(req::REQ_NOTE));
+    if (request.hasValue(req::REQ_GROUP.key()))
+        m_group->setText(request.getString(req::REQ_GROUP));
+    if (request.hasValue(req::REQ_PELUX_AGENT.key())) {
+        vector<unsigned char> bytes = request.getMessage(req::REQ_PELUX_AGENT);
+        kx::message agent;
+        if (!bytes.empty() && agent.unflatten(&bytes[0], bytes.size()) &&
+            agent.hasValue(req::REQ_CONNECT_TO.key()))
+            m_agent->setText(agent.getString(req::REQ_CONNECT_TO));
+    }
+    if (request.getBool(req::REQ_RECONNECT_NOTICE)) {
+        m_request.setBool(req::REQ_OPEN_IN_NEW_WINDOW, false);
+        m_request.removeBool(req::REQ_RECONNECT_NOTICE);
+        startDisconnectNotice(request.getString(req::REQ_CONNECT_TO));
+        return;
+    }
+    if (request.getBool(req::REQ_NO_AUTOCONNECT))
+        return;
+    if (request.hasValue(req::REQ_CONNECT_TO.key()) && request.hasValue(req::REQ_LOGIN.key()) &&
+        request.hasValue(req::REQ_PASSWORD.key())) {
+        m_openInNew->setVisible(false);
+        if (!m_autoConnectListener)
+            m_autoConnectListener = createMemberListener(this, &ConnectWindow::onConnect);
+        addTimer(kAutoConnectMs, m_autoConnectListener, nullptr, false);
+    }
+}
+
+// --- settings ---
+
+void ConnectWindow::readForm(ConnectForm& form) {
+    form.address = m_address->getText();
+    form.login = m_login->getText();
+    form.password = m_password->getText();
+    form.note = m_note->getText();
+    form.group = m_group->getText();
+    form.pelux = m_agent->getText();
+    form.session = m_session->getText();
+    form.keepPassword = boxOf(m_keepPassword)->isChecked();
+    form.autosave = boxOf(m_autosave)->isChecked();
+    form.openInNewWindow = m_openInNew->isVisible() && boxOf(m_openInNew)->isChecked();
+}
+
+void ConnectWindow::writeForm(ConnectForm const& form) {
+    m_address->setText(form.address);
+    m_login->setText(form.login);
+    m_password->setText(form.password);
+    m_note->setText(form.note);
+    m_group->setText(form.group);
+    m_agent->setText(form.pelux);
+    m_session->setText(form.session);
+    boxOf(m_keepPassword)->setChecked(form.keepPassword);
+    boxOf(m_autosave)->setChecked(form.autosave);
+    boxOf(m_openInNew)->setChecked(form.openInNewWindow);
+}
+
+void ConnectWindow::restore(IMessage* record) {
+    ConnectForm form;
+    readForm(form);
+    loadConnectForm(record, form);
+    writeForm(form);
+    ConnectModes modes;
+    loadConnectModes(record, modes);
+    if (modes.advanced != m_advanced)
+        toggleAdvancedMode();
+    if (modes.legacy != m_legacy)
+        toggleLegacyMode();
+    if (modes.zoomSteps != 0)
+        zoomTo(zoomedDPI(getDPI(), modes.zoomSteps));
+    m_tabs->loadState(record);
+    m_deck->setCurrent(0);
+    setStatus("", kBlack);
+}
+
+void ConnectWindow::store(IMessage* record, unsigned int) {
+    ConnectForm form;
+    readForm(form);
+    // No master password exists yet, so a kept password may be stored.
+    storeConnectForm(record, form, form.keepPassword);
+    ConnectModes modes;
+    modes.advanced = m_advanced;
+    modes.legacy = m_legacy;
+    modes.zoomSteps = zoomStepsBetween(queryWindowDPI(this), getDPI());
+    storeConnectModes(record, modes);
+    m_tabs->storeState(record, 0);
+}
+
+void ConnectWindow::destroyed() {
+    logStream << "ConnectWindow::destroyed" << endl;
+    stopNotice();
+    if (m_relayoutListener)
+        removeTimer(m_relayoutListener, nullptr);
+    if (m_autoConnectListener)
+        removeTimer(m_autoConnectListener, nullptr);
+    if (m_tabs) {
+        getSettingsManager()->saveSettings("");
+        releaseSettingsManager();
+    }
+    clearMessageHook(this);
+    unregisterPersistent(static_cast<IWindow*>(this), this);
+    IWindow::destroyed();
+}
+
+} // namespace
+
+IWindow* createConnectWindow() {
+    ConnectWindow* window = new ConnectWindow();
+    window->create(nullptr);
+    window->build();
+    return window;
+}
