@@ -398,6 +398,10 @@ void TablePane::onKey(IBase* event) {
             m_container->reload();
         return;
     }
+    // A press acts as a click, and a click on a toggle flips it first; the
+    // toolbar's own click only notifies.
+    if (item == PANE_FILTER)
+        m_toolbar->setChecked(item, !m_toolbar->isChecked(item));
     m_toolbar->click(item);
 }
 

@@ -116,6 +116,9 @@ public:
     unsigned int parentOf(unsigned int id) const;
     // Sends the withheld object to the subscribers and to later loads.
     void releaseWithheld();
+    // The object's state as a client last wrote it or the remarks give it.
+    bool isDisabled(unsigned int id) const;
+    std::string commentOf(unsigned int id) const;
 
     TableConfig& config() { return m_config; }
     unsigned int size() const { return m_rows.size(); }
@@ -136,8 +139,14 @@ public:
 
 private:
     struct Row {
+        Row() {}
+        Row(std::string const& name, unsigned int value) : name(name), value(value) {}
         std::string name;
-        unsigned int value;
+        unsigned int value = 0;
+        // Set requests override the remarks: -1 keeps the remark's state.
+        int disabled = -1;
+        bool commentSet = false;
+        std::string comment;
     };
     struct Subscriber {
         bool active = false;

@@ -1,0 +1,2 @@
+// The GUI helpers of the widget tests, built into this folder's tests.
+#include "widgets/widget_gui.cpp"
