@@ -12,7 +12,14 @@
 #include "uik/window.h"
 
 class IColumn;
+class ICopyHooks;
+class IConvertor;
+class IEnum;
 class IFilterFactory;
+class IMapFamily;
+class IPasteHooks;
+class ITableFilter;
+struct member;
 class IGenericMap;
 class IMessage;
 class IObject;
@@ -30,6 +37,12 @@ public:
     // index 0 is the first added column.
     virtual void setColumnVisible(int index, bool visible) = 0;
     virtual void setColumnVisible(string const& title, bool visible) = 0;
+    // A value filter: a combo box of the values; rows show when the hooks
+    // accept them for the chosen value, and new objects are prepared for it.
+    virtual void setFilter(ITableFilter* filter, IEnum* values) = 0;
+    virtual void setFilter(bool (*accept)(IObject*, IEnum*, unsigned int const*),
+                           void (*prepare)(IObject*, IEnum*, unsigned int const*),
+                           IEnum* values) = 0;
     // Inserts a window into the top row after the toolbar.
     virtual void addToTopBar(IWindow* window) = 0;
     virtual void setMargins(Insets const& margins) = 0;
@@ -37,6 +50,11 @@ public:
     virtual void setContainer(IGenericMap* map) = 0;
     // A further row source for joined columns (or null).
     virtual void addSource(IBase* source) = 0;
+    // A combo box of keys; the pane shows the family's map for the chosen key.
+    virtual void setSelector(IMapFamily* family, IEnum* keys) = 0;
+    // Columns added after this read the family's map for the bound map's
+    // scope value, joined by id.
+    virtual void addLinkedSource(IMapFamily* family) = 0;
     virtual IGenericMap* getContainer() = 0;
     virtual IWindow* getTable() = 0;
     virtual void setTreeMode(bool on) = 0;
@@ -47,6 +65,13 @@ public:
     virtual void setToolbar(IToolbar* toolbar) = 0;
     // An extra context-menu entry; its action hears the table's hit event.
     virtual void addMenuItem(string const& label, EventListener* action, bool needsObject) = 0;
+    // A status-bar field showing the member's field of the object, live;
+    // makes the status bar when the pane has none.
+    virtual void addStatusField(IObject* object, member const& m, IConvertor* convertor,
+                                bool hideNone, unsigned int width) = 0;
+    // Clipboard and drag hooks; they show Copy or Paste on the toolbar.
+    virtual void setCopyHooks(ICopyHooks* hooks) = 0;
+    virtual void setPasteHooks(IPasteHooks* hooks) = 0;
     virtual void load(IMessage* settings) = 0;
     virtual void save(IMessage* settings, unsigned int tag) = 0;
 };

@@ -8,14 +8,19 @@
 #include "data/object.h"
 #include "data/object_map.h"
 #include "data/packer.h"
+#include "objwin/table_data.h"
 #include "objwin/table_pane.h"
+#include "objwin/table_pane_filter.h"
 #include "objwin/table_pane_rules.h"
 #include "uik/gdi.h"
+#include "uik/enumeration.h"
 #include "uik/menu.h"
+#include "uik/ole.h"
 #include "uik/panes.h"
 #include "uik/settings_manager.h"
 #include "uik/settings_message.h"
 #include "uik/toolbar.h"
+#include "widgets/combo_box.h"
 #include "widgets/filler.h"
 #include "widgets/status_bar.h"
 #include "widgets/table.h"
@@ -87,6 +92,10 @@ ToolbarItem const TOOLBAR_ITEMS[] = {
 unsigned int const PERSISTENT_ID = 108;
 unsigned int const STATUS_FIELD = 0;
 
+IComboBox* asComboBox(IWindow* window) {
+    return static_cast<IComboBox*>(window->cast(IComboBox::ID));
+}
+
 struct MenuItem {
     string label;
     Reference<EventListener> action;
@@ -110,16 +119,34 @@ public:
     void setColumnVisible(string const& title, bool visible) override {
         m_table->setColumnVisible(title, visible);
     }
+    void setFilter(ITableFilter* filter, IEnum* values) override;
+    void setFilter(TableAcceptFunction accept, TablePrepareFunction prepare,
+                   IEnum* values) override {
+        Reference<ITableFilter> filter(createFunctionTableFilter(accept, prepare));
+        setFilter(filter, values);
+    }
     void addToTopBar(IWindow* window) override { m_topRow->addBefore(window, m_innerRow); }
     void setMargins(Insets const& margins) override { m_top->setInsets(margins); }
     void setContainer(IGenericMap* map) override;
     void addSource(IBase* source) override { m_table->addSource(source); }
+    void setSelector(IMapFamily* family, IEnum* keys) override;
+    void addLinkedSource(IMapFamily* family) override;
     IGenericMap* getContainer() override { return m_container; }
     IWindow* getTable() override { return m_table; }
     void setTreeMode(bool on) override { m_table->setHierarchical(on); }
     void addFreezeButton() override;
     void setToolbar(IToolbar* toolbar) override { m_toolbar = toolbar; }
     void addMenuItem(string const& label, EventListener* action, bool needsObject) override;
+    void addStatusField(IObject* object, member const& m, IConvertor* convertor, bool hideNone,
+                        unsigned int width) override;
+    void setCopyHooks(ICopyHooks* hooks) override {
+        m_table->setCopyHooks(hooks);
+        showItems(itemBit(PANE_COPY) | itemBit(PANE_SEP_CLIPBOARD), ~0u);
+    }
+    void setPasteHooks(IPasteHooks* hooks) override {
+        m_table->setPasteHooks(hooks);
+        showItems(itemBit(PANE_PASTE) | itemBit(PANE_SEP_CLIPBOARD), ~0u);
+    }
     void load(IMessage* settings) override;
     void save(IMessage* settings, unsigned int tag) override;
 
@@ -143,6 +170,12 @@ private:
     void onKey(IBase* event);
     void onToolbarClick(IBase* event);
     void onFreeze(IBase*);
+    void onFilterChanged(IBase*);
+    void onFilterValueKnown(IBase*);
+    void onMapChosen(IBase*);
+    static bool acceptRow(IObject* object, void* pane, void*);
+    IComboBox* addCombo(IEnum* values, EventListener* listener, Reference<IWindow>& combo);
+    IBase* familySource(IMapFamily* family, unsigned int key);
 
     void showItems(unsigned int mask, unsigned int shown);
     void enableItems(unsigned int mask, unsigned int enabled);
@@ -170,14 +203,25 @@ private:
     Reference<EventListener> m_moveListener;
     Reference<EventListener> m_keyListener;
     Reference<EventListener> m_clickListener;
+    Reference<IWindow> m_selectorCombo;
+    Reference<IWindow> m_filterCombo;
+    Reference<ITableFilter> m_filter;
+    unsigned int m_filterValue;
+    Reference<IEnum> m_filterValues;
+    Reference<PendingFilterValue> m_pendingValue;
+    Reference<EventListener> m_selectorListener;
+    Reference<EventListener> m_filterListener;
     Reference<IGenericMap> m_container;
+    vector<Reference<IMapFamily>> m_mapFamilies;
+    vector<Reference<IBase>> m_statusFields;
     vector<MenuItem> m_menuItems;
     vector<pair<string, unsigned int>> m_addTypes;
     bool m_editable;
     Reference<IBase> m_self;
 };
 
-TablePane::TablePane(bool editable, bool compact) : m_table(nullptr), m_editable(editable) {
+TablePane::TablePane(bool editable, bool compact)
+    : m_table(nullptr), m_filterValue(0), m_editable(editable) {
     loadIcons();
     m_self = static_cast<ITablePane*>(this);
     m_top = createSurroundedPane(0, 0);
@@ -219,6 +263,8 @@ TablePane::TablePane(bool editable, bool compact) : m_table(nullptr), m_editable
         m_statusBar->addField(STATUS_FIELD);
         m_statusBar->setFieldWeight(STATUS_FIELD, 10);
         m_table->setStatusText(createStatusText(m_statusBar, STATUS_FIELD));
+        // Field 0 is the table's own text.
+        m_statusFields.push_back(Reference<IBase>());
     }
     m_policyListener = createMemberListener(this, &TablePane::onPolicyChanged);
     m_errorListener = createMemberListener(this, &TablePane::onFetchError);
@@ -247,12 +293,16 @@ void TablePane::bindKeys() {
 }
 
 void TablePane::showItems(unsigned int mask, unsigned int shown) {
+    if (!m_toolbar)
+        return;
     for (int id = PANE_ADD; id <= PANE_SEP_CLIPBOARD; ++id)
         if (mask & itemBit(id))
             m_toolbar->setButtonVisible(id, (shown & itemBit(id)) != 0);
 }
 
 void TablePane::enableItems(unsigned int mask, unsigned int enabled) {
+    if (!m_toolbar)
+        return;
     for (int id = PANE_ADD; id <= PANE_SEP_CLIPBOARD; ++id)
         if (mask & itemBit(id))
             m_toolbar->setButtonEnabled(id, (enabled & itemBit(id)) != 0);
@@ -323,14 +373,33 @@ void TablePane::addMenuItem(string const& label, EventListener* action, bool nee
 }
 
 void TablePane::load(IMessage* settings) {
-    // The selector and value filter that "sel" restores come with the
-    // pane's combo boxes; the table keeps its own settings.
-    (void)settings;
+    unsigned int value = 0;
+    if (!readSavedSelection(settings, &value))
+        return;
+    if (m_selectorCombo) {
+        // Like a user's choice, this runs the selector handler.
+        asComboBox(m_selectorCombo)->setValue(value);
+        return;
+    }
+    if (!m_filterCombo)
+        return;
+    asComboBox(m_filterCombo)->setValue(value);
+    m_filterValue = value;
+    m_table->reload();
+    string name;
+    if (m_pendingValue)
+        m_pendingValue->stop();
+    m_pendingValue = nullptr;
+    if (!m_filterValues->getName(value, &name))
+        m_pendingValue = new PendingFilterValue(
+            m_filterValues, value, createMemberListener(this, &TablePane::onFilterValueKnown));
 }
 
-void TablePane::save(IMessage* settings, unsigned int tag) {
-    (void)settings;
-    (void)tag;
+void TablePane::save(IMessage* settings, unsigned int) {
+    IWindow* combo = m_selectorCombo ? m_selectorCombo.get() : m_filterCombo.get();
+    unsigned int value = 0;
+    if (combo && asComboBox(combo)->getValue(value))
+        writeSavedSelection(settings, value);
 }
 
 void* TablePane::cast(unsigned int id) {
@@ -381,8 +450,11 @@ void TablePane::onFetchError(IBase*) {
 
 void TablePane::onDoubleClick(IBase* event) {
     IObject* object = asTableEvent(event)->getObject();
-    if (object)
-        openObject(object);
+    if (!object)
+        return;
+    if (m_filter)
+        m_filter->prepare(object, m_filterValues, m_filterValue);
+    openObject(object);
 }
 
 void TablePane::onReorder(IBase* event) {
@@ -427,6 +499,12 @@ void TablePane::onToolbarClick(IBase* event) {
     case PANE_FILTER:
         toggleFilterBar();
         break;
+    case PANE_COPY:
+        m_table->copy();
+        break;
+    case PANE_PASTE:
+        m_table->paste();
+        break;
     default:
         break;
     }
@@ -445,8 +523,116 @@ void TablePane::onDestroyed(IBase*) {
     }
     if (m_editable && m_toolbar)
         m_toolbar->removeAllListeners();
+    if (m_selectorCombo)
+        asComboBox(m_selectorCombo)->removeValueListener(m_selectorListener);
+    if (m_filterCombo)
+        asComboBox(m_filterCombo)->removeValueListener(m_filterListener);
+    if (m_pendingValue)
+        m_pendingValue->stop();
+    m_pendingValue = nullptr;
+    m_table->setAcceptFunction(nullptr, nullptr, nullptr);
     m_container = nullptr;
+    m_filter = nullptr;
+    m_filterValues = nullptr;
+    m_statusFields.clear();
     m_self = nullptr;
+}
+
+// --- selector, value filter, status fields ---
+
+IComboBox* TablePane::addCombo(IEnum* values, EventListener* listener, Reference<IWindow>& combo) {
+    combo = createComboBox(values, false);
+    m_innerRow->add(combo);
+    IComboBox* box = asComboBox(combo);
+    box->setGrowOnAdd(true);
+    box->setSorted(true);
+    box->addValueListener(listener);
+    return box;
+}
+
+void TablePane::setFilter(ITableFilter* filter, IEnum* values) {
+    m_filter = filter;
+    vector<unsigned int> all;
+    values->getValues(all);
+    m_filterValue = all.empty() ? 0 : all[0];
+    m_filterValues = values;
+    m_table->setAcceptFunction(&TablePane::acceptRow, this, nullptr);
+    m_filterListener = createMemberListener(this, &TablePane::onFilterChanged);
+    IComboBox* box = addCombo(values, m_filterListener, m_filterCombo);
+    box->setValue(m_filterValue);
+    m_table->reload();
+}
+
+bool TablePane::acceptRow(IObject* object, void* pane, void*) {
+    TablePane* self = static_cast<TablePane*>(pane);
+    return !self->m_filter ||
+           self->m_filter->accept(object, self->m_filterValues, self->m_filterValue);
+}
+
+void TablePane::onFilterChanged(IBase*) {
+    unsigned int value = 0;
+    m_filterValue = asComboBox(m_filterCombo)->getValue(value) ? value : 0;
+    m_table->reload();
+}
+
+void TablePane::onFilterValueKnown(IBase*) {
+    m_table->reload();
+}
+
+void TablePane::setSelector(IMapFamily* family, IEnum* keys) {
+    setContainer(nullptr);
+    m_mapFamilies.push_back(family);
+    m_selectorListener = createMemberListener(this, &TablePane::onMapChosen);
+    IComboBox* box = addCombo(keys, m_selectorListener, m_selectorCombo);
+    unsigned int value = 0;
+    if (box->getValue(value))
+        onMapChosen(nullptr);
+}
+
+// A family's map for the key; an empty source when it has none, so its
+// columns never read another type's objects from the primary map.
+IBase* TablePane::familySource(IMapFamily* family, unsigned int key) {
+    IGenericMap* map = family->getMap(key);
+    if (map)
+        return map;
+    return createTableData();
+}
+
+void TablePane::onMapChosen(IBase*) {
+    unsigned int key = 0;
+    IGenericMap* map = nullptr;
+    if (asComboBox(m_selectorCombo)->getValue(key) && !m_mapFamilies.empty())
+        map = m_mapFamilies[0]->getMap(key);
+    setContainer(map);
+    if (!map)
+        return;
+    for (unsigned int i = 1; i < m_mapFamilies.size(); ++i) {
+        Reference<IBase> source(familySource(m_mapFamilies[i], key));
+        addSource(source);
+    }
+}
+
+void TablePane::addLinkedSource(IMapFamily* family) {
+    m_mapFamilies.push_back(family);
+    if (!m_container) {
+        addSource(nullptr);
+        return;
+    }
+    Reference<IBase> source(familySource(family, m_container->getScopeValue()));
+    addSource(source);
+}
+
+void TablePane::addStatusField(IObject* object, member const& m, IConvertor* convertor,
+                               bool hideNone, unsigned int width) {
+    if (!m_statusBar) {
+        m_statusBar = createStatusBar();
+        m_top->setBottom(m_statusBar);
+    }
+    unsigned int id = m_statusFields.size();
+    m_statusBar->addField(id);
+    m_statusBar->setFieldWeight(id, (int)width);
+    Reference<IStatusText> text(createStatusText(m_statusBar, id));
+    m_statusFields.push_back(createStatusField(object, m, convertor, hideNone, text));
 }
 
 // --- commands ---
@@ -465,8 +651,11 @@ void TablePane::addObject(unsigned int typeIndex) {
     } else {
         object = m_container->createObject(kx::message(), NO_OBJECT_ID);
     }
-    if (object)
-        openObject(object);
+    if (!object)
+        return;
+    if (m_filter)
+        m_filter->prepare(object, m_filterValues, m_filterValue);
+    openObject(object);
 }
 
 void TablePane::removeSelected() {
