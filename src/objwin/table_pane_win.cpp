@@ -362,6 +362,7 @@ void TablePane::addFreezeButton() {
     m_toolbar->addButton(PANE_FREEZE, "Freeze", nullptr, string());
     m_toolbar->setToggle(PANE_FREEZE);
     m_toolbar->setListener(PANE_FREEZE, createMemberListener(this, &TablePane::onFreeze));
+    m_top->relayout();
 }
 
 void TablePane::addMenuItem(string const& label, EventListener* action, bool needsObject) {

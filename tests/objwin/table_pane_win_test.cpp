@@ -21,6 +21,9 @@
 #include "objwin/table_pane_filter.h"
 #include "uik/enumeration.h"
 #include "uik/settings_message.h"
+#include "objwin/table_pane_filter.h"
+#include "uik/enumeration.h"
+#include "uik/settings_message.h"
 #include "objwin/table_pane_rules.h"
 #include "uik/settings_manager.h"
 #include "uik/toolbar.h"
@@ -120,8 +123,10 @@ protected:
         wgui::pumpFor(20);
     }
     // The pane with a name column over the map, in a shown window.
-    void openPane(bool editable, bool compact) {
+    void openPane(bool editable, bool compact, bool freeze = false) {
         pane = createTablePane(editable, compact);
+        if (freeze)
+            pane->addFreezeButton();
         member name = memberOf(&Row::name, mbr_type_string());
         pane->addColumn(createTextColumn(name, textConvertor(0, 0xFFFFFFFFu, false), true), "Name",
                         140, string(), true, nullptr);
@@ -178,10 +183,16 @@ TEST_F(TablePaneTest, CompactReadOnlyPaneHasOnlyTheTableAndShowsTheMap) {
 }
 
 TEST_F(TablePaneTest, EditablePaneHasToolbarAndStatusBar) {
-    openPane(true, false);
+    openPane(true, false, true);
     EXPECT_NE(nullptr, pane->cast(IToolbar::ID));
     EXPECT_NE(nullptr, pane->cast(IStatusBar::ID));
     EXPECT_EQ(30u, table->getRowCount());
+    table->requestFocus();
+    click(1);
+    click(2, MK_SHIFT);
+    HWND top = host->getHandle();
+    UpdateWindow(top);
+    EXPECT_TRUE(wgui::saveClientPNG(top, wgui::screenshotDir() + "/table-pane.png"));
 }
 
 TEST_F(TablePaneTest, DeleteRemovesTheSelectedRowsOnTheDevice) {
@@ -229,8 +240,7 @@ TEST_F(TablePaneTest, CtrlDAndCtrlEDisableAndEnableButNotWithShift) {
 }
 
 TEST_F(TablePaneTest, F5ReloadsAndFreezeHoldsTheRows) {
-    openPane(true, false);
-    pane->addFreezeButton();
+    openPane(true, false, true);
     table->requestFocus();
     unsigned int loads = service->requestsOf(kx::CMD_GETALL);
     key(VK_F5);
@@ -255,6 +265,94 @@ TEST_F(TablePaneTest, F5ReloadsAndFreezeHoldsTheRows) {
         return table->getRowCount() == 29;
     });
     EXPECT_EQ(29u, table->getRowCount());
+}
+
+} // namespace
+
+namespace {
+
+std::vector<Reference<IObject>> g_opened;
+void recordOpened(IObject* object) {
+    g_opened.push_back(object);
+}
+
+TEST_F(TablePaneTest, InsertAndDoubleClickOpenTheObjectsForm) {
+    g_opened.clear();
+    setTablePaneOpeners(recordOpened, nullptr);
+    openPane(true, false);
+    table->requestFocus();
+    click(3);
+    IObject* row = map->find(table->getRowKey(3));
+    wgui::postMouse(hwnd(), WM_LBUTTONDBLCLK, rowPoint(3), MK_LBUTTON);
+    wgui::postMouse(hwnd(), WM_LBUTTONUP, rowPoint(3), 0);
+    wgui::pumpFor(30);
+    ASSERT_EQ(1u, g_opened.size());
+    EXPECT_EQ(row, g_opened[0].get());
+    key(VK_INSERT);
+    ASSERT_EQ(2u, g_opened.size());
+    EXPECT_EQ(NO_OBJECT_ID, g_opened[1]->getID());
+    EXPECT_EQ(static_cast<IObjectOwner*>(map.get()), g_opened[1]->getOwner());
+    setTablePaneOpeners(nullptr, nullptr);
+    g_opened.clear();
+}
+
+// Values 0 "even" and 1 "odd".
+struct Parity : IEnum {
+    void getValues(vector<unsigned int>& values) override {
+        values.push_back(0);
+        values.push_back(1);
+    }
+    bool getName(unsigned int value, string* name) override {
+        if (value > 1)
+            return false;
+        *name = value ? "odd" : "even";
+        return true;
+    }
+};
+
+bool acceptParity(IObject* object, IEnum*, unsigned int const* value) {
+    return object->getID() % 2 == *value;
+}
+
+TEST_F(TablePaneTest, ValueFilterShowsTheChosenValuesRowsAndKeepsItInSel) {
+    openPane(true, false);
+    Reference<IEnum> parity(new Parity);
+    pane->setFilter(acceptParity, nullptr, parity);
+    wgui::pumpFor(20);
+    unsigned int even = table->getRowCount();
+    EXPECT_GT(even, 0u);
+    EXPECT_LT(even, 30u);
+    for (unsigned int row = 0; row < even; ++row)
+        EXPECT_EQ(0u, table->getRowKey(row) % 2);
+
+    Reference<IMessage> settings(createMessage());
+    settings->set("sel", packData(1u));
+    pane->load(settings);
+    wgui::pumpFor(20);
+    EXPECT_EQ(30u - even, table->getRowCount());
+    EXPECT_EQ(1u, table->getRowKey(0) % 2);
+    Reference<IMessage> saved(createMessage());
+    pane->save(saved, 0);
+    unsigned int value = 9;
+    EXPECT_TRUE(readSavedSelection(saved, &value));
+    EXPECT_EQ(1u, value);
+
+    // A "sel" of another length is ignored.
+    settings->set("sel", "abc");
+    pane->load(settings);
+    wgui::pumpFor(20);
+    EXPECT_EQ(30u - even, table->getRowCount());
+}
+
+TEST_F(TablePaneTest, CompactPaneMakesItsStatusBarForTheFirstStatusField) {
+    openPane(false, true);
+    EXPECT_EQ(nullptr, pane->cast(IStatusBar::ID));
+    IObject* first = map->find(table->getRowKey(0));
+    ASSERT_NE(nullptr, first);
+    member name = memberOf(&Row::name, mbr_type_string());
+    pane->addStatusField(first, name, textConvertor(0, 0xFFFFFFFFu, false), false, 8);
+    destroy(name);
+    EXPECT_NE(nullptr, pane->cast(IStatusBar::ID));
 }
 
 } // namespace
