@@ -170,6 +170,7 @@ private:
     void onKey(IBase* event);
     void onToolbarClick(IBase* event);
     void onFreeze(IBase*);
+    void restoreSelection(IMessage* settings);
     void onFilterChanged(IBase*);
     void onFilterValueKnown(IBase*);
     void onMapChosen(IBase*);
@@ -374,6 +375,13 @@ void TablePane::addMenuItem(string const& label, EventListener* action, bool nee
 }
 
 void TablePane::load(IMessage* settings) {
+    m_table->loadSettings(settings);
+    restoreSelection(settings);
+    if (m_toolbar)
+        m_toolbar->setChecked(PANE_FILTER, m_table->isFilterBarVisible());
+}
+
+void TablePane::restoreSelection(IMessage* settings) {
     unsigned int value = 0;
     if (!readSavedSelection(settings, &value))
         return;
@@ -396,11 +404,12 @@ void TablePane::load(IMessage* settings) {
             m_filterValues, value, createMemberListener(this, &TablePane::onFilterValueKnown));
 }
 
-void TablePane::save(IMessage* settings, unsigned int) {
+void TablePane::save(IMessage* settings, unsigned int tag) {
     IWindow* combo = m_selectorCombo ? m_selectorCombo.get() : m_filterCombo.get();
     unsigned int value = 0;
     if (combo && asComboBox(combo)->getValue(value))
         writeSavedSelection(settings, value);
+    m_table->saveSettings(settings, tag);
 }
 
 void* TablePane::cast(unsigned int id) {
@@ -678,7 +687,7 @@ void TablePane::commentSelected() {
 }
 
 void TablePane::toggleFilterBar() {
-    // The table's filter bar follows the toggle once the table has one.
+    m_table->setFilterBarVisible(m_toolbar->isChecked(PANE_FILTER));
 }
 
 // --- context menu ---

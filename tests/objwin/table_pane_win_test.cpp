@@ -288,12 +288,53 @@ TEST_F(TablePaneTest, InsertAndDoubleClickOpenTheObjectsForm) {
     wgui::pumpFor(30);
     ASSERT_EQ(1u, g_opened.size());
     EXPECT_EQ(row, g_opened[0].get());
+    table->requestFocus();
+    wgui::pumpFor(20);
     key(VK_INSERT);
     ASSERT_EQ(2u, g_opened.size());
     EXPECT_EQ(NO_OBJECT_ID, g_opened[1]->getID());
     EXPECT_EQ(static_cast<IObjectOwner*>(map.get()), g_opened[1]->getOwner());
     setTablePaneOpeners(nullptr, nullptr);
     g_opened.clear();
+}
+
+TEST_F(TablePaneTest, FilterKeyAndARefusedLoadShowTheFilterBar) {
+    openPane(true, false);
+    IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
+    table->requestFocus();
+    click(0);
+    key(0x2F, true);
+    EXPECT_TRUE(toolbar->isChecked(PANE_FILTER));
+    EXPECT_TRUE(table->isFilterBarVisible());
+    // Showing the bar moves the focus into it.
+    table->requestFocus();
+    wgui::pumpFor(20);
+    key(0x2F, true);
+    EXPECT_FALSE(toolbar->isChecked(PANE_FILTER));
+    EXPECT_FALSE(table->isFilterBarVisible());
+
+    service->config().refuseLoad = true;
+    {
+        linktest::LogCapture quiet;
+        key(VK_F5);
+        wgui::pump([&] {
+            pump();
+            return table->isFilterBarVisible();
+        });
+    }
+    EXPECT_TRUE(toolbar->isChecked(PANE_FILTER));
+    EXPECT_TRUE(table->isFilterBarVisible());
+
+    // The saved settings bring the bar back with the toggle checked.
+    Reference<IMessage> saved(createMessage());
+    pane->save(saved, 0);
+    host->destroy();
+    host = nullptr;
+    openPane(true, false);
+    pane->load(saved);
+    toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
+    EXPECT_TRUE(table->isFilterBarVisible());
+    EXPECT_TRUE(toolbar->isChecked(PANE_FILTER));
 }
 
 // Values 0 "even" and 1 "odd".

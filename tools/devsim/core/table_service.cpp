@@ -65,6 +65,10 @@ bool TableService::handle(DeviceSession& session, kx::message const& request, kx
         answer = policies();
         break;
     case kx::CMD_GETALL: {
+        if (m_config.refuseLoad) {
+            answer = errorReply(kx::ERROR_NOTALLOWED, "load refused");
+            break;
+        }
         auto start = std::chrono::steady_clock::now();
         answer = getAll(request);
         m_production += std::chrono::steady_clock::now() - start;
@@ -599,6 +603,10 @@ bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool&
         }
         if (option == "--table-parent-loop") {
             config.parentLoop = true;
+            continue;
+        }
+        if (option == "--table-refuse-load") {
+            config.refuseLoad = true;
             continue;
         }
         if (option == "--table-refuse-writes") {

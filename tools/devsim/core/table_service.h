@@ -59,6 +59,8 @@ struct TableConfig {
     bool creditAllowed = false;
     // Refuse every write with ERROR_NOTALLOWED.
     bool refuseWrites = false;
+    // Every load request is answered with an error.
+    bool refuseLoad = false;
     // Records per CMD_NOTIFY.
     unsigned int notifyBatch = 50;
     // After the first completed load, change this many objects and notify.
@@ -200,7 +202,7 @@ ProductionFigures measureTableProduction(TableConfig const& config);
 
 // Reads the table options (--table-objects N, --table-path A.B.C,
 // --table-batch N, --table-context, --table-ordered, --table-credit,
-// --table-refuse-writes, --table-notify-batch N, --table-churn N,
+// --table-refuse-writes, --table-refuse-load, --table-notify-batch N, --table-churn N,
 // --table-container S:N, --table-hostile repeat|stale|endless,
 // --table-tick MS, --table-remarked PERCENT, --table-churn-step N,
 // --table-fanout N, --table-depth N, --table-withhold ID,
