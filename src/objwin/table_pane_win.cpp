@@ -92,6 +92,10 @@ ToolbarItem const TOOLBAR_ITEMS[] = {
 unsigned int const PERSISTENT_ID = 108;
 unsigned int const STATUS_FIELD = 0;
 
+unsigned int clipboardItems() {
+    return itemBit(PANE_COPY) | itemBit(PANE_PASTE) | itemBit(PANE_SEP_CLIPBOARD);
+}
+
 IComboBox* asComboBox(IWindow* window) {
     return static_cast<IComboBox*>(window->cast(IComboBox::ID));
 }
@@ -141,11 +145,11 @@ public:
                         unsigned int width) override;
     void setCopyHooks(ICopyHooks* hooks) override {
         m_table->setCopyHooks(hooks);
-        showItems(itemBit(PANE_COPY) | itemBit(PANE_SEP_CLIPBOARD), ~0u);
+        showItems(clipboardItems() & ~itemBit(PANE_PASTE), ~0u);
     }
     void setPasteHooks(IPasteHooks* hooks) override {
         m_table->setPasteHooks(hooks);
-        showItems(itemBit(PANE_PASTE) | itemBit(PANE_SEP_CLIPBOARD), ~0u);
+        showItems(clipboardItems() & ~itemBit(PANE_COPY), ~0u);
     }
     void load(IMessage* settings) override;
     void save(IMessage* settings, unsigned int tag) override;
@@ -339,7 +343,8 @@ void TablePane::setContainer(IGenericMap* map) {
     if (IObjectFactory* factory = map->getFactory())
         factory->getSubtypes(m_addTypes);
     if (m_editable) {
-        showItems(commandItemMask(), shownCommandItems(map));
+        // Copy and Paste stay as the hooks set them.
+        showItems(commandItemMask() & ~clipboardItems(), shownCommandItems(map));
         updateAddMenu(hadFactory);
         if (map->getPacker()->has(TAG_COMMENT))
             m_table->setCommentsAvailable(true);

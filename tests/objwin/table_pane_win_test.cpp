@@ -229,6 +229,12 @@ TEST_F(TablePaneTest, CtrlDAndCtrlEDisableAndEnableButNotWithShift) {
         return service->isDisabled(id);
     });
     EXPECT_TRUE(service->isDisabled(id));
+    // Once the device's notice has updated the row, select it afresh.
+    wgui::pump([&] {
+        pump();
+        return static_cast<Row*>(map->find(id))->enabled == 0;
+    });
+    click(2);
     key('E', true, true);
     EXPECT_TRUE(service->isDisabled(id));
     key('E', true);
