@@ -15,6 +15,7 @@ add_custom_command(
     DEPENDS "${TOLVEX_BITMAP_DRAWER}" "${CMAKE_SOURCE_DIR}/tools/bitmaps/widget_bitmaps.py"
             "${CMAKE_SOURCE_DIR}/tools/bitmaps/pane_bitmaps.py"
             "${CMAKE_SOURCE_DIR}/tools/bitmaps/table_bitmaps.py"
+            "${CMAKE_SOURCE_DIR}/tools/bitmaps/tablepane_bitmaps.py"
             "${CMAKE_SOURCE_DIR}/tools/bitmaps/view_bitmaps.py"
     COMMENT "Drawing the bitmap resources")
 add_custom_command(

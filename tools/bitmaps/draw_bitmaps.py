@@ -11,7 +11,8 @@ picture, so every size stays sharp. The widgets' pictures (check box, radio
 button, combo and scroll-bar arrows) come from widget_bitmaps.py beside this
 script, which also names the theme colours they use; the MDI pane's caption
 buttons come from pane_bitmaps.py, the table's pictures, its focus pattern
-and its row-move cursor from table_bitmaps.py, the field views' buttons and
+and its row-move cursor from table_bitmaps.py, the table pane's toolbar
+icons from tablepane_bitmaps.py, the field views' buttons and
 marks from view_bitmaps.py."""
 import os
 import struct
@@ -19,6 +20,7 @@ import sys
 
 import pane_bitmaps
 import table_bitmaps
+import tablepane_bitmaps
 import view_bitmaps
 import widget_bitmaps
 
@@ -63,7 +65,7 @@ def down_arrow(size):
 BITMAPS = {
     "dropdown_arrow": down_arrow,
 }
-for _module in (widget_bitmaps, pane_bitmaps, table_bitmaps, view_bitmaps):
+for _module in (widget_bitmaps, pane_bitmaps, table_bitmaps, tablepane_bitmaps, view_bitmaps):
     BITMAPS.update({name: draw for name, (_, draw) in _module.BITMAPS.items()})
 
 

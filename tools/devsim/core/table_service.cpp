@@ -65,6 +65,10 @@ bool TableService::handle(DeviceSession& session, kx::message const& request, kx
         answer = policies();
         break;
     case kx::CMD_GETALL: {
+        if (m_config.refuseLoad) {
+            answer = errorReply(kx::ERROR_NOTALLOWED, "load refused");
+            break;
+        }
         auto start = std::chrono::steady_clock::now();
         answer = getAll(request);
         m_production += std::chrono::steady_clock::now() - start;
@@ -157,6 +161,10 @@ kx::message TableService::recordOf(unsigned int id) const {
     if (m_config.ordered)
         record.setU32(kx::STD_NEXTID, nextOf(id));
     ObjectRemarks remarks = remarksOf(m_config, id, it->second.name);
+    if (it->second.commentSet)
+        remarks.comment = it->second.comment;
+    if (it->second.disabled >= 0)
+        remarks.disabled = it->second.disabled != 0;
     if (!remarks.comment.empty())
         record.setString(kx::STD_DESCR, string(remarks.comment.c_str()));
     if (!remarks.errorLines.empty()) {
@@ -167,6 +175,24 @@ kx::message TableService::recordOf(unsigned int id) const {
     if (remarks.disabled)
         record.setBool(TABLE_DISABLED_KEY, true);
     return record;
+}
+
+bool TableService::isDisabled(unsigned int id) const {
+    auto it = m_rows.find(id);
+    if (it == m_rows.end())
+        return false;
+    if (it->second.disabled >= 0)
+        return it->second.disabled != 0;
+    return remarksOf(m_config, id, it->second.name).disabled;
+}
+
+std::string TableService::commentOf(unsigned int id) const {
+    auto it = m_rows.find(id);
+    if (it == m_rows.end())
+        return std::string();
+    if (it->second.commentSet)
+        return it->second.comment;
+    return remarksOf(m_config, id, it->second.name).comment;
 }
 
 ObjectRemarks remarksOf(TableConfig const& config, unsigned int id, std::string const& name) {
@@ -317,6 +343,12 @@ kx::message TableService::setObject(kx::message const& request) {
     if (request.hasValue(TABLE_NAME_KEY))
         it->second.name = request.getStringRef(TABLE_NAME_KEY).c_str();
     it->second.value = request.getU32(TABLE_VALUE_KEY, it->second.value);
+    if (request.hasBool(TABLE_DISABLED_KEY))
+        it->second.disabled = request.getBool(TABLE_DISABLED_KEY) ? 1 : 0;
+    if (request.hasValue(kx::STD_DESCR)) {
+        it->second.commentSet = true;
+        it->second.comment = request.getStringRef(kx::string_id(kx::STD_DESCR)).c_str();
+    }
     if (m_session)
         m_session->log("table set " + toString(id) + ": name=" + it->second.name.c_str() +
                        " value=" + toString(it->second.value));
@@ -571,6 +603,10 @@ bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool&
         }
         if (option == "--table-parent-loop") {
             config.parentLoop = true;
+            continue;
+        }
+        if (option == "--table-refuse-load") {
+            config.refuseLoad = true;
             continue;
         }
         if (option == "--table-refuse-writes") {

@@ -59,6 +59,8 @@ struct TableConfig {
     bool creditAllowed = false;
     // Refuse every write with ERROR_NOTALLOWED.
     bool refuseWrites = false;
+    // Every load request is answered with an error.
+    bool refuseLoad = false;
     // Records per CMD_NOTIFY.
     unsigned int notifyBatch = 50;
     // After the first completed load, change this many objects and notify.
@@ -116,6 +118,9 @@ public:
     unsigned int parentOf(unsigned int id) const;
     // Sends the withheld object to the subscribers and to later loads.
     void releaseWithheld();
+    // The object's state as a client last wrote it or the remarks give it.
+    bool isDisabled(unsigned int id) const;
+    std::string commentOf(unsigned int id) const;
 
     TableConfig& config() { return m_config; }
     unsigned int size() const { return m_rows.size(); }
@@ -136,8 +141,14 @@ public:
 
 private:
     struct Row {
+        Row() {}
+        Row(std::string const& name, unsigned int value) : name(name), value(value) {}
         std::string name;
-        unsigned int value;
+        unsigned int value = 0;
+        // Set requests override the remarks: -1 keeps the remark's state.
+        int disabled = -1;
+        bool commentSet = false;
+        std::string comment;
     };
     struct Subscriber {
         bool active = false;
@@ -191,7 +202,7 @@ ProductionFigures measureTableProduction(TableConfig const& config);
 
 // Reads the table options (--table-objects N, --table-path A.B.C,
 // --table-batch N, --table-context, --table-ordered, --table-credit,
-// --table-refuse-writes, --table-notify-batch N, --table-churn N,
+// --table-refuse-writes, --table-refuse-load, --table-notify-batch N, --table-churn N,
 // --table-container S:N, --table-hostile repeat|stale|endless,
 // --table-tick MS, --table-remarked PERCENT, --table-churn-step N,
 // --table-fanout N, --table-depth N, --table-withhold ID,
