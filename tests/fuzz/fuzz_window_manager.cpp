@@ -49,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     static FakeWindowSystem* system = new FakeWindowSystem;
     setToolWindowSystem(system);
     releaseSettingsManager();
+    system->shown.clear();
+    system->workspaceToggles.clear();
 
     static Reference<FakeProvider> provider(new FakeProvider);
     static Reference<FakeProducer> producers[3] = {
