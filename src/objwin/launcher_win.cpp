@@ -517,8 +517,14 @@ void addRootEntry(IMenuEntry* entry, unsigned int priority) {
 
 void addGroupEntry(IMenuEntry* entry, string const& group, unsigned int priority) {
     Reference<IMenuEntry> hold(entry);
-    if (g_launcher)
-        g_launcher->entries().addToGroup(group, entry, priority);
+    if (!g_launcher)
+        return;
+    g_launcher->entries().addToGroup(group, entry, priority);
+    // A new group takes a row of its own.
+    if (g_launcher->isRealized()) {
+        g_launcher->layout();
+        g_launcher->invalidate(false);
+    }
 }
 
 } // namespace

@@ -301,10 +301,8 @@ void WindowManagerImpl::openWindow(IBase* object, string const& type) {
 
 bool WindowManagerImpl::openedWindow(IWindowProducer* producer, void* argument) {
     for (TrackedWindow const& entry : m_tracked) {
-        if (entry.producer.get() != producer)
-            continue;
         logStream << "ck: " << entry.argument << "  " << argument << endl;
-        if (entry.argument == argument)
+        if (entry.producer.get() == producer && entry.argument == argument)
             return true;
     }
     return false;

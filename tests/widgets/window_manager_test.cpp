@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -301,6 +302,35 @@ TEST_F(WindowManagerTest, SaveCloseAllAndStopKeepTheRecordsAsDecided) {
     EXPECT_FALSE(openWindow(p, nullptr));
     login(session);
     EXPECT_EQ(Rect(60, 70, 160, 120), open(p)->bounds);
+}
+
+// A loaded file hands out the ids that reopening freed again; the next save
+// must not take the record now living under such an id for one of its own.
+TEST_F(WindowManagerTest, ASaveAfterReopeningKeepsRecordsThatReuseFreedIds) {
+    Reference<FakeProducer> reopened(new FakeProducer("wmtest", "reopened"));
+    Reference<FakeProducer> later(new FakeProducer("wmtest", "later"));
+    provider->producers = {reopened};
+    login(session);
+    open(reopened);
+    saveOpenWindows(getSettings(0, nullptr, 0));
+    closeAllWindows();
+    std::filesystem::path folder = std::filesystem::path(TOLVEX_BINARY_DIR) / "test-tmp";
+    std::filesystem::create_directories(folder);
+    string file = (folder / "window_manager.zef").string().c_str();
+    ASSERT_TRUE(getSettingsManager()->saveSettings(file));
+    releaseSettingsManager();
+    getSettingsManager()->loadSettings(file);
+
+    IMessage* loaded = getSettings(0, nullptr, 0);
+    unsigned int freed = *reinterpret_cast<unsigned int const*>(loaded->get("open")->data());
+    login(loaded);
+    // Closing another kind files its placement under the freed id.
+    system.destroy(reinterpret_cast<IWindow*>(open(later)));
+    IMessage* placement = getSettings(freed, nullptr, PlacementRecordFlags);
+    ASSERT_TRUE(placement);
+    ASSERT_EQ("later", *placement->get("subtype"));
+    saveOpenWindows(loaded);
+    EXPECT_TRUE(getSettings(freed, nullptr, PlacementRecordFlags));
 }
 
 TEST_F(WindowManagerTest, BadRecordsAreReadAsThePartsSayAndNothingOpensTwice) {

@@ -85,7 +85,13 @@ void finish(int code, char const* line) {
         return;
     g_finished = true;
     logStream << line << endl;
+    // The main window closing.
+    stopWindowManager();
     PostQuitMessage(code);
+}
+
+void onClose(IBase*) {
+    finish(0, "closed from the launcher");
 }
 
 void reportWindows() {
@@ -143,6 +149,8 @@ void startSession() {
     g_top->layout();
     for (HostKind const* kind = hostKinds; kind->type; ++kind)
         kind->install();
+    // The main window's own entry.
+    addToLauncher(new Call(onClose), "Close", nullptr, 1000);
     g_startTick = GetTickCount();
     if (!strcmp(g_case, "reopen")) {
         initWindowManager(g_top, getSettings(0, nullptr, 0));
