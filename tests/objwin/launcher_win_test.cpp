@@ -104,6 +104,9 @@ protected:
             addToLauncherGroup(p, "Tools", p->getSubtype(), 15);
         }
         wgui::open(top);
+        // The launcher asks which window is under the pointer: other test
+        // programs' windows on the shared display must not cover it.
+        SetWindowPos(top->getHandle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         Point size = launcher->computeSize(0, 0);
         Rect c = top->getClientAreaBounds();
         // One row short of every entry: "More" shows.
@@ -120,6 +123,10 @@ protected:
         stopWindowManager();
         top->destroy();
         wgui::pumpFor(20);
+    }
+    void SetUp() override {
+        SetForegroundWindow(top->getHandle());
+        wgui::pumpFor(10);
     }
     void TearDown() override {
         wgui::setModifiers(false, false);
