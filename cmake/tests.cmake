@@ -24,7 +24,7 @@ else()
     set(TOLVEX_TEST_BINARY_DIR "${CMAKE_BINARY_DIR}")
 endif()
 
-set(TOLVEX_POINTER_TEST_DIRS uik widgets fields)
+set(TOLVEX_POINTER_TEST_DIRS uik widgets fields objwin)
 set(TOLVEX_DATA_FOLDER_TEST_DIRS app)
 file(GLOB TEST_DIRS LIST_DIRECTORIES true "${CMAKE_SOURCE_DIR}/tests/*")
 foreach(dir IN LISTS TEST_DIRS)
@@ -72,3 +72,8 @@ foreach(dir IN LISTS TEST_DIRS)
         set_tests_properties(${target} PROPERTIES RESOURCE_LOCK wine_data_folder)
     endif()
 endforeach()
+
+# The object windows' GUI tests share the widget tests' Wine helpers.
+if(TOLVEX_WINDOWS AND TARGET test_objwin)
+    target_sources(test_objwin PRIVATE "${CMAKE_SOURCE_DIR}/tests/widgets/widget_gui.cpp")
+endif()

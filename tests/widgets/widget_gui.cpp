@@ -198,6 +198,10 @@ bool saveScreenPNG(Rect const& screenRect, std::string const& path) {
     return ok;
 }
 
+bool saveDCPNG(HDC dc, Rect const& r, std::string const& path) {
+    return savePNG(dc, r, path);
+}
+
 COLORREF pixelAt(HWND hwnd, Point const& pt) {
     HDC dc = GetDC(hwnd);
     COLORREF c = GetPixel(dc, pt.x, pt.y);

@@ -50,6 +50,8 @@ std::string screenshotDir();
 // PNG file.
 bool saveClientPNG(HWND hwnd, std::string const& path);
 bool saveScreenPNG(Rect const& screenRect, std::string const& path);
+// A rectangle of a drawing context (a composed picture, for instance).
+bool saveDCPNG(HDC dc, Rect const& r, std::string const& path);
 // The colour at a client point of the window.
 COLORREF pixelAt(HWND hwnd, Point const& pt);
 

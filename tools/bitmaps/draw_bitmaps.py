@@ -13,11 +13,13 @@ script, which also names the theme colours they use; the MDI pane's caption
 buttons come from pane_bitmaps.py, the table's pictures, its focus pattern
 and its row-move cursor from table_bitmaps.py, the table pane's toolbar
 icons from tablepane_bitmaps.py, the field views' buttons and
-marks from view_bitmaps.py."""
+marks from view_bitmaps.py, the launcher's arrow and banner from
+launcher_bitmaps.py."""
 import os
 import struct
 import sys
 
+import launcher_bitmaps
 import pane_bitmaps
 import table_bitmaps
 import tablepane_bitmaps
@@ -65,7 +67,7 @@ def down_arrow(size):
 BITMAPS = {
     "dropdown_arrow": down_arrow,
 }
-for _module in (widget_bitmaps, pane_bitmaps, table_bitmaps, tablepane_bitmaps, view_bitmaps):
+for _module in (widget_bitmaps, pane_bitmaps, table_bitmaps, tablepane_bitmaps, view_bitmaps, launcher_bitmaps):
     BITMAPS.update({name: draw for name, (_, draw) in _module.BITMAPS.items()})
 
 
@@ -87,7 +89,8 @@ def main():
     for name, draw in BITMAPS.items():
         for size in SIZES:
             write_if_changed(os.path.join(out, "%s_%d.bmp" % (name, size)), bmp4(draw(size)))
-    for name, (_, draw) in table_bitmaps.PATTERNS.items():
+    for name, (_, draw) in list(table_bitmaps.PATTERNS.items()) + list(
+            launcher_bitmaps.PATTERNS.items()):
         write_if_changed(os.path.join(out, "%s.bmp" % name), bmp4(draw()))
     for name, (_, draw) in table_bitmaps.CURSORS.items():
         write_if_changed(os.path.join(out, "%s.cur" % name), draw())

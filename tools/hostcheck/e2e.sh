@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The test host end to end: two runs of hostcheck against the simulated
+# device share one settings file. The first opens the windows and saves the
+# session; the second logs in again and the window manager reopens them.
+#   e2e.sh CASE DEVSIM HOSTCHECK RESULTS_DIR [EMULATOR...]
+set -uo pipefail
+suite=e2e_host program=hostcheck
+source "$(dirname "$0")/../devsim/e2e_common.sh"
+
+[ -n "${DISPLAY:-}" ] || skip "no X display for the test host"
+settings="$work/session.zef"
+run_host() { run_program --case "$1" --settings "Z:$settings" "${@:2}" --port "$port" 127.0.0.1 admin pw; }
+# The "window ..." lines of the last run, topmost first.
+windows_said() { grep '^window ' "$work/$program.txt"; }
+lookups_ms() { sed -n 's/^lookupsDone after \([0-9]*\) ms$/\1/p' "$work/$program.txt" | head -n 1; }
+
+start_device --user admin --password pw
+case "$case_name" in
+reopen_session)
+    run_host save
+    expect_status 0
+    expect_said "session saved"
+    saved=$(windows_said)
+    run_host reopen
+    expect_status 0
+    expect_said "lookupsDone calls 1"
+    [ "$(windows_said)" = "$saved" ] ||
+        fail "reopened windows differ: saved [$saved] reopened [$(windows_said)]"
+    [ "$(windows_said | head -n 1 | cut -d' ' -f2)" = Gamma ] || fail "Gamma is not on top"
+    expect_said "max 1"
+    ;;
+provider_null)
+    run_host save --with gone
+    expect_status 0
+    run_host reopen
+    expect_status 0
+    expect_said "ERROR: no object"
+    expect_said "lookupsDone calls 1"
+    ms=$(lookups_ms)
+    [ -n "$ms" ] && [ "$ms" -lt 6000 ] || fail "lookupsDone came after ${ms:-never} ms, not at once"
+    [ "$(windows_said | wc -l)" -eq 3 ] || fail "expected three windows, got [$(windows_said)]"
+    ;;
+no_provider)
+    run_host save --with orphan
+    expect_status 0
+    run_host reopen
+    expect_status 0
+    expect_said "lookupsDone calls 1"
+    ms=$(lookups_ms)
+    [ -n "$ms" ] && [ "$ms" -ge 5900 ] || fail "lookupsDone came after ${ms:-never} ms, not 6000"
+    [ "$(windows_said | wc -l)" -eq 3 ] || fail "expected three windows, got [$(windows_said)]"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+[ -n "${HOSTCHECK_VERBOSE:-}" ] && cat "$work/$program.txt"
+finish
