@@ -73,7 +73,12 @@ foreach(dir IN LISTS TEST_DIRS)
     endif()
 endforeach()
 
-# The object windows' GUI tests share the widget tests' Wine helpers.
-if(TOLVEX_WINDOWS AND TARGET test_objwin)
-    target_sources(test_objwin PRIVATE "${CMAKE_SOURCE_DIR}/tests/widgets/widget_gui.cpp")
+# The object windows' and the program's GUI tests share the widget tests'
+# Wine helpers.
+if(TOLVEX_WINDOWS)
+    foreach(target test_objwin test_app)
+        if(TARGET ${target})
+            target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/tests/widgets/widget_gui.cpp")
+        endif()
+    endforeach()
 endif()
