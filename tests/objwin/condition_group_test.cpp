@@ -13,7 +13,9 @@ namespace {
 class Equals : public Predicate {
 public:
     explicit Equals(unsigned int wanted) : Predicate(PRED_U32), m_wanted(wanted) {}
-    bool test(void const* value) override { return *static_cast<unsigned int const*>(value) == m_wanted; }
+    bool test(void const* value) override {
+        return *static_cast<unsigned int const*>(value) == m_wanted;
+    }
 
 private:
     unsigned int m_wanted;

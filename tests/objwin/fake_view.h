@@ -11,7 +11,9 @@ public:
     explicit FakeView(unsigned int value = 0) : number(value) {}
 
     void* value() override { return hasValue ? &number : nullptr; }
-    void addValueListener(EventListener* l) override { listeners.push_back(Reference<EventListener>(l)); }
+    void addValueListener(EventListener* l) override {
+        listeners.push_back(Reference<EventListener>(l));
+    }
     void removeValueListener(EventListener* l) override {
         for (unsigned int i = 0; i < listeners.size(); ++i)
             if (listeners[i].get() == l) {

@@ -23,7 +23,9 @@ public:
     }
     void fromString(void*, string const&) override {}
     bool isValid(string const&) override { return true; }
-    bool hasValue(void const* value) override { return *static_cast<unsigned int const*>(value) != 0; }
+    bool hasValue(void const* value) override {
+        return *static_cast<unsigned int const*>(value) != 0;
+    }
     void setDefault(void* value) override { *static_cast<unsigned int*>(value) = 0; }
     string describe() override { return "integer"; }
     bool less(void const*, void const*) override { return false; }
@@ -35,7 +37,10 @@ TEST(StatusFieldViewTest, ShowsTheValueAndNoneAsAsked) {
         bool blankIfNone;
         char const* shown;
     } const rows[] = {
-        {7, false, "7"}, {7, true, "7"}, {0, false, "none"}, {0, true, ""},
+        {7, false, "7"},
+        {7, true, "7"},
+        {0, false, "none"},
+        {0, true, ""},
     };
     for (Row const& row : rows) {
         Reference<Text> text(new Text);

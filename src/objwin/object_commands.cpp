@@ -1,0 +1,394 @@
+// The object window's commands (see object_commands.h). Every listener
+// handed to the owner, the pane or a question box holds a reference on the
+// commands, so a late reply or answer reaches a live object; once the
+// window is gone (detach) it does nothing.
+#include "objwin/object_commands.h"
+
+#include "base/keys.h"
+#include "base/message.h"
+#include "data/change_events.h"
+#include "data/object.h"
+#include "data/object_holder.h"
+#include "data/object_map.h"
+#include "data/packer.h"
+#include "objwin/object_pane.h"
+#include "widgets/message_box.h"
+
+namespace {
+
+enum Success { CLOSE_ON_SUCCESS, RELOAD_ON_SUCCESS };
+
+// What one commit does: its success action, the enabled value it sets
+// first (-1: none) and whether a copy follows it.
+struct CommitPlan {
+    Success success;
+    int enableTarget;
+    bool copyAfter;
+};
+
+enum Question { ASK_COPY, ASK_ENABLE, ASK_REMOVED };
+
+class Commands;
+
+class ReplyListener : public EventListener {
+public:
+    ReplyListener(Commands* commands, Success success) : m_commands(commands), m_success(success) {}
+    void onEvent(IBase* event) override;
+
+private:
+    Reference<Commands> m_commands;
+    Success m_success;
+};
+
+class ContinueListener : public EventListener {
+public:
+    ContinueListener(Commands* commands, CommitPlan plan) : m_commands(commands), m_plan(plan) {}
+    void onEvent(IBase* event) override;
+
+private:
+    Reference<Commands> m_commands;
+    CommitPlan m_plan;
+};
+
+class AnswerListener : public EventListener {
+public:
+    AnswerListener(Commands* commands, Question question, bool target)
+        : m_commands(commands), m_question(question), m_target(target) {}
+    void onEvent(IBase* event) override;
+
+private:
+    Reference<Commands> m_commands;
+    Question m_question;
+    bool m_target;
+};
+
+class OwnerListener : public EventListener {
+public:
+    explicit OwnerListener(Commands* commands) : m_commands(commands) {}
+    void onEvent(IBase* event) override;
+    // Set when the commands go, which the owner may outlive.
+    Commands* m_commands;
+};
+
+class Commands : public ObjectCommands {
+public:
+    Commands(IObjectPane* pane, IObject* object, bool readOnly, IObjectWindowFrame* frame)
+        : m_pane(pane), m_object(object), m_frame(frame), m_readOnly(readOnly) {}
+
+    ~Commands() override { detach(); }
+
+    void buttons(vector<ButtonSpec>& out) override {
+        bool editable = isEditable();
+        out.push_back(ButtonSpec{BUTTON_OK, "OK"});
+        if (editable) {
+            out.push_back(ButtonSpec{BUTTON_CANCEL, "Cancel"});
+            out.push_back(ButtonSpec{BUTTON_APPLY, "Apply"});
+        }
+        out.push_back(ButtonSpec{BUTTON_SPACER, ""});
+        bool extra = false;
+        if (editable && hasRole(ROLE_ENABLED)) {
+            out.push_back(ButtonSpec{BUTTON_ENABLE, "Enable"});
+            out.push_back(ButtonSpec{BUTTON_DISABLE, "Disable"});
+            extra = true;
+        }
+        if (editable && hasRole(ROLE_COMMENT)) {
+            out.push_back(ButtonSpec{BUTTON_COMMENT, "Comment"});
+            extra = true;
+        }
+        ObjectMap* map = ownerMap();
+        if (map && m_object->canClone() && map->canAdd()) {
+            out.push_back(ButtonSpec{BUTTON_COPY, "Copy"});
+            extra = true;
+        }
+        if (map && m_object->canRemove() && map->canRemove()) {
+            out.push_back(ButtonSpec{BUTTON_REMOVE, "Remove"});
+            extra = true;
+        }
+        if (extra)
+            out.push_back(ButtonSpec{BUTTON_END, ""});
+    }
+
+    void press(unsigned int id) override {
+        if (!m_frame)
+            return;
+        Reference<Commands> keep(this);
+        switch (id) {
+        case BUTTON_OK:
+            ok();
+            break;
+        case BUTTON_CANCEL:
+            m_frame->closeWindow();
+            break;
+        case BUTTON_APPLY:
+            apply();
+            break;
+        case BUTTON_ENABLE:
+        case BUTTON_DISABLE:
+            toggleEnabled();
+            break;
+        case BUTTON_COMMENT:
+            m_frame->openComment(m_object);
+            break;
+        case BUTTON_COPY:
+            copy();
+            break;
+        case BUTTON_REMOVE:
+            remove();
+            break;
+        }
+    }
+
+    bool isChanged() override {
+        if (m_pane->isChanged())
+            return true;
+        IObjectHolder* holder = asObjectHolder(m_object->getOwner());
+        return holder && !holder->isGetEnabled();
+    }
+
+    bool isEditable() override { return !m_readOnly && !isObjectReadOnly(); }
+
+    bool isEnabled() override {
+        bool enabled = false;
+        if (IPacker* packer = m_object->getPacker())
+            packer->get(ROLE_ENABLED, m_object.get(), &enabled);
+        return enabled;
+    }
+
+    void fixTitle() override { m_titleFixed = true; }
+
+    void attach() override {
+        IObjectOwner* owner = m_object->getOwner();
+        if (!owner || m_ownerListener)
+            return;
+        m_owner = owner;
+        m_ownerListener = new OwnerListener(this);
+        owner->addListener(m_object, m_ownerListener);
+    }
+
+    void detach() override {
+        m_frame = nullptr;
+        if (!m_ownerListener)
+            return;
+        m_ownerListener->m_commands = nullptr;
+        m_owner->removeListener(m_object, m_ownerListener);
+        m_ownerListener = nullptr;
+        m_owner = nullptr;
+    }
+
+    void onReply(IBase* event, Success success) {
+        if (!m_frame || asResultEvent(event)->failed())
+            return;
+        if (success == CLOSE_ON_SUCCESS)
+            m_frame->closeWindow();
+        else
+            m_pane->reload();
+    }
+
+    // The repairs ended: saving again shows what is still wrong.
+    void onRepaired(CommitPlan const& plan) {
+        if (m_frame && m_pane->save(true))
+            commitNow(plan);
+    }
+
+    void onAnswer(Question question, bool yes, bool target) {
+        if (!m_frame)
+            return;
+        switch (question) {
+        case ASK_COPY:
+            if (yes)
+                runCommit(CommitPlan{RELOAD_ON_SUCCESS, -1, true});
+            else
+                makeCopy();
+            break;
+        case ASK_ENABLE:
+            if (yes)
+                runCommit(CommitPlan{RELOAD_ON_SUCCESS, target ? 1 : 0, false});
+            else
+                commitNow(CommitPlan{RELOAD_ON_SUCCESS, target ? 1 : 0, false});
+            break;
+        case ASK_REMOVED:
+            if (!yes) {
+                m_frame->closeWindow();
+                return;
+            }
+            m_object->setID(NO_OBJECT_ID);
+            onChanged();
+            break;
+        }
+    }
+
+    void onOwnerEvent(IBase* event) {
+        if (!m_frame)
+            return;
+        Reference<Commands> keep(this);
+        if (asContainerEvent(event)->getKind() == CONTAINER_REMOVED)
+            onRemoved();
+        else
+            onChanged();
+    }
+
+private:
+    bool hasRole(unsigned int role) {
+        IPacker* packer = m_object->getPacker();
+        return packer && packer->has(role);
+    }
+
+    ObjectMap* ownerMap() { return asObjectMap(m_object->getOwner()); }
+
+    bool isObjectReadOnly() {
+        bool dynamic = false;
+        if (IPacker* packer = m_object->getPacker())
+            packer->get(ROLE_DYNAMIC, m_object.get(), &dynamic);
+        ObjectMap* map = ownerMap();
+        return dynamic || (map && map->isReadOnly());
+    }
+
+    bool isNewInMap() { return !m_object->hasID() && ownerMap(); }
+
+    void ok() {
+        if (!isEditable())
+            m_frame->closeWindow();
+        else if (isNewInMap() || isChanged())
+            runCommit(CommitPlan{CLOSE_ON_SUCCESS, -1, false});
+        else
+            m_frame->closeWindow();
+    }
+
+    void apply() {
+        if (isEditable() && (isNewInMap() || isChanged()))
+            runCommit(CommitPlan{RELOAD_ON_SUCCESS, -1, false});
+    }
+
+    // Saves the form and commits; a form whose invalid fields repair
+    // themselves in the background commits when the repairs end.
+    void runCommit(CommitPlan const& plan) {
+        if (m_pane->save(false)) {
+            commitNow(plan);
+            return;
+        }
+        Reference<EventListener> resume(new ContinueListener(this, plan));
+        if (m_pane->waitForResolve(resume))
+            return;
+        if (m_pane->save(true))
+            commitNow(plan);
+    }
+
+    void commitNow(CommitPlan const& plan) {
+        if (plan.enableTarget >= 0) {
+            bool target = plan.enableTarget != 0;
+            if (IPacker* packer = m_object->getPacker())
+                packer->set(ROLE_ENABLED, m_object.get(), &target);
+        }
+        if (IObjectOwner* owner = m_object->getOwner()) {
+            Reference<EventListener> reply(new ReplyListener(this, plan.success));
+            owner->commit(m_object, reply);
+        }
+        if (plan.copyAfter && m_frame)
+            makeCopy();
+    }
+
+    void copy() {
+        if (m_pane->isChanged())
+            askQuestion("Request for commit", "Do you want commit all the changes before copying?",
+                        ASK_COPY, false);
+        else
+            makeCopy();
+    }
+
+    void makeCopy() {
+        ObjectMap* map = ownerMap();
+        IPacker* packer = m_object->getPacker();
+        if (!map || !packer)
+            return;
+        kx::message record;
+        packer->save(record, m_object.get());
+        if (m_object->hasID()) {
+            if (IMapModel* model = static_cast<IMapModel*>(map->cast(MAP_MODEL_ID)))
+                record.setU32(kx::STD_NEXTID, model->nextID(m_object));
+        }
+        Reference<IObject> copy(map->createObject(record, NO_OBJECT_ID));
+        if (!copy)
+            return;
+        packer->load(record, copy.get());
+        m_frame->openCopy(copy);
+    }
+
+    void toggleEnabled() {
+        bool target = !isEnabled();
+        if (m_pane->isChanged()) {
+            askQuestion("Request for commit",
+                        target ? "Do you want commit all the changes before enabling?"
+                               : "Do you want commit all the changes before disabling?",
+                        ASK_ENABLE, target);
+        } else if (isNewInMap()) {
+            m_frame->tell(m_object->getName() + " Error",
+                          "Can not enable/disable not added object");
+        } else {
+            commitNow(CommitPlan{RELOAD_ON_SUCCESS, target ? 1 : 0, false});
+        }
+    }
+
+    void remove() {
+        if (ObjectMap* map = ownerMap())
+            map->remove(m_object, nullptr);
+        m_frame->closeWindow();
+    }
+
+    void askQuestion(char const* title, char const* text, Question question, bool target) {
+        Reference<EventListener> answer(new AnswerListener(this, question, target));
+        m_frame->ask(title, text, answer);
+    }
+
+    void onRemoved() {
+        ObjectMap* map = ownerMap();
+        bool canKeep = m_object->canClone() && map && map->canAdd() && !isObjectReadOnly() &&
+                       m_pane->isChanged();
+        if (canKeep)
+            askQuestion((m_object->getName() + " was removed").c_str(),
+                        "Object was removed. Do you want to make a copy of it?", ASK_REMOVED,
+                        false);
+        else
+            m_frame->closeWindow();
+    }
+
+    void onChanged() {
+        m_frame->showFlags();
+        if (!m_titleFixed)
+            m_frame->showName(m_object->getName());
+        if (isEditable() && hasRole(ROLE_ENABLED))
+            m_frame->showEnabled(isEnabled());
+    }
+
+    Reference<IObjectPane> m_pane;
+    Reference<IObject> m_object;
+    IObjectWindowFrame* m_frame;
+    // Held while followed: the object does not hold its owner.
+    Reference<IObjectOwner> m_owner;
+    Reference<OwnerListener> m_ownerListener;
+    bool m_readOnly;
+    bool m_titleFixed = false;
+};
+
+void ReplyListener::onEvent(IBase* event) {
+    m_commands->onReply(event, m_success);
+}
+
+void ContinueListener::onEvent(IBase*) {
+    m_commands->onRepaired(m_plan);
+}
+
+void AnswerListener::onEvent(IBase* event) {
+    m_commands->onAnswer(m_question, asMessageBoxEvent(event)->getValue() == 1, m_target);
+}
+
+void OwnerListener::onEvent(IBase* event) {
+    if (m_commands)
+        m_commands->onOwnerEvent(event);
+}
+
+} // namespace
+
+ObjectCommands* createObjectCommands(IObjectPane* pane, IObject* object, bool readOnly,
+                                     IObjectWindowFrame* frame) {
+    return new Commands(pane, object, readOnly, frame);
+}

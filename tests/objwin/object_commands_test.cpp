@@ -1,0 +1,443 @@
+// The object window's commands against a real object map over an in-process
+// table, with a fake form and a fake window: the button column, OK and
+// Apply with changed, unchanged, new and invalid forms, the wait for
+// background repairs, Copy and Enable/Disable with their questions, Remove,
+// and the device-side rename and removal with and without edits.
+#include <gtest/gtest.h>
+
+#include "data/map_test_util.h"
+#include "objwin/object_commands.h"
+#include "objwin/object_pane.h"
+#include "widgets/message_box.h"
+
+#include <string>
+#include <vector>
+
+using namespace maptest;
+
+namespace {
+
+unsigned int const TABLE = 7;
+unsigned int const PATH[] = {0, TABLE, 0xFFFFFFFFu};
+kx::bool_id const ENABLED_KEY(0x12);
+kx::bool_id const DYNAMIC_KEY(0x13);
+
+// A record with a name, a number and the enabled and dynamic roles.
+class Rule : public IObject {
+public:
+    IPacker* getPacker() override;
+    string getName() override { return name; }
+    string name;
+    unsigned int value = 0;
+    bool enabled = false;
+    bool dynamic = false;
+};
+
+IPacker* Rule::getPacker() {
+    static Reference<IPacker> packer;
+    if (!packer) {
+        Rule probe;
+        char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
+        auto offset = [&](void* field) {
+            return (unsigned int)(reinterpret_cast<char*>(field) - base);
+        };
+        member name, value, enabled, dynamic;
+        init(name, offset(&probe.name), mbr_type_string());
+        init(value, offset(&probe.value), mbr_type_generic(4));
+        init(enabled, offset(&probe.enabled), mbr_type_generic(sizeof(bool)));
+        init(dynamic, offset(&probe.dynamic), mbr_type_generic(sizeof(bool)));
+        packer = createPacker();
+        packer->add(10, createStringElement(name, NAME_KEY));
+        packer->add(11, createU32Element(value, VALUE_KEY));
+        packer->add(ROLE_ENABLED, createBoolElement(enabled, ENABLED_KEY));
+        packer->add(ROLE_DYNAMIC, createBoolElement(dynamic, DYNAMIC_KEY));
+        destroy(name);
+        destroy(value);
+        destroy(enabled);
+        destroy(dynamic);
+    }
+    return packer;
+}
+
+void* makeRule(kx::message const&) {
+    return static_cast<IObject*>(new Rule);
+}
+
+Rule* rule(IObject* object) {
+    return static_cast<Rule*>(object);
+}
+
+// The form: a test says whether it is changed and valid and whether an
+// invalid field repairs itself in the background.
+class FakePane : public IObjectPane {
+public:
+    IView* lookupView(char const*, void*) override { return nullptr; }
+    void setFieldInsets(Insets const&) override {}
+    void addView(char const*, IView*, string const&) override {}
+    void addView(IView*, ConditionGroup*, string const&) override {}
+    void registerView(char const*, IView*) override {}
+    void addRow(IWindow*) override {}
+    void addPersistent(IPersistent*) override {}
+    void setToolbar(IWindow*) override {}
+    IView* findView(IObject*, char const*) override { return nullptr; }
+    ConditionGroup* createCondition(bool) override { return nullptr; }
+    IObject* setObject(IObject*) override { return nullptr; }
+    IObject* addHolder(IObject*, unsigned int const*, unsigned int) override { return nullptr; }
+    bool isChanged() override { return changed; }
+    void reload() override {
+        ++reloads;
+        changed = false;
+    }
+    void update() override {}
+    bool save(bool showErrors) override {
+        saves.push_back(showErrors);
+        if (!valid) {
+            if (showErrors)
+                ++errorsShown;
+            return false;
+        }
+        if (edit)
+            edit();
+        changed = false;
+        return true;
+    }
+    bool waitForResolve(EventListener* listener) override {
+        if (!repairing)
+            return false;
+        resume = listener;
+        return true;
+    }
+    void cancelResolve() override {}
+    void addTab(string const&, IBase*) override {}
+    void addFieldTab(string const&, unsigned int) override {}
+    void useFieldTab(string const&) override {}
+    void selectTab(int) override {}
+    void addGridCell() override {}
+    FieldSection* addSection(string const&, bool*) override { return nullptr; }
+
+    // The repair ends and the field is valid.
+    void finishRepair() {
+        valid = true;
+        repairing = false;
+        Reference<EventListener> l(resume);
+        resume = nullptr;
+        Reference<IBase> event(createEvent());
+        l->onEvent(event);
+    }
+
+    bool changed = false;
+    bool valid = true;
+    bool repairing = false;
+    int reloads = 0;
+    int errorsShown = 0;
+    std::vector<bool> saves;
+    std::function<void()> edit; // what a successful save stores
+    Reference<EventListener> resume;
+};
+
+class FakeFrame : public IObjectWindowFrame {
+public:
+    void closeWindow() override { ++closes; }
+    void ask(string const& title, string const& text, EventListener* l) override {
+        questions.push_back(std::string(title.c_str()) + "|" + text.c_str());
+        answer = l;
+    }
+    void tell(string const& title, string const& text) override {
+        notes.push_back(std::string(title.c_str()) + "|" + text.c_str());
+    }
+    void showName(string const& name) override { shownName = name.c_str(); }
+    void showEnabled(bool enabled) override { shownEnabled = enabled ? 1 : 0; }
+    void showFlags() override { ++flagShows; }
+    void openCopy(IObject* copy) override { copies.push_back(Reference<IObject>(copy)); }
+    void openComment(IObject*) override { ++comments; }
+
+    void reply(bool yes) {
+        Reference<EventListener> l(answer);
+        answer = nullptr;
+        Reference<IBase> event(new MessageBoxEvent(yes ? 1 : 0));
+        l->onEvent(event);
+    }
+
+    int closes = 0;
+    int flagShows = 0;
+    int comments = 0;
+    int shownEnabled = -1;
+    std::string shownName;
+    std::vector<std::string> questions, notes;
+    std::vector<Reference<IObject>> copies;
+    Reference<EventListener> answer;
+};
+
+class ObjectCommandsTest : public MapTest {
+protected:
+    void SetUp() override {
+        MapTest::SetUp();
+        device = new TableHandler(TABLE);
+        kx::message web = record("web", 80);
+        device->addObject(web);
+        map = createObjectMap(makeRule, PATH, true, 0);
+        map->open(false);
+        map->addListener(events);
+        settle();
+        vector<unsigned int> ids;
+        map->getIDs(ids);
+        object = map->find(ids[0]);
+        pane = new FakePane;
+    }
+    void TearDown() override {
+        if (commands)
+            commands->detach();
+        commands = nullptr;
+        object = nullptr;
+        map->removeListener(events.get());
+        map = nullptr;
+        device = nullptr;
+        MapTest::TearDown();
+    }
+    ObjectCommands* make(IObject* target, bool readOnly = false) {
+        commands = createObjectCommands(pane, target, readOnly, &frame);
+        commands->attach();
+        return commands.get();
+    }
+    std::vector<unsigned int> buttonIds() {
+        vector<ButtonSpec> specs;
+        commands->buttons(specs);
+        std::vector<unsigned int> ids;
+        for (ButtonSpec const& b : specs)
+            ids.push_back(b.id);
+        return ids;
+    }
+    unsigned int sent(unsigned int command) { return device->count(command); }
+    kx::message lastSet() {
+        for (auto r = device->requests.rbegin(); r != device->requests.rend(); ++r)
+            if (r->getU32(kx::SYS_CMD, 0) == kx::CMD_SETOBJ)
+                return *r;
+        return kx::message();
+    }
+
+    Reference<TableHandler> device;
+    Reference<ObjectMap> map;
+    Reference<EventLog> events = new EventLog;
+    Reference<IObject> object;
+    Reference<FakePane> pane;
+    FakeFrame frame;
+    Reference<ObjectCommands> commands;
+};
+
+TEST_F(ObjectCommandsTest, ButtonColumnFollowsEditabilityAndTheMap) {
+    typedef std::vector<unsigned int> Ids;
+    struct Case {
+        char const* what;
+        bool readOnlyWindow, dynamic, mapReadOnly;
+        Ids expected;
+    } const cases[] = {
+        {"editable", false, false, false, Ids{1, 2, 3, 4, 5, 6, 8, 9, 11}},
+        {"view-only window", true, false, false, Ids{1, 4, 8, 9, 11}},
+        {"dynamic object", false, true, false, Ids{1, 4, 8, 9, 11}},
+        {"read-only map", false, false, true, Ids{1, 4, 8, 9, 11}},
+    };
+    for (Case const& c : cases) {
+        rule(object)->dynamic = c.dynamic;
+        map->setReadOnly(c.mapReadOnly);
+        make(object, c.readOnlyWindow);
+        EXPECT_EQ(c.expected, buttonIds()) << c.what;
+        commands->detach();
+    }
+    // Without map commands for add and remove there is no Copy or Remove.
+    rule(object)->dynamic = false;
+    map->setReadOnly(false);
+    Reference<ObjectMap> plain(createObjectMap(makeRule, PATH, false, 0));
+    Reference<IObject> loose(plain->createObject(record("x", 1), NO_OBJECT_ID));
+    make(loose);
+    EXPECT_EQ((Ids{1, 2, 3, 4, 5, 6, 11}), buttonIds());
+}
+
+TEST_F(ObjectCommandsTest, OkAndApplyCommitOnlyWhatNeedsIt) {
+    make(object);
+    commands->press(BUTTON_APPLY);
+    EXPECT_EQ(0u, sent(kx::CMD_SETOBJ)) << "Apply on an unchanged object does nothing";
+    commands->press(BUTTON_OK);
+    EXPECT_EQ(1, frame.closes) << "OK on an unchanged object closes without a request";
+    EXPECT_EQ(0u, sent(kx::CMD_SETOBJ));
+
+    pane->changed = true;
+    pane->edit = [this] { rule(object)->value = 81; };
+    commands->press(BUTTON_APPLY);
+    settle();
+    EXPECT_EQ(1u, sent(kx::CMD_SETOBJ));
+    EXPECT_EQ(81u, device->objects().begin()->second.getU32(VALUE_KEY, 0));
+    EXPECT_EQ(1, pane->reloads) << "Apply reloads once the device confirms";
+    EXPECT_EQ(1, frame.closes);
+
+    pane->changed = true;
+    commands->press(BUTTON_OK);
+    EXPECT_EQ(1, frame.closes) << "OK closes only when the device confirms";
+    settle();
+    EXPECT_EQ(2, frame.closes);
+}
+
+TEST_F(ObjectCommandsTest, FailedCommitKeepsTheWindowAndTheEdits) {
+    make(object);
+    device->failWrites = true;
+    pane->changed = true;
+    commands->press(BUTTON_OK);
+    settle();
+    EXPECT_EQ(0, frame.closes);
+    EXPECT_EQ(0, pane->reloads);
+    EXPECT_EQ(1u, boxes.captions().size()) << "the owner shows the device's error";
+}
+
+TEST_F(ObjectCommandsTest, NewObjectInMapIsAlwaysAddedByOk) {
+    Reference<IObject> fresh(map->createObject(record("new", 1), NO_OBJECT_ID));
+    make(fresh);
+    commands->press(BUTTON_OK);
+    settle();
+    EXPECT_EQ(1u, sent(kx::CMD_ADDOBJ));
+    EXPECT_EQ(1, frame.closes);
+}
+
+TEST_F(ObjectCommandsTest, InvalidFieldShowsOneErrorAndCommitsNothing) {
+    make(object);
+    pane->changed = true;
+    pane->valid = false;
+    commands->press(BUTTON_OK);
+    settle();
+    EXPECT_EQ((std::vector<bool>{false, true}), pane->saves);
+    EXPECT_EQ(1, pane->errorsShown);
+    EXPECT_EQ(0u, sent(kx::CMD_SETOBJ));
+    EXPECT_EQ(0, frame.closes);
+
+    pane->valid = true; // the user fixes the field
+    commands->press(BUTTON_OK);
+    settle();
+    EXPECT_EQ(1u, sent(kx::CMD_SETOBJ));
+    EXPECT_EQ(1, frame.closes);
+}
+
+TEST_F(ObjectCommandsTest, BackgroundRepairCommitsWhenItEnds) {
+    make(object);
+    pane->changed = true;
+    pane->valid = false;
+    pane->repairing = true;
+    commands->press(BUTTON_APPLY);
+    EXPECT_EQ(0, pane->errorsShown) << "no error while a repair runs";
+    EXPECT_EQ(0u, sent(kx::CMD_SETOBJ));
+    pane->finishRepair();
+    settle();
+    EXPECT_EQ((std::vector<bool>{false, true}), pane->saves);
+    EXPECT_EQ(1u, sent(kx::CMD_SETOBJ));
+}
+
+TEST_F(ObjectCommandsTest, LateReplyAfterTheWindowWentDoesNothing) {
+    make(object);
+    pane->changed = true;
+    commands->press(BUTTON_OK);
+    commands->detach(); // the user closed the frame meanwhile
+    settle();
+    EXPECT_EQ(1u, sent(kx::CMD_SETOBJ));
+    EXPECT_EQ(0, frame.closes);
+}
+
+TEST_F(ObjectCommandsTest, CopyAsksAboutEditsAndCopiesWhatTheAnswerSays) {
+    make(object);
+    commands->press(BUTTON_COPY);
+    ASSERT_EQ(1u, frame.copies.size()) << "no edits: copied at once";
+    EXPECT_FALSE(frame.copies[0]->hasID());
+    EXPECT_STREQ("web", frame.copies[0]->getName().c_str());
+
+    pane->changed = true;
+    pane->edit = [this] { rule(object)->name = "edited"; };
+    commands->press(BUTTON_COPY);
+    ASSERT_EQ(1u, frame.questions.size());
+    EXPECT_EQ("Request for commit|Do you want commit all the changes before copying?",
+              frame.questions[0]);
+    frame.reply(false);
+    ASSERT_EQ(2u, frame.copies.size());
+    EXPECT_STREQ("web", frame.copies[1]->getName().c_str()) << "No: the stored values";
+    EXPECT_EQ(0u, sent(kx::CMD_SETOBJ));
+
+    commands->press(BUTTON_COPY);
+    frame.reply(true);
+    ASSERT_EQ(3u, frame.copies.size()) << "Yes: copied without waiting for the reply";
+    EXPECT_STREQ("edited", frame.copies[2]->getName().c_str());
+    settle();
+    EXPECT_EQ(1u, sent(kx::CMD_SETOBJ));
+    EXPECT_EQ(0u, sent(kx::CMD_ADDOBJ)) << "a copy reaches the device only from its own window";
+}
+
+TEST_F(ObjectCommandsTest, EnableToggleCommitsTheRoleAndAsksAboutEdits) {
+    make(object);
+    commands->press(BUTTON_ENABLE);
+    settle();
+    ASSERT_EQ(1u, sent(kx::CMD_SETOBJ));
+    EXPECT_TRUE(lastSet().getBool(ENABLED_KEY, false));
+    EXPECT_TRUE(commands->isEnabled());
+    EXPECT_EQ(1, pane->reloads);
+
+    pane->changed = true;
+    commands->press(BUTTON_DISABLE);
+    ASSERT_EQ(1u, frame.questions.size());
+    EXPECT_EQ("Request for commit|Do you want commit all the changes before disabling?",
+              frame.questions[0]);
+    frame.reply(false);
+    EXPECT_EQ(std::vector<bool>{}, pane->saves) << "No: the edits are not saved";
+    EXPECT_FALSE(commands->isEnabled());
+    settle();
+    EXPECT_EQ(2u, sent(kx::CMD_SETOBJ));
+    EXPECT_FALSE(lastSet().getBool(ENABLED_KEY, true));
+
+    Reference<IObject> fresh(map->createObject(record("new", 1), NO_OBJECT_ID));
+    rule(fresh)->name = "new";
+    commands->detach();
+    make(fresh);
+    commands->press(BUTTON_ENABLE);
+    EXPECT_EQ(std::vector<std::string>{"new Error|Can not enable/disable not added object"},
+              frame.notes);
+    EXPECT_EQ(0u, sent(kx::CMD_ADDOBJ));
+}
+
+TEST_F(ObjectCommandsTest, RemoveSendsTheRemovalAndCloses) {
+    make(object);
+    commands->press(BUTTON_REMOVE);
+    EXPECT_EQ(1, frame.closes);
+    settle();
+    EXPECT_EQ(1u, sent(kx::CMD_REMOVEOBJ));
+}
+
+TEST_F(ObjectCommandsTest, FollowsRenamesAndRemovalsOnTheDevice) {
+    make(object);
+    unsigned int id = object->getID();
+    kx::message renamed = record("www", 80);
+    renamed.setU32(kx::STD_ID, id);
+    device->setObject(id, renamed);
+    map->reload();
+    settle();
+    EXPECT_EQ("www", frame.shownName);
+    EXPECT_EQ(0, frame.shownEnabled);
+
+    // Removed with edits: the user may keep them as a new object.
+    pane->changed = true;
+    device->removeObject(id);
+    map->reload();
+    settle();
+    ASSERT_EQ(1u, frame.questions.size());
+    EXPECT_EQ("www was removed|Object was removed. Do you want to make a copy of it?",
+              frame.questions[0]);
+    frame.reply(true);
+    EXPECT_FALSE(object->hasID());
+    EXPECT_EQ(0, frame.closes);
+    commands->press(BUTTON_OK);
+    settle();
+    EXPECT_EQ(1u, sent(kx::CMD_ADDOBJ)) << "OK now adds the kept object";
+}
+
+TEST_F(ObjectCommandsTest, RemovalOfAnUnchangedObjectClosesWithoutAQuestion) {
+    make(object);
+    device->removeObject(object->getID());
+    map->reload();
+    settle();
+    EXPECT_TRUE(frame.questions.empty());
+    EXPECT_EQ(1, frame.closes);
+}
+
+} // namespace
