@@ -1,0 +1,296 @@
+// The object window (see object_window.h): the frame, the button column and
+// the status bar around an object pane; what the buttons do lives in
+// ObjectCommands, to which this window lends the frame operations. The
+// window holds itself until its frame is destroyed; the commands then stop
+// following the object, and late replies find a window that shows nothing.
+#include "objwin/object_window.h"
+
+#include "base/vector.h"
+#include "data/object.h"
+#include "fields/text_convertors.h"
+#include "objwin/object_commands.h"
+#include "objwin/status_field_view.h"
+#include "uik/dpi.h"
+#include "uik/flag.h"
+#include "uik/mdi.h"
+#include "uik/panes.h"
+#include "uik/settings_manager.h"
+#include "uik/toolbar.h"
+#include "widgets/message_box.h"
+#include "widgets/status_bar.h"
+#include "widgets/window_manager.h"
+
+// --- ObjectPaneWindow: every form operation goes to the pane ---
+
+ObjectPaneWindow::ObjectPaneWindow(IObjectPane* pane) : m_pane(pane) {}
+
+IView* ObjectPaneWindow::lookupView(char const* slotName, void* record) {
+    return m_pane->lookupView(slotName, record);
+}
+void ObjectPaneWindow::setFieldInsets(Insets const& insets) {
+    m_pane->setFieldInsets(insets);
+}
+void ObjectPaneWindow::addView(char const* name, IView* view, string const& caption) {
+    m_pane->addView(name, view, caption);
+}
+void ObjectPaneWindow::addView(IView* view, ConditionGroup* condition, string const& caption) {
+    m_pane->addView(view, condition, caption);
+}
+void ObjectPaneWindow::registerView(char const* name, IView* view) {
+    m_pane->registerView(name, view);
+}
+void ObjectPaneWindow::addRow(IWindow* row) {
+    m_pane->addRow(row);
+}
+void ObjectPaneWindow::addPersistent(IPersistent* child) {
+    m_pane->addPersistent(child);
+}
+void ObjectPaneWindow::setToolbar(IWindow* toolbar) {
+    m_pane->setToolbar(toolbar);
+}
+IView* ObjectPaneWindow::findView(IObject* object, char const* name) {
+    return m_pane->findView(object, name);
+}
+ConditionGroup* ObjectPaneWindow::createCondition(bool hide) {
+    return m_pane->createCondition(hide);
+}
+IObject* ObjectPaneWindow::setObject(IObject* object) {
+    return m_pane->setObject(object);
+}
+IObject* ObjectPaneWindow::addHolder(IObject* object, unsigned int const* path,
+                                     unsigned int command) {
+    return m_pane->addHolder(object, path, command);
+}
+bool ObjectPaneWindow::isChanged() {
+    return m_pane->isChanged();
+}
+void ObjectPaneWindow::reload() {
+    m_pane->reload();
+}
+void ObjectPaneWindow::update() {
+    m_pane->update();
+}
+bool ObjectPaneWindow::save(bool showErrors) {
+    return m_pane->save(showErrors);
+}
+bool ObjectPaneWindow::waitForResolve(EventListener* listener) {
+    return m_pane->waitForResolve(listener);
+}
+void ObjectPaneWindow::cancelResolve() {
+    m_pane->cancelResolve();
+}
+void ObjectPaneWindow::addTab(string const& title, IBase* page) {
+    m_pane->addTab(title, page);
+}
+void ObjectPaneWindow::addFieldTab(string const& title, unsigned int order) {
+    m_pane->addFieldTab(title, order);
+}
+void ObjectPaneWindow::useFieldTab(string const& title) {
+    m_pane->useFieldTab(title);
+}
+void ObjectPaneWindow::selectTab(int index) {
+    m_pane->selectTab(index);
+}
+void ObjectPaneWindow::addGridCell() {
+    m_pane->addGridCell();
+}
+FieldSection* ObjectPaneWindow::addSection(string const& title, bool* expanded) {
+    return m_pane->addSection(title, expanded);
+}
+
+namespace {
+
+unsigned int const PERSISTENT_ID = 108;
+unsigned int const TABS_ID = 11;
+unsigned int const TOOLBAR_ID = 3;
+
+// Opens a copy's window through the window manager: hand-built types make
+// it with the object's createWindow.
+class CopyProducer : public IWindowProducer {
+public:
+    explicit CopyProducer(IObject* copy) : m_copy(copy) {}
+    IBase* produce() override { return m_copy->createWindow(); }
+    IBase* produce(void*) override { return produce(); }
+    string getType() override { return m_copy->getType(); }
+    string getSubtype() override { return m_copy->getSubtype(); }
+    unsigned int getTypeId() override { return m_copy->getKeyID(); }
+
+private:
+    Reference<IObject> m_copy;
+};
+
+class ObjectWindowImpl : public ObjectWindow, public IObjectWindowFrame {
+public:
+    ObjectWindowImpl(IObject* object, int layout, bool readOnly, bool embedded)
+        : ObjectWindow(createObjectPane(object, layout, true)), m_object(object) {
+        m_self = this;
+        int margin = emsToPixels(0.4f);
+        if (embedded) {
+            m_frame = createSurroundedPane(0, 0);
+        } else {
+            m_mdi = createMDIPane(object->getName(), object->getIcon(), margin, 2);
+            m_frame = m_mdi.get();
+            m_frame->setAutoExpand(true);
+        }
+        m_frame->setInsets(Insets(0, 0, 0, 1));
+        m_destroyListener = createMemberListener(this, &ObjectWindowImpl::onDestroyed);
+        m_frame->addDestroyListener(m_destroyListener);
+        m_commands = createObjectCommands(m_pane, object, readOnly, this);
+        m_commands->attach();
+        m_frame->setCenter(static_cast<IWindow*>(m_pane->cast(IWindow::ID)));
+        m_persistent = static_cast<IPersistent*>(m_pane->cast(PERSISTENT_ID));
+        registerPersistent(m_frame.get(), m_persistent);
+        buildButtons(margin);
+        m_statusBar = createStatusBar();
+        m_bottom = createGridPane(0, 0, false);
+        m_bottom->add(m_statusBar);
+        m_frame->setBottom(m_bottom);
+        vector<IFlag*> flags;
+        object->getFlags(flags);
+        m_flagCount = flags.size();
+        for (unsigned int i = 0; i < m_flagCount; ++i)
+            m_statusBar->addField(m_statusCount++);
+        showFlags();
+    }
+
+    void* cast(unsigned int id) override {
+        if (id == ObjectWindow::ID || id == IObjectPane::ID)
+            return static_cast<ObjectWindow*>(this);
+        if (id == TABS_ID)
+            return m_pane->cast(id);
+        if (id == TOOLBAR_ID)
+            return m_toolbar.get();
+        return m_frame->cast(id);
+    }
+
+    bool isChanged() override { return m_commands->isChanged(); }
+
+    void setTitleView(char const* name, IView* view, string const& title) override {
+        Reference<IView> hold(view);
+        m_commands->fixTitle();
+        registerView(name, view);
+        if (IWindow* widget = view ? view->createWidget(nullptr) : nullptr) {
+            if (m_mdi)
+                m_mdi->setCaptionWindow(widget);
+        }
+        m_frame->setText(title);
+    }
+
+    void addStatusText(void* field) override {
+        addStatusField(field, textConvertor(0, 0xFFFFFFFFu, false), false, 0);
+    }
+
+    void addStatusField(void* field, IConvertor* convertor, bool blankIfNone, int width) override {
+        Reference<IConvertor> hold(convertor);
+        unsigned int key = m_statusCount++;
+        m_statusBar->addField(key);
+        if (width != 0)
+            m_statusBar->setFieldWeight(key, width);
+        Reference<IStatusText> text(createStatusText(m_statusBar, key));
+        addView(nullptr, createStatusFieldView(text, field, convertor, blankIfNone), string());
+    }
+
+    void addBottom(IWindow* window) override {
+        if (window)
+            m_bottom->add(window);
+    }
+
+    void press(unsigned int buttonId) override { m_commands->press(buttonId); }
+
+    // --- what the commands ask of the frame ---
+
+    void closeWindow() override {
+        Reference<ObjectWindowImpl> keep(this);
+        IWindow* top = m_frame->getTopParent();
+        (top ? top : m_frame.get())->destroy();
+    }
+
+    void ask(string const& title, string const& text, EventListener* answer) override {
+        showQuestionBox(title, text, answer);
+    }
+
+    void tell(string const& title, string const& text) override {
+        showMessageBox(title, text, nullptr);
+    }
+
+    void showName(string const& name) override {
+        if (m_frame->getText() != name)
+            m_frame->setText(name);
+    }
+
+    void showEnabled(bool enabled) override {
+        m_toolbar->setButtonVisible(BUTTON_DISABLE, enabled);
+        m_toolbar->setButtonVisible(BUTTON_ENABLE, !enabled);
+    }
+
+    void showFlags() override {
+        vector<IFlag*> flags;
+        m_object->getFlags(flags);
+        for (unsigned int i = 0; i < flags.size() && i < m_flagCount; ++i) {
+            m_statusBar->setFieldText(i, flags[i]->getText());
+            m_statusBar->setFieldColor(i, flags[i]->getColor());
+        }
+    }
+
+    void openCopy(IObject* copy) override {
+        Reference<IWindowProducer> producer(new CopyProducer(copy));
+        openWindow(producer.get(), nullptr);
+    }
+
+    // The comment editor comes with the table windows; until then the
+    // button opens nothing.
+    void openComment(IObject*) override {}
+
+private:
+    void buildButtons(int margin) {
+        m_toolbar = createToolbar(true);
+        m_toolbar->setMargins(Insets(margin, margin, margin, margin - 1));
+        m_buttonListener = createMemberListener(this, &ObjectWindowImpl::onButton);
+        vector<ButtonSpec> buttons;
+        m_commands->buttons(buttons);
+        for (ButtonSpec const& button : buttons) {
+            m_toolbar->addButton(button.id, button.text, m_buttonListener);
+            if (button.id == BUTTON_END)
+                m_toolbar->setButtonVisible(BUTTON_END, false);
+        }
+        m_toolbar->setDefaultButton(BUTTON_OK);
+        m_frame->setRight(m_toolbar);
+        bool hasToggle = false;
+        for (ButtonSpec const& button : buttons)
+            hasToggle = hasToggle || button.id == BUTTON_ENABLE;
+        if (hasToggle)
+            showEnabled(m_commands->isEnabled());
+    }
+
+    void onButton(IBase* event) {
+        Reference<ObjectWindowImpl> keep(this);
+        m_commands->press(static_cast<ToolbarEvent*>(event)->getButtonID());
+    }
+
+    void onDestroyed(IBase*) {
+        Reference<ObjectWindowImpl> keep(this);
+        m_commands->detach();
+        unregisterPersistent(m_frame.get(), m_persistent);
+        m_self = nullptr;
+    }
+
+    Reference<ISurroundedPane> m_frame;
+    Reference<IMDIPane> m_mdi;
+    Reference<IStatusBar> m_statusBar;
+    Reference<IWindow> m_bottom;
+    Reference<IToolbar> m_toolbar;
+    Reference<IObject> m_object;
+    Reference<ObjectCommands> m_commands;
+    IPersistent* m_persistent = nullptr;
+    Reference<EventListener> m_destroyListener;
+    Reference<EventListener> m_buttonListener;
+    Reference<ObjectWindowImpl> m_self;
+    unsigned int m_statusCount = 0;
+    unsigned int m_flagCount = 0;
+};
+
+} // namespace
+
+ObjectWindow* createObjectWindow(IObject* object, int layout, bool readOnly, bool embedded) {
+    return new ObjectWindowImpl(object, layout, readOnly, embedded);
+}

@@ -1,0 +1,73 @@
+// The object window: the frame in which the user views or edits one device
+// object: an object pane, a column of buttons and a status bar with the
+// object's flags. It commits through the object's owner and follows the
+// object while it is open (see object_commands.h for what the buttons
+// do). Windows built on an object pane derive from ObjectPaneWindow, which
+// forwards every form operation to the pane, so the descriptor generator
+// fills a window wherever it fills a pane.
+#pragma once
+
+#include "objwin/object_pane.h"
+
+class IConvertor;
+
+class ObjectPaneWindow : public IObjectPane {
+public:
+    explicit ObjectPaneWindow(IObjectPane* pane);
+
+    IView* lookupView(char const* slotName, void* record) override;
+    void setFieldInsets(Insets const& insets) override;
+    void addView(char const* name, IView* view, string const& caption) override;
+    void addView(IView* view, ConditionGroup* condition, string const& caption) override;
+    void registerView(char const* name, IView* view) override;
+    void addRow(IWindow* row) override;
+    void addPersistent(IPersistent* child) override;
+    void setToolbar(IWindow* toolbar) override;
+    IView* findView(IObject* object, char const* name) override;
+    ConditionGroup* createCondition(bool hide) override;
+    IObject* setObject(IObject* object) override;
+    IObject* addHolder(IObject* object, unsigned int const* path, unsigned int command) override;
+    bool isChanged() override;
+    void reload() override;
+    void update() override;
+    bool save(bool showErrors) override;
+    bool waitForResolve(EventListener* listener) override;
+    void cancelResolve() override;
+    void addTab(string const& title, IBase* page) override;
+    void addFieldTab(string const& title, unsigned int order) override;
+    void useFieldTab(string const& title) override;
+    void selectTab(int index) override;
+    void addGridCell() override;
+    FieldSection* addSection(string const& title, bool* expanded) override;
+
+protected:
+    Reference<IObjectPane> m_pane;
+};
+
+class ObjectWindow : public ObjectPaneWindow {
+public:
+    // The window answers 1006 and 1007 with itself.
+    enum { ID = 1006 };
+
+    explicit ObjectWindow(IObjectPane* pane) : ObjectPaneWindow(pane) {}
+
+    // A view whose widget goes into the frame's title area; the title is
+    // the frame's text, and the object's renames no longer change it.
+    virtual void setTitleView(char const* name, IView* view, string const& title) = 0;
+    // A status bar field showing a text field of the object.
+    virtual void addStatusText(void* field) = 0;
+    // A status bar field showing the field through the convertor; width 0
+    // keeps the bar's default share.
+    virtual void addStatusField(void* field, IConvertor* convertor, bool blankIfNone,
+                                int width) = 0;
+    // A window beside the status bar.
+    virtual void addBottom(IWindow* window) = 0;
+    // Presses a button of the column (the tests' and keyboard's way in).
+    virtual void press(unsigned int buttonId) = 0;
+};
+
+// layout as for createObjectPane. readOnly: a view-only window. embedded: a
+// plain pane without title for the caller to place; else an MDI frame
+// titled with the object's name. The window holds itself until its frame
+// is destroyed.
+ObjectWindow* createObjectWindow(IObject* object, int layout, bool readOnly, bool embedded);
