@@ -18,6 +18,7 @@ add_custom_command(
             "${CMAKE_SOURCE_DIR}/tools/bitmaps/tablepane_bitmaps.py"
             "${CMAKE_SOURCE_DIR}/tools/bitmaps/view_bitmaps.py"
             "${CMAKE_SOURCE_DIR}/tools/bitmaps/launcher_bitmaps.py"
+            "${CMAKE_SOURCE_DIR}/tools/bitmaps/section_bitmaps.py"
     COMMENT "Drawing the bitmap resources")
 add_custom_command(
     OUTPUT "${TOLVEX_RESOURCE_OBJECT}"

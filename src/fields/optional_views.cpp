@@ -24,7 +24,7 @@
 namespace {
 
 // 325 is the table's menu button: the provide button has an id of its own.
-int const ProvideIcon = 447;
+int const ProvideIcon = 460;
 int const ProvideIconDisabled = 327;
 int const DefaultIcon = 326;
 int const DefaultIconDisabled = 328;

@@ -14,13 +14,14 @@ buttons come from pane_bitmaps.py, the table's pictures, its focus pattern
 and its row-move cursor from table_bitmaps.py, the table pane's toolbar
 icons from tablepane_bitmaps.py, the field views' buttons and
 marks from view_bitmaps.py, the launcher's arrow and banner from
-launcher_bitmaps.py."""
+launcher_bitmaps.py, the form sections' arrows from section_bitmaps.py."""
 import os
 import struct
 import sys
 
 import launcher_bitmaps
 import pane_bitmaps
+import section_bitmaps
 import table_bitmaps
 import tablepane_bitmaps
 import view_bitmaps
@@ -67,7 +68,8 @@ def down_arrow(size):
 BITMAPS = {
     "dropdown_arrow": down_arrow,
 }
-for _module in (widget_bitmaps, pane_bitmaps, table_bitmaps, tablepane_bitmaps, view_bitmaps, launcher_bitmaps):
+for _module in (widget_bitmaps, pane_bitmaps, table_bitmaps, tablepane_bitmaps, view_bitmaps,
+                launcher_bitmaps, section_bitmaps):
     BITMAPS.update({name: draw for name, (_, draw) in _module.BITMAPS.items()})
 
 

@@ -1,6 +1,6 @@
 """The field views' bitmap pictures, drawn from their geometry at each size:
 the optional view's "Set to default" and "Provide new value" buttons (326
-to 328, and 447 for the provide button's own image: 325 is the table's), the "Not" toggle's mark (440, 441) and the value list's item
+to 328, and 460 for the provide button's own image: 325 is the table's, 447 the form section's), the "Not" toggle's mark (440, 441) and the value list's item
 buttons (444 to 446, 449): a minus over a plus, one band per button, with
 either half greyed while that button is disabled.
 
@@ -95,7 +95,7 @@ def item_buttons(remove_colour, add_colour):
 
 
 BITMAPS = {
-    "view_provide": (447, single(plus, BLACK)),
+    "view_provide": (460, single(plus, BLACK)),
     "view_default": (326, single(cross, BLACK)),
     "view_provide_grey": (327, single(plus, SHADOW)),
     "view_default_grey": (328, single(cross, SHADOW)),
