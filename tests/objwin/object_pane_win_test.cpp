@@ -1,0 +1,169 @@
+// The object pane under Wine with fake views: the three layouts and their
+// cast answers, one view group per object with look-ups by object and
+// name, a save that stores nothing while any group is invalid, the wait for
+// background repairs, tab calls on a pane without tabs, and a form that is
+// empty once its window is gone.
+#include <windows.h>
+
+#include "data/object.h"
+#include "fake_view.h"
+#include "gen/predicate.h"
+#include "objwin/condition_group.h"
+#include "objwin/object_pane.h"
+#include "uik/panes.h"
+#include "uik/tabs.h"
+#include "widgets/field_pane.h"
+#include "widgets/widget_gui.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Thing : public IObject {
+public:
+    IPacker* getPacker() override { return nullptr; }
+};
+
+class Counter : public EventListener {
+public:
+    void onEvent(IBase*) override { ++count; }
+    int count = 0;
+};
+
+// Shows the pane's window in a host and destroys it at the end, which ends
+// the form.
+class Shown {
+public:
+    explicit Shown(IObjectPane* pane) : host(new wgui::Host(Rect(20, 20, 320, 260))) {
+        host->fillWithChild = true;
+        host->add(static_cast<IWindow*>(pane->cast(IWindow::ID)));
+        wgui::open(host);
+    }
+    ~Shown() { close(); }
+    void close() {
+        if (!host)
+            return;
+        host->destroy();
+        wgui::pump();
+        host = nullptr;
+    }
+    Reference<wgui::Host> host;
+};
+
+TEST(ObjectPane, LayoutsAndCastAnswers) {
+    Reference<Thing> thing(new Thing);
+    struct Case {
+        int layout;
+        unsigned int topId;
+    } const cases[] = {{0, IWindow::ID}, {1, ITabbedPane::ID}, {3, IGridPane::ID}};
+    for (Case const& c : cases) {
+        Reference<IObjectPane> pane(createObjectPane(thing, c.layout, false));
+        Shown shown(pane);
+        IWindow* top = static_cast<IWindow*>(pane->cast(IWindow::ID));
+        ASSERT_NE(nullptr, top) << c.layout;
+        EXPECT_NE(nullptr, top->cast(c.topId)) << c.layout;
+        EXPECT_EQ(static_cast<void*>(pane.get()), pane->cast(IObjectPane::ID));
+        EXPECT_NE(nullptr, pane->cast(108)) << "the pane's persistence";
+        EXPECT_EQ(nullptr, pane->cast(3)) << "no toolbar was set";
+    }
+}
+
+TEST(ObjectPane, GroupsPerObjectAndLookUps) {
+    Reference<Thing> main(new Thing), nested(new Thing);
+    Reference<IObjectPane> pane(createObjectPane(main, 0, false));
+    Shown shown(pane);
+    Reference<FakeView> a(new FakeView), b(new FakeView), c(new FakeView);
+    pane->addView("name", a, string());
+    EXPECT_EQ(main.get(), pane->setObject(nested));
+    pane->addView("name", b, string());
+    pane->setObject(main);
+    pane->addView("other", c, string()); // the main object's group again
+    pane->addView(nullptr, new FakeView, string());
+
+    EXPECT_EQ(a.get(), pane->findView(nullptr, "name")) << "the main object's group first";
+    EXPECT_EQ(b.get(), pane->findView(nested, "name"));
+    EXPECT_EQ(c.get(), pane->findView(main, "other"));
+    EXPECT_EQ(nullptr, pane->findView(nested, "other"));
+    EXPECT_EQ(b.get(), pane->lookupView("name", nested.get()));
+
+    EXPECT_FALSE(pane->isChanged());
+    b->changed = true;
+    EXPECT_TRUE(pane->isChanged());
+    pane->reload();
+    EXPECT_EQ(1, a->reloads);
+    EXPECT_EQ(1, b->reloads);
+    EXPECT_EQ(1, c->reloads);
+}
+
+TEST(ObjectPane, SaveStoresNothingWhileAnyGroupIsInvalid) {
+    Reference<Thing> main(new Thing), nested(new Thing);
+    Reference<IObjectPane> pane(createObjectPane(main, 0, false));
+    Shown shown(pane);
+    Reference<FakeView> first(new FakeView), second(new FakeView);
+    pane->addView("a", first, string());
+    pane->setObject(nested);
+    pane->addView("b", second, string());
+    second->valid = false;
+    EXPECT_FALSE(pane->save(false));
+    EXPECT_EQ(0, first->saves) << "not even the valid first group";
+
+    second->repairs = true;
+    Reference<Counter> resumed(new Counter);
+    EXPECT_FALSE(pane->save(false));
+    EXPECT_TRUE(pane->waitForResolve(resumed));
+
+    second->valid = true;
+    EXPECT_TRUE(pane->save(false));
+    EXPECT_EQ(1, first->saves);
+    EXPECT_EQ(1, second->saves);
+}
+
+TEST(ObjectPane, ConditionFollowsItsSourceInTheForm) {
+    Reference<Thing> thing(new Thing);
+    Reference<IObjectPane> pane(createObjectPane(thing, 0, false));
+    Shown shown(pane);
+    Reference<FakeView> source(new FakeView(0)), target(new FakeView);
+    pane->addView("source", source, string());
+    ConditionGroup* condition = pane->createCondition(true);
+    struct IsOne : Predicate {
+        bool test(void const* v) override { return *static_cast<unsigned int const*>(v) == 1; }
+    } isOne;
+    condition->addTerm(source, &isOne);
+    pane->addView(target, condition, string());
+    EXPECT_EQ(0, target->shown);
+    source->set(1);
+    EXPECT_EQ(1, target->shown);
+    shown.close();
+    source->set(0); // the form is gone: its conditions no longer act
+    EXPECT_EQ(1, target->shown);
+}
+
+TEST(ObjectPane, TabCallsWithoutTabsAndAClosedFormChangeNothing) {
+    Reference<Thing> thing(new Thing);
+    Reference<IObjectPane> pane(createObjectPane(thing, 0, false));
+    Shown shown(pane);
+    pane->addFieldTab("General", 0); // logged and ignored
+    pane->useFieldTab("General");
+    pane->selectTab(0);
+    Reference<FakeView> view(new FakeView);
+    pane->addView("x", view, string());
+    EXPECT_EQ(view.get(), pane->findView(nullptr, "x")) << "still the one column";
+
+    Reference<IObjectPane> tabs(createObjectPane(thing, 1, false));
+    Shown shownTabs(tabs);
+    tabs->addView("early", new FakeView, string()); // no field tab yet: ignored
+    EXPECT_EQ(nullptr, tabs->findView(nullptr, "early"));
+    tabs->addFieldTab("Second", 2);
+    tabs->addFieldTab("First", 1);
+    tabs->useFieldTab("Second");
+    tabs->addView("late", new FakeView, string());
+    EXPECT_NE(nullptr, tabs->findView(nullptr, "late"));
+
+    view->changed = true;
+    shown.close();
+    EXPECT_FALSE(pane->isChanged()) << "no groups once the window is gone";
+    EXPECT_TRUE(pane->save(true));
+    EXPECT_EQ(nullptr, pane->findView(nullptr, "x"));
+}
+
+} // namespace
