@@ -367,6 +367,9 @@ kx::message TableService::addObject(kx::message const& request) {
         m_where[id] = m_order.insert(m_order.end(), id);
         place(id, request.getU32(kx::STD_NEXTID, NO_ID));
     }
+    if (m_session)
+        m_session->log("table add " + toString(id) + ": name=" + m_rows[id].name.c_str() +
+                       " value=" + toString(m_rows[id].value));
     queueNotice(recordOf(id));
     kx::message reply;
     reply.setU32(kx::STD_ID, id);
@@ -380,6 +383,8 @@ kx::message TableService::removeObject(kx::message const& request) {
     if (m_config.refuseWrites)
         return errorReply(kx::ERROR_NOTALLOWED, "write refused");
     removeObject(id);
+    if (m_session)
+        m_session->log("table remove " + toString(id));
     return kx::message();
 }
 

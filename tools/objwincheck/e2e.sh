@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# One end-to-end case of the object window: starts the simulated device on
+# a free loopback port, runs objwincheck against it under Wine, checks what
+# both said, and writes the outcome as a one-test XML result.
+#   e2e.sh CASE DEVSIM OBJWINCHECK RESULTS_DIR [EMULATOR...]
+set -uo pipefail
+suite=e2e_objwin program=objwincheck
+source "$(dirname "$0")/../devsim/e2e_common.sh"
+
+run_objwincheck() { run_program --case "$1" --port "$port" 127.0.0.1 admin pw; }
+
+start_device --user admin --password pw --table-objects 3
+run_objwincheck "$case_name"
+expect_status 0
+expect_said "window shows obj1 "
+case "$case_name" in
+apply_ok)
+    expect_said "apply kept the window open: yes, name view shows renamed"
+    expect_said "ok closed the window"
+    expect_device "table set 1: name=renamed value="
+    expect_device "table set 1: name=renamed value=7"
+    ;;
+invalid)
+    expect_said "error boxes 1: Wrong Value"
+    expect_said "window open after the refused OK: yes"
+    expect_said "ok closed the window"
+    [ "$(device_count "table set 1:")" -eq 1 ] || fail "expected exactly one write"
+    expect_device "table set 1: name=obj1 value=12"
+    ;;
+copy)
+    expect_said "copy window shows obj1"
+    expect_said "the copy's OK closed its window"
+    expect_device "table add 4: name=copied"
+    [ "$(device_count "table set ")" -eq 0 ] || fail "the original was written"
+    ;;
+remove)
+    expect_said "remove closed the window"
+    expect_said "the table no longer holds obj1"
+    expect_device "table remove 1"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+finish

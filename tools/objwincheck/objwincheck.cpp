@@ -1,0 +1,408 @@
+// objwincheck: a program that logs in to a device, opens its table in an
+// object map and edits the first object in an object window inside an MDI
+// workspace, pressing the window's buttons as a user would after typing
+// into its fields (posted keystrokes), for the end-to-end tests of the
+// object window. What it saw goes to the log; the device logs what it got.
+//
+//   objwincheck --case apply_ok|invalid|copy|remove [--port N] HOST USER PASSWORD
+//
+// apply_ok: types a new name, Apply (the window stays and shows the stored
+//   name), then a new value and OK (the window closes once the device has
+//   confirmed).
+// invalid: types a value out of range and presses OK: the error box is
+//   shown, nothing is sent, the window stays; after the value is fixed, OK
+//   commits and closes.
+// copy: Copy opens the copy's window; its OK adds the copy to the device.
+// remove: Remove removes the object on the device and closes the window.
+//
+// Exit code 0 when the case ran to its end, 1 otherwise.
+#include <winsock2.h>
+#include <windows.h>
+
+#include "app/startup.h"
+#include "base/keys.h"
+#include "base/stream.h"
+#include "data/change_events.h"
+#include "data/field_kinds.h"
+#include "data/login_info.h"
+#include "data/object_map.h"
+#include "data/packer.h"
+#include "fields/number_convertors.h"
+#include "fields/text_convertors.h"
+#include "fields/text_view.h"
+#include "link/connection.h"
+#include "link/handler.h"
+#include "objwin/object_commands.h"
+#include "objwin/object_window.h"
+#include "uik/app.h"
+#include "uik/mdi.h"
+#include "uik/timer.h"
+#include "widgets/error_text.h"
+#include "widgets/text_edit.h"
+#include "widgets/window_manager.h"
+
+#include "common/login_options.h"
+
+#include <functional>
+#include <string>
+#include <string.h>
+#include <vector>
+
+namespace {
+
+unsigned int const WATCHDOG_MS = 60000;
+unsigned int const STEP_MS = 100;
+unsigned int const TABLE_PATH[] = {24, 1, 0xFFFFFFFFu};
+
+char const* g_case = "";
+LoginOptions g_login;
+bool g_finished = false;
+
+Reference<ObjectMap> g_map;
+Reference<IMDIWorkspace> g_workspace;
+Reference<IWindow> g_host;
+// The windows opened, the edited object's first.
+std::vector<Reference<ObjectWindow>> g_windows;
+std::vector<std::string> g_errors;
+
+class Record;
+ObjectWindow* makeWindow(IObject* object);
+
+// A table row whose window is the object window the test builds.
+class Record : public IObject {
+public:
+    IPacker* getPacker() override;
+    string getName() override { return name; }
+    string toString() override { return name; }
+    string getType() override { return "row"; }
+    IWindow* createWindow() override {
+        return static_cast<IWindow*>(makeWindow(this)->cast(IWindow::ID));
+    }
+    string name;
+    unsigned int value = 0;
+};
+
+IPacker* Record::getPacker() {
+    static Reference<IPacker> packer;
+    if (!packer) {
+        Record probe;
+        char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
+        member name, value;
+        init(name, (unsigned int)(reinterpret_cast<char*>(&probe.name) - base), mbr_type_string());
+        init(value, (unsigned int)(reinterpret_cast<char*>(&probe.value) - base),
+             mbr_type_generic(4));
+        packer = createPacker();
+        packer->add(10, createStringElement(name, kx::string_id(0x10)));
+        packer->add(11, createU32Element(value, kx::u32_id(0x11)));
+        destroy(name);
+        destroy(value);
+    }
+    return packer;
+}
+
+void* makeRecord(kx::message const&) {
+    return static_cast<IObject*>(new Record);
+}
+
+Record* record(IObject* object) {
+    return static_cast<Record*>(object);
+}
+
+class Host : public IWindow {
+public:
+    void realize(IWindow*) override {
+        createWindowClass("objwincheck_host", CS_HREDRAW | CS_VREDRAW,
+                          reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr, 0, 0);
+        getData()->bounds = Rect(20, 20, 660, 460);
+        createWindow(nullptr, "objwincheck_host", WS_POPUP | WS_CLIPCHILDREN, 0, nullptr);
+    }
+    bool isTopWindow() override { return true; }
+    void layout() override {
+        if (IWindow* child = getChild(nullptr))
+            child->setBounds(nullptr, getClientAreaBounds(), 0);
+    }
+};
+
+class WorkspaceHost : public IWindowHost {
+public:
+    Rect getWorkArea() override {
+        Rect c = g_workspace->getClientAreaBounds();
+        return Rect(0, 0, c.width(), c.height());
+    }
+    IWindow* getWorkspace() override { return g_workspace; }
+    void activate(IWindow* window) override { g_workspace->activatePane(window); }
+    void lookupsDone() override {}
+};
+
+void finish(int code, string const& line) {
+    if (g_finished)
+        return;
+    g_finished = true;
+    logStream << line << endl;
+    closeAllWindows();
+    stopWindowManager();
+    g_windows.clear();
+    if (g_host)
+        g_host->destroy();
+    g_host = nullptr;
+    g_map = nullptr;
+    PostQuitMessage(code);
+}
+
+// The object window of a record: its name and value.
+ObjectWindow* makeWindow(IObject* object) {
+    ObjectWindow* window = createObjectWindow(object, 0, false, false);
+    window->addView("name",
+                    stringView("Name", &record(object)->name, textConvertor(1, 64, false), 16),
+                    string());
+    window->addView(
+        "value", textView("Value", &record(object)->value, integerConvertor(0, 1000, -1, 0), 6, 1),
+        string());
+    window->reload();
+    g_windows.push_back(Reference<ObjectWindow>(window));
+    return window;
+}
+
+IWindow* frameOf(ObjectWindow* window) {
+    return static_cast<IWindow*>(window->cast(IWindow::ID));
+}
+
+bool isOpen(ObjectWindow* window) {
+    return frameOf(window)->isRealized();
+}
+
+void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
+    if (window->cast(ITextEdit::ID))
+        out.push_back(window);
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        collectEdits(child, out);
+}
+
+// The window's edit of row 0 (name) or 1 (value).
+IWindow* edit(ObjectWindow* window, unsigned int row) {
+    std::vector<IWindow*> edits;
+    collectEdits(frameOf(window), edits);
+    return row < edits.size() ? edits[row] : nullptr;
+}
+
+// Whether the window is open and its edit shows the text (typed
+// keystrokes arrive one by one).
+bool shows(ObjectWindow* window, unsigned int row, char const* text) {
+    IWindow* target = isOpen(window) ? edit(window, row) : nullptr;
+    return target && target->getText() == text;
+}
+
+// Replaces the edit's text by typing, as a user would.
+void retype(ObjectWindow* window, unsigned int row, char const* text) {
+    IWindow* target = isOpen(window) ? edit(window, row) : nullptr;
+    if (!target) {
+        finish(1, "failed: the window is gone");
+        return;
+    }
+    target->requestFocus();
+    static_cast<ITextEdit*>(target->cast(ITextEdit::ID))->setSelection(0, (unsigned)-1);
+    for (char const* c = text; *c; ++c)
+        PostMessageA(target->getHandle(), WM_CHAR, static_cast<unsigned char>(*c), 1);
+}
+
+// The case as steps: each runs when the previous one's condition holds,
+// checked every STEP_MS.
+struct Step {
+    std::function<bool()> ready;
+    std::function<void()> run;
+};
+std::vector<Step> g_steps;
+unsigned int g_next = 0;
+
+void tick(IBase*) {
+    if (g_finished)
+        return;
+    if (g_next < g_steps.size() && g_steps[g_next].ready()) {
+        Step& step = g_steps[g_next++];
+        step.run();
+    }
+    if (g_next == g_steps.size())
+        finish(0, "case done");
+}
+
+bool always() {
+    return true;
+}
+
+// True on the fifth call: a pause of five steps.
+bool settled() {
+    static unsigned int calls = 0;
+    return ++calls % 5 == 0;
+}
+
+ObjectWindow* first() {
+    return g_windows[0].get();
+}
+
+IObject* firstObject() {
+    vector<unsigned int> ids;
+    g_map->getIDs(ids);
+    return ids.empty() ? nullptr : g_map->find(ids[0]);
+}
+
+void addSteps() {
+    std::string c = g_case;
+    if (c == "apply_ok") {
+        g_steps = {
+            {always, [] { retype(first(), 0, "renamed"); }},
+            {[] { return shows(first(), 0, "renamed"); },
+             [] {
+                 logStream << "name typed" << endl;
+                 first()->press(BUTTON_APPLY);
+             }},
+            {[] {
+                 return !first()->isChanged() && firstObject() &&
+                        record(firstObject())->name == "renamed";
+             },
+             [] {}},
+            // The device's notice and its reply to the write may come in
+            // either order; the reply reloads the form.
+            {settled,
+             [] {
+                 logStream << "apply kept the window open: " << (isOpen(first()) ? "yes" : "no")
+                           << ", name view shows " << edit(first(), 0)->getText() << endl;
+                 retype(first(), 1, "7");
+             }},
+            {[] { return shows(first(), 1, "7"); }, [] { first()->press(BUTTON_OK); }},
+            {[] { return !isOpen(first()); }, [] { logStream << "ok closed the window" << endl; }},
+        };
+    } else if (c == "invalid") {
+        g_steps = {
+            {always, [] { retype(first(), 1, "5000"); }},
+            {[] { return shows(first(), 1, "5000"); },
+             [] {
+                 first()->press(BUTTON_OK);
+                 logStream << "error boxes " << g_errors.size() << ": "
+                           << (g_errors.empty() ? "" : g_errors[0].c_str()) << endl;
+                 logStream << "window open after the refused OK: "
+                           << (isOpen(first()) ? "yes" : "no") << endl;
+                 retype(first(), 1, "12");
+             }},
+            {[] { return shows(first(), 1, "12"); }, [] { first()->press(BUTTON_OK); }},
+            {[] { return !isOpen(first()); }, [] { logStream << "ok closed the window" << endl; }},
+        };
+    } else if (c == "copy") {
+        g_steps = {
+            {always, [] { first()->press(BUTTON_COPY); }},
+            {[] { return g_windows.size() == 2; },
+             [] {
+                 logStream << "copy window shows " << edit(g_windows[1], 0)->getText() << endl;
+                 retype(g_windows[1], 0, "copied");
+             }},
+            {[] { return shows(g_windows[1], 0, "copied"); },
+             [] { g_windows[1]->press(BUTTON_OK); }},
+            {[] { return !isOpen(g_windows[1]); },
+             [] { logStream << "the copy's OK closed its window" << endl; }},
+        };
+    } else if (c == "remove") {
+        g_steps = {
+            {always, [] { first()->press(BUTTON_REMOVE); }},
+            {[] { return !isOpen(first()); },
+             [] { logStream << "remove closed the window" << endl; }},
+            {[] { return firstObject() == nullptr || record(firstObject())->name != "obj1"; },
+             [] { logStream << "the table no longer holds obj1" << endl; }},
+        };
+    }
+}
+
+void openFirst() {
+    IObject* object = firstObject();
+    if (!object) {
+        finish(1, "failed: the table is empty");
+        return;
+    }
+    g_host = new Host;
+    g_workspace = createMDIWorkspace();
+    g_host->add(g_workspace);
+    g_host->create(nullptr);
+    ShowWindow(g_host->getHandle(), SW_SHOWNORMAL);
+    SetForegroundWindow(g_host->getHandle());
+    g_host->layout();
+    initWindowManager(new WorkspaceHost, nullptr);
+    openWindow(static_cast<IBase*>(makeWindow(object)), "row");
+    logStream << "window shows " << edit(first(), 0)->getText() << " "
+              << edit(first(), 1)->getText() << endl;
+    addSteps();
+    addTimer(STEP_MS, new Call(tick), nullptr, true);
+}
+
+void onLoadReply(IBase* event) {
+    if (g_finished || g_host)
+        return;
+    kx::message reply = asMessageEvent(event)->getMessage();
+    if (isError(reply, nullptr, nullptr)) {
+        finish(1, "failed: the table did not load");
+        return;
+    }
+    if (reply.hasU32(kx::STD_GETALLID) || reply.hasValue(kx::STD_GETALLCTX))
+        return;
+    addTimer(0, new Call([](IBase*) { openFirst(); }), nullptr, false);
+}
+
+void presentError(string const& title, string const&) {
+    g_errors.push_back(title.c_str());
+}
+
+void onLogin(IBase* event) {
+    if (!asLoginEvent(event)->ok()) {
+        finish(1, "failed: login refused");
+        return;
+    }
+    logStream << "login ok" << endl;
+    setErrorBoxPresenter(presentError);
+    g_map = createObjectMap(makeRecord, TABLE_PATH, true, 0);
+    g_map->setReplyObserver(new Call(onLoadReply));
+    g_map->addListener(new Call([](IBase*) {}));
+    g_map->open(false);
+}
+
+void onConnectionState(IBase* event) {
+    ConnectionEvent* state = asConnectionEvent(event);
+    if (state->getState() == CONNECTION_UP) {
+        addTimer(0, new Call([](IBase*) {
+                     getLogin()->login(g_login.user, g_login.password, new Call(onLogin));
+                 }),
+                 nullptr, false);
+        return;
+    }
+    logStream << "connection closed: " << state->getText() << endl;
+    addTimer(0, new Call([](IBase*) { finish(1, "failed: the case did not end"); }), nullptr,
+             false);
+}
+
+bool parse(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (!strcmp(argv[i], "--case") && i + 1 < argc)
+            g_case = argv[++i];
+        else if (!g_login.take(argc, argv, i))
+            return false;
+    }
+    for (char const* known : {"apply_ok", "invalid", "copy", "remove"})
+        if (!strcmp(known, g_case))
+            return g_login.complete();
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!parse(argc, argv)) {
+        logStream << "usage: objwincheck --case apply_ok|invalid|copy|remove [--port N] HOST USER "
+                     "PASSWORD"
+                  << endl;
+        return 1;
+    }
+    startProgramServices();
+    addTimer(WATCHDOG_MS, new Call([](IBase*) { finish(1, "failed: no outcome in time"); }),
+             nullptr, false);
+    Connection* connection = createConnection(false);
+    connection->addListener(new Call(onConnectionState));
+    connection->connect(g_login.host, g_login.port);
+    for (;;)
+        processNextMessage();
+}
