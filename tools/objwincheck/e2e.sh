@@ -33,6 +33,13 @@ copy)
     expect_device "table add 4: name=copied"
     [ "$(device_count "table set ")" -eq 0 ] || fail "the original was written"
     ;;
+enable)
+    expect_said "enabled before: yes"
+    expect_said "the toggle flipped the object"
+    expect_said "the second toggle flipped it back"
+    expect_device "table set 1: name=obj1 value=1 disabled=yes"
+    expect_device "table set 1: name=obj1 value=1 disabled=no"
+    ;;
 remove)
     expect_said "remove closed the window"
     expect_said "the table no longer holds obj1"

@@ -4,7 +4,7 @@
 // into its fields (posted keystrokes), for the end-to-end tests of the
 // object window. What it saw goes to the log; the device logs what it got.
 //
-//   objwincheck --case apply_ok|invalid|copy|remove [--port N] HOST USER PASSWORD
+//   objwincheck --case apply_ok|invalid|copy|enable|remove [--port N] HOST USER PASSWORD
 //
 // apply_ok: types a new name, Apply (the window stays and shows the stored
 //   name), then a new value and OK (the window closes once the device has
@@ -13,6 +13,8 @@
 //   shown, nothing is sent, the window stays; after the value is fixed, OK
 //   commits and closes.
 // copy: Copy opens the copy's window; its OK adds the copy to the device.
+// enable: the enable toggle writes the device's disabled flag, and again
+//   back.
 // remove: Remove removes the object on the device and closes the window.
 //
 // Exit code 0 when the case ran to its end, 1 otherwise.
@@ -80,6 +82,7 @@ public:
     }
     string name;
     unsigned int value = 0;
+    bool enabled = true;
 };
 
 IPacker* Record::getPacker() {
@@ -87,15 +90,20 @@ IPacker* Record::getPacker() {
     if (!packer) {
         Record probe;
         char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
-        member name, value;
+        member name, value, enabled;
         init(name, (unsigned int)(reinterpret_cast<char*>(&probe.name) - base), mbr_type_string());
         init(value, (unsigned int)(reinterpret_cast<char*>(&probe.value) - base),
              mbr_type_generic(4));
+        init(enabled, (unsigned int)(reinterpret_cast<char*>(&probe.enabled) - base),
+             mbr_type_generic(sizeof(bool)));
         packer = createPacker();
         packer->add(10, createStringElement(name, kx::string_id(0x10)));
         packer->add(11, createU32Element(value, kx::u32_id(0x11)));
+        // The device keeps the opposite flag.
+        packer->add(ROLE_ENABLED, createBoolInvElement(enabled, kx::bool_id(kx::STD_DISABLED)));
         destroy(name);
         destroy(value);
+        destroy(enabled);
     }
     return packer;
 }
@@ -149,6 +157,25 @@ void finish(int code, string const& line) {
     PostQuitMessage(code);
 }
 
+// Counts the form's reloads (the initial one, and each after a confirmed
+// Apply or toggle) apart from the updates that follow the device's notices.
+unsigned int g_reloads = 0;
+
+class ReloadProbe : public IView {
+public:
+    IWindow* createLabel() override { return nullptr; }
+    IWindow* createWidget(IWindow*) override { return nullptr; }
+    void reload() override { ++g_reloads; }
+    void update() override {}
+    void save() override {}
+    bool isChanged() override { return false; }
+    void enable() override {}
+    void disable() override {}
+    bool isActive() override { return true; }
+    bool isValid() override { return true; }
+    void explainError(string&, string&) override {}
+};
+
 // The object window of a record: its name and value.
 ObjectWindow* makeWindow(IObject* object) {
     ObjectWindow* window = createObjectWindow(object, 0, false, false);
@@ -158,6 +185,8 @@ ObjectWindow* makeWindow(IObject* object) {
     window->addView(
         "value", textView("Value", &record(object)->value, integerConvertor(0, 1000, -1, 0), 6, 1),
         string());
+    if (g_windows.empty())
+        window->registerView(nullptr, new ReloadProbe);
     window->reload();
     g_windows.push_back(Reference<ObjectWindow>(window));
     return window;
@@ -190,6 +219,19 @@ IWindow* edit(ObjectWindow* window, unsigned int row) {
 bool shows(ObjectWindow* window, unsigned int row, char const* text) {
     IWindow* target = isOpen(window) ? edit(window, row) : nullptr;
     return target && target->getText() == text;
+}
+
+void retype(ObjectWindow* window, unsigned int row, char const* text);
+
+// shows(), typing the text again every second until it does: a reload
+// from a late reply may have replaced what was typed.
+bool typedIn(ObjectWindow* window, unsigned int row, char const* text) {
+    static unsigned int calls = 0;
+    if (shows(window, row, text))
+        return true;
+    if (++calls % 10 == 0)
+        retype(window, row, text);
+    return false;
 }
 
 // Replaces the edit's text by typing, as a user would.
@@ -229,12 +271,6 @@ bool always() {
     return true;
 }
 
-// True on the fifth call: a pause of five steps.
-bool settled() {
-    static unsigned int calls = 0;
-    return ++calls % 5 == 0;
-}
-
 ObjectWindow* first() {
     return g_windows[0].get();
 }
@@ -255,20 +291,14 @@ void addSteps() {
                  logStream << "name typed" << endl;
                  first()->press(BUTTON_APPLY);
              }},
-            {[] {
-                 return !first()->isChanged() && firstObject() &&
-                        record(firstObject())->name == "renamed";
-             },
-             [] {}},
-            // The device's notice and its reply to the write may come in
-            // either order; the reply reloads the form.
-            {settled,
+            // The device's reply to the write reloads the form.
+            {[] { return g_reloads == 2 && record(firstObject())->name == "renamed"; },
              [] {
                  logStream << "apply kept the window open: " << (isOpen(first()) ? "yes" : "no")
                            << ", name view shows " << edit(first(), 0)->getText() << endl;
                  retype(first(), 1, "7");
              }},
-            {[] { return shows(first(), 1, "7"); }, [] { first()->press(BUTTON_OK); }},
+            {[] { return typedIn(first(), 1, "7"); }, [] { first()->press(BUTTON_OK); }},
             {[] { return !isOpen(first()); }, [] { logStream << "ok closed the window" << endl; }},
         };
     } else if (c == "invalid") {
@@ -298,6 +328,23 @@ void addSteps() {
              [] { g_windows[1]->press(BUTTON_OK); }},
             {[] { return !isOpen(g_windows[1]); },
              [] { logStream << "the copy's OK closed its window" << endl; }},
+        };
+    } else if (c == "enable") {
+        static bool before = false;
+        g_steps = {
+            {always,
+             [] {
+                 before = record(firstObject())->enabled;
+                 logStream << "enabled before: " << (before ? "yes" : "no") << endl;
+                 first()->press(before ? BUTTON_DISABLE : BUTTON_ENABLE);
+             }},
+            {[] { return record(firstObject())->enabled != before; },
+             [] {
+                 logStream << "the toggle flipped the object" << endl;
+                 first()->press(before ? BUTTON_ENABLE : BUTTON_DISABLE);
+             }},
+            {[] { return record(firstObject())->enabled == before; },
+             [] { logStream << "the second toggle flipped it back" << endl; }},
         };
     } else if (c == "remove") {
         g_steps = {
@@ -382,7 +429,7 @@ bool parse(int argc, char** argv) {
         else if (!g_login.take(argc, argv, i))
             return false;
     }
-    for (char const* known : {"apply_ok", "invalid", "copy", "remove"})
+    for (char const* known : {"apply_ok", "invalid", "copy", "enable", "remove"})
         if (!strcmp(known, g_case))
             return g_login.complete();
     return false;
@@ -392,7 +439,8 @@ bool parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (!parse(argc, argv)) {
-        logStream << "usage: objwincheck --case apply_ok|invalid|copy|remove [--port N] HOST USER "
+        logStream << "usage: objwincheck --case apply_ok|invalid|copy|enable|remove [--port N] "
+                     "HOST USER "
                      "PASSWORD"
                   << endl;
         return 1;

@@ -34,7 +34,7 @@ TableService::TableService(TableConfig const& config)
     if (m_config.notifyBatch == 0)
         m_config.notifyBatch = 1;
     for (unsigned int id = 1; id <= m_config.objects; ++id) {
-        m_rows[id] = Row{defaultName(id), id};
+        m_rows[id] = Row{defaultName(id), id, kx::message()};
         if (m_config.ordered)
             m_where[id] = m_order.insert(m_order.end(), id);
     }
@@ -148,9 +148,19 @@ unsigned int TableService::nextOf(unsigned int id) const {
     return next == m_order.end() ? NO_ID : *next;
 }
 
+// The object's fields other than the routing keys and its id and order.
+void TableService::keepWritten(Row& row, kx::message const& request) {
+    row.written.merge(request);
+    row.written.removeMatching(kx::SYS_CMD.key(), 0x00FF0000u);
+    row.written.removeU32(kx::STD_ID);
+    row.written.removeU32(kx::STD_NEXTID);
+}
+
 kx::message TableService::recordOf(unsigned int id) const {
     kx::message record;
     auto it = m_rows.find(id);
+    if (it != m_rows.end())
+        record.merge(it->second.written);
     record.setU32(kx::STD_ID, id);
     if (it == m_rows.end())
         return record;
@@ -161,18 +171,15 @@ kx::message TableService::recordOf(unsigned int id) const {
     if (m_config.ordered)
         record.setU32(kx::STD_NEXTID, nextOf(id));
     ObjectRemarks remarks = remarksOf(m_config, id, it->second.name);
-    if (it->second.commentSet)
-        remarks.comment = it->second.comment;
-    if (it->second.disabled >= 0)
-        remarks.disabled = it->second.disabled != 0;
-    if (!remarks.comment.empty())
+    bool written = it->second.written.hasValue(kx::STD_DESCR);
+    if (!remarks.comment.empty() && !written)
         record.setString(kx::STD_DESCR, string(remarks.comment.c_str()));
     if (!remarks.errorLines.empty()) {
         vector<string>& lines = record.editStringArray(TABLE_ERROR_LINES_KEY);
         for (std::string const& line : remarks.errorLines)
             lines.push_back(string(line.c_str()));
     }
-    if (remarks.disabled)
+    if (remarks.disabled && !it->second.written.hasBool(TABLE_DISABLED_KEY))
         record.setBool(TABLE_DISABLED_KEY, true);
     return record;
 }
@@ -181,8 +188,8 @@ bool TableService::isDisabled(unsigned int id) const {
     auto it = m_rows.find(id);
     if (it == m_rows.end())
         return false;
-    if (it->second.disabled >= 0)
-        return it->second.disabled != 0;
+    if (it->second.written.hasBool(TABLE_DISABLED_KEY))
+        return it->second.written.getBool(TABLE_DISABLED_KEY, false);
     return remarksOf(m_config, id, it->second.name).disabled;
 }
 
@@ -190,10 +197,21 @@ std::string TableService::commentOf(unsigned int id) const {
     auto it = m_rows.find(id);
     if (it == m_rows.end())
         return std::string();
-    if (it->second.commentSet)
-        return it->second.comment;
+    if (it->second.written.hasValue(kx::STD_DESCR))
+        return it->second.written.getStringRef(kx::string_id(kx::STD_DESCR)).c_str();
     return remarksOf(m_config, id, it->second.name).comment;
 }
+
+namespace {
+
+// " disabled=yes" or " disabled=no" when the record carries the flag.
+std::string disabledText(kx::message const& record) {
+    if (!record.hasBool(TABLE_DISABLED_KEY))
+        return std::string();
+    return record.getBool(TABLE_DISABLED_KEY, false) ? " disabled=yes" : " disabled=no";
+}
+
+} // namespace
 
 ObjectRemarks remarksOf(TableConfig const& config, unsigned int id, std::string const& name) {
     ObjectRemarks remarks;
@@ -343,15 +361,10 @@ kx::message TableService::setObject(kx::message const& request) {
     if (request.hasValue(TABLE_NAME_KEY))
         it->second.name = request.getStringRef(TABLE_NAME_KEY).c_str();
     it->second.value = request.getU32(TABLE_VALUE_KEY, it->second.value);
-    if (request.hasBool(TABLE_DISABLED_KEY))
-        it->second.disabled = request.getBool(TABLE_DISABLED_KEY) ? 1 : 0;
-    if (request.hasValue(kx::STD_DESCR)) {
-        it->second.commentSet = true;
-        it->second.comment = request.getStringRef(kx::string_id(kx::STD_DESCR)).c_str();
-    }
+    keepWritten(it->second, request);
     if (m_session)
         m_session->log("table set " + toString(id) + ": name=" + it->second.name.c_str() +
-                       " value=" + toString(it->second.value));
+                       " value=" + toString(it->second.value) + disabledText(recordOf(id)).c_str());
     queueNotice(recordOf(id));
     return kx::message();
 }
@@ -362,7 +375,9 @@ kx::message TableService::addObject(kx::message const& request) {
     if (m_rows.size() >= MOST_OBJECTS)
         return errorReply(kx::ERROR_TOOMANY);
     unsigned int id = m_nextId++;
-    m_rows[id] = Row{request.getString(TABLE_NAME_KEY).c_str(), request.getU32(TABLE_VALUE_KEY, 0)};
+    m_rows[id] = Row{request.getString(TABLE_NAME_KEY).c_str(), request.getU32(TABLE_VALUE_KEY, 0),
+                     kx::message()};
+    keepWritten(m_rows[id], request);
     if (m_config.ordered) {
         m_where[id] = m_order.insert(m_order.end(), id);
         place(id, request.getU32(kx::STD_NEXTID, NO_ID));
@@ -441,7 +456,7 @@ unsigned int TableService::valueOf(unsigned int id) const {
 
 unsigned int TableService::addObject(std::string const& name, unsigned int value) {
     unsigned int id = m_nextId++;
-    m_rows[id] = Row{name, value};
+    m_rows[id] = Row{name, value, kx::message()};
     if (m_config.ordered)
         m_where[id] = m_order.insert(m_order.end(), id);
     queueNotice(recordOf(id));

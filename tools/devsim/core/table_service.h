@@ -141,14 +141,10 @@ public:
 
 private:
     struct Row {
-        Row() {}
-        Row(std::string const& name, unsigned int value) : name(name), value(value) {}
         std::string name;
         unsigned int value = 0;
-        // Set requests override the remarks: -1 keeps the remark's state.
-        int disabled = -1;
-        bool commentSet = false;
-        std::string comment;
+        // Every other field written to the object, kept as written.
+        kx::message written;
     };
     struct Subscriber {
         bool active = false;
@@ -158,6 +154,7 @@ private:
 
     bool atPath(kx::message const& request) const;
     kx::message recordOf(unsigned int id) const;
+    static void keepWritten(Row& row, kx::message const& request);
     kx::message setObject(kx::message const& request);
     kx::message addObject(kx::message const& request);
     kx::message removeObject(kx::message const& request);
