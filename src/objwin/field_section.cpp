@@ -4,6 +4,7 @@
 
 #include "base/vector.h"
 #include "fields/convertor.h"
+#include "fields/optional_views.h"
 #include "fields/view_group.h"
 #include "objwin/condition_group.h"
 #include "objwin/view_placement.h"
@@ -41,7 +42,7 @@ public:
         Reference<IView> hold(view);
         if (!view)
             return;
-        if (view->cast(PRESENCE_FLAG_ID))
+        if (view->cast(PRESENCE_INTERFACE_ID))
             m_presence.push_back(Reference<IView>(view));
         m_group->add(nullptr, view);
         m_views.push_back(Reference<IView>(view));
@@ -56,6 +57,16 @@ public:
         addView(view, caption);
         if (view && condition)
             condition->addView(view);
+    }
+
+    void addOptional(unsigned char* presence, IView* inner, string const& caption) override {
+        addView(optionalValueView(presence, string(), inner, string(), nullptr), caption);
+    }
+
+    void addOptional(unsigned char* presence, IView* inner, ConditionGroup* condition,
+                     string const& caption) override {
+        addView(optionalValueView(presence, string(), inner, string(), nullptr), condition,
+                caption);
     }
 
     void addOptionalField(IConvertor* convertor, void* field) override {
@@ -86,7 +97,7 @@ public:
         if (m_expanded)
             return;
         for (Reference<IView>& view : m_presence)
-            *static_cast<bool*>(view->cast(PRESENCE_FLAG_ID)) = false;
+            *static_cast<unsigned char*>(view->cast(PRESENCE_INTERFACE_ID)) = 0;
         for (OptionalField& optional : m_optionalFields)
             optional.convertor->setNone(optional.field);
     }
@@ -108,7 +119,7 @@ private:
         if (m_expandedFlag)
             return *m_expandedFlag;
         for (Reference<IView>& view : m_presence)
-            if (*static_cast<bool*>(view->cast(PRESENCE_FLAG_ID)))
+            if (*static_cast<unsigned char*>(view->cast(PRESENCE_INTERFACE_ID)) != 0)
                 return true;
         for (OptionalField& optional : m_optionalFields)
             if (optional.convertor->hasValue(optional.field))

@@ -17,11 +17,16 @@ class FieldSection : public IView {
 public:
     // Registers the view in the section's group, places it in the field
     // pane and hides it (and, under a header, disables it) until the section
-    // opens. A view answering 211 (a pointer to its presence flag) counts
-    // for the section's expected state.
+    // opens. A view answering PRESENCE_INTERFACE_ID (a pointer to its
+    // presence byte) counts for the section's expected state.
     virtual void addView(IView* view, string const& caption) = 0;
+    // An optional value (a presence byte in front of the value, edited by
+    // inner) added as addView adds a view.
+    virtual void addOptional(unsigned char* presence, IView* inner, string const& caption) = 0;
     // As addView, the view then following the condition too.
     virtual void addView(IView* view, ConditionGroup* condition, string const& caption) = 0;
+    virtual void addOptional(unsigned char* presence, IView* inner, ConditionGroup* condition,
+                             string const& caption) = 0;
     // A field whose value keeps the section open, and becomes none when a
     // collapsed section is saved.
     virtual void addOptionalField(IConvertor* convertor, void* field) = 0;
@@ -29,9 +34,6 @@ public:
     // Whether the section shows its fields.
     virtual bool isExpanded() = 0;
 };
-
-// The interface id of a view's presence flag (a bool*).
-unsigned int const PRESENCE_FLAG_ID = 211;
 
 // A section in the field pane for the group (neither held: both outlive the
 // section). expanded (may be null) is where the state is read and stored.

@@ -26,58 +26,62 @@ public:
     // when the form has none. No reference is added.
     virtual IView* lookupView(char const* slotName, void* record) = 0;
 
+    // The form operations below do nothing here, so a stand-in pane that
+    // only answers look-ups needs nothing more; the object pane and the
+    // windows built on it implement them all.
+
     // Insets of the current field pane.
-    virtual void setFieldInsets(Insets const& insets) = 0;
+    virtual void setFieldInsets(Insets const&) {}
     // Registers the view under the name (not copied; null: never found by
     // name) in the current object's group and places it as one row of the
     // current field pane.
-    virtual void addView(char const* name, IView* view, string const& caption) = 0;
+    virtual void addView(char const*, IView*, string const&) {}
     // As addView with a null name, the view then following the condition.
-    virtual void addView(IView* view, ConditionGroup* condition, string const& caption) = 0;
+    virtual void addView(IView*, ConditionGroup*, string const&) {}
     // Registers the view in the current group without placing it.
-    virtual void registerView(char const* name, IView* view) = 0;
+    virtual void registerView(char const*, IView*) {}
     // A full-width row of the current field pane.
-    virtual void addRow(IWindow* row) = 0;
+    virtual void addRow(IWindow*) {}
     // Restored and stored with the pane.
-    virtual void addPersistent(IPersistent* child) = 0;
+    virtual void addPersistent(IPersistent*) {}
     // Kept for cast(3).
-    virtual void setToolbar(IWindow* toolbar) = 0;
+    virtual void setToolbar(IWindow*) {}
     // The first view of that name: in the object's group, or with a null
     // object in any group, the main object's first. No reference is added.
-    virtual IView* findView(IObject* object, char const* name) = 0;
+    virtual IView* findView(IObject*, char const*) { return nullptr; }
     // A new condition of this form: hide false enables and disables its
     // views, true shows and hides them. The pane keeps it.
-    virtual ConditionGroup* createCondition(bool hide) = 0;
+    virtual ConditionGroup* createCondition(bool) { return nullptr; }
     // Makes the object current (its group made on first use); answers the
     // object that was current.
-    virtual IObject* setObject(IObject* object) = 0;
+    virtual IObject* setObject(IObject*) { return nullptr; }
     // A nested object read through its own holder at the path with the get
     // command; it becomes current and the previous current object is
     // answered for the caller to restore.
-    virtual IObject* addHolder(IObject* object, unsigned int const* path, unsigned int command) = 0;
-    virtual bool isChanged() = 0;
-    virtual void reload() = 0;
+    virtual IObject* addHolder(IObject*, unsigned int const*, unsigned int) { return nullptr; }
+    virtual bool isChanged() { return false; }
+    virtual void reload() {}
     // Reloads every view the user has not changed.
-    virtual void update() = 0;
+    virtual void update() {}
     // Validates every group and saves them all only when all are valid;
     // with showErrors the first error is shown in an error box.
-    virtual bool save(bool showErrors) = 0;
+    virtual bool save(bool) { return true; }
     // True when background repairs run; the listener then hears once when
     // they end.
-    virtual bool waitForResolve(EventListener* listener) = 0;
-    virtual void cancelResolve() = 0;
+    virtual bool waitForResolve(EventListener*) { return false; }
+    virtual void cancelResolve() {}
     // The tab layout only: a page (answering cast(1) with its window).
-    virtual void addTab(string const& title, IBase* page) = 0;
+    virtual void addTab(string const&, IBase*) {}
     // The tab layout only: a tab of fields, which becomes current.
-    virtual void addFieldTab(string const& title, unsigned int order) = 0;
+    virtual void addFieldTab(string const&, unsigned int) {}
     // The tab layout only: the field tab of that title becomes current.
-    virtual void useFieldTab(string const& title) = 0;
-    virtual void selectTab(int index) = 0;
+    virtual void useFieldTab(string const&) {}
+    virtual void selectTab(int) {}
     // The grid layout: a new cell of fields, which becomes current.
-    virtual void addGridCell() = 0;
+    virtual void addGridCell() {}
     // A collapsible section in the current field pane for the current
     // object; expanded (may be null) keeps its state.
-    virtual FieldSection* addSection(string const& title, bool* expanded) = 0;
+    virtual FieldSection* addSection(string const&, bool*) { return nullptr; }
 
     void* cast(unsigned int id) override { return id == ID ? this : nullptr; }
 };

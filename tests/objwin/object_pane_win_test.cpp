@@ -9,6 +9,7 @@
 #include "fake_view.h"
 #include "gen/predicate.h"
 #include "objwin/condition_group.h"
+#include "objwin/field_section.h"
 #include "objwin/object_pane.h"
 #include "uik/panes.h"
 #include "uik/tabs.h"
@@ -164,6 +165,38 @@ TEST(ObjectPane, TabCallsWithoutTabsAndAClosedFormChangeNothing) {
     EXPECT_FALSE(pane->isChanged()) << "no groups once the window is gone";
     EXPECT_TRUE(pane->save(true));
     EXPECT_EQ(nullptr, pane->findView(nullptr, "x"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(FieldSectionTest, OpensForPresentContentAndClearsOnlyWhenCollapsed) {
+    Reference<Thing> thing(new Thing);
+    Reference<IObjectPane> pane(createObjectPane(thing, 0, false));
+    Shown shown(pane);
+    struct Row {
+        unsigned char presence;
+        char const* title;
+        bool expanded; // after the reload
+    } const rows[] = {
+        {1, "Limits", true},
+        {0, "Limits", false},
+        {1, "", true}, // no header: counts as expanded, never clears
+        {0, "", true},
+    };
+    for (Row const& row : rows) {
+        unsigned char presence = row.presence;
+        FieldSection* section = pane->addSection(row.title, nullptr);
+        ASSERT_NE(nullptr, section);
+        section->addOptional(&presence, new FakeView, string());
+        pane->reload();
+        EXPECT_EQ(row.expanded, section->isExpanded()) << int(row.presence) << row.title;
+        EXPECT_FALSE(section->isChanged());
+        presence = 2; // a value given meanwhile: a collapsed section saves it as absent
+        EXPECT_TRUE(pane->save(false));
+        EXPECT_EQ(row.expanded ? 2 : 0, presence) << int(row.presence) << row.title;
+    }
 }
 
 } // namespace
