@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "data/object.h"
+#include "fields/convertor.h"
 #include "fake_view.h"
 #include "gen/predicate.h"
 #include "objwin/condition_group.h"
@@ -171,31 +172,48 @@ TEST(ObjectPane, TabCallsWithoutTabsAndAClosedFormChangeNothing) {
 
 namespace {
 
-TEST(FieldSectionTest, OpensForPresentContentAndClearsOnlyWhenCollapsed) {
+// 0 is none.
+class ZeroIsNone : public IConvertor {
+public:
+    string toString(void const*) override { return string(); }
+    void fromString(void*, string const&) override {}
+    bool isValid(string const&) override { return true; }
+    bool hasValue(void const* value) override {
+        return *static_cast<unsigned int const*>(value) != 0;
+    }
+    void setDefault(void* value) override { *static_cast<unsigned int*>(value) = 0; }
+    string describe() override { return "integer"; }
+    bool less(void const*, void const*) override { return false; }
+};
+
+TEST(FieldSectionTest, OpensForPresentContentAndClearsItOnlyWhenCollapsed) {
     Reference<Thing> thing(new Thing);
-    Reference<IObjectPane> pane(createObjectPane(thing, 0, false));
-    Shown shown(pane);
     struct Row {
+        unsigned int limit; // the optional field before the reload
         unsigned char presence;
         char const* title;
         bool expanded; // after the reload
     } const rows[] = {
-        {1, "Limits", true},
-        {0, "Limits", false},
-        {1, "", true}, // no header: counts as expanded, never clears
-        {0, "", true},
+        {5, 0, "Limits", true},  // a value opens the section
+        {0, 1, "Limits", true},  // so does a present optional view
+        {0, 0, "Limits", false}, // nothing present: collapsed
+        {0, 0, "", true},        // no header: counts as expanded
     };
     for (Row const& row : rows) {
+        Reference<IObjectPane> pane(createObjectPane(thing, 0, false));
+        Shown shown(pane);
+        unsigned int limit = row.limit;
         unsigned char presence = row.presence;
         FieldSection* section = pane->addSection(row.title, nullptr);
         ASSERT_NE(nullptr, section);
+        section->addOptionalField(new ZeroIsNone, &limit);
         section->addOptional(&presence, new FakeView, string());
         pane->reload();
-        EXPECT_EQ(row.expanded, section->isExpanded()) << int(row.presence) << row.title;
+        EXPECT_EQ(row.expanded, section->isExpanded()) << row.limit << row.title;
         EXPECT_FALSE(section->isChanged());
-        presence = 2; // a value given meanwhile: a collapsed section saves it as absent
+        limit = 7; // given meanwhile: a collapsed section saves it as none
         EXPECT_TRUE(pane->save(false));
-        EXPECT_EQ(row.expanded ? 2 : 0, presence) << int(row.presence) << row.title;
+        EXPECT_EQ(row.expanded ? 7u : 0u, limit) << row.limit << row.title;
     }
 }
 
