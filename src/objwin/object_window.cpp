@@ -20,84 +20,6 @@
 #include "widgets/status_bar.h"
 #include "widgets/window_manager.h"
 
-// --- ObjectPaneWindow: every form operation goes to the pane ---
-
-ObjectPaneWindow::ObjectPaneWindow(IObjectPane* pane) : m_pane(pane) {}
-
-IView* ObjectPaneWindow::lookupView(char const* slotName, void* record) {
-    return m_pane->lookupView(slotName, record);
-}
-void ObjectPaneWindow::setFieldInsets(Insets const& insets) {
-    m_pane->setFieldInsets(insets);
-}
-void ObjectPaneWindow::addView(char const* name, IView* view, string const& caption) {
-    m_pane->addView(name, view, caption);
-}
-void ObjectPaneWindow::addView(IView* view, ConditionGroup* condition, string const& caption) {
-    m_pane->addView(view, condition, caption);
-}
-void ObjectPaneWindow::registerView(char const* name, IView* view) {
-    m_pane->registerView(name, view);
-}
-void ObjectPaneWindow::addRow(IWindow* row) {
-    m_pane->addRow(row);
-}
-void ObjectPaneWindow::addPersistent(IPersistent* child) {
-    m_pane->addPersistent(child);
-}
-void ObjectPaneWindow::setToolbar(IWindow* toolbar) {
-    m_pane->setToolbar(toolbar);
-}
-IView* ObjectPaneWindow::findView(IObject* object, char const* name) {
-    return m_pane->findView(object, name);
-}
-ConditionGroup* ObjectPaneWindow::createCondition(bool hide) {
-    return m_pane->createCondition(hide);
-}
-IObject* ObjectPaneWindow::setObject(IObject* object) {
-    return m_pane->setObject(object);
-}
-IObject* ObjectPaneWindow::addHolder(IObject* object, unsigned int const* path,
-                                     unsigned int command) {
-    return m_pane->addHolder(object, path, command);
-}
-bool ObjectPaneWindow::isChanged() {
-    return m_pane->isChanged();
-}
-void ObjectPaneWindow::reload() {
-    m_pane->reload();
-}
-void ObjectPaneWindow::update() {
-    m_pane->update();
-}
-bool ObjectPaneWindow::save(bool showErrors) {
-    return m_pane->save(showErrors);
-}
-bool ObjectPaneWindow::waitForResolve(EventListener* listener) {
-    return m_pane->waitForResolve(listener);
-}
-void ObjectPaneWindow::cancelResolve() {
-    m_pane->cancelResolve();
-}
-void ObjectPaneWindow::addTab(string const& title, IBase* page) {
-    m_pane->addTab(title, page);
-}
-void ObjectPaneWindow::addFieldTab(string const& title, unsigned int order) {
-    m_pane->addFieldTab(title, order);
-}
-void ObjectPaneWindow::useFieldTab(string const& title) {
-    m_pane->useFieldTab(title);
-}
-void ObjectPaneWindow::selectTab(int index) {
-    m_pane->selectTab(index);
-}
-void ObjectPaneWindow::addGridCell() {
-    m_pane->addGridCell();
-}
-FieldSection* ObjectPaneWindow::addSection(string const& title, bool* expanded) {
-    return m_pane->addSection(title, expanded);
-}
-
 namespace {
 
 unsigned int const PERSISTENT_ID = 108;
@@ -135,10 +57,10 @@ public:
         m_frame->setInsets(Insets(0, 0, 0, 1));
         m_destroyListener = createMemberListener(this, &ObjectWindowImpl::onDestroyed);
         m_frame->addDestroyListener(m_destroyListener);
-        m_commands = createObjectCommands(m_pane, object, readOnly, this);
+        m_commands = createObjectCommands(pane, object, readOnly, this);
         m_commands->attach();
-        m_frame->setCenter(static_cast<IWindow*>(m_pane->cast(IWindow::ID)));
-        m_persistent = static_cast<IPersistent*>(m_pane->cast(PERSISTENT_ID));
+        m_frame->setCenter(static_cast<IWindow*>(pane->cast(IWindow::ID)));
+        m_persistent = static_cast<IPersistent*>(pane->cast(PERSISTENT_ID));
         registerPersistent(m_frame.get(), m_persistent);
         buildButtons(margin);
         m_statusBar = createStatusBar();
@@ -157,7 +79,7 @@ public:
         if (id == ObjectWindow::ID || id == IObjectPane::ID)
             return static_cast<ObjectWindow*>(this);
         if (id == TABS_ID)
-            return m_pane->cast(id);
+            return pane->cast(id);
         if (id == TOOLBAR_ID)
             return m_toolbar.get();
         return m_frame->cast(id);

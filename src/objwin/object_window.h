@@ -2,47 +2,14 @@
 // object: an object pane, a column of buttons and a status bar with the
 // object's flags. It commits through the object's owner and follows the
 // object while it is open (see object_commands.h for what the buttons
-// do). Windows built on an object pane derive from ObjectPaneWindow, which
-// forwards every form operation to the pane, so the descriptor generator
-// fills a window wherever it fills a pane.
+// do). It derives from ObjectPaneWindow, which forwards every form
+// operation to the pane, so the descriptor generator fills a window
+// wherever it fills a pane.
 #pragma once
 
-#include "objwin/object_pane.h"
+#include "objwin/object_pane_window.h"
 
 class IConvertor;
-
-class ObjectPaneWindow : public IObjectPane {
-public:
-    explicit ObjectPaneWindow(IObjectPane* pane);
-
-    IView* lookupView(char const* slotName, void* record) override;
-    void setFieldInsets(Insets const& insets) override;
-    void addView(char const* name, IView* view, string const& caption) override;
-    void addView(IView* view, ConditionGroup* condition, string const& caption) override;
-    void registerView(char const* name, IView* view) override;
-    void addRow(IWindow* row) override;
-    void addPersistent(IPersistent* child) override;
-    void setToolbar(IWindow* toolbar) override;
-    IView* findView(IObject* object, char const* name) override;
-    ConditionGroup* createCondition(bool hide) override;
-    IObject* setObject(IObject* object) override;
-    IObject* addHolder(IObject* object, unsigned int const* path, unsigned int command) override;
-    bool isChanged() override;
-    void reload() override;
-    void update() override;
-    bool save(bool showErrors) override;
-    bool waitForResolve(EventListener* listener) override;
-    void cancelResolve() override;
-    void addTab(string const& title, IBase* page) override;
-    void addFieldTab(string const& title, unsigned int order) override;
-    void useFieldTab(string const& title) override;
-    void selectTab(int index) override;
-    void addGridCell() override;
-    FieldSection* addSection(string const& title, bool* expanded) override;
-
-protected:
-    Reference<IObjectPane> m_pane;
-};
 
 class ObjectWindow : public ObjectPaneWindow {
 public:

@@ -1,0 +1,53 @@
+// The base of the windows built on one object pane (object, action, doit
+// windows): it holds the pane and answers every pane operation by passing it
+// on, so descriptor slots can fill the window as if it were the pane.
+#pragma once
+
+#include "objwin/object_pane.h"
+
+class ObjectPaneWindow : public IObjectPane {
+public:
+    explicit ObjectPaneWindow(IObjectPane* pane) : pane(pane) {}
+
+    IView* lookupView(char const* slotName, void* record) override {
+        return pane->lookupView(slotName, record);
+    }
+    void setFieldInsets(Insets const& insets) override { pane->setFieldInsets(insets); }
+    void addView(char const* name, IView* view, string const& caption) override {
+        pane->addView(name, view, caption);
+    }
+    void addView(IView* view, ConditionGroup* condition, string const& caption) override {
+        pane->addView(view, condition, caption);
+    }
+    void registerView(char const* name, IView* view) override { pane->registerView(name, view); }
+    void addRow(IWindow* row) override { pane->addRow(row); }
+    void addPersistent(IPersistent* child) override { pane->addPersistent(child); }
+    void setToolbar(IWindow* toolbar) override { pane->setToolbar(toolbar); }
+    IView* findView(IObject* object, char const* name) override {
+        return pane->findView(object, name);
+    }
+    ConditionGroup* createCondition(bool hide) override { return pane->createCondition(hide); }
+    IObject* setObject(IObject* object) override { return pane->setObject(object); }
+    IObject* addHolder(IObject* object, unsigned int const* path, unsigned int command) override {
+        return pane->addHolder(object, path, command);
+    }
+    bool isChanged() override { return pane->isChanged(); }
+    void reload() override { pane->reload(); }
+    void update() override { pane->update(); }
+    bool save(bool showErrors) override { return pane->save(showErrors); }
+    bool waitForResolve(EventListener* listener) override { return pane->waitForResolve(listener); }
+    void cancelResolve() override { pane->cancelResolve(); }
+    void addTab(string const& title, IBase* page) override { pane->addTab(title, page); }
+    void addFieldTab(string const& title, unsigned int order) override {
+        pane->addFieldTab(title, order);
+    }
+    void useFieldTab(string const& title) override { pane->useFieldTab(title); }
+    void selectTab(int index) override { pane->selectTab(index); }
+    void addGridCell() override { pane->addGridCell(); }
+    FieldSection* addSection(string const& title, bool* expanded) override {
+        return pane->addSection(title, expanded);
+    }
+
+protected:
+    Reference<IObjectPane> pane;
+};
