@@ -22,9 +22,8 @@ char const RUNNING_SUFFIX[] = " (Running)";
 
 class ActionWindow : public ObjectPaneWindow, public IActionWindow {
 public:
-    ActionWindow(IObjectAction* action, int paneFlags, bool workspace,
-                 EventListener* startListener, EventListener* beforeStartListener,
-                 bool closeWhenDone);
+    ActionWindow(IObjectAction* action, int paneFlags, bool workspace, EventListener* startListener,
+                 EventListener* beforeStartListener, bool closeWhenDone);
 
     void addStatusText(void* field) override {
         addStatusField(field, textConvertor(0, static_cast<unsigned int>(-1), false), false, 0);
@@ -202,8 +201,8 @@ void ActionWindow::onDestroyed(IBase*) {
 } // namespace
 
 IObjectPane* createActionWindow(IObjectAction* action, int paneFlags, bool workspace,
-                                  EventListener* startListener,
-                                  EventListener* beforeStartListener, bool closeWhenDone) {
+                                EventListener* startListener, EventListener* beforeStartListener,
+                                bool closeWhenDone) {
     return new ActionWindow(action, paneFlags, workspace, startListener, beforeStartListener,
                             closeWhenDone);
 }

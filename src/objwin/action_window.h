@@ -17,7 +17,8 @@ public:
     virtual void addStatusText(void* field) = 0;
     // A status field showing the field through the convertor (held); width
     // 0 keeps the bar's default share.
-    virtual void addStatusField(void* field, IConvertor* convertor, bool blankIfNone, int width) = 0;
+    virtual void addStatusField(void* field, IConvertor* convertor, bool blankIfNone,
+                                int width) = 0;
 };
 
 // The window, through its pane face (count 0; it holds itself until its frame is destroyed). In the
@@ -25,5 +26,5 @@ public:
 // listeners may be null: startListener hears each start's outcome,
 // beforeStartListener fires just before each start.
 IObjectPane* createActionWindow(IObjectAction* action, int paneFlags, bool workspace,
-                                  EventListener* startListener,
-                                  EventListener* beforeStartListener, bool closeWhenDone);
+                                EventListener* startListener, EventListener* beforeStartListener,
+                                bool closeWhenDone);

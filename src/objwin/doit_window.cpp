@@ -21,8 +21,8 @@ enum { RUN_BUTTON = 0, CANCEL_BUTTON = 1 };
 
 class DoitWindow : public ObjectPaneWindow {
 public:
-    DoitWindow(IObject* object, string const& buttonText, int paneFlags,
-               string const& progressText, string const& question);
+    DoitWindow(IObject* object, string const& buttonText, int paneFlags, string const& progressText,
+               string const& question);
 
     void addStatusText(void* field) {
         addStatusField(field, textConvertor(0, static_cast<unsigned int>(-1), false), false, 0);

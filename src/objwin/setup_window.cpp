@@ -103,8 +103,9 @@ private:
         return nullptr;
     }
     IObjectPane* currentPage() {
-        return current >= 0 && current < static_cast<int>(pagePanes.size()) ? pagePanes[current].get()
-                                                                              : nullptr;
+        return current >= 0 && current < static_cast<int>(pagePanes.size())
+                   ? pagePanes[current].get()
+                   : nullptr;
     }
     void selectCurrentStep() { selectTab(static_cast<int>(manager->getStepId()) - 1); }
     void enableButtons(bool enabled);

@@ -124,8 +124,8 @@ TEST_F(ActionWindowTest, CloseButtonOnlyInTheWorkspaceAndNotWhenClosingItself) {
     wgui::open(host);
     for (Case const& c : cases) {
         Reference<FakeAction> act(new FakeAction);
-        Reference<IObjectPane> win(createActionWindow(act, 0, c.workspace, nullptr, nullptr,
-                                                      c.closeWhenDone));
+        Reference<IObjectPane> win(
+            createActionWindow(act, 0, c.workspace, nullptr, nullptr, c.closeWhenDone));
         IWindow* f = static_cast<IWindow*>(win->cast(IWindow::ID));
         Reference<Counter> gone(new Counter);
         f->addDestroyListener(gone);
@@ -168,7 +168,8 @@ TEST_F(ActionWindowTest, ScreenshotWhileRunning) {
     wgui::pump();
     wgui::pumpFor(100);
     EXPECT_EQ(string("Ping (Running)"), frame->getText());
-    ASSERT_TRUE(wgui::saveClientPNG(host->getHandle(), wgui::screenshotDir() + "/action-window.png"));
+    ASSERT_TRUE(
+        wgui::saveClientPNG(host->getHandle(), wgui::screenshotDir() + "/action-window.png"));
 }
 
 } // namespace

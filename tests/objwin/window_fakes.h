@@ -63,7 +63,9 @@ public:
         ++cancels;
         fire(done, createEvent());
     }
-    void addResultListener(EventListener* l) override { results.push_back(Reference<EventListener>(l)); }
+    void addResultListener(EventListener* l) override {
+        results.push_back(Reference<EventListener>(l));
+    }
     void removeResultListener(EventListener* l) override {
         for (unsigned int i = 0; i < results.size(); ++i)
             if (results[i].get() == l) {
