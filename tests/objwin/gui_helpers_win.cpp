@@ -1,5 +1,0 @@
-// The widget tests' helpers under Wine (message loop, posted input, host
-// windows, screenshots), built once more into the object window tests.
-#include <windows.h>
-
-#include "widgets/widget_gui.cpp"
