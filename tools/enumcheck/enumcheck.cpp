@@ -26,7 +26,7 @@
 #include "uik/app.h"
 #include "uik/timer.h"
 
-#include "common/login_options.h"
+#include "common/check_runner.h"
 #include "common/row_record.h"
 
 #include <map>
@@ -46,10 +46,6 @@ unsigned int const NONE = 0xFFFFFFFFu;
 char const QUERY_LIST[] = "{type:'queryenum',path:[31,1],cmd:33,valuesid:'U20',bvaluesid:'U21',"
                           "params:[{id:'u10',name:'a'},{id:'u11',name:'b'}]}";
 char const DYNAMIC_LIST[] = "{type:'dynamic',path:[32,1]}";
-
-char const* g_case = "";
-LoginOptions g_login;
-bool g_finished = false;
 
 // --- a form of one object with two number fields ---
 
@@ -99,11 +95,7 @@ Reference<IEnum> g_list;
 Reference<ObjectMap> g_map;
 Reference<EventListener> g_listListener;
 
-void finish(int code, string const& line) {
-    if (g_finished)
-        return;
-    g_finished = true;
-    logStream << line << endl;
+void cleanUp() {
     if (g_list && g_listListener)
         g_list->getChangeSource()->remove(g_listListener);
     g_list = nullptr;
@@ -115,7 +107,6 @@ void finish(int code, string const& line) {
     if (g_map)
         g_map->close();
     g_map = nullptr;
-    PostQuitMessage(code);
 }
 
 CEnum* holderFrom(char const* text) {
@@ -159,19 +150,19 @@ NumberView* view(char const* name) {
 }
 
 void afterRefusal(IBase*) {
-    if (g_finished)
+    if (checkFinished())
         return;
     logStream << "query list after the refusal: " << describe(g_list, false) << endl;
     view("a")->set(5);
 }
 
 void onQueryList(IBase*) {
-    if (g_finished)
+    if (checkFinished())
         return;
     ++g_queryReplies;
     logStream << "query list: " << describe(g_list, false) << endl;
     if (g_queryReplies == 2) {
-        finish(0, "query list done");
+        finishCheck(0, "query list done");
         return;
     }
     // The same value again asks nothing; a refused value changes nothing.
@@ -190,7 +181,7 @@ void startQueryList() {
     g_form->views["b"] = new NumberView;
     g_holder.reset(holderFrom(QUERY_LIST));
     if (!g_holder) {
-        finish(1, "failed: the query list was not read");
+        finishCheck(1, "failed: the query list was not read");
         return;
     }
     watch(g_holder->getEnum(g_object.get(), g_form.get()), onQueryList);
@@ -214,11 +205,11 @@ bool g_grown = false;
 
 void onGrown(IBase* event) {
     if (isError(asMessageEvent(event)->getMessage(), nullptr, nullptr))
-        finish(1, "failed: the table did not grow");
+        finishCheck(1, "failed: the table did not grow");
 }
 
 void onDynamicList(IBase*) {
-    if (g_finished)
+    if (checkFinished())
         return;
     vector<unsigned int> values;
     g_list->getValues(values);
@@ -229,7 +220,7 @@ void onDynamicList(IBase*) {
         kx::message grow;
         getGlobalHandler()->request(LIST_GROW_COMMAND, LIST_GROW, grow, new Call(onGrown), 0);
     } else if (values.size() == 4) {
-        finish(0, "dynamic list follows: " + describe(g_list, true));
+        finishCheck(0, "dynamic list follows: " + describe(g_list, true));
     }
 }
 
@@ -239,7 +230,7 @@ void startDynamicList() {
     g_filtered.reset(cenum(mapfilter{LIST_TABLE, new NamedEther2}));
     IEnum* list = g_holder ? g_holder->getEnum() : nullptr;
     if (!list) {
-        finish(1, "failed: no list of the table");
+        finishCheck(1, "failed: no list of the table");
         return;
     }
     watch(list, onDynamicList);
@@ -247,66 +238,19 @@ void startDynamicList() {
 
 // --- the session ---
 
-struct Case {
-    char const* name;
-    void (*start)();
-} const CASES[] = {
+CheckCase const CASES[] = {
     {"query_list", startQueryList},
     {"dynamic_list", startDynamicList},
 };
 
-void onLogin(IBase* event) {
-    if (!asLoginEvent(event)->ok()) {
-        finish(1, "failed: login refused");
-        return;
-    }
-    logStream << "login ok" << endl;
-    for (Case const& c : CASES)
-        if (!strcmp(c.name, g_case))
-            c.start();
-}
-
-void onConnectionState(IBase* event) {
-    ConnectionEvent* state = asConnectionEvent(event);
-    if (state->getState() == CONNECTION_UP) {
-        addTimer(0, new Call([](IBase*) {
-                     getLogin()->login(g_login.user, g_login.password, new Call(onLogin));
-                 }),
-                 nullptr, false);
-        return;
-    }
-    logStream << "connection closed: " << state->getText() << endl;
-    addTimer(0, new Call([](IBase*) { finish(1, "failed: the case did not end"); }), nullptr,
-             false);
-}
-
-bool parse(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (!strcmp(argv[i], "--case") && i + 1 < argc)
-            g_case = argv[++i];
-        else if (!g_login.take(argc, argv, i))
-            return false;
-    }
-    for (Case const& c : CASES)
-        if (!strcmp(c.name, g_case))
-            return g_login.complete();
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!parse(argc, argv)) {
-        logStream << "usage: enumcheck --case query_list|dynamic_list [--port N] HOST USER PASSWORD"
-                  << endl;
-        return 1;
-    }
-    startProgramServices();
-    addTimer(WATCHDOG_MS, new Call([](IBase*) { finish(1, "failed: no outcome in time"); }),
-             nullptr, false);
-    Connection* connection = createConnection(false);
-    connection->addListener(new Call(onConnectionState));
-    connection->connect(g_login.host, g_login.port);
-    for (;;)
-        processNextMessage();
+    CheckProgram program = {};
+    program.usage = "usage: enumcheck --case query_list|dynamic_list [--port N] HOST USER PASSWORD";
+    program.cases = CASES;
+    program.caseCount = sizeof CASES / sizeof CASES[0];
+    program.watchdogMs = WATCHDOG_MS;
+    program.cleanUp = cleanUp;
+    return runChecks(argc, argv, program);
 }

@@ -25,7 +25,7 @@
 #include "widgets/graph.h"
 #include "widgets/graph_model.h"
 
-#include "common/login_options.h"
+#include "common/check_runner.h"
 #include "common/row_record.h"
 
 #include <stdio.h>
@@ -41,11 +41,10 @@ unsigned int const FIRST_SECOND = 86400;
 // Counted in bytes: the rate graph shows bits per second.
 unsigned int const BITS_PER_STEP = 8 * 1024;
 
-LoginOptions g_login;
 unsigned int g_wanted = 60;
+bool g_samplesInRange = true;
 char const* g_shot = "graph.png";
 Reference<ObjectMap> g_map;
-bool g_finished = false;
 unsigned int g_counter = 0;
 unsigned int g_lastValue = 0;
 unsigned int g_samples = 0;
@@ -85,13 +84,8 @@ public:
 
 Reference<GraphTop> g_top;
 
-void finish(int code, string const& line) {
-    if (g_finished)
-        return;
-    g_finished = true;
-    logStream << line << endl;
+void cleanUp() {
     g_map = nullptr;
-    PostQuitMessage(code);
 }
 
 unsigned int deviceSecond() {
@@ -101,7 +95,7 @@ unsigned int deviceSecond() {
 void onSave(IBase*) {
     // The window's own picture: other windows on the display do not show.
     if (!wgui::saveClientPNG(g_top->getHandle(), g_shot)) {
-        finish(1, "failed: the screenshot was not saved");
+        finishCheck(1, "failed: the screenshot was not saved");
         return;
     }
     unsigned int t = g_uptime;
@@ -110,7 +104,7 @@ void onSave(IBase*) {
     char line[256];
     snprintf(line, sizeof line, "graph saved after %u samples: step %s, rate %s", g_samples,
              step.c_str(), rate.c_str());
-    finish(0, line);
+    finishCheck(0, line);
 }
 
 // Presses on the rate graph a third from its right edge: the picture holds
@@ -125,8 +119,8 @@ void holdReadout() {
 
 void onChange(IBase* event) {
     ContainerEvent* change = asContainerEvent(event);
-    if (g_finished || change->getKind() != CONTAINER_CHANGED || change->getArg() != g_counter ||
-        g_samples >= g_wanted)
+    if (checkFinished() || change->getKind() != CONTAINER_CHANGED ||
+        change->getArg() != g_counter || g_samples >= g_wanted)
         return;
     Row* counter = static_cast<Row*>(g_map->find(g_counter));
     if (!counter)
@@ -153,11 +147,11 @@ void showGraphs() {
 }
 
 void onLoadReply(IBase* event) {
-    if (g_finished || g_counter)
+    if (checkFinished() || g_counter)
         return;
     kx::message reply = asMessageEvent(event)->getMessage();
     if (isError(reply, nullptr, nullptr)) {
-        finish(1, "failed: the load gave an error");
+        finishCheck(1, "failed: the load gave an error");
         return;
     }
     if (reply.hasU32(kx::STD_GETALLID) || reply.hasValue(kx::STD_GETALLCTX))
@@ -169,71 +163,53 @@ void onLoadReply(IBase* event) {
         if (!g_counter || ids[i] < g_counter)
             g_counter = ids[i];
     if (!g_counter) {
-        finish(1, "failed: the table is empty");
+        finishCheck(1, "failed: the table is empty");
         return;
     }
     g_lastValue = static_cast<Row*>(g_map->find(g_counter))->value;
     showGraphs();
 }
 
-void onLogin(IBase* event) {
-    if (!asLoginEvent(event)->ok()) {
-        finish(1, "failed: login refused");
-        return;
-    }
-    logStream << "login ok" << endl;
+void startGraph() {
     g_map = createObjectMap(makeRow, PATH, true, 0);
     g_map->setReplyObserver(new Call(onLoadReply));
     g_map->open(false);
     g_map->addListener(new Call(onChange));
 }
 
-void onStartLogin(IBase*) {
-    getLogin()->login(g_login.user, g_login.password, new Call(onLogin));
+void onClosed(string const& text) {
+    finishCheck(1, "failed: " + text);
 }
 
-void onConnectionState(IBase* event) {
-    ConnectionEvent* state = asConnectionEvent(event);
-    if (state->getState() == CONNECTION_UP) {
-        addTimer(0, new Call(onStartLogin), nullptr, false);
-        return;
+bool takeOption(int argc, char** argv, int& i) {
+    char const* a = argv[i];
+    if (!strcmp(a, "--samples") && i + 1 < argc) {
+        g_wanted = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
+        g_samplesInRange = g_samplesInRange && g_wanted != 0 && g_wanted <= 10000;
+        return true;
     }
-    finish(1, "failed: " + state->getText());
-}
-
-void onWatchdog(IBase*) {
-    finish(1, "failed: no outcome in time");
-}
-
-bool parse(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        char const* a = argv[i];
-        if (!strcmp(a, "--samples") && i + 1 < argc) {
-            g_wanted = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
-            if (g_wanted == 0 || g_wanted > 10000)
-                return false;
-        } else if (!strcmp(a, "--shot") && i + 1 < argc) {
-            g_shot = argv[++i];
-        } else if (!g_login.take(argc, argv, i)) {
-            return false;
-        }
+    if (!strcmp(a, "--shot") && i + 1 < argc) {
+        g_shot = argv[++i];
+        return true;
     }
-    return g_login.complete();
+    return false;
+}
+
+// An out-of-range --samples refuses the command line.
+bool optionsComplete() {
+    return g_samplesInRange;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!parse(argc, argv)) {
-        logStream << "usage: graphcheck [--port N] [--samples N] [--shot PATH] HOST USER PASSWORD"
-                  << endl;
-        return 1;
-    }
-    startProgramServices();
-    addTimer(WATCHDOG_MS, new Call(onWatchdog), nullptr, false);
-    Connection* connection = createConnection(false);
-    connection->addListener(new Call(onConnectionState));
-    connection->connect(g_login.host, g_login.port);
-    for (;;)
-        processNextMessage();
+    CheckProgram program = {};
+    program.usage = "usage: graphcheck [--port N] [--samples N] [--shot PATH] HOST USER PASSWORD";
+    program.start = startGraph;
+    program.watchdogMs = WATCHDOG_MS;
+    program.takeOption = takeOption;
+    program.optionsComplete = optionsComplete;
+    program.cleanUp = cleanUp;
+    program.onClosed = onClosed;
+    return runChecks(argc, argv, program);
 }

@@ -25,7 +25,7 @@
 #include "uik/timer.h"
 #include "widgets/window_manager.h"
 
-#include "common/login_options.h"
+#include "common/check_runner.h"
 #include "host_kinds.h"
 
 #include <stdio.h>
@@ -37,11 +37,8 @@ unsigned int const WATCHDOG_MS = 60000;
 // Past the window manager's 6000 ms wait.
 unsigned int const REPORT_AFTER_MS = 7000;
 
-LoginOptions g_login;
-char const* g_case = "";
 char const* g_settings = nullptr;
 char const* g_with = nullptr;
-bool g_finished = false;
 DWORD g_startTick = 0;
 int g_lookupsDone = 0;
 
@@ -80,18 +77,13 @@ public:
 
 Reference<HostWindow> g_top;
 
-void finish(int code, char const* line) {
-    if (g_finished)
-        return;
-    g_finished = true;
-    logStream << line << endl;
+void cleanUp() {
     // The main window closing.
     stopWindowManager();
-    PostQuitMessage(code);
 }
 
 void onClose(IBase*) {
-    finish(0, "closed from the launcher");
+    finishCheck(0, "closed from the launcher");
 }
 
 void reportWindows() {
@@ -114,7 +106,7 @@ void HostWindow::lookupsDone() {
 void onReport(IBase*) {
     reportWindows();
     logStream << "lookupsDone calls " << g_lookupsDone << endl;
-    finish(0, "reopen checked");
+    finishCheck(0, "reopen checked");
 }
 
 // Opens a window as the launcher does; windows of one type cascade, so
@@ -135,10 +127,10 @@ void runSave() {
     reportWindows();
     saveOpenWindows(getSettings(0, nullptr, 0));
     if (!getSettingsManager()->saveSettings(g_settings)) {
-        finish(1, "failed: the settings were not saved");
+        finishCheck(1, "failed: the settings were not saved");
         return;
     }
-    finish(0, "session saved");
+    finishCheck(0, "session saved");
 }
 
 void startSession() {
@@ -152,7 +144,7 @@ void startSession() {
     // The main window's own entry.
     addToLauncher(new Call(onClose), "Close", nullptr, 1000);
     g_startTick = GetTickCount();
-    if (!strcmp(g_case, "reopen")) {
+    if (!strcmp(checkCase(), "reopen")) {
         initWindowManager(g_top, getSettings(0, nullptr, 0));
         addTimer(REPORT_AFTER_MS, new Call(onReport), nullptr, false);
         return;
@@ -161,65 +153,48 @@ void startSession() {
     runSave();
 }
 
-void onLogin(IBase* event) {
-    if (!asLoginEvent(event)->ok()) {
-        finish(1, "failed: login refused");
-        return;
-    }
-    logStream << "login ok" << endl;
-    startSession();
+void onClosed(string const&) {
+    finishCheck(1, "failed: the connection went down");
 }
 
-void onStartLogin(IBase*) {
-    getLogin()->login(g_login.user, g_login.password, new Call(onLogin));
+bool takeOption(int argc, char** argv, int& i) {
+    char const* a = argv[i];
+    if (!strcmp(a, "--settings") && i + 1 < argc)
+        g_settings = argv[++i];
+    else if (!strcmp(a, "--with") && i + 1 < argc)
+        g_with = argv[++i];
+    else
+        return false;
+    return true;
 }
 
-void onConnectionState(IBase* event) {
-    ConnectionEvent* state = asConnectionEvent(event);
-    if (state->getState() == CONNECTION_UP) {
-        addTimer(0, new Call(onStartLogin), nullptr, false);
-        return;
-    }
-    if (!g_finished)
-        finish(1, "failed: the connection went down");
+bool optionsComplete() {
+    return g_settings != nullptr;
 }
 
-void onWatchdog(IBase*) {
-    finish(1, "failed: no outcome in time");
+void loadSavedSession() {
+    if (!strcmp(checkCase(), "reopen"))
+        getSettingsManager()->loadSettings(g_settings);
 }
 
-bool parse(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        char const* a = argv[i];
-        if (!strcmp(a, "--case") && i + 1 < argc)
-            g_case = argv[++i];
-        else if (!strcmp(a, "--settings") && i + 1 < argc)
-            g_settings = argv[++i];
-        else if (!strcmp(a, "--with") && i + 1 < argc)
-            g_with = argv[++i];
-        else if (!g_login.take(argc, argv, i))
-            return false;
-    }
-    return g_settings && (!strcmp(g_case, "save") || !strcmp(g_case, "reopen")) &&
-           g_login.complete();
-}
+CheckCase const CASES[] = {
+    {"save", startSession},
+    {"reopen", startSession},
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!parse(argc, argv)) {
-        logStream << "usage: hostcheck --case save|reopen --settings PATH [--with gone|orphan] "
-                     "[--port N] HOST USER PASSWORD"
-                  << endl;
-        return 1;
-    }
-    startProgramServices();
-    if (!strcmp(g_case, "reopen"))
-        getSettingsManager()->loadSettings(g_settings);
-    addTimer(WATCHDOG_MS, new Call(onWatchdog), nullptr, false);
-    Connection* connection = createConnection(false);
-    connection->addListener(new Call(onConnectionState));
-    connection->connect(g_login.host, g_login.port);
-    for (;;)
-        processNextMessage();
+    CheckProgram program = {};
+    program.usage = "usage: hostcheck --case save|reopen --settings PATH [--with gone|orphan] "
+                    "[--port N] HOST USER PASSWORD";
+    program.cases = CASES;
+    program.caseCount = sizeof CASES / sizeof CASES[0];
+    program.watchdogMs = WATCHDOG_MS;
+    program.takeOption = takeOption;
+    program.optionsComplete = optionsComplete;
+    program.beforeConnect = loadSavedSession;
+    program.cleanUp = cleanUp;
+    program.onClosed = onClosed;
+    return runChecks(argc, argv, program);
 }

@@ -30,7 +30,7 @@
 #include "uik/app.h"
 #include "uik/timer.h"
 
-#include "common/login_options.h"
+#include "common/check_runner.h"
 #include "common/row_record.h"
 
 #include <string.h>
@@ -48,10 +48,6 @@ unsigned int const TABLE_PATH[] = {24, 1, 0xFFFFFFFFu};
 unsigned int const DOIT_COMMAND = 0x10;
 unsigned int const QUERY_LIMIT = 100;
 
-char const* g_case = "";
-LoginOptions g_login;
-bool g_finished = false;
-
 // The models of the case, dropped when it ends.
 Reference<IObjectHolder> g_holder;
 Reference<IObjectAction> g_action;
@@ -60,18 +56,13 @@ Reference<ISetupManager> g_setup;
 Reference<IObjectDoit> g_doit;
 Reference<ContainerMap> g_containers;
 
-void finish(int code, string const& line) {
-    if (g_finished)
-        return;
-    g_finished = true;
-    logStream << line << endl;
+void cleanUp() {
     g_holder = nullptr;
     g_action = nullptr;
     g_query = nullptr;
     g_setup = nullptr;
     g_doit = nullptr;
     g_containers = nullptr;
-    PostQuitMessage(code);
 }
 
 string resultText(IBase* event) {
@@ -87,11 +78,11 @@ string resultText(IBase* event) {
 bool g_holderCommitted = false;
 
 void onHolderCommitted(IBase* event) {
-    finish(0, "holder commit " + resultText(event));
+    finishCheck(0, "holder commit " + resultText(event));
 }
 
 void onHolderChanged(IBase*) {
-    if (g_finished)
+    if (checkFinished())
         return; // the models are gone
     Row* settings = row(g_holder->getObject());
     logStream << "holder shows " << settings->name << " " << settings->value << endl;
@@ -112,16 +103,17 @@ void startHolder() {
 // --- action: run to its end, or to the connection's end ---
 
 void onActionState(IBase* event) {
-    if (g_finished)
+    if (checkFinished())
         return; // the models are gone
     bool running = asRunningEvent(event)->isRunning();
     logStream << "action running: " << (running ? "yes" : "no") << endl;
     if (!running)
-        finish(0, "action ended after " + toString(row(g_action->getReply())->value) + " polls");
+        finishCheck(0,
+                    "action ended after " + toString(row(g_action->getReply())->value) + " polls");
 }
 
 void onActionResult(IBase*) {
-    if (g_finished)
+    if (checkFinished())
         return; // the models are gone
     Row* reply = row(g_action->getReply());
     if (!reply->name.empty())
@@ -142,7 +134,7 @@ void startAction() {
 // --- query: a run with more results than the limit ---
 
 void reportQuery(IBase*) {
-    if (g_finished)
+    if (checkFinished())
         return; // the models are gone
     vector<unsigned int> ids;
     g_query->getResults()->getIDs(ids);
@@ -150,11 +142,11 @@ void reportQuery(IBase*) {
     if (!ids.empty())
         line += ", first " + toString(ids[0]) + ", last " + toString(ids.back());
     line += ", status " + row(g_query->getStatus())->name;
-    finish(0, line);
+    finishCheck(0, line);
 }
 
 void onQueryState(IBase* event) {
-    if (g_finished)
+    if (checkFinished())
         return; // the models are gone
     // The query trims its results after it has ended the run: report on
     // the next turn.
@@ -181,11 +173,11 @@ bool g_setupWentBack = false;
 bool g_setupMovingLocally = false;
 
 void onSetupStep(IBase* event) {
-    if (g_finished)
+    if (checkFinished())
         return; // the models are gone
     SetupStepEvent* step = asSetupStepEvent(event);
     if (step->isFinal()) {
-        finish(0, "setup final: " + step->getText());
+        finishCheck(0, "setup final: " + step->getText());
         return;
     }
     if (!step->getText().empty()) {
@@ -222,7 +214,7 @@ void startDoit() {
     record->name = "10.0.0.9";
     g_doit = createObjectDoit(record, DOIT_PATH, DOIT_COMMAND);
     g_doit->setErrorPrefix("Couldn't ping");
-    g_doit->perform(new Call([](IBase* event) { finish(0, "doit " + resultText(event)); }));
+    g_doit->perform(new Call([](IBase* event) { finishCheck(0, "doit " + resultText(event)); }));
 }
 
 // --- containers: the maps of two sub-ids ---
@@ -230,11 +222,11 @@ void startDoit() {
 unsigned int g_containersLoaded = 0;
 
 void onContainerLoad(IBase* event) {
-    if (g_finished)
+    if (checkFinished())
         return; // the models are gone
     kx::message reply = asMessageEvent(event)->getMessage();
     if (isError(reply, nullptr, nullptr)) {
-        finish(1, "failed: a container's load was refused");
+        finishCheck(1, "failed: a container's load was refused");
         return;
     }
     if (reply.hasU32(kx::STD_GETALLID) || reply.hasValue(kx::STD_GETALLCTX))
@@ -246,7 +238,7 @@ void onContainerLoad(IBase* event) {
         g_containers->getMap(subId)->getIDs(ids);
         logStream << "container " << subId << ": " << ids.size() << " objects" << endl;
     }
-    finish(0, "containers done");
+    finishCheck(0, "containers done");
 }
 
 void startContainers() {
@@ -261,68 +253,20 @@ void startContainers() {
 
 // --- the session ---
 
-struct Case {
-    char const* name;
-    void (*start)();
-} const CASES[] = {
+CheckCase const CASES[] = {
     {"holder", startHolder}, {"action", startAction}, {"query", startQuery},
     {"setup", startSetup},   {"doit", startDoit},     {"containers", startContainers},
 };
 
-void onLogin(IBase* event) {
-    if (!asLoginEvent(event)->ok()) {
-        finish(1, "failed: login refused");
-        return;
-    }
-    logStream << "login ok" << endl;
-    for (Case const& c : CASES)
-        if (!strcmp(c.name, g_case))
-            c.start();
-}
-
-void onConnectionState(IBase* event) {
-    ConnectionEvent* state = asConnectionEvent(event);
-    if (state->getState() == CONNECTION_UP) {
-        addTimer(0, new Call([](IBase*) {
-                     getLogin()->login(g_login.user, g_login.password, new Call(onLogin));
-                 }),
-                 nullptr, false);
-        return;
-    }
-    logStream << "connection closed: " << state->getText() << endl;
-    // The models heard of it first; give their listeners a turn to finish.
-    addTimer(0, new Call([](IBase*) { finish(1, "failed: the case did not end"); }), nullptr,
-             false);
-}
-
-bool parse(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (!strcmp(argv[i], "--case") && i + 1 < argc)
-            g_case = argv[++i];
-        else if (!g_login.take(argc, argv, i))
-            return false;
-    }
-    for (Case const& c : CASES)
-        if (!strcmp(c.name, g_case))
-            return g_login.complete();
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!parse(argc, argv)) {
-        logStream << "usage: modelcheck --case holder|action|query|setup|doit|containers "
-                     "[--port N] HOST USER PASSWORD"
-                  << endl;
-        return 1;
-    }
-    startProgramServices();
-    addTimer(WATCHDOG_MS, new Call([](IBase*) { finish(1, "failed: no outcome in time"); }),
-             nullptr, false);
-    Connection* connection = createConnection(false);
-    connection->addListener(new Call(onConnectionState));
-    connection->connect(g_login.host, g_login.port);
-    for (;;)
-        processNextMessage();
+    CheckProgram program = {};
+    program.usage = "usage: modelcheck --case holder|action|query|setup|doit|containers "
+                    "[--port N] HOST USER PASSWORD";
+    program.cases = CASES;
+    program.caseCount = sizeof CASES / sizeof CASES[0];
+    program.watchdogMs = WATCHDOG_MS;
+    program.cleanUp = cleanUp;
+    return runChecks(argc, argv, program);
 }

@@ -43,7 +43,7 @@
 #include "widgets/text_edit.h"
 #include "widgets/window_manager.h"
 
-#include "common/login_options.h"
+#include "common/check_runner.h"
 
 #include <functional>
 #include <string>
@@ -55,10 +55,6 @@ namespace {
 unsigned int const WATCHDOG_MS = 60000;
 unsigned int const STEP_MS = 100;
 unsigned int const TABLE_PATH[] = {24, 1, 0xFFFFFFFFu};
-
-char const* g_case = "";
-LoginOptions g_login;
-bool g_finished = false;
 
 Reference<ObjectMap> g_map;
 Reference<IMDIWorkspace> g_workspace;
@@ -142,11 +138,7 @@ public:
     void lookupsDone() override {}
 };
 
-void finish(int code, string const& line) {
-    if (g_finished)
-        return;
-    g_finished = true;
-    logStream << line << endl;
+void cleanUp() {
     closeAllWindows();
     stopWindowManager();
     g_windows.clear();
@@ -154,7 +146,6 @@ void finish(int code, string const& line) {
         g_host->destroy();
     g_host = nullptr;
     g_map = nullptr;
-    PostQuitMessage(code);
 }
 
 // Counts the form's reloads (the initial one, and each after a confirmed
@@ -238,7 +229,7 @@ bool typedIn(ObjectWindow* window, unsigned int row, char const* text) {
 void retype(ObjectWindow* window, unsigned int row, char const* text) {
     IWindow* target = isOpen(window) ? edit(window, row) : nullptr;
     if (!target) {
-        finish(1, "failed: the window is gone");
+        finishCheck(1, "failed: the window is gone");
         return;
     }
     target->requestFocus();
@@ -257,14 +248,14 @@ std::vector<Step> g_steps;
 unsigned int g_next = 0;
 
 void tick(IBase*) {
-    if (g_finished)
+    if (checkFinished())
         return;
     if (g_next < g_steps.size() && g_steps[g_next].ready()) {
         Step& step = g_steps[g_next++];
         step.run();
     }
     if (g_next == g_steps.size())
-        finish(0, "case done");
+        finishCheck(0, "case done");
 }
 
 bool always() {
@@ -282,7 +273,7 @@ IObject* firstObject() {
 }
 
 void addSteps() {
-    std::string c = g_case;
+    std::string c = checkCase();
     if (c == "apply_ok") {
         g_steps = {
             {always, [] { retype(first(), 0, "renamed"); }},
@@ -360,7 +351,7 @@ void addSteps() {
 void openFirst() {
     IObject* object = firstObject();
     if (!object) {
-        finish(1, "failed: the table is empty");
+        finishCheck(1, "failed: the table is empty");
         return;
     }
     g_host = new Host;
@@ -379,11 +370,11 @@ void openFirst() {
 }
 
 void onLoadReply(IBase* event) {
-    if (g_finished || g_host)
+    if (checkFinished() || g_host)
         return;
     kx::message reply = asMessageEvent(event)->getMessage();
     if (isError(reply, nullptr, nullptr)) {
-        finish(1, "failed: the table did not load");
+        finishCheck(1, "failed: the table did not load");
         return;
     }
     if (reply.hasU32(kx::STD_GETALLID) || reply.hasValue(kx::STD_GETALLCTX))
@@ -395,12 +386,9 @@ void presentError(string const& title, string const&) {
     g_errors.push_back(title.c_str());
 }
 
-void onLogin(IBase* event) {
-    if (!asLoginEvent(event)->ok()) {
-        finish(1, "failed: login refused");
-        return;
-    }
-    logStream << "login ok" << endl;
+// Every case starts alike: the table opens and its first object's window
+// follows once it has loaded.
+void startCase() {
     setErrorBoxPresenter(presentError);
     g_map = createObjectMap(makeRecord, TABLE_PATH, true, 0);
     g_map->setReplyObserver(new Call(onLoadReply));
@@ -408,49 +396,21 @@ void onLogin(IBase* event) {
     g_map->open(false);
 }
 
-void onConnectionState(IBase* event) {
-    ConnectionEvent* state = asConnectionEvent(event);
-    if (state->getState() == CONNECTION_UP) {
-        addTimer(0, new Call([](IBase*) {
-                     getLogin()->login(g_login.user, g_login.password, new Call(onLogin));
-                 }),
-                 nullptr, false);
-        return;
-    }
-    logStream << "connection closed: " << state->getText() << endl;
-    addTimer(0, new Call([](IBase*) { finish(1, "failed: the case did not end"); }), nullptr,
-             false);
-}
-
-bool parse(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (!strcmp(argv[i], "--case") && i + 1 < argc)
-            g_case = argv[++i];
-        else if (!g_login.take(argc, argv, i))
-            return false;
-    }
-    for (char const* known : {"apply_ok", "invalid", "copy", "enable", "remove"})
-        if (!strcmp(known, g_case))
-            return g_login.complete();
-    return false;
-}
+CheckCase const CASES[] = {
+    {"apply_ok", startCase}, {"invalid", startCase}, {"copy", startCase},
+    {"enable", startCase},   {"remove", startCase},
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!parse(argc, argv)) {
-        logStream << "usage: objwincheck --case apply_ok|invalid|copy|enable|remove [--port N] "
-                     "HOST USER "
-                     "PASSWORD"
-                  << endl;
-        return 1;
-    }
-    startProgramServices();
-    addTimer(WATCHDOG_MS, new Call([](IBase*) { finish(1, "failed: no outcome in time"); }),
-             nullptr, false);
-    Connection* connection = createConnection(false);
-    connection->addListener(new Call(onConnectionState));
-    connection->connect(g_login.host, g_login.port);
-    for (;;)
-        processNextMessage();
+    CheckProgram program = {};
+    program.usage = "usage: objwincheck --case apply_ok|invalid|copy|enable|remove [--port N] "
+                    "HOST USER "
+                    "PASSWORD";
+    program.cases = CASES;
+    program.caseCount = sizeof CASES / sizeof CASES[0];
+    program.watchdogMs = WATCHDOG_MS;
+    program.cleanUp = cleanUp;
+    return runChecks(argc, argv, program);
 }

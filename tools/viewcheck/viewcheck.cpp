@@ -39,7 +39,7 @@
 #include "widgets/field_pane.h"
 #include "widgets/text_edit.h"
 
-#include "common/login_options.h"
+#include "common/check_runner.h"
 #include "common/row_record.h"
 
 #include <string.h>
@@ -52,10 +52,6 @@ unsigned int const TABLE_PATH[] = {24, 1, 0xFFFFFFFFu};
 unsigned int const CHANGES_BEFORE_EDIT = 2;
 unsigned int const CHANGES_WHILE_EDITED = 2;
 char const* const TYPED = "-x";
-
-char const* g_case = "";
-LoginOptions g_login;
-bool g_finished = false;
 
 // A top-level window that the form fills.
 class Host : public IWindow {
@@ -89,11 +85,7 @@ unsigned int g_changes = 0;
 bool g_commitAnswered = false;
 bool g_newNameShown = false;
 
-void finish(int code, string const& line) {
-    if (g_finished)
-        return;
-    g_finished = true;
-    logStream << line << endl;
+void cleanUp() {
     if (g_map && g_object && g_objectListener)
         g_map->removeListener(g_object, g_objectListener);
     g_group = nullptr;
@@ -102,7 +94,6 @@ void finish(int code, string const& line) {
         g_host->destroy();
     g_host = nullptr;
     g_map = nullptr;
-    PostQuitMessage(code);
 }
 
 void typeIntoName() {
@@ -114,22 +105,22 @@ void typeIntoName() {
 }
 
 void onCommitted(IBase* event) {
-    if (g_finished)
+    if (checkFinished())
         return;
     if (asResultEvent(event)->failed()) {
-        finish(1, "failed: the commit was refused");
+        finishCheck(1, "failed: the commit was refused");
         return;
     }
     logStream << "commit ok" << endl;
     g_commitAnswered = true;
     if (g_newNameShown)
-        finish(0, "case done");
+        finishCheck(0, "case done");
 }
 
 void commit() {
     string title, text;
     if (!g_group->validate(title, text)) {
-        finish(1, "failed: " + title + ": " + text);
+        finishCheck(1, "failed: " + title + ": " + text);
         return;
     }
     g_group->save();
@@ -139,14 +130,14 @@ void commit() {
 
 // Runs after the group's own listener has updated the views.
 void onObjectChanged(IBase* event) {
-    if (g_finished || asContainerEvent(event)->getKind() == CONTAINER_REMOVED)
+    if (checkFinished() || asContainerEvent(event)->getKind() == CONTAINER_REMOVED)
         return;
     Row* object = row(g_object);
     string shownValue = g_valueEdit->getText();
     string shownName = g_nameEdit->getText();
     if (shownValue != toString(object->value)) {
-        finish(1, "failed: the value view shows " + shownValue + ", the object " +
-                      toString(object->value));
+        finishCheck(1, "failed: the value view shows " + shownValue + ", the object " +
+                           toString(object->value));
         return;
     }
     logStream << "value view follows " << shownValue << endl;
@@ -171,7 +162,7 @@ void onObjectChanged(IBase* event) {
             g_newNameShown = true;
             logStream << "name view shows " << shownName << " after the commit" << endl;
             if (g_commitAnswered)
-                finish(0, "case done");
+                finishCheck(0, "case done");
         }
         break;
     default:
@@ -183,7 +174,7 @@ void buildForm() {
     vector<unsigned int> ids;
     g_map->getIDs(ids);
     if (ids.empty()) {
-        finish(1, "failed: the table is empty");
+        finishCheck(1, "failed: the table is empty");
         return;
     }
     g_object = g_map->find(ids[0]);
@@ -216,11 +207,11 @@ void buildForm() {
 // The last reply of the load (no continuation) builds the form, once the
 // map has told its listeners.
 void onLoadReply(IBase* event) {
-    if (g_finished || g_phase != LOADING)
+    if (checkFinished() || g_phase != LOADING)
         return;
     kx::message reply = asMessageEvent(event)->getMessage();
     if (isError(reply, nullptr, nullptr)) {
-        finish(1, "failed: the table did not load");
+        finishCheck(1, "failed: the table did not load");
         return;
     }
     if (reply.hasU32(kx::STD_GETALLID) || reply.hasValue(kx::STD_GETALLCTX))
@@ -240,19 +231,19 @@ MapEntry const FAR_NAMES[] = {{10, "ten"}, {20, "twenty"}, {0, nullptr}};
 char const* const TYPED_NAME = "-y";
 
 void onUnnamedCommitted(IBase* event) {
-    if (g_finished)
+    if (checkFinished())
         return;
     if (asResultEvent(event)->failed()) {
-        finish(1, "failed: the commit was refused");
+        finishCheck(1, "failed: the commit was refused");
         return;
     }
     logStream << "commit ok" << endl;
-    finish(0, "case done");
+    finishCheck(0, "case done");
 }
 
 // Commits once the typed characters have reached the name view.
 void commitWhenTyped(IBase*) {
-    if (g_finished)
+    if (checkFinished())
         return;
     static unsigned int polls = 0;
     if (g_nameEdit->getText() != string("obj1") + TYPED_NAME) {
@@ -265,7 +256,7 @@ void commitWhenTyped(IBase*) {
     }
     string title, text;
     if (!g_group->validate(title, text)) {
-        finish(1, "failed: " + title + ": " + text);
+        finishCheck(1, "failed: " + title + ": " + text);
         return;
     }
     g_group->save();
@@ -277,7 +268,7 @@ void buildUnnamedForm() {
     vector<unsigned int> ids;
     g_map->getIDs(ids);
     if (ids.empty()) {
-        finish(1, "failed: the table is empty");
+        finishCheck(1, "failed: the table is empty");
         return;
     }
     g_object = g_map->find(ids[0]);
@@ -312,11 +303,11 @@ void buildUnnamedForm() {
 }
 
 void onUnnamedLoadReply(IBase* event) {
-    if (g_finished || g_phase != LOADING)
+    if (checkFinished() || g_phase != LOADING)
         return;
     kx::message reply = asMessageEvent(event)->getMessage();
     if (isError(reply, nullptr, nullptr)) {
-        finish(1, "failed: the table did not load");
+        finishCheck(1, "failed: the table did not load");
         return;
     }
     if (reply.hasU32(kx::STD_GETALLID) || reply.hasValue(kx::STD_GETALLCTX))
@@ -332,67 +323,20 @@ void startUnnamedEnum() {
     g_map->open(false);
 }
 
-struct Case {
-    char const* name;
-    void (*start)();
-} const CASES[] = {
+CheckCase const CASES[] = {
     {"follow_device", startFollowDevice},
     {"unnamed_enum", startUnnamedEnum},
 };
 
-void onLogin(IBase* event) {
-    if (!asLoginEvent(event)->ok()) {
-        finish(1, "failed: login refused");
-        return;
-    }
-    logStream << "login ok" << endl;
-    for (Case const& c : CASES)
-        if (!strcmp(c.name, g_case))
-            c.start();
-}
-
-void onConnectionState(IBase* event) {
-    ConnectionEvent* state = asConnectionEvent(event);
-    if (state->getState() == CONNECTION_UP) {
-        addTimer(0, new Call([](IBase*) {
-                     getLogin()->login(g_login.user, g_login.password, new Call(onLogin));
-                 }),
-                 nullptr, false);
-        return;
-    }
-    logStream << "connection closed: " << state->getText() << endl;
-    addTimer(0, new Call([](IBase*) { finish(1, "failed: the case did not end"); }), nullptr,
-             false);
-}
-
-bool parse(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (!strcmp(argv[i], "--case") && i + 1 < argc)
-            g_case = argv[++i];
-        else if (!g_login.take(argc, argv, i))
-            return false;
-    }
-    for (Case const& c : CASES)
-        if (!strcmp(c.name, g_case))
-            return g_login.complete();
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!parse(argc, argv)) {
-        logStream << "usage: viewcheck --case follow_device|unnamed_enum [--port N] HOST USER "
-                     "PASSWORD"
-                  << endl;
-        return 1;
-    }
-    startProgramServices();
-    addTimer(WATCHDOG_MS, new Call([](IBase*) { finish(1, "failed: no outcome in time"); }),
-             nullptr, false);
-    Connection* connection = createConnection(false);
-    connection->addListener(new Call(onConnectionState));
-    connection->connect(g_login.host, g_login.port);
-    for (;;)
-        processNextMessage();
+    CheckProgram program = {};
+    program.usage =
+        "usage: viewcheck --case follow_device|unnamed_enum [--port N] HOST USER PASSWORD";
+    program.cases = CASES;
+    program.caseCount = sizeof CASES / sizeof CASES[0];
+    program.watchdogMs = WATCHDOG_MS;
+    program.cleanUp = cleanUp;
+    return runChecks(argc, argv, program);
 }
