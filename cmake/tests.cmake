@@ -24,7 +24,7 @@ else()
     set(TOLVEX_TEST_BINARY_DIR "${CMAKE_BINARY_DIR}")
 endif()
 
-set(TOLVEX_POINTER_TEST_DIRS uik widgets fields objwin)
+set(TOLVEX_POINTER_TEST_DIRS uik widgets fields objwin app)
 set(TOLVEX_DATA_FOLDER_TEST_DIRS app)
 file(GLOB TEST_DIRS LIST_DIRECTORIES true "${CMAKE_SOURCE_DIR}/tests/*")
 foreach(dir IN LISTS TEST_DIRS)
@@ -62,14 +62,18 @@ foreach(dir IN LISTS TEST_DIRS)
              COMMAND ${target} --gtest_output=xml:${TOLVEX_TEST_BINARY_DIR}/test-results/${target}.xml)
     set_tests_properties(${target} PROPERTIES WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}" TIMEOUT 900)
     # These folders' GUI tests move the one pointer of the shared display
-    # (SetCursorPos): run them one at a time, or each moves the other's.
+    # (SetCursorPos) or need the keyboard focus: run them one at a time, or
+    # each takes the other's. The data-folder ones change or use the
+    # prefix's per-user data folder (and its registry value): never two at once.
+    set(locks "")
     if(TOLVEX_WINDOWS AND name IN_LIST TOLVEX_POINTER_TEST_DIRS)
-        set_tests_properties(${target} PROPERTIES RESOURCE_LOCK display_pointer)
+        list(APPEND locks display_pointer)
     endif()
-    # These folders' Windows tests change or use the prefix's per-user data
-    # folder (and its registry value): never two at once.
     if(TOLVEX_WINDOWS AND name IN_LIST TOLVEX_DATA_FOLDER_TEST_DIRS)
-        set_tests_properties(${target} PROPERTIES RESOURCE_LOCK wine_data_folder)
+        list(APPEND locks wine_data_folder)
+    endif()
+    if(locks)
+        set_tests_properties(${target} PROPERTIES RESOURCE_LOCK "${locks}")
     endif()
 endforeach()
 

@@ -151,6 +151,9 @@ protected:
         wgui::pumpFor(20);
     }
     void key(int vk, bool ctrl = false, bool shift = false) {
+        // Bindings act only with the focus, which another program's new
+        // window on the shared display may have taken meanwhile.
+        table->requestFocus();
         wgui::setModifiers(ctrl, shift);
         wgui::postKey(hwnd(), vk);
         wgui::pumpFor(20);
