@@ -16,61 +16,23 @@
 namespace {
 
 const int ButtonOK = 1;
-const int FirstAddedButton = 16;
 const int EditButtonsGap = 6;
 
-class BigMessageBox : public MessageBoxFace, public IWindow, public ICloseKeyTarget {
+class BigMessageBox : public BoxWindowBase {
 public:
     BigMessageBox(string const& title, string const& text)
-        : m_text(toCRLF(text)), m_marginLeft(6), m_marginTop(6), m_marginRight(5),
-          m_marginBottom(5), m_counted(false), m_gone(false) {
+        : BoxWindowBase(false), m_text(toCRLF(text)), m_marginLeft(6), m_marginTop(6),
+          m_marginRight(5), m_marginBottom(5) {
         IWindow::setText(title);
         setVisible(false);
         realize(nullptr);
     }
 
-    void* cast(unsigned int id) override {
-        if (id == ICloseKeyTarget::ID)
-            return static_cast<ICloseKeyTarget*>(this);
-        return IWindow::cast(id);
-    }
-    bool isTopWindow() override { return true; }
-
-    void setListener(EventListener* listener) override { m_listener = listener; }
-
     void setMessageText(string const& text) override {
-        if (m_gone)
+        if (isGone())
             return;
         m_edit->setText(text);
         setBounds(nullptr, Rect(Point(0, 0), computeSize(0, 0)), SWP_NOMOVE);
-    }
-
-    void addButton(EventListener* listener, string const& text) override {
-        if (m_gone)
-            return;
-        int id = FirstAddedButton + static_cast<int>(m_extraListeners.size());
-        m_toolbar->addButton(id, text, nullptr, string());
-        m_toolbar->setListener(id, m_buttonListener);
-        m_extraListeners.push_back(Reference<EventListener>(listener));
-    }
-
-    void addSeparator() override {
-        if (!m_gone)
-            m_toolbar->addTrailingSeparator(-1);
-    }
-
-    void show() override {
-        if (m_gone)
-            return;
-        showBoxWindow(this, false);
-        if (m_counted)
-            boxWindowGone(); // counted once
-        m_counted = true;
-    }
-
-    void close() override {
-        if (!m_gone)
-            destroy();
     }
 
     void onCloseKey() override { m_toolbar->click(ButtonOK); }
@@ -86,10 +48,9 @@ public:
         edit->setEditable(false);
         m_edit->setText(m_text);
         edit->setFont(getAnsiFixedFont());
-        m_toolbar = createToolbar(false);
+        createButtonBar();
         add(m_toolbar);
         m_toolbar->addTrailingButton(ButtonOK, "OK", nullptr, string());
-        m_buttonListener = createMemberListener(this, &BigMessageBox::onButton);
         m_toolbar->setListener(ButtonOK, m_buttonListener);
     }
 
@@ -119,46 +80,12 @@ public:
             Rect(Point(r.width() - t.x - m_marginRight, r.height() - t.y - m_marginBottom), t), 0);
     }
 
-    bool onMsg(unsigned int msg, WParam, LParam, LParam* result) override {
-        if (msg == WM_CLOSE) {
-            // Alt+F4 and other close requests answer like Esc.
-            onCloseKey();
-            *result = 0;
-            return true;
-        }
-        if (msg == WM_DESTROY) {
-            m_gone = true;
-            if (m_counted)
-                boxWindowGone();
-        } else if (msg == WM_SETFOCUS && m_toolbar) {
-            m_toolbar->requestFocus();
-        }
-        return false;
-    }
-
 private:
-    void onButton(IBase* event) {
-        Reference<IWindow> self(this);
-        close();
-        int id = asToolbarEvent(event)->getButtonID();
-        if (id < FirstAddedButton) {
-            tellBoxListener(m_listener, 1);
-            return;
-        }
-        unsigned int k = static_cast<unsigned int>(id - FirstAddedButton);
-        if (k < m_extraListeners.size())
-            tellBoxListener(m_extraListeners[k], static_cast<int>(k));
-    }
+    int answerOf(int) override { return 1; }
 
     string m_text;
     int m_marginLeft, m_marginTop, m_marginRight, m_marginBottom;
     Reference<IWindow> m_edit;
-    Reference<IToolbar> m_toolbar;
-    vector<Reference<EventListener>> m_extraListeners;
-    Reference<EventListener> m_listener;
-    Reference<EventListener> m_buttonListener;
-    bool m_counted;
-    bool m_gone;
 };
 
 } // namespace

@@ -62,3 +62,72 @@ void tellBoxListener(EventListener* listener, int value) {
     Reference<EventListener> held(listener);
     listener->onEvent(event);
 }
+
+void* BoxWindowBase::cast(unsigned int id) {
+    if (id == ICloseKeyTarget::ID)
+        return static_cast<ICloseKeyTarget*>(this);
+    return IWindow::cast(id);
+}
+
+void BoxWindowBase::addButton(EventListener* listener, string const& text) {
+    if (m_gone)
+        return;
+    int id = FirstAddedButton + static_cast<int>(m_extraListeners.size());
+    m_toolbar->addButton(id, text, nullptr, string());
+    m_toolbar->setListener(id, m_buttonListener);
+    m_extraListeners.push_back(Reference<EventListener>(listener));
+}
+
+void BoxWindowBase::addSeparator() {
+    if (!m_gone)
+        m_toolbar->addTrailingSeparator(-1);
+}
+
+void BoxWindowBase::show() {
+    if (m_gone)
+        return;
+    showBoxWindow(this, m_focusOnShow);
+    if (m_counted)
+        boxWindowGone(); // counted once
+    m_counted = true;
+}
+
+void BoxWindowBase::close() {
+    if (!m_gone)
+        destroy();
+}
+
+bool BoxWindowBase::onMsg(unsigned int msg, WParam, LParam, LParam* result) {
+    if (msg == WM_CLOSE) {
+        // Alt+F4 and other close requests answer like Esc.
+        onCloseKey();
+        *result = 0;
+        return true;
+    }
+    if (msg == WM_DESTROY) {
+        m_gone = true;
+        if (m_counted)
+            boxWindowGone();
+    } else if (msg == WM_SETFOCUS && m_toolbar) {
+        m_toolbar->requestFocus();
+    }
+    return false;
+}
+
+void BoxWindowBase::createButtonBar() {
+    m_buttonListener = createMemberListener(this, &BoxWindowBase::onButton);
+    m_toolbar = createToolbar(false);
+}
+
+void BoxWindowBase::onButton(IBase* event) {
+    Reference<IWindow> self(this);
+    close();
+    int id = asToolbarEvent(event)->getButtonID();
+    if (id < FirstAddedButton) {
+        tellBoxListener(m_listener, answerOf(id));
+        return;
+    }
+    unsigned int k = static_cast<unsigned int>(id - FirstAddedButton);
+    if (k < m_extraListeners.size())
+        tellBoxListener(m_extraListeners[k], static_cast<int>(k));
+}

@@ -19,7 +19,6 @@
 namespace {
 
 enum StandardButton { ButtonOK = 1, ButtonCancel = 2, ButtonYes = 4, ButtonNo = 8 };
-const int FirstAddedButton = 16;
 const int LabelButtonsGap = 12;
 
 struct StandardButtonText {
@@ -29,29 +28,19 @@ struct StandardButtonText {
 const StandardButtonText StandardButtons[] = {
     {ButtonOK, "OK"}, {ButtonCancel, "Cancel"}, {ButtonYes, "Yes"}, {ButtonNo, "No"}};
 
-class MessageBox : public MessageBoxFace, public IWindow, public ICloseKeyTarget {
+class MessageBox : public BoxWindowBase {
 public:
     MessageBox(string const& title, string const& message, unsigned int buttons)
-        : m_message(message), m_buttons(buttons), m_marginLeft(12), m_marginTop(12),
-          m_marginRight(5), m_marginBottom(5), m_labelRightGap(12), m_counted(false),
-          m_gone(false) {
+        : BoxWindowBase(true), m_message(message), m_buttons(buttons), m_marginLeft(12),
+          m_marginTop(12), m_marginRight(5), m_marginBottom(5), m_labelRightGap(12) {
         IWindow::setText(title);
         setVisible(false);
         realize(nullptr);
     }
 
-    void* cast(unsigned int id) override {
-        if (id == ICloseKeyTarget::ID)
-            return static_cast<ICloseKeyTarget*>(this);
-        return IWindow::cast(id);
-    }
-    bool isTopWindow() override { return true; }
-
     // --- IMessageBox ---
-    void setListener(EventListener* listener) override { m_listener = listener; }
-
     void setMessageText(string const& text) override {
-        if (m_gone)
+        if (isGone())
             return;
         m_label->setText(text);
         Rect bounds = getBounds();
@@ -61,34 +50,6 @@ public:
                         size.y > bounds.height() ? size.y : bounds.height());
             setBounds(nullptr, Rect(Point(0, 0), grown), SWP_NOMOVE);
         }
-    }
-
-    void addButton(EventListener* listener, string const& text) override {
-        if (m_gone)
-            return;
-        int id = FirstAddedButton + static_cast<int>(m_extraListeners.size());
-        m_toolbar->addButton(id, text, nullptr, string());
-        m_toolbar->setListener(id, m_buttonListener);
-        m_extraListeners.push_back(Reference<EventListener>(listener));
-    }
-
-    void addSeparator() override {
-        if (!m_gone)
-            m_toolbar->addTrailingSeparator(-1);
-    }
-
-    void show() override {
-        if (m_gone)
-            return;
-        showBoxWindow(this, true);
-        if (m_counted)
-            boxWindowGone(); // counted once
-        m_counted = true;
-    }
-
-    void close() override {
-        if (!m_gone)
-            destroy();
     }
 
     // --- ICloseKeyTarget ---
@@ -104,10 +65,9 @@ public:
     void realize(IWindow* parent) override {
         if (!createBoxWindow(this, parent, "dalmarth_mbox"))
             return;
-        m_buttonListener = createMemberListener(this, &MessageBox::onButton);
+        createButtonBar();
         m_label = createLabel(m_message, false);
         add(m_label);
-        m_toolbar = createToolbar(false);
         add(m_toolbar);
         for (unsigned int i = 0; i < sizeof StandardButtons / sizeof StandardButtons[0]; ++i) {
             m_toolbar->addTrailingButton(StandardButtons[i].id, StandardButtons[i].text, nullptr,
@@ -148,47 +108,13 @@ public:
                              0);
     }
 
-    bool onMsg(unsigned int msg, WParam, LParam, LParam* result) override {
-        if (msg == WM_CLOSE) {
-            // Alt+F4 and other close requests answer like Esc.
-            onCloseKey();
-            *result = 0;
-            return true;
-        }
-        if (msg == WM_DESTROY) {
-            m_gone = true;
-            if (m_counted)
-                boxWindowGone();
-        } else if (msg == WM_SETFOCUS && m_toolbar) {
-            m_toolbar->requestFocus();
-        }
-        return false;
-    }
-
 private:
-    void onButton(IBase* event) {
-        Reference<IWindow> self(this);
-        close();
-        int id = asToolbarEvent(event)->getButtonID();
-        if (id < FirstAddedButton) {
-            tellBoxListener(m_listener, id == ButtonNo ? 0 : 1);
-            return;
-        }
-        unsigned int k = static_cast<unsigned int>(id - FirstAddedButton);
-        if (k < m_extraListeners.size())
-            tellBoxListener(m_extraListeners[k], static_cast<int>(k));
-    }
+    int answerOf(int buttonID) override { return buttonID == ButtonNo ? 0 : 1; }
 
     string m_message;
     unsigned int m_buttons;
     int m_marginLeft, m_marginTop, m_marginRight, m_marginBottom, m_labelRightGap;
     Reference<IWindow> m_label;
-    Reference<IToolbar> m_toolbar;
-    Reference<EventListener> m_listener;
-    vector<Reference<EventListener>> m_extraListeners;
-    Reference<EventListener> m_buttonListener;
-    bool m_counted;
-    bool m_gone;
 };
 
 IMessageBox* showBox(IMessageBox* box, EventListener* listener) {
