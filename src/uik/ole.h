@@ -10,6 +10,7 @@
 
 #include "base/geometry.h"
 #include "base/reference.h"
+#include "uik/activex.h"
 
 struct IDataObject;
 struct IUnknown;
@@ -84,6 +85,5 @@ bool doDragging(IBase* source, ICopyHooks* hooks, Point const& p);
 bool registerDropTarget(IBase* target, IPasteHooks* hooks);
 bool unregisterDropTarget(IBase* target);
 
-// COM helpers.
-void* createCOMObject(_GUID classId, _GUID interfaceId);
+// COM helpers (createCOMObject is the activex one).
 long queryInterface(_GUID const& requested, void** out, _GUID const& own, IUnknown* object);

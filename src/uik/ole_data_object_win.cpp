@@ -303,11 +303,3 @@ long queryInterface(_GUID const& requested, void** out, _GUID const& own, IUnkno
     *out = nullptr;
     return E_NOINTERFACE;
 }
-
-void* createCOMObject(_GUID classId, _GUID interfaceId) {
-    void* object = nullptr;
-    if (FAILED(CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
-                                interfaceId, &object)))
-        return nullptr;
-    return object;
-}

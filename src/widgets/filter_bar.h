@@ -26,6 +26,9 @@ Color const FILTER_APPLIED_COLOR(0, 0, 0);
 Color const FILTER_CHANGED_COLOR(0, 0, 255);
 Color const FILTER_WRONG_COLOR(255, 0, 0);
 
+// The id of the "Filter" button in the toolbar the table gives the bar.
+int const FILTER_BUTTON = 0;
+
 class IFilterRow;
 
 class IFilterBar : public IWindow {

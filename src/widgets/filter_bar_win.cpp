@@ -12,7 +12,6 @@
 
 namespace {
 
-int const FILTER_BUTTON = 0;
 int const TOOLBAR_GAP = 8;
 
 class FilterBar : public FilterBarWindow {

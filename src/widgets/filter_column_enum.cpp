@@ -6,9 +6,6 @@
 
 namespace {
 
-// The entries before this index are the table's built-in ones.
-unsigned int const FIRST_OWNER_ENTRY = 4;
-
 class FilterColumnEnum : public IEnum {
 public:
     FilterColumnEnum(ColumnEntries const* columns, bool const* queryOnly, IBase* keep,

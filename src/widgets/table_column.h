@@ -58,6 +58,10 @@ public:
     virtual IFont* getFont(IObject* row) = 0;
 };
 
+// The first entry index of the owner's columns (after "#", the flags,
+// "_name" and "_value"); "Comment" is the last entry.
+unsigned int const FIRST_OWNER_ENTRY = 4;
+
 // The table's record of one column; counted, starts at 0.
 class ColumnEntry : public IBase {
 public:

@@ -12,12 +12,6 @@
 #include "uik/toolbar.h"
 #include "widgets/self_hold.h"
 
-namespace {
-
-int const FILTER_BUTTON = 0;
-
-} // namespace
-
 void TableWindow::makeFilterBar() {
     m_filterBar = createFilterBar(this, &m_columns);
     m_filterBar->setVisible(false);

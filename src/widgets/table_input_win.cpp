@@ -19,7 +19,6 @@
 
 namespace {
 
-unsigned int const FIRST_OWNER_COLUMN = 4;
 Point const NO_POINT(-1000000, -1000000);
 
 bool keyHeld(int vk) {
@@ -61,14 +60,14 @@ int TableWindow::resizeEdgeAt(Point const& p) {
 
 int TableWindow::userColumnAt(Point const& p) {
     int column = columnAt(p);
-    if (column < (int)FIRST_OWNER_COLUMN)
+    if (column < (int)FIRST_OWNER_ENTRY)
         return -1;
-    return column - (int)FIRST_OWNER_COLUMN;
+    return column - (int)FIRST_OWNER_ENTRY;
 }
 
 int TableWindow::contentWidth() {
     vector<int> widths;
-    unsigned int last = m_detailMode ? FIRST_OWNER_COLUMN : m_columns.size();
+    unsigned int last = m_detailMode ? FIRST_OWNER_ENTRY : m_columns.size();
     for (unsigned int i = 0; i < last; ++i) {
         bool comment = i + 1 == m_columns.size();
         if (m_columns[i]->visible && !(comment && !m_inlineComments))
@@ -158,7 +157,7 @@ void TableWindow::updateScrollBars(bool relayout) {
             measureAll();
             if (m_detailMode) {
                 m_detailTailColumn = -1;
-                for (unsigned int i = m_columns.size(); i-- > FIRST_OWNER_COLUMN;) {
+                for (unsigned int i = m_columns.size(); i-- > FIRST_OWNER_ENTRY;) {
                     IColumn* column = m_columns[i]->column;
                     if (column && !column->isTailField()) {
                         m_detailTailColumn = (int)i + 1;
@@ -253,13 +252,13 @@ void TableWindow::setDetailMode(bool on) {
         int widest = 0;
         if (dc) {
             dc->selectFont(getDefaultGUIFont());
-            for (unsigned int i = FIRST_OWNER_COLUMN; i < m_columns.size(); ++i) {
+            for (unsigned int i = FIRST_OWNER_ENTRY; i < m_columns.size(); ++i) {
                 bool comment = i + 1 == m_columns.size();
                 if (!m_columns[i]->column || (comment && !m_inlineComments))
                     continue;
                 string title = m_columns[i]->title;
                 title.append(":");
-                int w = dpiUnscale(dc->getTextSize(title).x) + (i == FIRST_OWNER_COLUMN ? 16 : 0);
+                int w = dpiUnscale(dc->getTextSize(title).x) + (i == FIRST_OWNER_ENTRY ? 16 : 0);
                 if (w > widest)
                     widest = w;
             }
@@ -402,7 +401,7 @@ bool TableWindow::onLButtonDblClick(int, Point const& p) {
         return false;
     if (p.y < m_headerTop + m_headerHeight) {
         int column = headerColumnAt(p);
-        if (column >= (int)FIRST_OWNER_COLUMN && !m_sortKeys.empty() &&
+        if (column >= (int)FIRST_OWNER_ENTRY && !m_sortKeys.empty() &&
             m_sortKeys[0].entry.get() == m_columns[(unsigned int)column].get()) {
             m_sortKeys[0].descending = !m_sortKeys[0].descending;
             reload();
@@ -616,7 +615,7 @@ void TableWindow::showContextMenu(int row, Point const& at) {
                       m_inlineComments != global);
     menu->addSeparator(0xFFFFFFFFu);
     Reference<IMenu> columns(createMenu());
-    for (unsigned int i = FIRST_OWNER_COLUMN; i + 1 < m_columns.size(); ++i)
+    for (unsigned int i = FIRST_OWNER_ENTRY; i + 1 < m_columns.size(); ++i)
         if (m_columns[i]->column)
             columns->addItem(MenuFirstColumn + i, m_columns[i]->title, m_columns[i]->visible);
     menu->addItem(MenuShowColumns, "Show Columns", columns.get());
@@ -656,9 +655,9 @@ void TableWindow::showContextMenu(int row, Point const& at) {
     }
     if (id >= MenuFirstColumn && id < MenuFirstOwner) {
         unsigned int index = id - MenuFirstColumn;
-        if (index >= FIRST_OWNER_COLUMN && index + 1 < m_columns.size()) {
+        if (index >= FIRST_OWNER_ENTRY && index + 1 < m_columns.size()) {
             ColumnEntry* entry = m_columns[index];
-            setColumnVisibleEx((int)(index - FIRST_OWNER_COLUMN), !entry->visible,
+            setColumnVisibleEx((int)(index - FIRST_OWNER_ENTRY), !entry->visible,
                                entry->defaultVisible);
         }
         return;

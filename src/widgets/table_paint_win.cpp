@@ -21,7 +21,6 @@
 namespace {
 
 Color const SELECTED(157, 192, 234);
-unsigned int const FIRST_OWNER_COLUMN = 4;
 
 enum TableBitmap {
     SortDownPrimary = 300,
@@ -98,7 +97,7 @@ int TableWindow::scrollX() {
 vector<int> TableWindow::columnSpans(bool headerOnly) {
     vector<int> spans;
     for (unsigned int i = 0; i < m_columns.size(); ++i) {
-        bool shown = m_columns[i]->visible && (!headerOnly || i < FIRST_OWNER_COLUMN);
+        bool shown = m_columns[i]->visible && (!headerOnly || i < FIRST_OWNER_ENTRY);
         spans.push_back(shown ? m_columns[i]->widthPx : -1);
     }
     return spans;
@@ -260,7 +259,7 @@ void TableWindow::paintBorder(IDC* dc) {
 
 void TableWindow::paintHeader(IDC* dc, Rect const& rect, unsigned int firstColumn) {
     dc->fillRect(rect, solid(SysColor(COLOR_BTNFACE)));
-    unsigned int last = m_detailMode ? FIRST_OWNER_COLUMN : m_columns.size();
+    unsigned int last = m_detailMode ? FIRST_OWNER_ENTRY : m_columns.size();
     Color shadow = SysColor(COLOR_BTNSHADOW), light = SysColor(COLOR_BTNHIGHLIGHT);
     line(dc, shadow, rect.left, rect.bottom - 1, rect.right, rect.bottom - 1);
     line(dc, shadow, rect.left - 1, rect.top, rect.left - 1, rect.bottom);
@@ -379,9 +378,9 @@ int TableWindow::paintColumnRow(IDC* dc, Rect rect, unsigned int row, IObject* o
         Rect cell(x, rect.top, x + w, rect.top + m_rowHeight - 1);
         dc->fillRect(cell, brush);
         Rect textRect(cell.left + 2, cell.top, cell.right - 3, cell.bottom);
-        if (i == FIRST_OWNER_COLUMN)
+        if (i == FIRST_OWNER_ENTRY)
             textRect.left += indentOf(row);
-        if (i == FIRST_OWNER_COLUMN && look.icon) {
+        if (i == FIRST_OWNER_ENTRY && look.icon) {
             int size = dpiScale(16);
             if (textRect.width() >= size) {
                 int top = cell.top + (m_rowHeight - size) / 2 - 1;
@@ -448,9 +447,9 @@ int TableWindow::paintDetailRow(IDC* dc, Rect rect, unsigned int row, IObject* o
         x = lineStart;
         slot = 0;
     };
-    for (unsigned int i = FIRST_OWNER_COLUMN; i < m_columns.size(); ++i) {
+    for (unsigned int i = FIRST_OWNER_ENTRY; i < m_columns.size(); ++i) {
         ColumnEntry* entry = m_columns[i];
-        if (i == FIRST_OWNER_COLUMN) {
+        if (i == FIRST_OWNER_ENTRY) {
             string comment = m_inlineComments ? string() : commentOf(object);
             vector<string> texts;
             if (!comment.empty()) {
@@ -690,7 +689,7 @@ IWindow* TableWindow::getTooltipWindow(Point const& p) {
     int left =
         area.left + tablegeom::columnLeft(columnSpans(false), (unsigned int)column, scrollX());
     Rect textRect(left + 2, r.bottom - m_rowHeight, left + entry->widthPx - 3, r.bottom - 1);
-    if (column == (int)FIRST_OWNER_COLUMN) {
+    if (column == (int)FIRST_OWNER_ENTRY) {
         RowLook look;
         getSource()->getRowLook(object, look);
         if (look.icon)

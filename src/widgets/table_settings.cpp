@@ -13,7 +13,6 @@
 
 namespace {
 
-unsigned int const FIRST_OWNER_ENTRY = 4;
 unsigned int const RECORD_SIZE = 6;
 unsigned int const VISIBILITY_UNCHANGED = 2;
 unsigned int const NOT_SORTED = 7;

@@ -21,10 +21,6 @@ struct TableSortKey {
 };
 typedef vector<TableSortKey> TableSortKeys;
 
-// The first entry index of the owner's columns (after "#", the flags,
-// "_name" and "_value"); "Comment" is the last entry.
-unsigned int const FIRST_OWNER_ENTRY = 4;
-
 // A new ascending key for the column over the table's sources; the column
 // reads a joined source when its source index names one.
 TableSortKey makeSortKey(ColumnEntry* entry, RowSources const& sources);

@@ -24,7 +24,6 @@
 namespace {
 
 unsigned int const COMMENT_WIDTH = 100;
-unsigned int const FIRST_OWNER_COLUMN = 4;
 
 } // namespace
 
@@ -354,7 +353,7 @@ unsigned int TableWindow::measureRow(IObject* object, unsigned int key) {
     if (m_detailMode) {
         IObject* value = nullptr;
         unsigned int lastSource = 0xFFFFFFFFu;
-        for (unsigned int i = FIRST_OWNER_COLUMN; i < m_columns.size(); ++i) {
+        for (unsigned int i = FIRST_OWNER_ENTRY; i < m_columns.size(); ++i) {
             ColumnEntry* entry = m_columns[i];
             if (!entry->column)
                 continue;
@@ -500,9 +499,9 @@ void TableWindow::setColumnVisible(int userColumn, bool visible) {
 
 void TableWindow::setColumnVisible(string const& title, bool visible) {
     int found = -1;
-    for (unsigned int i = FIRST_OWNER_COLUMN; i + 1 < m_columns.size(); ++i) {
+    for (unsigned int i = FIRST_OWNER_ENTRY; i + 1 < m_columns.size(); ++i) {
         if (m_columns[i]->column && m_columns[i]->title == title) {
-            found = (int)(i - FIRST_OWNER_COLUMN);
+            found = (int)(i - FIRST_OWNER_ENTRY);
             break;
         }
     }
@@ -510,12 +509,12 @@ void TableWindow::setColumnVisible(string const& title, bool visible) {
 }
 
 void TableWindow::setColumnVisibleEx(int n, bool visible, bool defaultVisible) {
-    if (n < -1 || n + (int)FIRST_OWNER_COLUMN >= (int)m_columns.size() - 1)
+    if (n < -1 || n + (int)FIRST_OWNER_ENTRY >= (int)m_columns.size() - 1)
         return;
-    ColumnEntry* entry = m_columns[(unsigned int)(n + (int)FIRST_OWNER_COLUMN)];
+    ColumnEntry* entry = m_columns[(unsigned int)(n + (int)FIRST_OWNER_ENTRY)];
     entry->visible = visible;
     entry->defaultVisible = defaultVisible;
-    if (!visible && m_hotResizeColumn == n + (int)FIRST_OWNER_COLUMN)
+    if (!visible && m_hotResizeColumn == n + (int)FIRST_OWNER_ENTRY)
         m_hotResizeColumn = -1;
     invalidate(false);
     updateScrollBars(true);
@@ -554,13 +553,13 @@ void TableWindow::setCommentsAvailable(bool on) {
 
 Point TableWindow::computeSize(int w, int h) {
     int width = 20;
-    for (unsigned int i = 0; i < FIRST_OWNER_COLUMN && i < m_columns.size(); ++i)
+    for (unsigned int i = 0; i < FIRST_OWNER_ENTRY && i < m_columns.size(); ++i)
         if (m_columns[i]->visible)
             width += m_columns[i]->widthPx;
     if (width < w)
         width = w;
     if (w == -1)
-        for (unsigned int i = FIRST_OWNER_COLUMN; i < m_columns.size(); ++i)
+        for (unsigned int i = FIRST_OWNER_ENTRY; i < m_columns.size(); ++i)
             if (m_columns[i]->visible)
                 width += m_columns[i]->widthPx;
     int height = 0;
