@@ -7,6 +7,7 @@
 #include "gen/descriptor_error.h"
 #include "gen/descriptor_object.h"
 #include "gen/generic_packer.h"
+#include "gen/jsnode.h"
 #include "gen/predicate.h"
 #include "gen/slot_condition.h"
 #include "uik/gdi.h"
@@ -19,10 +20,6 @@
 namespace {
 
 char const TYPE_SOURCE[] = "gen/ctype.cpp";
-
-char* copyText(char const* text) {
-    return text ? strdup(text) : nullptr;
-}
 
 void replaceText(char*& place, char const* text) {
     char* copy = copyText(text);

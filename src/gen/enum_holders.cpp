@@ -28,10 +28,6 @@ IEnum* CEnum::getEnum(void*, IObjectPane*) {
     return getEnum();
 }
 
-char* copyHolderText(char const* text) {
-    return text ? strdup(text) : nullptr;
-}
-
 IEnum* enumOrEmpty(IEnum* made) {
     static MapEntry const none[] = {{0, nullptr}};
     return made ? made : createEnum(none);
@@ -127,7 +123,7 @@ private:
 class CDefEnum : public CEnum {
 public:
     explicit CDefEnum(defenum const& spec)
-        : m_values(spec.values), m_defid(spec.defid), m_defname(copyHolderText(spec.defname)) {}
+        : m_values(spec.values), m_defid(spec.defid), m_defname(copyText(spec.defname)) {}
     ~CDefEnum() override {
         dropEnum();
         delete m_values;

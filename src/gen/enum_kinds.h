@@ -1,11 +1,10 @@
-// What the holder kinds' source files share: text and path copies, and the
-// empty list that stands in for a missing one.
+// What the holder kinds' source files share: path copies, and the empty
+// list that stands in for a missing one (text copies are copyText).
 #pragma once
 
+#include "gen/jsnode.h"
 #include "uik/enumeration.h"
 
-// A heap copy of the text (free with free()), null for null.
-char* copyHolderText(char const* text);
 // The enumeration, or a new empty one when it is null.
 IEnum* enumOrEmpty(IEnum* made);
 // A heap copy of at most maxWords words of the path before its end mark,

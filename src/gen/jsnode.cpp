@@ -110,3 +110,7 @@ unsigned int* copyPath(unsigned int const* path) {
 
 // Four 32-bit words and the 64-bit value packed at 4-byte alignment.
 static_assert(sizeof(void*) != 4 || sizeof(JSNode) == 20, "JSNode layout of the 32-bit program");
+
+char* copyText(char const* text) {
+    return text ? strdup(text) : nullptr;
+}

@@ -65,3 +65,6 @@ unsigned int* pathFromNode(JSNode const* node);
 // A heap copy of a device path, end mark included (release it with free());
 // null for a null path.
 unsigned int* copyPath(unsigned int const* path);
+
+// A heap copy of the text (release it with free()); null for a null text.
+char* copyText(char const* text);

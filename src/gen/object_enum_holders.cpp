@@ -54,7 +54,7 @@ IObject* asObject(void* object) {
 class COffsetEnum : public CObjectEnum {
 public:
     explicit COffsetEnum(offsetenum const& spec)
-        : m_values(spec.values), m_slot(copyHolderText(spec.slot)) {}
+        : m_values(spec.values), m_slot(copyText(spec.slot)) {}
     ~COffsetEnum() override {
         delete m_values;
         free(m_slot);
@@ -100,8 +100,7 @@ private:
 
 class CEnumFilter : public CObjectEnum {
 public:
-    explicit CEnumFilter(enumfilter const& spec)
-        : m_values(spec.values), m_on(copyHolderText(spec.on)) {
+    explicit CEnumFilter(enumfilter const& spec) : m_values(spec.values), m_on(copyText(spec.on)) {
         for (enumfilter::filter const& filter : spec.filters)
             m_filters.push_back(EnumFilterEntry{filter.id, filter.pred});
     }
@@ -132,7 +131,7 @@ private:
 class CSlotEnum : public CObjectEnum {
 public:
     explicit CSlotEnum(slotenum const& spec)
-        : m_values(copyHolderText(spec.values)), m_names(copyHolderText(spec.names)) {}
+        : m_values(copyText(spec.values)), m_names(copyText(spec.names)) {}
     ~CSlotEnum() override {
         free(m_values);
         free(m_names);
@@ -150,7 +149,7 @@ private:
 class CRemapEnum : public CObjectEnum {
 public:
     explicit CRemapEnum(remapenum const& spec)
-        : m_values(spec.values), m_master(copyHolderText(spec.master)),
+        : m_values(spec.values), m_master(copyText(spec.master)),
           m_path(copyEnumPath(spec.path, 0xFFFFFFFFu)) {}
     ~CRemapEnum() override {
         delete m_values;

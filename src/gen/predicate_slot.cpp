@@ -13,6 +13,7 @@
 #include "base/member.h"
 #include "data/object.h"
 #include "gen/ctype.h"
+#include "gen/jsnode.h"
 #include "gen/predicate_kinds.h"
 #include "gen/slot.h"
 #include "gen/slot_ref.h"
@@ -72,14 +73,6 @@ private:
     ASlotRef m_ref;
     Predicate* m_part;
 };
-
-char* copyText(char const* text) {
-    size_t length = strlen(text);
-    char* copy = static_cast<char*>(malloc(length + 1));
-    if (copy)
-        memcpy(copy, text, length + 1);
-    return copy;
-}
 
 } // namespace
 

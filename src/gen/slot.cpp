@@ -14,10 +14,6 @@
 
 namespace {
 
-char* copyText(char const* text) {
-    return text ? strdup(text) : nullptr;
-}
-
 void replaceText(char*& place, char* text) {
     free(place);
     place = text;

@@ -18,10 +18,6 @@
 
 namespace {
 
-char* copyText(char const* text) {
-    return text ? strdup(text) : nullptr;
-}
-
 // Walks the chain once, stopping at a condition met before.
 template <class Visit> bool anyInChain(SlotCondition const* first, Visit visit) {
     SlotCondition const* seen[32];
