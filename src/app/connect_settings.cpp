@@ -1,6 +1,7 @@
 // The connect window's settings record (see connect_settings.h).
 #include "app/connect_settings.h"
 
+#include "app/connect_request.h"
 #include "link/user_protect.h"
 #include "uik/dpi.h"
 #include "uik/settings_message.h"
@@ -22,11 +23,7 @@ void readTextInto(IMessage* record, char const* key, string& field) {
 } // namespace
 
 bool readSettingsText(IMessage* record, char const* key, string& out) {
-    string const* value = record->get(key);
-    if (!value)
-        return false;
-    out = *value;
-    return true;
+    return unpackData(record->get(key), out);
 }
 
 bool readSettingsFlag(IMessage* record, char const* key, bool& out) {
@@ -41,9 +38,7 @@ bool readSettingsNumber(IMessage* record, char const* key, unsigned int& out) {
     string const* value = record->get(key);
     if (!value || value->size() != 4)
         return false;
-    unsigned char const* b = reinterpret_cast<unsigned char const*>(value->data());
-    out = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<unsigned int>(b[3]) << 24);
-    return true;
+    return unpackData(value, out);
 }
 
 void writeSettingsText(IMessage* record, char const* key, string const& value) {
@@ -117,10 +112,26 @@ void storeConnectForm(IMessage* record, ConnectForm const& form, bool mayKeepPas
     writeSettingsText(record, "group", form.group);
     writeSettingsText(record, "pelux", form.pelux);
     writeSettingsFlag(record, "keeppwd", form.keepPassword);
-    writeSettingsFlag(record, "secure", true);
+    writeSettingsFlag(record, "secure", form.secure);
     writeSettingsFlag(record, "openinnew", form.openInNewWindow);
     writeSettingsFlag(record, "autosave", form.autosave);
     writeSettingsText(record, "session", form.session);
+}
+
+ConnectForm connectFormOfAgent(kx::message const& agent, bool openInNewWindow) {
+    ConnectForm form;
+    form.address = agent.getString(req::REQ_CONNECT_TO);
+    form.login = agent.getString(req::REQ_LOGIN);
+    form.keepPassword = agent.getBool(req::REQ_KEEP_PASSWORD, false);
+    if (form.keepPassword)
+        form.password = agent.getString(req::REQ_PASSWORD);
+    form.note = agent.getString(req::REQ_NOTE);
+    form.group = agent.getString(req::REQ_GROUP);
+    form.secure = agent.getBool(req::REQ_SECURE, false);
+    form.openInNewWindow = openInNewWindow;
+    form.autosave = !agent.getBool(req::REQ_NO_SAVE_SESSION, false);
+    form.session = agent.getString(req::REQ_SESSION);
+    return form;
 }
 
 void loadConnectModes(IMessage* record, ConnectModes& modes) {

@@ -25,7 +25,18 @@ struct ConnectForm {
     bool keepPassword = true;
     bool autosave = true;
     bool openInNewWindow = false;
+    // Stored under "secure"; not read back.
+    bool secure = true;
 };
+
+namespace kx {
+class message;
+}
+// The form that remembers a connection to a Pelux agent: its request's
+// address, login, password (only with Keep Password), note, group, session
+// and flags, no agent of its own, and the window's Open In New Window box.
+// Absent keys give empty texts and false.
+ConnectForm connectFormOfAgent(kx::message const& agentRequest, bool openInNewWindow);
 
 // Readers of one value; false (and out unchanged) when the key is absent or
 // its value has the wrong length.
@@ -43,7 +54,7 @@ void writeSettingsNumber(IMessage* record, char const* key, unsigned int value);
 // give Keep Password and Autosave checked, Open In New Window clear.
 void loadConnectForm(IMessage* record, ConnectForm& form);
 
-// Writes the form's keys ("addr" and "login" trimmed, "secure" always true).
+// Writes the form's keys ("addr" and "login" trimmed).
 // The password is written, sealed for the current user, only when
 // mayKeepPassword (Keep Password checked, no master password, no prompt
 // shown); otherwise, or when sealing fails, "pwd" is empty. A password is

@@ -55,8 +55,18 @@ struct ConnectForm;
 namespace kx {
 class message;
 }
+class IMessageHook;
+class IPasswordPanel;
 class IPersistent;
+class ITablePane;
 class IToolbar;
+
+// The window's three lists, by tab.
+enum ConnectList {
+    ListManaged = 0,
+    ListNeighbours = 1,
+    ListPeluxNeighbours = 2,
+};
 
 // What the window offers besides IWindow (cast with ID).
 class IConnectWindow {
@@ -81,8 +91,19 @@ public:
     virtual void setRequest(kx::message const& request) = 0;
     // The settings record's keeper (registered by the program's entry).
     virtual IPersistent* getPersistent() = 0;
+    // What the loop offers every message first (installed by the entry).
+    virtual IMessageHook* getMessageHook() = 0;
     // The command button row (ConnectButtonId).
     virtual IToolbar* getButtons() = 0;
+    virtual ITablePane* getList(ConnectList list) = 0;
+    // The Set Master Password panel (true) or the master-password prompt.
+    virtual IPasswordPanel* getPasswordPanel(bool setting) = 0;
+    // The Managed tab's list state: "Encrypted", "Bad password" or empty.
+    virtual string listStateText() = 0;
+    // The window holds (or no longer holds) a connection to a Pelux agent,
+    // reached with agentRequest; targetPending: a target waits to be
+    // connected through it. The settings then remember the agent.
+    virtual void setPeluxMode(bool on, kx::message const& agentRequest, bool targetPending) = 0;
 
 protected:
     ~IConnectWindow() {}

@@ -1,18 +1,30 @@
-// The connect window: entry form, command buttons, lists area and menus, the
-// idle, connecting and notice states, and its settings record. The lists'
-// tables come with the table panes; until then the tabs hold empty pages.
+// The connect window: entry form, command buttons, the three lists on tabs
+// with the master-password panels, menus, the message hook and default
+// button, the idle, connecting and notice states, and its settings record.
 #include <windows.h>
 
 #include "app/connect_layouts.h"
+#include "app/connect_lists.h"
 #include "app/connect_request.h"
 #include "app/connect_settings.h"
 #include "app/connect_window.h"
+#include "app/data_folder.h"
+#include "app/master_password_panels.h"
+#include "app/sessions_folder.h"
+#include "data/map_enum.h"
+#include "data/object_map.h"
 #include "fields/time_text.h"
+#include "gen/predicate.h"
+#include "link/address_book.h"
+#include "link/handler.h"
+#include "link/looper.h"
+#include "objwin/table_pane.h"
 #include "uik/app.h"
 #include "uik/dpi.h"
 #include "uik/enumeration.h"
 #include "uik/event.h"
 #include "uik/gdi.h"
+#include "uik/keynav.h"
 #include "uik/menu.h"
 #include "uik/panes.h"
 #include "uik/settings_manager.h"
@@ -28,6 +40,7 @@
 #include "widgets/message_box.h"
 #include "widgets/separator.h"
 #include "widgets/status_bar.h"
+#include "widgets/table.h"
 #include "widgets/text_edit.h"
 
 namespace {
@@ -41,7 +54,19 @@ int const kCreditsId = 102;
 Color const kRed(255, 0, 0);
 Color const kBlack(0, 0, 0);
 
-char const* kNoChoices[] = {nullptr};
+unsigned int const kPathEnd = 0xFFFFFFFFu;
+unsigned int const kAddressBookPath[] = {0, ADDRESS_BOOK_ID, kPathEnd};
+// The Managed tab's status fields: the list's state and its last error.
+unsigned int const kListStateField = 1;
+unsigned int const kListErrorField = 2;
+int const kListErrorWeight = 12;
+unsigned int const kPreferredRows = 6;
+// The Managed table's first sort keys: Pelux Agent, then Session.
+unsigned int const kManagedSortKeys[] = {ManagedAgent, ManagedSession};
+// Standard message keys of the handlers' replies.
+kx::string_array_id const kStatusTexts(0xa0fe001c);
+kx::string_id const kListFile(0x20000001);
+kx::string_id const kListPassword(0x20000003);
 
 ITextEdit* editOf(IWindow* w) {
     return static_cast<ITextEdit*>(w->cast(ITextEdit::ID));
@@ -52,13 +77,64 @@ ICheckBox* boxOf(IWindow* w) {
 IComboBox* comboOf(IWindow* w) {
     return static_cast<IComboBox*>(w->cast(IComboBox::ID));
 }
+IWindow* windowOf(IBase* b) {
+    return b ? static_cast<IWindow*>(b->cast(IWindow::ID)) : nullptr;
+}
+IStatusBar* statusBarOf(ITablePane* pane) {
+    return static_cast<IStatusBar*>(pane->cast(IStatusBar::ID));
+}
+IToolbar* toolbarOf(ITablePane* pane) {
+    return static_cast<IToolbar*>(pane->cast(IToolbar::ID));
+}
+
+// The first line of a small text file, trimmed; empty when it cannot be
+// read or is longer than a path.
+string readAddressListPath(string const& file) {
+    HANDLE h = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return string();
+    char bytes[MAX_PATH + 2];
+    DWORD got = 0;
+    BOOL ok = ReadFile(h, bytes, sizeof bytes, &got, nullptr);
+    CloseHandle(h);
+    if (!ok)
+        return string();
+    string text(bytes, got);
+    unsigned int end = text.find('\n');
+    string line = trimmedText(end == string::npos ? text : string(text, 0, end));
+    return line.size() < MAX_PATH ? line : string();
+}
+
+// Shown on screen: the window and every window above it are visible.
+bool isShowing(IWindow* window) {
+    for (IWindow* w = window; w; w = w->getParent())
+        if (!w->isVisible())
+            return false;
+    return window != nullptr;
+}
+
+// A table pane's column layout, as the connect window's layouts keep it.
+class TableLayout : public ILayoutHolder {
+public:
+    explicit TableLayout(ITablePane* pane) : m_table(asTable(pane->getTable())) {}
+    void storeLayout(IMessage* layout, unsigned int flags) override {
+        m_table->saveSettings(layout, flags);
+    }
+    void loadLayout(IMessage* layout) override { m_table->loadSettings(layout); }
+
+private:
+    Table* m_table;
+};
 
 class ConnectWindow : public IWindow,
                       public IPersistent,
                       public IMessageHook,
+                      public IDefaultButton,
                       public IConnectWindow {
 public:
     ConnectWindow() { setText(kTitle); }
+    ~ConnectWindow() override;
 
     void build();
 
@@ -88,6 +164,8 @@ public:
     void* cast(unsigned int id) override {
         if (id == IWindow::ID)
             return static_cast<IWindow*>(this);
+        if (id == IDefaultButton::ID)
+            return static_cast<IDefaultButton*>(this);
         if (id == IConnectWindow::ID)
             return static_cast<IConnectWindow*>(this);
         return nullptr;
@@ -99,7 +177,11 @@ public:
     void store(IMessage* record, unsigned int level) override;
 
     // --- IMessageHook ---
-    bool onMessage(tagMSG*) override { return false; }
+    bool onMessage(tagMSG* msg) override;
+
+    // --- IDefaultButton: Enter in the window ---
+    bool isDefault() override { return m_buttons && m_buttons->hasDefaultButton(); }
+    void click() override { onDefaultButton(); }
 
     // --- IConnectWindow ---
     void readForm(ConnectForm& form) override;
@@ -113,14 +195,30 @@ public:
     void zoomTo(unsigned int dpi) override;
     void setRequest(kx::message const& request) override;
     IPersistent* getPersistent() override { return this; }
+    IMessageHook* getMessageHook() override { return this; }
     IToolbar* getButtons() override { return m_buttons; }
+    ITablePane* getList(ConnectList list) override;
+    IPasswordPanel* getPasswordPanel(bool setting) override {
+        return setting ? m_setPasswordPanel.get() : m_passwordPanel.get();
+    }
+    string listStateText() override { return m_listState; }
+    void setPeluxMode(bool on, kx::message const& agentRequest, bool targetPending) override;
 
 private:
+    void buildLists();
+    void buildForm(ISurroundedPane* f2, ISurroundedPane* f3, ISurroundedPane* f4);
+    void buildButtons();
+    void buildTabs();
+    void buildMenus();
+    IWindow* comboOver(ObjectMap* list);
+
     void setStatus(string const& text, Color const& color);
+    void setListStatus(string const& text, Color const& color);
     void setBusy(bool busy);
     bool onCommand(unsigned int wParam);
     void toggleAdvancedMode();
     void toggleLegacyMode();
+    void showManagedColumns();
     void updateZoomItems();
     void showCredits();
     void stopNotice();
@@ -128,8 +226,24 @@ private:
     void onCancel(IBase*);
     void onReconnect(IBase*);
     void onConnect(IBase*);
+    void onDefaultButton();
     void onFieldChanged(IBase*) {}
+    void onFieldFocus(IBase*);
     void onRelayout(IBase*) { relayout(); }
+    void onTabChanged(IBase*) {}
+    void onManagedRow(IBase*) {}
+    void onManagedEvent(IBase*) {}
+    void onNeighbour(IBase*) {}
+    void onPeluxNeighbour(IBase*) {}
+    void onSetMasterPassword(IBase*);
+    void onMasterPasswordSet(IBase* event);
+    void onMasterPasswordEntered(IBase* event);
+    void onMasterPasswordReply(IBase* event);
+    void onAddressListOpened(IBase* event);
+    void openStartupAddressList();
+    void showManagedTable(bool shown);
+    void enableListItems(bool enabled);
+    ITablePane* visibleList();
 
     IWindow* row(char const* caption, IWindow* field, IWindow* trailing = nullptr) {
         m_fields->insertAfter(createLabel(caption, false), field, trailing, nullptr);
@@ -147,19 +261,34 @@ private:
     Reference<ITabbedPane> m_tabs;
     Reference<IWindow> m_changeLog;
     Reference<IMenu> m_menuBar, m_fileMenu, m_toolsMenu;
-    Reference<EventListener> m_changed, m_noticeListener, m_relayoutListener, m_autoConnectListener;
+    Reference<ObjectMap> m_managed, m_groupList, m_sessionList, m_neighbours, m_peluxNeighbours;
+    Reference<IGenericMap> m_activePeluxNeighbours;
+    Predicate* m_activeTest = nullptr;
+    Reference<ITablePane> m_managedTable, m_neighbourTable, m_peluxTable;
+    Reference<IPasswordPanel> m_setPasswordPanel, m_passwordPanel;
+    // The panels' column: shown while one of them is.
+    Reference<IWindow> m_panels;
+    Reference<EventListener> m_changed, m_focusListener, m_noticeListener, m_relayoutListener,
+        m_autoConnectListener, m_managedEventListener, m_openListener, m_passwordReplyListener;
     kx::message m_request;
+    kx::message m_agentRequest;
     vector<string> m_descriptors;
     ManagedLayouts m_layouts;
 
     string m_statusText;
+    string m_listState;
     string m_noticeAddress;
+    string m_addressListFile;
+    string m_masterPassword;
+    string m_sessionsFolder;
     unsigned int m_noticeStart = 0;
     int m_noticeTimer = -1;
     bool m_advanced = false;
     bool m_legacy = false;
     bool m_peluxMode = false;
+    bool m_targetPending = false;
     bool m_severalSelected = false;
+    bool m_promptShown = false;
 };
 
 void ConnectWindow::realize(IWindow* parent) {
@@ -171,9 +300,40 @@ void ConnectWindow::realize(IWindow* parent) {
     createWindow(parent, kClassName, 0x2CF0000, 0x40100, nullptr);
 }
 
+ConnectWindow::~ConnectWindow() {
+    logStream << "~ConnectWindow" << endl;
+    for (ObjectMap* list : {m_managed.get(), m_groupList.get(), m_sessionList.get(),
+                            m_neighbours.get(), m_peluxNeighbours.get()})
+        if (list)
+            list->close();
+    if (m_managed && m_managedEventListener)
+        m_managed->removeListener(m_managedEventListener);
+    m_activePeluxNeighbours = nullptr;
+    delete m_activeTest;
+    logStream << "~ConnectWindow done" << endl;
+}
+
+// The saved devices, groups and sessions first: the combo boxes are made
+// over them.
+void ConnectWindow::buildLists() {
+    m_managed = createManagedList();
+    m_groupList = createGroupList();
+    m_sessionList = createSessionList();
+}
+
+IWindow* ConnectWindow::comboOver(ObjectMap* list) {
+    Reference<IEnum> names(createMapEnum(list));
+    IWindow* combo = createComboBox(names, true);
+    comboOf(combo)->setKeepValid(false);
+    comboOf(combo)->addValueListener(m_changed);
+    return combo;
+}
+
 void ConnectWindow::build() {
     int em = emsToPixels(0.6f);
     m_changed = createMemberListener(this, &ConnectWindow::onFieldChanged);
+    m_focusListener = createMemberListener(this, &ConnectWindow::onFieldFocus);
+    buildLists();
     m_root = createSurroundedPane(0, 0);
     m_root->setInsets(Insets(1, 1, 0, 0));
     add(m_root);
@@ -189,7 +349,17 @@ void ConnectWindow::build() {
     f1->setRight(f3);
     ISurroundedPane* f4 = createSurroundedPane(0, 0);
     f1->setBottom(f4);
+    buildForm(f2, f3, f4);
+    buildButtons();
+    buildTabs();
+    for (ObjectMap* list :
+         {m_managed.get(), m_groupList.get(), m_sessionList.get(), m_neighbours.get()})
+        list->open(true);
+    buildMenus();
+}
 
+void ConnectWindow::buildForm(ISurroundedPane* f2, ISurroundedPane* f3, ISurroundedPane* f4) {
+    int em = emsToPixels(0.6f);
     m_fields = createFieldPane(false);
     m_fields->setInsets(Insets(em, em, 1, 2));
     f2->setCenter(m_fields);
@@ -205,24 +375,30 @@ void ConnectWindow::build() {
     editOf(m_password)->setPasswordChar('*');
     editOf(m_password)->addChangeListener(m_changed);
 
-    Reference<IEnum> none = createEnum(kNoChoices);
     m_browseBar = createToolbar(false);
     m_browseBar->setMargins(Insets(0, 0, 0, 0));
     m_browseBar->addButton(0, "Browse...", nullptr, "");
-    m_session = row("Session:", createComboBox(none, true), m_browseBar);
-    comboOf(m_session)->setKeepValid(false);
+    m_session = row("Session:", comboOver(m_sessionList), m_browseBar);
     m_session->setText("<own>");
     m_session->setVisible(false);
     m_note = row("Note:", createTextEdit(false, false));
     editOf(m_note)->addChangeListener(m_changed);
     m_note->setVisible(false);
-    m_group = row("Group:", createComboBox(none, true));
-    comboOf(m_group)->setKeepValid(false);
+    m_group = row("Group:", comboOver(m_groupList));
     m_group->setVisible(false);
     m_fields->insertWideAfter(createSeparator(false), nullptr);
-    m_agent = row("Pelux Agent:", createComboBox(none, true));
-    comboOf(m_agent)->setKeepValid(false);
+    m_agent = row("Pelux Agent:", comboOver(m_managed));
+    if (ITextEdit* typed = comboOf(m_agent)->getTextEdit())
+        typed->addChangeListener(m_changed);
     m_agent->setVisible(false);
+    for (IWindow* edit : {m_address.get(), m_login.get(), m_password.get(), m_note.get()}) {
+        editOf(edit)->addFocusListener(m_focusListener);
+        editOf(edit)->addFocusLostListener(m_focusListener);
+    }
+    for (IWindow* combo : {m_session.get(), m_group.get(), m_agent.get()}) {
+        comboOf(combo)->addFocusListener(m_focusListener);
+        comboOf(combo)->addFocusLostListener(m_focusListener);
+    }
 
     IFieldPane* checks = createFieldPane(false);
     checks->setInsets(Insets(em, em, em, 2));
@@ -235,7 +411,9 @@ void ConnectWindow::build() {
     checks->insertAfter(nullptr, m_autosave, nullptr, nullptr);
     checks->insertAfter(nullptr, m_openInNew, nullptr, nullptr);
     m_autosave->setVisible(false);
+}
 
+void ConnectWindow::buildButtons() {
     m_buttons = createToolbar(false);
     m_buttons->setMargins(Insets(0, 5, 0, 8));
     m_buttons->addButton(ButtonAddSet, "Add/Set", nullptr, "");
@@ -260,20 +438,85 @@ void ConnectWindow::build() {
                    ButtonCancel})
         m_buttons->setButtonVisible(id, false);
     m_fields->insertAfter(nullptr, m_buttons, nullptr, nullptr);
+}
 
+// A table pane of a list, told of single clicks as well as double clicks.
+ITablePane* makeListPane(IGenericMap* source, void (*addColumns)(ITablePane*), EventListener* onRow,
+                         unsigned int preferredRows) {
+    ITablePane* pane = createTablePane(true, false);
+    Table* table = asTable(pane->getTable());
+    table->setActivateListener(onRow, true);
+    if (preferredRows)
+        table->setPreferredRows(preferredRows, false);
+    pane->setContainer(source);
+    addColumns(pane);
+    table->setShowCategories(true);
+    table->setDetailModeAvailable(false);
+    return pane;
+}
+
+void ConnectWindow::buildTabs() {
     m_deck = createDeckPane();
     m_root->setCenter(m_deck);
     m_tabs = createTabbedPane();
+    m_tabs->setListener(createMemberListener(this, &ConnectWindow::onTabChanged));
     m_deck->add(m_tabs);
     m_changeLog = createTextEdit(true, false);
     editOf(m_changeLog)->setEditable(false);
     m_deck->add(m_changeLog);
-    m_tabs->addTab("Managed", createSurroundedPane(0, 0), 0);
-    m_tabs->addTab("Neighbors", createSurroundedPane(0, 0), 1);
-    m_tabs->addTab("Pelux Neighbors", createSurroundedPane(0, 0), 2);
-    m_tabs->setTabVisible(2, false);
-    m_deck->setCurrent(0);
 
+    m_managedTable =
+        makeListPane(m_managed, addManagedColumns,
+                     createMemberListener(this, &ConnectWindow::onManagedRow), kPreferredRows);
+    m_managedEventListener = createMemberListener(this, &ConnectWindow::onManagedEvent);
+    m_managed->addListener(m_managedEventListener);
+    toolbarOf(m_managedTable)
+        ->addButton(-1, "Set Master Password",
+                    createMemberListener(this, &ConnectWindow::onSetMasterPassword));
+    Table* managed = asTable(m_managedTable->getTable());
+    vector<unsigned int> keys(kManagedSortKeys, kManagedSortKeys + 2);
+    managed->setSortColumns(keys);
+    showManagedColumns();
+    managed->setCommentsAvailable(false);
+    IStatusBar* status = statusBarOf(m_managedTable);
+    status->addField(kListStateField);
+    status->addField(kListErrorField);
+    status->setFieldWeight(kListErrorField, kListErrorWeight);
+    status->setFieldColor(kListErrorField, kRed);
+
+    m_neighbours = createNeighbourList();
+    m_neighbourTable =
+        makeListPane(m_neighbours, addNeighbourColumns,
+                     createMemberListener(this, &ConnectWindow::onNeighbour), kPreferredRows);
+
+    m_peluxNeighbours = createPeluxNeighbourList();
+    m_activeTest = createActiveNeighbourTest();
+    m_activePeluxNeighbours = createActiveNeighbourView(m_peluxNeighbours, m_activeTest);
+    m_peluxTable = makeListPane(m_activePeluxNeighbours, addPeluxNeighbourColumns,
+                                createMemberListener(this, &ConnectWindow::onPeluxNeighbour), 0);
+    toolbarOf(m_peluxTable)->addButton(-1, "Refresh", nullptr, "");
+
+    // Both master-password panels stand in front of the Managed table,
+    // hidden until the list asks for a password.
+    m_setPasswordPanel = createSetMasterPasswordPanel(
+        createMemberListener(this, &ConnectWindow::onMasterPasswordSet));
+    m_passwordPanel = createMasterPasswordPanel(
+        createMemberListener(this, &ConnectWindow::onMasterPasswordEntered));
+    m_panels = createStackPane(0, Insets(0, 0, 0, 0));
+    m_panels->add(m_setPasswordPanel->getWindow());
+    m_panels->add(m_passwordPanel->getWindow());
+    m_panels->setVisible(false);
+    ISurroundedPane* managedPage = createSurroundedPane(0, 0);
+    managedPage->setTop(m_panels);
+    managedPage->setCenter(windowOf(m_managedTable));
+    m_tabs->addTab("Managed", managedPage, 0);
+    m_tabs->addTab("Neighbors", windowOf(m_neighbourTable), 1);
+    m_tabs->addTab("Pelux Neighbors", windowOf(m_peluxTable), 2);
+    m_tabs->setTabVisible(ListPeluxNeighbours, false);
+    m_deck->setCurrent(0);
+}
+
+void ConnectWindow::buildMenus() {
     m_fileMenu = createMenu();
     m_fileMenu->addItem(MenuNew, "New...", false);
     m_fileMenu->addItem(MenuOpen, "Open...", false);
@@ -367,10 +610,21 @@ void ConnectWindow::toggleAdvancedMode() {
     if (!agentShown)
         m_agent->setText("");
     m_autosave->setVisible(m_advanced);
-    (void)leaving; // the managed table's per-mode layouts switch here once it exists
+    TableLayout managed(m_managedTable);
+    m_layouts.switchMode(leaving, managed);
+    showManagedColumns();
     if (!m_relayoutListener)
         m_relayoutListener = createMemberListener(this, &ConnectWindow::onRelayout);
     addTimer(1, m_relayoutListener, nullptr, false);
+}
+
+// Simple mode shows Address and User; Advanced Mode adds Session, Group and
+// Note; Pelux Agent shows in Advanced Mode and while an agent is connected.
+void ConnectWindow::showManagedColumns() {
+    m_managedTable->setColumnVisible(ManagedSession, m_advanced);
+    m_managedTable->setColumnVisible(ManagedGroup, m_advanced);
+    m_managedTable->setColumnVisible(ManagedNote, m_advanced);
+    m_managedTable->setColumnVisible(ManagedAgent, m_advanced || m_peluxMode);
 }
 
 void ConnectWindow::toggleLegacyMode() {
@@ -413,6 +667,202 @@ string creditsText() {
 
 void ConnectWindow::showCredits() {
     showBigMessageBox("Dalmarth Credits", creditsText());
+}
+
+// --- keys, the default button and the lists ---
+
+ITablePane* ConnectWindow::getList(ConnectList list) {
+    switch (list) {
+    case ListManaged:
+        return m_managedTable;
+    case ListNeighbours:
+        return m_neighbourTable;
+    case ListPeluxNeighbours:
+        return m_peluxTable;
+    }
+    return nullptr;
+}
+
+// The first list, in tab order, whose table is on screen; null when none.
+ITablePane* ConnectWindow::visibleList() {
+    for (ITablePane* pane : {m_managedTable.get(), m_neighbourTable.get(), m_peluxTable.get()})
+        if (pane && isShowing(pane->getTable()))
+            return pane;
+    return nullptr;
+}
+
+// Page Up, Page Down, Up and Down and the wheel, typed in the address,
+// login or password field, move the selection of the list below.
+bool ConnectWindow::onMessage(tagMSG* msg) {
+    if (msg->message != WM_KEYDOWN && msg->message != WM_MOUSEWHEEL)
+        return false;
+    if (!m_address || !(m_address->hasFocus() || m_login->hasFocus() || m_password->hasFocus()))
+        return false;
+    ITablePane* list = visibleList();
+    if (!list)
+        return false;
+    IWindow* table = list->getTable();
+    if (msg->message == WM_KEYDOWN) {
+        WParam key = msg->wParam;
+        if (key != VK_PRIOR && key != VK_NEXT && key != VK_UP && key != VK_DOWN)
+            return false;
+        return table->onKeyDown(static_cast<int>(key), static_cast<int>(msg->lParam));
+    }
+    Point screen(static_cast<short>(LOWORD(msg->lParam)), static_cast<short>(HIWORD(msg->lParam)));
+    return table->onMouseWheel(static_cast<int>(LOWORD(msg->wParam)), table->fromScreen(screen),
+                               static_cast<short>(HIWORD(msg->wParam)));
+}
+
+// Enter: connects (an open pop-up of a list has taken the key before).
+void ConnectWindow::onDefaultButton() {
+    onConnect(nullptr);
+}
+
+// While a form field has the focus, Enter presses Connect (or Connect To
+// All with several records selected); elsewhere no button is the default.
+void ConnectWindow::onFieldFocus(IBase*) {
+    bool inForm = m_address->hasFocus() || m_login->hasFocus() || m_password->hasFocus() ||
+                  m_note->hasFocus();
+    for (IWindow* combo : {m_session.get(), m_group.get(), m_agent.get()})
+        inForm = inForm || comboOf(combo)->hasFocusInside();
+    if (!inForm)
+        m_buttons->setDefaultButton(-1);
+    else
+        m_buttons->setDefaultButton(m_severalSelected ? ButtonConnectToAll : ButtonConnect);
+}
+
+// --- the address list and its master password ---
+
+void ConnectWindow::setListStatus(string const& text, Color const& color) {
+    m_listState = text;
+    IStatusBar* status = statusBarOf(m_managedTable);
+    status->setFieldColor(kListStateField, color);
+    status->setFieldText(kListStateField, text);
+}
+
+void ConnectWindow::enableListItems(bool enabled) {
+    m_fileMenu->enable(MenuSaveAs, enabled);
+    for (unsigned int id : {MenuImport, MenuExport, MenuExportWithoutPasswords})
+        m_toolsMenu->enable(id, enabled);
+}
+
+// The table, or the master-password prompt in its place.
+void ConnectWindow::showManagedTable(bool shown) {
+    m_promptShown = !shown;
+    m_managedTable->getTable()->setVisible(shown);
+    m_panels->setVisible(!shown);
+    m_passwordPanel->show(!shown);
+    if (shown)
+        m_managedTable->getTable()->requestFocus();
+    relayout();
+}
+
+// The list named by the request, else the one in "path", else the default
+// list; a missing default list imports the old configuration once.
+void ConnectWindow::openStartupAddressList() {
+    string password = m_request.getString(req::REQ_ADDRESS_BOOK_PASSWORD);
+    string file = m_request.getString(req::REQ_OPEN_FILE);
+    string data = getDataFolder();
+    bool importOld = false;
+    if (file.empty()) {
+        // Without a data folder nothing is read or written relative to it.
+        if (data.empty())
+            return;
+        file = readAddressListPath(getPathFileName());
+        if (file.empty())
+            file = data + "\\Addresses.cdb";
+        HANDLE h = CreateFileA(file.c_str(), 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+        else
+            importOld = GetLastError() == ERROR_FILE_NOT_FOUND;
+    }
+    m_addressListFile = file;
+    m_masterPassword = password;
+    kx::message open;
+    open.setString(kListFile, file);
+    open.setString(kListPassword, password);
+    if (!m_openListener)
+        m_openListener = createMemberListener(this, &ConnectWindow::onAddressListOpened);
+    getGlobalHandler()->request(book::CMD_OPEN, kAddressBookPath, open, m_openListener, 0);
+    if (importOld) {
+        kx::message import;
+        import.setString(kListFile, data + "\\tolvex.cfg");
+        getGlobalHandler()->command(book::CMD_IMPORT, kAddressBookPath, import);
+    }
+}
+
+// A locked list gives way to the prompt and its file commands wait.
+void ConnectWindow::onAddressListOpened(IBase* event) {
+    kx::message reply = asMessageEvent(event)->getMessage();
+    if (reply.getBool(book::LOCKED)) {
+        showManagedTable(false);
+        enableListItems(false);
+        setListStatus("Encrypted", kBlack);
+        return;
+    }
+    setListStatus(m_masterPassword.empty() ? "" : "Encrypted", kBlack);
+}
+
+void ConnectWindow::onMasterPasswordEntered(IBase* event) {
+    PasswordEvent* entered = asPasswordEvent(event);
+    if (!entered)
+        return;
+    m_masterPassword = entered->password;
+    kx::message set;
+    set.setString(kListPassword, m_masterPassword);
+    if (!m_passwordReplyListener)
+        m_passwordReplyListener = createMemberListener(this, &ConnectWindow::onMasterPasswordReply);
+    getGlobalHandler()->request(book::CMD_SET_PASSWORD, kAddressBookPath, set,
+                                m_passwordReplyListener, 0);
+}
+
+void ConnectWindow::onMasterPasswordReply(IBase* event) {
+    kx::message reply = asMessageEvent(event)->getMessage();
+    if (isError(reply, nullptr, nullptr)) {
+        m_passwordPanel->showRejected();
+        setListStatus("Bad password", kRed);
+        return;
+    }
+    enableListItems(true);
+    showManagedTable(true);
+    setListStatus("Encrypted", kBlack);
+}
+
+void ConnectWindow::onSetMasterPassword(IBase*) {
+    m_managedTable->getTable()->setVisible(false);
+    m_panels->setVisible(true);
+    m_setPasswordPanel->show(true);
+    relayout();
+}
+
+void ConnectWindow::onMasterPasswordSet(IBase* event) {
+    PasswordEvent* set = asPasswordEvent(event);
+    m_setPasswordPanel->show(false);
+    m_panels->setVisible(m_promptShown);
+    m_managedTable->getTable()->setVisible(true);
+    m_managedTable->getTable()->requestFocus();
+    relayout();
+    if (!set || set->cancelled)
+        return;
+    m_masterPassword = set->password;
+    kx::message command;
+    command.setString(kListPassword, m_masterPassword);
+    getGlobalHandler()->command(book::CMD_SET_PASSWORD, kAddressBookPath, command);
+    setListStatus(m_masterPassword.empty() ? "" : "Encrypted", kBlack);
+    if (!m_masterPassword.empty())
+        boxOf(m_keepPassword)->setChecked(true);
+}
+
+// --- Pelux mode ---
+
+void ConnectWindow::setPeluxMode(bool on, kx::message const& agentRequest, bool targetPending) {
+    m_peluxMode = on;
+    m_agentRequest = agentRequest;
+    m_targetPending = targetPending;
+    showManagedColumns();
+    setIdleState();
 }
 
 // --- states ---
@@ -515,6 +965,8 @@ void ConnectWindow::stopNotice() {
 
 void ConnectWindow::onCancel(IBase*) {
     stopNotice();
+    if (m_addressListFile.empty())
+        openStartupAddressList();
     m_deck->setVisible(true);
     setIdleState();
 }
@@ -557,12 +1009,16 @@ void ConnectWindow::setRequest(kx::message const& request) {
             agent.hasValue(req::REQ_CONNECT_TO.key()))
             m_agent->setText(agent.getString(req::REQ_CONNECT_TO));
     }
+    m_sessionsFolder = startSessionsFolder();
+    if (!m_sessionsFolder.empty())
+        announceSessionsFolder(m_sessionsFolder);
     if (request.getBool(req::REQ_RECONNECT_NOTICE)) {
         m_request.setBool(req::REQ_OPEN_IN_NEW_WINDOW, false);
         m_request.removeBool(req::REQ_RECONNECT_NOTICE);
         startDisconnectNotice(request.getString(req::REQ_CONNECT_TO));
         return;
     }
+    openStartupAddressList();
     if (request.getBool(req::REQ_NO_AUTOCONNECT))
         return;
     if (request.hasValue(req::REQ_CONNECT_TO.key()) && request.hasValue(req::REQ_LOGIN.key()) &&
@@ -616,21 +1072,34 @@ void ConnectWindow::restore(IMessage* record) {
     if (modes.zoomSteps != 0)
         zoomTo(zoomedDPI(getDPI(), modes.zoomSteps));
     m_tabs->loadState(record);
+    TableLayout managed(m_managedTable), neighbours(m_neighbourTable), pelux(m_peluxTable);
+    m_layouts.restore(record, modes.advanced, managed);
+    restoreTableLayout(record, "neigh", neighbours);
+    restoreTableLayout(record, "rneigh", pelux);
     m_deck->setCurrent(0);
     setStatus("", kBlack);
 }
 
-void ConnectWindow::store(IMessage* record, unsigned int) {
+void ConnectWindow::store(IMessage* record, unsigned int level) {
     ConnectForm form;
     readForm(form);
-    // No master password exists yet, so a kept password may be stored.
-    storeConnectForm(record, form, form.keepPassword);
+    bool mayKeepPassword = form.keepPassword && m_masterPassword.empty() && !m_promptShown;
+    if (m_peluxMode && !m_targetPending) {
+        // The agent is remembered, not the neighbour reached through it.
+        form = connectFormOfAgent(m_agentRequest, form.openInNewWindow);
+        mayKeepPassword = form.keepPassword;
+    }
+    storeConnectForm(record, form, mayKeepPassword);
     ConnectModes modes;
     modes.advanced = m_advanced;
     modes.legacy = m_legacy;
     modes.zoomSteps = zoomStepsBetween(queryWindowDPI(this), getDPI());
     storeConnectModes(record, modes);
     m_tabs->storeState(record, 0);
+    TableLayout managed(m_managedTable), neighbours(m_neighbourTable), pelux(m_peluxTable);
+    m_layouts.store(record, m_advanced, managed, level + 1);
+    storeTableLayout(record, "neigh", neighbours, level + 1);
+    storeTableLayout(record, "rneigh", pelux, level + 1);
 }
 
 void ConnectWindow::destroyed() {

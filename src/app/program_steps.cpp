@@ -24,10 +24,3 @@ void createDiscovery() {
 void createUpdater() {
     logStream << "createUpdater: not available" << endl;
 }
-
-bool buildConnectWindow() {
-    logStream << "ConnectWindow: not available" << endl;
-    return false;
-}
-
-void showConnectWindow(Point const&, kx::message const&) {}

@@ -59,6 +59,30 @@ HANDLE inheritableFile(std::string const& path) {
                        CREATE_ALWAYS, 0, nullptr);
 }
 
+char const* const CONNECT_CLASS = "dalmarth_connect";
+
+// Closes every connect window of the process (or of any process for 0).
+void closeConnectWindows(DWORD processId) {
+    for (HWND w = FindWindowA(CONNECT_CLASS, nullptr); w;
+         w = FindWindowExA(nullptr, w, CONNECT_CLASS, nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (processId == 0 || owner == processId)
+            PostMessageA(w, WM_CLOSE, 0, 0);
+    }
+}
+
+// A normal start opens the connect window and lives until it is closed:
+// close it once it is there, and wait for the process to end.
+DWORD waitClosingConnectWindow(DWORD processId, HANDLE process) {
+    for (int i = 0; i < 600; ++i) {
+        if (WaitForSingleObject(process, 100) == WAIT_OBJECT_0)
+            return WAIT_OBJECT_0;
+        closeConnectWindows(processId);
+    }
+    return WAIT_TIMEOUT;
+}
+
 struct ProcessRun {
     DWORD code = 0xffffffff;
     std::string out, err;
@@ -99,7 +123,7 @@ ProcessRun runProgram(std::string const& program, std::wstring commandLine,
         WriteFile(writeEnd, input->data(), input->size(), &wrote, nullptr);
     }
     CloseHandle(writeEnd);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child.hProcess, 60000));
+    EXPECT_EQ(WAIT_OBJECT_0, waitClosingConnectWindow(child.dwProcessId, child.hProcess));
     GetExitCodeProcess(child.hProcess, &run.code);
     CloseHandle(child.hProcess);
     CloseHandle(child.hThread);
@@ -244,8 +268,13 @@ TEST(HandOver, ChildGetsTheRequestAndLogsWhereTheParentDoes) {
         OutputToFile redirect(log);
         ASSERT_TRUE(spawnChild(request, programPath().c_str()));
     }
-    std::string text = waitForLine(log, "no connect window");
-    EXPECT_TRUE(has(text, "recvd:")) << text;
+    // The child opens its connect window; closing it ends the child.
+    std::string text = waitForLine(log, "recvd:");
+    for (int i = 0; i < 300 && !has(text = readFile(log), "ConnectWindow::destroyed"); ++i) {
+        closeConnectWindows(0);
+        Sleep(100);
+    }
+    EXPECT_TRUE(has(text, "ConnectWindow::destroyed")) << text;
     EXPECT_TRUE(has(text, "192.0.2.44")) << text;
     EXPECT_TRUE(has(text, "operator")) << text;
     EXPECT_FALSE(has(text, "read")) << text; // no read error

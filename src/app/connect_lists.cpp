@@ -1,0 +1,227 @@
+// The connect window's lists (see connect_lists.h).
+#include "app/connect_lists.h"
+
+#include "base/keys.h"
+#include "data/field_kinds.h"
+#include "data/filtered_map.h"
+#include "data/object_map.h"
+#include "fields/address_convertors.h"
+#include "fields/enum_convertors.h"
+#include "fields/number_convertors.h"
+#include "fields/text_convertors.h"
+#include "fields/time_convertors.h"
+#include "gen/predicate.h"
+#include "objwin/table_pane.h"
+#include "uik/enumeration.h"
+#include "widgets/column_kinds.h"
+
+namespace {
+
+unsigned int const END = 0xFFFFFFFFu;
+unsigned int const MANAGED_PATH[] = {0, 1, END};
+unsigned int const GROUPS_PATH[] = {0, 2, END};
+unsigned int const NEIGHBOURS_PATH[] = {0, 3, END};
+unsigned int const SESSIONS_PATH[] = {0, 5, END};
+unsigned int const PELUX_PATH[] = {0x7F, 4, END};
+
+// The packer tags of each record's fields: one per field, in field order.
+enum { TAG_FIRST = 10 };
+
+// The member of a record's field, by its offset from the object's start.
+template <class R, class T> member memberOf(T R::*field, member_type* type) {
+    R probe;
+    char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
+    member m;
+    init(m, static_cast<unsigned int>(reinterpret_cast<char*>(&(probe.*field)) - base), type);
+    return m;
+}
+
+// Adds fields to a packer under consecutive tags, releasing each member.
+class PackerBuilder {
+public:
+    PackerBuilder() : m_packer(createPacker()), m_tag(TAG_FIRST) {}
+    template <class F> PackerBuilder& add(member m, F make) {
+        m_packer->add(m_tag++, make(m));
+        destroy(m);
+        return *this;
+    }
+    IPacker* get() { return m_packer; }
+
+private:
+    Reference<IPacker> m_packer;
+    unsigned int m_tag;
+};
+
+#define TEXT_FIELD(R, f, key)                                                                      \
+    memberOf(&R::f, mbr_type_string()),                                                            \
+        [](member const& m) { return createStringElement(m, kx::string_id(key)); }
+#define FLAG_FIELD(R, f, key)                                                                      \
+    memberOf(&R::f, mbr_type_generic(1)),                                                          \
+        [](member const& m) { return createBoolElement(m, kx::bool_id(key)); }
+#define NUMBER_FIELD(R, f, key)                                                                    \
+    memberOf(&R::f, mbr_type_generic(4)),                                                          \
+        [](member const& m) { return createU32Element(m, kx::u32_id(key)); }
+#define MAC_FIELD(R, f, key)                                                                       \
+    memberOf(&R::f, mbr_type_Raw()),                                                               \
+        [](member const& m) { return createMacElement(m, kx::raw_id(key)); }
+
+template <class R> void* makeRecord(kx::message const&) {
+    return static_cast<IObject*>(new R);
+}
+
+// Only the neighbours whose "Active" field is set. Every object of the
+// Pelux list is made by its maker, so the record's type is known.
+class ActiveNeighbourTest : public Predicate {
+public:
+    ActiveNeighbourTest() : Predicate(PRED_OBJECT) {}
+    bool test(void const* value) override {
+        IObject const* object = static_cast<IObject const*>(value);
+        return object && static_cast<PeluxNeighbourRecord const*>(object)->active != 0;
+    }
+};
+
+char const* TYPE_NAMES[] = {"IPv4 only", "IPv6 only", nullptr};
+
+template <class R, class T>
+void addTextColumn(ITablePane* pane, T R::*field, member_type* type, IConvertor* convertor,
+                   char const* title, unsigned int width, bool visible = true) {
+    member m = memberOf(field, type);
+    pane->addColumn(createTextColumn(m, convertor, true), title, width, string(), visible, nullptr);
+    destroy(m);
+}
+
+} // namespace
+
+IPacker* ManagedRecord::getPacker() {
+    static Reference<IPacker> packer;
+    if (!packer) {
+        typedef ManagedRecord R;
+        packer = PackerBuilder()
+                     .add(TEXT_FIELD(R, address, 0x20000001))
+                     .add(TEXT_FIELD(R, user, 0x20000002))
+                     .add(TEXT_FIELD(R, session, 0x20000006))
+                     .add(TEXT_FIELD(R, group, 0x20000008))
+                     .add(NUMBER_FIELD(R, groupId, 0x08000009))
+                     .add(TEXT_FIELD(R, agent, 0x2000000b))
+                     .add(TEXT_FIELD(R, note, 0x20000004))
+                     .add(TEXT_FIELD(R, password, 0x20000003))
+                     .add(FLAG_FIELD(R, keepPassword, 0x00000007))
+                     .add(FLAG_FIELD(R, noSaveSession, 0x0000000a))
+                     .get();
+    }
+    return packer;
+}
+
+IPacker* NameRecord::getPacker() {
+    static Reference<IPacker> packer;
+    if (!packer)
+        packer = PackerBuilder().add(TEXT_FIELD(NameRecord, name, 0x20fe0010)).get();
+    return packer;
+}
+
+IPacker* NeighbourRecord::getPacker() {
+    static Reference<IPacker> packer;
+    if (!packer) {
+        typedef NeighbourRecord R;
+        packer = PackerBuilder()
+                     .add(MAC_FIELD(R, mac, 0x30000001))
+                     .add(memberOf(&R::address, mbr_type_generic(sizeof(IP6Address))),
+                          [](member const& m) {
+                              return createAddr6Element(m, kx::addr6_id(0x18000002));
+                          })
+                     .add(NUMBER_FIELD(R, interfaceIndex, 0x08000007))
+                     .add(TEXT_FIELD(R, identity, 0x20000003))
+                     .add(TEXT_FIELD(R, version, 0x20000004))
+                     .add(TEXT_FIELD(R, board, 0x20000005))
+                     .add(NUMBER_FIELD(R, uptime, 0x08000009))
+                     .add(FLAG_FIELD(R, ovik, 0x00000006))
+                     .add(NUMBER_FIELD(R, type, 0x08000008))
+                     .get();
+    }
+    return packer;
+}
+
+IPacker* PeluxNeighbourRecord::getPacker() {
+    static Reference<IPacker> packer;
+    if (!packer) {
+        typedef PeluxNeighbourRecord R;
+        packer = PackerBuilder()
+                     .add(MAC_FIELD(R, address, 0x30000001))
+                     .add(NUMBER_FIELD(R, cost, 0x08000002))
+                     .add(NUMBER_FIELD(R, hops, 0x08000003))
+                     .add(NUMBER_FIELD(R, l2mtu, 0x08000004))
+                     .add(TEXT_FIELD(R, identity, 0x20000006))
+                     .add(TEXT_FIELD(R, version, 0x20000007))
+                     .add(TEXT_FIELD(R, board, 0x20000009))
+                     .add(FLAG_FIELD(R, active, 0x00000008))
+                     .get();
+    }
+    return packer;
+}
+
+ObjectMap* createManagedList() {
+    return createObjectMap(makeRecord<ManagedRecord>, MANAGED_PATH, true, 0);
+}
+
+ObjectMap* createGroupList() {
+    return createObjectMap(makeRecord<NameRecord>, GROUPS_PATH, false, 0);
+}
+
+ObjectMap* createSessionList() {
+    return createObjectMap(makeRecord<NameRecord>, SESSIONS_PATH, false, 0);
+}
+
+ObjectMap* createNeighbourList() {
+    return createObjectMap(makeRecord<NeighbourRecord>, NEIGHBOURS_PATH, false, 0);
+}
+
+ObjectMap* createPeluxNeighbourList() {
+    return createObjectMap(makeRecord<PeluxNeighbourRecord>, PELUX_PATH, false, 0);
+}
+
+Predicate* createActiveNeighbourTest() {
+    return new ActiveNeighbourTest();
+}
+
+IGenericMap* createActiveNeighbourView(ObjectMap* peluxList, Predicate* active) {
+    return createFilteredMap(peluxList, active, peluxList->getFactory(), false);
+}
+
+void addManagedColumns(ITablePane* pane) {
+    typedef ManagedRecord R;
+    member_type* text = mbr_type_string();
+    addTextColumn(pane, &R::address, text, textConvertor(0, END, false), "Address", 250);
+    addTextColumn(pane, &R::user, text, textConvertor(0, END, false), "User", 100);
+    addTextColumn(pane, &R::session, text, textConvertor(0, END, false), "Session", 120);
+    addTextColumn(pane, &R::group, text, textConvertor(0, END, false), "Group", 80);
+    addTextColumn(pane, &R::agent, text, textConvertor(0, END, false), "Pelux Agent", 100);
+    addTextColumn(pane, &R::note, text, textConvertor(0, END, false), "Note", 200);
+}
+
+void addNeighbourColumns(ITablePane* pane) {
+    typedef NeighbourRecord R;
+    member_type* text = mbr_type_string();
+    addTextColumn(pane, &R::mac, mbr_type_Raw(), macAddressConvertor(true), "MAC Address", 120);
+    addTextColumn(pane, &R::address, mbr_type_generic(sizeof(IP6Address)),
+                  ipv6AddressConvertor(true, true), "IP Address", 120);
+    addTextColumn(pane, &R::identity, text, textConvertor(0, END, false), "Identity", 100);
+    addTextColumn(pane, &R::version, text, textConvertor(0, END, true), "Version", 60);
+    addTextColumn(pane, &R::board, text, textConvertor(0, END, true), "Board", 100);
+    addTextColumn(pane, &R::uptime, mbr_type_generic(4), timeIntervalConvertor(0, END, 1), "Uptime",
+                  80);
+    Reference<IEnum> types(createEnum(TYPE_NAMES));
+    addTextColumn(pane, &R::type, mbr_type_generic(4), enumConvertor(types, 0, true), "Type", 80);
+}
+
+void addPeluxNeighbourColumns(ITablePane* pane) {
+    typedef PeluxNeighbourRecord R;
+    member_type* text = mbr_type_string();
+    member_type* number = mbr_type_generic(4);
+    addTextColumn(pane, &R::address, mbr_type_Raw(), macAddressConvertor(true), "Address", 120);
+    addTextColumn(pane, &R::cost, number, numberConvertor(0, END), "Cost", 50);
+    addTextColumn(pane, &R::hops, number, numberConvertor(0, END), "Hops", 50);
+    addTextColumn(pane, &R::l2mtu, number, numberConvertor(0, END), "L2MTU", 60);
+    addTextColumn(pane, &R::identity, text, textConvertor(0, END, false), "Identity", 80);
+    addTextColumn(pane, &R::version, text, textConvertor(0, END, false), "Version", 80);
+    addTextColumn(pane, &R::board, text, textConvertor(0, END, false), "Board", 80);
+}
