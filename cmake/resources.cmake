@@ -19,12 +19,20 @@ add_custom_command(
             "${CMAKE_SOURCE_DIR}/tools/bitmaps/view_bitmaps.py"
             "${CMAKE_SOURCE_DIR}/tools/bitmaps/launcher_bitmaps.py"
             "${CMAKE_SOURCE_DIR}/tools/bitmaps/section_bitmaps.py"
+            "${CMAKE_SOURCE_DIR}/tools/bitmaps/app_bitmaps.py"
     COMMENT "Drawing the bitmap resources")
+add_custom_command(
+    OUTPUT "${TOLVEX_RESOURCE_DIR}/credits.txt"
+    COMMAND ${CMAKE_COMMAND} -DOUT="${TOLVEX_RESOURCE_DIR}/credits.txt"
+            -P "${CMAKE_SOURCE_DIR}/cmake/gather_credits.cmake"
+    DEPENDS "${CMAKE_SOURCE_DIR}/cmake/gather_credits.cmake"
+    COMMENT "Gathering the licence notices")
 add_custom_command(
     OUTPUT "${TOLVEX_RESOURCE_OBJECT}"
     COMMAND ${CMAKE_RC_COMPILER} -I "${TOLVEX_RESOURCE_DIR}" -i "${TOLVEX_RESOURCE_SCRIPT}"
             -o "${TOLVEX_RESOURCE_OBJECT}"
     DEPENDS "${TOLVEX_RESOURCE_SCRIPT}" "${TOLVEX_RESOURCE_DIR}/bitmaps.stamp"
+            "${TOLVEX_RESOURCE_DIR}/credits.txt"
     COMMENT "Compiling the resource script")
 add_custom_target(tolvex_resources DEPENDS "${TOLVEX_RESOURCE_OBJECT}")
 set_source_files_properties("${TOLVEX_RESOURCE_OBJECT}" PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)

@@ -60,6 +60,10 @@ unsigned int const kAddressBookPath[] = {0, ADDRESS_BOOK_ID, kPathEnd};
 unsigned int const kListStateField = 1;
 unsigned int const kListErrorField = 2;
 int const kListErrorWeight = 12;
+// The pages of the panels' deck.
+int const kSetPanel = 0;
+int const kPromptPanel = 1;
+int const kNoPanel = 2;
 unsigned int const kPreferredRows = 6;
 // The Managed table's first sort keys: Pelux Agent, then Session.
 unsigned int const kManagedSortKeys[] = {ManagedAgent, ManagedSession};
@@ -266,8 +270,8 @@ private:
     Predicate* m_activeTest = nullptr;
     Reference<ITablePane> m_managedTable, m_neighbourTable, m_peluxTable;
     Reference<IPasswordPanel> m_setPasswordPanel, m_passwordPanel;
-    // The panels' column: shown while one of them is.
-    Reference<IWindow> m_panels;
+    // The panels' deck: page kSetPanel, kPromptPanel or none.
+    Reference<IDeckPane> m_panels;
     Reference<EventListener> m_changed, m_focusListener, m_noticeListener, m_relayoutListener,
         m_autoConnectListener, m_managedEventListener, m_openListener, m_passwordReplyListener;
     kx::message m_request;
@@ -502,10 +506,11 @@ void ConnectWindow::buildTabs() {
         createMemberListener(this, &ConnectWindow::onMasterPasswordSet));
     m_passwordPanel = createMasterPasswordPanel(
         createMemberListener(this, &ConnectWindow::onMasterPasswordEntered));
-    m_panels = createStackPane(0, Insets(0, 0, 0, 0));
+    // A deck measures only the page it shows: none while the table shows.
+    m_panels = createDeckPane();
     m_panels->add(m_setPasswordPanel->getWindow());
     m_panels->add(m_passwordPanel->getWindow());
-    m_panels->setVisible(false);
+    m_panels->setCurrent(kNoPanel);
     ISurroundedPane* managedPage = createSurroundedPane(0, 0);
     managedPage->setTop(m_panels);
     managedPage->setCenter(windowOf(m_managedTable));
@@ -750,7 +755,7 @@ void ConnectWindow::enableListItems(bool enabled) {
 void ConnectWindow::showManagedTable(bool shown) {
     m_promptShown = !shown;
     m_managedTable->getTable()->setVisible(shown);
-    m_panels->setVisible(!shown);
+    m_panels->setCurrent(shown ? kNoPanel : kPromptPanel);
     m_passwordPanel->show(!shown);
     if (shown)
         m_managedTable->getTable()->requestFocus();
@@ -832,7 +837,7 @@ void ConnectWindow::onMasterPasswordReply(IBase* event) {
 
 void ConnectWindow::onSetMasterPassword(IBase*) {
     m_managedTable->getTable()->setVisible(false);
-    m_panels->setVisible(true);
+    m_panels->setCurrent(kSetPanel);
     m_setPasswordPanel->show(true);
     relayout();
 }
@@ -840,7 +845,7 @@ void ConnectWindow::onSetMasterPassword(IBase*) {
 void ConnectWindow::onMasterPasswordSet(IBase* event) {
     PasswordEvent* set = asPasswordEvent(event);
     m_setPasswordPanel->show(false);
-    m_panels->setVisible(m_promptShown);
+    m_panels->setCurrent(m_promptShown ? kPromptPanel : kNoPanel);
     m_managedTable->getTable()->setVisible(true);
     m_managedTable->getTable()->requestFocus();
     relayout();

@@ -105,6 +105,7 @@ public:
     void setTexts(string const& password, string const& confirm) override {
         m_password->setText(password);
         m_confirm->setText(confirm);
+        onChange(nullptr);
     }
 
 private:

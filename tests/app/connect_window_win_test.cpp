@@ -1,15 +1,24 @@
 // The connect window under Wine: the keys it claims, the zoom items at the
 // ends of the DPI range, a restart that restores every settings key, the
-// error line, the disconnect notice ticking until Cancel, and screenshots
-// of the simple, advanced and notice views.
+// error line, the disconnect notice ticking until Cancel, the lists (Page
+// Down typed in Login, per-mode column widths, the Active filter), the
+// master-password panels, Enter, and screenshots of the simple, advanced,
+// notice and master-password views.
 #include <windows.h>
 
+#include "app/connect_lists.h"
 #include "app/connect_request.h"
 #include "app/connect_settings.h"
 #include "app/connect_window.h"
+#include "app/master_password_panels.h"
+#include "data/object_map.h"
+#include "objwin/table_pane.h"
+#include "uik/app.h"
 #include "uik/dpi.h"
+#include "uik/keynav.h"
 #include "uik/settings_manager.h"
 #include "uik/toolbar.h"
+#include "widgets/table.h"
 #include "widgets/widget_gui.h"
 #include "log_capture.h"
 
@@ -52,6 +61,7 @@ protected:
         window = createConnectWindow();
         connect = static_cast<IConnectWindow*>(window->cast(IConnectWindow::ID));
         registerPersistent(window.get(), connect->getPersistent());
+        setMessageHook(connect->getMessageHook());
     }
     HWND hwnd() { return window->getHandle(); }
     bool menuEnabled(unsigned int id) {
@@ -67,6 +77,22 @@ protected:
         GetWindowRect(hwnd(), &r);
         std::string path = wgui::screenshotDir() + "/" + name;
         EXPECT_TRUE(wgui::saveScreenPNG(Rect(r.left, r.top, r.right, r.bottom), path)) << path;
+    }
+
+    ObjectMap* list(ConnectList which) {
+        return asObjectMap(connect->getList(which)->getContainer());
+    }
+    Table* table(ConnectList which) { return asTable(connect->getList(which)->getTable()); }
+    // Saved devices straight into the Managed list, as its handler's
+    // records would arrive.
+    void addManaged(unsigned int count) {
+        for (unsigned int i = 0; i < count; ++i) {
+            ManagedRecord* record = new ManagedRecord;
+            record->address = ("10.0.0." + std::to_string(i + 1)).c_str();
+            record->user = "admin";
+            list(ListManaged)->addLocal(i + 1, record);
+        }
+        wgui::pumpFor(50);
     }
 
     unsigned int savedDPI = 96;
@@ -258,6 +284,125 @@ TEST_F(ConnectWindowTest, Screenshots) {
     command(MenuAdvancedMode);
     wgui::pumpFor(50);
     shot("connect-advanced.png");
+}
+
+TEST_F(ConnectWindowTest, PageDownTypedInLoginMovesTheManagedSelection) {
+    addManaged(20);
+    Table* managed = table(ListManaged);
+    ASSERT_EQ(20u, managed->getRowCount());
+    ConnectForm form;
+    form.login = "admin";
+    connect->writeForm(form);
+    // The Login field follows Connect To, which has the focus.
+    IWindow* address = IWindow::getFocusWindow();
+    ASSERT_NE(nullptr, address);
+    ASSERT_TRUE(focusNext(window, address));
+    IWindow* login = IWindow::getFocusWindow();
+    ASSERT_EQ("admin", text(login->getText()));
+    int before = managed->getCursorRow();
+    // Other programs share the display: the field gets the focus back
+    // before each key.
+    login->requestFocus();
+    wgui::postKey(hwnd(), VK_NEXT);
+    wgui::pumpFor(50);
+    EXPECT_GT(managed->getCursorRow(), before);
+    EXPECT_TRUE(login->hasFocus()); // the key moved the list, not the focus
+    login->requestFocus();
+    wgui::postKey(hwnd(), VK_END);
+    wgui::postChar(hwnd(), 'x');
+    wgui::pumpFor(50);
+    connect->readForm(form);
+    EXPECT_EQ("adminx", text(form.login)); // other keys type into the field
+}
+
+TEST_F(ConnectWindowTest, EachModeKeepsItsColumnWidths) {
+    Table* managed = table(ListManaged);
+    unsigned int const user = 4 + ManagedUser; // after the built-in columns
+    auto width = [&] { return managed->getColumns()[user]->width; };
+    // What dragging the column's edge does (setColumnWidth sets the default).
+    auto drag = [&](int w) {
+        ColumnEntry* entry = managed->getColumns()[user];
+        entry->width = w;
+        entry->widthPx = dpiScale(w);
+    };
+    auto visible = [&](int column) { return managed->getColumns()[4 + column]->visible; };
+    EXPECT_TRUE(visible(ManagedAddress));
+    EXPECT_FALSE(visible(ManagedSession));
+    EXPECT_FALSE(visible(ManagedNote));
+    drag(150);
+    command(MenuAdvancedMode);
+    EXPECT_TRUE(visible(ManagedSession));
+    EXPECT_TRUE(visible(ManagedAgent));
+    drag(70);
+    command(MenuAdvancedMode);
+    EXPECT_EQ(150, width());
+    EXPECT_FALSE(visible(ManagedGroup));
+    command(MenuAdvancedMode);
+    EXPECT_EQ(70, width());
+}
+
+TEST_F(ConnectWindowTest, InactivePeluxNeighboursStayOutOfTheTable) {
+    ObjectMap* pelux = list(ListPeluxNeighbours);
+    ASSERT_NE(nullptr, pelux);
+    for (unsigned int i = 1; i <= 3; ++i) {
+        PeluxNeighbourRecord* record = new PeluxNeighbourRecord;
+        record->identity = ("node" + std::to_string(i)).c_str();
+        record->active = i != 2;
+        pelux->addLocal(i, record);
+    }
+    wgui::pumpFor(50);
+    EXPECT_EQ(3u, pelux->getTotal());
+    table(ListPeluxNeighbours)->reload();
+    EXPECT_EQ(2u, table(ListPeluxNeighbours)->getRowCount());
+}
+
+TEST_F(ConnectWindowTest, SetMasterPasswordPanelAgreesBeforeOk) {
+    IPasswordPanel* panel = connect->getPasswordPanel(true);
+    IToolbar* tools = static_cast<IToolbar*>(connect->getList(ListManaged)->cast(IToolbar::ID));
+    ASSERT_NE(nullptr, tools);
+    // "Set Master Password" is the first automatic id of the tab's toolbar.
+    tools->click(IToolbar::FirstAutomaticID);
+    wgui::pumpFor(50);
+    EXPECT_TRUE(panel->getWindow()->isVisible());
+    EXPECT_FALSE(connect->getList(ListManaged)->getTable()->isVisible());
+    panel->setTexts("one", "two");
+    panel->press(0); // different texts: nothing happens
+    wgui::pumpFor(20);
+    EXPECT_TRUE(panel->getWindow()->isVisible());
+    shot("master-password.png");
+    panel->setTexts("", "");
+    panel->press(0); // two empty texts agree: an empty password, not cancelled
+    wgui::pumpFor(20);
+    EXPECT_FALSE(panel->getWindow()->isVisible());
+    EXPECT_TRUE(connect->getList(ListManaged)->getTable()->isVisible());
+    EXPECT_EQ("", text(connect->listStateText()));
+    ConnectForm form;
+    connect->readForm(form);
+    EXPECT_TRUE(form.keepPassword);
+}
+
+TEST_F(ConnectWindowTest, EnterConnectsThroughTheDefaultButton) {
+    IDefaultButton* enter = static_cast<IDefaultButton*>(window->cast(IDefaultButton::ID));
+    ASSERT_NE(nullptr, enter);
+    connect->setIdleState(); // Connect becomes the default button
+    EXPECT_TRUE(enter->isDefault());
+    LogCapture log;
+    // What the loop's keyboard navigation does with Enter in the window.
+    MSG m = {};
+    m.hwnd = hwnd();
+    m.message = WM_KEYDOWN;
+    m.wParam = VK_RETURN;
+    EXPECT_TRUE(processKeyNavigation(&m));
+    EXPECT_NE(std::string::npos, log.text().find("ConnectWindow::onConnect"));
+}
+
+TEST_F(ConnectWindowTest, ProgramResourcesHoldTheIconAndTheCredits) {
+    EXPECT_NE(nullptr, LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(100)));
+    HRSRC credits = FindResourceA(nullptr, MAKEINTRESOURCEA(102), "STRING");
+    ASSERT_NE(nullptr, credits);
+    char const* bytes = static_cast<char const*>(LockResource(LoadResource(nullptr, credits)));
+    std::string notices(bytes, SizeofResource(nullptr, credits));
+    EXPECT_NE(std::string::npos, notices.find("==== zlib ===="));
 }
 
 } // namespace

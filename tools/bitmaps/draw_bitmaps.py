@@ -14,11 +14,13 @@ buttons come from pane_bitmaps.py, the table's pictures, its focus pattern
 and its row-move cursor from table_bitmaps.py, the table pane's toolbar
 icons from tablepane_bitmaps.py, the field views' buttons and
 marks from view_bitmaps.py, the launcher's arrow and banner from
-launcher_bitmaps.py, the form sections' arrows from section_bitmaps.py."""
+launcher_bitmaps.py, the form sections' arrows from section_bitmaps.py, and
+the program's own icon (an ICO file) from app_bitmaps.py."""
 import os
 import struct
 import sys
 
+import app_bitmaps
 import launcher_bitmaps
 import pane_bitmaps
 import section_bitmaps
@@ -96,6 +98,8 @@ def main():
         write_if_changed(os.path.join(out, "%s.bmp" % name), bmp4(draw()))
     for name, (_, draw) in table_bitmaps.CURSORS.items():
         write_if_changed(os.path.join(out, "%s.cur" % name), draw())
+    for name, (_, draw) in app_bitmaps.ICONS.items():
+        write_if_changed(os.path.join(out, "%s.ico" % name), draw())
 
 
 if __name__ == "__main__":
