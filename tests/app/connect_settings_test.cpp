@@ -3,6 +3,7 @@
 // the user (never plain, plain old values still loading), zoom steps, and
 // the managed table's layout per mode under "man" and "manalt".
 #include "app/connect_layouts.h"
+#include "app/connect_request.h"
 #include "app/connect_settings.h"
 
 #include "link/user_protect.h"
@@ -200,6 +201,38 @@ TEST_F(ConnectSettingsTest, StoreThenLoadRestoresEveryKey) {
     EXPECT_TRUE(modesBack.advanced);
     EXPECT_TRUE(modesBack.legacy);
     EXPECT_EQ(-1, modesBack.zoomSteps);
+}
+
+// In Pelux mode the record remembers the agent's request, not the form.
+TEST_F(ConnectSettingsTest, AgentRequestGivesTheRecordOfAPeluxConnection) {
+    struct Case {
+        bool keepPassword;
+        bool noSaveSession;
+        char const* pwd;
+    };
+    Case const cases[] = {{true, false, "SEALED:agent-pw"}, {false, true, ""}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.keepPassword);
+        kx::message agent;
+        agent.setString(req::REQ_CONNECT_TO, "10.7.7.7");
+        agent.setString(req::REQ_LOGIN, "agent");
+        agent.setString(req::REQ_PASSWORD, "agent-pw");
+        agent.setBool(req::REQ_KEEP_PASSWORD, c.keepPassword);
+        agent.setBool(req::REQ_NO_SAVE_SESSION, c.noSaveSession);
+        agent.setBool(req::REQ_SECURE, false);
+        agent.setString(req::REQ_SESSION, "s9");
+        ConnectForm form = connectFormOfAgent(agent, true);
+        storeConnectForm(record, form, form.keepPassword);
+        EXPECT_EQ("10.7.7.7", text(record->get("addr")));
+        EXPECT_EQ("agent", text(record->get("login")));
+        EXPECT_EQ(c.pwd, text(record->get("pwd")));
+        EXPECT_EQ("", text(record->get("pelux")));
+        EXPECT_EQ("", text(record->get("note"))); // absent keys: empty
+        EXPECT_EQ("s9", text(record->get("session")));
+        EXPECT_EQ(std::string(1, '\0'), text(record->get("secure")));
+        EXPECT_EQ(std::string(1, '\1'), text(record->get("openinnew")));
+        EXPECT_EQ(std::string(1, c.noSaveSession ? '\0' : '\1'), text(record->get("autosave")));
+    }
 }
 
 TEST(ConnectZoomTest, StepsWalkTheZoomLadderBothWays) {

@@ -264,6 +264,15 @@ TEST_F(ConnectWindowTest, ReconnectNoticeRequestStartsTheTicker) {
     request.setString(req::REQ_LOGIN, "admin");
     request.setString(req::REQ_PASSWORD, "x");
     request.setBool(req::REQ_RECONNECT_NOTICE, true);
+    // The entry shows the window where the parent's was, then hands it the
+    // request.
+    setMainWindow(window);
+    loadAllSettings(Point(150, 120));
+    setMainWindow(nullptr);
+    RECT r;
+    GetWindowRect(hwnd(), &r);
+    EXPECT_EQ(150, r.left);
+    EXPECT_EQ(120, r.top);
     LogCapture log;
     connect->setRequest(request);
     EXPECT_EQ("Router 10.1.1.1 has been disconnected 00:00:00 ago", text(connect->statusText()));

@@ -3,6 +3,7 @@
 // data and sessions folders in the prefix's user profile.
 #include <windows.h>
 
+#include "app/connect_request.h"
 #include "app/data_folder.h"
 #include "app/hand_over.h"
 #include "app/request.h"
@@ -196,6 +197,61 @@ TEST(ProgramEntry, RequestFromStandardInput) {
         // A handed-over session never shows the connect window.
         EXPECT_EQ(c.start[0] == 'C', has(run.out, "ConnectWindow")) << run.out;
     }
+}
+
+// A parent restarting after a lost connection: the child's connect window
+// shows its notice instead of connecting.
+TEST(ProgramEntry, ReconnectNoticeWaitsInsteadOfConnecting) {
+    kx::message request;
+    request.setString(req::REQ_CONNECT_TO, "10.3.3.3");
+    request.setString(req::REQ_LOGIN, "admin");
+    request.setString(req::REQ_PASSWORD, "x");
+    request.setBool(req::REQ_RECONNECT_NOTICE, true);
+    request.setU32(req::REQ_POS_X, 150);
+    request.setU32(req::REQ_POS_Y, 120);
+    std::string record = recordOf(request);
+    std::string folder = tempFolder("notice");
+    std::string outName = folder + "\\out.txt";
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = inheritableFile(outName);
+    startup.hStdError = startup.hStdOutput;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    CreatePipe(&readEnd, &writeEnd, &inherit, 1 << 20);
+    SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
+    startup.hStdInput = readEnd;
+    char line[] = "tolvex -";
+    PROCESS_INFORMATION child;
+    ASSERT_TRUE(CreateProcessA(programPath().c_str(), line, nullptr, nullptr, TRUE, 0, nullptr,
+                               nullptr, &startup, &child));
+    CloseHandle(readEnd);
+    CloseHandle(startup.hStdOutput);
+    DWORD wrote = 0;
+    WriteFile(writeEnd, record.data(), record.size(), &wrote, nullptr);
+    CloseHandle(writeEnd);
+
+    HWND shown = nullptr;
+    for (int i = 0; i < 300 && !shown; ++i) {
+        for (HWND w = FindWindowA(CONNECT_CLASS, nullptr); w && !shown;
+             w = FindWindowExA(nullptr, w, CONNECT_CLASS, nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == child.dwProcessId && IsWindowVisible(w))
+                shown = w;
+        }
+        if (!shown)
+            Sleep(100);
+    }
+    ASSERT_NE(nullptr, shown);
+    Sleep(1500); // past the automatic connect's 100 ms
+    EXPECT_EQ(WAIT_OBJECT_0, waitClosingConnectWindow(child.dwProcessId, child.hProcess));
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+    std::string out = readFile(outName);
+    EXPECT_FALSE(has(out, "ConnectWindow::onConnect")) << out; // the notice waits
 }
 
 TEST(ProgramEntry, UpdateCopiesItselfThenTheCopyDeletesTheDownload) {
