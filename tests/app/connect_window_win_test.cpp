@@ -302,7 +302,9 @@ TEST_F(ConnectWindowTest, PageDownTypedInLoginMovesTheManagedSelection) {
     ConnectForm form;
     form.login = "admin";
     connect->writeForm(form);
-    // The Login field follows Connect To, which has the focus.
+    // The Login field follows Connect To, the window's first field.
+    SetForegroundWindow(hwnd());
+    focusFirstChild(window);
     IWindow* address = IWindow::getFocusWindow();
     ASSERT_NE(nullptr, address);
     ASSERT_TRUE(focusNext(window, address));
