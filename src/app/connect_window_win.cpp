@@ -10,6 +10,7 @@
 #include "app/connect_window.h"
 #include "app/data_folder.h"
 #include "app/master_password_panels.h"
+#include "app/program_steps.h"
 #include "app/sessions_folder.h"
 #include "data/map_enum.h"
 #include "data/object_map.h"
@@ -234,6 +235,8 @@ private:
     void onFieldChanged(IBase*) {}
     void onFieldFocus(IBase*);
     void onRelayout(IBase*) { relayout(); }
+    void onBrowseSession(IBase*);
+    void moveSessionsFolder();
     void onTabChanged(IBase*) {}
     void onManagedRow(IBase*) {}
     void onManagedEvent(IBase*) {}
@@ -382,6 +385,8 @@ void ConnectWindow::buildForm(ISurroundedPane* f2, ISurroundedPane* f3, ISurroun
     m_browseBar = createToolbar(false);
     m_browseBar->setMargins(Insets(0, 0, 0, 0));
     m_browseBar->addButton(0, "Browse...", nullptr, "");
+    m_browseBar->setListener(
+        0, Reference<EventListener>(createMemberListener(this, &ConnectWindow::onBrowseSession)));
     m_session = row("Session:", comboOver(m_sessionList), m_browseBar);
     m_session->setText("<own>");
     m_session->setVisible(false);
@@ -599,8 +604,14 @@ bool ConnectWindow::onCommand(unsigned int wParam) {
     case MenuShowCredits:
         showCredits();
         break;
+    case MenuMoveSessionsFolder:
+        moveSessionsFolder();
+        break;
+    case MenuClearCache:
+        tidyDescriptorCache(true);
+        break;
     default:
-        break; // the address-list, sessions, cache and update items come with their lists
+        break; // the address-list and update items come with their lists
     }
     return true;
 }
@@ -860,6 +871,29 @@ void ConnectWindow::onMasterPasswordSet(IBase* event) {
     setListStatus(m_masterPassword.empty() ? "" : "Encrypted", kBlack);
     if (!m_masterPassword.empty())
         boxOf(m_keepPassword)->setChecked(true);
+}
+
+// --- the sessions folder ---
+
+// The chosen session file into the Session box: a name when it lies in the
+// sessions folder, else its path, without ".zef".
+void ConnectWindow::onBrowseSession(IBase*) {
+    string chosen = browseSessionFile(getHandle(), m_sessionsFolder, m_session->getText(),
+                                      trimmedText(m_address->getText()));
+    if (!chosen.empty())
+        m_session->setText(chosen);
+}
+
+// The session files move to the chosen folder, which becomes the sessions
+// folder once "sessionpath" names it.
+void ConnectWindow::moveSessionsFolder() {
+    string folder = browseSessionsFolder(getHandle(), m_sessionsFolder);
+    if (folder.empty())
+        return;
+    if (!moveSessionFiles(m_sessionsFolder, folder))
+        return;
+    m_sessionsFolder = folder;
+    announceSessionsFolder(folder);
 }
 
 // --- Pelux mode ---
