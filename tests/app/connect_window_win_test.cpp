@@ -12,6 +12,9 @@
 #include "app/connect_window.h"
 #include "app/master_password_panels.h"
 #include "data/object_map.h"
+#include "link/address_book.h"
+#include "link/handler.h"
+#include "link/looper.h"
 #include "objwin/table_pane.h"
 #include "uik/app.h"
 #include "uik/dpi.h"
@@ -53,6 +56,10 @@ protected:
         }
         window = nullptr;
         wgui::pump();
+        if (withLocalHandlers) {
+            releaseLocalHandlers();
+            releaseLooper();
+        }
         releaseSettingsManager();
         setDPI(savedDPI);
     }
@@ -96,6 +103,7 @@ protected:
     }
 
     unsigned int savedDPI = 96;
+    bool withLocalHandlers = false;
     Reference<IWindow> window;
     IConnectWindow* connect = nullptr;
 };
@@ -414,6 +422,75 @@ TEST_F(ConnectWindowTest, ProgramResourcesHoldTheIconAndTheCredits) {
     char const* bytes = static_cast<char const*>(LockResource(LoadResource(nullptr, credits)));
     std::string notices(bytes, SizeofResource(nullptr, credits));
     EXPECT_NE(std::string::npos, notices.find("==== zlib ===="));
+}
+
+// A reply of the in-process handlers, awaited by pumping the loop.
+class ReplyWait : public EventListener {
+public:
+    void onEvent(IBase* event) override {
+        reply = asMessageEvent(event)->getMessage();
+        arrived = true;
+    }
+    kx::message reply;
+    bool arrived = false;
+};
+
+kx::message askAddressBook(unsigned int command, kx::message m) {
+    unsigned int const path[] = {0, ADDRESS_BOOK_ID, 0xFFFFFFFFu};
+    Reference<ReplyWait> wait(new ReplyWait);
+    getGlobalHandler()->request(command, path, m, wait, 0);
+    EXPECT_TRUE(wgui::pump([&] { return wait->arrived; }));
+    return wait->reply;
+}
+
+// An address list under a master password: the prompt stands in for the
+// table until the right password opens it.
+TEST_F(ConnectWindowTest, EncryptedListAsksForItsMasterPassword) {
+    // As at the program's start: the handlers first, then the window.
+    releaseSettingsManager();
+    window->destroy();
+    wgui::pump();
+    releaseLooper();
+    createLocalHandlers();
+    open();
+    window->setVisible(true);
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    std::string file =
+        std::string(folder) + "tlvx-locked-" + std::to_string(GetCurrentProcessId()) + ".cdb";
+    DeleteFileA(file.c_str());
+    kx::message open;
+    open.setString(kx::string_id(0x20000001), file.c_str());
+    askAddressBook(book::CMD_OPEN, open);
+    kx::message lock;
+    lock.setString(kx::string_id(0x20000003), "pw");
+    EXPECT_FALSE(isError(askAddressBook(book::CMD_SET_PASSWORD, lock), nullptr, nullptr));
+
+    kx::message request;
+    request.setString(req::REQ_OPEN_FILE, file.c_str());
+    connect->setRequest(request);
+    IPasswordPanel* prompt = connect->getPasswordPanel(false);
+    IWindow* managed = connect->getList(ListManaged)->getTable();
+    EXPECT_TRUE(wgui::pump([&] { return prompt->getWindow()->isVisible(); }));
+    EXPECT_FALSE(managed->isVisible());
+    EXPECT_EQ("Encrypted", text(connect->listStateText()));
+    EXPECT_FALSE(menuEnabled(MenuSaveAs));
+    EXPECT_FALSE(menuEnabled(MenuExport));
+
+    prompt->setTexts("wrong", "");
+    prompt->press(0);
+    EXPECT_TRUE(wgui::pump([&] { return text(connect->listStateText()) == "Bad password"; }));
+    EXPECT_TRUE(prompt->getWindow()->isVisible()); // the prompt stays
+
+    prompt->setTexts("pw", "");
+    prompt->press(0);
+    EXPECT_TRUE(wgui::pump([&] { return managed->isVisible(); }));
+    EXPECT_FALSE(prompt->getWindow()->isVisible());
+    EXPECT_EQ("Encrypted", text(connect->listStateText()));
+    EXPECT_TRUE(menuEnabled(MenuSaveAs));
+
+    DeleteFileA(file.c_str());
+    withLocalHandlers = true; // released once the window is gone
 }
 
 } // namespace
