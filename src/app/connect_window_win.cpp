@@ -317,6 +317,8 @@ ConnectWindow::~ConnectWindow() {
         m_managed->removeListener(m_managedEventListener);
     m_activePeluxNeighbours = nullptr;
     delete m_activeTest;
+    // The lists' handlers live as long as the window that shows them.
+    releaseLocalHandlers();
     logStream << "~ConnectWindow done" << endl;
 }
 
@@ -1138,9 +1140,9 @@ void ConnectWindow::store(IMessage* record, unsigned int level) {
     storeConnectModes(record, modes);
     m_tabs->storeState(record, 0);
     TableLayout managed(m_managedTable), neighbours(m_neighbourTable), pelux(m_peluxTable);
-    m_layouts.store(record, m_advanced, managed, level + 1);
-    storeTableLayout(record, "neigh", neighbours, level + 1);
-    storeTableLayout(record, "rneigh", pelux, level + 1);
+    m_layouts.store(record, m_advanced, managed, level);
+    storeTableLayout(record, "neigh", neighbours, level);
+    storeTableLayout(record, "rneigh", pelux, level);
 }
 
 void ConnectWindow::destroyed() {

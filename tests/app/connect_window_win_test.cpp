@@ -449,6 +449,7 @@ TEST_F(ConnectWindowTest, EncryptedListAsksForItsMasterPassword) {
     // As at the program's start: the handlers first, then the window.
     releaseSettingsManager();
     window->destroy();
+    window = nullptr; // its handlers go with it
     wgui::pump();
     releaseLooper();
     createLocalHandlers();
