@@ -4,7 +4,6 @@
 #include "base/keys.h"
 #include "data/field_kinds.h"
 #include "data/filtered_map.h"
-#include "data/map_enum.h"
 #include "data/object_map.h"
 #include "fields/address_convertors.h"
 #include "fields/enum_convertors.h"
@@ -89,19 +88,6 @@ void addTextColumn(ITablePane* pane, T R::*field, member_type* type, IConvertor*
     member m = memberOf(field, type);
     pane->addColumn(createTextColumn(m, convertor, true), title, width, string(), visible, nullptr);
     destroy(m);
-}
-
-bool inGroup(IObject* object, IEnum*, unsigned int const* group) {
-    return static_cast<ManagedRecord*>(object)->groupId == *group;
-}
-void intoGroup(IObject* object, IEnum*, unsigned int const* group) {
-    static_cast<ManagedRecord*>(object)->groupId = *group;
-}
-bool ofType(IObject* object, IEnum*, unsigned int const* type) {
-    return static_cast<NeighbourRecord*>(object)->type == *type;
-}
-void toType(IObject* object, IEnum*, unsigned int const* type) {
-    static_cast<NeighbourRecord*>(object)->type = *type;
 }
 
 } // namespace
@@ -199,16 +185,6 @@ Predicate* createActiveNeighbourTest() {
 
 IGenericMap* createActiveNeighbourView(ObjectMap* peluxList, Predicate* active) {
     return createFilteredMap(peluxList, active, peluxList->getFactory(), false);
-}
-
-void addManagedGroupFilter(ITablePane* pane, ObjectMap* groups) {
-    Reference<IEnum> names(createMapEnum(groups));
-    pane->setFilter(inGroup, intoGroup, names);
-}
-
-void addNeighbourTypeFilter(ITablePane* pane) {
-    Reference<IEnum> names(createEnum(TYPE_NAMES));
-    pane->setFilter(ofType, toType, names);
 }
 
 void addManagedColumns(ITablePane* pane) {

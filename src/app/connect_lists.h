@@ -99,11 +99,6 @@ ObjectMap* createPeluxNeighbourList();
 Predicate* createActiveNeighbourTest();
 IGenericMap* createActiveNeighbourView(ObjectMap* peluxList, Predicate* active);
 
-// The value filters: saved devices by group (the groups list's records),
-// neighbours by the family they were heard over.
-void addManagedGroupFilter(ITablePane* pane, ObjectMap* groups);
-void addNeighbourTypeFilter(ITablePane* pane);
-
 // The columns of each table (widths in the table's units).
 void addManagedColumns(ITablePane* pane);
 void addNeighbourColumns(ITablePane* pane);

@@ -484,7 +484,6 @@ void ConnectWindow::buildTabs() {
     toolbarOf(m_managedTable)
         ->addButton(-1, "Set Master Password",
                     createMemberListener(this, &ConnectWindow::onSetMasterPassword));
-    addManagedGroupFilter(m_managedTable, m_groupList);
     Table* managed = asTable(m_managedTable->getTable());
     vector<unsigned int> keys(kManagedSortKeys, kManagedSortKeys + 2);
     managed->setSortColumns(keys);
@@ -500,7 +499,6 @@ void ConnectWindow::buildTabs() {
     m_neighbourTable =
         makeListPane(m_neighbours, addNeighbourColumns,
                      createMemberListener(this, &ConnectWindow::onNeighbour), kPreferredRows);
-    addNeighbourTypeFilter(m_neighbourTable);
 
     m_peluxNeighbours = createPeluxNeighbourList();
     m_activeTest = createActiveNeighbourTest();
