@@ -1,0 +1,272 @@
+// The connect window's class, shared by the files that build it: the
+// window itself (connect_window_win.cpp: form, buttons, tabs, menus, modes,
+// states, request and settings record) and its lists' side
+// (connect_window_lists_win.cpp: the message hook, Enter, the address list
+// and its master password, the sessions folder, Pelux mode).
+#pragma once
+
+#include "app/connect_layouts.h"
+#include "app/connect_lists.h"
+#include "app/connect_request.h"
+#include "app/connect_settings.h"
+#include "app/connect_window.h"
+#include "app/data_folder.h"
+#include "app/master_password_panels.h"
+#include "app/program_steps.h"
+#include "app/sessions_folder.h"
+#include "data/map_enum.h"
+#include "data/object_map.h"
+#include "fields/time_text.h"
+#include "gen/predicate.h"
+#include "link/address_book.h"
+#include "link/handler.h"
+#include "link/looper.h"
+#include "objwin/table_pane.h"
+#include "uik/app.h"
+#include "uik/dpi.h"
+#include "uik/enumeration.h"
+#include "uik/event.h"
+#include "uik/gdi.h"
+#include "uik/keynav.h"
+#include "uik/menu.h"
+#include "uik/panes.h"
+#include "uik/settings_manager.h"
+#include "base/stream.h"
+#include "uik/tabs.h"
+#include "uik/timer.h"
+#include "uik/toolbar.h"
+#include "widgets/check_box.h"
+#include "widgets/combo_box.h"
+#include "widgets/field_pane.h"
+#include "widgets/header.h"
+#include "widgets/label.h"
+#include "widgets/message_box.h"
+#include "widgets/separator.h"
+#include "widgets/status_bar.h"
+#include "widgets/table.h"
+#include "widgets/text_edit.h"
+
+char const* const kTitle = "Tolvex v3.24";
+char const* const kClassName = "dalmarth_connect";
+int const kIconId = 100;
+unsigned int const kNoticeTickMs = 1000;
+unsigned int const kAutoConnectMs = 100;
+int const kCreditsId = 102;
+Color const kRed(255, 0, 0);
+Color const kBlack(0, 0, 0);
+
+unsigned int const kPathEnd = 0xFFFFFFFFu;
+unsigned int const kAddressBookPath[] = {0, ADDRESS_BOOK_ID, kPathEnd};
+// The Managed tab's status fields: the list's state and its last error.
+unsigned int const kListStateField = 1;
+unsigned int const kListErrorField = 2;
+int const kListErrorWeight = 12;
+// The pages of the panels' deck.
+int const kSetPanel = 0;
+int const kPromptPanel = 1;
+int const kNoPanel = 2;
+unsigned int const kPreferredRows = 6;
+// The Managed table's first sort keys: Pelux Agent, then Session.
+unsigned int const kManagedSortKeys[] = {ManagedAgent, ManagedSession};
+// Standard message keys of the handlers' replies.
+kx::string_array_id const kStatusTexts(0xa0fe001c);
+kx::string_id const kListFile(0x20000001);
+kx::string_id const kListPassword(0x20000003);
+
+inline ITextEdit* editOf(IWindow* w) {
+    return static_cast<ITextEdit*>(w->cast(ITextEdit::ID));
+}
+inline ICheckBox* boxOf(IWindow* w) {
+    return static_cast<ICheckBox*>(w->cast(ICheckBox::ID));
+}
+inline IComboBox* comboOf(IWindow* w) {
+    return static_cast<IComboBox*>(w->cast(IComboBox::ID));
+}
+inline IWindow* windowOf(IBase* b) {
+    return b ? static_cast<IWindow*>(b->cast(IWindow::ID)) : nullptr;
+}
+inline IStatusBar* statusBarOf(ITablePane* pane) {
+    return static_cast<IStatusBar*>(pane->cast(IStatusBar::ID));
+}
+inline IToolbar* toolbarOf(ITablePane* pane) {
+    return static_cast<IToolbar*>(pane->cast(IToolbar::ID));
+}
+
+// A table pane's column layout, as the connect window's layouts keep it.
+class TableLayout : public ILayoutHolder {
+public:
+    explicit TableLayout(ITablePane* pane) : m_table(asTable(pane->getTable())) {}
+    void storeLayout(IMessage* layout, unsigned int flags) override {
+        m_table->saveSettings(layout, flags);
+    }
+    void loadLayout(IMessage* layout) override { m_table->loadSettings(layout); }
+
+private:
+    Table* m_table;
+};
+
+class ConnectWindow : public IWindow,
+                      public IPersistent,
+                      public IMessageHook,
+                      public IDefaultButton,
+                      public IConnectWindow {
+public:
+    ConnectWindow() { setText(kTitle); }
+    ~ConnectWindow() override;
+
+    void build();
+
+    // --- IWindow ---
+    void realize(IWindow* parent) override;
+    bool isTopWindow() override { return true; }
+    Point computeSize(int width, int height) override {
+        return clientAreaToFrame(m_root ? m_root->computeSize(width, height) : Point(0, 0));
+    }
+    void layout() override {
+        if (m_root) {
+            Rect client = getClientAreaBounds();
+            m_root->setBounds(
+                nullptr, Rect(0, 0, client.right - client.left, client.bottom - client.top), 0);
+        }
+    }
+    void showingWindow(bool shown) override {
+        IWindow::showingWindow(shown);
+        if (shown && m_address)
+            m_address->requestFocus();
+    }
+    void dpiChanged() override {
+        IWindow::dpiChanged();
+        updateZoomItems();
+    }
+    bool onMsg(unsigned int msg, WParam wParam, LParam lParam, LParam* result) override;
+    void* cast(unsigned int id) override {
+        if (id == IWindow::ID)
+            return static_cast<IWindow*>(this);
+        if (id == IDefaultButton::ID)
+            return static_cast<IDefaultButton*>(this);
+        if (id == IConnectWindow::ID)
+            return static_cast<IConnectWindow*>(this);
+        return nullptr;
+    }
+    void destroyed() override;
+
+    // --- IPersistent ---
+    void restore(IMessage* record) override;
+    void store(IMessage* record, unsigned int level) override;
+
+    // --- IMessageHook ---
+    bool onMessage(tagMSG* msg) override;
+
+    // --- IDefaultButton: Enter in the window ---
+    bool isDefault() override { return m_buttons && m_buttons->hasDefaultButton(); }
+    void click() override { onDefaultButton(); }
+
+    // --- IConnectWindow ---
+    void readForm(ConnectForm& form) override;
+    void writeForm(ConnectForm const& form) override;
+    void showStatusError(string const& text) override;
+    void setIdleState() override;
+    void setConnectingState() override;
+    void startDisconnectNotice(string const& address) override;
+    string statusText() override { return m_statusText; }
+    bool isAdvancedMode() override { return m_advanced; }
+    void zoomTo(unsigned int dpi) override;
+    void setRequest(kx::message const& request) override;
+    IPersistent* getPersistent() override { return this; }
+    IMessageHook* getMessageHook() override { return this; }
+    IToolbar* getButtons() override { return m_buttons; }
+    ITablePane* getList(ConnectList list) override;
+    IPasswordPanel* getPasswordPanel(bool setting) override {
+        return setting ? m_setPasswordPanel.get() : m_passwordPanel.get();
+    }
+    string listStateText() override { return m_listState; }
+    void setPeluxMode(bool on, kx::message const& agentRequest, bool targetPending) override;
+
+private:
+    void buildLists();
+    void buildForm(ISurroundedPane* f2, ISurroundedPane* f3, ISurroundedPane* f4);
+    void buildButtons();
+    void buildTabs();
+    void buildMenus();
+    IWindow* comboOver(ObjectMap* list);
+
+    void setStatus(string const& text, Color const& color);
+    void setListStatus(string const& text, Color const& color);
+    void setBusy(bool busy);
+    bool onCommand(unsigned int wParam);
+    void toggleAdvancedMode();
+    void toggleLegacyMode();
+    void showManagedColumns();
+    void updateZoomItems();
+    void showCredits();
+    void stopNotice();
+    void onNoticeTick(IBase*);
+    void onCancel(IBase*);
+    void onReconnect(IBase*);
+    void onConnect(IBase*);
+    void onDefaultButton();
+    void onFieldChanged(IBase*) {}
+    void onFieldFocus(IBase*);
+    void onRelayout(IBase*) { relayout(); }
+    void onBrowseSession(IBase*);
+    void moveSessionsFolder();
+    void onTabChanged(IBase*) {}
+    void onManagedRow(IBase*) {}
+    void onManagedEvent(IBase*) {}
+    void onNeighbour(IBase*) {}
+    void onPeluxNeighbour(IBase*) {}
+    void onSetMasterPassword(IBase*);
+    void onMasterPasswordSet(IBase* event);
+    void onMasterPasswordEntered(IBase* event);
+    void onMasterPasswordReply(IBase* event);
+    void onAddressListOpened(IBase* event);
+    void openStartupAddressList();
+    void showManagedTable(bool shown);
+    void enableListItems(bool enabled);
+    ITablePane* visibleList();
+
+    IWindow* row(char const* caption, IWindow* field, IWindow* trailing = nullptr) {
+        m_fields->insertAfter(createLabel(caption, false), field, trailing, nullptr);
+        return field;
+    }
+
+    Reference<ISurroundedPane> m_root;
+    Reference<IFieldPane> m_fields;
+    Reference<IStatusBar> m_messageBar;
+    Reference<IWindow> m_address, m_login, m_password, m_session, m_note, m_group, m_agent;
+    Reference<IToolbar> m_browseBar;
+    Reference<IWindow> m_keepPassword, m_autosave, m_openInNew;
+    Reference<IToolbar> m_buttons;
+    Reference<IDeckPane> m_deck;
+    Reference<ITabbedPane> m_tabs;
+    Reference<IWindow> m_changeLog;
+    Reference<IMenu> m_menuBar, m_fileMenu, m_toolsMenu;
+    Reference<ObjectMap> m_managed, m_groupList, m_sessionList, m_neighbours, m_peluxNeighbours;
+    Reference<IGenericMap> m_activePeluxNeighbours;
+    Predicate* m_activeTest = nullptr;
+    Reference<ITablePane> m_managedTable, m_neighbourTable, m_peluxTable;
+    Reference<IPasswordPanel> m_setPasswordPanel, m_passwordPanel;
+    // The panels' deck: page kSetPanel, kPromptPanel or none.
+    Reference<IDeckPane> m_panels;
+    Reference<EventListener> m_changed, m_focusListener, m_noticeListener, m_relayoutListener,
+        m_autoConnectListener, m_managedEventListener, m_openListener, m_passwordReplyListener;
+    kx::message m_request;
+    kx::message m_agentRequest;
+    vector<string> m_descriptors;
+    ManagedLayouts m_layouts;
+
+    string m_statusText;
+    string m_listState;
+    string m_noticeAddress;
+    string m_addressListFile;
+    string m_masterPassword;
+    string m_sessionsFolder;
+    unsigned int m_noticeStart = 0;
+    int m_noticeTimer = -1;
+    bool m_advanced = false;
+    bool m_legacy = false;
+    bool m_peluxMode = false;
+    bool m_targetPending = false;
+    bool m_severalSelected = false;
+    bool m_promptShown = false;
+};
