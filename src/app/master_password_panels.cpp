@@ -36,6 +36,7 @@ public:
     }
     IWindow* getWindow() override { return m_pane; }
     void press(int button) override { m_buttons->click(button); }
+    IToolbar* getButtons() override { return m_buttons; }
 
 protected:
     PanelBase(char const* title, EventListener* result) : m_result(result) {

@@ -8,6 +8,7 @@
 #include "base/string.h"
 #include "uik/event.h"
 
+class IToolbar;
 class IWindow;
 
 // The result of a panel: what was typed, or cancelled (empty password).
@@ -39,6 +40,8 @@ public:
     virtual IWindow* getWindow() = 0;
     // The panel's buttons pressed by code: 0 "OK", 1 "Cancel".
     virtual void press(int button) = 0;
+    // Their toolbar (OK is its default button while a field has the focus).
+    virtual IToolbar* getButtons() = 0;
     // The password and confirm fields' texts, for the window and tests.
     virtual void setTexts(string const& password, string const& confirm) = 0;
 

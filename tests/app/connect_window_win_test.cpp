@@ -379,11 +379,17 @@ TEST_F(ConnectWindowTest, SetMasterPasswordPanelAgreesBeforeOk) {
     IPasswordPanel* panel = connect->getPasswordPanel(true);
     IToolbar* tools = static_cast<IToolbar*>(connect->getList(ListManaged)->cast(IToolbar::ID));
     ASSERT_NE(nullptr, tools);
+    SetForegroundWindow(hwnd()); // the fields' focus decides the default button
     // "Set Master Password" is the first automatic id of the tab's toolbar.
     tools->click(IToolbar::FirstAutomaticID);
     wgui::pumpFor(50);
     EXPECT_TRUE(panel->getWindow()->isVisible());
     EXPECT_FALSE(connect->getList(ListManaged)->getTable()->isVisible());
+    // While a password field has the focus, Enter presses OK; elsewhere
+    // the panel has no default button.
+    EXPECT_TRUE(panel->getButtons()->hasDefaultButton());
+    focusFirstChild(window);
+    EXPECT_FALSE(panel->getButtons()->hasDefaultButton());
     panel->setTexts("one", "two");
     panel->press(0); // different texts: nothing happens
     wgui::pumpFor(20);
