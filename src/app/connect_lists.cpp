@@ -1,19 +1,12 @@
-// The connect window's lists (see connect_lists.h).
+// The connect window's list records and maps (see connect_lists.h); their
+// table columns are in connect_list_columns_win.cpp.
 #include "app/connect_lists.h"
 
 #include "base/keys.h"
 #include "data/field_kinds.h"
 #include "data/filtered_map.h"
 #include "data/object_map.h"
-#include "fields/address_convertors.h"
-#include "fields/enum_convertors.h"
-#include "fields/number_convertors.h"
-#include "fields/text_convertors.h"
-#include "fields/time_convertors.h"
 #include "gen/predicate.h"
-#include "objwin/table_pane.h"
-#include "uik/enumeration.h"
-#include "widgets/column_kinds.h"
 
 namespace {
 
@@ -80,16 +73,6 @@ public:
     }
 };
 
-char const* TYPE_NAMES[] = {"IPv4 only", "IPv6 only", nullptr};
-
-template <class R, class T>
-void addTextColumn(ITablePane* pane, T R::*field, member_type* type, IConvertor* convertor,
-                   char const* title, unsigned int width, bool visible = true) {
-    member m = memberOf(field, type);
-    pane->addColumn(createTextColumn(m, convertor, true), title, width, string(), visible, nullptr);
-    destroy(m);
-}
-
 } // namespace
 
 IPacker* ManagedRecord::getPacker() {
@@ -145,16 +128,21 @@ IPacker* PeluxNeighbourRecord::getPacker() {
     static Reference<IPacker> packer;
     if (!packer) {
         typedef PeluxNeighbourRecord R;
-        packer = PackerBuilder()
-                     .add(MAC_FIELD(R, address, 0x30000001))
-                     .add(NUMBER_FIELD(R, cost, 0x08000002))
-                     .add(NUMBER_FIELD(R, hops, 0x08000003))
-                     .add(NUMBER_FIELD(R, l2mtu, 0x08000004))
-                     .add(TEXT_FIELD(R, identity, 0x20000006))
-                     .add(TEXT_FIELD(R, version, 0x20000007))
-                     .add(TEXT_FIELD(R, board, 0x20000009))
-                     .add(FLAG_FIELD(R, active, 0x00000008))
-                     .get();
+        packer =
+            PackerBuilder()
+                .add(MAC_FIELD(R, address, 0x30000001))
+                .add(NUMBER_FIELD(R, cost, 0x08000002))
+                .add(NUMBER_FIELD(R, hops, 0x08000003))
+                .add(NUMBER_FIELD(R, l2mtu, 0x08000004))
+                .add(memberOf(&R::path, mbr_type_generic(sizeof(vector<vector<unsigned char>>))),
+                     [](member const& m) {
+                         return createRawArrayElement(m, kx::raw_array_id(0xb0000005));
+                     })
+                .add(TEXT_FIELD(R, identity, 0x20000006))
+                .add(TEXT_FIELD(R, version, 0x20000007))
+                .add(TEXT_FIELD(R, board, 0x20000009))
+                .add(FLAG_FIELD(R, active, 0x00000008))
+                .get();
     }
     return packer;
 }
@@ -185,43 +173,4 @@ Predicate* createActiveNeighbourTest() {
 
 IGenericMap* createActiveNeighbourView(ObjectMap* peluxList, Predicate* active) {
     return createFilteredMap(peluxList, active, peluxList->getFactory(), false);
-}
-
-void addManagedColumns(ITablePane* pane) {
-    typedef ManagedRecord R;
-    member_type* text = mbr_type_string();
-    addTextColumn(pane, &R::address, text, textConvertor(0, END, false), "Address", 250);
-    addTextColumn(pane, &R::user, text, textConvertor(0, END, false), "User", 100);
-    addTextColumn(pane, &R::session, text, textConvertor(0, END, false), "Session", 120);
-    addTextColumn(pane, &R::group, text, textConvertor(0, END, false), "Group", 80);
-    addTextColumn(pane, &R::agent, text, textConvertor(0, END, false), "Pelux Agent", 100);
-    addTextColumn(pane, &R::note, text, textConvertor(0, END, false), "Note", 200);
-}
-
-void addNeighbourColumns(ITablePane* pane) {
-    typedef NeighbourRecord R;
-    member_type* text = mbr_type_string();
-    addTextColumn(pane, &R::mac, mbr_type_Raw(), macAddressConvertor(true), "MAC Address", 120);
-    addTextColumn(pane, &R::address, mbr_type_generic(sizeof(IP6Address)),
-                  ipv6AddressConvertor(true, true), "IP Address", 120);
-    addTextColumn(pane, &R::identity, text, textConvertor(0, END, false), "Identity", 100);
-    addTextColumn(pane, &R::version, text, textConvertor(0, END, true), "Version", 60);
-    addTextColumn(pane, &R::board, text, textConvertor(0, END, true), "Board", 100);
-    addTextColumn(pane, &R::uptime, mbr_type_generic(4), timeIntervalConvertor(0, END, 1), "Uptime",
-                  80);
-    Reference<IEnum> types(createEnum(TYPE_NAMES));
-    addTextColumn(pane, &R::type, mbr_type_generic(4), enumConvertor(types, 0, true), "Type", 80);
-}
-
-void addPeluxNeighbourColumns(ITablePane* pane) {
-    typedef PeluxNeighbourRecord R;
-    member_type* text = mbr_type_string();
-    member_type* number = mbr_type_generic(4);
-    addTextColumn(pane, &R::address, mbr_type_Raw(), macAddressConvertor(true), "Address", 120);
-    addTextColumn(pane, &R::cost, number, numberConvertor(0, END), "Cost", 50);
-    addTextColumn(pane, &R::hops, number, numberConvertor(0, END), "Hops", 50);
-    addTextColumn(pane, &R::l2mtu, number, numberConvertor(0, END), "L2MTU", 60);
-    addTextColumn(pane, &R::identity, text, textConvertor(0, END, false), "Identity", 80);
-    addTextColumn(pane, &R::version, text, textConvertor(0, END, false), "Version", 80);
-    addTextColumn(pane, &R::board, text, textConvertor(0, END, false), "Board", 80);
 }

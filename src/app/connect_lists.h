@@ -71,6 +71,8 @@ public:
     unsigned int cost = 0;
     unsigned int hops = 0;
     unsigned int l2mtu = 0;
+    // The MAC addresses on the way to it.
+    vector<vector<unsigned char>> path;
     string identity;
     string version;
     string board;
