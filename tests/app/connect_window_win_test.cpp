@@ -79,11 +79,14 @@ protected:
     }
     void command(unsigned int id) { SendMessageA(hwnd(), WM_COMMAND, id, 0); }
     void shot(char const* name) {
+        // Above other programs' windows on a shared display while it is taken.
+        SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         wgui::pumpFor(100);
         RECT r;
         GetWindowRect(hwnd(), &r);
         std::string path = wgui::screenshotDir() + "/" + name;
         EXPECT_TRUE(wgui::saveScreenPNG(Rect(r.left, r.top, r.right, r.bottom), path)) << path;
+        SetWindowPos(hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 
     ObjectMap* list(ConnectList which) {
