@@ -209,6 +209,10 @@ private:
     void onFieldFocus(IBase*);
     void onRelayout(IBase*) { relayout(); }
     void onBrowseSession(IBase*);
+    void checkForUpdates();
+    void onUpdateNotice(IBase* event);
+    void onUpgrade(IBase*);
+    void endUpdateCheck();
     void moveSessionsFolder();
     void onTabChanged(IBase*) {}
     void onManagedRow(IBase*) {}
@@ -250,6 +254,9 @@ private:
     Reference<IDeckPane> m_panels;
     Reference<EventListener> m_changed, m_focusListener, m_noticeListener, m_relayoutListener,
         m_autoConnectListener, m_managedEventListener, m_openListener, m_passwordReplyListener;
+    // The update check's endpoint, while the update view shows.
+    Reference<Handler> m_updates;
+    Reference<EventListener> m_updateListener;
     kx::message m_request;
     kx::message m_agentRequest;
     vector<string> m_descriptors;

@@ -152,6 +152,8 @@ void ConnectWindow::buildButtons() {
                                                 this, &ConnectWindow::onReconnect)));
     m_buttons->setListener(ButtonCancel, Reference<EventListener>(
                                              createMemberListener(this, &ConnectWindow::onCancel)));
+    m_buttons->setListener(ButtonUpgrade, Reference<EventListener>(createMemberListener(
+                                              this, &ConnectWindow::onUpgrade)));
     for (int id : {ButtonDisconnectFromPelux, ButtonConnectToAll, ButtonReconnect, ButtonUpgrade,
                    ButtonCancel})
         m_buttons->setButtonVisible(id, false);
@@ -317,8 +319,11 @@ bool ConnectWindow::onCommand(unsigned int wParam) {
     case MenuClearCache:
         tidyDescriptorCache(true);
         break;
+    case MenuCheckForUpdates:
+        checkForUpdates();
+        break;
     default:
-        break; // the address-list and update items come with their lists
+        break; // the address-list items come with the address lists
     }
     return true;
 }
@@ -392,6 +397,60 @@ static string creditsText() {
 
 void ConnectWindow::showCredits() {
     showBigMessageBox("Dalmarth Credits", creditsText());
+}
+
+// --- the update check ---
+
+unsigned int const kUpdaterPath[] = {0, 4, kPathEnd};
+unsigned int const kUpdaterDownload = 1;
+kx::string_id const kChangeLog(0x20000003);
+kx::bool_id const kUpgradeOffered(0x00000004);
+kx::string_id const kUpdateStatus(0x20000005);
+
+// The update view: the change log in place of the lists, only Cancel
+// offered, while the updater reports what it found.
+void ConnectWindow::checkForUpdates() {
+    endUpdateCheck();
+    m_updates = createHandler(nullptr, 0xFFFFFFFFu);
+    if (!m_updateListener)
+        m_updateListener = createMemberListener(this, &ConnectWindow::onUpdateNotice);
+    kx::message empty;
+    m_updates->subscribe(m_updateListener, kUpdaterPath, empty);
+    m_deck->setCurrent(1);
+    setConnectingState();
+    m_deck->setVisible(true);
+}
+
+void ConnectWindow::onUpdateNotice(IBase* event) {
+    kx::message notice = asMessageEvent(event)->getMessage();
+    vector<vector<unsigned char>> objects = notice.getMessageArray(kx::STD_OBJS);
+    for (unsigned int i = 0; i < objects.size(); ++i) {
+        kx::message object;
+        if (objects[i].empty() || !object.unflatten(&objects[i][0], objects[i].size()))
+            continue;
+        if (object.hasValue(kChangeLog.key()))
+            m_changeLog->setText(object.getString(kChangeLog));
+        if (object.hasValue(kUpdateStatus.key()))
+            setStatus(object.getString(kUpdateStatus), kBlack);
+        if (object.getBool(kUpgradeOffered))
+            m_buttons->setButtonVisible(ButtonUpgrade, true);
+    }
+}
+
+void ConnectWindow::onUpgrade(IBase*) {
+    m_buttons->setButtonVisible(ButtonCancel, false);
+    kx::message empty;
+    if (m_updates)
+        m_updates->command(kUpdaterDownload, kUpdaterPath, empty);
+}
+
+void ConnectWindow::endUpdateCheck() {
+    if (!m_updates)
+        return;
+    kx::message empty;
+    m_updates->unsubscribe(m_updateListener, kUpdaterPath, empty);
+    m_updates->close();
+    m_updates = nullptr;
 }
 
 // --- states ---
@@ -496,6 +555,8 @@ void ConnectWindow::onCancel(IBase*) {
     stopNotice();
     if (m_addressListFile.empty())
         openStartupAddressList();
+    endUpdateCheck();
+    m_deck->setCurrent(0);
     m_deck->setVisible(true);
     setIdleState();
 }
@@ -634,6 +695,7 @@ void ConnectWindow::store(IMessage* record, unsigned int level) {
 void ConnectWindow::destroyed() {
     logStream << "ConnectWindow::destroyed" << endl;
     stopNotice();
+    endUpdateCheck();
     if (m_relayoutListener)
         removeTimer(m_relayoutListener, nullptr);
     if (m_autoConnectListener)

@@ -14,6 +14,7 @@
 #include "data/object_map.h"
 #include "link/address_book.h"
 #include "link/handler.h"
+#include "link/local_handler.h"
 #include "link/looper.h"
 #include "objwin/table_pane.h"
 #include "uik/app.h"
@@ -501,6 +502,57 @@ TEST_F(ConnectWindowTest, EncryptedListAsksForItsMasterPassword) {
 
     DeleteFileA(file.c_str());
     withLocalHandlers = true; // released once the window is gone
+}
+
+// A stand-in for the updater handler (fixed id 4): it reports a change log,
+// a status text and an offered upgrade to its first subscriber, and keeps
+// the commands it receives.
+class FakeUpdater : public LocalHandler {
+public:
+    FakeUpdater() : LocalHandler(4) {}
+    void onFirstSubscriber() override {
+        kx::message found;
+        found.setString(kx::string_id(0x20000003), "3.25: faster tables");
+        found.setString(kx::string_id(0x20000005), "version 3.25 is available");
+        found.setBool(kx::bool_id(0x00000004), true);
+        notify(found);
+    }
+    kx::message onCommand(unsigned int command, kx::message const&) override {
+        commands.push_back(command);
+        return kx::message();
+    }
+    std::vector<unsigned int> commands;
+};
+
+TEST_F(ConnectWindowTest, CheckForUpdatesShowsTheChangeLogAndOffersUpgrade) {
+    releaseSettingsManager();
+    window->destroy();
+    window = nullptr;
+    wgui::pump();
+    releaseLooper();
+    Reference<FakeUpdater> updater(new FakeUpdater);
+    open();
+    window->setVisible(true);
+    IToolbar* buttons = connect->getButtons();
+    LogCapture log;
+    command(MenuCheckForUpdates);
+    EXPECT_TRUE(
+        wgui::pump([&] { return text(connect->statusText()) == "version 3.25 is available"; }));
+    buttons->click(ButtonConnect); // hidden while the update view shows
+    EXPECT_EQ(std::string::npos, log.text().find("ConnectWindow::onConnect"));
+    buttons->click(ButtonUpgrade); // offered by the updater's report
+    EXPECT_TRUE(wgui::pump([&] { return !updater->commands.empty(); }));
+    EXPECT_EQ(1u, updater->commands.empty() ? 0u : updater->commands[0]);
+    EXPECT_EQ(1u, updater->subscriberCount());
+    // The window's end ends the check.
+    releaseSettingsManager();
+    window->destroy();
+    window = nullptr;
+    wgui::pump();
+    EXPECT_TRUE(wgui::pump([&] { return updater->subscriberCount() == 0; }));
+    updater = nullptr;
+    releaseLooper();
+    open(); // for the fixture's tear-down
 }
 
 } // namespace
