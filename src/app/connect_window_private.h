@@ -68,8 +68,7 @@ int const kNoPanel = 2;
 unsigned int const kPreferredRows = 6;
 // The Managed table's first sort keys: Pelux Agent, then Session.
 unsigned int const kManagedSortKeys[] = {ManagedAgent, ManagedSession};
-// Standard message keys of the handlers' replies.
-kx::string_array_id const kStatusTexts(0xa0fe001c);
+// The address book's file and password fields.
 kx::string_id const kListFile(0x20000001);
 kx::string_id const kListPassword(0x20000003);
 

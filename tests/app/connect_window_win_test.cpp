@@ -364,6 +364,34 @@ TEST_F(ConnectWindowTest, EachModeKeepsItsColumnWidths) {
     EXPECT_EQ(70, width());
 }
 
+// Connected to a Pelux agent, the window remembers the agent, not the
+// neighbour typed in the form; with a target pending, the form.
+TEST_F(ConnectWindowTest, PeluxModeStoresTheAgentsRequest) {
+    ConnectForm typed;
+    typed.address = "AA:BB:CC:00:11:22";
+    typed.login = "admin";
+    connect->writeForm(typed);
+    kx::message agent;
+    agent.setString(req::REQ_CONNECT_TO, "10.8.8.8");
+    agent.setString(req::REQ_LOGIN, "agent-admin");
+    struct Case {
+        bool pending;
+        char const* addr;
+    };
+    Case const cases[] = {{false, "10.8.8.8"}, {true, "AA:BB:CC:00:11:22"}};
+    for (Case const& c : cases) {
+        connect->setPeluxMode(true, agent, c.pending);
+        Reference<IMessage> record = createMessage();
+        connect->getPersistent()->store(record, 0);
+        EXPECT_EQ(c.addr, text(*record->get("addr"))) << c.pending;
+    }
+    // Pelux mode shows the agent's neighbours and the Pelux Agent column.
+    Table* managed = table(ListManaged);
+    EXPECT_TRUE(managed->getColumns()[4 + ManagedAgent]->visible);
+    connect->setPeluxMode(false, kx::message(), false);
+    EXPECT_FALSE(managed->getColumns()[4 + ManagedAgent]->visible);
+}
+
 TEST_F(ConnectWindowTest, InactivePeluxNeighboursStayOutOfTheTable) {
     ObjectMap* pelux = list(ListPeluxNeighbours);
     ASSERT_NE(nullptr, pelux);
