@@ -420,7 +420,9 @@ TEST_F(ConnectWindowTest, SetMasterPasswordPanelAgreesBeforeOk) {
     // While a password field has the focus, Enter presses OK; elsewhere
     // the panel has no default button.
     EXPECT_TRUE(panel->getButtons()->hasDefaultButton());
-    focusFirstChild(window);
+    SetForegroundWindow(hwnd());
+    focusFirstChild(window); // the Connect To field
+    wgui::pumpFor(20);
     EXPECT_FALSE(panel->getButtons()->hasDefaultButton());
     panel->setTexts("one", "two");
     panel->press(0); // different texts: nothing happens
