@@ -403,6 +403,8 @@ TEST_F(ConnectWindowTest, InactivePeluxNeighboursStayOutOfTheTable) {
     }
     wgui::pumpFor(50);
     EXPECT_EQ(3u, pelux->getTotal());
+    // Adds made straight into the source reach this table only on a reload
+    // (through the filtered map's events they do not yet).
     table(ListPeluxNeighbours)->reload();
     EXPECT_EQ(2u, table(ListPeluxNeighbours)->getRowCount());
 }
