@@ -67,6 +67,41 @@ public:
     std::vector<int> keys;
 };
 
+void setLeftButton(bool down) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_LBUTTON] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+// Drives a running drag loop from a thread timer: moves the pointer to the
+// target, lets the drop target see it for a few ticks, then releases the
+// button; gives up with Esc after 3 s.
+struct DragScript {
+    HWND source = nullptr;
+    POINT target = {0, 0};
+    int ticks = 0;
+    bool done = false, gaveUp = false;
+};
+DragScript* g_script = nullptr;
+
+void CALLBACK driveDrag(HWND, UINT, UINT_PTR, DWORD) {
+    if (!g_script || g_script->done)
+        return;
+    DragScript& s = *g_script;
+    HWND to = GetCapture() ? GetCapture() : s.source;
+    ++s.ticks;
+    if (s.ticks == 1)
+        SetCursorPos(s.target.x, s.target.y);
+    if (s.ticks < 5) {
+        PostMessageA(to, WM_MOUSEMOVE, MK_LBUTTON, 0);
+        return;
+    }
+    setLeftButton(false);
+    PostMessageA(to, WM_LBUTTONUP, 0, 0);
+    s.done = true;
+}
+
 class DashboardGui : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { OleInitialize(nullptr); }
@@ -130,6 +165,32 @@ protected:
         else
             wgui::postMouse(dashboard->getHandle(), WM_RBUTTONUP, Point(5, 5));
         wgui::pumpFor(300);
+    }
+
+    // Presses on the applet and drags it to the point of the dashboard.
+    void drag(IWindow* applet, Point const& to) {
+        SetForegroundWindow(top->getHandle());
+        wgui::pump();
+        DragScript script;
+        script.source = applet->getHandle();
+        script.target = {to.x, to.y};
+        ClientToScreen(dashboard->getHandle(), &script.target);
+        g_script = &script;
+        Point press(3, 3);
+        POINT screen = {press.x, press.y};
+        ClientToScreen(applet->getHandle(), &screen);
+        SetCursorPos(screen.x, screen.y);
+        setLeftButton(true);
+        wgui::postMouse(applet->getHandle(), WM_LBUTTONDOWN, press, MK_LBUTTON);
+        wgui::pumpFor(20);
+        UINT_PTR timer = SetTimer(nullptr, 0, 60, driveDrag);
+        wgui::postMouse(applet->getHandle(), WM_MOUSEMOVE, Point(press.x + 12, press.y),
+                        MK_LBUTTON);
+        wgui::pump([&] { return script.done; }, 3000);
+        KillTimer(nullptr, timer);
+        setLeftButton(false);
+        wgui::pumpFor(50);
+        g_script = nullptr;
     }
 
     Reference<wgui::Host> top;
@@ -206,6 +267,29 @@ TEST_F(DashboardGui, NothingRegisteredOffersNoMenuOnTheFreeArea) {
     // Esc would close an open menu; with none, the keys reach nothing.
     menu(nullptr, {VK_ESCAPE});
     EXPECT_TRUE(shown().empty());
+}
+
+std::string titles(std::vector<IWindow*> const& windows) {
+    std::string out;
+    for (IWindow* w : windows)
+        out += std::string(w->getText().c_str()) + " ";
+    return out;
+}
+
+TEST_F(DashboardGui, DraggingReordersTheStrip) {
+    dashboard->show(0);
+    dashboard->show(1);
+    dashboard->show(2);
+    wgui::pump();
+    ASSERT_EQ("Time: CPU: Memory: ", titles(shown()));
+    // The leftmost onto the right half of the rightmost: now rightmost.
+    Rect time = shown()[0]->getBounds();
+    drag(shown()[2], Point(time.right - 3, time.top + 3));
+    ASSERT_EQ("Memory: Time: CPU: ", titles(shown()));
+    // Dropped where it stands: nothing moves.
+    Rect memory = shown()[0]->getBounds();
+    drag(shown()[0], Point(memory.left + 3, memory.top + 3));
+    EXPECT_EQ("Memory: Time: CPU: ", titles(shown()));
 }
 
 TEST_F(DashboardGui, SavedAppletsAreRestoredInTheirOrder) {
