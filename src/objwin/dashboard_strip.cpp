@@ -1,6 +1,12 @@
 // The dashboard's geometry and bookkeeping (see dashboard_strip.h).
 #include "objwin/dashboard_strip.h"
 
+#include "uik/settings_manager.h"
+#include "uik/settings_message.h"
+
+// The flags under which saved applet records are read back.
+static unsigned int const APPLET_RECORD_LOAD_FLAGS = 0x4000;
+
 void layoutStrip(Rect const& client, unsigned int count, StripMeasure& measure,
                  vector<StripPlace>& out) {
     out.clear();
@@ -60,4 +66,21 @@ string packStripIds(vector<unsigned int> const& ids) {
             out.push_back(static_cast<char>((id >> shift) & 0xFF));
     }
     return out;
+}
+
+void readSavedApplets(IMessage* record, vector<string> const& names, vector<SavedApplet>& out) {
+    out.clear();
+    vector<unsigned int> ids = readStripIds(record ? record->get("dboard") : nullptr);
+    for (unsigned int id : ids) {
+        IMessage* applet = getSettings(id, nullptr, APPLET_RECORD_LOAD_FLAGS);
+        string const* name = applet ? applet->get("name") : nullptr;
+        if (!name)
+            continue;
+        for (unsigned int i = 0; i < names.size(); ++i) {
+            if (names[i] == *name) {
+                out.push_back(SavedApplet{i, applet});
+                break;
+            }
+        }
+    }
 }

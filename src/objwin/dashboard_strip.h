@@ -53,3 +53,16 @@ template <class T> void moveStripEntry(vector<T>& list, int source, int marker) 
 // is ignored.
 vector<unsigned int> readStripIds(string const* bytes);
 string packStripIds(vector<unsigned int> const& ids);
+
+class IMessage;
+
+// A saved applet to show again: the registered kind and its own record.
+struct SavedApplet {
+    unsigned int applet;
+    IMessage* record;
+};
+
+// The applets a settings record lists under "dboard", in order: each id's
+// record that exists and holds a "name" equal to a registered name (the
+// first match); others are skipped.
+void readSavedApplets(IMessage* record, vector<string> const& names, vector<SavedApplet>& out);

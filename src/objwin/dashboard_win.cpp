@@ -16,8 +16,6 @@
 
 namespace {
 
-// The flags under which saved applet records are read back.
-unsigned int const APPLET_RECORD_LOAD_FLAGS = 0x4000;
 int const MIN_HEIGHT = 16;
 // DROPEFFECT_MOVE.
 unsigned int const MOVE_EFFECT = 2;
@@ -313,21 +311,17 @@ void Dashboard::store(IMessage* record, unsigned int tag) {
 }
 
 void Dashboard::restore(IMessage* record) {
-    vector<unsigned int> ids = readStripIds(record->get("dboard"));
-    for (unsigned int id : ids) {
-        IMessage* applet = getSettings(id, nullptr, APPLET_RECORD_LOAD_FLAGS);
-        string const* name = applet ? applet->get("name") : nullptr;
-        if (!name)
-            continue;
-        for (unsigned int i = 0; i < m_registered.size(); ++i) {
-            if (m_registered[i].name != *name)
-                continue;
-            IWindow* window = show(i);
-            IPersistent* persistent = window ? getPersistent(window) : nullptr;
-            if (persistent)
-                persistent->restore(applet);
-            break;
-        }
+    vector<string> names;
+    for (RegisteredApplet const& entry : m_registered)
+        names.push_back(entry.name);
+    vector<SavedApplet> saved;
+    readSavedApplets(record, names, saved);
+    for (SavedApplet const& entry : saved) {
+        Reference<IMessage> applet(entry.record);
+        IWindow* window = show(entry.applet);
+        IPersistent* persistent = window ? getPersistent(window) : nullptr;
+        if (persistent)
+            persistent->restore(applet);
     }
 }
 
