@@ -153,11 +153,12 @@ class MonitorAppletWindow : public AppletWindow {
 public:
     MonitorAppletWindow(IDashboard* dashboard, string const& title, IObject* object,
                         member const& field, IConvertor* convertor)
-        : AppletWindow(dashboard, title), m_object(object), m_convertor(convertor) {
+        : AppletWindow(dashboard, title), m_object(object), m_owner(object->getOwner()),
+          m_convertor(convertor) {
         init(m_field, field);
         m_listener = createMemberListener(this, &MonitorAppletWindow::onChange);
-        if (IObjectOwner* owner = object->getOwner())
-            owner->addListener(object, m_listener);
+        if (m_owner)
+            m_owner->addListener(object, m_listener);
         refresh();
     }
     ~MonitorAppletWindow() override { ::destroy(m_field); }
@@ -171,9 +172,10 @@ public:
 
     void destroyed() override {
         if (m_object) {
-            if (IObjectOwner* owner = m_object->getOwner())
-                owner->removeListener(m_object, m_listener);
+            if (m_owner)
+                m_owner->removeListener(m_object, m_listener);
             m_object = nullptr;
+            m_owner = nullptr;
         }
         AppletWindow::destroyed();
     }
@@ -182,6 +184,8 @@ private:
     void onChange(IBase*) { refresh(); }
 
     Reference<IObject> m_object;
+    // Held, so that the listener can still be removed from it at the end.
+    Reference<IObjectOwner> m_owner;
     member m_field;
     Reference<IConvertor> m_convertor;
     Reference<EventListener> m_listener;

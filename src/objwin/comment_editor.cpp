@@ -47,7 +47,7 @@ public:
     IBase* produce() override { return this; }
     IBase* produce(void*) override { return nullptr; }
     string getType() override { return COMMENT_EDITOR_TYPE; }
-    string getSubtype() override { return m_object->getOwner() ? m_object->getType() : string(); }
+    string getSubtype() override { return m_owner ? m_object->getType() : string(); }
     unsigned int getTypeId() override { return m_object->getID(); }
     IWindow* getWindow() override { return m_pane.get(); }
 
@@ -64,6 +64,8 @@ private:
     ITextEdit* textEdit() { return static_cast<ITextEdit*>(m_edit->cast(ITextEdit::ID)); }
 
     Reference<IObject> m_object;
+    // Held, so that the listener can still be removed from it at the end.
+    Reference<IObjectOwner> m_owner;
     Reference<IMDIPane> m_pane;
     Reference<IWindow> m_edit;
     Reference<EventListener> m_reloadListener;
@@ -76,7 +78,8 @@ private:
 };
 
 CommentWindow::CommentWindow(IObject* object)
-    : m_object(object), m_self(this), m_edited(false), m_closed(false) {
+    : m_object(object), m_owner(object->getOwner()), m_self(this), m_edited(false),
+      m_closed(false) {
     m_changeListener = createMemberListener(this, &CommentWindow::markEdited);
     m_reloadListener = createMemberListener(this, &CommentWindow::onObjectChanged);
     m_pane = createMDIPane("Comment for " + object->getName(), object->getIcon(), PANE_HGAP, 0);
@@ -95,8 +98,8 @@ CommentWindow::CommentWindow(IObject* object)
     toolbar->addButton(CANCEL_BUTTON, "Cancel", createMemberListener(this, &CommentWindow::cancel));
     toolbar->setDefaultButton(OK_BUTTON);
 
-    if (IObjectOwner* owner = object->getOwner())
-        owner->addListener(object, m_reloadListener);
+    if (m_owner)
+        m_owner->addListener(object, m_reloadListener);
     reload();
 }
 
@@ -117,11 +120,10 @@ void CommentWindow::accept(IBase*) {
     string text = m_edit->getText();
     IPacker* packer = m_object->getPacker();
     bool written = packer && packer->set(ROLE_COMMENT, m_object.get(), &text);
-    IObjectOwner* owner = m_object->getOwner();
-    if (written && m_object->hasID() && owner) {
+    if (written && m_object->hasID() && m_owner) {
         // Closed by the reply: a refusal keeps the user's text.
         Reference<EventListener> reply(new CommitReply(this));
-        owner->commit(m_object, reply);
+        m_owner->commit(m_object, reply);
         return;
     }
     close();
@@ -143,8 +145,8 @@ void CommentWindow::paneDestroyed(IBase*) {
     if (m_closed)
         return;
     m_closed = true;
-    if (IObjectOwner* owner = m_object->getOwner())
-        owner->removeListener(m_object, m_reloadListener);
+    if (m_owner)
+        m_owner->removeListener(m_object, m_reloadListener);
     m_self = nullptr;
 }
 
