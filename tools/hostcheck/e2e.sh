@@ -29,13 +29,15 @@ comments_dashboard)
     grep -q '^uptime ticked [2-9]' "$work/$program.txt" || fail "the device's uptime did not tick"
     editor=$(sed -n 's/^editor //p' "$work/$program.txt")
     [ -n "$editor" ] || fail "no comment editor opened"
-    applets=$(grep '^applet ' "$work/$program.txt" | tail -n 2 | cut -d' ' -f2 | tr '\n' ' ')
-    [ "$applets" = "Time: Uptime: " ] || fail "applets after removing CPU: [$applets]"
+    expect_said "dragged"
+    applets=$(grep '^applet ' "$work/$program.txt" | tail -n 4 | cut -d' ' -f2 | tr '\n' ' ')
+    [ "$applets" = "Uptime: Time: Date: Memory: " ] ||
+        fail "applets after the drag and removing CPU: [$applets]"
     run_host reopen
     expect_status 0
     expect_said "window $editor "
     restored=$(grep '^applet ' "$work/$program.txt" | cut -d' ' -f2 | tr '\n' ' ')
-    [ "$restored" = "Time: Uptime: " ] || fail "restored applets: [$restored]"
+    [ "$restored" = "Uptime: Time: Date: Memory: " ] || fail "restored applets: [$restored]"
     grep -q '^uptime [1-9]' "$work/$program.txt" || fail "the restored applets' object was not read"
     ;;
 reopen_session)

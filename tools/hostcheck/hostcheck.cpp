@@ -11,8 +11,9 @@
 // "Gone" or "Orphan" window with --with, saves the session and ends. notes
 // writes a comment on the first object of the device's table through its
 // comment editor, reads it back from the device ("comment read back: TEXT"),
-// leaves the editor open, shows the Time, CPU and Uptime applets, removes
-// CPU, and saves the session. reopen loads the file, restores the
+// leaves the editor open, shows the five applets (CPU from the menu), drags
+// Uptime from the left end to the right end, removes CPU from its menu, and
+// saves the session. reopen loads the file, restores the
 // dashboard, starts the window manager with the session and reports when
 // lookupsDone came, which windows opened where, topmost first, and the
 // applets shown. Each window is reported as
@@ -20,6 +21,7 @@
 // "applet TITLE LEFT", rightmost first, and "uptime N" the device's uptime.
 #include <winsock2.h>
 #include <windows.h>
+#include <ole2.h>
 
 #include "app/startup.h"
 #include "base/stream.h"
@@ -217,9 +219,62 @@ IWindow* appletNamed(char const* name) {
     return nullptr;
 }
 
+void setLeftButton(bool down) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_LBUTTON] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+// A drag of one applet as the user makes it: a press, a move past the drag
+// distance (which starts the drag loop), then, from a thread timer that
+// runs inside that loop, the pointer moved to the target, a few moves there
+// and the release.
+struct AppletDrag {
+    HWND source;
+    POINT target;
+    int ticks;
+    bool done;
+};
+AppletDrag g_drag;
+UINT_PTR g_dragTimer = 0;
+
+void CALLBACK driveDrag(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_drag.done)
+        return;
+    HWND to = GetCapture() ? GetCapture() : g_drag.source;
+    if (++g_drag.ticks == 1)
+        SetCursorPos(g_drag.target.x, g_drag.target.y);
+    if (g_drag.ticks < 5) {
+        PostMessageA(to, WM_MOUSEMOVE, MK_LBUTTON, 0);
+        return;
+    }
+    setLeftButton(false);
+    PostMessageA(to, WM_LBUTTONUP, 0, 0);
+    g_drag.done = true;
+}
+
+// Drags the applet onto the right half of the rightmost one.
+void dragToRightEnd(IWindow* applet, IWindow* rightmost) {
+    SetForegroundWindow(g_top->getHandle());
+    Rect r = rightmost->getBounds();
+    g_drag.source = applet->getHandle();
+    g_drag.target = {r.right - 3, r.top + 3};
+    ClientToScreen(g_top->dashboard->getHandle(), &g_drag.target);
+    g_drag.ticks = 0;
+    g_drag.done = false;
+    POINT press = {3, 3};
+    ClientToScreen(g_drag.source, &press);
+    SetCursorPos(press.x, press.y);
+    setLeftButton(true);
+    PostMessageA(g_drag.source, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    PostMessageA(g_drag.source, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(15, 3));
+    g_dragTimer = SetTimer(nullptr, 0, 60, driveDrag);
+}
+
 // The notes case, one step per timer tick: each step waits for its
 // condition and then acts.
-enum NotesStep { WAIT_LOAD, WAIT_WRITTEN, WAIT_READ_BACK, WAIT_TICKS, NOTES_DONE };
+enum NotesStep { WAIT_LOAD, WAIT_WRITTEN, WAIT_READ_BACK, WAIT_TICKS, WAIT_DRAG, NOTES_DONE };
 NotesStep g_step = WAIT_LOAD;
 Reference<IObject> g_note;
 unsigned int g_firstUptime = 0;
@@ -269,8 +324,10 @@ void onNotesStep(IBase*) {
         logStream << "comment read back: " << noteComment(g_note) << endl;
         openCommentFor(g_note);
         g_top->dashboard->show(0);
+        g_top->dashboard->show(1);
         // "Add Time", "Add Date", "Add CPU": the third.
         runDashboardMenu(nullptr, {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+        g_top->dashboard->show(3);
         g_top->dashboard->show(4);
         g_firstUptime = deviceUptime();
         g_stepStart = GetTickCount();
@@ -281,6 +338,18 @@ void onNotesStep(IBase*) {
             break;
         reportApplets();
         logStream << "uptime ticked " << deviceUptime() - g_firstUptime << endl;
+        // The leftmost, Uptime, goes to the right end.
+        dragToRightEnd(appletNamed("Uptime"), appletNamed("Time"));
+        g_stepStart = GetTickCount();
+        g_step = WAIT_DRAG;
+        break;
+    case WAIT_DRAG:
+        if (!g_drag.done && GetTickCount() - g_stepStart < 5000)
+            break;
+        KillTimer(nullptr, g_dragTimer);
+        setLeftButton(false);
+        logStream << "dragged" << endl;
+        reportApplets();
         // CPU's menu holds "Add" and "Remove"; Up picks Remove.
         if (IWindow* cpu = appletNamed("CPU"))
             runDashboardMenu(cpu, {VK_UP, VK_RETURN});
@@ -314,6 +383,8 @@ void runSave() {
 }
 
 void startSession() {
+    // Drag and drop (the dashboard's reordering) needs OLE on this thread.
+    OleInitialize(nullptr);
     g_top = new HostWindow;
     g_top->create(nullptr);
     g_top->setBounds(nullptr, Rect(Point(0, 0), Point(760, 520)), 0);
