@@ -67,6 +67,13 @@ public:
     std::vector<int> keys;
 };
 
+// Ends a menu whose keys went astray (another window took the focus), so
+// that the test fails instead of waiting in the menu.
+class MenuEnder : public EventListener {
+public:
+    void onEvent(IBase*) override { EndMenu(); }
+};
+
 void setLeftButton(bool down) {
     BYTE keys[256];
     GetKeyboardState(keys);
@@ -76,20 +83,26 @@ void setLeftButton(bool down) {
 
 // Drives a running drag loop from a thread timer: moves the pointer to the
 // target, lets the drop target see it for a few ticks, then releases the
-// button; gives up with Esc after 3 s.
+// button; a loop still running 1.2 s later ends with Esc.
 struct DragScript {
     HWND source = nullptr;
     POINT target = {0, 0};
     int ticks = 0;
-    bool done = false, gaveUp = false;
+    bool done = false;
 };
 DragScript* g_script = nullptr;
 
 void CALLBACK driveDrag(HWND, UINT, UINT_PTR, DWORD) {
-    if (!g_script || g_script->done)
+    if (!g_script)
         return;
     DragScript& s = *g_script;
     HWND to = GetCapture() ? GetCapture() : s.source;
+    if (s.done) {
+        // A drag loop that missed the release ends with Esc.
+        if (++s.ticks == 25)
+            PostMessageA(to, WM_KEYDOWN, VK_ESCAPE, 1);
+        return;
+    }
     ++s.ticks;
     if (s.ticks == 1)
         SetCursorPos(s.target.x, s.target.y);
@@ -159,12 +172,13 @@ protected:
         SetForegroundWindow(top->getHandle());
         wgui::pump();
         Reference<KeyFeeder> feeder(new KeyFeeder(dashboard->getHandle(), keys));
+        Reference<MenuEnder> ender(new MenuEnder);
         addTimer(100, feeder, nullptr, false);
-        if (applet)
-            dashboard->popupMenu(applet, nullptr);
-        else
-            wgui::postMouse(dashboard->getHandle(), WM_RBUTTONUP, Point(5, 5));
+        addTimer(2000, ender, this, false);
+        wgui::postMouse(applet ? applet->getHandle() : dashboard->getHandle(), WM_RBUTTONUP,
+                        Point(3, 3));
         wgui::pumpFor(300);
+        removeTimer(ender, this);
     }
 
     // Presses on the applet and drags it to the point of the dashboard.
