@@ -35,9 +35,10 @@ Dashboard* g_dashboard = nullptr;
 
 class Dashboard : public IDashboard, public IPersistent, public IPasteHooks, public ICopyHooks {
 public:
-    Dashboard() : m_dragSource(-1), m_dropMarker(-1) { g_dashboard = this; }
+    Dashboard() : m_dragSource(-1), m_dropMarker(-1), m_persistent(false) { g_dashboard = this; }
     ~Dashboard() override {
-        unregisterPersistent(this, this);
+        if (m_persistent)
+            unregisterPersistent(this, this);
         if (g_dashboard == this)
             g_dashboard = nullptr;
     }
@@ -69,6 +70,7 @@ public:
         createPane(parent);
         registerDropTarget(this, this);
         registerPersistent(this, this);
+        m_persistent = true;
     }
     Point computeSize(int width, int height) override;
     void layout() override;
@@ -117,6 +119,8 @@ private:
     vector<ShownApplet> m_shown;
     int m_dragSource;
     int m_dropMarker;
+    // Registered once realized.
+    bool m_persistent;
 };
 
 class ShownMeasure : public StripMeasure {
