@@ -8,6 +8,7 @@
 #include "base/vector.h"
 #include "data/object.h"
 #include "fields/text_convertors.h"
+#include "objwin/comment_manager.h"
 #include "objwin/object_commands.h"
 #include "objwin/status_field_view.h"
 #include "uik/dpi.h"
@@ -159,9 +160,7 @@ public:
         openWindow(producer.get(), nullptr);
     }
 
-    // The comment editor comes with the table windows; until then the
-    // button opens nothing.
-    void openComment(IObject*) override {}
+    void openComment(IObject* object) override { openCommentFor(object); }
 
 private:
     void buildButtons(int margin) {

@@ -2,6 +2,9 @@
 # The test host end to end: two runs of hostcheck against the simulated
 # device share one settings file. The first opens the windows and saves the
 # session; the second logs in again and the window manager reopens them.
+# comments_dashboard writes a comment through the comment editor and reads it
+# back from the device, and reopens the open editor and the dashboard's
+# applets in the second run.
 #   e2e.sh CASE DEVSIM HOSTCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
 suite=e2e_host program=hostcheck
@@ -14,8 +17,29 @@ run_host() { run_program --case "$1" --settings "Z:$settings" "${@:2}" --port "$
 windows_said() { grep '^window ' "$work/$program.txt"; }
 lookups_ms() { sed -n 's/^lookupsDone after \([0-9]*\) ms$/\1/p' "$work/$program.txt" | head -n 1; }
 
-start_device --user admin --password pw
+device_args=()
+[ "$case_name" = comments_dashboard ] && device_args=(--table-objects 5)
+start_device --user admin --password pw "${device_args[@]}"
 case "$case_name" in
+comments_dashboard)
+    run_host notes
+    expect_status 0
+    expect_said "notes saved"
+    expect_said "comment read back: rack 4, port 12"
+    grep -q '^uptime ticked [2-9]' "$work/$program.txt" || fail "the device's uptime did not tick"
+    editor=$(sed -n 's/^editor //p' "$work/$program.txt")
+    [ -n "$editor" ] || fail "no comment editor opened"
+    expect_said "dragged"
+    applets=$(grep '^applet ' "$work/$program.txt" | tail -n 4 | cut -d' ' -f2 | tr '\n' ' ')
+    [ "$applets" = "Uptime: Time: Date: Memory: " ] ||
+        fail "applets after the drag and removing CPU: [$applets]"
+    run_host reopen
+    expect_status 0
+    expect_said "window $editor "
+    restored=$(grep '^applet ' "$work/$program.txt" | cut -d' ' -f2 | tr '\n' ' ')
+    [ "$restored" = "Uptime: Time: Date: Memory: " ] || fail "restored applets: [$restored]"
+    grep -q '^uptime [1-9]' "$work/$program.txt" || fail "the restored applets' object was not read"
+    ;;
 reopen_session)
     run_host save
     expect_status 0

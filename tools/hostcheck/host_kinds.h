@@ -16,6 +16,19 @@ struct HostKind {
 // The table of kinds, ended by a null type.
 extern HostKind const hostKinds[];
 
+// The device-backed kinds (host_devices.cpp), installed after hostKinds:
+// the notes table and the dashboard's five applets.
+extern HostKind const hostDeviceKinds[];
+
+class IObject;
+class ObjectMap;
+// The notes table at {24, 1} (a comment on each object), once installed.
+ObjectMap* hostNotes();
+string noteComment(IObject* note);
+void setNoteComment(IObject* note, string const& text);
+// The uptime the device reported at its last poll.
+unsigned int deviceUptime();
+
 // The producer of the test host's plain pane windows, by subtype (null when
 // there is none of that name).
 IWindowProducer* hostPaneProducer(char const* subtype);

@@ -1,28 +1,42 @@
 // hostcheck: the test host of the object windows. It plays the main window:
-// a top window with the launcher down its left side and an MDI workspace
-// (the window manager's host), logged in to a device, with a settings file
-// that carries the session's windows from one run to the next.
+// a top window with the dashboard in its top bar, the launcher down its left
+// side and an MDI workspace (the window manager's host), logged in to a
+// device, with a settings file that carries the session's windows and
+// applets from one run to the next.
 //
-//   hostcheck --case save|reopen --settings PATH [--with gone|orphan]
+//   hostcheck --case save|notes|reopen --settings PATH [--with gone|orphan]
 //             [--port N] HOST USER PASSWORD
 //
 // save opens "Alpha", "Beta" (maximised) and "Gamma" (on top), cascaded, plus the
-// "Gone" or "Orphan" window with --with, saves the session and ends; reopen
-// loads the file, starts the window manager with the session and reports
-// when lookupsDone came and which windows opened where, topmost first.
-// Each window is reported as "window NAME LEFT TOP RIGHT BOTTOM max M".
+// "Gone" or "Orphan" window with --with, saves the session and ends. notes
+// writes a comment on the first object of the device's table through its
+// comment editor, reads it back from the device ("comment read back: TEXT"),
+// leaves the editor open, shows the five applets (CPU from the menu), drags
+// Uptime from the left end to the right end, removes CPU from its menu, and
+// saves the session. reopen loads the file, restores the
+// dashboard, starts the window manager with the session and reports when
+// lookupsDone came, which windows opened where, topmost first, and the
+// applets shown. Each window is reported as
+// "window NAME LEFT TOP RIGHT BOTTOM max M", each applet as
+// "applet TITLE LEFT", rightmost first, and "uptime N" the device's uptime.
 #include <winsock2.h>
 #include <windows.h>
+#include <ole2.h>
 
 #include "app/startup.h"
 #include "base/stream.h"
 #include "data/login_info.h"
+#include "data/object_map.h"
 #include "link/connection.h"
+#include "objwin/comment_manager.h"
+#include "objwin/dashboard.h"
 #include "objwin/launcher.h"
 #include "uik/app.h"
 #include "uik/mdi.h"
 #include "uik/settings_manager.h"
 #include "uik/timer.h"
+#include "uik/toolbar.h"
+#include "widgets/text_edit.h"
 #include "widgets/window_manager.h"
 
 #include "common/check_runner.h"
@@ -36,6 +50,10 @@ namespace {
 unsigned int const WATCHDOG_MS = 60000;
 // Past the window manager's 6000 ms wait.
 unsigned int const REPORT_AFTER_MS = 7000;
+unsigned int const STEP_MS = 100;
+// The main window saves its settings under this tag.
+unsigned int const MAIN_SETTINGS_TAG = 0x800;
+char const NOTE_TEXT[] = "rack 4, port 12";
 
 char const* g_settings = nullptr;
 char const* g_with = nullptr;
@@ -45,8 +63,10 @@ int g_lookupsDone = 0;
 class HostWindow : public IWindow, public IWindowHost {
 public:
     HostWindow() {
+        dashboard = createDashboard();
         launcher = createLauncher();
         workspace = createMDIWorkspace();
+        add(dashboard);
         add(launcher);
         add(workspace);
     }
@@ -59,9 +79,11 @@ public:
     bool isTopWindow() override { return true; }
     void layout() override {
         Rect c = getClientAreaBounds();
+        int bar = dashboard->computeSize(c.width(), 0).y;
+        dashboard->setBounds(nullptr, Rect(0, 0, c.width(), bar), 0);
         int width = launcher->computeSize(0, 0).x;
-        launcher->setBounds(nullptr, Rect(0, 0, width, c.height()), 0);
-        workspace->setBounds(nullptr, Rect(width, 0, c.width(), c.height()), 0);
+        launcher->setBounds(nullptr, Rect(0, bar, width, c.height()), 0);
+        workspace->setBounds(nullptr, Rect(width, bar, c.width(), c.height()), 0);
     }
     Rect getWorkArea() override {
         Rect c = workspace->getClientAreaBounds();
@@ -71,6 +93,7 @@ public:
     void activate(IWindow* window) override { workspace->activatePane(window); }
     void lookupsDone() override;
 
+    IDashboard* dashboard;
     IWindow* launcher;
     IMDIWorkspace* workspace;
 };
@@ -97,6 +120,24 @@ void reportWindows() {
     }
 }
 
+// The shown applets, rightmost first.
+void reportApplets() {
+    vector<IWindow*> applets;
+    g_top->dashboard->getVisibleChildren(applets);
+    for (unsigned int i = 0; i < applets.size(); ++i) {
+        for (unsigned int j = i + 1; j < applets.size(); ++j) {
+            if (applets[j]->getBounds().left > applets[i]->getBounds().left) {
+                IWindow* t = applets[i];
+                applets[i] = applets[j];
+                applets[j] = t;
+            }
+        }
+    }
+    for (IWindow* applet : applets)
+        logStream << "applet " << applet->getText() << " " << applet->getBounds().left << endl;
+    logStream << "uptime " << deviceUptime() << endl;
+}
+
 void HostWindow::lookupsDone() {
     ++g_lookupsDone;
     logStream << "lookupsDone after " << static_cast<unsigned int>(GetTickCount() - g_startTick)
@@ -105,6 +146,7 @@ void HostWindow::lookupsDone() {
 
 void onReport(IBase*) {
     reportWindows();
+    reportApplets();
     logStream << "lookupsDone calls " << g_lookupsDone << endl;
     finishCheck(0, "reopen checked");
 }
@@ -116,6 +158,217 @@ void open(char const* name) {
         openWindow(producer, nullptr);
 }
 
+bool saveSession() {
+    IMessage* settings = getSettings(0, nullptr, 0);
+    if (IPersistent* persistent = getPersistent(g_top->dashboard))
+        persistent->store(settings, MAIN_SETTINGS_TAG);
+    saveOpenWindows(settings);
+    if (!getSettingsManager()->saveSettings(g_settings)) {
+        finishCheck(1, "failed: the settings were not saved");
+        return false;
+    }
+    return true;
+}
+
+IWindow* findChild(IWindow* window, unsigned int castId) {
+    if (window->cast(castId))
+        return window;
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child)) {
+        if (IWindow* found = findChild(child, castId))
+            return found;
+    }
+    return nullptr;
+}
+
+// Posts keys to the dashboard once its menu's modal loop runs.
+class MenuKeys : public EventListener {
+public:
+    MenuKeys(vector<int> const& keys) : m_keys(keys) {}
+    void onEvent(IBase*) override {
+        for (int vk : m_keys) {
+            PostMessageA(g_top->dashboard->getHandle(), WM_KEYDOWN, vk, 1);
+            PostMessageA(g_top->dashboard->getHandle(), WM_KEYUP, vk, 0xC0000001);
+        }
+    }
+
+private:
+    vector<int> m_keys;
+};
+
+// Runs the context menu of an applet (of the free area when null) with keys.
+void runDashboardMenu(IWindow* applet, vector<int> const& keys) {
+    SetForegroundWindow(g_top->getHandle());
+    addTimer(STEP_MS, new MenuKeys(keys), nullptr, false);
+    if (applet) {
+        g_top->dashboard->popupMenu(applet, nullptr);
+        return;
+    }
+    Rect r = g_top->dashboard->getClientAreaBounds();
+    Point p(r.left + 2, r.top + 2);
+    SendMessageA(g_top->dashboard->getHandle(), WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+}
+
+// The shown applet whose title starts with the name.
+IWindow* appletNamed(char const* name) {
+    vector<IWindow*> applets;
+    g_top->dashboard->getVisibleChildren(applets);
+    for (IWindow* applet : applets) {
+        if (applet->getText().find(name) == 0)
+            return applet;
+    }
+    return nullptr;
+}
+
+void setLeftButton(bool down) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_LBUTTON] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+// A drag of one applet as the user makes it: a press, a move past the drag
+// distance (which starts the drag loop), then, from a thread timer that
+// runs inside that loop, the pointer moved to the target, a few moves there
+// and the release.
+struct AppletDrag {
+    HWND source;
+    POINT target;
+    int ticks;
+    bool done;
+};
+AppletDrag g_drag;
+UINT_PTR g_dragTimer = 0;
+
+void CALLBACK driveDrag(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_drag.done)
+        return;
+    HWND to = GetCapture() ? GetCapture() : g_drag.source;
+    if (++g_drag.ticks == 1)
+        SetCursorPos(g_drag.target.x, g_drag.target.y);
+    if (g_drag.ticks < 5) {
+        PostMessageA(to, WM_MOUSEMOVE, MK_LBUTTON, 0);
+        return;
+    }
+    setLeftButton(false);
+    PostMessageA(to, WM_LBUTTONUP, 0, 0);
+    g_drag.done = true;
+}
+
+// Drags the applet onto the right half of the rightmost one.
+void dragToRightEnd(IWindow* applet, IWindow* rightmost) {
+    SetForegroundWindow(g_top->getHandle());
+    Rect r = rightmost->getBounds();
+    g_drag.source = applet->getHandle();
+    g_drag.target = {r.right - 3, r.top + 3};
+    ClientToScreen(g_top->dashboard->getHandle(), &g_drag.target);
+    g_drag.ticks = 0;
+    g_drag.done = false;
+    POINT press = {3, 3};
+    ClientToScreen(g_drag.source, &press);
+    SetCursorPos(press.x, press.y);
+    setLeftButton(true);
+    PostMessageA(g_drag.source, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    PostMessageA(g_drag.source, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(15, 3));
+    g_dragTimer = SetTimer(nullptr, 0, 60, driveDrag);
+}
+
+// The notes case, one step per timer tick: each step waits for its
+// condition and then acts.
+enum NotesStep { WAIT_LOAD, WAIT_WRITTEN, WAIT_READ_BACK, WAIT_TICKS, WAIT_DRAG, NOTES_DONE };
+NotesStep g_step = WAIT_LOAD;
+Reference<IObject> g_note;
+unsigned int g_firstUptime = 0;
+unsigned int g_stepStart = 0;
+
+IObject* firstNote() {
+    vector<unsigned int> ids;
+    hostNotes()->getIDs(ids);
+    return ids.empty() ? nullptr : hostNotes()->find(ids[0]);
+}
+
+void writeComment() {
+    openCommentFor(g_note);
+    IWindow* pane = g_top->workspace->getActivePane();
+    IWindow* edit = pane ? findChild(pane, ITextEdit::ID) : nullptr;
+    IToolbar* buttons = pane ? static_cast<IToolbar*>(findChild(pane, IToolbar::ID)) : nullptr;
+    if (!edit || !buttons) {
+        finishCheck(1, "failed: no comment editor");
+        return;
+    }
+    logStream << "editor " << pane->getText() << endl;
+    edit->setText(NOTE_TEXT);
+    buttons->click(0);
+}
+
+void onNotesStep(IBase*) {
+    Reference<Call> again(new Call(onNotesStep));
+    switch (g_step) {
+    case WAIT_LOAD:
+        g_note = firstNote();
+        if (!g_note)
+            break;
+        writeComment();
+        g_step = WAIT_WRITTEN;
+        break;
+    case WAIT_WRITTEN:
+        if (g_top->workspace->getPaneCount() != 0)
+            break;
+        // Forget the text here, so that only the device can give it back.
+        setNoteComment(g_note, string());
+        hostNotes()->reload();
+        g_step = WAIT_READ_BACK;
+        break;
+    case WAIT_READ_BACK:
+        if (noteComment(g_note).empty())
+            break;
+        logStream << "comment read back: " << noteComment(g_note) << endl;
+        openCommentFor(g_note);
+        g_top->dashboard->show(0);
+        g_top->dashboard->show(1);
+        // "Add Time", "Add Date", "Add CPU": the third.
+        runDashboardMenu(nullptr, {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+        g_top->dashboard->show(3);
+        g_top->dashboard->show(4);
+        g_firstUptime = deviceUptime();
+        g_stepStart = GetTickCount();
+        g_step = WAIT_TICKS;
+        break;
+    case WAIT_TICKS:
+        if (deviceUptime() < g_firstUptime + 2 && GetTickCount() - g_stepStart < 10000)
+            break;
+        reportApplets();
+        logStream << "uptime ticked " << deviceUptime() - g_firstUptime << endl;
+        // The leftmost, Uptime, goes to the right end.
+        dragToRightEnd(appletNamed("Uptime"), appletNamed("Time"));
+        g_stepStart = GetTickCount();
+        g_step = WAIT_DRAG;
+        break;
+    case WAIT_DRAG:
+        if (!g_drag.done && GetTickCount() - g_stepStart < 5000)
+            break;
+        KillTimer(nullptr, g_dragTimer);
+        setLeftButton(false);
+        logStream << "dragged" << endl;
+        reportApplets();
+        // CPU's menu holds "Add" and "Remove"; Up picks Remove.
+        if (IWindow* cpu = appletNamed("CPU"))
+            runDashboardMenu(cpu, {VK_UP, VK_RETURN});
+        reportApplets();
+        reportWindows();
+        g_step = NOTES_DONE;
+        if (saveSession())
+            finishCheck(0, "notes saved");
+        return;
+    case NOTES_DONE:
+        return;
+    }
+    addTimer(STEP_MS, again, nullptr, false);
+}
+
+void runNotes() {
+    addTimer(STEP_MS, new Call(onNotesStep), nullptr, false);
+}
+
 void runSave() {
     open("Alpha");
     if (g_with)
@@ -125,15 +378,13 @@ void runSave() {
         beta->maximize(true);
     open("Gamma");
     reportWindows();
-    saveOpenWindows(getSettings(0, nullptr, 0));
-    if (!getSettingsManager()->saveSettings(g_settings)) {
-        finishCheck(1, "failed: the settings were not saved");
-        return;
-    }
-    finishCheck(0, "session saved");
+    if (saveSession())
+        finishCheck(0, "session saved");
 }
 
 void startSession() {
+    // Drag and drop (the dashboard's reordering) needs OLE on this thread.
+    OleInitialize(nullptr);
     g_top = new HostWindow;
     g_top->create(nullptr);
     g_top->setBounds(nullptr, Rect(Point(0, 0), Point(760, 520)), 0);
@@ -141,16 +392,26 @@ void startSession() {
     g_top->layout();
     for (HostKind const* kind = hostKinds; kind->type; ++kind)
         kind->install();
+    for (HostKind const* kind = hostDeviceKinds; kind->type; ++kind)
+        kind->install();
+    // As the main window: editors can be restored once the manager runs.
+    initCommentManager();
     // The main window's own entry.
     addToLauncher(new Call(onClose), "Close", nullptr, 1000);
     g_startTick = GetTickCount();
     if (!strcmp(checkCase(), "reopen")) {
+        g_top->dashboard->clear();
+        if (IPersistent* persistent = getPersistent(g_top->dashboard))
+            persistent->restore(getSettings(0, nullptr, 0));
         initWindowManager(g_top, getSettings(0, nullptr, 0));
         addTimer(REPORT_AFTER_MS, new Call(onReport), nullptr, false);
         return;
     }
     initWindowManager(g_top, nullptr);
-    runSave();
+    if (!strcmp(checkCase(), "notes"))
+        runNotes();
+    else
+        runSave();
 }
 
 void onClosed(string const&) {
@@ -179,6 +440,7 @@ void loadSavedSession() {
 
 CheckCase const CASES[] = {
     {"save", startSession},
+    {"notes", startSession},
     {"reopen", startSession},
 };
 
@@ -186,8 +448,9 @@ CheckCase const CASES[] = {
 
 int main(int argc, char** argv) {
     CheckProgram program = {};
-    program.usage = "usage: hostcheck --case save|reopen --settings PATH [--with gone|orphan] "
-                    "[--port N] HOST USER PASSWORD";
+    program.usage =
+        "usage: hostcheck --case save|notes|reopen --settings PATH [--with gone|orphan] "
+        "[--port N] HOST USER PASSWORD";
     program.cases = CASES;
     program.caseCount = sizeof CASES / sizeof CASES[0];
     program.watchdogMs = WATCHDOG_MS;

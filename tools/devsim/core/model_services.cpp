@@ -1,6 +1,8 @@
 // The model services' options and set-up (see model_services.h).
 #include "devsim/core/model_services.h"
 
+#include "devsim/core/system_service.h"
+
 #include <stdlib.h>
 
 namespace devsim {
@@ -12,6 +14,7 @@ void addModelServices(DeviceSession& session, ModelConfig const& config) {
     session.addService(new SetupService(config.setup));
     session.addService(new DoitService(config.doit));
     addListServices(session, config.list);
+    session.addService(new SystemService);
 }
 
 namespace {

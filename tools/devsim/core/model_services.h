@@ -25,7 +25,8 @@ struct ModelConfig {
     ListConfig list;
 };
 
-// Adds the five services and the value lists to the session.
+// Adds the five services, the value lists and the system read-outs to the
+// session.
 void addModelServices(DeviceSession& session, ModelConfig const& config);
 
 // Reads the model options (--settings-read-only, --action-polls N,

@@ -1,0 +1,86 @@
+// The dashboard's geometry and bookkeeping (see dashboard_strip.h).
+#include "objwin/dashboard_strip.h"
+
+#include "uik/settings_manager.h"
+#include "uik/settings_message.h"
+
+// The flags under which saved applet records are read back.
+static unsigned int const APPLET_RECORD_LOAD_FLAGS = 0x4000;
+
+void layoutStrip(Rect const& client, unsigned int count, StripMeasure& measure,
+                 vector<StripPlace>& out) {
+    out.clear();
+    int x = client.right - STRIP_INSET_RIGHT;
+    int offeredWidth = client.width() - (STRIP_INSET_RIGHT + STRIP_INSET_LEFT);
+    int offeredHeight = client.height();
+    for (unsigned int i = 0; i < count; ++i) {
+        Point size = measure.measure(i, offeredWidth, offeredHeight);
+        offeredWidth -= size.x;
+        if (offeredWidth < 0)
+            offeredWidth = 0;
+        x -= size.x;
+        StripPlace place;
+        place.visible = x >= client.left;
+        int top = client.top + (offeredHeight - size.y) / 2;
+        place.bounds = Rect(x, top, x + size.x, top + size.y);
+        out.push_back(place);
+        x -= STRIP_GAP;
+    }
+}
+
+int stripInsertPosition(int x, vector<Rect> const& spans) {
+    if (spans.empty())
+        return -1;
+    for (int i = (int)spans.size() - 1; i >= 0; --i) {
+        Rect const& span = spans[i];
+        if (x < span.left + (span.right - span.left) / 2)
+            return i + 1;
+        if (x < span.right)
+            return i;
+    }
+    return 0;
+}
+
+int stripMarkerX(Rect const& client, vector<Rect> const& spans, int marker) {
+    if (marker <= 0 || (unsigned int)marker > spans.size())
+        return client.right - STRIP_INSET_RIGHT;
+    return spans[marker - 1].left - 3;
+}
+
+vector<unsigned int> readStripIds(string const* bytes) {
+    vector<unsigned int> ids;
+    if (!bytes)
+        return ids;
+    unsigned char const* p = reinterpret_cast<unsigned char const*>(bytes->data());
+    for (unsigned int at = 0; at + 4 <= bytes->size(); at += 4) {
+        ids.push_back(p[at] | (p[at + 1] << 8) | (p[at + 2] << 16) |
+                      (static_cast<unsigned int>(p[at + 3]) << 24));
+    }
+    return ids;
+}
+
+string packStripIds(vector<unsigned int> const& ids) {
+    string out;
+    for (unsigned int id : ids) {
+        for (int shift = 0; shift < 32; shift += 8)
+            out.push_back(static_cast<char>((id >> shift) & 0xFF));
+    }
+    return out;
+}
+
+void readSavedApplets(IMessage* record, vector<string> const& names, vector<SavedApplet>& out) {
+    out.clear();
+    vector<unsigned int> ids = readStripIds(record ? record->get("dboard") : nullptr);
+    for (unsigned int id : ids) {
+        IMessage* applet = getSettings(id, nullptr, APPLET_RECORD_LOAD_FLAGS);
+        string const* name = applet ? applet->get("name") : nullptr;
+        if (!name)
+            continue;
+        for (unsigned int i = 0; i < names.size(); ++i) {
+            if (names[i] == *name) {
+                out.push_back(SavedApplet{i, applet});
+                break;
+            }
+        }
+    }
+}

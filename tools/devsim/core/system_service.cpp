@@ -1,0 +1,61 @@
+// The simulated device's system read-outs (see system_service.h).
+#include "devsim/core/system_service.h"
+
+#include "devsim/core/service_util.h"
+
+#include <time.h>
+
+namespace devsim {
+
+namespace {
+
+std::vector<unsigned int> const CLOCK_PATH = {24, 0};
+std::vector<unsigned int> const RESOURCES_PATH = {24, 2};
+unsigned int const SECONDS_PER_DAY = 86400;
+unsigned int const TOTAL_MEMORY_KIB = 262144;
+
+} // namespace
+
+SystemService::SystemService() : m_start(std::chrono::steady_clock::now()) {}
+
+bool SystemService::handle(DeviceSession&, kx::message const& request, kx::message& reply) {
+    bool isClock = addressedTo(request, CLOCK_PATH);
+    if (!isClock && !addressedTo(request, RESOURCES_PATH))
+        return false;
+    switch (request.getU32(kx::SYS_CMD, 0)) {
+    case kx::CMD_GETPOLICIES:
+        reply.merge(policiesReply({{kx::CMD_GET, true}, {kx::CMD_SET, false}}));
+        break;
+    case kx::CMD_GET:
+        reply.merge(isClock ? clock() : resources());
+        break;
+    case kx::CMD_SUBSCRIBE:
+    case kx::CMD_UNSUBSCRIBE:
+        break;
+    default:
+        reply.merge(errorReply(kx::ERROR_NOTIMP));
+        break;
+    }
+    return true;
+}
+
+kx::message SystemService::clock() const {
+    unsigned int now = static_cast<unsigned int>(time(nullptr));
+    kx::message record;
+    record.setU32(SYSTEM_TIME_KEY, now % SECONDS_PER_DAY);
+    record.setU32(SYSTEM_DATE_KEY, now / SECONDS_PER_DAY);
+    return record;
+}
+
+kx::message SystemService::resources() const {
+    unsigned int uptime = static_cast<unsigned int>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_start)
+            .count());
+    kx::message record;
+    record.setU32(SYSTEM_CPU_KEY, (uptime * 37) % 100);
+    record.setU32(SYSTEM_FREE_MEMORY_KEY, TOTAL_MEMORY_KIB / 2 + (uptime * 97) % 4096);
+    record.setU32(SYSTEM_UPTIME_KEY, uptime);
+    return record;
+}
+
+} // namespace devsim

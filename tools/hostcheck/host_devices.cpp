@@ -1,0 +1,153 @@
+// The test host's device-backed kinds, as the main window has them: the
+// device table at {24, 1} as a map of notes whose objects carry a comment
+// (the comment editor's objects), and the five dashboard applets over the
+// system read-outs at {24, 0} and {24, 2}, each an object holder polled
+// once a second.
+#include "host_kinds.h"
+
+#include "base/member.h"
+#include "base/stream.h"
+#include "data/field_kinds.h"
+#include "data/object.h"
+#include "data/object_holder.h"
+#include "data/object_map.h"
+#include "data/packer.h"
+#include "fields/number_convertors.h"
+#include "objwin/dashboard.h"
+#include "objwin/object_commands.h"
+
+#include <stdio.h>
+
+namespace {
+
+unsigned int const NOTES_PATH[] = {24, 1, 0xFFFFFFFFu};
+unsigned int const CLOCK_PATH[] = {24, 0, 0xFFFFFFFFu};
+unsigned int const RESOURCES_PATH[] = {24, 2, 0xFFFFFFFFu};
+unsigned int const POLL_MS = 1000;
+
+template <class T, class F> unsigned int offsetIn(T* probe, F* field) {
+    return static_cast<unsigned int>(reinterpret_cast<char*>(field) -
+                                     reinterpret_cast<char*>(static_cast<IObject*>(probe)));
+}
+
+class Note : public IObject {
+public:
+    IPacker* getPacker() override;
+    string getName() override { return name; }
+    string name;
+    unsigned int value = 0;
+    string comment;
+};
+
+IPacker* Note::getPacker() {
+    static Reference<IPacker> packer;
+    if (!packer) {
+        Note probe;
+        member name, value, comment;
+        init(name, offsetIn(&probe, &probe.name), mbr_type_string());
+        init(value, offsetIn(&probe, &probe.value), mbr_type_generic(4));
+        init(comment, offsetIn(&probe, &probe.comment), mbr_type_string());
+        packer = createPacker();
+        packer->add(10, createStringElement(name, kx::string_id(0x10)));
+        packer->add(11, createU32Element(value, kx::u32_id(0x11)));
+        packer->add(ROLE_COMMENT, createStringElement(comment, kx::STD_DESCR));
+        destroy(name);
+        destroy(value);
+        destroy(comment);
+    }
+    return packer;
+}
+
+void* makeNote(kx::message const&) {
+    return static_cast<IObject*>(new Note);
+}
+
+// One read-out record: up to three u32 fields under keys 1 to 3.
+class Readout : public IObject {
+public:
+    IPacker* getPacker() override;
+    unsigned int values[3] = {0, 0, 0};
+};
+
+IPacker* Readout::getPacker() {
+    static Reference<IPacker> packer;
+    if (!packer) {
+        Readout probe;
+        packer = createPacker();
+        for (unsigned int i = 0; i < 3; ++i) {
+            member m;
+            init(m, offsetIn(&probe, &probe.values[i]), mbr_type_generic(4));
+            packer->add(i + 1, createU32Element(m, kx::u32_id(i + 1)));
+            destroy(m);
+        }
+    }
+    return packer;
+}
+
+Reference<ObjectMap> g_notes;
+Reference<IObjectHolder> g_clock;
+Reference<IObjectHolder> g_resources;
+
+IObjectHolder* pollingHolder(unsigned int const* path) {
+    IObjectHolder* holder = createObjectHolder(new Readout, path, false);
+    holder->setRefresh(POLL_MS, 0);
+    holder->open();
+    return holder;
+}
+
+void addMonitor(char const* name, IObjectHolder* holder, unsigned int field) {
+    IObject* object = holder->getObject();
+    Readout probe;
+    member m;
+    init(m, offsetIn(&probe, &probe.values[field]), mbr_type_generic(4));
+    addToDashboard(
+        monitorApplet(string(name) + ":", object, m, integerConvertor(0, 0x7FFFFFFF, -1, 0)), name);
+    destroy(m);
+}
+
+// Keeps the notes map live, as a table window on it would.
+class Follower : public EventListener {
+public:
+    void onEvent(IBase*) override {}
+};
+
+void installNotes() {
+    g_notes = createObjectMap(makeNote, NOTES_PATH, true, 0);
+    g_notes->open(false);
+    static Reference<Follower> follower(new Follower);
+    g_notes->addListener(follower);
+}
+
+void installSystem() {
+    g_clock = pollingHolder(CLOCK_PATH);
+    g_resources = pollingHolder(RESOURCES_PATH);
+    addMonitor("Time", g_clock, 0);
+    addMonitor("Date", g_clock, 1);
+    addMonitor("CPU", g_resources, 0);
+    addMonitor("Memory", g_resources, 1);
+    addMonitor("Uptime", g_resources, 2);
+}
+
+} // namespace
+
+ObjectMap* hostNotes() {
+    return g_notes.get();
+}
+
+string noteComment(IObject* note) {
+    return static_cast<Note*>(note)->comment;
+}
+
+void setNoteComment(IObject* note, string const& text) {
+    static_cast<Note*>(note)->comment = text;
+}
+
+unsigned int deviceUptime() {
+    return g_resources ? static_cast<Readout*>(g_resources->getObject())->values[2] : 0;
+}
+
+HostKind const hostDeviceKinds[] = {
+    {"notes", installNotes},
+    {"system", installSystem},
+    {nullptr, nullptr},
+};
