@@ -22,17 +22,7 @@ HGLOBAL duplicateGlobal(HGLOBAL from) {
     void const* bytes = GlobalLock(from);
     if (!bytes)
         return nullptr;
-    HGLOBAL to = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, size ? size : 1);
-    if (to) {
-        void* target = GlobalLock(to);
-        if (target) {
-            memcpy(target, bytes, size);
-            GlobalUnlock(to);
-        } else {
-            GlobalFree(to);
-            to = nullptr;
-        }
-    }
+    HGLOBAL to = globalCopy(bytes, size);
     GlobalUnlock(from);
     return to;
 }

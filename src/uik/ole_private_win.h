@@ -20,6 +20,10 @@ extern IDataObject* clipboardObject;
 // release owner gets an AddRef. False for media that cannot be copied.
 bool copyMedium(STGMEDIUM const& from, STGMEDIUM& to);
 
+// A new shareable global block holding a copy of size bytes (one zero byte
+// when size is 0); null when it cannot be had.
+HGLOBAL globalCopy(void const* bytes, SIZE_T size);
+
 // The FORMATETC of the toolkit's calls: global memory, content, index -1.
 FORMATETC formatOf(unsigned int format);
 
