@@ -103,13 +103,17 @@ IDC* DragContext::beginDragImage(Rect const& rect, Point const& pointerOffset,
 // Gives the platform's drag helper the window's drag image, when both exist.
 void setDragImage(IBase* source, DragContext* context, IDataObject* data, Point const& p) {
     IWindow* window = source ? static_cast<IWindow*>(source->cast(IWindow::ID)) : nullptr;
-    if (!window || !hasDragImageHelper())
+    if (!window)
+        return;
+    IUnknown* helper = createDragImageHelper();
+    if (!helper)
         return;
     // The helper owns the bitmap once it took it; otherwise the context
     // deletes it.
     if (window->createDragImage(context, p) && context->image.bitmap &&
-        giveDragImage(context->image, data))
+        giveDragImage(helper, context->image, data))
         context->image.bitmap = nullptr;
+    helper->Release();
 }
 
 } // namespace
