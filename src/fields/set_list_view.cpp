@@ -8,6 +8,7 @@
 
 #include "fields/accessor.h"
 #include "fields/convertor.h"
+#include "fields/editor_search.h"
 #include "fields/modifier_keys.h"
 #include "fields/view_base.h"
 #include "uik/gdi.h"
@@ -40,15 +41,6 @@ IIcon* face(int id) {
     if (!icons[slot])
         icons[slot] = loadIconFromBitmap(getInstanceHandle(), id, 0);
     return icons[slot];
-}
-
-IWindow* findEditor(IWindow* window) {
-    if (window->cast(ITextEdit::ID) || window->cast(IComboBox::ID))
-        return window;
-    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        if (IWindow* found = findEditor(child))
-            return found;
-    return nullptr;
 }
 
 // One element of the list with its editor row.
@@ -414,7 +406,7 @@ private:
     }
 
     void watchEditor(Item* item, IWindow* widget) {
-        IWindow* editor = findEditor(widget);
+        IWindow* editor = findInTree(widget, &isEditor);
         if (!editor)
             return;
         ITextEdit* edit = static_cast<ITextEdit*>(editor->cast(ITextEdit::ID));
