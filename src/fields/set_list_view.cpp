@@ -17,6 +17,7 @@
 #include "widgets/combo_box.h"
 #include "widgets/compact_buttons.h"
 #include "widgets/field_pane.h"
+#include "widgets/listener_list.h"
 #include "widgets/static_box.h"
 #include "widgets/text_edit.h"
 
@@ -108,7 +109,7 @@ public:
     }
 
     void addValueListener(EventListener* listener) override {
-        m_listeners.push_back(Reference<EventListener>(listener));
+        m_listeners.add(listener);
         if (m_itemListener)
             return;
         m_itemListener = createMemberListener(this, &SetListView::itemChanged);
@@ -117,12 +118,7 @@ public:
     }
 
     void removeValueListener(EventListener* listener) override {
-        for (unsigned int i = 0; i < m_listeners.size(); ++i) {
-            if (m_listeners[i].get() == listener) {
-                m_listeners.erase(m_listeners.begin() + i);
-                break;
-            }
-        }
+        m_listeners.remove(listener);
         if (!m_listeners.empty() || !m_itemListener)
             return;
         for (unsigned int i = 0; i < m_items.size(); ++i)
@@ -555,10 +551,7 @@ private:
         if (m_listeners.empty())
             return;
         refill(m_factory->valueBuffer());
-        vector<Reference<EventListener>> listeners(m_listeners);
-        Reference<IBase> event(createEvent());
-        for (unsigned int i = 0; i < listeners.size(); ++i)
-            listeners[i]->onEvent(event);
+        m_listeners.fireEvent();
     }
 
     void enableControls(bool enabled) {
@@ -576,7 +569,7 @@ private:
     Reference<IItemViewFactory> m_factory;
     unsigned int m_minCount;
     unsigned int m_maxCount;
-    vector<Reference<EventListener>> m_listeners;
+    ListenerList m_listeners;
     Reference<EventListener> m_itemListener;
     Reference<IStaticBox> m_emptyBox;
     Reference<IFlowPane> m_header;

@@ -9,6 +9,7 @@
 #include "base/vector.h"
 #include "fields/field_state.h"
 #include "fields/view.h"
+#include "widgets/listener_list.h"
 
 class IConvertor;
 
@@ -71,5 +72,5 @@ private:
     Reference<IWindow> m_widget;
     int m_enableCount;
     int m_visibleCount;
-    vector<Reference<EventListener>> m_valueListeners;
+    ListenerList m_valueListeners;
 };
