@@ -82,8 +82,8 @@ public:
                 unsigned int minCount, unsigned int maxCount, bool hideWhenEmpty,
                 unsigned char* optionalState, IConvertor* defaultConvertor)
         : ViewBase(name), m_data(data), m_accessor(accessor), m_factory(factory),
-          m_minCount(minCount), m_maxCount(maxCount), m_enableLevel(0), m_reloading(false),
-          m_hasItems(false), m_hideWhenEmpty(hideWhenEmpty), m_optionalState(optionalState),
+          m_minCount(minCount), m_maxCount(maxCount), m_reloading(false), m_hasItems(false),
+          m_hideWhenEmpty(hideWhenEmpty), m_optionalState(optionalState),
           m_defaultConvertor(defaultConvertor), m_hiddenWhenEmpty(false), m_pending(false) {}
 
     ~SetListView() override {
@@ -220,24 +220,18 @@ public:
         return true;
     }
 
-    // Enabled and shown, as every field view: a hidden list keeps what is
-    // stored.
-    bool isActive() override { return m_enableLevel >= 0 && isShownCount(); }
-
+    // Active as every field view (enabled and shown): a hidden list keeps
+    // what is stored.
     void enable() override {
         ViewBase::enable();
         for (unsigned int i = 0; i < m_items.size(); ++i)
             m_items[i]->view->enable();
-        if (++m_enableLevel == 0)
-            enableControls(true);
     }
 
     void disable() override {
         ViewBase::disable();
         for (unsigned int i = 0; i < m_items.size(); ++i)
             m_items[i]->view->disable();
-        if (m_enableLevel-- == 0)
-            enableControls(false);
     }
 
     void explainError(string& title, string& text) override {
@@ -287,7 +281,8 @@ public:
     }
 
 protected:
-    void enableWidgets(bool) override {}
+    // The list's own buttons; each item view keeps its own count.
+    void enableWidgets(bool enabled) override { enableControls(enabled); }
 
     // Hiding takes the caption and every row of the list.
     void showWidgets(bool visible) override {
@@ -374,9 +369,9 @@ private:
             item->view->addValueListener(m_itemListener);
         if (widget && widget != wholeRowMarker())
             watchEditor(item, widget);
-        for (int i = m_enableLevel; i < 0; ++i)
+        for (int i = enableCount(); i < 0; ++i)
             item->view->disable();
-        for (int i = m_enableLevel; i > 0; --i)
+        for (int i = enableCount(); i > 0; --i)
             item->view->enable();
 
         if (!readOnly()) {
@@ -389,7 +384,7 @@ private:
                 Reference<EventListener>(new ItemListener(this, item, ItemListener::Remove)));
             item->buttons->addButtonListener(AddButton, Reference<EventListener>(new ItemListener(
                                                             this, item, ItemListener::AddAfter)));
-            if (m_enableLevel < 0)
+            if (!isEnabledCount())
                 item->buttons->setEnabled(false);
             updateButtons();
         }
@@ -486,7 +481,7 @@ private:
     }
 
     void userAdd(unsigned int at, int typed) {
-        if (readOnly() || m_enableLevel < 0)
+        if (readOnly() || !isEnabledCount())
             return;
         if (m_maxCount != 0 && m_items.size() >= m_maxCount)
             return;
@@ -498,7 +493,7 @@ private:
     }
 
     void userRemove(unsigned int at) {
-        if (readOnly() || m_enableLevel < 0)
+        if (readOnly() || !isEnabledCount())
             return;
         removeItem(at);
         afterUserEdit();
@@ -575,7 +570,6 @@ private:
     Reference<IFlowPane> m_header;
     Reference<ICompactButtons> m_headerButtons;
     vector<Reference<Item>> m_items;
-    int m_enableLevel;
     bool m_reloading;
     bool m_hasItems;
     bool m_hideWhenEmpty;
