@@ -237,7 +237,7 @@ public:
     void explainError(string& title, string& text) override {
         if (m_items.empty()) {
             title = errorTitle(name());
-            text = string("Erron in ") + name() + " - at least one entry expected!";
+            text = errorText(name(), "at least one entry");
             return;
         }
         // The first item that is invalid says why; else the first item.
