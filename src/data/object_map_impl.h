@@ -163,9 +163,6 @@ public:
     unsigned int const* path() const { return m_path; }
     unsigned int defaultFilter() const { return m_defaultFilter; }
     void addGetAllFields(kx::message& message, unsigned int filter);
-    // Tells a write's listener its outcome (nothing for a null listener).
-    static void tellDone(EventListener* done, IObject* object, bool failed,
-                         string const& text = string());
     // A write that cannot be sent: shows the title (followed by the object's
     // name) and the reason in an error box, as a refused write is shown, and
     // tells the listener it failed with both.
