@@ -13,24 +13,13 @@
 
 namespace {
 
-class DropSource : public IDropSource {
+class DropSource : public ole::ComObject<IDropSource> {
 public:
     DropSource(ICopyHooks* hooks, IDataObject* data)
-        : m_hooks(hooks), m_data(data), m_accepted(false), m_count(1) {
+        : ComObject(IID_IDropSource), m_hooks(hooks), m_data(data), m_accepted(false) {
         m_data->AddRef();
     }
-    virtual ~DropSource() { m_data->Release(); }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        return (HRESULT)queryInterface(riid, out, IID_IDropSource, this);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_count; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG count = --m_count;
-        if (count == 0)
-            delete this;
-        return count;
-    }
+    ~DropSource() override { m_data->Release(); }
 
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override {
         if (escape || (keys & MK_RBUTTON))
@@ -53,7 +42,6 @@ private:
     Reference<ICopyHooks> m_hooks;
     IDataObject* m_data;
     bool m_accepted;
-    ULONG m_count;
 };
 
 class DragContext : public IDragContext {
