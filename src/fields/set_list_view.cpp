@@ -220,8 +220,8 @@ public:
         return true;
     }
 
-    // Active as every field view (enabled and shown): a hidden list keeps
-    // what is stored.
+    // isActive is ViewBase's (enabled and shown): a hidden list keeps what
+    // is stored.
     void enable() override {
         ViewBase::enable();
         for (unsigned int i = 0; i < m_items.size(); ++i)
