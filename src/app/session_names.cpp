@@ -1,25 +1,10 @@
 // Session names and files (see session_names.h).
 #include "app/session_names.h"
 
-char const* const NO_SESSION = "<none>";
-char const* const OWN_SESSION_NAME = "<own>";
-
 namespace {
 
 bool isLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool endsWithZef(string const& s) {
-    unsigned int n = s.size();
-    if (n < 4)
-        return false;
-    return s[n - 4] == '.' && lower(s[n - 3]) == 'z' && lower(s[n - 2]) == 'e' &&
-           lower(s[n - 1]) == 'f';
 }
 
 char safeFileByte(char c) {
@@ -60,11 +45,7 @@ string browsedSessionName(string const& path, string const& folder) {
     unsigned int n = folder.size();
     if (n > 0 && name.size() > n && name.compare(0, n, folder.data(), n) == 0 && name[n] == '\\')
         name = name.substr(n + 1);
-    if (endsWithZef(name))
+    if (hasSessionSuffix(name))
         name = name.substr(0, name.size() - 4);
     return name;
-}
-
-bool isSessionFileName(string const& name) {
-    return endsWithZef(name) && !(name == "settings.cfg.zef");
 }

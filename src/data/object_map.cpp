@@ -589,14 +589,6 @@ void ObjectMapImpl::fireError(unsigned int code) {
     fireAllChanged();
 }
 
-void ObjectMapImpl::tellDone(EventListener* done, IObject* object, bool failed,
-                             string const& text) {
-    if (!done)
-        return;
-    Reference<IBase> event(createResultEvent(object, failed, text));
-    done->onEvent(event);
-}
-
 // --- opening and closing ---
 
 void ObjectMapImpl::open(bool force) {

@@ -163,9 +163,6 @@ public:
     unsigned int const* path() const { return m_path; }
     unsigned int defaultFilter() const { return m_defaultFilter; }
     void addGetAllFields(kx::message& message, unsigned int filter);
-    // Tells a write's listener its outcome (nothing for a null listener).
-    static void tellDone(EventListener* done, IObject* object, bool failed,
-                         string const& text = string());
     // A write that cannot be sent: shows the title (followed by the object's
     // name) and the reason in an error box, as a refused write is shown, and
     // tells the listener it failed with both.
@@ -209,6 +206,9 @@ protected:
     // Takes one load batch into the table: answers how many of its records
     // were new to the load; full tells that the load's limit stopped it.
     unsigned int takeBatch(vector<vector<unsigned char>> const& records, bool* full);
+    // Asks for the batch after the reply's, unless the device makes no
+    // progress (no record new to the load, or the same continuation again).
+    void continueLoad(kx::message const& reply, unsigned int fresh);
     bool isNewToLoad(kx::message const& record);
     bool confirm(unsigned int id, bool created);
     void onLoadError(kx::message const& reply, unsigned int code, string const& text);

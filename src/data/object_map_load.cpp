@@ -147,13 +147,6 @@ void ObjectMapImpl::onGetAllReply(IBase* event) {
         unsigned int fresh = takeBatch(reply.getMessageArrayRef(kx::STD_OBJS), &full);
         bool more = reply.getU32(kx::STD_GETALLID, 0xFFFFFFFFu) != 0xFFFFFFFFu ||
                     reply.hasValue(kx::STD_GETALLCTX);
-        kx::message next;
-        if (more && reply.hasU32(kx::STD_GETALLID))
-            next.setU32(kx::STD_GETALLID, reply.getU32(kx::STD_GETALLID));
-        if (more && reply.hasValue(kx::STD_GETALLCTX))
-            next.setMessage(kx::STD_GETALLCTX, reply.getMessageRef(kx::STD_GETALLCTX));
-        vector<unsigned char> continuation;
-        next.flatten(continuation);
         if (m_getAllListener.get() != thisLoad.get()) {
             // superseded: the newer load continues
         } else if (full) {
@@ -161,12 +154,8 @@ void ObjectMapImpl::onGetAllReply(IBase* event) {
             if (status.empty())
                 status = "ERROR: the device sent more than " + toString(m_loadLimit) + " objects";
             failLoad(kx::ERROR_TOOMANY, status);
-        } else if (more && (fresh == 0 || continuation == m_lastContinuation)) {
-            // A device that goes round in circles would be asked for ever.
-            failLoad(kx::ERROR_FAILED, NO_PROGRESS_STATUS);
         } else if (more) {
-            m_lastContinuation.swap(continuation);
-            sendGetAll(next);
+            continueLoad(reply, fresh);
         } else {
             finishLoad();
         }
@@ -175,6 +164,23 @@ void ObjectMapImpl::onGetAllReply(IBase* event) {
         Reference<EventListener> observer(m_replyObserver);
         observer->onEvent(event);
     }
+}
+
+void ObjectMapImpl::continueLoad(kx::message const& reply, unsigned int fresh) {
+    kx::message next;
+    if (reply.hasU32(kx::STD_GETALLID))
+        next.setU32(kx::STD_GETALLID, reply.getU32(kx::STD_GETALLID));
+    if (reply.hasValue(kx::STD_GETALLCTX))
+        next.setMessage(kx::STD_GETALLCTX, reply.getMessageRef(kx::STD_GETALLCTX));
+    vector<unsigned char> continuation;
+    next.flatten(continuation);
+    if (fresh == 0 || continuation == m_lastContinuation) {
+        // A device that goes round in circles would be asked for ever.
+        failLoad(kx::ERROR_FAILED, NO_PROGRESS_STATUS);
+        return;
+    }
+    m_lastContinuation.swap(continuation);
+    sendGetAll(next);
 }
 
 unsigned int ObjectMapImpl::takeBatch(vector<vector<unsigned char>> const& records, bool* full) {

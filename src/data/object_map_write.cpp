@@ -123,10 +123,10 @@ void ObjectMapImpl::onSetReply(IBase* event, IObject* object, EventListener* don
     if (isError(reply, nullptr, nullptr)) {
         load(0);
         showError("Couldn't change " + object->getName(), reply);
-        tellDone(done, object, true);
+        tellResult(done, object, true, string());
         return;
     }
-    tellDone(done, object, false);
+    tellResult(done, object, false, string());
     fireChanged(object, false);
     if (m_refetchOnChange)
         refresh(object, 0);
@@ -144,10 +144,10 @@ void ObjectMapImpl::onAddReply(IBase* event, IObject* object, EventListener* don
     if (isError(reply, nullptr, nullptr)) {
         load(0);
         showError("Couldn't add " + object->getName(), reply);
-        tellDone(done, object, true);
+        tellResult(done, object, true, string());
         for (Reference<EventListener> const& waiter : waiters)
-            tellDone(waiter, object, true,
-                     "Couldn't change " + object->getName() + ": adding it failed");
+            tellResult(waiter, object, true,
+                       "Couldn't change " + object->getName() + ": adding it failed");
         addDone(object);
         return;
     }
@@ -156,7 +156,7 @@ void ObjectMapImpl::onAddReply(IBase* event, IObject* object, EventListener* don
         // The device took the object without naming it: the reload shows it,
         // and changes meant for the unnamed copy cannot be sent.
         load(0);
-        tellDone(done, object, false);
+        tellResult(done, object, false, string());
         for (Reference<EventListener> const& waiter : waiters)
             refuseWrite(waiter, object, "Couldn't change ",
                         "the device did not name the new object");
@@ -183,7 +183,7 @@ void ObjectMapImpl::onAddReply(IBase* event, IObject* object, EventListener* don
         insert(id, object);
         placeBefore(object, before);
     }
-    tellDone(done, object, false);
+    tellResult(done, object, false, string());
     fireAdded(object, false);
     if (m_refetchOnChange)
         refresh(object, 0);
@@ -239,23 +239,23 @@ void ObjectMapImpl::onRemoveReply(IBase* event, IObject* object, EventListener* 
             // Already gone on the device: what the user asked for holds. The
             // reload takes it out of the table even when no notice comes.
             load(0);
-            tellDone(done, object, false);
+            tellResult(done, object, false, string());
             return;
         }
         load(0);
         showError("Couldn't remove " + object->getName(), reply);
-        tellDone(done, object, true);
+        tellResult(done, object, true, string());
         return;
     }
     if (!object->hasID()) {
-        tellDone(done, object, false);
+        tellResult(done, object, false, string());
         return;
     }
     if (m_total != 0xFFFFFFFFu && m_total != 0)
         --m_total;
     unsigned int id = object->getID();
     erase(id, object);
-    tellDone(done, object, false);
+    tellResult(done, object, false, string());
     fireRemoved(object, id, false);
     object->setID(NO_OBJECT_ID);
 }
@@ -270,7 +270,7 @@ void ObjectMapImpl::refuseWrite(EventListener* done, IObject* object, char const
                                 char const* reason) {
     string caption = title + object->getName();
     showError(caption, string(reason));
-    tellDone(done, object, true, caption + ": " + reason);
+    tellResult(done, object, true, caption + ": " + reason);
 }
 
 // --- single-object reads ---

@@ -263,16 +263,16 @@ public:
         if (isError(reply, nullptr, nullptr)) {
             load(0);
             showError("Couldn't move " + object->getName(), reply);
-            tellDone(done, object, true);
+            tellResult(done, object, true, string());
             return;
         }
         if (!object->hasID()) {
-            tellDone(done, object, true,
-                     "Couldn't move " + object->getName() + ": it was removed meanwhile");
+            tellResult(done, object, true,
+                       "Couldn't move " + object->getName() + ": it was removed meanwhile");
             return;
         }
         placeBefore(object, nextId);
-        tellDone(done, object, false);
+        tellResult(done, object, false, string());
         fireMoved(object);
     }
 

@@ -6,6 +6,7 @@
 #include "fields/address_convertors.h"
 #include "fields/convertor.h"
 #include "fields/held_member.h"
+#include "fields/set_masks.h"
 
 #include <new>
 
@@ -125,11 +126,6 @@ unsigned int bitOfRank(unsigned int mask, unsigned int rank) {
     return 32;
 }
 
-// Bit numbers of 32 and more have no place in a mask: they are ignored.
-unsigned int bitMask(unsigned int bit) {
-    return bit < 32 ? 1u << bit : 0;
-}
-
 class BitsAccessor : public IAccessor {
 public:
     unsigned int elementSize() override { return sizeof(unsigned int); }
@@ -143,7 +139,7 @@ public:
     }
     void clear(void* field) override { masksAt(field)[0] = 0; }
     void append(void* field, void const* element) override {
-        unsigned int bit = bitMask(*static_cast<unsigned int const*>(element));
+        unsigned int bit = flagBit(*static_cast<unsigned int const*>(element));
         masksAt(field)[0] |= bit;
         masksAt(field)[1] &= ~bit;
     }
@@ -171,7 +167,7 @@ public:
     }
     void append(void* field, void const* element) override {
         TristateEntry const* e = static_cast<TristateEntry const*>(element);
-        masksAt(field)[e->negated ? 1 : 0] |= bitMask(e->bit);
+        masksAt(field)[e->negated ? 1 : 0] |= flagBit(e->bit);
     }
 };
 

@@ -7,13 +7,14 @@
 #include "fields/convertor.h"
 #include "fields/held_member.h"
 #include "uik/enumeration.h"
+#include "uik/watched_notifier.h"
 
 namespace {
 
 const unsigned int NO_PERCENT = 0xFFFFFFFFu;
 const unsigned int NO_VALUE = 0xFFFFFFFFu;
 
-class AddressChoices : public IEnum, public Notifier {
+class AddressChoices : public IEnum, public WatchedNotifier {
 public:
     AddressChoices(IEnum* percentNames, IEnum* atNames)
         : m_percentNames(percentNames), m_atNames(atNames) {
@@ -23,7 +24,7 @@ public:
             m_atForward = createMemberListener(this, &AddressChoices::onAtEvent);
     }
     ~AddressChoices() override {
-        if (!m_listeners.empty())
+        if (isWatched())
             forward(false);
     }
 
@@ -56,26 +57,10 @@ public:
     }
     Notifier* getChangeSource() override { return this; }
 
-    void add(EventListener* listener) override {
-        m_listeners.push_back(Reference<EventListener>(listener));
-        if (m_listeners.size() == 1)
-            forward(true);
-    }
-    void remove(EventListener* listener) override {
-        for (unsigned int i = 0; i < m_listeners.size(); ++i)
-            if (m_listeners[i].get() == listener) {
-                m_listeners.erase(m_listeners.begin() + i);
-                if (m_listeners.empty())
-                    forward(false);
-                return;
-            }
-    }
-    void notify(IBase* event) override {
-        Reference<IBase> hold(event);
-        vector<Reference<EventListener>> listeners(m_listeners);
-        for (unsigned int i = 0; i < listeners.size(); ++i)
-            listeners[i]->onEvent(event);
-    }
+protected:
+    // The parts are followed only while somebody listens.
+    void onFirstListener() override { forward(true); }
+    void onLastListener() override { forward(false); }
 
 private:
     IEnum* half(unsigned int value) const { return value & AT_CHOICE ? m_atNames : m_percentNames; }
@@ -103,7 +88,6 @@ private:
 
     Reference<IEnum> m_percentNames;
     Reference<IEnum> m_atNames;
-    vector<Reference<EventListener>> m_listeners;
     Reference<EventListener> m_percentForward;
     Reference<EventListener> m_atForward;
 };

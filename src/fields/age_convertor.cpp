@@ -2,18 +2,17 @@
 // device clock (device_clock.h); the tick runs on the toolkit's timers.
 #include "fields/age_convertor.h"
 
-#include "base/vector.h"
 #include "fields/device_clock.h"
 #include "fields/time_text.h"
-#include "uik/notifier.h"
 #include "uik/timer.h"
+#include "uik/watched_notifier.h"
 
 namespace {
 
 const unsigned int NO_STAMP = 0xFFFFFFFFu;
 const unsigned int TICK_MS = 1000;
 
-class AgeConvertor : public IConvertor, public Notifier {
+class AgeConvertor : public IConvertor, public WatchedNotifier {
 public:
     explicit AgeConvertor(unsigned int divisor)
         : m_tick(createMemberListener(this, &AgeConvertor::tick)),
@@ -48,27 +47,10 @@ public:
         return ageA < ageB;
     }
 
-    void add(EventListener* listener) override {
-        m_listeners.push_back(Reference<EventListener>(listener));
-        if (m_listeners.size() == 1)
-            addTimer(TICK_MS, m_tick, nullptr, false);
-    }
-    void remove(EventListener* listener) override {
-        for (unsigned int i = 0; i < m_listeners.size(); ++i)
-            if (m_listeners[i].get() == listener) {
-                m_listeners.erase(m_listeners.begin() + i);
-                break;
-            }
-        if (m_listeners.empty())
-            removeTimer(m_tick, nullptr);
-    }
-    void notify(IBase* event) override {
-        Reference<IBase> hold(event);
-        // Listeners may remove themselves while they are called.
-        vector<Reference<EventListener>> listeners(m_listeners);
-        for (unsigned int i = 0; i < listeners.size(); ++i)
-            listeners[i]->onEvent(event);
-    }
+protected:
+    // The clock ticks only while somebody listens.
+    void onFirstListener() override { addTimer(TICK_MS, m_tick, nullptr, false); }
+    void onLastListener() override { removeTimer(m_tick, nullptr); }
 
 private:
     // The age in seconds; false when the value holds no stamp.
@@ -84,11 +66,10 @@ private:
 
     void tick(IBase* event) {
         notify(event);
-        if (!m_listeners.empty() && !hasTimer(m_tick, nullptr))
+        if (isWatched() && !hasTimer(m_tick, nullptr))
             addTimer(TICK_MS, m_tick, nullptr, false);
     }
 
-    vector<Reference<EventListener>> m_listeners;
     Reference<EventListener> m_tick;
     unsigned int m_divisor;
 };

@@ -6,6 +6,7 @@
 #include "fields/view.h"
 #include "uik/window.h"
 #include "widgets/check_box.h"
+#include "widgets/listener_list.h"
 
 namespace {
 
@@ -15,17 +16,9 @@ public:
         : m_name(name), m_data(data), m_showLevel(1) {}
 
     void* value() override { return const_cast<unsigned char*>(m_data); }
-    void addValueListener(EventListener* listener) override {
-        m_valueListeners.push_back(Reference<EventListener>(listener));
-    }
+    void addValueListener(EventListener* listener) override { m_valueListeners.add(listener); }
     void removeValueListener(EventListener* listener) override {
-        for (unsigned int i = 0; i < m_valueListeners.size(); ++i) {
-            if (m_valueListeners[i].get() == listener) {
-                m_valueListeners.erase(m_valueListeners.begin() + i,
-                                       m_valueListeners.begin() + i + 1);
-                return;
-            }
-        }
+        m_valueListeners.remove(listener);
     }
 
     IWindow* createLabel() override { return nullptr; }
@@ -40,12 +33,7 @@ public:
         if (!m_box)
             return;
         static_cast<ICheckBox*>(m_box->cast(ICheckBox::ID))->setChecked(*m_data != 0);
-        if (m_valueListeners.empty())
-            return;
-        vector<Reference<EventListener>> listeners(m_valueListeners);
-        Reference<IBase> event(createEvent());
-        for (unsigned int i = 0; i < listeners.size(); ++i)
-            listeners[i]->onEvent(event);
+        m_valueListeners.fireEvent();
     }
 
     void save() override {}
@@ -68,7 +56,7 @@ private:
     string m_name;
     unsigned char const* m_data;
     Reference<IWindow> m_box;
-    vector<Reference<EventListener>> m_valueListeners;
+    ListenerList m_valueListeners;
     int m_showLevel;
 };
 

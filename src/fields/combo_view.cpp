@@ -10,7 +10,7 @@
 #include "uik/enumeration.h"
 #include "uik/window.h"
 #include "widgets/combo_box.h"
-#include "widgets/text_edit.h"
+#include "widgets/combo_changes.h"
 
 namespace {
 
@@ -111,17 +111,8 @@ private:
         Reference<ComboView> m_view;
     };
 
-    void watchCombo() {
-        m_combo->addValueListener(m_comboListener);
-        if (ITextEdit* edit = m_combo->getTextEdit())
-            edit->addChangeListener(m_comboListener);
-    }
-
-    void unwatchCombo() {
-        m_combo->removeValueListener(m_comboListener);
-        if (ITextEdit* edit = m_combo->getTextEdit())
-            edit->removeChangeListener(m_comboListener);
-    }
+    void watchCombo() { addComboChangeListener(m_combo, m_comboListener); }
+    void unwatchCombo() { removeComboChangeListener(m_combo, m_comboListener); }
 
     void stopFollowing() {
         if (m_enumNotifier && m_enumListener)

@@ -20,7 +20,7 @@
 #include "uik/notifier.h"
 #include "uik/window_event.h"
 #include "widgets/combo_box.h"
-#include "widgets/text_edit.h"
+#include "widgets/combo_changes.h"
 
 namespace {
 
@@ -134,17 +134,8 @@ private:
     // A non-strict view showing an unnamed stored value keeps it.
     bool keepsUnnamed() const { return m_unnamedShown && !m_strict; }
 
-    void watchCombo() {
-        m_combo->addValueListener(m_comboListener);
-        if (ITextEdit* edit = m_combo->getTextEdit())
-            edit->addChangeListener(m_comboListener);
-    }
-
-    void unwatchCombo() {
-        m_combo->removeValueListener(m_comboListener);
-        if (ITextEdit* edit = m_combo->getTextEdit())
-            edit->removeChangeListener(m_comboListener);
-    }
+    void watchCombo() { addComboChangeListener(m_combo, m_comboListener); }
+    void unwatchCombo() { removeComboChangeListener(m_combo, m_comboListener); }
 
     bool isNamed(unsigned int value) { return m_enum && m_enum->getName(value, nullptr); }
 

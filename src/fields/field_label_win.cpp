@@ -7,27 +7,16 @@
 
 namespace {
 
-class FieldLabel : public Label, public IFieldStateTable {
+class FieldLabel : public Label, public OwnFieldStateTable {
 public:
     explicit FieldLabel(string const& text)
-        : Label(text, false), m_table(static_cast<IStatic*>(this)) {}
+        : Label(text, false), OwnFieldStateTable(static_cast<IStatic*>(this)) {}
 
     void* cast(unsigned int id) override {
         if (id == IFieldStateTable::ID)
             return static_cast<IFieldStateTable*>(this);
         return Label::cast(id);
     }
-    void enable() override { m_table.enable(); }
-    void disable() override { m_table.disable(); }
-    bool isEnabled() override { return m_table.isEnabled(); }
-    unsigned int addField() override { return m_table.addField(); }
-    void setState(unsigned int row, int state) override { m_table.setState(row, state); }
-    bool isChanged(unsigned int row) override { return m_table.isChanged(row); }
-    bool isInvalid(unsigned int row) override { return m_table.isInvalid(row); }
-    bool isUnchanged(unsigned int row) override { return m_table.isUnchanged(row); }
-
-private:
-    FieldStateTable m_table;
 };
 
 } // namespace

@@ -12,27 +12,19 @@ namespace {
 int const kWindowTextColour = 8;
 int const kGreyTextColour = 17;
 
-class StaticFieldTable : public IFieldStateTable {
+class StaticFieldTable : public OwnFieldStateTable {
 public:
-    StaticFieldTable(IWindow* window, IStatic* caption) : m_window(window), m_table(caption) {}
+    StaticFieldTable(IWindow* window, IStatic* caption)
+        : OwnFieldStateTable(caption), m_window(window) {}
 
     void* cast(unsigned int id) override {
         if (id == IFieldStateTable::ID)
             return static_cast<IFieldStateTable*>(this);
         return m_window ? m_window->cast(id) : nullptr;
     }
-    void enable() override { m_table.enable(); }
-    void disable() override { m_table.disable(); }
-    bool isEnabled() override { return m_table.isEnabled(); }
-    unsigned int addField() override { return m_table.addField(); }
-    void setState(unsigned int row, int state) override { m_table.setState(row, state); }
-    bool isChanged(unsigned int row) override { return m_table.isChanged(row); }
-    bool isInvalid(unsigned int row) override { return m_table.isInvalid(row); }
-    bool isUnchanged(unsigned int row) override { return m_table.isUnchanged(row); }
 
 private:
     Reference<IWindow> m_window;
-    FieldStateTable m_table;
 };
 
 } // namespace

@@ -79,6 +79,26 @@ private:
     IStatic* m_caption;
 };
 
+// IFieldStateTable over a FieldStateTable of its own, for the windows that
+// carry a row's table (the field label, the adapter of a static caption).
+class OwnFieldStateTable : public IFieldStateTable {
+public:
+    void enable() override { m_table.enable(); }
+    void disable() override { m_table.disable(); }
+    bool isEnabled() override { return m_table.isEnabled(); }
+    unsigned int addField() override { return m_table.addField(); }
+    void setState(unsigned int row, int state) override { m_table.setState(row, state); }
+    bool isChanged(unsigned int row) override { return m_table.isChanged(row); }
+    bool isInvalid(unsigned int row) override { return m_table.isInvalid(row); }
+    bool isUnchanged(unsigned int row) override { return m_table.isUnchanged(row); }
+
+protected:
+    explicit OwnFieldStateTable(IStatic* caption) : m_table(caption) {}
+
+private:
+    FieldStateTable m_table;
+};
+
 // A table for a caption that is only a static text (a framed pane's title):
 // holds one reference on the window, answers 208 with itself and passes
 // every other query to the window.

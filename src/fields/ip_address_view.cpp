@@ -6,23 +6,13 @@
 #include "fields/address_views.h"
 #include "fields/ip_address_view.h"
 
+#include "fields/address_text.h"
 #include "fields/convertor.h"
 #include "fields/view_base.h"
 #include "uik/window.h"
 #include "widgets/text_edit.h"
 
 namespace {
-
-string dottedAddress(unsigned int networkOrder) {
-    unsigned char const* b = reinterpret_cast<unsigned char const*>(&networkOrder);
-    string text;
-    for (int i = 0; i < 4; ++i) {
-        if (i)
-            text += ".";
-        text += number2string(b[i], 10);
-    }
-    return text;
-}
 
 class IpAddressView : public ViewBase {
 public:
@@ -74,7 +64,7 @@ public:
         }
         string text = m_editWindow->getText();
         if (!text.empty() && text == m_hostText && m_resolved)
-            text = dottedAddress(m_resolved);
+            text = ipv4Text(m_resolved);
         m_convertor->fromString(m_data, text);
         setState(FIELD_UNCHANGED);
     }
@@ -90,7 +80,7 @@ public:
 
     void explainError(string& title, string& text) override {
         title = errorTitle(name());
-        text = string("Error in ") + name() + " - ip address expected!";
+        text = errorText(name(), "ip address");
     }
 
     bool resolve(EventListener* done) override {

@@ -8,7 +8,7 @@
 #include "fields/text_box_view.h"
 #include "fields/text_convertors.h"
 #include "fields/text_view.h"
-#include "fields/view.h"
+#include "fields/wrapper_view.h"
 #include "uik/panes.h"
 #include "widgets/label.h"
 
@@ -17,9 +17,9 @@ namespace {
 unsigned int const Width = 20;
 unsigned int const Lines = 10;
 
-class LabelView : public IView {
+class LabelView : public WrapperView {
 public:
-    LabelView(string const& name, IView* inner) : m_name(name), m_inner(inner) {}
+    LabelView(string const& name, IView* inner) : WrapperView(inner), m_name(name) {}
 
     IWindow* createLabel() override {
         ISurroundedPane* pane = createSurroundedPane(6, 0);
@@ -33,20 +33,8 @@ public:
 
     IWindow* createWidget(IWindow*) override { return wholeRowMarker(); }
 
-    void reload() override { m_inner->reload(); }
-    void save() override { m_inner->save(); }
-    bool isChanged() override { return m_inner->isChanged(); }
-    void enable() override { m_inner->enable(); }
-    void disable() override { m_inner->disable(); }
-    bool isActive() override { return m_inner->isActive(); }
-    void show() override { m_inner->show(); }
-    void hide() override { m_inner->hide(); }
-    bool isValid() override { return m_inner->isValid(); }
-    void explainError(string& title, string& text) override { m_inner->explainError(title, text); }
-
 private:
     string m_name;
-    Reference<IView> m_inner;
 };
 
 IConvertor* anyText() {

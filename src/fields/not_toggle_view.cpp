@@ -78,8 +78,6 @@ public:
     }
 
     bool isChanged() override { return ViewBase::isChanged() || (m_inner && m_inner->isChanged()); }
-    // Enabled and shown, as every field view.
-    bool isActive() override { return isEnabledCount() && isShownCount(); }
     bool isValid() override { return m_inner ? m_inner->isValid() : true; }
     void explainError(string& title, string& text) override {
         if (m_inner)

@@ -9,6 +9,7 @@
 #include "base/geometry.h"
 #include "fields/address_views.h"
 #include "fields/convertor.h"
+#include "fields/editor_search.h"
 #include "fields/text_view.h"
 #include "fields/view_base.h"
 #include "uik/gdi.h"
@@ -36,20 +37,6 @@ int const CharSpace = 32;
 
 IIcon* viewIcon(int id) {
     return loadIconFromBitmap(getInstanceHandle(), id, 0);
-}
-
-// The first of the window and its descendants that the test accepts.
-IWindow* findInTree(IWindow* window, bool (*accept)(IWindow*)) {
-    if (accept(window))
-        return window;
-    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        if (IWindow* found = findInTree(child, accept))
-            return found;
-    return nullptr;
-}
-
-bool isEditor(IWindow* window) {
-    return window->cast(ITextEdit::ID) || window->cast(IComboBox::ID);
 }
 
 class OptionalView : public ViewBase {

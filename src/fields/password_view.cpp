@@ -4,7 +4,7 @@
 
 #include "fields/convertor.h"
 #include "fields/text_view.h"
-#include "fields/view.h"
+#include "fields/wrapper_view.h"
 #include "uik/panes.h"
 #include "uik/settings_manager.h"
 #include "uik/settings_message.h"
@@ -18,7 +18,7 @@ namespace {
 int const kEditColumns = 15;
 int const kRowGap = 12;
 
-class PasswordView : public IView, public IPersistent {
+class PasswordView : public WrapperView, public IPersistent {
 public:
     PasswordView(string const& name, string* data, IConvertor* convertor)
         : m_name(name), m_data(data), m_convertor(convertor), m_box(nullptr), m_showLevel(1) {}
@@ -48,15 +48,7 @@ public:
         return pane;
     }
 
-    void reload() override { m_inner->reload(); }
-    void save() override { m_inner->save(); }
-    bool isChanged() override { return m_inner->isChanged(); }
-    void enable() override { m_inner->enable(); }
-    void disable() override { m_inner->disable(); }
-    bool isActive() override { return m_inner->isActive(); }
-    bool isValid() override { return m_inner->isValid(); }
-    void explainError(string& title, string& text) override { m_inner->explainError(title, text); }
-
+    // The inner view's count and the row's pane together.
     void show() override {
         m_inner->show();
         if (m_showLevel++ == 0 && m_pane)
@@ -98,7 +90,6 @@ private:
     string m_name;
     string* m_data;
     Reference<IConvertor> m_convertor;
-    Reference<IView> m_inner;
     Reference<IWindow> m_pane;
     Reference<IWindow> m_boxWindow;
     ICheckBox* m_box;

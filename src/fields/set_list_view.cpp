@@ -8,6 +8,7 @@
 
 #include "fields/accessor.h"
 #include "fields/convertor.h"
+#include "fields/editor_search.h"
 #include "fields/modifier_keys.h"
 #include "fields/view_base.h"
 #include "uik/gdi.h"
@@ -16,6 +17,7 @@
 #include "widgets/combo_box.h"
 #include "widgets/compact_buttons.h"
 #include "widgets/field_pane.h"
+#include "widgets/listener_list.h"
 #include "widgets/static_box.h"
 #include "widgets/text_edit.h"
 
@@ -40,15 +42,6 @@ IIcon* face(int id) {
     if (!icons[slot])
         icons[slot] = loadIconFromBitmap(getInstanceHandle(), id, 0);
     return icons[slot];
-}
-
-IWindow* findEditor(IWindow* window) {
-    if (window->cast(ITextEdit::ID) || window->cast(IComboBox::ID))
-        return window;
-    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        if (IWindow* found = findEditor(child))
-            return found;
-    return nullptr;
 }
 
 // One element of the list with its editor row.
@@ -89,8 +82,8 @@ public:
                 unsigned int minCount, unsigned int maxCount, bool hideWhenEmpty,
                 unsigned char* optionalState, IConvertor* defaultConvertor)
         : ViewBase(name), m_data(data), m_accessor(accessor), m_factory(factory),
-          m_minCount(minCount), m_maxCount(maxCount), m_enableLevel(0), m_reloading(false),
-          m_hasItems(false), m_hideWhenEmpty(hideWhenEmpty), m_optionalState(optionalState),
+          m_minCount(minCount), m_maxCount(maxCount), m_reloading(false), m_hasItems(false),
+          m_hideWhenEmpty(hideWhenEmpty), m_optionalState(optionalState),
           m_defaultConvertor(defaultConvertor), m_hiddenWhenEmpty(false), m_pending(false) {}
 
     ~SetListView() override {
@@ -116,7 +109,7 @@ public:
     }
 
     void addValueListener(EventListener* listener) override {
-        m_listeners.push_back(Reference<EventListener>(listener));
+        m_listeners.add(listener);
         if (m_itemListener)
             return;
         m_itemListener = createMemberListener(this, &SetListView::itemChanged);
@@ -125,12 +118,7 @@ public:
     }
 
     void removeValueListener(EventListener* listener) override {
-        for (unsigned int i = 0; i < m_listeners.size(); ++i) {
-            if (m_listeners[i].get() == listener) {
-                m_listeners.erase(m_listeners.begin() + i);
-                break;
-            }
-        }
+        m_listeners.remove(listener);
         if (!m_listeners.empty() || !m_itemListener)
             return;
         for (unsigned int i = 0; i < m_items.size(); ++i)
@@ -232,30 +220,24 @@ public:
         return true;
     }
 
-    // Enabled and shown, as every field view: a hidden list keeps what is
-    // stored.
-    bool isActive() override { return m_enableLevel >= 0 && isShownCount(); }
-
+    // isActive is ViewBase's (enabled and shown): a hidden list keeps what
+    // is stored.
     void enable() override {
         ViewBase::enable();
         for (unsigned int i = 0; i < m_items.size(); ++i)
             m_items[i]->view->enable();
-        if (++m_enableLevel == 0)
-            enableControls(true);
     }
 
     void disable() override {
         ViewBase::disable();
         for (unsigned int i = 0; i < m_items.size(); ++i)
             m_items[i]->view->disable();
-        if (m_enableLevel-- == 0)
-            enableControls(false);
     }
 
     void explainError(string& title, string& text) override {
         if (m_items.empty()) {
             title = errorTitle(name());
-            text = string("Erron in ") + name() + " - at least one entry expected!";
+            text = errorText(name(), "at least one entry");
             return;
         }
         // The first item that is invalid says why; else the first item.
@@ -299,7 +281,8 @@ public:
     }
 
 protected:
-    void enableWidgets(bool) override {}
+    // The list's own buttons; each item view keeps its own count.
+    void enableWidgets(bool enabled) override { enableControls(enabled); }
 
     // Hiding takes the caption and every row of the list.
     void showWidgets(bool visible) override {
@@ -386,9 +369,9 @@ private:
             item->view->addValueListener(m_itemListener);
         if (widget && widget != wholeRowMarker())
             watchEditor(item, widget);
-        for (int i = m_enableLevel; i < 0; ++i)
+        for (int i = enableCount(); i < 0; ++i)
             item->view->disable();
-        for (int i = m_enableLevel; i > 0; --i)
+        for (int i = enableCount(); i > 0; --i)
             item->view->enable();
 
         if (!readOnly()) {
@@ -401,7 +384,7 @@ private:
                 Reference<EventListener>(new ItemListener(this, item, ItemListener::Remove)));
             item->buttons->addButtonListener(AddButton, Reference<EventListener>(new ItemListener(
                                                             this, item, ItemListener::AddAfter)));
-            if (m_enableLevel < 0)
+            if (!isEnabledCount())
                 item->buttons->setEnabled(false);
             updateButtons();
         }
@@ -414,7 +397,7 @@ private:
     }
 
     void watchEditor(Item* item, IWindow* widget) {
-        IWindow* editor = findEditor(widget);
+        IWindow* editor = findInTree(widget, &isEditor);
         if (!editor)
             return;
         ITextEdit* edit = static_cast<ITextEdit*>(editor->cast(ITextEdit::ID));
@@ -498,7 +481,7 @@ private:
     }
 
     void userAdd(unsigned int at, int typed) {
-        if (readOnly() || m_enableLevel < 0)
+        if (readOnly() || !isEnabledCount())
             return;
         if (m_maxCount != 0 && m_items.size() >= m_maxCount)
             return;
@@ -510,7 +493,7 @@ private:
     }
 
     void userRemove(unsigned int at) {
-        if (readOnly() || m_enableLevel < 0)
+        if (readOnly() || !isEnabledCount())
             return;
         removeItem(at);
         afterUserEdit();
@@ -563,10 +546,7 @@ private:
         if (m_listeners.empty())
             return;
         refill(m_factory->valueBuffer());
-        vector<Reference<EventListener>> listeners(m_listeners);
-        Reference<IBase> event(createEvent());
-        for (unsigned int i = 0; i < listeners.size(); ++i)
-            listeners[i]->onEvent(event);
+        m_listeners.fireEvent();
     }
 
     void enableControls(bool enabled) {
@@ -584,13 +564,12 @@ private:
     Reference<IItemViewFactory> m_factory;
     unsigned int m_minCount;
     unsigned int m_maxCount;
-    vector<Reference<EventListener>> m_listeners;
+    ListenerList m_listeners;
     Reference<EventListener> m_itemListener;
     Reference<IStaticBox> m_emptyBox;
     Reference<IFlowPane> m_header;
     Reference<ICompactButtons> m_headerButtons;
     vector<Reference<Item>> m_items;
-    int m_enableLevel;
     bool m_reloading;
     bool m_hasItems;
     bool m_hideWhenEmpty;

@@ -87,9 +87,8 @@ public:
     }
 
     bool isChanged() override { return m_modified; }
-    // Enabled and shown, as every field view: a hidden set keeps what is
-    // stored.
-    bool isActive() override { return isEnabledCount() && isShownCount(); }
+    // isActive is ViewBase's (enabled and shown): a hidden set keeps what
+    // is stored.
     bool isValid() override { return true; }
     void explainError(string&, string&) override {}
 

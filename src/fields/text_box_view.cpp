@@ -9,6 +9,7 @@
 #include "uik/notifier.h"
 #include "uik/window.h"
 #include "widgets/label.h"
+#include "widgets/listener_list.h"
 #include "widgets/num_bar.h"
 #include "widgets/static_box.h"
 #include "widgets/text_edit.h"
@@ -45,17 +46,9 @@ public:
     }
 
     void* value() override { return m_data; }
-    void addValueListener(EventListener* listener) override {
-        m_valueListeners.push_back(Reference<EventListener>(listener));
-    }
+    void addValueListener(EventListener* listener) override { m_valueListeners.add(listener); }
     void removeValueListener(EventListener* listener) override {
-        for (unsigned int i = 0; i < m_valueListeners.size(); ++i) {
-            if (m_valueListeners[i].get() == listener) {
-                m_valueListeners.erase(m_valueListeners.begin() + i,
-                                       m_valueListeners.begin() + i + 1);
-                return;
-            }
-        }
+        m_valueListeners.remove(listener);
     }
 
     IWindow* createLabel() override {
@@ -116,14 +109,7 @@ protected:
         return box;
     }
 
-    void publishValue() {
-        if (m_valueListeners.empty())
-            return;
-        vector<Reference<EventListener>> listeners(m_valueListeners);
-        Reference<IBase> event(createEvent());
-        for (unsigned int i = 0; i < listeners.size(); ++i)
-            listeners[i]->onEvent(event);
-    }
+    void publishValue() { m_valueListeners.fireEvent(); }
 
     IWindow* display() const { return m_widget; }
     void setDisplay(IWindow* window) { m_widget = window; }
@@ -149,7 +135,7 @@ private:
     Reference<IWindow> m_widget;
     Reference<Notifier> m_notifier;
     Reference<EventListener> m_notifierListener;
-    vector<Reference<EventListener>> m_valueListeners;
+    ListenerList m_valueListeners;
     int m_showLevel;
 };
 

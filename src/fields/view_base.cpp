@@ -10,16 +10,11 @@ ViewBase::ViewBase(string const& name)
 ViewBase::~ViewBase() {}
 
 void ViewBase::addValueListener(EventListener* listener) {
-    m_valueListeners.push_back(Reference<EventListener>(listener));
+    m_valueListeners.add(listener);
 }
 
 void ViewBase::removeValueListener(EventListener* listener) {
-    for (unsigned int i = 0; i < m_valueListeners.size(); ++i) {
-        if (m_valueListeners[i].get() == listener) {
-            m_valueListeners.erase(m_valueListeners.begin() + i, m_valueListeners.begin() + i + 1);
-            return;
-        }
-    }
+    m_valueListeners.remove(listener);
 }
 
 IWindow* ViewBase::createLabel() {
@@ -84,11 +79,7 @@ bool ViewBase::rowUnchanged() {
 }
 
 void ViewBase::notifyValueChanged() {
-    // A listener may add or remove listeners: walk a copy.
-    vector<Reference<EventListener>> listeners(m_valueListeners);
-    Reference<IBase> event(createEvent());
-    for (unsigned int i = 0; i < listeners.size(); ++i)
-        listeners[i]->onEvent(event);
+    m_valueListeners.fireEvent();
 }
 
 void ViewBase::explainWith(IConvertor* convertor, string& title, string& text, IWindow* focus) {

@@ -9,6 +9,7 @@
 #include "base/vector.h"
 #include "fields/field_state.h"
 #include "fields/view.h"
+#include "widgets/listener_list.h"
 
 class IConvertor;
 
@@ -46,6 +47,9 @@ protected:
     // Null when the label is the whole row.
     IWindow* widget() const { return m_widget; }
     bool isEnabledCount() const { return m_enableCount >= 0; }
+    // Enables less disables (0 when balanced): what a part made later must
+    // repeat to match.
+    int enableCount() const { return m_enableCount; }
     bool isShownCount() const { return m_visibleCount > 0; }
     // Tells the value listeners with a plain event.
     void notifyValueChanged();
@@ -71,5 +75,5 @@ private:
     Reference<IWindow> m_widget;
     int m_enableCount;
     int m_visibleCount;
-    vector<Reference<EventListener>> m_valueListeners;
+    ListenerList m_valueListeners;
 };

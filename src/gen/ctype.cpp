@@ -27,16 +27,6 @@ void replaceText(char*& place, char const* text) {
     place = copy;
 }
 
-// Values of 8 bytes and more hold pointers or 64-bit numbers: they take the
-// platform's pointer alignment (4 in the 32-bit program, 8 in 64-bit tests).
-unsigned int alignmentFor(unsigned int size) {
-    if (size >= 8)
-        return static_cast<unsigned int>(alignof(void*));
-    if (size >= 4)
-        return 4;
-    return size >= 2 ? 2 : 1;
-}
-
 } // namespace
 
 CType* ctype() {

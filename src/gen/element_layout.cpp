@@ -8,17 +8,6 @@
 
 namespace {
 
-// Small values align to their size; values of 4 bytes and more to 4, and
-// those of 8 and more (pointers, 64-bit numbers) to the platform's pointer
-// alignment, so that 64-bit builds never read a misaligned pointer.
-unsigned int alignmentFor(unsigned int size) {
-    if (size >= 8)
-        return static_cast<unsigned int>(alignof(void*));
-    if (size >= 4)
-        return 4;
-    return size >= 2 ? 2 : 1;
-}
-
 class RecordListAccessor : public IAccessor {
 public:
     explicit RecordListAccessor(ElementLayout const* layout) : m_layout(layout) {}

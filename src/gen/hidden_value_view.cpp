@@ -1,9 +1,8 @@
 // The hidden value view.
 #include "gen/hidden_value_view.h"
 
-#include "base/vector.h"
 #include "fields/view.h"
-#include "uik/event.h"
+#include "widgets/listener_list.h"
 
 namespace {
 
@@ -12,29 +11,14 @@ public:
     explicit HiddenValueView(void* value) : m_value(value) {}
 
     void* value() override { return m_value; }
-    void addValueListener(EventListener* listener) override {
-        m_listeners.push_back(Reference<EventListener>(listener));
-    }
+    void addValueListener(EventListener* listener) override { m_listeners.add(listener); }
     // The first equal entry goes.
-    void removeValueListener(EventListener* listener) override {
-        for (unsigned int i = 0; i < m_listeners.size(); ++i)
-            if (m_listeners[i].get() == listener) {
-                m_listeners.erase(m_listeners.begin() + i);
-                return;
-            }
-    }
+    void removeValueListener(EventListener* listener) override { m_listeners.remove(listener); }
 
     IWindow* createLabel() override { return nullptr; }
     IWindow* createWidget(IWindow*) override { return nullptr; }
-    // One fresh event to every listener; none is made without listeners.
-    void reload() override {
-        if (m_listeners.empty())
-            return;
-        Reference<IBase> event(createEvent());
-        vector<Reference<EventListener>> listeners = m_listeners;
-        for (Reference<EventListener> const& listener : listeners)
-            listener->onEvent(event);
-    }
+    // A fresh event to every listener.
+    void reload() override { m_listeners.fireEvent(); }
     void save() override {}
     bool isChanged() override { return false; }
     void enable() override {}
@@ -45,7 +29,7 @@ public:
 
 private:
     void* m_value;
-    vector<Reference<EventListener>> m_listeners;
+    ListenerList m_listeners;
 };
 
 } // namespace

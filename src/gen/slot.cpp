@@ -26,6 +26,14 @@ bool lowBit(JSNode const* node) {
 
 } // namespace
 
+unsigned int alignmentFor(unsigned int size) {
+    if (size >= 8)
+        return static_cast<unsigned int>(alignof(void*));
+    if (size >= 4)
+        return 4;
+    return size >= 2 ? 2 : 1;
+}
+
 Slot::Slot()
     : m_name(nullptr), m_title(nullptr), m_index(NO_SLOT_INDEX), m_owner(nullptr), m_offset(0),
       m_valueSize(0), m_field(nullptr), m_onName(nullptr), m_condition(nullptr), m_postfix(nullptr),

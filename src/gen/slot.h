@@ -27,6 +27,13 @@ class Slot;
 class SlotCondition;
 struct JSNode;
 
+// Where a master places a value of size bytes: small values align to their
+// size, values of 4 bytes and more to 4, and those of 8 and more (pointers,
+// 64-bit numbers) to the platform's pointer alignment (4 in the 32-bit
+// program, 8 in 64-bit tests), so that 64-bit builds never read a misaligned
+// pointer.
+unsigned int alignmentFor(unsigned int size);
+
 // What a type offers its slots while they realize.
 class SlotMaster {
 public:

@@ -7,6 +7,7 @@
 #include "uik/settings_manager.h"
 #include "uik/settings_message.h"
 #include "uik/toolbar.h"
+#include "widgets/listener_list.h"
 
 namespace {
 
@@ -49,16 +50,8 @@ public:
     }
 
     void* value() override { return &m_index; }
-    void addValueListener(EventListener* listener) override {
-        m_listeners.push_back(Reference<EventListener>(listener));
-    }
-    void removeValueListener(EventListener* listener) override {
-        for (unsigned int i = 0; i < m_listeners.size(); ++i)
-            if (m_listeners[i].get() == listener) {
-                m_listeners.erase(m_listeners.begin() + i);
-                return;
-            }
-    }
+    void addValueListener(EventListener* listener) override { m_listeners.add(listener); }
+    void removeValueListener(EventListener* listener) override { m_listeners.remove(listener); }
 
     // An index past the last state selects the first.
     void select(unsigned int index) {
@@ -70,10 +63,7 @@ public:
         m_toolbar->setButtonVisible(m_buttons[(m_index + 1) % n], false);
         m_index = index;
         m_toolbar->setButtonVisible(m_buttons[(m_index + 1) % n], true);
-        Reference<IBase> event(createEvent());
-        vector<Reference<EventListener>> listeners = m_listeners;
-        for (Reference<EventListener> const& listener : listeners)
-            listener->onEvent(event);
+        m_listeners.fireEvent();
     }
     void next() { select(m_index + 1); }
 
@@ -104,7 +94,7 @@ private:
     string m_name;
     Reference<IToolbar> m_toolbar;
     unsigned int m_index;
-    vector<Reference<EventListener>> m_listeners;
+    ListenerList m_listeners;
     vector<int> m_buttons;
 };
 

@@ -5,6 +5,9 @@
 
 #include <ctype.h>
 
+char const* const NO_SESSION = "<none>";
+char const* const OWN_SESSION_NAME = "<own>";
+
 namespace {
 
 char const* const SESSION_SUFFIX = ".zef";
@@ -30,6 +33,14 @@ kx::message named(string const& name) {
 }
 
 } // namespace
+
+bool hasSessionSuffix(string const& name) {
+    return endsWithIgnoringCase(name, SESSION_SUFFIX);
+}
+
+bool isSessionFileName(string const& name) {
+    return hasSessionSuffix(name) && !(name == SETTINGS_FILE);
+}
 
 unsigned int GroupListHandler::change(string const& from, string const& to) {
     if (from == to)
@@ -77,7 +88,7 @@ void SessionListHandler::rescan(string const& folder) {
     vector<string> names;
     listFolder(folder, names);
     for (string const& name : names) {
-        if (!endsWithIgnoringCase(name, SESSION_SUFFIX) || name == SETTINGS_FILE)
+        if (!isSessionFileName(name))
             continue;
         string session = name.substr(0, name.length() - 4);
         for (unsigned int i = 0; i < session.length(); ++i)
@@ -86,9 +97,9 @@ void SessionListHandler::rescan(string const& folder) {
         kx::message object = named(session);
         addObject(object);
     }
-    kx::message none = named("<none>");
+    kx::message none = named(NO_SESSION);
     addObject(none);
-    kx::message own = named("<own>");
+    kx::message own = named(OWN_SESSION_NAME);
     addObject(own);
     notifyChanged();
 }

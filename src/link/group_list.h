@@ -15,6 +15,16 @@ unsigned int const SESSION_LIST_ID = 5;
 unsigned int const NO_GROUP = 0xFFFFFFFFu;
 kx::string_id const LIST_NAME(0x20fe0010);
 
+// The sessions list's two names that stand for no file of the folder.
+extern char const* const NO_SESSION;       // "<none>": no session file
+extern char const* const OWN_SESSION_NAME; // "<own>": the one named after the device
+
+// Ends in ".zef", in any case.
+bool hasSessionSuffix(string const& name);
+// A file name in a sessions folder that is a session: it ends in ".zef" and
+// is not the settings file.
+bool isSessionFileName(string const& name);
+
 class GroupListHandler : public LocalHandler {
 public:
     GroupListHandler() : LocalHandler(GROUP_LIST_ID) {}

@@ -9,7 +9,6 @@
 #include "crypto/wipe.h"
 #include "link/connection.h"
 #include "link/handler.h"
-#include "link/log_dump.h"
 #include "link/looper.h"
 #include "link/system_random.h"
 #include "uik/timer.h"
@@ -22,7 +21,6 @@ extern "C" {
 namespace {
 
 unsigned int const NO_TIMER = 0xFFFFFFFFu;
-unsigned int const PELUX_HOP = 2;
 unsigned int const MAX_FRAME_DATA = 0xFFFF;
 unsigned int const KEY_HALF = LEGACY_NUMBER_LENGTH / 2;
 
@@ -85,11 +83,8 @@ public:
     }
 
     void send(kx::message& message) override {
-        if (!message.hasArray(kx::SYS_TO)) {
-            logStream << "message to me - I don't whant to handle it" << endl;
-            dumpForLog(logStream, message);
+        if (!hasDestination(message))
             return;
-        }
         if (m_handshakePending) {
             Reference<ISessionProxy> self(this);
             bool first = m_queue.empty();
@@ -103,11 +98,7 @@ public:
         if (m_idleTimer != NO_TIMER)
             removeTimerByID(m_idleTimer);
         m_idleTimer = addTimer(KEEPALIVE_IDLE_MS, m_keepAliveListener, nullptr, false);
-        if (m_agent != NO_AGENT) {
-            vector<unsigned int>& to = message.editU32Array(kx::SYS_TO);
-            unsigned int prefix[2] = {PELUX_HOP, m_agent};
-            to.insert(to.begin(), prefix, prefix + 2);
-        }
+        prefixAgentHop(message, m_agent);
         sendFrame(message);
     }
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-unsigned int const PELUX_HOP = 2;
-
 class Looper : public ILooper {
 public:
     Looper() {}

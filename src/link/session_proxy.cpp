@@ -22,7 +22,6 @@ namespace {
 
 unsigned int const NO_TIMER = 0xFFFFFFFFu;
 unsigned int const SECRET_LENGTH = 32;
-unsigned int const PELUX_HOP = 2;
 
 // Session states.
 int const IDLE = 0;
@@ -64,11 +63,8 @@ public:
     }
 
     void send(kx::message& message) override {
-        if (!message.hasArray(kx::SYS_TO)) {
-            logStream << "message to me - I don't whant to handle it" << endl;
-            dumpForLog(logStream, message);
+        if (!hasDestination(message))
             return;
-        }
         if (m_state != KEYS_UP && m_state != REFUSED) {
             m_queue.push_back(message);
             return;
@@ -78,11 +74,7 @@ public:
         if (m_timer != NO_TIMER)
             removeTimerByID(m_timer);
         m_timer = addTimer(KEEPALIVE_IDLE_MS, m_keepAliveListener, nullptr, false);
-        if (m_agent != NO_AGENT) {
-            vector<unsigned int>& to = message.editU32Array(kx::SYS_TO);
-            unsigned int prefix[2] = {PELUX_HOP, m_agent};
-            to.insert(to.begin(), prefix, prefix + 2);
-        }
+        prefixAgentHop(message, m_agent);
         sendFrame(message);
     }
 
@@ -351,6 +343,22 @@ private:
 };
 
 } // namespace
+
+bool hasDestination(kx::message const& message) {
+    if (message.hasArray(kx::SYS_TO))
+        return true;
+    logStream << "message to me - I don't whant to handle it" << endl;
+    dumpForLog(logStream, message);
+    return false;
+}
+
+void prefixAgentHop(kx::message& message, unsigned int agent) {
+    if (agent == NO_AGENT)
+        return;
+    vector<unsigned int>& to = message.editU32Array(kx::SYS_TO);
+    unsigned int prefix[2] = {PELUX_HOP, agent};
+    to.insert(to.begin(), prefix, prefix + 2);
+}
 
 ISessionProxy* createProxy(ILooper* looper) {
     return new SessionProxy(looper);

@@ -13,6 +13,9 @@
 class ILooper;
 
 unsigned int const NO_AGENT = 0xFFFFFFFFu;
+// The hop through an overlay agent: a destination through agent A begins
+// with PELUX_HOP, A.
+unsigned int const PELUX_HOP = 2;
 
 class ISessionProxy : public virtual IBase {
 public:
@@ -33,6 +36,12 @@ public:
 // A proxy on the current connection, registered on its channel 6; the
 // looper takes the first reference.
 ISessionProxy* createProxy(ILooper* looper);
+
+// What both proxies do with an outgoing message: one without a destination
+// (SYS_TO) is logged with a dump and not sent (false); with an agent, the
+// agent's hop goes before the device's.
+bool hasDestination(kx::message const& message);
+void prefixAgentHop(kx::message& message, unsigned int agent);
 
 // Keys of the saved state.
 namespace proxy {

@@ -35,10 +35,6 @@ HBITMAP bannerBitmap() {
     return banner;
 }
 
-COLORREF toColorRef(Color const& c) {
-    return RGB(c.red(), c.green(), c.blue());
-}
-
 void drawLine(HDC dc, HPEN pen, int x1, int y, int x2) {
     HGDIOBJ old = SelectObject(dc, pen);
     MoveToEx(dc, x1, y, nullptr);
@@ -422,15 +418,14 @@ void LauncherMenu::paintAll() {
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     SetBkMode(dc, TRANSPARENT);
 
-    COLORREF faceRef = GetSysColor(COLOR_BTNFACE);
-    Color face(GetRValue(faceRef), GetGValue(faceRef), GetBValue(faceRef));
-    HBRUSH faceBrush = CreateSolidBrush(faceRef);
+    SysColor face(COLOR_BTNFACE);
+    HBRUSH faceBrush = CreateSolidBrush(face.value());
     FillRect(dc, &client, faceBrush);
     DeleteObject(faceBrush);
-    HPEN pen73 = CreatePen(PS_SOLID, 1, toColorRef(face.brightness(73)));
-    HPEN pen112 = CreatePen(PS_SOLID, 1, toColorRef(face.brightness(112)));
-    HPEN pen92 = CreatePen(PS_SOLID, 1, toColorRef(face.brightness(92)));
-    HPEN pen115 = CreatePen(PS_SOLID, 1, toColorRef(face.brightness(115)));
+    HPEN pen73 = CreatePen(PS_SOLID, 1, face.brightness(73).value());
+    HPEN pen112 = CreatePen(PS_SOLID, 1, face.brightness(112).value());
+    HPEN pen92 = CreatePen(PS_SOLID, 1, face.brightness(92).value());
+    HPEN pen115 = CreatePen(PS_SOLID, 1, face.brightness(115).value());
 
     int x = 4;
     if (!m_isPopup) {

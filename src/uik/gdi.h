@@ -113,5 +113,8 @@ IFont* createFont(int size, bool bold, bool italic, bool fixed, int charset);
 IFont* getDefaultGUIFont();
 IFont* getDefaultBoldFont();
 IFont* getDefaultItalicFont();
+// The default font in a text style of items and cells: 1 bold, 2 italic,
+// any other plain (style_font.cpp, portable).
+IFont* getStyleFont(int style);
 IFont* getAnsiFixedFont();
 tagLOGFONTW* getGUILogFont();

@@ -22,17 +22,7 @@ HGLOBAL duplicateGlobal(HGLOBAL from) {
     void const* bytes = GlobalLock(from);
     if (!bytes)
         return nullptr;
-    HGLOBAL to = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, size ? size : 1);
-    if (to) {
-        void* target = GlobalLock(to);
-        if (target) {
-            memcpy(target, bytes, size);
-            GlobalUnlock(to);
-        } else {
-            GlobalFree(to);
-            to = nullptr;
-        }
-    }
+    HGLOBAL to = globalCopy(bytes, size);
     GlobalUnlock(from);
     return to;
 }
@@ -95,15 +85,10 @@ struct DataEntry {
 class DataObject;
 
 // Walks the formats of one data object; holds a reference to it.
-class FormatEnumerator : public IEnumFORMATETC {
+class FormatEnumerator : public ole::ComObject<IEnumFORMATETC> {
 public:
     FormatEnumerator(DataObject* data, unsigned int position);
-    virtual ~FormatEnumerator();
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        return (HRESULT)queryInterface(riid, out, IID_IEnumFORMATETC, this);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_count; }
-    ULONG STDMETHODCALLTYPE Release() override;
+    ~FormatEnumerator() override;
     HRESULT STDMETHODCALLTYPE Next(ULONG wanted, FORMATETC* out, ULONG* copied) override;
     HRESULT STDMETHODCALLTYPE Skip(ULONG count) override;
     HRESULT STDMETHODCALLTYPE Reset() override {
@@ -115,24 +100,13 @@ public:
 private:
     DataObject* m_data;
     unsigned int m_position;
-    ULONG m_count;
 };
 
-class DataObject : public IDataObject {
+class DataObject : public ole::ComObject<IDataObject> {
 public:
-    explicit DataObject(ICopyHooks* hooks) : m_hooks(hooks), m_count(1) {}
-    virtual ~DataObject();
+    explicit DataObject(ICopyHooks* hooks) : ComObject(IID_IDataObject), m_hooks(hooks) {}
+    ~DataObject() override;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        return (HRESULT)queryInterface(riid, out, IID_IDataObject, this);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_count; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG count = --m_count;
-        if (count == 0)
-            delete this;
-        return count;
-    }
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override;
     HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override;
@@ -157,7 +131,6 @@ private:
 
     Reference<ICopyHooks> m_hooks;
     vector<DataEntry> m_entries;
-    ULONG m_count;
 };
 
 DataObject::~DataObject() {
@@ -244,19 +217,12 @@ HRESULT DataObject::EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) {
 }
 
 FormatEnumerator::FormatEnumerator(DataObject* data, unsigned int position)
-    : m_data(data), m_position(position), m_count(1) {
+    : ComObject(IID_IEnumFORMATETC), m_data(data), m_position(position) {
     m_data->AddRef();
 }
 
 FormatEnumerator::~FormatEnumerator() {
     m_data->Release();
-}
-
-ULONG FormatEnumerator::Release() {
-    ULONG count = --m_count;
-    if (count == 0)
-        delete this;
-    return count;
 }
 
 HRESULT FormatEnumerator::Next(ULONG wanted, FORMATETC* out, ULONG* copied) {

@@ -42,6 +42,21 @@ unsigned int inShellDragLoopFormat() {
 
 namespace ole {
 
+HGLOBAL globalCopy(void const* bytes, SIZE_T size) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, size ? size : 1);
+    if (!block)
+        return nullptr;
+    void* target = GlobalLock(block);
+    if (!target) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    if (size)
+        memcpy(target, bytes, size);
+    GlobalUnlock(block);
+    return block;
+}
+
 unsigned int windowValueOf(IBase* object) {
     IWindow* window = object ? static_cast<IWindow*>(object->cast(IWindow::ID)) : nullptr;
     // Window handles carry 32 significant bits on every Windows.
@@ -53,17 +68,9 @@ unsigned int windowValueOf(IBase* object) {
 bool setData(IDataObject* data, unsigned int format, void const* bytes, unsigned int size) {
     if (!data)
         return false;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, size ? size : 1);
+    HGLOBAL block = ole::globalCopy(bytes, size);
     if (!block)
         return false;
-    void* target = GlobalLock(block);
-    if (!target) {
-        GlobalFree(block);
-        return false;
-    }
-    if (size)
-        memcpy(target, bytes, size);
-    GlobalUnlock(block);
     FORMATETC f = ole::formatOf(format);
     STGMEDIUM medium;
     medium.tymed = TYMED_HGLOBAL;

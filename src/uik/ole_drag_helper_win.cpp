@@ -6,11 +6,11 @@
 
 #include "uik/ole_drag_helper_win.h"
 
-bool giveDragImage(DragImage const& image, IDataObject* data) {
-    IDragSourceHelper* helper = static_cast<IDragSourceHelper*>(
-        createCOMObject(CLSID_DragDropHelper, IID_IDragSourceHelper));
-    if (!helper)
-        return false;
+IUnknown* createDragImageHelper() {
+    return static_cast<IUnknown*>(createCOMObject(CLSID_DragDropHelper, IID_IDragSourceHelper));
+}
+
+bool giveDragImage(IUnknown* helper, DragImage const& image, IDataObject* data) {
     SHDRAGIMAGE shell;
     shell.sizeDragImage.cx = image.width;
     shell.sizeDragImage.cy = image.height;
@@ -18,16 +18,5 @@ bool giveDragImage(DragImage const& image, IDataObject* data) {
     shell.ptOffset.y = image.offsetY;
     shell.hbmpDragImage = image.bitmap;
     shell.crColorKey = image.colorKey;
-    bool given = SUCCEEDED(helper->InitializeFromBitmap(&shell, data));
-    helper->Release();
-    return given;
-}
-
-bool hasDragImageHelper() {
-    IUnknown* helper =
-        static_cast<IUnknown*>(createCOMObject(CLSID_DragDropHelper, IID_IDragSourceHelper));
-    if (!helper)
-        return false;
-    helper->Release();
-    return true;
+    return SUCCEEDED(static_cast<IDragSourceHelper*>(helper)->InitializeFromBitmap(&shell, data));
 }

@@ -15,7 +15,9 @@ struct DragImage {
     COLORREF colorKey;
 };
 
-bool hasDragImageHelper();
-// Hands the bitmap to the helper; false (the bitmap still the caller's) when
-// there is no helper or it refuses.
-bool giveDragImage(DragImage const& image, IDataObject* data);
+// The platform's drag-source helper, or null where there is none; the caller
+// releases it.
+IUnknown* createDragImageHelper();
+// Hands the bitmap to a helper from createDragImageHelper; false (the bitmap
+// still the caller's) when it refuses.
+bool giveDragImage(IUnknown* helper, DragImage const& image, IDataObject* data);

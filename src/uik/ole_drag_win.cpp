@@ -13,24 +13,13 @@
 
 namespace {
 
-class DropSource : public IDropSource {
+class DropSource : public ole::ComObject<IDropSource> {
 public:
     DropSource(ICopyHooks* hooks, IDataObject* data)
-        : m_hooks(hooks), m_data(data), m_accepted(false), m_count(1) {
+        : ComObject(IID_IDropSource), m_hooks(hooks), m_data(data), m_accepted(false) {
         m_data->AddRef();
     }
-    virtual ~DropSource() { m_data->Release(); }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        return (HRESULT)queryInterface(riid, out, IID_IDropSource, this);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_count; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG count = --m_count;
-        if (count == 0)
-            delete this;
-        return count;
-    }
+    ~DropSource() override { m_data->Release(); }
 
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override {
         if (escape || (keys & MK_RBUTTON))
@@ -53,7 +42,6 @@ private:
     Reference<ICopyHooks> m_hooks;
     IDataObject* m_data;
     bool m_accepted;
-    ULONG m_count;
 };
 
 class DragContext : public IDragContext {
@@ -103,13 +91,17 @@ IDC* DragContext::beginDragImage(Rect const& rect, Point const& pointerOffset,
 // Gives the platform's drag helper the window's drag image, when both exist.
 void setDragImage(IBase* source, DragContext* context, IDataObject* data, Point const& p) {
     IWindow* window = source ? static_cast<IWindow*>(source->cast(IWindow::ID)) : nullptr;
-    if (!window || !hasDragImageHelper())
+    if (!window)
+        return;
+    IUnknown* helper = createDragImageHelper();
+    if (!helper)
         return;
     // The helper owns the bitmap once it took it; otherwise the context
     // deletes it.
     if (window->createDragImage(context, p) && context->image.bitmap &&
-        giveDragImage(context->image, data))
+        giveDragImage(helper, context->image, data))
         context->image.bitmap = nullptr;
+    helper->Release();
 }
 
 } // namespace

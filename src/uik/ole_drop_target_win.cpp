@@ -29,21 +29,11 @@ private:
     DropTarget* m_target;
 };
 
-class DropTarget : public IDropTarget {
+class DropTarget : public ole::ComObject<IDropTarget> {
 public:
     DropTarget(IBase* target, IWindow* window, IPasteHooks* hooks);
-    virtual ~DropTarget();
+    ~DropTarget() override;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        return (HRESULT)queryInterface(riid, out, IID_IDropTarget, this);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_count; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG count = --m_count;
-        if (count == 0)
-            delete this;
-        return count;
-    }
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL pt,
                                         DWORD* effect) override;
     HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL pt, DWORD* effect) override;
@@ -72,7 +62,6 @@ private:
     unsigned int m_timer;
     Reference<EventListener> m_listener;
     DWORD m_lastEffect;
-    ULONG m_count;
 };
 
 void RestListener::onEvent(IBase*) {
@@ -80,9 +69,9 @@ void RestListener::onEvent(IBase*) {
 }
 
 DropTarget::DropTarget(IBase* target, IWindow* window, IPasteHooks* hooks)
-    : m_target(target), m_window(window), m_hooks(hooks), m_helper(nullptr), m_data(nullptr),
-      m_timer(NO_TIMER), m_listener(new RestListener(this)), m_lastEffect(DROPEFFECT_NONE),
-      m_count(1) {
+    : ComObject(IID_IDropTarget), m_target(target), m_window(window), m_hooks(hooks),
+      m_helper(nullptr), m_data(nullptr), m_timer(NO_TIMER), m_listener(new RestListener(this)),
+      m_lastEffect(DROPEFFECT_NONE) {
     m_last.x = m_last.y = 0;
     m_helper = static_cast<IDropTargetHelper*>(
         createCOMObject(CLSID_DragDropHelper, IID_IDropTargetHelper));

@@ -6,3 +6,5 @@
 
 // Two bytes per value: its low 16 bits, little-endian, in order.
 string packArray16(vector<unsigned int> const& values);
+// Four bytes per value, little-endian, in order.
+string packArray32(vector<unsigned int> const& values);

@@ -240,3 +240,14 @@ bool unpackArray16(string const* value, vector<unsigned int>& numbers) {
     }
     return true;
 }
+
+bool unpackArray32(string const* value, vector<unsigned int>& numbers) {
+    if (!value)
+        return false;
+    numbers.clear();
+    unsigned char const* p = reinterpret_cast<unsigned char const*>(value->data());
+    for (unsigned int i = 0; i + 3 < value->size(); i += 4)
+        numbers.push_back(p[i] | p[i + 1] << 8 | p[i + 2] << 16 |
+                          static_cast<unsigned int>(p[i + 3]) << 24);
+    return true;
+}

@@ -66,7 +66,10 @@ bool unpackData(string const* value, string& out);
 bool unpackData(string const* value, unsigned int& out);
 // One byte per element (its low 8 bits).
 string packArray8(vector<unsigned int> const& numbers);
-// packArray16 (two bytes per element, little-endian) comes with uik/pack.h.
+// packArray16 and packArray32 (two and four bytes per element, little-endian)
+// come with uik/pack.h.
 bool unpackArray8(string const* value, vector<unsigned int>& numbers);
 // A trailing odd byte is ignored.
 bool unpackArray16(string const* value, vector<unsigned int>& numbers);
+// A trailing partial word is ignored.
+bool unpackArray32(string const* value, vector<unsigned int>& numbers);

@@ -32,12 +32,6 @@ IIcon* arrowIcon() {
     return icon;
 }
 
-IFont* styleFont(int style) {
-    return style == 1   ? getDefaultBoldFont()
-           : style == 2 ? getDefaultItalicFont()
-                        : getDefaultGUIFont();
-}
-
 // The arrow button: a small lightweight window drawn raised or pressed.
 class ArrowButton : public IWindow {
 public:
@@ -462,7 +456,7 @@ void ComboBox::paint(IDC* dc) {
     drawSunkenFrame(dc, area);
     int style = m_choices && m_value != ComboNone ? m_choices->getStyle(m_value) : 0;
     if (style >= 0 && style <= 2)
-        dc->selectFont(styleFont(style));
+        dc->selectFont(getStyleFont(style));
     dc->setBkMode(TRANSPARENT);
     dc->setTextColor(text);
     Rect inner = area;

@@ -17,12 +17,6 @@
 
 namespace {
 
-IFont* styleFont(int style) {
-    return style == 1   ? getDefaultBoldFont()
-           : style == 2 ? getDefaultItalicFont()
-                        : getDefaultGUIFont();
-}
-
 class ComboList : public IComboList {
 public:
     ComboList(IComboListOwner* owner, IEnum* choices, unsigned int selected, bool sorted)
@@ -217,7 +211,7 @@ void ComboList::paint(IDC* dc) {
         if (lit)
             dc->fillRect(Rect(c.left, y, c.right, y + m_rowHeight), highlight);
         dc->setTextColor(SysColor(lit ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-        dc->selectFont(styleFont(m_choices ? m_choices->getStyle(value) : 0));
+        dc->selectFont(getStyleFont(m_choices ? m_choices->getStyle(value) : 0));
         string name = comboName(m_choices, value);
         int nameWidth = dc->drawTextAndMeasure(rows.left, y, name, rows.width(), false);
         string more = m_choices ? m_choices->getDescription(value) : string();

@@ -56,6 +56,18 @@ void ListenerList::fireMsgEvent(IBase* source, WParam wParam, LParam lParam) {
     fire(makeMsgEvent, &args);
 }
 
+namespace {
+
+IBase* makePlainEvent(void*) {
+    return createEvent();
+}
+
+} // namespace
+
+void ListenerList::fireEvent() {
+    fire(makePlainEvent, nullptr);
+}
+
 void ListenerList::fire(IBase* (*makeEvent)(void* context), void* context) {
     // A copy: listeners may add or remove entries while they are called.
     vector<Reference<EventListener>> current(m_listeners);

@@ -21,6 +21,8 @@ public:
     void fireWidgetEvent(IBase* source);
     // The same with message events (source, wParam, lParam).
     void fireMsgEvent(IBase* source, WParam wParam, LParam lParam);
+    // The same with plain events (createEvent).
+    void fireEvent();
     // The same with events from a maker, one per listener.
     void fire(IBase* (*makeEvent)(void* context), void* context);
 

@@ -50,13 +50,7 @@ public:
 
     Point computeSize(int width, int) override {
         if (m_measured == Point(0, 0)) {
-            Point content;
-            if (m_widthInChars > 0)
-                content = Point(charWidth(this, getDefaultGUIFont(), 'W') *
-                                    static_cast<int>(m_widthInChars),
-                                fontHeight(this, getDefaultGUIFont()));
-            else
-                content = textExtent(this, getDefaultGUIFont(), m_text.empty() ? "X" : m_text);
+            Point content = boxTextExtent(this, m_widthInChars, m_text);
             Insets in = editInsets();
             m_measured = Point(content.x + in.left + in.right, content.y + in.top + in.bottom);
         }

@@ -17,10 +17,8 @@
 
 namespace {
 
-int const NO_PRESS = -2147483647 - 1;
-
 bool hasPress(Point const& p) {
-    return p.x != NO_PRESS && !(p.x == -1 && p.y == -1);
+    return p.x != NO_PRESS.x && !(p.x == -1 && p.y == -1);
 }
 
 } // namespace
@@ -69,7 +67,7 @@ bool TableWindow::dragRowsOut(int keys, Point const& p) {
         abs(p.y - m_pressPoint.y) <= GetSystemMetrics(SM_CYDRAG))
         return true;
     releaseCursor();
-    m_pressPoint = Point(NO_PRESS, NO_PRESS);
+    m_pressPoint = NO_PRESS;
     Reference<ICopyHooks> hooks(m_drop.copyHooks);
     Reference<IWindow> self(this);
     doDragging(static_cast<Table*>(this), hooks, p);
@@ -213,14 +211,14 @@ unsigned int TableWindow::dragOver(int, IDataObject* data, Point const& p) {
             Reference<IPasteHooks> hooks(m_drop.pasteHooks);
             effect = hooks->canPaste(static_cast<Table*>(this), data, p);
         } else if (m_strictOrder && isLocalCopy(data)) {
-            int below = rowAt(Point(p.x, p.y + 8));
+            int below = rowAt(Point(p.x, p.y + DRAG_POINT_DROP));
             effect = below >= 0 && m_sel.isSelected((unsigned int)below)
                          ? 0
                          : tabledrop::MARK_INSERT | tabledrop::EFFECT_MOVE;
         }
     }
-    tabledrop::Marks marks =
-        tabledrop::marksFor(effect, rowAt(p), rowAt(Point(p.x, p.y + 8)), m_rows.size());
+    tabledrop::Marks marks = tabledrop::marksFor(
+        effect, rowAt(p), rowAt(Point(p.x, p.y + DRAG_POINT_DROP)), m_rows.size());
     if (setDropMarks(marks.dropRow, marks.dropIndex) || scrolled)
         update();
     return effect & tabledrop::EFFECT_MASK;

@@ -8,6 +8,7 @@
 #include "base/stream.h"
 #include "base/tree.h"
 #include "uik/dpi.h"
+#include "uik/pack.h"
 #include "uik/settings_manager.h"
 #include "uik/settings_message.h"
 
@@ -73,23 +74,8 @@ ColumnRecord recordOf(ColumnEntry const* entry, unsigned int index) {
 
 vector<unsigned int> readIds(string const* value) {
     vector<unsigned int> ids;
-    if (!value)
-        return ids;
-    unsigned char const* p = reinterpret_cast<unsigned char const*>(value->data());
-    for (unsigned int i = 0; i + 4 <= value->size(); i += 4)
-        ids.push_back((unsigned int)p[i] | (unsigned int)p[i + 1] << 8 |
-                      (unsigned int)p[i + 2] << 16 | (unsigned int)p[i + 3] << 24);
+    unpackArray32(value, ids);
     return ids;
-}
-
-string writeIds(vector<unsigned int> const& ids) {
-    string out;
-    for (unsigned int id : ids) {
-        char bytes[4] = {(char)(id & 0xFF), (char)(id >> 8 & 0xFF), (char)(id >> 16 & 0xFF),
-                         (char)(id >> 24)};
-        out.append(bytes, 4);
-    }
-    return out;
 }
 
 string modeWord(unsigned int bits) {
@@ -208,7 +194,7 @@ void saveTableSettings(ITableSettingsHost* host, IMessage* message, unsigned int
         record->erase("val");
         host->saveFilterRow(i, record);
     }
-    message->set("filters", writeIds(ids));
+    message->set("filters", packArray32(ids));
 }
 
 void loadTableSettings(ITableSettingsHost* host, IMessage* message) {

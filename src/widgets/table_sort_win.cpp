@@ -14,9 +14,6 @@
 namespace {
 
 unsigned int const DRAG_SCROLL_MS = 200;
-// Where a drag's insertion point sits below the pointer.
-int const DRAG_POINT_DROP = 8;
-Point const NO_PRESS(-2147483647 - 1, -2147483647 - 1);
 
 } // namespace
 

@@ -36,10 +36,10 @@ TableWindow::TableWindow(bool strictOrder)
       m_ownInlineComments(false), m_detailPerLine(0), m_detailTailColumn(-1),
       m_headerHeight(emsToPixels(1.3f)), m_rowHeight(emsToPixels(1.15f)), m_headerTop(0),
       m_wheelRemainder(0), m_hScroll(nullptr), m_vScroll(nullptr), m_menuButton(nullptr),
-      m_followTail(false), m_pressPoint(-2147483647 - 1, -2147483647 - 1), m_showAllLink(nullptr),
-      m_hotResizeColumn(-1), m_resizeLastX(NO_RESIZE), m_pressedHeaderColumn(-1),
-      m_sortKeys(m_order.sortKeys), m_dragRow(-1), m_dragScrollTimer(-1), m_listening(false),
-      m_frozen(false), m_inlineCommentsHooked(false) {
+      m_followTail(false), m_pressPoint(NO_PRESS), m_showAllLink(nullptr), m_hotResizeColumn(-1),
+      m_resizeLastX(NO_RESIZE), m_pressedHeaderColumn(-1), m_sortKeys(m_order.sortKeys),
+      m_dragRow(-1), m_dragScrollTimer(-1), m_listening(false), m_frozen(false),
+      m_inlineCommentsHooked(false) {
     m_order.strictOrder = strictOrder;
     m_order.rowHeight = m_rowHeight;
     setTabStop(true);
@@ -680,7 +680,7 @@ unsigned int TableWindow::getSelectionInOrder(vector<unsigned int>& keys) {
 }
 
 unsigned int TableWindow::keyAt(Point const& p, bool lower) {
-    Point at(p.x, lower ? p.y + 8 : p.y);
+    Point at(p.x, lower ? p.y + DRAG_POINT_DROP : p.y);
     int row = rowAt(at);
     return row < 0 ? 0xFFFFFFFFu : m_rows.keyAt((unsigned int)row);
 }

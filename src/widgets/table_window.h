@@ -37,6 +37,10 @@ private:
 // resizeLastX while no column is being resized (any x can be a real one
 // while the mouse is captured).
 int const NO_RESIZE = -2147483647 - 1;
+// pressPoint while no button press is pending.
+Point const NO_PRESS(NO_RESIZE, NO_RESIZE);
+// Where a drag's insertion point sits below the pointer.
+int const DRAG_POINT_DROP = 8;
 
 struct TableKeyBinding {
     int tag;

@@ -14,14 +14,6 @@ namespace {
 
 char const PASSWORD_MASK[] = "*****";
 
-IFont* fontOfStyle(int style) {
-    if (style == 1)
-        return getDefaultBoldFont();
-    if (style == 2)
-        return getDefaultItalicFont();
-    return getDefaultGUIFont();
-}
-
 IWindow* tooltipOf(string const& text) {
     return text.empty() ? nullptr : createTooltip(text);
 }
@@ -52,7 +44,7 @@ public:
         return m_convertor->categoryName(valueOf(row));
     }
     IFont* getFont(IObject* row) override {
-        return fontOfStyle(m_convertor->textStyle(valueOf(row)));
+        return getStyleFont(m_convertor->textStyle(valueOf(row)));
     }
 
 protected:

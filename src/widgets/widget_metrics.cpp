@@ -53,6 +53,14 @@ int charWidth(IWindow* window, IFont* font, char c) {
     return dc ? dc->getCharWidth(c) : 0;
 }
 
+Point boxTextExtent(IWindow* window, unsigned int widthInChars, string const& text) {
+    IFont* font = getDefaultGUIFont();
+    if (widthInChars > 0)
+        return Point(charWidth(window, font, 'W') * static_cast<int>(widthInChars),
+                     fontHeight(window, font));
+    return textExtent(window, font, text.empty() ? "X" : text);
+}
+
 string ellipsize(IWindow* window, IFont* font, string const& text, int width) {
     Reference<IDC> dc(measuringDC(window, font));
     return dc ? dc->ellipsizeText(text, width, nullptr) : string();

@@ -21,6 +21,9 @@ Point textExtent(IWindow* window, IFont* font, string const& text);
 void textExtents(IWindow* window, IFont* font, string const& text, vector<int>& widths);
 int fontHeight(IWindow* window, IFont* font);
 int charWidth(IWindow* window, IFont* font, char c);
+// What a one-line box shows in the default GUI font: widthInChars "W"s when
+// that is above 0, else the text (an empty one measured as "X").
+Point boxTextExtent(IWindow* window, unsigned int widthInChars, string const& text);
 // The text cut with an end ellipsis to fit the width.
 string ellipsize(IWindow* window, IFont* font, string const& text, int width);
 

@@ -7,6 +7,7 @@
 #include "base/stream.h"
 #include "uik/dpi.h"
 #include "uik/invariant.h"
+#include "uik/pack.h"
 #include "uik/placement.h"
 #include "uik/provider.h"
 #include "uik/settings_manager.h"
@@ -26,47 +27,29 @@ IToolWindowSystem* windowSystem() {
     return g_system;
 }
 
-string packWord(unsigned int value) {
-    char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
-                     static_cast<char>((value >> 16) & 0xFF),
-                     static_cast<char>((value >> 24) & 0xFF)};
-    return string(bytes, 4);
-}
-
-unsigned int wordAt(string const& bytes, unsigned int offset) {
-    unsigned char const* p = reinterpret_cast<unsigned char const*>(bytes.data()) + offset;
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<unsigned int>(p[3]) << 24);
-}
-
 // A list of 32-bit words; a trailing partial word is ignored.
 vector<unsigned int> readWords(IMessage* record, char const* key) {
     vector<unsigned int> words;
-    string const* value = record ? record->get(key) : nullptr;
-    if (!value)
-        return words;
-    for (unsigned int offset = 0; offset + 4 <= value->size(); offset += 4)
-        words.push_back(wordAt(*value, offset));
+    unpackArray32(record ? record->get(key) : nullptr, words);
     return words;
 }
 
+// Bounds are four signed 16-bit values: left, top, right, bottom.
 string packBounds(Rect const& r) {
-    int const values[4] = {r.left, r.top, r.right, r.bottom};
-    string out;
-    for (int v : values) {
-        out.push_back(static_cast<char>(v & 0xFF));
-        out.push_back(static_cast<char>((v >> 8) & 0xFF));
-    }
-    return out;
+    vector<unsigned int> values;
+    values.push_back(static_cast<unsigned int>(r.left));
+    values.push_back(static_cast<unsigned int>(r.top));
+    values.push_back(static_cast<unsigned int>(r.right));
+    values.push_back(static_cast<unsigned int>(r.bottom));
+    return packArray16(values);
 }
 
 bool unpackBounds(string const* value, Rect& r) {
-    if (!value || value->size() != 8)
+    vector<unsigned int> v;
+    if (!value || value->size() != 8 || !unpackArray16(value, v))
         return false;
-    unsigned char const* p = reinterpret_cast<unsigned char const*>(value->data());
-    int v[4];
-    for (int i = 0; i < 4; ++i)
-        v[i] = static_cast<short>(p[2 * i] | (p[2 * i + 1] << 8));
-    r = Rect(v[0], v[1], v[2], v[3]);
+    r = Rect(static_cast<short>(v[0]), static_cast<short>(v[1]), static_cast<short>(v[2]),
+             static_cast<short>(v[3]));
     return true;
 }
 
@@ -300,12 +283,7 @@ void WindowManagerImpl::openWindow(IBase* object, string const& type) {
 }
 
 bool WindowManagerImpl::openedWindow(IWindowProducer* producer, void* argument) {
-    for (TrackedWindow const& entry : m_tracked) {
-        logStream << "ck: " << entry.argument << "  " << argument << endl;
-        if (entry.producer.get() == producer && entry.argument == argument)
-            return true;
-    }
-    return false;
+    return findTracked(producer, argument) >= 0;
 }
 
 void WindowManagerImpl::saveEntry(TrackedWindow const& entry, IMessage* record,
@@ -363,7 +341,7 @@ void WindowManagerImpl::saveOpenWindows(IMessage* session) {
         getSettingsManager()->removeSettings(id);
     vector<IWindow*> order;
     windowSystem()->stackingOrder(m_host->getWorkspace(), order);
-    string open;
+    vector<unsigned int> open;
     for (IWindow* window : order) {
         int index = findWindow(window);
         if (index < 0)
@@ -373,16 +351,16 @@ void WindowManagerImpl::saveOpenWindows(IMessage* session) {
             continue;
         unsigned int id = NoRecord;
         IMessage* record = getSettings(NoRecord, &id, OpenWindowRecordFlags);
-        open += packWord(id);
+        open.push_back(id);
         saveEntry(entry, record, OpenWindowRecordFlags);
         if (entry.producer)
-            record->set("tid", packWord(entry.producer->getTypeId()));
+            record->set("tid", packData(entry.producer->getTypeId()));
     }
-    session->set("open", open);
-    string ids;
+    session->set("open", packArray32(open));
+    vector<unsigned int> ids;
     for (KindEntry const& kind : m_kinds)
-        ids += packWord(kind.id);
-    session->set("wm-id", ids);
+        ids.push_back(kind.id);
+    session->set("wm-id", packArray32(ids));
 }
 
 void WindowManagerImpl::closeAllWindows() {
@@ -440,7 +418,9 @@ void WindowManagerImpl::init(IWindowHost* host, IMessage* session) {
             continue;
         }
         string const* tidValue = record->get("tid");
-        unsigned int tid = tidValue && tidValue->size() == 4 ? wordAt(*tidValue, 0) : NoRecord;
+        unsigned int tid = NoRecord;
+        if (tidValue && tidValue->size() == 4)
+            unpackData(tidValue, tid);
         getSettingsManager()->removeSettings(open[i]);
         Reference<ReopenConsumer> consumer(new ReopenConsumer(this, i));
         lookupObject(type, subtype, tid, consumer);

@@ -129,4 +129,23 @@ TEST_F(AgeFixture, ListenersMayLeaveAndTheConvertorMayGo) {
     EXPECT_EQ(2, staying->calls);
 }
 
+// A listener taken out during a tick is not called later in that tick.
+TEST_F(AgeFixture, ListenerRemovedDuringATickIsPassedBy) {
+    struct Removing : EventListener {
+        void onEvent(IBase*) override { from->remove(other); }
+        Notifier* from = nullptr;
+        EventListener* other = nullptr;
+    };
+    Reference<IConvertor> conv(ageConvertor(1));
+    Reference<Removing> first(new Removing);
+    Reference<Counting> second(new Counting);
+    first->from = conv->getNotifier();
+    first->other = second;
+    conv->getNotifier()->add(first);
+    conv->getNotifier()->add(second);
+    clock.advance(1000);
+    EXPECT_EQ(0, second->calls);
+    conv->getNotifier()->remove(first);
+}
+
 } // namespace

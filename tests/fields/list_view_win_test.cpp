@@ -189,7 +189,7 @@ TEST(ListViewOnScreen, KeysOfTheEmptyBoxAndTheEditors) {
     string title, text;
     row.view->explainError(title, text);
     EXPECT_EQ("Wrong Names", str(title));
-    EXPECT_EQ("Erron in Names - at least one entry expected!", str(text));
+    EXPECT_EQ("Error in Names - at least one entry expected!", str(text));
 }
 
 TEST(ListViewOnScreen, PublishesTheListAsTheUserEditsIt) {

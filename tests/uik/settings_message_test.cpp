@@ -240,6 +240,7 @@ TEST(SettingsMessage, PacksAndUnpacksValues) {
     EXPECT_EQ(string("text"), packData(string("text")));
     EXPECT_EQ(string("\x01\x00\x34\x12", 4), packArray16({1, 0x1234}));
     EXPECT_EQ(string("\x01\x34", 2), packArray8({0x101, 0x1234}));
+    EXPECT_EQ(string("\x01\x00\x00\x00\x78\x56\x34\xF2", 8), packArray32({1, 0xF2345678u}));
 
     string text;
     unsigned int number = 7;
@@ -248,6 +249,7 @@ TEST(SettingsMessage, PacksAndUnpacksValues) {
     EXPECT_FALSE(unpackData(nullptr, number));
     EXPECT_FALSE(unpackArray8(nullptr, numbers));
     EXPECT_FALSE(unpackArray16(nullptr, numbers));
+    EXPECT_FALSE(unpackArray32(nullptr, numbers));
 
     string four("\x78\x56\x34\x12", 4), three("\x01\x02\x03", 3);
     EXPECT_TRUE(unpackData(&four, number));
@@ -263,6 +265,11 @@ TEST(SettingsMessage, PacksAndUnpacksValues) {
               std::vector<unsigned int>(numbers.begin(), numbers.end()));
     EXPECT_TRUE(unpackArray8(&three, numbers));
     EXPECT_EQ((std::vector<unsigned int>{1, 2, 3}),
+              std::vector<unsigned int>(numbers.begin(), numbers.end()));
+    // A word and a half: the partial word is dropped, the high bit kept.
+    string sixBytes("\x78\x56\x34\xF2\x01\x02", 6);
+    EXPECT_TRUE(unpackArray32(&sixBytes, numbers));
+    EXPECT_EQ(std::vector<unsigned int>{0xF2345678u},
               std::vector<unsigned int>(numbers.begin(), numbers.end()));
 }
 
