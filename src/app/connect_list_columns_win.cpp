@@ -20,15 +20,6 @@ namespace {
 unsigned int const END = 0xFFFFFFFFu;
 char const* TYPE_NAMES[] = {"IPv4 only", "IPv6 only", nullptr};
 
-// The member of a record's field, by its offset from the object's start.
-template <class R, class T> member memberOf(T R::*field, member_type* type) {
-    R probe;
-    char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
-    member m;
-    init(m, static_cast<unsigned int>(reinterpret_cast<char*>(&(probe.*field)) - base), type);
-    return m;
-}
-
 typedef vector<vector<unsigned char>> MacPath;
 
 // A Pelux neighbour's path for display: its MAC addresses joined by commas.
@@ -64,9 +55,9 @@ private:
 
 template <class R, class T>
 void addTextColumn(ITablePane* pane, T R::*field, member_type* type, IConvertor* convertor,
-                   char const* title, unsigned int width, bool visible = true) {
+                   char const* title, unsigned int width) {
     member m = memberOf(field, type);
-    pane->addColumn(createTextColumn(m, convertor, true), title, width, string(), visible, nullptr);
+    pane->addColumn(createTextColumn(m, convertor, true), title, width, string(), true, nullptr);
     destroy(m);
 }
 

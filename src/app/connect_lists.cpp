@@ -20,15 +20,6 @@ unsigned int const PELUX_PATH[] = {0x7F, 4, END};
 // The packer tags of each record's fields: one per field, in field order.
 enum { TAG_FIRST = 10 };
 
-// The member of a record's field, by its offset from the object's start.
-template <class R, class T> member memberOf(T R::*field, member_type* type) {
-    R probe;
-    char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
-    member m;
-    init(m, static_cast<unsigned int>(reinterpret_cast<char*>(&(probe.*field)) - base), type);
-    return m;
-}
-
 // Adds fields to a packer under consecutive tags, releasing each member.
 class PackerBuilder {
 public:

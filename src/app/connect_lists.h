@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/address.h"
+#include "base/member.h"
 #include "base/string.h"
 #include "base/vector.h"
 #include "data/object.h"
@@ -14,6 +15,15 @@ class IGenericMap;
 class ITablePane;
 class ObjectMap;
 class Predicate;
+
+// The member of a record's field, by its offset from the object's start.
+template <class R, class T> member memberOf(T R::*field, member_type* type) {
+    R probe;
+    char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
+    member m;
+    init(m, static_cast<unsigned int>(reinterpret_cast<char*>(&(probe.*field)) - base), type);
+    return m;
+}
 
 // One saved device.
 class ManagedRecord : public IObject {

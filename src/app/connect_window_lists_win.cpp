@@ -8,31 +8,11 @@
 
 namespace {
 
-// The first line of a small text file, trimmed; empty when it cannot be
-// read or is longer than a path.
+// The first line of the address-list pointer file, trimmed; empty when it
+// cannot be read or is longer than a path.
 string readAddressListPath(string const& file) {
-    HANDLE h = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return string();
-    char bytes[MAX_PATH + 2];
-    DWORD got = 0;
-    BOOL ok = ReadFile(h, bytes, sizeof bytes, &got, nullptr);
-    CloseHandle(h);
-    if (!ok)
-        return string();
-    string text(bytes, got);
-    unsigned int end = text.find('\n');
-    string line = trimmedText(end == string::npos ? text : string(text, 0, end));
+    string line = readFirstLine(file, MAX_PATH + 2);
     return line.size() < MAX_PATH ? line : string();
-}
-
-// Shown on screen: the window and every window above it are visible.
-bool isShowing(IWindow* window) {
-    for (IWindow* w = window; w; w = w->getParent())
-        if (!w->isVisible())
-            return false;
-    return window != nullptr;
 }
 
 } // namespace
@@ -54,7 +34,7 @@ ITablePane* ConnectWindow::getList(ConnectList list) {
 // The first list, in tab order, whose table is on screen; null when none.
 ITablePane* ConnectWindow::visibleList() {
     for (ITablePane* pane : {m_managedTable.get(), m_neighbourTable.get(), m_peluxTable.get()})
-        if (pane && isShowing(pane->getTable()))
+        if (pane && pane->getTable()->isShown())
             return pane;
     return nullptr;
 }

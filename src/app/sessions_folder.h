@@ -7,6 +7,10 @@
 
 struct HWND__;
 
+// The first line of a small text file (at most maxBytes read), trimmed;
+// empty when it cannot be read.
+string readFirstLine(string const& file, unsigned int maxBytes);
+
 // The sessions folder at start: "sessionpath" when it names one; otherwise
 // the session files of the data folder move into its "sessions" folder,
 // which becomes the sessions folder. Empty when there is no data folder.

@@ -6,10 +6,12 @@
 
 #include "app/sessions_folder.h"
 
+#include "app/connect_settings.h"
 #include "app/data_folder.h"
 #include "app/session_names.h"
 #include "base/files.h"
 #include "base/stream.h"
+#include "base/vector.h"
 #include "link/address_book.h"
 #include "link/address_book_file.h"
 #include "link/handler.h"
@@ -19,41 +21,36 @@ namespace {
 
 unsigned int const MAX_FOLDER = 260;
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-string trimmed(string const& s) {
-    unsigned int a = 0, b = s.size();
-    while (a < b && isSpace(s[a]))
-        ++a;
-    while (b > a && isSpace(s[b - 1]))
-        --b;
-    return s.substr(a, b - a);
-}
-
 // The first line of "sessionpath", trimmed; empty when it cannot be read or
 // names no usable folder.
 string readSessionPath(string const& file) {
-    HANDLE h = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return string();
-    char bytes[1024];
-    DWORD got = 0;
-    BOOL ok = ReadFile(h, bytes, sizeof bytes, &got, nullptr);
-    CloseHandle(h);
-    if (!ok)
-        return string();
-    string text(bytes, got);
-    unsigned int end = text.find('\n');
-    string line = trimmed(end == string::npos ? text : text.substr(0, end));
+    string line = readFirstLine(file, 1024);
     if (line.size() > MAX_FOLDER) {
         logStream << "sessionpath too long, using the default folder" << endl;
         return string();
     }
     return line;
 }
+
+} // namespace
+
+string readFirstLine(string const& file, unsigned int maxBytes) {
+    HANDLE h = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return string();
+    vector<char> bytes(maxBytes);
+    DWORD got = 0;
+    BOOL ok = ReadFile(h, bytes.data(), maxBytes, &got, nullptr);
+    CloseHandle(h);
+    if (!ok)
+        return string();
+    string text(bytes.data(), got);
+    unsigned int end = text.find('\n');
+    return trimmedText(end == string::npos ? text : string(text, 0, end));
+}
+
+namespace {
 
 bool writeWhole(HANDLE h, string const& text) {
     DWORD wrote = 0;

@@ -16,8 +16,6 @@
 #include "uik/window_event.h"
 #include "widgets/window_manager.h"
 
-#include <stdint.h>
-
 namespace {
 
 struct EditorEntry {
@@ -42,10 +40,9 @@ public:
     void deliver(IBase* found, IObjectConsumer* consumer);
 
 private:
-    unsigned int lowerBound(IObject* object);
     void windowDestroyed(IBase* event);
 
-    // Ordered by the objects' addresses.
+    // One editor per object, in opening order.
     vector<EditorEntry> m_windows;
     Reference<EventListener> m_destroyListener;
 };
@@ -65,31 +62,15 @@ private:
 
 Reference<CommentManager> g_manager;
 
-uintptr_t addressOf(IObject* object) {
-    return reinterpret_cast<uintptr_t>(object);
-}
-
-unsigned int CommentManager::lowerBound(IObject* object) {
-    unsigned int low = 0, high = m_windows.size();
-    while (low < high) {
-        unsigned int mid = low + (high - low) / 2;
-        if (addressOf(m_windows[mid].object.get()) < addressOf(object))
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return low;
-}
-
 CommentEditor* CommentManager::getWindow(IObject* object) {
-    unsigned int at = lowerBound(object);
-    if (at < m_windows.size() && m_windows[at].object.get() == object)
-        return m_windows[at].editor.get();
+    for (EditorEntry const& open : m_windows)
+        if (open.object.get() == object)
+            return open.editor.get();
     EditorEntry entry;
     entry.object = object;
     entry.editor = createCommentEditor(object);
     entry.editor->getWindow()->addDestroyListener(m_destroyListener);
-    m_windows.insert(m_windows.begin() + at, entry);
+    m_windows.push_back(entry);
     return entry.editor.get();
 }
 

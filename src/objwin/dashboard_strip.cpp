@@ -47,30 +47,11 @@ int stripMarkerX(Rect const& client, vector<Rect> const& spans, int marker) {
     return spans[marker - 1].left - 3;
 }
 
-vector<unsigned int> readStripIds(string const* bytes) {
-    vector<unsigned int> ids;
-    if (!bytes)
-        return ids;
-    unsigned char const* p = reinterpret_cast<unsigned char const*>(bytes->data());
-    for (unsigned int at = 0; at + 4 <= bytes->size(); at += 4) {
-        ids.push_back(p[at] | (p[at + 1] << 8) | (p[at + 2] << 16) |
-                      (static_cast<unsigned int>(p[at + 3]) << 24));
-    }
-    return ids;
-}
-
-string packStripIds(vector<unsigned int> const& ids) {
-    string out;
-    for (unsigned int id : ids) {
-        for (int shift = 0; shift < 32; shift += 8)
-            out.push_back(static_cast<char>((id >> shift) & 0xFF));
-    }
-    return out;
-}
-
 void readSavedApplets(IMessage* record, vector<string> const& names, vector<SavedApplet>& out) {
     out.clear();
-    vector<unsigned int> ids = readStripIds(record ? record->get("dboard") : nullptr);
+    vector<unsigned int> ids;
+    if (record)
+        unpackArray32(record->get("dboard"), ids);
     for (unsigned int id : ids) {
         IMessage* applet = getSettings(id, nullptr, APPLET_RECORD_LOAD_FLAGS);
         string const* name = applet ? applet->get("name") : nullptr;

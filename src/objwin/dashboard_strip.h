@@ -49,11 +49,6 @@ template <class T> void moveStripEntry(vector<T>& list, int source, int marker) 
     list.erase(list.begin() + source);
 }
 
-// "dboard": the settings ids as raw 32-bit words; a trailing partial word
-// is ignored.
-vector<unsigned int> readStripIds(string const* bytes);
-string packStripIds(vector<unsigned int> const& ids);
-
 class IMessage;
 
 // A saved applet to show again: the registered kind and its own record.

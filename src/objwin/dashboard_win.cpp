@@ -11,6 +11,7 @@
 #include "uik/gdi.h"
 #include "uik/menu.h"
 #include "uik/ole.h"
+#include "uik/pack.h"
 #include "uik/settings_manager.h"
 #include "uik/settings_message.h"
 
@@ -299,7 +300,8 @@ bool Dashboard::paste(IBase*, IDataObject*, Point const&) {
 }
 
 void Dashboard::store(IMessage* record, unsigned int tag) {
-    vector<unsigned int> ids = readStripIds(record->get("dboard"));
+    vector<unsigned int> ids;
+    unpackArray32(record->get("dboard"), ids);
     ids.resize(m_shown.size(), 0xFFFFFFFFu);
     for (unsigned int p = 0; p < m_shown.size(); ++p) {
         IMessage* applet = getSettings(ids[p], &ids[p], tag + 1);
@@ -311,7 +313,7 @@ void Dashboard::store(IMessage* record, unsigned int tag) {
         if (IPersistent* persistent = getPersistent(m_shown[p].window))
             persistent->store(applet, tag + 1);
     }
-    record->set("dboard", packStripIds(ids));
+    record->set("dboard", packArray32(ids));
 }
 
 void Dashboard::restore(IMessage* record) {

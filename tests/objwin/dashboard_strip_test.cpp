@@ -94,22 +94,4 @@ TEST(DashboardStrip, MovingADraggedEntry) {
     }
 }
 
-TEST(DashboardStrip, IdArrayBytes) {
-    vector<unsigned int> ids;
-    ids.push_back(7);
-    ids.push_back(0x01020304u);
-    string bytes = packStripIds(ids);
-    ASSERT_EQ(8u, bytes.size());
-    EXPECT_EQ(0x04, bytes[4]) << "memory order";
-    string ragged = bytes;
-    ragged.push_back('\x09');
-    vector<unsigned int> back = readStripIds(&ragged);
-    ASSERT_EQ(2u, back.size()) << "a partial word is ignored";
-    EXPECT_EQ(7u, back[0]);
-    EXPECT_EQ(0x01020304u, back[1]);
-    EXPECT_TRUE(readStripIds(nullptr).empty());
-    string shortOne("\x01\x02", 2);
-    EXPECT_TRUE(readStripIds(&shortOne).empty());
-}
-
 } // namespace
