@@ -16,6 +16,8 @@
 #include "fields/view_group.h"
 #include "objwin/condition_group.h"
 #include "objwin/field_section.h"
+#include "objwin/object_grid.h"
+#include "objwin/sub_object_list.h"
 #include "objwin/view_placement.h"
 #include "uik/dpi.h"
 #include "uik/panes.h"
@@ -63,6 +65,10 @@ public:
 
     void addView(char const* name, IView* view, string const& caption) override {
         Reference<IView> hold(view);
+        if (m_redirect) {
+            m_redirect->addView(view, caption);
+            return;
+        }
         if (!view || !m_group || !requireFieldPane("addView"))
             return;
         m_group->add(name, view);
@@ -71,6 +77,10 @@ public:
 
     void addView(IView* view, ConditionGroup* condition, string const& caption) override {
         Reference<IView> hold(view);
+        if (m_redirect) {
+            m_redirect->addView(view, condition, caption);
+            return;
+        }
         addView(nullptr, view, caption);
         if (condition && m_group)
             condition->addView(view);
@@ -111,6 +121,8 @@ public:
     }
 
     IObject* setObject(IObject* object) override {
+        if (m_redirect)
+            return m_redirect->setObject(object);
         Reference<IObject> previous(m_current);
         if (!object || m_destroyed)
             return previous.get();
@@ -240,6 +252,43 @@ public:
         m_grid->add(m_fieldPane);
     }
 
+    SubObjectList* addSubList(IView* discriminator) override {
+        if (!discriminator || !m_current || !requireFieldPane("addSubList"))
+            return nullptr;
+        return addList(createSubObjectList(m_fieldPane, m_current, discriminator, nullptr, 0));
+    }
+
+    SubObjectList* addSubList(IObject* object, member const& field) override {
+        if (!object || !m_current || !requireFieldPane("addSubList"))
+            return nullptr;
+        return addList(createSubObjectList(m_fieldPane, m_current, object, field, nullptr, 0));
+    }
+
+    SubObjectList* addSubListTab(string const& title, IView* discriminator) override {
+        if (!discriminator || !m_current || !addListTab("addSubListTab", title))
+            return nullptr;
+        return addList(
+            createSubObjectList(m_fieldPane, m_current, discriminator, m_tabs, m_listTabIndex));
+    }
+
+    SubObjectList* addSubListTab(string const& title, IObject* object,
+                                 member const& field) override {
+        if (!object || !m_current || !addListTab("addSubListTab", title))
+            return nullptr;
+        return addList(
+            createSubObjectList(m_fieldPane, m_current, object, field, m_tabs, m_listTabIndex));
+    }
+
+    ObjectGrid* addObjectGrid(string const& title, unsigned int columns) override {
+        if (!m_current || !requireFieldPane("addObjectGrid"))
+            return nullptr;
+        Reference<ObjectGrid> grid(createObjectGrid(m_current, title, columns));
+        addView(nullptr, grid, string());
+        return grid.get();
+    }
+
+    void setRedirect(SubObjectList* list) override { m_redirect = list; }
+
     FieldSection* addSection(string const& title, bool* expanded) override {
         if (!m_group || !requireFieldPane("addSection"))
             return nullptr;
@@ -284,6 +333,25 @@ private:
         m_fieldPane = createFieldPane(m_scrollable);
         m_fieldPane->setInsets(Insets());
         m_stack->add(m_fieldPane);
+    }
+
+    // Adds the list as a view without name or caption; the group that
+    // registers it holds it.
+    SubObjectList* addList(SubObjectList* made) {
+        Reference<SubObjectList> list(made);
+        addView(nullptr, list, string());
+        return list.get();
+    }
+
+    // A field pane of its own as a new tab page; it becomes current.
+    bool addListTab(char const* operation, string const& title) {
+        if (!requireTabs(operation))
+            return false;
+        m_fieldPane = createFieldPane(true);
+        m_fieldPane->setInsets(
+            Insets(GRID_CELL_INSET, GRID_CELL_INSET, GRID_CELL_INSET, GRID_CELL_INSET));
+        m_listTabIndex = m_tabs->addTab(title, m_fieldPane, 0);
+        return true;
     }
 
     IWindow* topWindow() {
@@ -355,6 +423,7 @@ private:
             holder->close();
         dropIdListener();
         m_conditions.clear();
+        m_redirect = nullptr;
         m_self = nullptr;
     }
 
@@ -362,6 +431,7 @@ private:
     Reference<IGridPane> m_grid;
     Reference<IWindow> m_stack;
     Reference<IFieldPane> m_fieldPane;
+    Reference<SubObjectList> m_redirect;
     Reference<IObject> m_object;
     Reference<IObject> m_current;
     Reference<ViewGroup> m_group;
@@ -374,6 +444,7 @@ private:
     Reference<EventListener> m_destroyListener;
     Reference<ObjectPane> m_self;
     bool m_scrollable;
+    int m_listTabIndex = 0;
     bool m_evaluating = false;
     bool m_destroyed = false;
 };

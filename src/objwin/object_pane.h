@@ -15,6 +15,9 @@
 class ConditionGroup;
 class FieldSection;
 class IObject;
+class ObjectGrid;
+class SubObjectList;
+struct member;
 class IPersistent;
 class IWindow;
 
@@ -79,9 +82,24 @@ public:
     virtual void selectTab(int) {}
     // The grid layout: a new cell of fields, which becomes current.
     virtual void addGridCell() {}
+    // A sub-object list placed in the current field pane for the current
+    // object, its alternative chosen by the view's value (a 32-bit number).
+    virtual SubObjectList* addSubList(IView*) { return nullptr; }
+    // The same, chosen by a 32-bit field of an object.
+    virtual SubObjectList* addSubList(IObject*, member const&) { return nullptr; }
+    // The tab layout only: the list on a new tab page of its own, shown
+    // while an alternative matches; the page's field pane becomes current.
+    virtual SubObjectList* addSubListTab(string const&, IView*) { return nullptr; }
+    virtual SubObjectList* addSubListTab(string const&, IObject*, member const&) { return nullptr; }
+    // An object grid of the current object (title, columns) as one row of
+    // the current field pane.
+    virtual ObjectGrid* addObjectGrid(string const&, unsigned int) { return nullptr; }
     // A collapsible section in the current field pane for the current
     // object; expanded (may be null) keeps its state.
     virtual FieldSection* addSection(string const&, bool*) { return nullptr; }
+    // While set (null clears), the list receives the added views (names
+    // dropped) and the object switches of setObject.
+    virtual void setRedirect(SubObjectList*) {}
 
     void* cast(unsigned int id) override { return id == ID ? this : nullptr; }
 };

@@ -44,9 +44,26 @@ public:
     void useFieldTab(string const& title) override { pane->useFieldTab(title); }
     void selectTab(int index) override { pane->selectTab(index); }
     void addGridCell() override { pane->addGridCell(); }
+    SubObjectList* addSubList(IView* discriminator) override {
+        return pane->addSubList(discriminator);
+    }
+    SubObjectList* addSubList(IObject* object, member const& field) override {
+        return pane->addSubList(object, field);
+    }
+    SubObjectList* addSubListTab(string const& title, IView* discriminator) override {
+        return pane->addSubListTab(title, discriminator);
+    }
+    SubObjectList* addSubListTab(string const& title, IObject* object,
+                                 member const& field) override {
+        return pane->addSubListTab(title, object, field);
+    }
+    ObjectGrid* addObjectGrid(string const& title, unsigned int columns) override {
+        return pane->addObjectGrid(title, columns);
+    }
     FieldSection* addSection(string const& title, bool* expanded) override {
         return pane->addSection(title, expanded);
     }
+    void setRedirect(SubObjectList* list) override { pane->setRedirect(list); }
 
 protected:
     Reference<IObjectPane> pane;

@@ -16,6 +16,12 @@ bool QueryService::handle(DeviceSession& session, kx::message const& request, kx
     unsigned int run = request.getU32(kx::STD_ID, 0xFFFFFFFFu);
     switch (request.getU32(kx::SYS_CMD, 0)) {
     case kx::CMD_START:
+        // A run searches for a name: without one there is nothing to run.
+        if (nameIn(request).empty()) {
+            session.log("query start refused: no name");
+            reply.merge(errorReply(kx::ERROR_FAILED, "nothing to search for"));
+            break;
+        }
         run = m_nextRun++;
         m_runs[run] = Run{nameIn(request), 0};
         session.log("query run " + toString(run) + " started: " + nameIn(request).c_str());

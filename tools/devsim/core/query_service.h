@@ -2,7 +2,8 @@
 // answers all results at once. Running: CMD_START names a run, and each
 // CMD_GETALL of the run answers the results found so far, which grow over
 // the configured rounds, the last with STD_FINISHED; CMD_CANCEL closes it.
-// Results are {STD_ID, name, value}, named after the request's name.
+// Results are {STD_ID, name, value}, named after the request's name. A
+// start without a name is refused.
 #pragma once
 
 #include "devsim/core/device_session.h"
