@@ -123,10 +123,12 @@ private:
 
     Reference<IObject> m_object;
     string m_title;
-    vector<Cell> m_cells;
-    unsigned int m_currentCell;
+    // The windows before the cells: the cells' field panes go first, while
+    // the grid pane that holds them still lives.
     Reference<IFramedPane> m_frame;
     Reference<IGridPane> m_grid;
+    vector<Cell> m_cells;
+    unsigned int m_currentCell;
     string m_errorTitle;
     string m_errorText;
     int m_visibleCount;

@@ -21,7 +21,6 @@ public:
     explicit SelectorWindow(string const& title)
         : m_frame(createMDIPane(title, nullptr, 0, 0)), m_deck(createDeckPane()),
           m_followActive(false), m_self(static_cast<ISelectorWindow*>(this)) {
-        m_frame->setAutoExpand(true);
         m_frame->setCenter(m_deck);
         m_combo = createComboBox(this, false);
         comboBox()->setKeepValid(false);

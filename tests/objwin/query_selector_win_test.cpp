@@ -21,6 +21,7 @@
 #include "uik/toolbar.h"
 #include "uik/toolbar_button.h"
 #include "widgets/combo_box.h"
+#include "widgets/label.h"
 #include "widgets/status_bar.h"
 #include "widgets/widget_gui.h"
 #include "window_fakes.h"
@@ -95,7 +96,11 @@ std::string buttonTexts(IToolbar* toolbar) {
     for (IWindow* child = toolbar->getChild(nullptr); child; child = toolbar->getChild(child)) {
         if (!child->cast(IDefaultButton::ID))
             continue;
-        string const& text = static_cast<ToolbarButton*>(child)->buttonText();
+        ToolbarButton* button = static_cast<ToolbarButton*>(child);
+        // The window's own buttons, not the toolbar's overflow button.
+        if (button->getId() < 0 || button->getId() > 3)
+            continue;
+        string const& text = button->buttonText();
         if (text.empty())
             continue;
         texts += texts.empty() ? "" : " ";
@@ -267,8 +272,8 @@ protected:
         for (int i = 0; i < 3; ++i) {
             pages[i] = new PageState;
             pages[i]->setOwner(owner);
-            Reference<IWindow> page(createSurroundedPane(0, 0));
-            page->setText(string("page ") + char('A' + i));
+            Reference<IWindow> page(createStackPane(0, Insets(8, 8, 8, 8)));
+            page->add(createLabel(string("The page of tunnel ") + char('A' + i), true));
             selector->addPage(string("Tunnel ") + char('A' + i), page,
                               i < 2 ? pages[i].get() : nullptr);
         }
@@ -328,8 +333,8 @@ TEST_F(SelectorTest, Screenshot) {
     owner->set(pages[1], true);
     selector->choosePage();
     wgui::pumpFor(100);
-    ASSERT_TRUE(
-        wgui::saveClientPNG(host->getHandle(), wgui::screenshotDir() + "/selector-window.png"));
+    ASSERT_TRUE(wgui::saveClientPNG(host->getHandle(),
+                                    wgui::screenshotDir() + "/selector-window-fake.png"));
 }
 
 } // namespace

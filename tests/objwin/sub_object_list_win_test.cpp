@@ -245,14 +245,14 @@ TEST(ObjectGrid, ViewsStayInACellUntilTheNextIsAsked) {
     Reference<RowView> a(new RowView), b(new RowView), c(new RowView), d(new RowView);
     grid->addView(a, string());
     grid->addView(b, string());
-    EXPECT_EQ(2u, cells[0]->getChildrenCount());
-    EXPECT_EQ(0u, cells[1]->getChildrenCount());
+    EXPECT_EQ(cells[0], a->label->getParent());
+    EXPECT_EQ(cells[0], b->label->getParent());
     grid->nextCell();
     grid->addView(c, string());
     grid->nextCell(); // past the last: the first again
     grid->addView(d, string());
-    EXPECT_EQ(3u, cells[0]->getChildrenCount());
-    EXPECT_EQ(1u, cells[1]->getChildrenCount());
+    EXPECT_EQ(cells[1], c->label->getParent());
+    EXPECT_EQ(cells[0], d->label->getParent());
     EXPECT_EQ(nullptr, grid->createWidget(nullptr)) << "the grid takes a whole row";
 }
 
