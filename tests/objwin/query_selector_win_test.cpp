@@ -213,14 +213,6 @@ TEST_F(QueryWindowTest, OpenedWhileRunningAndClosingWhenDone) {
     EXPECT_EQ(1, destroyed->count);
 }
 
-TEST_F(QueryWindowTest, Screenshot) {
-    open(new FakeQuery(namedRequest("Scan")));
-    query->tellRunning(true);
-    wgui::pumpFor(100);
-    ASSERT_TRUE(
-        wgui::saveClientPNG(host->getHandle(), wgui::screenshotDir() + "/query-window-fake.png"));
-}
-
 // A page object whose role-7 flag the test sets; its owner tells the
 // window of every change.
 class PageState : public IObject {
@@ -326,15 +318,6 @@ TEST_F(SelectorTest, FollowsTheActivePageOnlyWhileTheChoiceWasActive) {
     frame->destroy();
     wgui::pump();
     EXPECT_EQ(0u, owner->listeners.size()) << "the window let go of the page owners";
-}
-
-TEST_F(SelectorTest, Screenshot) {
-    openSelector();
-    owner->set(pages[1], true);
-    selector->choosePage();
-    wgui::pumpFor(100);
-    ASSERT_TRUE(wgui::saveClientPNG(host->getHandle(),
-                                    wgui::screenshotDir() + "/selector-window-fake.png"));
 }
 
 } // namespace

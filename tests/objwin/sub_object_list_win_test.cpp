@@ -8,9 +8,12 @@
 #include "data/object.h"
 #include "fake_view.h"
 #include "objwin/object_grid.h"
+#include "objwin/object_pane.h"
 #include "objwin/sub_object_list.h"
 #include "uik/panes.h"
+#include "uik/tabs.h"
 #include "widgets/field_pane.h"
+#include "widgets/widget_gui.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +288,59 @@ TEST(ObjectGrid, ValidatesCellByCellAndNestsVisibility) {
     EXPECT_FALSE(frame->isVisible()) << "hidden twice, shown once";
     grid->show();
     EXPECT_TRUE(frame->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The object pane's sub-list operations: the list joins the form (a reload
+// chooses its alternative, a save reaches it), the redirect hands it the
+// views and objects added meanwhile, and a tab list needs the tab layout.
+TEST(ObjectPaneSubLists, RedirectAndTabPage) {
+    Reference<Record> record(new Record), nested(new Record);
+    Reference<IObjectPane> pane(createObjectPane(record, 1, false));
+    Reference<wgui::Host> host(new wgui::Host(Rect(20, 20, 320, 260)));
+    host->fillWithChild = true;
+    host->add(static_cast<IWindow*>(pane->cast(IWindow::ID)));
+    wgui::open(host);
+
+    pane->addFieldTab("Main", 0);
+    Reference<FakeView> kind(new FakeView(1));
+    pane->addView("kind", kind, string());
+    SubObjectList* list = pane->addSubListTab("Options", kind);
+    ASSERT_NE(nullptr, list);
+    ITabbedPane* tabs = static_cast<ITabbedPane*>(pane->cast(ITabbedPane::ID));
+    EXPECT_EQ(2, tabs->getTabCount());
+
+    Reference<FakeView> one(new FakeView), two(new FakeView), inner(new FakeView);
+    pane->setRedirect(list);
+    list->addCase(values(1));
+    pane->addView("one", one, string());
+    list->addCase(values(2));
+    pane->addView("two", two, string());
+    EXPECT_EQ(record.get(), pane->setObject(nested));
+    pane->addView("inner", inner, string());
+    pane->setObject(record);
+    pane->setRedirect(nullptr);
+    EXPECT_EQ(nullptr, pane->findView(nullptr, "one")) << "the list drops the names";
+    EXPECT_EQ(kind.get(), pane->findView(nullptr, "kind"));
+
+    pane->reload();
+    EXPECT_EQ(1, one->reloads);
+    EXPECT_EQ(1, two->shown) << "on a tab page the views stay shown";
+    one->changed = true;
+    EXPECT_TRUE(pane->isChanged());
+    kind->set(2);
+    EXPECT_TRUE(pane->save(false));
+    EXPECT_EQ(0, one->saves) << "only the alternative chosen saves";
+    EXPECT_EQ(1, two->saves);
+    EXPECT_EQ(1, inner->saves) << "with its nested object";
+
+    Reference<IObjectPane> flat(createObjectPane(record, 0, false));
+    EXPECT_EQ(nullptr, flat->addSubListTab("Options", kind)) << "no tabs: logged and ignored";
+    host->destroy();
+    wgui::pump();
 }
 
 } // namespace

@@ -32,7 +32,6 @@
 #include "data/object_map.h"
 #include "data/object_query.h"
 #include "data/packer.h"
-#include "fields/choice_views.h"
 #include "fields/number_convertors.h"
 #include "fields/text_convertors.h"
 #include "fields/text_view.h"
@@ -43,6 +42,7 @@
 #include "objwin/query_window.h"
 #include "objwin/selector_window.h"
 #include "objwin/sub_object_list.h"
+#include "objwin/table_pane.h"
 #include "uik/app.h"
 #include "uik/mdi.h"
 #include "uik/panes.h"
@@ -50,8 +50,10 @@
 #include "uik/toolbar.h"
 #include "uik/toolbar_button.h"
 #include "widget_gui.h"
+#include "widgets/column_kinds.h"
 #include "widgets/combo_box.h"
 #include "widgets/error_text.h"
+#include "widgets/field_pane.h"
 #include "widgets/label.h"
 #include "widgets/text_edit.h"
 
@@ -79,6 +81,9 @@ Reference<IObjectPane> g_window;
 Reference<ObjectMap> g_map;
 Reference<ISelectorWindow> g_selector;
 std::vector<std::string> g_errors;
+// The grid case's sub-list views, one per case.
+Reference<IView> g_small;
+Reference<IView> g_large;
 
 // The search request: a name (and a number the device ignores).
 class SearchRequest : public Row {
@@ -169,6 +174,8 @@ void cleanUp() {
     g_selector = nullptr;
     g_query = nullptr;
     g_map = nullptr;
+    g_small = nullptr;
+    g_large = nullptr;
 }
 
 void showHost() {
@@ -277,12 +284,12 @@ void logTitle(char const* when) {
     logStream << when << " title: " << frame()->getText() << endl;
 }
 
-void saveShot() {
-    if (!g_shot)
-        return;
-    wgui::pumpFor(200);
-    if (!wgui::saveClientPNG(g_host->getHandle(), g_shot))
+void onShot(IBase*) {
+    if (g_shot && !wgui::saveClientPNG(g_host->getHandle(), g_shot)) {
         finishCheck(1, "failed: the screenshot was not saved");
+        return;
+    }
+    finishCheck(0, "case done");
 }
 
 // The case as steps: each runs when the previous one's condition holds,
@@ -294,9 +301,10 @@ struct Step {
 std::vector<Step> g_steps;
 unsigned int g_next = 0;
 unsigned int g_seenWhileRunning = 0;
+bool g_ending = false;
 
 void tick(IBase*) {
-    if (checkFinished())
+    if (checkFinished() || g_ending)
         return;
     if (g_query && g_query->isRunning() && resultCount() > 0 && resultCount() < DEVICE_RESULTS &&
         !g_seenWhileRunning)
@@ -305,10 +313,11 @@ void tick(IBase*) {
         Step& step = g_steps[g_next++];
         step.run();
     }
-    if (g_next == g_steps.size()) {
-        saveShot();
-        if (!checkFinished())
-            finishCheck(0, "case done");
+    // Once the steps are done the window gets a moment to paint before
+    // its picture is taken.
+    if (g_next == g_steps.size() && !g_ending) {
+        g_ending = true;
+        addTimer(g_shot ? 300 : 0, new Call(onShot), nullptr, false);
     }
 }
 
@@ -322,6 +331,21 @@ void runSteps(std::vector<Step> const& steps) {
 }
 
 // --- the query cases ---
+
+// The results' name and number, as a descriptor would list them.
+void addResultColumns(ITablePane* table) {
+    Row probe;
+    char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
+    member name, value;
+    init(name, (unsigned int)(reinterpret_cast<char*>(&probe.name) - base), mbr_type_string());
+    init(value, (unsigned int)(reinterpret_cast<char*>(&probe.value) - base), mbr_type_generic(4));
+    table->addColumn(createTextColumn(name, textConvertor(0, 64, false), true), "Name", 160,
+                     string(), true, nullptr);
+    table->addColumn(createTextColumn(value, integerConvertor(0, 100000, -1, 0), false), "Number",
+                     80, string(), true, nullptr);
+    destroy(name);
+    destroy(value);
+}
 
 void openQuery(bool withParameters, bool single) {
     Reference<IObject> request(withParameters ? static_cast<IObject*>(new SearchRequest)
@@ -339,6 +363,7 @@ void openQuery(bool withParameters, bool single) {
         g_window->addView(
             "name", stringView("Name", &search->name, textConvertor(0, 64, false), 16), string());
     }
+    addResultColumns(static_cast<IQueryWindow*>(g_window->cast(IQueryWindow::ID))->getTablePane());
     g_window->reload();
     place(g_window);
     logStream << "buttons: " << buttonTexts().c_str() << endl;
@@ -428,8 +453,10 @@ void startSelector() {
     g_selector = createSelectorWindow("Tunnels");
     for (unsigned int i = 0; i < 3; ++i) {
         IObject* object = objectAt(i);
-        IWindow* page = createStackPane(0, Insets(8, 8, 8, 8));
-        page->add(createLabel("The page of " + object->getName(), true));
+        // A page that fills the window, as a container's own window does.
+        IFieldPane* page = createFieldPane(true);
+        page->setInsets(Insets(8, 8, 8, 8));
+        page->insertWideAfter(createLabel("The page of " + object->getName(), true), nullptr);
         g_selector->addPage(object->getName(), page, object);
     }
     g_selector->choosePage();
@@ -447,19 +474,10 @@ void startSelector() {
     });
 }
 
-IWindow* findText(IWindow* window, char const* text) {
-    if (window->getText() == text)
-        return window;
-    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        if (IWindow* found = findText(child, text))
-            return found;
-    return nullptr;
-}
-
-// Whether the caption of that sub-list case is shown.
-char const* shown(char const* caption) {
-    IWindow* label = findText(frame(), caption);
-    return label && label->isVisible() ? "yes" : "no";
+// Whether the sub-list's view of that case is shown (active: shown and
+// enabled).
+char const* shown(IView* view) {
+    return view && view->isActive() ? "yes" : "no";
 }
 
 // An object window whose grid edits the name and value and whose sub-list
@@ -480,28 +498,33 @@ void startGrid() {
     for (unsigned int v = 0; v < 10; ++v)
         small.push_back(v);
     list->addCase(small);
-    list->addView(readOnlyLabelView("Small", &row->name), string());
+    // The cases' views edit texts of their own, so that a save of the case
+    // shown leaves the object's fields to the grid.
+    static string smallText("small"), largeText("large");
+    g_small = stringView("Small", &smallText, textConvertor(0, 64, false), 12);
+    list->addView(g_small, string());
     list->addCase(
         [](void const* v, void*) { return v && *static_cast<unsigned int const*>(v) >= 10; },
         nullptr);
-    list->addView(readOnlyLabelView("Large", &row->name), string());
+    g_large = stringView("Large", &largeText, textConvertor(0, 64, false), 12);
+    list->addView(g_large, string());
     window->reload();
     place(window);
     runSteps({
         {always,
          [] {
              logStream << "grid shows " << edit(0)->getText() << " " << edit(1)->getText()
-                       << "; small case shown: " << shown("Small") << ", large: " << shown("Large")
+                       << "; small case shown: " << shown(g_small) << ", large: " << shown(g_large)
                        << endl;
              retype(1, "12");
          }},
         {[] { return shows(1, "12"); }, [] { retype(0, "gridname"); }},
         {[] { return shows(0, "gridname"); },
          [] { static_cast<ObjectWindow*>(g_window.get())->press(BUTTON_APPLY); }},
-        {[] { return record(objectAt(0))->value == 12 && !strcmp(shown("Large"), "yes"); },
+        {[] { return record(objectAt(0))->value == 12 && g_large->isActive(); },
          [] {
-             logStream << "after apply: small case shown: " << shown("Small")
-                       << ", large: " << shown("Large") << endl;
+             logStream << "after apply: small case shown: " << shown(g_small)
+                       << ", large: " << shown(g_large) << endl;
          }},
     });
 }
@@ -530,8 +553,9 @@ void onLoadReply(IBase* event) {
              nullptr, false);
 }
 
-void presentError(string const& title, string const&) {
-    g_errors.push_back(title.c_str());
+// The box's text begins with the title of the failed operation.
+void presentError(string const&, string const& text) {
+    g_errors.push_back(text.c_str());
 }
 
 void startTableCase() {
