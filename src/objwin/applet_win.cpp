@@ -5,6 +5,8 @@
 // a convertor and follows the object's owner.
 #include <windows.h>
 
+#include <stdlib.h>
+
 #include "objwin/dashboard.h"
 
 #include "base/member.h"
