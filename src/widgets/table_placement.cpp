@@ -26,9 +26,10 @@ TableOrder::TableOrder(TableRowIndex& rows, RowSources const& sources, TableSele
 
 void TableOrder::reload() {
     vector<RowGroup*> groups;
-    for (unsigned int i = 0; i < m_rows.size(); ++i)
-        if (RowGroup* group = groupOf(m_rows.at(i)))
+    m_rows.forEach([&groups](RowEntry const& entry, unsigned int) {
+        if (RowGroup* group = groupOf(entry))
             groups.push_back(group);
+    });
     m_rows.clear();
     hierarchy.clearNodes(groups);
     IMapModel* source = mainSource();
@@ -47,51 +48,67 @@ void TableOrder::reload() {
             keys.push_back(key);
         }
     }
-    m_rows.assign(entries, keys);
     hierarchy.treeDirty = true;
     if (sorted())
         needSort = true;
-    applySort();
-    if (!needSort)
-        recomputeHeadings();
+    if (needSort && !sortKeys.empty()) {
+        needSort = false;
+        sortAndAssign(entries, keys);
+        return;
+    }
+    headingsOf(entries);
+    m_rows.assign(entries, keys);
 }
 
 void TableOrder::applySort() {
     if (!needSort || sortKeys.empty())
         return;
     needSort = false;
-    unsigned int count = m_rows.size();
-    vector<SortItem> items;
-    items.reserve(count);
-    for (unsigned int i = 0; i < count; ++i) {
-        SortItem item = {m_rows.at(i), m_rows.keyAt(i)};
-        items.push_back(item);
-    }
+    vector<RowEntry> entries;
+    vector<unsigned int> keys;
+    collectRows(entries, keys);
+    sortAndAssign(entries, keys);
+}
+
+void TableOrder::collectRows(vector<RowEntry>& entries, vector<unsigned int>& keys) const {
+    entries.reserve(m_rows.size());
+    keys.reserve(m_rows.size());
+    m_rows.forEach([&entries, &keys](RowEntry const& entry, unsigned int key) {
+        entries.push_back(entry);
+        keys.push_back(key);
+    });
+}
+
+void TableOrder::sortAndAssign(vector<RowEntry>& entries, vector<unsigned int>& keys) {
+    unsigned int count = entries.size();
     if (count > 1) {
-        TableSortKeys const& keys = sortKeys;
+        vector<SortItem> items;
+        items.reserve(count);
+        for (unsigned int i = 0; i < count; ++i) {
+            SortItem item = {entries[i], keys[i]};
+            items.push_back(item);
+        }
+        TableSortKeys const& sortBy = sortKeys;
         if (hierarchical()) {
             hierarchy.refreshPaths();
             TableHierarchy& tree = hierarchy;
-            mergeSortRange(&items[0], count, [&keys, &tree](SortItem const& a, SortItem const& b) {
-                return tree.lessInHierarchy(keys, a.entry.object, groupOf(a.entry), b.entry.object,
-                                            groupOf(b.entry));
-            });
+            mergeSortRange(&items[0], count,
+                           [&sortBy, &tree](SortItem const& a, SortItem const& b) {
+                               return tree.lessInHierarchy(sortBy, a.entry.object, groupOf(a.entry),
+                                                           b.entry.object, groupOf(b.entry));
+                           });
         } else {
-            mergeSortRange(&items[0], count, [&keys](SortItem const& a, SortItem const& b) {
-                return lessRows(keys, a.entry.object, b.entry.object);
+            mergeSortRange(&items[0], count, [&sortBy](SortItem const& a, SortItem const& b) {
+                return lessRows(sortBy, a.entry.object, b.entry.object);
             });
         }
+        for (unsigned int i = 0; i < count; ++i) {
+            entries[i] = items[i].entry;
+            keys[i] = items[i].key;
+        }
     }
-    vector<RowEntry> entries;
-    vector<unsigned int> rowKeys;
-    entries.reserve(count);
-    rowKeys.reserve(count);
-    for (SortItem const& item : items) {
-        entries.push_back(item.entry);
-        rowKeys.push_back(item.key);
-    }
-    m_rows.assign(entries, rowKeys);
-    recomputeHeadings();
+    headingsOf(entries);
+    m_rows.assign(entries, keys);
 }
 
 // --- category headings --------------------------------------------------------
@@ -111,19 +128,48 @@ unsigned int TableOrder::headingOf(unsigned int row) {
     return headingAfter(row, categoryOf(sortKeys, m_rows.at(before).object));
 }
 
-void TableOrder::recomputeHeadings() {
-    unsigned int count = m_rows.size();
-    if (count == 0)
-        return;
+void TableOrder::headingsOf(vector<RowEntry>& entries) {
+    unsigned int count = entries.size();
     if (!showCategories || sortKeys.empty()) {
-        for (unsigned int i = 0; i < count; ++i)
-            if (m_rows.at(i).headingHeight != 0)
-                m_rows.setHeading(i, 0);
+        for (RowEntry& entry : entries)
+            entry.headingHeight = 0;
         return;
     }
-    unsigned int previous = headingOf(0);
-    for (unsigned int i = 1; i < count; ++i)
-        previous = headingAfter(i, previous);
+    if (count == 0)
+        return;
+    // Row 0's heading follows the last row.
+    unsigned int previous = categoryOf(sortKeys, entries[count - 1].object);
+    for (unsigned int i = 0; i < count; ++i) {
+        unsigned int category = categoryOf(sortKeys, entries[i].object);
+        entries[i].headingHeight =
+            category != previous ? (unsigned char)(rowHeight + (i == 0 ? 2 : 5)) : (unsigned char)0;
+        previous = category;
+    }
+}
+
+void TableOrder::recomputeHeadings() {
+    if (m_rows.empty())
+        return;
+    vector<RowEntry> entries;
+    vector<unsigned int> keys;
+    collectRows(entries, keys);
+    vector<unsigned char> before;
+    before.reserve(entries.size());
+    for (RowEntry const& entry : entries)
+        before.push_back(entry.headingHeight);
+    headingsOf(entries);
+    vector<unsigned int> changed;
+    for (unsigned int i = 0; i < entries.size(); ++i)
+        if (entries[i].headingHeight != before[i])
+            changed.push_back(i);
+    // A few changes in place; many (categories switched on) by refilling,
+    // which is linear.
+    if (changed.size() > entries.size() / 16) {
+        m_rows.assign(entries, keys);
+        return;
+    }
+    for (unsigned int i : changed)
+        m_rows.setHeading(i, entries[i].headingHeight);
 }
 
 void TableOrder::headingsAround(unsigned int row) {

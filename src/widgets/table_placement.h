@@ -63,6 +63,11 @@ private:
     // Heading of row i after a row whose category is previous; returns row i's.
     unsigned int headingAfter(unsigned int row, unsigned int previous);
     unsigned int headingOf(unsigned int row);
+    // The headings of rows about to fill the index, in their order.
+    void headingsOf(vector<RowEntry>& entries);
+    void collectRows(vector<RowEntry>& entries, vector<unsigned int>& keys) const;
+    // Sorts the rows by the keys and fills the index with them.
+    void sortAndAssign(vector<RowEntry>& entries, vector<unsigned int>& keys);
     // Headings around a row that went in, out or changed at index row.
     void headingsAround(unsigned int row);
     void insertRow(IObject* object, unsigned int key, RowGroup* group);

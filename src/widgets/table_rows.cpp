@@ -72,7 +72,23 @@ unsigned int TableRowIndex::rowOfNode(int n) const {
     return row;
 }
 
+int TableRowIndex::successor(int n) const {
+    if (m_nodes[n].right >= 0) {
+        n = m_nodes[n].right;
+        while (m_nodes[n].left >= 0)
+            n = m_nodes[n].left;
+        return n;
+    }
+    int p = m_nodes[n].parent;
+    while (p >= 0 && m_nodes[p].right == n) {
+        n = p;
+        p = m_nodes[p].parent;
+    }
+    return p;
+}
+
 int TableRowIndex::rowOfKey(unsigned int key) const {
+    hashEnsure();
     int n = hashFind(key);
     return n < 0 ? -1 : (int)rowOfNode(n);
 }
@@ -204,15 +220,7 @@ void TableRowIndex::assign(vector<RowEntry> const& entries, vector<unsigned int>
             stack.pop_back();
         }
     }
-    // Node i is row i here: fill the hash in that order without walking
-    // down from the root for every row.
-    unsigned int size = 16;
-    while (size < n * 2)
-        size *= 2;
-    m_hash.clear();
-    m_hash.insert(m_hash.end(), size, 0);
-    for (unsigned int i = 0; i < n; ++i)
-        hashInsert((int)i);
+    // The key hash follows on the first key lookup.
 }
 
 void TableRowIndex::split(int t, unsigned int leftCount, int* l, int* r) {
@@ -305,6 +313,8 @@ void TableRowIndex::insert(unsigned int row, RowEntry const& entry, unsigned int
     split(m_root, row, &l, &r);
     m_root = merge(merge(l, n), r);
     ++m_count;
+    if (m_hash.empty())
+        return; // built when first asked
     if ((m_count + 1) * 2 > m_hash.size())
         hashRebuild(m_count * 2);
     else
@@ -354,18 +364,28 @@ void TableRowIndex::setNode(unsigned int row, void* node) {
         m_nodes[n].entry.node = node;
 }
 
-void TableRowIndex::hashRebuild(unsigned int capacity) {
+void TableRowIndex::hashEnsure() const {
+    if (m_hash.empty() && m_count > 0)
+        hashRebuild(m_count);
+}
+
+void TableRowIndex::hashRebuild(unsigned int capacity) const {
     unsigned int size = 16;
     while (size < capacity * 2)
         size *= 2;
     m_hash.clear();
     m_hash.insert(m_hash.end(), size, 0);
     // In row order, so that the first row of a key wins.
-    for (unsigned int i = 0; i < m_count; ++i)
-        hashInsert(nodeAt(i));
+    if (m_root < 0)
+        return;
+    int n = m_root;
+    while (m_nodes[n].left >= 0)
+        n = m_nodes[n].left;
+    for (; n >= 0; n = successor(n))
+        hashInsert(n);
 }
 
-void TableRowIndex::hashInsert(int n) {
+void TableRowIndex::hashInsert(int n) const {
     unsigned int mask = m_hash.size() - 1;
     for (unsigned int i = hashOf(m_nodes[n].key) & mask;; i = (i + 1) & mask) {
         int slot = m_hash[i];

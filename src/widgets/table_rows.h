@@ -5,7 +5,9 @@
 // so the row at a y, the y of a row and the row of a key are found in
 // O(log n) at any moment (also right after an edit, with no cached position
 // to rebuild), and one row goes in or out in O(log n). A reload builds the
-// tree from the whole sequence in linear time.
+// tree from the whole sequence in linear time; the key hash waits until a
+// key is first looked up, so a reload that nobody asks keys of (a filter
+// applied to a large table) never pays for it.
 #pragma once
 
 #include "base/vector.h"
@@ -63,6 +65,19 @@ public:
         return row;
     }
 
+    // Calls visit(entry, key) for every row in display order, in linear time.
+    template <class Visit> void forEach(Visit const& visit) const {
+        int n = m_root;
+        if (n < 0)
+            return;
+        while (m_nodes[n].left >= 0)
+            n = m_nodes[n].left;
+        while (n >= 0) {
+            visit(m_nodes[n].entry, m_nodes[n].key);
+            n = successor(n);
+        }
+    }
+
     void clear();
     // A reload: the rows in display order with their keys, built at once.
     void assign(vector<RowEntry> const& entries, vector<unsigned int> const& keys);
@@ -87,6 +102,7 @@ private:
     static int clampToInt(long long v) { return v > 0x7FFFFFFFLL ? 0x7FFFFFFF : (int)v; }
 
     int nodeAt(unsigned int row) const;
+    int successor(int n) const;
     unsigned int rowOfNode(int n) const;
     long long band(int n) const {
         return (long long)m_nodes[n].entry.height + m_nodes[n].entry.headingHeight;
@@ -100,8 +116,10 @@ private:
     int merge(int l, int r);
     unsigned int nextPriority();
 
-    void hashRebuild(unsigned int capacity);
-    void hashInsert(int n);
+    // Builds the hash when it is not there yet.
+    void hashEnsure() const;
+    void hashRebuild(unsigned int capacity) const;
+    void hashInsert(int n) const;
     void hashErase(int n);
     int hashFind(unsigned int key) const;
 
@@ -110,6 +128,7 @@ private:
     int m_root;
     unsigned int m_count;
     unsigned int m_seed;
-    // Open addressing with linear probing: node + 1, 0 = empty.
-    vector<int> m_hash;
+    // Open addressing with linear probing: node + 1, 0 = empty; empty as a
+    // whole until a key is looked up after a reload.
+    mutable vector<int> m_hash;
 };
