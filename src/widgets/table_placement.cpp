@@ -34,8 +34,7 @@ void TableOrder::reload() {
     hierarchy.clearNodes(groups);
     IMapModel* source = mainSource();
     hierarchy.setSource(source);
-    vector<RowEntry> entries;
-    vector<unsigned int> keys;
+    m_rows.startFill();
     if (source) {
         Reference<MapIterator> it(source->createIterator());
         while (IObject* object = it ? it->next() : nullptr) {
@@ -44,20 +43,18 @@ void TableOrder::reload() {
             unsigned int key = source->getID(object);
             RowEntry entry = {object, hierarchy.getNode(object), m_host.measureRow(object, key), 0,
                               0};
-            entries.push_back(entry);
-            keys.push_back(key);
+            m_rows.fillRow(entry, key);
         }
     }
+    m_rows.endFill();
     hierarchy.treeDirty = true;
     if (sorted())
         needSort = true;
-    if (needSort && !sortKeys.empty()) {
-        needSort = false;
-        sortAndAssign(entries, keys);
-        return;
-    }
-    headingsOf(entries);
-    m_rows.assign(entries, keys);
+    // The rows came with no headings; a sort gives them theirs.
+    bool sorting = needSort && !sortKeys.empty();
+    applySort();
+    if (!sorting && showCategories && !sortKeys.empty())
+        recomputeHeadings();
 }
 
 void TableOrder::applySort() {
@@ -71,22 +68,26 @@ void TableOrder::applySort() {
 }
 
 void TableOrder::collectRows(vector<RowEntry>& entries, vector<unsigned int>& keys) const {
-    entries.reserve(m_rows.size());
-    keys.reserve(m_rows.size());
-    m_rows.forEach([&entries, &keys](RowEntry const& entry, unsigned int key) {
-        entries.push_back(entry);
-        keys.push_back(key);
+    RowEntry blank = {nullptr, nullptr, 0, 0, 0};
+    entries.resize(m_rows.size(), blank);
+    keys.resize(m_rows.size(), 0);
+    unsigned int i = 0;
+    m_rows.forEach([&entries, &keys, &i](RowEntry const& entry, unsigned int key) {
+        entries[i] = entry;
+        keys[i] = key;
+        ++i;
     });
 }
 
 void TableOrder::sortAndAssign(vector<RowEntry>& entries, vector<unsigned int>& keys) {
     unsigned int count = entries.size();
     if (count > 1) {
+        SortItem blank = {entries[0], 0};
         vector<SortItem> items;
-        items.reserve(count);
+        items.resize(count, blank);
         for (unsigned int i = 0; i < count; ++i) {
-            SortItem item = {entries[i], keys[i]};
-            items.push_back(item);
+            items[i].entry = entries[i];
+            items[i].key = keys[i];
         }
         TableSortKeys const& sortBy = sortKeys;
         if (hierarchical()) {
@@ -154,9 +155,9 @@ void TableOrder::recomputeHeadings() {
     vector<unsigned int> keys;
     collectRows(entries, keys);
     vector<unsigned char> before;
-    before.reserve(entries.size());
-    for (RowEntry const& entry : entries)
-        before.push_back(entry.headingHeight);
+    before.resize(entries.size(), 0);
+    for (unsigned int i = 0; i < entries.size(); ++i)
+        before[i] = entries[i].headingHeight;
     headingsOf(entries);
     vector<unsigned int> changed;
     for (unsigned int i = 0; i < entries.size(); ++i)

@@ -15,7 +15,7 @@ unsigned int hashOf(unsigned int key) {
 
 } // namespace
 
-TableRowIndex::TableRowIndex() : m_root(-1), m_count(0), m_seed(0x9E3779B9u) {}
+TableRowIndex::TableRowIndex() : m_root(-1), m_count(0), m_seed(0x9E3779B9u), m_filled(0) {}
 
 unsigned int TableRowIndex::nextPriority() {
     m_seed ^= m_seed << 13;
@@ -176,50 +176,66 @@ void TableRowIndex::clear() {
 }
 
 void TableRowIndex::assign(vector<RowEntry> const& entries, vector<unsigned int> const& keys) {
+    startFill();
+    for (unsigned int i = 0; i < entries.size(); ++i)
+        fillRow(entries[i], keys[i]);
+    endFill();
+}
+
+void TableRowIndex::startFill() {
     clear();
-    unsigned int n = entries.size();
-    m_nodes.reserve(n);
-    for (unsigned int i = 0; i < n; ++i)
-        newNode(entries[i], keys[i]);
+    m_filled = 0;
+    // Sized up front and grown by doubling, filled in place: the vector's
+    // push_back asks the heap for its capacity, a call per row.
+    unsigned int room = m_nodes.byteCapacity() / sizeof(Node);
+    Node blank = {};
+    m_nodes.resize(room < 16 ? 16 : room, blank);
+}
+
+void TableRowIndex::fillRow(RowEntry const& entry, unsigned int key) {
+    if (m_filled == m_nodes.size()) {
+        Node blank = {};
+        m_nodes.resize(m_filled * 2, blank);
+    }
+    Node& node = m_nodes[m_filled++];
+    node.entry = entry;
+    node.key = key;
+    node.left = node.right = node.parent = -1;
+    node.priority = nextPriority();
+}
+
+void TableRowIndex::endFill() {
+    unsigned int n = m_filled;
+    Node blank = {};
+    m_nodes.resize(n, blank);
+    if (n == 0)
+        return;
     // A Cartesian tree over the priorities, in one pass with a stack of the
-    // right spine.
+    // right spine. A node leaves the spine with its subtree complete, so
+    // its count and sum are taken then.
     vector<int> spine;
+    spine.resize(n, -1);
+    unsigned int depth = 0;
     for (unsigned int i = 0; i < n; ++i) {
+        Node& node = m_nodes[i];
         int last = -1;
-        while (!spine.empty() && m_nodes[spine.back()].priority < m_nodes[i].priority) {
-            last = spine.back();
-            spine.pop_back();
+        while (depth > 0 && m_nodes[spine[depth - 1]].priority < node.priority) {
+            last = spine[--depth];
+            refresh(last);
         }
-        m_nodes[i].left = last;
+        node.left = last;
         if (last >= 0)
             m_nodes[last].parent = (int)i;
-        if (!spine.empty()) {
-            m_nodes[spine.back()].right = (int)i;
-            m_nodes[i].parent = spine.back();
+        if (depth > 0) {
+            m_nodes[spine[depth - 1]].right = (int)i;
+            node.parent = spine[depth - 1];
         }
-        spine.push_back((int)i);
+        spine[depth++] = (int)i;
     }
-    m_root = spine.empty() ? -1 : spine.front();
+    while (depth > 0)
+        refresh(spine[--depth]);
+    m_root = spine[0];
     m_count = n;
-    // Sums bottom-up: a post-order walk without recursion.
-    vector<int> stack;
-    int n0 = m_root, lastDone = -1;
-    while (n0 >= 0 || !stack.empty()) {
-        if (n0 >= 0) {
-            stack.push_back(n0);
-            n0 = m_nodes[n0].left;
-            continue;
-        }
-        int top = stack.back();
-        int right = m_nodes[top].right;
-        if (right >= 0 && right != lastDone) {
-            n0 = right;
-        } else {
-            refresh(top);
-            lastDone = top;
-            stack.pop_back();
-        }
-    }
     // The key hash follows on the first key lookup.
 }
 

@@ -81,6 +81,12 @@ public:
     void clear();
     // A reload: the rows in display order with their keys, built at once.
     void assign(vector<RowEntry> const& entries, vector<unsigned int> const& keys);
+    // The same a row at a time: startFill, fillRow for each row in display
+    // order, endFill; no query in between. The storage of the rows before
+    // is reused, so a reload of a large table allocates nothing new.
+    void startFill();
+    void fillRow(RowEntry const& entry, unsigned int key);
+    void endFill();
     void insert(unsigned int row, RowEntry const& entry, unsigned int key);
     // A removed row's heading passes to the row after it.
     void remove(unsigned int row);
@@ -128,6 +134,8 @@ private:
     int m_root;
     unsigned int m_count;
     unsigned int m_seed;
+    // Rows filled since startFill.
+    unsigned int m_filled;
     // Open addressing with linear probing: node + 1, 0 = empty; empty as a
     // whole until a key is looked up after a reload.
     mutable vector<int> m_hash;
