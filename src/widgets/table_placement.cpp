@@ -34,6 +34,7 @@ void TableOrder::reload() {
     hierarchy.clearNodes(groups);
     IMapModel* source = mainSource();
     hierarchy.setSource(source);
+    m_keyedColumn = orderKeyColumn();
     m_rows.startFill();
     if (source) {
         Reference<MapIterator> it(source->createIterator());
@@ -41,8 +42,9 @@ void TableOrder::reload() {
             if (!m_host.acceptRow(object))
                 continue;
             unsigned int key = source->getID(object);
-            RowEntry entry = {object, hierarchy.getNode(object), m_host.measureRow(object, key), 0,
-                              0};
+            RowEntry entry = {
+                object, hierarchy.getNode(object), m_host.measureRow(object, key), 0, 0, 0};
+            stampOrderKey(entry);
             m_rows.fillRow(entry, key);
         }
     }
@@ -68,7 +70,7 @@ void TableOrder::applySort() {
 }
 
 void TableOrder::collectRows(vector<RowEntry>& entries, vector<unsigned int>& keys) const {
-    RowEntry blank = {nullptr, nullptr, 0, 0, 0};
+    RowEntry blank = {nullptr, nullptr, 0, 0, 0, 0};
     entries.resize(m_rows.size(), blank);
     keys.resize(m_rows.size(), 0);
     unsigned int i = 0;
@@ -90,6 +92,9 @@ void TableOrder::sortAndAssign(vector<RowEntry>& entries, vector<unsigned int>& 
             items[i].key = keys[i];
         }
         TableSortKeys const& sortBy = sortKeys;
+        m_keyedColumn = orderKeyColumn();
+        for (unsigned int i = 0; i < count; ++i)
+            stampOrderKey(items[i].entry);
         if (hierarchical()) {
             hierarchy.refreshPaths();
             TableHierarchy& tree = hierarchy;
@@ -99,8 +104,8 @@ void TableOrder::sortAndAssign(vector<RowEntry>& entries, vector<unsigned int>& 
                                                            b.entry.object, groupOf(b.entry));
                            });
         } else {
-            mergeSortRange(&items[0], count, [&sortBy](SortItem const& a, SortItem const& b) {
-                return lessRows(sortBy, a.entry.object, b.entry.object);
+            mergeSortRange(&items[0], count, [this](SortItem const& a, SortItem const& b) {
+                return lessEntries(a.entry, a.key, b.entry, b.key);
             });
         }
         for (unsigned int i = 0; i < count; ++i) {
@@ -188,8 +193,36 @@ void TableOrder::headingsAround(unsigned int row) {
 
 // --- placement -------------------------------------------------------------------
 
-unsigned int TableOrder::insertPosition(IObject* object, RowGroup* group) {
+ColumnEntry* TableOrder::orderKeyColumn() const {
+    if (!sorted() || hierarchical() || sortKeys[0].columnSource || !sortKeys[0].entry->column)
+        return nullptr;
+    return sortKeys[0].entry.get();
+}
+
+void TableOrder::stampOrderKey(RowEntry& row) const {
+    row.flag &= (unsigned char)~ROW_HAS_ORDER_KEY;
+    if (m_keyedColumn && row.object && m_keyedColumn->column->orderKey(row.object, &row.orderKey))
+        row.flag |= ROW_HAS_ORDER_KEY;
+}
+
+bool TableOrder::lessEntries(RowEntry const& a, unsigned int aKey, RowEntry const& b,
+                             unsigned int bKey) const {
+    if ((a.flag & b.flag & ROW_HAS_ORDER_KEY) && m_keyedColumn &&
+        m_keyedColumn.get() == orderKeyColumn()) {
+        TableSortKey const& primary = sortKeys[0];
+        if (a.orderKey != b.orderKey)
+            return primary.descending ? a.orderKey > b.orderKey : a.orderKey < b.orderKey;
+        // Equal under the only key: the main source's ids decide, which
+        // are the rows' keys.
+        if (sortKeys.size() == 1 && primary.mainSource && primary.mainSource.get() == mainSource())
+            return aKey < bKey;
+    }
+    return lessRows(sortKeys, a.object, b.object);
+}
+
+unsigned int TableOrder::insertPosition(RowEntry const& row, unsigned int key) {
     IMapModel* source = mainSource();
+    IObject* object = row.object;
     unsigned int count = m_rows.size();
     if (!sorted()) {
         // Before the next object of the source's order that is shown; the
@@ -200,30 +233,35 @@ unsigned int TableOrder::insertPosition(IObject* object, RowGroup* group) {
             x = source->find(source->nextID(x));
             if (!x || x == object)
                 break;
-            int row = m_rows.rowOfKey(source->getID(x));
-            if (row >= 0 && m_host.acceptRow(x))
-                return (unsigned int)row;
+            int at = m_rows.rowOfKey(source->getID(x));
+            if (at >= 0 && m_host.acceptRow(x))
+                return (unsigned int)at;
         }
         return count;
     }
     if (needSort)
         return 0;
-    // The first row that is not less than the object, by one descent of the
-    // row tree.
-    TableSortKeys const& keys = sortKeys;
+    // The first row that is not less than the new one, by one descent of
+    // the row tree.
     if (!hierarchical())
         return m_rows.partitionPoint(
-            [&keys, object](RowEntry const& row) { return lessRows(keys, row.object, object); });
+            [this, &row, key](RowEntry const& other, unsigned int otherKey) {
+                return lessEntries(other, otherKey, row, key);
+            });
     hierarchy.refreshPaths();
+    TableSortKeys const& keys = sortKeys;
     TableHierarchy& tree = hierarchy;
-    return m_rows.partitionPoint([&keys, &tree, object, group](RowEntry const& row) {
-        return tree.lessInHierarchy(keys, row.object, groupOf(row), object, group);
-    });
+    RowGroup* group = groupOf(row);
+    return m_rows.partitionPoint(
+        [&keys, &tree, object, group](RowEntry const& other, unsigned int) {
+            return tree.lessInHierarchy(keys, other.object, groupOf(other), object, group);
+        });
 }
 
 void TableOrder::insertRow(IObject* object, unsigned int key, RowGroup* group) {
-    unsigned int position = insertPosition(object, group);
-    RowEntry entry = {object, group, m_host.measureRow(object, key), 0, 0};
+    RowEntry entry = {object, group, m_host.measureRow(object, key), 0, 0, 0};
+    stampOrderKey(entry);
+    unsigned int position = insertPosition(entry, key);
     m_rows.insert(position, entry, key);
     headingsAround(position);
 }

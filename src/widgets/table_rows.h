@@ -24,8 +24,14 @@ struct RowEntry {
     unsigned int height;
     // Pixels of the category heading drawn above the row; 0 when none.
     unsigned char headingHeight;
+    // ROW_HAS_ORDER_KEY when orderKey holds.
     unsigned char flag;
+    // The primary sort column's order key of the row (IColumn::orderKey),
+    // kept so that placing a row compares without reading other rows.
+    unsigned long long orderKey;
 };
+
+unsigned char const ROW_HAS_ORDER_KEY = 0x01;
 
 class TableRowIndex {
 public:
@@ -49,13 +55,13 @@ public:
     // whether y falls on the row's heading.
     int rowAt(int y, bool* inHeading) const;
 
-    // The first row for which before(entry) is false, in one descent; the
-    // rows must be ordered so that before holds for a prefix of them.
+    // The first row for which before(entry, key) is false, in one descent;
+    // the rows must be ordered so that before holds for a prefix of them.
     template <class Before> unsigned int partitionPoint(Before const& before) const {
         unsigned int row = 0;
         for (int n = m_root; n >= 0;) {
             Node const& node = m_nodes[n];
-            if (before(node.entry)) {
+            if (before(node.entry, node.key)) {
                 row += (node.left >= 0 ? m_nodes[node.left].count : 0) + 1;
                 n = node.right;
             } else {
