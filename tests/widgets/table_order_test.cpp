@@ -356,6 +356,16 @@ TEST(TableHierarchy, RandomEventsMatchAFreshReload) {
             }
             ASSERT_EQ("", compareWithReload(table, rows.get(), column, seed % 5 == 0))
                 << "seed " << seed << " step " << step << " op " << op;
+            if (strict || tree)
+                continue;
+            // Flat and sorted: by value in the key's direction, then by key,
+            // checked apart from the table's own comparison.
+            std::vector<unsigned int> shown = table.shown();
+            for (size_t i = 1; i < shown.size(); ++i) {
+                int a = rows->row(shown[i - 1])->value, b = rows->row(shown[i])->value;
+                bool inOrder = a == b ? shown[i - 1] < shown[i] : (seed % 5 == 0) == (a > b);
+                ASSERT_TRUE(inOrder) << "seed " << seed << " step " << step << " at " << i;
+            }
         }
     }
 }
