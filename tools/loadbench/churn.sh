@@ -8,7 +8,7 @@
 #   tools/loadbench/churn.sh [CHURN]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-churn=${1:-5000}
+churn=${1:-8000}
 cd "$root"
 bash tools/build.sh bench devsim >/dev/null
 bash tools/build.sh windows loadbench >/dev/null
@@ -23,9 +23,11 @@ trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 # Prints the nanoseconds of processor time per change at one table size.
 churnAt() {
     local objects=$1
-    # Notices in batches small enough to reach the table one event each.
+    # Notices in batches small enough to reach the table one event each;
+    # the device's ticks send the churn that waits behind the load's last
+    # reply (and add one change of their own each time).
     "$devsim" --port 0 --user admin --password pw --table-objects "$objects" --table-batch 1000 \
-        --table-notify-batch 40 --table-churn "$churn" --table-churn-spread \
+        --table-notify-batch 40 --table-churn "$churn" --table-churn-spread --table-tick 500 \
         >"$work/devsim.log" 2>&1 &
     pid=$!
     local port=""
