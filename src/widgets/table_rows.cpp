@@ -185,17 +185,15 @@ void TableRowIndex::assign(vector<RowEntry> const& entries, vector<unsigned int>
 void TableRowIndex::startFill() {
     clear();
     m_filled = 0;
-    // Sized up front and grown by doubling, filled in place: the vector's
-    // push_back asks the heap for its capacity, a call per row.
-    unsigned int room = m_nodes.byteCapacity() / sizeof(Node);
-    Node blank = {};
-    m_nodes.resize(room < 16 ? 16 : room, blank);
 }
 
 void TableRowIndex::fillRow(RowEntry const& entry, unsigned int key) {
+    // Grown by doubling and filled in place: the vector's push_back asks the
+    // heap for its capacity, a call per row. Growing within the block the
+    // rows before left costs no allocation.
     if (m_filled == m_nodes.size()) {
         Node blank = {};
-        m_nodes.resize(m_filled * 2, blank);
+        m_nodes.resize(m_filled < 16 ? 16 : m_filled * 2, blank);
     }
     Node& node = m_nodes[m_filled++];
     node.entry = entry;
