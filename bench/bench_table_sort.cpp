@@ -258,7 +258,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) {
         double comparisons = 0;
         perEvent[i] = liveCase(sizes[i], events, &comparisons);
-        printf("live updates at %u rows: %.0f ns and %.1f comparisons per event\n", sizes[i],
+        // Comparisons that read the objects: the number column's rows keep
+        // their order keys, so placing one compares none.
+        printf("live updates at %u rows: %.0f ns and %.1f object comparisons per event\n", sizes[i],
                perEvent[i], comparisons);
     }
     double ratio = perEvent[2] / perEvent[0];
