@@ -205,6 +205,9 @@ double liveCase(unsigned int count, unsigned int events, double* comparisons) {
     TableOrder order(index, sources, selection, host);
     order.sortKeys.push_back(makeSortKey(column, sources));
     order.reload();
+    // The row index builds its key hash on the first key lookup after a
+    // reload; that belongs to the reload, not to the events timed here.
+    order.placeKey(1);
     g_comparisons = 0;
     auto start = std::chrono::steady_clock::now();
     for (unsigned int i = 0; i < events; ++i) {
