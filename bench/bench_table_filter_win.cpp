@@ -1,6 +1,7 @@
 // Applying a changed filter to a table of 1,000,000 rows, under Wine: the
 // filter row's value changes and "Filter" is applied, which tests every
-// object of the map, rebuilds the visible-row index and sorts nothing. Once
+// object of the map, rebuilds the visible-row index and sorts nothing (the
+// table keeps the map's order; a sort would be the sort's own cost). Once
 // for a number filter (Value >= n) and once for a text filter (Name contains
 // t); the goal is at most 100 ns per row.
 //   bench_table_filter_win [--once]
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
     }
     map->replaceAll(objects);
 
-    IWindow* window = createTable(false);
+    IWindow* window = createTable(true);
     Table* table = asTable(window);
     member name = nameMember(), value = valueMember();
     table->addColumn(createTextColumn(name, textConvertor(0, 0xFFFFFFFFu, false), true), "Name",

@@ -3,8 +3,9 @@
 # the ones named: tools/bench.sh bench_message), and ends with one table of
 # the goals they measure.
 #   tools/bench.sh [--load] [bench_name...]
-# --load also runs the 1,000,000-object load (tools/loadbench/run.sh), which
-# takes minutes.
+# --load also runs the 1,000,000-object load (tools/loadbench/run.sh) and the
+# device churn through a sorted table of that size (tools/loadbench/churn.sh),
+# which take minutes.
 #
 # Every benchmark prints, for each goal it measures, one line
 #   SUMMARY<TAB>benchmark<TAB>ours<TAB>reference<TAB>ratio<TAB>goal<TAB>met|missed
@@ -90,6 +91,7 @@ if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" bench_table_filter_win "* 
         WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" build/windows/bench_table_filter_win.exe
 fi
 [ "$load" -eq 0 ] || run loadbench bash tools/loadbench/run.sh
+[ "$load" -eq 0 ] || run "churn end to end" bash tools/loadbench/churn.sh
 
 echo
 echo "=== summary"

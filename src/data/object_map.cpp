@@ -28,25 +28,32 @@ class MapIteratorImpl : public MapIterator {
 public:
     explicit MapIteratorImpl(ObjectMapImpl* map) : m_map(static_cast<ObjectMap*>(map)) { reset(); }
     IObject* next() override {
-        ObjectMapImpl::ObjectTable& table = impl()->objects();
-        if (m_started) {
+        ObjectMapImpl* map = impl();
+        ObjectMapImpl::ObjectTable& table = map->objects();
+        if (!m_started) {
+            if (table.empty())
+                return nullptr;
+            m_at = table.begin();
+            m_started = true;
+        } else if (map->erasures() == m_erasures && m_at != table.end()) {
+            // Nothing left the table: the last node given is still there, and
+            // the one after it holds the next id above it.
+            ++m_at;
+        } else {
             // The next id above the last one given, so that edits of the table
             // between calls never leave the walk on a freed node.
-            ObjectMapImpl::iterator at = table.upper_bound(m_lastId);
-            if (at == table.end())
-                return nullptr;
-            m_lastId = at->first;
-            return at->second;
+            m_at = table.upper_bound(m_lastId);
         }
-        if (table.empty())
+        m_erasures = map->erasures();
+        if (m_at == table.end())
             return nullptr;
-        m_started = true;
-        m_lastId = table.begin()->first;
-        return table.begin()->second;
+        m_lastId = m_at->first;
+        return m_at->second;
     }
     void reset() override {
         m_started = false;
         m_lastId = 0;
+        m_erasures = 0;
     }
 
 private:
@@ -54,6 +61,8 @@ private:
     Reference<ObjectMap> m_map;
     bool m_started;
     unsigned int m_lastId;
+    unsigned int m_erasures;
+    ObjectMapImpl::iterator m_at;
 };
 
 class MapViewImpl : public MapView {
@@ -122,9 +131,9 @@ private:
 
 ObjectMapImpl::ObjectMapImpl(IObjectFactory* factory, unsigned int const* path, bool canAddRemove,
                              unsigned int policyMask)
-    : m_lastPlaced(NO_OBJECT_ID), m_factory(factory), m_counted(0), m_scopeValue(0xFFFFFFFFu),
-      m_subId(0xFFFFFFFFu), m_readOnly(false), m_refetchOnChange(false), m_defaultFilter(5),
-      m_interval(0), m_refreshFilter(0), m_addsPending(0), m_currentFilter(0),
+    : m_erasures(0), m_lastPlaced(NO_OBJECT_ID), m_factory(factory), m_counted(0),
+      m_scopeValue(0xFFFFFFFFu), m_subId(0xFFFFFFFFu), m_readOnly(false), m_refetchOnChange(false),
+      m_defaultFilter(5), m_interval(0), m_refreshFilter(0), m_addsPending(0), m_currentFilter(0),
       m_policyMask(policyMask), m_maxObjects(0), m_total(0xFFFFFFFFu), m_isOpen(false), m_credit(0),
       m_path(path), m_life(new LifeToken()) {
     m_endpoint = createHandler(nullptr, NO_HANDLER_ID);
@@ -424,10 +433,12 @@ void ObjectMapImpl::erase(unsigned int, IObject* object) {
 }
 
 void ObjectMapImpl::eraseAt(iterator position) {
+    ++m_erasures;
     m_objects.erase(position);
 }
 
 void ObjectMapImpl::eraseAll() {
+    ++m_erasures;
     m_objects.clear();
 }
 

@@ -158,6 +158,9 @@ public:
 
     CommandTable7& commands() { return m_commands; }
     ObjectTable& objects() { return m_objects; }
+    // Counts erasures from the table, so that a walk can tell whether its
+    // place is still a node of the table.
+    unsigned int erasures() const { return m_erasures; }
     LifeToken* life() { return m_life.get(); }
     Handler* endpoint() { return m_endpoint.get(); }
     unsigned int const* path() const { return m_path; }
@@ -245,6 +248,7 @@ protected:
     void addDone(IObject* object);
 
     ObjectTable m_objects;
+    unsigned int m_erasures;
     tree<unsigned int> m_unconfirmed;
     // Ids that joined the table while a load ran, other than from its
     // batches (notices, add replies): new to the load when it brings them.

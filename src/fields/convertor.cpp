@@ -27,6 +27,10 @@ Notifier* IConvertor::getNotifier() {
     return nullptr;
 }
 
+bool IConvertor::orderKey(void const*, unsigned long long*) {
+    return false;
+}
+
 unsigned int IConvertor::category(void const*) {
     return NO_CATEGORY;
 }

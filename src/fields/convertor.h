@@ -48,6 +48,11 @@ public:
     virtual Notifier* getNotifier();
     // The strict order of table rows by this field.
     virtual bool less(void const* a, void const* b) = 0;
+    // A number whose order is exactly less's (less(a, b) when key(a) <
+    // key(b), and equal keys for values neither is less than), so that a
+    // table can keep it beside its rows and compare without the row; false
+    // here, for orders that are not a number's.
+    virtual bool orderKey(void const* value, unsigned long long* key);
     // The group key for "Show Categories"; 0xFFFFFFFF here.
     virtual unsigned int category(void const* value);
     // The header text of the value's group; toString here.

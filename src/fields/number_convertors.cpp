@@ -98,6 +98,10 @@ public:
         return formatText("ingeger in range [%d;%d]", m_min, m_max);
     }
     bool less(void const* a, void const* b) override { return read<int>(a) < read<int>(b); }
+    bool orderKey(void const* value, unsigned long long* key) override {
+        *key = (unsigned int)read<int>(value) ^ 0x80000000u;
+        return true;
+    }
     unsigned int category(void const* value) override { return decadeCategory(read<int>(value)); }
     string categoryName(void const* value) override { return decadeName(category(value)); }
 
@@ -136,6 +140,10 @@ public:
     bool less(void const* a, void const* b) override {
         return read<unsigned int>(a) < read<unsigned int>(b);
     }
+    bool orderKey(void const* value, unsigned long long* key) override {
+        *key = read<unsigned int>(value);
+        return true;
+    }
     unsigned int category(void const* value) override {
         return decadeCategory(read<unsigned int>(value));
     }
@@ -169,6 +177,10 @@ public:
     bool less(void const* a, void const* b) override {
         return read<unsigned int>(a) < read<unsigned int>(b);
     }
+    bool orderKey(void const* value, unsigned long long* key) override {
+        *key = read<unsigned int>(value);
+        return true;
+    }
     unsigned int category(void const* value) override {
         return magnitudeCategory(read<unsigned int>(value));
     }
@@ -200,6 +212,10 @@ public:
     string describe() override { return describeUnsigned("number", m_min, m_max, U64_MAX); }
     bool less(void const* a, void const* b) override {
         return read<unsigned long long>(a) < read<unsigned long long>(b);
+    }
+    bool orderKey(void const* value, unsigned long long* key) override {
+        *key = read<unsigned long long>(value);
+        return true;
     }
     unsigned int category(void const* value) override {
         return magnitudeCategory(read<unsigned long long>(value));
@@ -237,6 +253,10 @@ public:
     string describe() override { return describeUnsigned("number", m_min, m_max, U64_MAX); }
     bool less(void const* a, void const* b) override {
         return read<unsigned long long>(a) < read<unsigned long long>(b);
+    }
+    bool orderKey(void const* value, unsigned long long* key) override {
+        *key = read<unsigned long long>(value);
+        return true;
     }
 
 private:
@@ -286,6 +306,10 @@ public:
     void setDefault(void* value) override { write(value, 0); }
     string describe() override { return "fixed point decimal"; }
     bool less(void const* a, void const* b) override { return read<int>(a) < read<int>(b); }
+    bool orderKey(void const* value, unsigned long long* key) override {
+        *key = (unsigned int)read<int>(value) ^ 0x80000000u;
+        return true;
+    }
 
 private:
     unsigned int m_scale;
@@ -319,6 +343,10 @@ public:
     bool less(void const* a, void const* b) override {
         return read<unsigned int>(a) < read<unsigned int>(b);
     }
+    bool orderKey(void const* value, unsigned long long* key) override {
+        *key = read<unsigned int>(value);
+        return true;
+    }
 };
 
 class BitrateNumberConvertor : public IConvertor {
@@ -336,6 +364,10 @@ public:
     string describe() override { return "bitrate"; }
     bool less(void const* a, void const* b) override {
         return read<long long>(a) < read<long long>(b);
+    }
+    bool orderKey(void const* value, unsigned long long* key) override {
+        *key = (unsigned long long)read<long long>(value) ^ 0x8000000000000000ull;
+        return true;
     }
 };
 

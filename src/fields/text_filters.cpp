@@ -7,6 +7,8 @@
 #include "fields/filter_base.h"
 #include "uik/enumeration.h"
 
+#include <ctype.h>
+
 namespace {
 
 const unsigned int TEXT_OPERATORS[] = {FILTER_CONTAINS, FILTER_CONTAINS_NOT, FILTER_IS,
@@ -14,10 +16,29 @@ const unsigned int TEXT_OPERATORS[] = {FILTER_CONTAINS, FILTER_CONTAINS_NOT, FIL
 const unsigned int SET_OPERATORS[] = {FILTER_CONTAINS, FILTER_CONTAINS_NOT};
 const unsigned int IS_ONLY[] = {FILTER_IS};
 
-// "contains" and "is" on lower-cased texts, and their negations.
-bool matchText(unsigned int op, string const& lowerField, string const& lowerText) {
-    bool hit = op <= FILTER_CONTAINS_NOT ? lowerField.find(lowerText) != string::npos
-                                         : lowerField == lowerText;
+char lowered(char c) {
+    return static_cast<char>(tolower(static_cast<unsigned char>(c)));
+}
+
+// Whether the field, lower-cased, holds lowerText at at; without a lowered
+// copy of the field, since a filter tests every row of a table.
+bool lowerMatchAt(string const& field, unsigned int at, string const& lowerText) {
+    for (unsigned int i = 0; i < lowerText.length(); ++i)
+        if (lowered(field[at + i]) != lowerText[i])
+            return false;
+    return true;
+}
+
+// "contains" and "is" with the field lower-cased, and their negations.
+bool matchText(unsigned int op, string const& field, string const& lowerText) {
+    bool hit = false;
+    unsigned int n = lowerText.length();
+    if (op > FILTER_CONTAINS_NOT) {
+        hit = field.length() == n && lowerMatchAt(field, 0, lowerText);
+    } else {
+        for (unsigned int at = 0; !hit && at + n <= field.length(); ++at)
+            hit = lowerMatchAt(field, at, lowerText);
+    }
     return hit != isNegativeOperator(op);
 }
 
@@ -27,9 +48,7 @@ public:
         : FieldFilter(field), m_op(op), m_text(lowerCopy(text)) {}
 
 protected:
-    bool matchField(string const& fieldText) const {
-        return matchText(m_op, lowerCopy(fieldText), m_text);
-    }
+    bool matchField(string const& fieldText) const { return matchText(m_op, fieldText, m_text); }
 
     unsigned int m_op;
     string m_text;

@@ -46,6 +46,10 @@ public:
     virtual string toString(IObject* row) = 0;
     // Strict order of rows by this column.
     virtual bool less(IObject* a, IObject* b) = 0;
+    // A number ordered exactly as less orders rows (see IConvertor's
+    // orderKey), which the table keeps beside its rows; false when the
+    // column has none, which is the default.
+    virtual bool orderKey(IObject*, unsigned long long*) { return false; }
     // Fires when the column's texts change without the rows changing; null
     // when they never do. The caller takes its own reference.
     virtual Notifier* getNotifier(IObject* row) = 0;

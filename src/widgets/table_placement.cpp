@@ -26,33 +26,36 @@ TableOrder::TableOrder(TableRowIndex& rows, RowSources const& sources, TableSele
 
 void TableOrder::reload() {
     vector<RowGroup*> groups;
-    for (unsigned int i = 0; i < m_rows.size(); ++i)
-        if (RowGroup* group = groupOf(m_rows.at(i)))
+    m_rows.forEach([&groups](RowEntry const& entry, unsigned int) {
+        if (RowGroup* group = groupOf(entry))
             groups.push_back(group);
+    });
     m_rows.clear();
     hierarchy.clearNodes(groups);
     IMapModel* source = mainSource();
     hierarchy.setSource(source);
-    vector<RowEntry> entries;
-    vector<unsigned int> keys;
+    m_keyedColumn = orderKeyColumn();
+    m_rows.startFill();
     if (source) {
         Reference<MapIterator> it(source->createIterator());
         while (IObject* object = it ? it->next() : nullptr) {
             if (!m_host.acceptRow(object))
                 continue;
             unsigned int key = source->getID(object);
-            RowEntry entry = {object, hierarchy.getNode(object), m_host.measureRow(object, key), 0,
-                              0};
-            entries.push_back(entry);
-            keys.push_back(key);
+            RowEntry entry = {
+                object, hierarchy.getNode(object), m_host.measureRow(object, key), 0, 0, 0};
+            stampOrderKey(entry);
+            m_rows.fillRow(entry, key);
         }
     }
-    m_rows.assign(entries, keys);
+    m_rows.endFill();
     hierarchy.treeDirty = true;
     if (sorted())
         needSort = true;
+    // The rows came with no headings; a sort gives them theirs.
+    bool sorting = needSort && !sortKeys.empty();
     applySort();
-    if (!needSort)
+    if (!sorting && showCategories && !sortKeys.empty())
         recomputeHeadings();
 }
 
@@ -60,38 +63,58 @@ void TableOrder::applySort() {
     if (!needSort || sortKeys.empty())
         return;
     needSort = false;
-    unsigned int count = m_rows.size();
-    vector<SortItem> items;
-    items.reserve(count);
-    for (unsigned int i = 0; i < count; ++i) {
-        SortItem item = {m_rows.at(i), m_rows.keyAt(i)};
-        items.push_back(item);
-    }
+    vector<RowEntry> entries;
+    vector<unsigned int> keys;
+    collectRows(entries, keys);
+    sortAndAssign(entries, keys);
+}
+
+void TableOrder::collectRows(vector<RowEntry>& entries, vector<unsigned int>& keys) const {
+    RowEntry blank = {nullptr, nullptr, 0, 0, 0, 0};
+    entries.resize(m_rows.size(), blank);
+    keys.resize(m_rows.size(), 0);
+    unsigned int i = 0;
+    m_rows.forEach([&entries, &keys, &i](RowEntry const& entry, unsigned int key) {
+        entries[i] = entry;
+        keys[i] = key;
+        ++i;
+    });
+}
+
+void TableOrder::sortAndAssign(vector<RowEntry>& entries, vector<unsigned int>& keys) {
+    unsigned int count = entries.size();
     if (count > 1) {
-        TableSortKeys const& keys = sortKeys;
+        SortItem blank = {entries[0], 0};
+        vector<SortItem> items;
+        items.resize(count, blank);
+        for (unsigned int i = 0; i < count; ++i) {
+            items[i].entry = entries[i];
+            items[i].key = keys[i];
+        }
+        TableSortKeys const& sortBy = sortKeys;
+        m_keyedColumn = orderKeyColumn();
+        for (unsigned int i = 0; i < count; ++i)
+            stampOrderKey(items[i].entry);
         if (hierarchical()) {
             hierarchy.refreshPaths();
             TableHierarchy& tree = hierarchy;
-            mergeSortRange(&items[0], count, [&keys, &tree](SortItem const& a, SortItem const& b) {
-                return tree.lessInHierarchy(keys, a.entry.object, groupOf(a.entry), b.entry.object,
-                                            groupOf(b.entry));
-            });
+            mergeSortRange(&items[0], count,
+                           [&sortBy, &tree](SortItem const& a, SortItem const& b) {
+                               return tree.lessInHierarchy(sortBy, a.entry.object, groupOf(a.entry),
+                                                           b.entry.object, groupOf(b.entry));
+                           });
         } else {
-            mergeSortRange(&items[0], count, [&keys](SortItem const& a, SortItem const& b) {
-                return lessRows(keys, a.entry.object, b.entry.object);
+            mergeSortRange(&items[0], count, [this](SortItem const& a, SortItem const& b) {
+                return lessEntries(a.entry, a.key, b.entry, b.key);
             });
         }
+        for (unsigned int i = 0; i < count; ++i) {
+            entries[i] = items[i].entry;
+            keys[i] = items[i].key;
+        }
     }
-    vector<RowEntry> entries;
-    vector<unsigned int> rowKeys;
-    entries.reserve(count);
-    rowKeys.reserve(count);
-    for (SortItem const& item : items) {
-        entries.push_back(item.entry);
-        rowKeys.push_back(item.key);
-    }
-    m_rows.assign(entries, rowKeys);
-    recomputeHeadings();
+    headingsOf(entries);
+    m_rows.assign(entries, keys);
 }
 
 // --- category headings --------------------------------------------------------
@@ -111,19 +134,48 @@ unsigned int TableOrder::headingOf(unsigned int row) {
     return headingAfter(row, categoryOf(sortKeys, m_rows.at(before).object));
 }
 
-void TableOrder::recomputeHeadings() {
-    unsigned int count = m_rows.size();
-    if (count == 0)
-        return;
+void TableOrder::headingsOf(vector<RowEntry>& entries) {
+    unsigned int count = entries.size();
     if (!showCategories || sortKeys.empty()) {
-        for (unsigned int i = 0; i < count; ++i)
-            if (m_rows.at(i).headingHeight != 0)
-                m_rows.setHeading(i, 0);
+        for (RowEntry& entry : entries)
+            entry.headingHeight = 0;
         return;
     }
-    unsigned int previous = headingOf(0);
-    for (unsigned int i = 1; i < count; ++i)
-        previous = headingAfter(i, previous);
+    if (count == 0)
+        return;
+    // Row 0's heading follows the last row.
+    unsigned int previous = categoryOf(sortKeys, entries[count - 1].object);
+    for (unsigned int i = 0; i < count; ++i) {
+        unsigned int category = categoryOf(sortKeys, entries[i].object);
+        entries[i].headingHeight =
+            category != previous ? (unsigned char)(rowHeight + (i == 0 ? 2 : 5)) : (unsigned char)0;
+        previous = category;
+    }
+}
+
+void TableOrder::recomputeHeadings() {
+    if (m_rows.empty())
+        return;
+    vector<RowEntry> entries;
+    vector<unsigned int> keys;
+    collectRows(entries, keys);
+    vector<unsigned char> before;
+    before.resize(entries.size(), 0);
+    for (unsigned int i = 0; i < entries.size(); ++i)
+        before[i] = entries[i].headingHeight;
+    headingsOf(entries);
+    vector<unsigned int> changed;
+    for (unsigned int i = 0; i < entries.size(); ++i)
+        if (entries[i].headingHeight != before[i])
+            changed.push_back(i);
+    // A few changes in place; many (categories switched on) by refilling,
+    // which is linear.
+    if (changed.size() > entries.size() / 16) {
+        m_rows.assign(entries, keys);
+        return;
+    }
+    for (unsigned int i : changed)
+        m_rows.setHeading(i, entries[i].headingHeight);
 }
 
 void TableOrder::headingsAround(unsigned int row) {
@@ -141,8 +193,36 @@ void TableOrder::headingsAround(unsigned int row) {
 
 // --- placement -------------------------------------------------------------------
 
-unsigned int TableOrder::insertPosition(IObject* object, RowGroup* group) {
+ColumnEntry* TableOrder::orderKeyColumn() const {
+    if (!sorted() || hierarchical() || sortKeys[0].columnSource || !sortKeys[0].entry->column)
+        return nullptr;
+    return sortKeys[0].entry.get();
+}
+
+void TableOrder::stampOrderKey(RowEntry& row) const {
+    row.flag &= (unsigned char)~ROW_HAS_ORDER_KEY;
+    if (m_keyedColumn && row.object && m_keyedColumn->column->orderKey(row.object, &row.orderKey))
+        row.flag |= ROW_HAS_ORDER_KEY;
+}
+
+bool TableOrder::lessEntries(RowEntry const& a, unsigned int aKey, RowEntry const& b,
+                             unsigned int bKey) const {
+    if ((a.flag & b.flag & ROW_HAS_ORDER_KEY) && m_keyedColumn &&
+        m_keyedColumn.get() == orderKeyColumn()) {
+        TableSortKey const& primary = sortKeys[0];
+        if (a.orderKey != b.orderKey)
+            return primary.descending ? a.orderKey > b.orderKey : a.orderKey < b.orderKey;
+        // Equal under the only key: the main source's ids decide, which
+        // are the rows' keys.
+        if (sortKeys.size() == 1 && primary.mainSource && primary.mainSource.get() == mainSource())
+            return aKey < bKey;
+    }
+    return lessRows(sortKeys, a.object, b.object);
+}
+
+unsigned int TableOrder::insertPosition(RowEntry const& row, unsigned int key) {
     IMapModel* source = mainSource();
+    IObject* object = row.object;
     unsigned int count = m_rows.size();
     if (!sorted()) {
         // Before the next object of the source's order that is shown; the
@@ -153,30 +233,35 @@ unsigned int TableOrder::insertPosition(IObject* object, RowGroup* group) {
             x = source->find(source->nextID(x));
             if (!x || x == object)
                 break;
-            int row = m_rows.rowOfKey(source->getID(x));
-            if (row >= 0 && m_host.acceptRow(x))
-                return (unsigned int)row;
+            int at = m_rows.rowOfKey(source->getID(x));
+            if (at >= 0 && m_host.acceptRow(x))
+                return (unsigned int)at;
         }
         return count;
     }
     if (needSort)
         return 0;
-    // The first row that is not less than the object, by one descent of the
-    // row tree.
-    TableSortKeys const& keys = sortKeys;
+    // The first row that is not less than the new one, by one descent of
+    // the row tree.
     if (!hierarchical())
         return m_rows.partitionPoint(
-            [&keys, object](RowEntry const& row) { return lessRows(keys, row.object, object); });
+            [this, &row, key](RowEntry const& other, unsigned int otherKey) {
+                return lessEntries(other, otherKey, row, key);
+            });
     hierarchy.refreshPaths();
+    TableSortKeys const& keys = sortKeys;
     TableHierarchy& tree = hierarchy;
-    return m_rows.partitionPoint([&keys, &tree, object, group](RowEntry const& row) {
-        return tree.lessInHierarchy(keys, row.object, groupOf(row), object, group);
-    });
+    RowGroup* group = groupOf(row);
+    return m_rows.partitionPoint(
+        [&keys, &tree, object, group](RowEntry const& other, unsigned int) {
+            return tree.lessInHierarchy(keys, other.object, groupOf(other), object, group);
+        });
 }
 
 void TableOrder::insertRow(IObject* object, unsigned int key, RowGroup* group) {
-    unsigned int position = insertPosition(object, group);
-    RowEntry entry = {object, group, m_host.measureRow(object, key), 0, 0};
+    RowEntry entry = {object, group, m_host.measureRow(object, key), 0, 0, 0};
+    stampOrderKey(entry);
+    unsigned int position = insertPosition(entry, key);
     m_rows.insert(position, entry, key);
     headingsAround(position);
 }

@@ -43,9 +43,9 @@ public:
     // A joined source's change event.
     void joinedChanged(unsigned int kind, unsigned int key);
 
-    // Where the object goes: before the next shown object of the source's
+    // Where the row goes: before the next shown object of the source's
     // order in strict order, else its sorted place among the rows.
-    unsigned int insertPosition(IObject* object, RowGroup* group);
+    unsigned int insertPosition(RowEntry const& row, unsigned int key);
 
     TableSortKeys sortKeys;
     TableHierarchy hierarchy;
@@ -63,6 +63,11 @@ private:
     // Heading of row i after a row whose category is previous; returns row i's.
     unsigned int headingAfter(unsigned int row, unsigned int previous);
     unsigned int headingOf(unsigned int row);
+    // The headings of rows about to fill the index, in their order.
+    void headingsOf(vector<RowEntry>& entries);
+    void collectRows(vector<RowEntry>& entries, vector<unsigned int>& keys) const;
+    // Sorts the rows by the keys and fills the index with them.
+    void sortAndAssign(vector<RowEntry>& entries, vector<unsigned int>& keys);
     // Headings around a row that went in, out or changed at index row.
     void headingsAround(unsigned int row);
     void insertRow(IObject* object, unsigned int key, RowGroup* group);
@@ -76,7 +81,19 @@ private:
     // hangs under it, or its group moves. True when a link changed.
     bool followParent(IObject* object, unsigned int key);
 
+    // The column whose order keys the rows keep: the primary sort column of
+    // a flat sorted table when it reads the main source, else null.
+    ColumnEntry* orderKeyColumn() const;
+    // Gives the row its order key under the column the rows' keys are from.
+    void stampOrderKey(RowEntry& row) const;
+    // lessRows of two rows (with their keys), through their kept order keys
+    // where both have one.
+    bool lessEntries(RowEntry const& a, unsigned int aKey, RowEntry const& b,
+                     unsigned int bKey) const;
+
     TableRowIndex& m_rows;
+    // The column the rows' order keys came from (see orderKeyColumn).
+    Reference<ColumnEntry> m_keyedColumn;
     RowSources const& m_sources;
     TableSelection& m_selection;
     TableOrderHost& m_host;

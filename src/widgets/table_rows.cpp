@@ -15,7 +15,7 @@ unsigned int hashOf(unsigned int key) {
 
 } // namespace
 
-TableRowIndex::TableRowIndex() : m_root(-1), m_count(0), m_seed(0x9E3779B9u) {}
+TableRowIndex::TableRowIndex() : m_root(-1), m_count(0), m_seed(0x9E3779B9u), m_filled(0) {}
 
 unsigned int TableRowIndex::nextPriority() {
     m_seed ^= m_seed << 13;
@@ -72,7 +72,23 @@ unsigned int TableRowIndex::rowOfNode(int n) const {
     return row;
 }
 
+int TableRowIndex::successor(int n) const {
+    if (m_nodes[n].right >= 0) {
+        n = m_nodes[n].right;
+        while (m_nodes[n].left >= 0)
+            n = m_nodes[n].left;
+        return n;
+    }
+    int p = m_nodes[n].parent;
+    while (p >= 0 && m_nodes[p].right == n) {
+        n = p;
+        p = m_nodes[p].parent;
+    }
+    return p;
+}
+
 int TableRowIndex::rowOfKey(unsigned int key) const {
+    hashEnsure();
     int n = hashFind(key);
     return n < 0 ? -1 : (int)rowOfNode(n);
 }
@@ -160,59 +176,65 @@ void TableRowIndex::clear() {
 }
 
 void TableRowIndex::assign(vector<RowEntry> const& entries, vector<unsigned int> const& keys) {
+    startFill();
+    for (unsigned int i = 0; i < entries.size(); ++i)
+        fillRow(entries[i], keys[i]);
+    endFill();
+}
+
+void TableRowIndex::startFill() {
     clear();
-    unsigned int n = entries.size();
-    m_nodes.reserve(n);
-    for (unsigned int i = 0; i < n; ++i)
-        newNode(entries[i], keys[i]);
+    m_filled = 0;
+}
+
+void TableRowIndex::fillRow(RowEntry const& entry, unsigned int key) {
+    // Grown by doubling and filled in place: the vector's push_back asks the
+    // heap for its capacity, a call per row. Growing within the block the
+    // rows before left costs no allocation.
+    if (m_filled == m_nodes.size()) {
+        Node blank = {};
+        m_nodes.resize(m_filled < 16 ? 16 : m_filled * 2, blank);
+    }
+    Node& node = m_nodes[m_filled++];
+    node.entry = entry;
+    node.key = key;
+    node.left = node.right = node.parent = -1;
+    node.priority = nextPriority();
+}
+
+void TableRowIndex::endFill() {
+    unsigned int n = m_filled;
+    Node blank = {};
+    m_nodes.resize(n, blank);
+    if (n == 0)
+        return;
     // A Cartesian tree over the priorities, in one pass with a stack of the
-    // right spine.
+    // right spine. A node leaves the spine with its subtree complete, so
+    // its count and sum are taken then.
     vector<int> spine;
+    spine.resize(n, -1);
+    unsigned int depth = 0;
     for (unsigned int i = 0; i < n; ++i) {
+        Node& node = m_nodes[i];
         int last = -1;
-        while (!spine.empty() && m_nodes[spine.back()].priority < m_nodes[i].priority) {
-            last = spine.back();
-            spine.pop_back();
+        while (depth > 0 && m_nodes[spine[depth - 1]].priority < node.priority) {
+            last = spine[--depth];
+            refresh(last);
         }
-        m_nodes[i].left = last;
+        node.left = last;
         if (last >= 0)
             m_nodes[last].parent = (int)i;
-        if (!spine.empty()) {
-            m_nodes[spine.back()].right = (int)i;
-            m_nodes[i].parent = spine.back();
+        if (depth > 0) {
+            m_nodes[spine[depth - 1]].right = (int)i;
+            node.parent = spine[depth - 1];
         }
-        spine.push_back((int)i);
+        spine[depth++] = (int)i;
     }
-    m_root = spine.empty() ? -1 : spine.front();
+    while (depth > 0)
+        refresh(spine[--depth]);
+    m_root = spine[0];
     m_count = n;
-    // Sums bottom-up: a post-order walk without recursion.
-    vector<int> stack;
-    int n0 = m_root, lastDone = -1;
-    while (n0 >= 0 || !stack.empty()) {
-        if (n0 >= 0) {
-            stack.push_back(n0);
-            n0 = m_nodes[n0].left;
-            continue;
-        }
-        int top = stack.back();
-        int right = m_nodes[top].right;
-        if (right >= 0 && right != lastDone) {
-            n0 = right;
-        } else {
-            refresh(top);
-            lastDone = top;
-            stack.pop_back();
-        }
-    }
-    // Node i is row i here: fill the hash in that order without walking
-    // down from the root for every row.
-    unsigned int size = 16;
-    while (size < n * 2)
-        size *= 2;
-    m_hash.clear();
-    m_hash.insert(m_hash.end(), size, 0);
-    for (unsigned int i = 0; i < n; ++i)
-        hashInsert((int)i);
+    // The key hash follows on the first key lookup.
 }
 
 void TableRowIndex::split(int t, unsigned int leftCount, int* l, int* r) {
@@ -305,6 +327,8 @@ void TableRowIndex::insert(unsigned int row, RowEntry const& entry, unsigned int
     split(m_root, row, &l, &r);
     m_root = merge(merge(l, n), r);
     ++m_count;
+    if (m_hash.empty())
+        return; // built when first asked
     if ((m_count + 1) * 2 > m_hash.size())
         hashRebuild(m_count * 2);
     else
@@ -354,18 +378,28 @@ void TableRowIndex::setNode(unsigned int row, void* node) {
         m_nodes[n].entry.node = node;
 }
 
-void TableRowIndex::hashRebuild(unsigned int capacity) {
+void TableRowIndex::hashEnsure() const {
+    if (m_hash.empty() && m_count > 0)
+        hashRebuild(m_count);
+}
+
+void TableRowIndex::hashRebuild(unsigned int capacity) const {
     unsigned int size = 16;
     while (size < capacity * 2)
         size *= 2;
     m_hash.clear();
     m_hash.insert(m_hash.end(), size, 0);
     // In row order, so that the first row of a key wins.
-    for (unsigned int i = 0; i < m_count; ++i)
-        hashInsert(nodeAt(i));
+    if (m_root < 0)
+        return;
+    int n = m_root;
+    while (m_nodes[n].left >= 0)
+        n = m_nodes[n].left;
+    for (; n >= 0; n = successor(n))
+        hashInsert(n);
 }
 
-void TableRowIndex::hashInsert(int n) {
+void TableRowIndex::hashInsert(int n) const {
     unsigned int mask = m_hash.size() - 1;
     for (unsigned int i = hashOf(m_nodes[n].key) & mask;; i = (i + 1) & mask) {
         int slot = m_hash[i];

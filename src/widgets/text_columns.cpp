@@ -38,6 +38,9 @@ public:
     bool hasValue(IObject*) override { return true; }
     string toString(IObject* row) override { return m_convertor->toString(valueOf(row)); }
     bool less(IObject* a, IObject* b) override { return m_convertor->less(valueOf(a), valueOf(b)); }
+    bool orderKey(IObject* row, unsigned long long* key) override {
+        return m_convertor->orderKey(valueOf(row), key);
+    }
     Notifier* getNotifier(IObject*) override { return m_convertor->getNotifier(); }
     unsigned int getCategory(IObject* row) override { return m_convertor->category(valueOf(row)); }
     string getCategoryName(IObject* row) override {
@@ -88,6 +91,8 @@ public:
     bool less(IObject* a, IObject* b) override {
         return !hidePasswords() && TextColumn::less(a, b);
     }
+    // The order follows Hide Passwords, which a kept key would not.
+    bool orderKey(IObject*, unsigned long long*) override { return false; }
     Notifier* getNotifier(IObject*) override { return m_hideEvent; }
     unsigned int getCategory(IObject* row) override {
         return hidePasswords() ? NO_ROW_CATEGORY : TextColumn::getCategory(row);

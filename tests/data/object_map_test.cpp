@@ -596,6 +596,31 @@ TEST_F(ObjectMapTest, TableEditsAndQueries) {
     map->removeListener(events);
 }
 
+TEST_F(ObjectMapTest, AWalkSurvivesEditsBetweenSteps) {
+    Reference<Item> items[6];
+    for (unsigned int i = 0; i < 6; ++i) {
+        items[i] = new Item;
+        if (i < 4)
+            map->addLocal(i * 10 + 10, items[i]); // ids 10, 20, 30, 40
+    }
+    Reference<MapIterator> it(map->createIterator());
+    EXPECT_EQ(items[0].get(), it->next());
+    map->erase(10, items[0]); // the object just given leaves
+    EXPECT_EQ(items[1].get(), it->next());
+    map->addLocal(25, items[4]); // added ahead of the walk
+    map->addLocal(15, items[5]); // added behind it
+    EXPECT_EQ(items[4].get(), it->next());
+    map->erase(30, items[2]); // the next one leaves
+    EXPECT_EQ(items[3].get(), it->next());
+    EXPECT_EQ(nullptr, it->next());
+    Reference<Item> late(new Item);
+    map->addLocal(50, late);
+    EXPECT_EQ(late.get(), it->next()) << "an id above the end is still walked";
+    EXPECT_EQ(nullptr, it->next());
+    it->reset();
+    EXPECT_EQ(items[5].get(), it->next());
+}
+
 TEST_F(ObjectMapTest, PermissionsFollowTheLoginPolicyUntilTheDeviceSpeaks) {
     setPolicy(0x0);
     Reference<ObjectMap> guarded(createObjectMap(makeItem, PATH, true, 0x4));

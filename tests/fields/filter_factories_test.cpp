@@ -236,6 +236,11 @@ TEST(FilterFactories, Texts) {
     EXPECT_EQ(0, verdict(text.get(), FILTER_IS, "ether", ether1));
     EXPECT_EQ(1, verdict(text.get(), FILTER_IS_NOT, "ether", ether1));
     EXPECT_EQ(1, verdict(text.get(), FILTER_CONTAINS, "", string()));
+    // Matches at the end, across case changes, and never past the field.
+    EXPECT_EQ(1, verdict(text.get(), FILTER_CONTAINS, "R1", ether1));
+    EXPECT_EQ(1, verdict(text.get(), FILTER_CONTAINS, "her", string("EtHeR1")));
+    EXPECT_EQ(0, verdict(text.get(), FILTER_CONTAINS, "ether12", ether1));
+    EXPECT_EQ(0, verdict(text.get(), FILTER_IS, "ether1x", ether1));
     EXPECT_EQ(NONE, verdict(text.get(), FILTER_IN, "x", ether1));
 
     Reference<IFilterFactory> converted(

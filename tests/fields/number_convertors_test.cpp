@@ -347,6 +347,28 @@ TEST(NumberConvertors, OrderFollowsSignedness) {
     }
 }
 
+// A table keeps the order keys beside its rows and compares them instead of
+// calling less: they must order every pair of values exactly as less does.
+TEST(NumberConvertors, OrderKeysOrderAsLessDoes) {
+    const unsigned long long values[] = {0,          1,           2,           I(-1),
+                                         I(-2),      0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu,
+                                         1ull << 32, 1ull << 63,  ~0ull,       (1ull << 63) - 1};
+    for (Kind const& k : KINDS) {
+        Reference<IConvertor> conv(k.make());
+        for (unsigned long long x : values) {
+            for (unsigned long long y : values) {
+                Scalar a = Scalar::of(x, k.width), b = Scalar::of(y, k.width);
+                unsigned long long ka = 0, kb = 0;
+                ASSERT_TRUE(conv->orderKey(a.ptr(), &ka)) << k.name;
+                ASSERT_TRUE(conv->orderKey(b.ptr(), &kb)) << k.name;
+                EXPECT_EQ(conv->less(a.ptr(), b.ptr()), ka < kb) << k.name << " " << x << " " << y;
+                EXPECT_EQ(!conv->less(a.ptr(), b.ptr()) && !conv->less(b.ptr(), a.ptr()), ka == kb)
+                    << k.name << " " << x << " " << y;
+            }
+        }
+    }
+}
+
 TEST(NumberConvertors, DefaultNoneAndPresence) {
     const unsigned long long UNTOUCHED = 0x5A5A5A5A5A5A5A5Aull;
     const struct {

@@ -40,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     unsigned int mode = data[0];
     bool descending = (mode & 8) != 0;
     Reference<Rows> rows(new Rows);
+    // Bit 32: the column gives order keys, which flat sorted rows keep.
     Reference<ColumnEntry> column(
-        new ColumnEntry(0, new NumberColumn, "n", 50, string(), true, nullptr));
+        new ColumnEntry(0, new NumberColumn((mode & 32) != 0), "n", 50, string(), true, nullptr));
     Table table(rows.get(), (mode & 1) != 0, (mode & 2) != 0, (mode & 4) != 0);
     if (!(mode & 16))
         table.sortBy(column, descending);

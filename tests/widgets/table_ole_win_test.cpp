@@ -2,8 +2,9 @@
 // the owner's hooks with the local-copy test, the paste hooks' marks (0x40
 // highlights the row, 0x80 an insertion mark) and their effect, foreign data
 // refused in strict order, and OLE drags of rows by posted mouse input:
-// between two tables of one process, and within one strict-order table
-// whose move listener learns the target key.
+// between two tables of one process (also resting near the target's bottom
+// edge, which scrolls it before the drop), and within one strict-order
+// table whose move listener learns the target key.
 #include <windows.h>
 #include <ole2.h>
 
@@ -483,6 +484,39 @@ TEST_F(TableOleTest, RowsDragFromOneTableToAnotherByPostedMouseInput) {
     EXPECT_EQ(onTarget, pasteHooks->pastePoint);
     EXPECT_EQ(7, tables[1]->getCursorRow());
     EXPECT_EQ(-1, tables[1]->getDropRow());
+}
+
+TEST_F(TableOleTest, ADragRestingNearTheTargetsBottomScrollsItAndDropsOnTheRowNowThere) {
+    sources[1]->rows.erase(sources[1]->rows.begin(), sources[1]->rows.end());
+    for (unsigned int i = 0; i < 60; ++i)
+        sources[1]->rows.push_back(Reference<Row>(new Row(100 + i)));
+    tables[1]->reload();
+    open();
+    Reference<KeyCopyHooks> copyHooks(new KeyCopyHooks);
+    Reference<RecordingPasteHooks> pasteHooks(new RecordingPasteHooks);
+    pasteHooks->answer = 0x42;
+    tables[0]->setCopyHooks(copyHooks);
+    tables[1]->setPasteHooks(pasteHooks);
+    Table* target = tables[1];
+    RECT client;
+    GetClientRect(target->getHandle(), &client);
+    Point nearBottom(60, client.bottom - 25);
+    ASSERT_EQ(0, target->getScrollPosition());
+    // The drag rests there until the table has taken a few growing steps,
+    // then drops.
+    runDrag(tables[0], rowPoint(tables[0], 3),
+            {{screenPoint(target, nearBottom), [&] { return target->getScrollPosition() >= 3; }}});
+    if (IsSkipped())
+        return;
+    int scrolled = target->getScrollPosition();
+    EXPECT_GE(scrolled, 3);
+    ASSERT_EQ(1, pasteHooks->pastes);
+    EXPECT_EQ(103u, pasteHooks->firstKey);
+    EXPECT_EQ(nearBottom, pasteHooks->pastePoint);
+    // The drop landed on the row under the point in the scrolled view.
+    EXPECT_EQ(target->keyAt(nearBottom, false), 100u + (unsigned int)target->getCursorRow());
+    EXPECT_GE(target->getCursorRow(), scrolled);
+    EXPECT_EQ(-1, target->getDropRow());
 }
 
 TEST_F(TableOleTest, ATargetAnsweringCopyAndMoveRefusesTheDropAndNothingRenders) {

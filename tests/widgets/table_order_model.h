@@ -94,9 +94,12 @@ private:
     };
 };
 
-// Orders by the number; groups by tens.
+// Orders by the number; groups by tens. A keyed column also gives the
+// number as its order key, so flat sorted tables compare through the keys
+// the row index keeps.
 class NumberColumn : public IColumn {
 public:
+    explicit NumberColumn(bool keyed = false) : m_keyed(keyed) {}
     int paint(IDC*, IObject*, Rect const&, Color, string const&, bool) override { return 0; }
     IWindow* getTooltip(IBase*, IDC*, IObject*, Point const&, Rect const&) override {
         return nullptr;
@@ -107,12 +110,19 @@ public:
     bool less(IObject* a, IObject* b) override {
         return static_cast<Row*>(a)->value < static_cast<Row*>(b)->value;
     }
+    bool orderKey(IObject* o, unsigned long long* key) override {
+        *key = (unsigned int)static_cast<Row*>(o)->value ^ 0x80000000u;
+        return m_keyed;
+    }
     Notifier* getNotifier(IObject*) override { return nullptr; }
     unsigned int getCategory(IObject* o) override {
         return (unsigned int)(static_cast<Row*>(o)->value / 10);
     }
     string getCategoryName(IObject*) override { return string(); }
     IFont* getFont(IObject*) override { return nullptr; }
+
+private:
+    bool m_keyed;
 };
 
 // The table's side: hidden rows are rejected; a row is as high as its

@@ -13,8 +13,8 @@ using namespace ordertest;
 
 namespace {
 
-ColumnEntry* numberEntry(unsigned int sourceIndex = 0) {
-    return new ColumnEntry(sourceIndex, new NumberColumn, "n", 50, string(), true, nullptr);
+ColumnEntry* numberEntry(unsigned int sourceIndex = 0, bool keyed = false) {
+    return new ColumnEntry(sourceIndex, new NumberColumn(keyed), "n", 50, string(), true, nullptr);
 }
 
 std::vector<unsigned int> list(std::initializer_list<unsigned int> keys) {
@@ -178,7 +178,8 @@ protected:
     std::string check() { return compareWithReload(table, rows.get(), column, false); }
 
     Reference<Rows> rows{new Rows};
-    Reference<ColumnEntry> column{numberEntry()};
+    // Keyed: placement compares through the order keys the rows keep.
+    Reference<ColumnEntry> column{numberEntry(0, true)};
     Table table{rows.get()};
 };
 
@@ -312,12 +313,15 @@ TEST(TableHierarchy, LoopsAndEndlessChainsAreCut) {
 }
 
 TEST(TableHierarchy, RandomEventsMatchAFreshReload) {
-    for (unsigned int seed = 1; seed <= 6; ++seed) {
+    for (unsigned int seed = 1; seed <= 8; ++seed) {
         std::mt19937 rng(seed);
         Reference<Rows> rows(new Rows);
-        Reference<ColumnEntry> column(numberEntry());
+        // Seeds 1 and 5 keep order keys beside flat rows (ties among the
+        // values go by key; 5 descending, with headings), 7 compares the
+        // objects.
+        Reference<ColumnEntry> column(numberEntry(0, seed % 4 == 1));
         bool strict = seed % 3 == 0, tree = seed % 2 == 0;
-        Table table(rows.get(), strict, tree, seed % 4 != 1);
+        Table table(rows.get(), strict, tree, seed % 3 != 1);
         table.sortBy(column, seed % 5 == 0);
         table.order.reload();
         unsigned int nextKey = 1;
@@ -352,6 +356,16 @@ TEST(TableHierarchy, RandomEventsMatchAFreshReload) {
             }
             ASSERT_EQ("", compareWithReload(table, rows.get(), column, seed % 5 == 0))
                 << "seed " << seed << " step " << step << " op " << op;
+            if (strict || tree)
+                continue;
+            // Flat and sorted: by value in the key's direction, then by key,
+            // checked apart from the table's own comparison.
+            std::vector<unsigned int> shown = table.shown();
+            for (size_t i = 1; i < shown.size(); ++i) {
+                int a = rows->row(shown[i - 1])->value, b = rows->row(shown[i])->value;
+                bool inOrder = a == b ? shown[i - 1] < shown[i] : (seed % 5 == 0) == (a > b);
+                ASSERT_TRUE(inOrder) << "seed " << seed << " step " << step << " at " << i;
+            }
         }
     }
 }

@@ -1,7 +1,9 @@
 // The table's visible-row index against a plain vector of rows: random
 // reloads, inserts, removals and height and heading changes, each followed by
 // the queries (row at a y with its heading flag, top of a row, row of a key,
-// total height); and the heading that a removed row hands to the next one.
+// total height, the walk in order), with keys asked only now and then so
+// that edits also land before the key hash is built; and the heading that a removed row hands to
+// the next one.
 #include "widgets/table_rows.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,7 @@ struct Plain {
 };
 
 RowEntry entryOf(unsigned int height, unsigned char heading) {
-    RowEntry e = {nullptr, nullptr, height, heading, 0};
+    RowEntry e = {nullptr, nullptr, height, heading, 0, 0};
     return e;
 }
 
@@ -29,10 +31,19 @@ public:
         for (Plain const& p : plain)
             total += (int)p.entry.height + p.entry.headingHeight;
         ASSERT_EQ(total, index.totalHeight());
+        unsigned int walked = 0;
+        index.forEach([&](RowEntry const& entry, unsigned int key) {
+            ASSERT_LT(walked, plain.size());
+            EXPECT_EQ(plain[walked].key, key);
+            EXPECT_EQ(plain[walked].entry.height, entry.height);
+            ++walked;
+        });
+        ASSERT_EQ(plain.size(), walked);
         if (plain.empty()) {
             EXPECT_EQ(-1, index.rowAt(0, nullptr));
             return;
         }
+        bool askKeys = rng() % 3 == 0;
         for (int probe = 0; probe < 20; ++probe) {
             unsigned int row = rng() % plain.size();
             int top = 0;
@@ -41,7 +52,9 @@ public:
             ASSERT_EQ(top, index.topOf(row));
             ASSERT_EQ(plain[row].key, index.keyAt(row));
             ASSERT_EQ(plain[row].entry.height, index.at(row).height);
-            ASSERT_EQ((int)row, index.rowOfKey(plain[row].key));
+            if (askKeys) {
+                ASSERT_EQ((int)row, index.rowOfKey(plain[row].key));
+            }
             int band = (int)plain[row].entry.height + plain[row].entry.headingHeight;
             if (band > 0) {
                 int y = top + (int)(rng() % band);
@@ -52,7 +65,9 @@ public:
         }
         EXPECT_EQ(-1, index.rowAt(total, nullptr));
         EXPECT_EQ(-1, index.rowAt(-1, nullptr));
-        EXPECT_EQ(-1, index.rowOfKey(0xFFFFFFF0u));
+        if (askKeys) {
+            EXPECT_EQ(-1, index.rowOfKey(0xFFFFFFF0u));
+        }
     }
 
     std::vector<Plain> plain;

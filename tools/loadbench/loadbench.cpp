@@ -1,10 +1,12 @@
 // loadbench: a console program that connects to a device, logs in, loads one
 // table into an object map and prints how fast that went and how much memory
 // the map took per object; with options it then moves or writes objects, for
-// end-to-end tests of object maps.
+// end-to-end tests of object maps, or shows the map in a table sorted by
+// value and measures the processor time of each of the device's churn
+// notices (--churn N: the device changes N objects after the load).
 //
 //   loadbench [--port N] [--path A.B] [--expect N] [--max N] [--ordered]
-//             [--writes] HOST USER PASSWORD
+//             [--writes] [--churn N] HOST USER PASSWORD
 //
 // Exit code 0 when the load (and what the options asked for) went as
 // expected, 2 when the map ended the load with an error in its status (a
@@ -25,6 +27,12 @@
 #include "uik/app.h"
 #include "uik/timer.h"
 
+#include "fields/number_convertors.h"
+#include "fields/text_convertors.h"
+#include "uik/window.h"
+#include "widgets/column_kinds.h"
+#include "widgets/table.h"
+
 #include "common/login_options.h"
 #include "common/row_record.h"
 
@@ -43,6 +51,7 @@ struct Options {
     unsigned int max = 0;
     bool ordered = false;
     bool writes = false;
+    unsigned int churn = 0;
 };
 
 Options g_options;
@@ -153,6 +162,86 @@ void startMove() {
     g_map->move(g_map->find(ids.back()), ids.front(), new Call(onMoved));
 }
 
+// --- after the load: churn through a sorted table ---
+
+// The window the table lives in: the table listens to its map while shown.
+class ChurnHost : public IWindow {
+public:
+    void realize(IWindow*) override {
+        createWindowClass("loadbench_host", CS_HREDRAW | CS_VREDRAW, nullptr, nullptr, 0, 0);
+        getData()->bounds = Rect(Point(20, 20), Point(800, 600));
+        createWindow(nullptr, "loadbench_host", WS_POPUP | WS_CLIPCHILDREN, 0, nullptr);
+    }
+    bool isTopWindow() override { return true; }
+    void layout() override {
+        if (IWindow* child = getChild(nullptr))
+            child->setBounds(nullptr, getClientAreaBounds(), 0);
+    }
+};
+
+Reference<ChurnHost> g_host;
+unsigned int g_changes = 0;
+double g_churnCpu = 0;
+LARGE_INTEGER g_churnStarted;
+
+member rowMember(bool value) {
+    Row probe;
+    char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
+    member m;
+    if (value)
+        init(m, (unsigned int)(reinterpret_cast<char*>(&probe.value) - base), mbr_type_generic(4));
+    else
+        init(m, (unsigned int)(reinterpret_cast<char*>(&probe.name) - base), mbr_type_string());
+    return m;
+}
+
+void onChurnEvent(IBase* event) {
+    if (g_finished || asContainerEvent(event)->getKind() != CONTAINER_CHANGED)
+        return;
+    if (++g_changes < g_options.churn)
+        return;
+    double cpu = cpuSeconds() - g_churnCpu;
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    double seconds = double(now.QuadPart - g_churnStarted.QuadPart) / double(frequency.QuadPart);
+    char line[200];
+    snprintf(line, sizeof line,
+             "churn: %u changes over %u rows sorted by value in %.3f s, %.0f ns of processor "
+             "time per change",
+             g_changes, objectCount(), seconds, cpu * 1e9 / g_changes);
+    IWindow* host = g_host.get();
+    g_host = nullptr;
+    host->destroy();
+    finish(0, line);
+}
+
+// The map goes into a table sorted by its value column, shown, so that every
+// change notice places one row; the processor time counts from here on.
+void startChurn() {
+    IWindow* window = createTable(false);
+    Table* table = asTable(window);
+    member value = rowMember(true), name = rowMember(false);
+    // The first column is the sort key.
+    table->addColumn(createTextColumn(value, numberConvertor(0, 0xFFFFFFFFu), false), "Value", 90,
+                     string(), true, nullptr);
+    table->addColumn(createTextColumn(name, textConvertor(0, 0xFFFFFFFFu, false), true), "Name",
+                     140, string(), true, nullptr);
+    destroy(value);
+    destroy(name);
+    g_host = new ChurnHost;
+    g_host->add(window);
+    g_host->create(nullptr);
+    ShowWindow(g_host->getHandle(), SW_SHOWNORMAL);
+    g_host->layout();
+    table->setSource(static_cast<IMapModel*>(g_map.get()));
+    logStream << "table shown, " << table->getRowCount() << " rows; waiting for " << g_options.churn
+              << " changes" << endl;
+    g_map->addListener(new Call(onChurnEvent));
+    g_churnCpu = cpuSeconds();
+    QueryPerformanceCounter(&g_churnStarted);
+}
+
 // --- the load ---
 
 void onLoadReply(IBase* event) {
@@ -184,7 +273,9 @@ void onLoadReply(IBase* event) {
         finish(1, "failed: expected " + toString(g_options.expect) + " objects");
         return;
     }
-    if (g_options.ordered)
+    if (g_options.churn)
+        startChurn();
+    else if (g_options.ordered)
         startMove();
     else if (g_options.writes)
         startWrites();
@@ -271,6 +362,8 @@ bool parse(int argc, char** argv) {
             g_options.ordered = true;
         else if (!strcmp(a, "--writes"))
             g_options.writes = true;
+        else if (!strcmp(a, "--churn") && i + 1 < argc)
+            g_options.churn = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
         else if (!g_login.take(argc, argv, i))
             return false;
     }
@@ -282,7 +375,7 @@ bool parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (!parse(argc, argv)) {
         logStream << "usage: loadbench [--port N] [--path A.B] [--expect N] [--max N] "
-                     "[--ordered] [--writes] HOST USER PASSWORD"
+                     "[--ordered] [--writes] [--churn N] HOST USER PASSWORD"
                   << endl;
         return 1;
     }

@@ -514,7 +514,10 @@ void TableService::churnOnce() {
     for (auto& row : m_rows) {
         if (changed++ == m_config.churn)
             break;
-        row.second.value += m_config.churnStep;
+        if (m_config.churnSpread && m_config.objects > 0)
+            row.second.value = (unsigned int)((row.first * 2654435761ull) % m_config.objects) + 1;
+        else
+            row.second.value += m_config.churnStep;
         queueNotice(recordOf(row.first));
     }
 }
@@ -619,6 +622,10 @@ bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool&
         }
         if (option == "--table-credit") {
             config.creditAllowed = true;
+            continue;
+        }
+        if (option == "--table-churn-spread") {
+            config.churnSpread = true;
             continue;
         }
         if (option == "--table-parent-loop") {

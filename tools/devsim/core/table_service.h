@@ -68,6 +68,10 @@ struct TableConfig {
     // What a churned object's value grows by (a large step moves the rows of
     // a table sorted by value).
     unsigned int churnStep = 1;
+    // Churned values spread over [1, objects] instead (a fixed scramble of
+    // the id), so that the rows of a table sorted by value move to places
+    // all over it rather than side by side.
+    bool churnSpread = false;
     // A hierarchy (parent id under TABLE_PARENT_KEY): object id >= 2 hangs
     // under (id - 2) / fanOut + 1 while it lies at most depth levels down;
     // deeper objects and object 1 stand at the top. 0: a flat table.
@@ -201,7 +205,7 @@ ProductionFigures measureTableProduction(TableConfig const& config);
 // --table-batch N, --table-context, --table-ordered, --table-credit,
 // --table-refuse-writes, --table-refuse-load, --table-notify-batch N, --table-churn N,
 // --table-container S:N, --table-hostile repeat|stale|endless,
-// --table-tick MS, --table-remarked PERCENT, --table-churn-step N,
+// --table-tick MS, --table-remarked PERCENT, --table-churn-step N, --table-churn-spread,
 // --table-fanout N, --table-depth N, --table-withhold ID,
 // --table-parent-loop) out of the
 // arguments; the others are left. False with a message for a bad value.
