@@ -59,6 +59,10 @@ public:
             changed();
         }
     }
+    string getFieldText(unsigned int key) override {
+        Field* field = find(key);
+        return field ? field->text : string();
+    }
     void setFieldColor(unsigned int key, Color const& color) override {
         Field* field = find(key);
         if (field && field->color != color) {

@@ -19,6 +19,8 @@ public:
     virtual void removeField(unsigned int key) = 0;
     virtual void removeAllFields() = 0;
     virtual void setFieldText(unsigned int key, string const& text) = 0;
+    // The field's text; empty for an unknown key.
+    virtual string getFieldText(unsigned int key) = 0;
     virtual void setFieldColor(unsigned int key, Color const& color) = 0;
     // Shows at the next layout.
     virtual void setFieldWeight(unsigned int key, int weight) = 0;

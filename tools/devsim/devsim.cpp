@@ -5,13 +5,17 @@
 // table (and tables of containers) when asked for, and always a settings
 // object, a long-running command, a query, a set-up wizard and a one-shot
 // command. Switches make it stay silent, refuse every proof, close
-// mid-session or corrupt a frame. Each line of its log on standard output
-// begins with the connection's number.
+// mid-session or corrupt a frame. With --control it also listens on a
+// second loopback port for control lines (control_input.h) through which a
+// test changes the device's objects at a moment of its choosing. Each line
+// of its log on standard output begins with the connection's number.
+#include "devsim/core/control_input.h"
 #include "devsim/core/device_session.h"
 #include "devsim/core/file_service.h"
 #include "devsim/core/legacy_device.h"
 #include "devsim/core/mac_responder.h"
 #include "devsim/core/model_services.h"
+#include "devsim/core/nested_settings_service.h"
 #include "devsim/core/table_service.h"
 
 #include <arpa/inet.h>
@@ -39,8 +43,16 @@ struct Client {
     unsigned int number;
     std::unique_ptr<devsim::DeviceSession> session;
     std::vector<unsigned char> pending;
-    // The session's table, when the device has one (the session owns it).
+    // The session's table, when the device has one, and the other services
+    // the control lines change (the session owns them).
     devsim::TableService* table;
+    devsim::ControlTargets targets;
+};
+
+// A connection to the control port: bytes up to the next line end.
+struct ControlClient {
+    int fd;
+    std::string partial;
 };
 
 void usage() {
@@ -59,12 +71,16 @@ void usage() {
             "              [--table-hostile repeat|stale|endless] [--table-tick MS]\n"
             "              [--settings-read-only] [--action-polls N] [--action-close-at-poll N]\n"
             "              [--query-results N] [--query-rounds N] [--setup-fail-step N]\n"
-            "              [--doit-fail] [--query-list-error N]\n"
+            "              [--doit-fail] [--doit-delay MS] [--setup-plain-end]\n"
+            "              [--query-list-error N] [--control]\n"
             "              [--files DIR] [--files-truncate BYTES] [--files-error CODE]\n"
             "              [--mac MAC [--mac-drop N] [--mac-duplicate N]]\n"
             "              [--legacy [--legacy-split-handshake] [--legacy-corrupt-frame N]]\n"
             "Listens on the loopback addresses only; port 0 picks a free port. With --mac\n"
-            "it also answers the MAC-layer transport on UDP port 20561 of every address.\n");
+            "it also answers the MAC-layer transport on UDP port 20561 of every address.\n"
+            "With --table-objects each object also has nested settings at 30.6 (by STD_ID).\n"
+            "--control listens on a second loopback port for lines: rename ID NAME,\n"
+            "remove ID, disable ID yes|no, nested ID VALUE, end-action.\n");
 }
 
 void say(unsigned int number, std::string const& line) {
@@ -319,6 +335,60 @@ bool service(Client& client) {
     return !(client.session->wantsClose() && client.pending.empty());
 }
 
+int const DELAY_TICK_MS = 20;
+
+// Carries out a control line on every logged-in session.
+void applyControlLine(std::string const& line, std::vector<Client>& clients) {
+    bool heard = false;
+    for (Client& c : clients) {
+        if (!c.session->loggedIn())
+            continue;
+        heard = true;
+        say(c.number, devsim::applyControl(line, c.targets));
+    }
+    if (!heard)
+        say(0, "control line without a session: " + line);
+}
+
+// Accepts control connections and carries out the lines they send.
+void readControl(int listener, std::vector<pollfd> const& watch, size_t at,
+                 std::vector<ControlClient>& controls, std::vector<Client>& clients) {
+    for (size_t i = 0; i < controls.size();) {
+        ControlClient& control = controls[i];
+        bool open = true;
+        if (watch[at + 1 + i].revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buffer[512];
+            ssize_t n = recv(control.fd, buffer, sizeof buffer, 0);
+            if (n > 0)
+                control.partial.append(buffer, static_cast<size_t>(n));
+            else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                open = false;
+        }
+        size_t end;
+        while ((end = control.partial.find('\n')) != std::string::npos) {
+            std::string line = control.partial.substr(0, end);
+            control.partial.erase(0, end + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            applyControlLine(line, clients);
+        }
+        // A line without its end is cut off at a bound rather than kept.
+        if (control.partial.size() > 4096)
+            open = false;
+        if (open) {
+            ++i;
+            continue;
+        }
+        close(control.fd);
+        controls.erase(controls.begin() + static_cast<long>(i));
+    }
+    if (watch[at].revents & POLLIN) {
+        int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0)
+            controls.push_back(ControlClient{fd, std::string()});
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -336,9 +406,13 @@ int main(int argc, char** argv) {
     bool tableWanted = false;
     bool measure = false;
     std::string tableError;
-    for (size_t i = 0; i < args.size(); ++i)
+    bool controlWanted = false;
+    for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--table-measure")
             measure = true, args.erase(args.begin() + static_cast<long>(i--));
+        else if (args[i] == "--control")
+            controlWanted = true, args.erase(args.begin() + static_cast<long>(i--));
+    }
     devsim::FileConfig files;
     bool filesWanted = false;
     devsim::MacConfig mac;
@@ -389,7 +463,7 @@ int main(int argc, char** argv) {
     if (v6 >= 0)
         listeners.push_back(v6);
     // The services every session of the device offers.
-    devsim::TableService* addedTable = nullptr;
+    devsim::ControlTargets added;
     auto addServices = [&](devsim::DeviceSession& session) {
         if (legacyWanted) {
             devsim::LegacyDevice* device = new devsim::LegacyDevice(legacy);
@@ -397,8 +471,14 @@ int main(int argc, char** argv) {
             session.addChannelService(device);
             session.setMessageSender(device);
         }
-        addedTable = tableWanted ? devsim::addTableServices(session, table) : nullptr;
-        devsim::addModelServices(session, models);
+        added = devsim::ControlTargets();
+        if (tableWanted) {
+            added.table = devsim::addTableServices(session, table);
+            added.nested =
+                new devsim::NestedSettingsService(devsim::NestedSettingsConfig(), added.table);
+            session.addService(added.nested);
+        }
+        added.action = devsim::addModelServices(session, models);
         if (filesWanted) {
             devsim::FileService* service = new devsim::FileService(files);
             session.addService(service);
@@ -415,6 +495,17 @@ int main(int argc, char** argv) {
         macSide.responder.reset(new devsim::MacResponder(mac, config, addServices));
         say(0, "answering the MAC transport");
     }
+    int controlFd = -1;
+    std::vector<ControlClient> controls;
+    if (controlWanted) {
+        unsigned int controlPort = 0;
+        controlFd = listenOn(AF_INET, controlPort);
+        if (controlFd < 0) {
+            fprintf(stderr, "devsim: cannot listen for control lines: %s\n", strerror(errno));
+            return 1;
+        }
+        say(0, "control on port " + std::to_string(controlPort));
+    }
     say(0, "listening on port " + std::to_string(port));
 
     std::vector<Client> clients;
@@ -429,7 +520,15 @@ int main(int argc, char** argv) {
                 pollfd{c.fd, static_cast<short>(POLLIN | (c.pending.empty() ? 0 : POLLOUT)), 0});
         if (macSide.fd >= 0)
             watch.push_back(pollfd{macSide.fd, POLLIN, 0});
+        size_t controlAt = watch.size();
+        if (controlFd >= 0)
+            watch.push_back(pollfd{controlFd, POLLIN, 0});
+        for (ControlClient const& c : controls)
+            watch.push_back(pollfd{c.fd, POLLIN, 0});
         int timeout = macSide.fd >= 0 ? 20 : -1;
+        // Held answers leave on time.
+        if (models.doit.delayMs > 0 && (timeout < 0 || timeout > DELAY_TICK_MS))
+            timeout = DELAY_TICK_MS;
         if (table.tickMs > 0) {
             long long left = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  nextTick - std::chrono::steady_clock::now())
@@ -447,10 +546,12 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < clients.size(); ++i)
             events.push_back(watch[listeners.size() + i].revents);
         if (macSide.fd >= 0) {
-            if (watch.back().revents & POLLIN)
+            if (watch[controlAt - 1].revents & POLLIN)
                 macSide.read();
             macSide.tick();
         }
+        if (controlFd >= 0)
+            readControl(controlFd, watch, controlAt, controls, clients);
         for (size_t i = 0; i < listeners.size(); ++i) {
             if (!(watch[i].revents & POLLIN))
                 continue;
@@ -461,10 +562,11 @@ int main(int argc, char** argv) {
             // acknowledgement would add its delay to every reply.
             int noDelay = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-            Client client{
-                fd, ++accepted, std::make_unique<devsim::DeviceSession>(config), {}, nullptr};
+            Client client{fd, ++accepted, std::make_unique<devsim::DeviceSession>(config),
+                          {}, nullptr,    {}};
             addServices(*client.session);
-            client.table = addedTable;
+            client.table = added.table;
+            client.targets = added;
             say(client.number, "connection accepted");
             clients.push_back(std::move(client));
             events.push_back(0);
@@ -478,6 +580,7 @@ int main(int argc, char** argv) {
         bool ended = false;
         for (size_t i = 0; i < clients.size();) {
             Client& c = clients[i];
+            c.session->tick();
             bool alive = true;
             if (events[i] & (POLLIN | POLLHUP | POLLERR)) {
                 unsigned char buffer[4096];

@@ -7,9 +7,12 @@ set -uo pipefail
 suite=e2e_objwin program=objwincheck
 source "$(dirname "$0")/../devsim/e2e_common.sh"
 
-run_objwincheck() { run_program --case "$1" --port "$port" 127.0.0.1 admin pw; }
+run_objwincheck() {
+    run_program --case "$1" --control "$control" --port "$port" 127.0.0.1 admin pw
+}
 
-start_device --user admin --password pw --table-objects 3
+start_device --user admin --password pw --table-objects 3 --control
+control=$(sed -n 's/^control on port \([0-9]*\)$/\1/p' "$work/devsim.log")
 run_objwincheck "$case_name"
 expect_status 0
 expect_said "window shows obj1 "
@@ -44,6 +47,28 @@ remove)
     expect_said "remove closed the window"
     expect_said "the table no longer holds obj1"
     expect_device "table remove 1"
+    ;;
+nested)
+    expect_said "nested view shows 101"
+    expect_said "the nested view follows the device: 555"
+    expect_device "nested settings read 1"
+    expect_device "control: nested 1 555"
+    ;;
+device_change)
+    expect_said "title and name follow the device: moved"
+    expect_said "Disable shown: yes"
+    expect_said "the device's disabling shows Enable"
+    [ "$(device_count "table set ")" -eq 0 ] || fail "the window wrote to the device"
+    ;;
+device_remove)
+    expect_said "the window closed, asked: no"
+    [ "$(device_count "table add ")" -eq 0 ] || fail "a copy was added"
+    ;;
+device_remove_edited)
+    expect_said "asked: obj1 was removed"
+    expect_said "after Yes the window is open: yes, name view shows kept"
+    expect_said "ok added the kept object and closed"
+    expect_device "table add 4: name=kept value=1"
     ;;
 *)
     fail "unknown case $case_name"

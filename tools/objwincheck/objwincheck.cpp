@@ -4,7 +4,7 @@
 // into its fields (posted keystrokes), for the end-to-end tests of the
 // object window. What it saw goes to the log; the device logs what it got.
 //
-//   objwincheck --case apply_ok|invalid|copy|enable|remove [--port N] HOST USER PASSWORD
+//   objwincheck --case CASE [--control N] [--port N] HOST USER PASSWORD
 //
 // apply_ok: types a new name, Apply (the window stays and shows the stored
 //   name), then a new value and OK (the window closes once the device has
@@ -16,6 +16,18 @@
 // enable: the enable toggle writes the device's disabled flag, and again
 //   back.
 // remove: Remove removes the object on the device and closes the window.
+// nested: the window also shows the settings nested in the object, read
+//   through their own holder with the object's id; a change of them on the
+//   device reaches the form.
+// device_change: the device renames the object (the title and the name
+//   follow) and disables it (the toggle shows "Enable").
+// device_remove: the device removes the object; the unchanged window closes
+//   without a question.
+// device_remove_edited: the device removes the object while the name is
+//   edited; the window asks, "Yes" keeps the edits as a new object that OK
+//   adds.
+//
+// The device-side changes go through the device's control port (--control).
 //
 // Exit code 0 when the case ran to its end, 1 otherwise.
 #include <winsock2.h>
@@ -44,6 +56,8 @@
 #include "widgets/window_manager.h"
 
 #include "common/check_runner.h"
+#include "common/row_record.h"
+#include "objwincheck/window_probe.h"
 
 #include <functional>
 #include <string>
@@ -55,6 +69,8 @@ namespace {
 unsigned int const WATCHDOG_MS = 60000;
 unsigned int const STEP_MS = 100;
 unsigned int const TABLE_PATH[] = {24, 1, 0xFFFFFFFFu};
+// The settings nested in each table object, read by the object's id.
+unsigned int const NESTED_PATH[] = {30, 6, 0xFFFFFFFFu};
 
 Reference<ObjectMap> g_map;
 Reference<IMDIWorkspace> g_workspace;
@@ -104,6 +120,9 @@ IPacker* Record::getPacker() {
     return packer;
 }
 
+// The settings nested in the edited object.
+Reference<Row> g_options;
+
 void* makeRecord(kx::message const&) {
     return static_cast<IObject*>(new Record);
 }
@@ -146,6 +165,7 @@ void cleanUp() {
         g_host->destroy();
     g_host = nullptr;
     g_map = nullptr;
+    g_options = nullptr;
 }
 
 // Counts the form's reloads (the initial one, and each after a confirmed
@@ -178,6 +198,15 @@ ObjectWindow* makeWindow(IObject* object) {
         string());
     if (g_windows.empty())
         window->registerView(nullptr, new ReloadProbe);
+    if (g_windows.empty() && std::string(checkCase()) == "nested") {
+        g_options = new Row;
+        IObject* main = window->addHolder(g_options, NESTED_PATH, kx::CMD_GET);
+        window->addView(
+            "option",
+            textView("Option", &g_options->value, integerConvertor(0, 100000, -1, 0), 6, 1),
+            string());
+        window->setObject(main);
+    }
     window->reload();
     g_windows.push_back(Reference<ObjectWindow>(window));
     return window;
@@ -236,6 +265,11 @@ void retype(ObjectWindow* window, unsigned int row, char const* text) {
     static_cast<ITextEdit*>(target->cast(ITextEdit::ID))->setSelection(0, (unsigned)-1);
     for (char const* c = text; *c; ++c)
         PostMessageA(target->getHandle(), WM_CHAR, static_cast<unsigned char>(*c), 1);
+}
+
+// Whether the window's button column shows the button.
+bool showsButton(ObjectWindow* window, int id) {
+    return buttonShown(frameOf(window), id);
 }
 
 // The case as steps: each runs when the previous one's condition holds,
@@ -337,6 +371,55 @@ void addSteps() {
             {[] { return record(firstObject())->enabled == before; },
              [] { logStream << "the second toggle flipped it back" << endl; }},
         };
+    } else if (c == "nested") {
+        g_steps = {
+            {[] { return shows(first(), 2, "101"); },
+             [] {
+                 logStream << "nested view shows 101" << endl;
+                 tellDevice("nested 1 555");
+             }},
+            {[] { return shows(first(), 2, "555"); },
+             [] { logStream << "the nested view follows the device: 555" << endl; }},
+        };
+    } else if (c == "device_change") {
+        g_steps = {
+            {always, [] { tellDevice("rename 1 moved"); }},
+            {[] { return frameOf(first())->getText() == "moved" && shows(first(), 0, "moved"); },
+             [] {
+                 logStream << "title and name follow the device: moved" << endl;
+                 logStream << "Disable shown: " << (showsButton(first(), 6) ? "yes" : "no") << endl;
+                 tellDevice("disable 1 yes");
+             }},
+            {[] { return showsButton(first(), 5) && !showsButton(first(), 6); },
+             [] { logStream << "the device's disabling shows Enable" << endl; }},
+        };
+    } else if (c == "device_remove") {
+        g_steps = {
+            {always, [] { tellDevice("remove 1"); }},
+            {[] { return !isOpen(first()); },
+             [] {
+                 logStream << "the window closed, asked: "
+                           << (messageBox("obj1 was removed") ? "yes" : "no") << endl;
+             }},
+        };
+    } else if (c == "device_remove_edited") {
+        g_steps = {
+            {always, [] { retype(first(), 0, "kept"); }},
+            {[] { return shows(first(), 0, "kept"); }, [] { tellDevice("remove 1"); }},
+            {[] { return messageBox("obj1 was removed") != nullptr; },
+             [] {
+                 logStream << "asked: obj1 was removed" << endl;
+                 pressBoxButton(messageBox("obj1 was removed"), "Yes");
+             }},
+            {[] { return !messageBox("obj1 was removed"); },
+             [] {
+                 logStream << "after Yes the window is open: " << (isOpen(first()) ? "yes" : "no")
+                           << ", name view shows " << edit(first(), 0)->getText() << endl;
+                 first()->press(BUTTON_OK);
+             }},
+            {[] { return !isOpen(first()); },
+             [] { logStream << "ok added the kept object and closed" << endl; }},
+        };
     } else if (c == "remove") {
         g_steps = {
             {always, [] { first()->press(BUTTON_REMOVE); }},
@@ -397,20 +480,22 @@ void startCase() {
 }
 
 CheckCase const CASES[] = {
-    {"apply_ok", startCase}, {"invalid", startCase}, {"copy", startCase},
-    {"enable", startCase},   {"remove", startCase},
+    {"apply_ok", startCase},      {"invalid", startCase},       {"copy", startCase},
+    {"enable", startCase},        {"remove", startCase},        {"nested", startCase},
+    {"device_change", startCase}, {"device_remove", startCase}, {"device_remove_edited", startCase},
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
     CheckProgram program = {};
-    program.usage = "usage: objwincheck --case apply_ok|invalid|copy|enable|remove [--port N] "
-                    "HOST USER "
-                    "PASSWORD";
+    program.usage = "usage: objwincheck --case apply_ok|invalid|copy|enable|remove|nested|"
+                    "device_change|device_remove|device_remove_edited [--control N] [--port N] "
+                    "HOST USER PASSWORD";
     program.cases = CASES;
     program.caseCount = sizeof CASES / sizeof CASES[0];
     program.watchdogMs = WATCHDOG_MS;
     program.cleanUp = cleanUp;
+    program.takeOption = takeControlOption;
     return runChecks(argc, argv, program);
 }

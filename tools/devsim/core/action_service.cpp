@@ -13,6 +13,7 @@ bool ActionService::handle(DeviceSession& session, kx::message const& request, k
     case kx::CMD_START: {
         run = m_nextRun++;
         m_runs[run] = 0;
+        m_ending = false;
         session.log("action run " + toString(run) + " started: " + nameIn(request).c_str());
         reply.setU32(kx::STD_ID, run);
         break;
@@ -44,8 +45,15 @@ kx::message ActionService::poll(DeviceSession& session, kx::message const& reque
     }
     unsigned int step = ++it->second;
     kx::message reply = recordOf("step " + std::to_string(step), step);
-    reply.setBool(kx::STD_FINISHED, step >= m_config.polls);
+    bool finished = step >= m_config.polls || m_ending;
+    reply.setBool(kx::STD_FINISHED, finished);
+    if (finished)
+        session.log("action run " + toString(it->first) + " finished at poll " + toString(step));
     return reply;
+}
+
+void ActionService::endRuns() {
+    m_ending = !m_runs.empty();
 }
 
 } // namespace devsim

@@ -2,7 +2,7 @@
 // each CMD_POLL of the run reports its progress ({name, value} with the
 // poll's number) and, at the configured poll, STD_FINISHED; CMD_CANCEL
 // closes the run. It can drop the connection at a given poll instead of
-// answering it.
+// answering it, and the device can end every run on its own (endRuns).
 #pragma once
 
 #include "devsim/core/device_session.h"
@@ -24,8 +24,10 @@ struct ActionConfig {
 class ActionService : public IDeviceService {
 public:
     explicit ActionService(ActionConfig const& config)
-        : m_config(config), m_nextRun(1), m_polls(0) {}
+        : m_config(config), m_nextRun(1), m_polls(0), m_ending(false) {}
     bool handle(DeviceSession& session, kx::message const& request, kx::message& reply) override;
+    // The next poll of every open run reports STD_FINISHED.
+    void endRuns();
 
 private:
     kx::message poll(DeviceSession& session, kx::message const& request);
@@ -35,6 +37,7 @@ private:
     std::map<unsigned int, unsigned int> m_runs;
     unsigned int m_nextRun;
     unsigned int m_polls;
+    bool m_ending;
 };
 
 } // namespace devsim

@@ -82,7 +82,7 @@ DeviceSession::DeviceSession(DeviceConfig const& config)
       m_account(config.user, config.password, config.form,
                 config.salt.size() == 16 ? config.salt : vector<unsigned char>(16)),
       m_login(nullptr), m_receiveCipher(nullptr), m_sendCipher(nullptr), m_framesIn(0),
-      m_framesOut(0), m_close(false), m_sender(nullptr) {
+      m_framesOut(0), m_close(false), m_holdReply(false), m_sender(nullptr) {
     if (!m_config.random)
         m_config.random = platformRandom;
     m_login = new DeviceLogin(m_account, m_config.random, m_config.refuseAll);
@@ -232,6 +232,7 @@ void DeviceSession::takeFrames() {
 
 void DeviceSession::handleRequest(kx::message const& request) {
     kx::message reply = replyTo(request);
+    m_holdReply = false;
     bool handled = false;
     for (IDeviceService* service : m_services) {
         if (service->handle(*this, request, reply)) {
@@ -245,8 +246,14 @@ void DeviceSession::handleRequest(kx::message const& request) {
         reply.setU32(kx::SYS_STATUS, kx::STATUS_ERROR);
         reply.setU32(kx::SYS_ERRNO, kx::ERROR_NOTIMP);
     }
-    if (request.getBool(kx::SYS_REPLYEXP, false) && request.getU32(kx::SYS_TYPE, 1) != 2)
+    if (request.getBool(kx::SYS_REPLYEXP, false) && request.getU32(kx::SYS_TYPE, 1) != 2 &&
+        !m_holdReply)
         sendMessage(reply);
+}
+
+void DeviceSession::tick() {
+    for (IDeviceService* service : m_services)
+        service->tick(*this);
 }
 
 void DeviceSession::sendMessage(kx::message const& message) {

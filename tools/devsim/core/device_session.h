@@ -56,6 +56,8 @@ public:
     virtual ~IDeviceService() {}
     // Fills the reply and returns true when the request is this service's.
     virtual bool handle(DeviceSession& session, kx::message const& request, kx::message& reply) = 0;
+    // Time passing, for the services that answer later (DeviceSession::tick).
+    virtual void tick(DeviceSession&) {}
 };
 
 // A service on a raw channel of the chunk stream (outside the session).
@@ -109,6 +111,11 @@ public:
     void setMessageSender(IMessageSender* sender) { m_sender = sender; }
     // Answers a request from the program through the services.
     void handleRequest(kx::message const& request);
+    // Called by a service inside handle(): the reply is not sent now; the
+    // service sends it itself later, through sendMessage.
+    void holdReply() { m_holdReply = true; }
+    // Lets every service act on the time that passed.
+    void tick();
     void log(string const& line);
     DeviceConfig const& config() const { return m_config; }
     // Frames received from the program.
@@ -135,6 +142,7 @@ private:
     unsigned int m_framesIn;
     unsigned int m_framesOut;
     bool m_close;
+    bool m_holdReply;
     IMessageSender* m_sender;
 };
 

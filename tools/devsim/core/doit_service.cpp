@@ -12,10 +12,37 @@ bool DoitService::handle(DeviceSession& session, kx::message const& request, kx:
         reply.merge(errorReply(kx::ERROR_NOTIMP));
         return true;
     }
-    session.log("doit: " + string(nameIn(request).c_str()) + (m_config.fail ? " failed" : " done"));
+    std::string name = nameIn(request);
+    if (m_config.delayMs == 0) {
+        finish(session, reply, name);
+        return true;
+    }
+    session.log("doit: " + string(name.c_str()) + " running");
+    session.holdReply();
+    m_held.push_back(
+        Held{std::chrono::steady_clock::now() + std::chrono::milliseconds(m_config.delayMs), reply,
+             name});
+    return true;
+}
+
+void DoitService::tick(DeviceSession& session) {
+    auto now = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < m_held.size();) {
+        if (m_held[i].due > now) {
+            ++i;
+            continue;
+        }
+        Held held = m_held[i];
+        m_held.erase(m_held.begin() + static_cast<long>(i));
+        finish(session, held.reply, held.name);
+        session.sendMessage(held.reply);
+    }
+}
+
+void DoitService::finish(DeviceSession& session, kx::message& reply, std::string const& name) {
+    session.log("doit: " + string(name.c_str()) + (m_config.fail ? " failed" : " done"));
     if (m_config.fail)
         reply.merge(errorReply(kx::ERROR_FAILED, "host unreachable"));
-    return true;
 }
 
 } // namespace devsim

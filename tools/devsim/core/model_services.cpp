@@ -7,14 +7,16 @@
 
 namespace devsim {
 
-void addModelServices(DeviceSession& session, ModelConfig const& config) {
+ActionService* addModelServices(DeviceSession& session, ModelConfig const& config) {
+    ActionService* action = new ActionService(config.action);
     session.addService(new SettingsService(config.settings));
-    session.addService(new ActionService(config.action));
+    session.addService(action);
     session.addService(new QueryService(config.query));
     session.addService(new SetupService(config.setup));
     session.addService(new DoitService(config.doit));
     addListServices(session, config.list);
     session.addService(new SystemService);
+    return action;
 }
 
 namespace {
@@ -42,6 +44,7 @@ bool takeModelOptions(std::vector<std::string>& args, ModelConfig& config, std::
         {"--query-rounds", &config.query.rounds, 1000},
         {"--setup-fail-step", &config.setup.failStep, 3},
         {"--query-list-error", &config.list.errorValue, 0xFFFFFFFFul},
+        {"--doit-delay", &config.doit.delayMs, 600000},
     };
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -52,6 +55,10 @@ bool takeModelOptions(std::vector<std::string>& args, ModelConfig& config, std::
         }
         if (option == "--doit-fail") {
             config.doit.fail = true;
+            continue;
+        }
+        if (option == "--setup-plain-end") {
+            config.setup.plainEnd = true;
             continue;
         }
         NumberOption const* match = nullptr;

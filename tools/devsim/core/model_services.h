@@ -26,13 +26,15 @@ struct ModelConfig {
 };
 
 // Adds the five services, the value lists and the system read-outs to the
-// session.
-void addModelServices(DeviceSession& session, ModelConfig const& config);
+// session; the action service is returned (the session owns it) for the
+// device's own changes.
+ActionService* addModelServices(DeviceSession& session, ModelConfig const& config);
 
 // Reads the model options (--settings-read-only, --action-polls N,
 // --action-close-at-poll N, --query-results N, --query-rounds N,
-// --setup-fail-step N, --doit-fail, --query-list-error N) out of the arguments; the others are
-// left. False with a message for a bad value.
+// --setup-fail-step N, --setup-plain-end, --doit-fail, --doit-delay MS,
+// --query-list-error N) out of the arguments; the others are left. False
+// with a message for a bad value.
 bool takeModelOptions(std::vector<std::string>& args, ModelConfig& config, std::string& error);
 
 } // namespace devsim

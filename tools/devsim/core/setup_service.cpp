@@ -41,7 +41,8 @@ kx::message SetupService::step(DeviceSession& session, kx::message const& reques
     if (step == LAST_STEP) {
         session.log("setup complete");
         reply.setBool(kx::STD_FINISHED, true);
-        reply.setString(kx::STD_DESCR, ("Set-up complete: " + nameIn(data)).c_str());
+        if (!m_config.plainEnd)
+            reply.setString(kx::STD_DESCR, ("Set-up complete: " + nameIn(data)).c_str());
         return reply;
     }
     data.setU32(STEPS_TAKEN, step);

@@ -439,6 +439,26 @@ void TableService::setValue(unsigned int id, unsigned int value, bool send) {
         flush();
 }
 
+bool TableService::rename(unsigned int id, std::string const& name) {
+    auto it = m_rows.find(id);
+    if (it == m_rows.end())
+        return false;
+    it->second.name = name;
+    queueNotice(recordOf(id));
+    flush();
+    return true;
+}
+
+bool TableService::setDisabled(unsigned int id, bool disabled) {
+    auto it = m_rows.find(id);
+    if (it == m_rows.end())
+        return false;
+    it->second.written.setBool(TABLE_DISABLED_KEY, disabled);
+    queueNotice(recordOf(id));
+    flush();
+    return true;
+}
+
 void TableService::tick() {
     if (m_rows.empty())
         return;

@@ -112,6 +112,8 @@ public:
     void setValue(unsigned int id, unsigned int value, bool send = true);
     unsigned int addObject(std::string const& name, unsigned int value);
     bool removeObject(unsigned int id);
+    bool rename(unsigned int id, std::string const& name);
+    bool setDisabled(unsigned int id, bool disabled);
     // Sends what the subscribers' credit allows.
     void flush();
     // One tick of the counter: the first object's value grows by a step that

@@ -1,0 +1,139 @@
+// What the end-to-end window checks share (see window_probe.h).
+#include <winsock2.h>
+#include <windows.h>
+
+#include "objwincheck/window_probe.h"
+
+#include "base/stream.h"
+#include "common/check_runner.h"
+#include "uik/toolbar_button.h"
+#include "uik/window.h"
+#include "widgets/text_edit.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+unsigned int g_controlPort = 0;
+
+void collect(IWindow* window, vector<IWindow*>& out) {
+    out.push_back(window);
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        collect(child, out);
+}
+
+ToolbarButton* buttonOf(IWindow* window) {
+    return window->cast(IDefaultButton::ID) ? static_cast<ToolbarButton*>(window) : nullptr;
+}
+
+ToolbarButton* findButton(IWindow* root, int id) {
+    vector<IWindow*> all;
+    collect(root, all);
+    for (IWindow* window : all)
+        if (ToolbarButton* button = buttonOf(window))
+            if (button->getId() == id)
+                return button;
+    return nullptr;
+}
+
+// A lightweight window shares its host's handle: its own flag tells.
+bool shownOnScreen(IWindow* window) {
+    if (window->isLightweight() || !window->isRealized())
+        return window->isVisible();
+    return IsWindowVisible(window->getHandle()) != 0;
+}
+
+} // namespace
+
+void setControlPort(unsigned int port) {
+    g_controlPort = port;
+}
+
+bool takeControlOption(int argc, char** argv, int& i) {
+    if (strcmp(argv[i], "--control") != 0 || i + 1 >= argc)
+        return false;
+    g_controlPort = static_cast<unsigned int>(atoi(argv[++i]));
+    return true;
+}
+
+void tellDevice(std::string const& line) {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address;
+    memset(&address, 0, sizeof address);
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<u_short>(g_controlPort));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string text = line + "\n";
+    bool sent =
+        s != INVALID_SOCKET &&
+        connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        send(s, text.data(), static_cast<int>(text.size()), 0) == static_cast<int>(text.size());
+    if (s != INVALID_SOCKET)
+        closesocket(s);
+    if (!sent)
+        finishCheck(1, "failed: the device's control port did not take the line");
+    else
+        logStream << "the device was told: " << line.c_str() << endl;
+}
+
+HWND__* messageBox(string const& title) {
+    HWND box = FindWindowA(nullptr, title.c_str());
+    return box && IsWindowVisible(box) && IWindow::findWindow(box) ? box : nullptr;
+}
+
+std::string boxMessage(HWND__* box) {
+    IWindow* window = box ? IWindow::findWindow(box) : nullptr;
+    if (!window)
+        return std::string();
+    vector<IWindow*> all;
+    collect(window, all);
+    std::string message;
+    for (IWindow* part : all)
+        if (part != window && !buttonOf(part) && !part->getText().empty())
+            message += (message.empty() ? "" : " ") + std::string(part->getText().c_str());
+    return message;
+}
+
+bool pressBoxButton(HWND__* box, char const* text) {
+    IWindow* window = box ? IWindow::findWindow(box) : nullptr;
+    if (!window)
+        return false;
+    vector<IWindow*> all;
+    collect(window, all);
+    for (IWindow* part : all) {
+        ToolbarButton* button = buttonOf(part);
+        if (button && button->buttonText() == text) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+IWindow* findChildWith(IWindow* root, unsigned int id) {
+    vector<IWindow*> all;
+    collect(root, all);
+    for (IWindow* window : all)
+        if (window->cast(id))
+            return window;
+    return nullptr;
+}
+
+bool buttonShown(IWindow* root, int id) {
+    ToolbarButton* button = findButton(root, id);
+    return button && button->isVisible();
+}
+
+bool buttonEnabled(IWindow* root, int id) {
+    ToolbarButton* button = findButton(root, id);
+    return button && button->isEnabled();
+}
+
+void shownEdits(IWindow* root, vector<IWindow*>& out) {
+    vector<IWindow*> all;
+    collect(root, all);
+    for (IWindow* window : all)
+        if (window->cast(ITextEdit::ID) && shownOnScreen(window))
+            out.push_back(window);
+}

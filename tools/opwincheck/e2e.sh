@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# One end-to-end case of the windows that run device operations: starts the
+# simulated device on a free loopback port (with its control port), runs
+# opwincheck against it under Wine, checks what both said, and writes the
+# outcome as a one-test XML result.
+#   e2e.sh CASE DEVSIM OPWINCHECK RESULTS_DIR [EMULATOR...]
+set -uo pipefail
+suite=e2e_opwin program=opwincheck
+source "$(dirname "$0")/../devsim/e2e_common.sh"
+
+device_options=()
+case "$case_name" in
+action) device_options=(--action-polls 1000) ;;
+doit_slow) device_options=(--doit-delay 1500) ;;
+doit_fail) device_options=(--doit-fail) ;;
+setup_refused) device_options=(--setup-fail-step 2 --setup-plain-end) ;;
+esac
+start_device --user admin --password pw --control "${device_options[@]}"
+control=$(sed -n 's/^control on port \([0-9]*\)$/\1/p' "$work/devsim.log")
+run_program --case "$case_name" --control "$control" --port "$port" 127.0.0.1 admin pw
+expect_status 0
+case "$case_name" in
+action)
+    expect_said "title: gw1 (Running)"
+    expect_said "status fields: step 2 / 2"
+    expect_said "status fields follow each poll: step 3 / 3"
+    expect_said "stop: title gw1, status stopped"
+    expect_said "the device ended the run"
+    expect_said "close while running closed the window"
+    expect_device "action run 1 started: gw1"
+    expect_device "action run 1 closed after"
+    expect_device "control: end-action"
+    expect_device "action run 2 finished at poll"
+    expect_device "action run 3 closed after"
+    ;;
+doit_slow)
+    expect_said "while running: Ping enabled no, Cancel enabled no, status Pinging..."
+    expect_said "success closed the window"
+    expect_device "doit: 10.0.0.7 running"
+    expect_device "doit: 10.0.0.7 done"
+    ;;
+doit_fail)
+    expect_said "error box: Couldn't ping - host unreachable"
+    expect_said "after the failure: open yes, host shows 10.0.0.8, Ping enabled yes"
+    expect_device "doit: 10.0.0.8 failed"
+    ;;
+doit_confirm)
+    expect_said "asked: Ping the host now?"
+    expect_said "No closed the window"
+    expect_said "Yes ran it and closed"
+    [ "$(device_count "doit: ")" -eq 1 ] || fail "expected exactly one run of the command"
+    ;;
+setup)
+    expect_said "first step: Back enabled no, Next enabled yes"
+    expect_said "step 2: Addresses"
+    expect_said "back on the first step, name shows lan"
+    expect_said "Next reused step 2"
+    expect_said "step 3: Password"
+    expect_said "ended: Set-up complete: lan"
+    [ "$(device_count "setup step 1:")" -eq 1 ] || fail "the unchanged first page was sent again"
+    expect_device "setup step 3: lan"
+    expect_device "setup complete"
+    ;;
+setup_refused)
+    expect_said "refused: the address is taken, status Addresses, Next enabled yes"
+    expect_said "ended: Setup has completed successfully"
+    expect_device "setup step 2 failed"
+    [ "$(device_count "setup step 2: wan")" -eq 2 ] || fail "the refused step was not sent again"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+finish
