@@ -1,8 +1,9 @@
 // The action window under Wine with a fake action: a start runs only on a
 // valid form (after background repairs), the title and buttons follow the
 // action's run state, Stop and Close end the run, a closeWhenDone window
-// closes itself, and the destroyed window lets go of the action. Ends with
-// the running window's screenshot.
+// closes itself, the destroyed window lets go of the action, and the
+// running window's status fields show the reply. (The window's screenshot
+// comes from the end-to-end test against the device, with a real form.)
 #include <windows.h>
 
 #include "fake_view.h"
@@ -10,10 +11,13 @@
 #include "objwin/action_window.h"
 #include "uik/mdi.h"
 #include "uik/toolbar.h"
+#include "widgets/status_bar.h"
 #include "widgets/widget_gui.h"
 #include "window_fakes.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -147,7 +151,7 @@ TEST_F(ActionWindowTest, CloseButtonOnlyInTheWorkspaceAndNotWhenClosingItself) {
     }
 }
 
-TEST_F(ActionWindowTest, ScreenshotWhileRunning) {
+TEST_F(ActionWindowTest, RunningWindowShowsTheReplyInItsStatusFields) {
     IMDIWorkspace* workspace = createMDIWorkspace();
     host->add(workspace);
     wgui::open(host);
@@ -168,8 +172,19 @@ TEST_F(ActionWindowTest, ScreenshotWhileRunning) {
     wgui::pump();
     wgui::pumpFor(100);
     EXPECT_EQ(string("Ping (Running)"), frame->getText());
-    ASSERT_TRUE(
-        wgui::saveClientPNG(host->getHandle(), wgui::screenshotDir() + "/action-window.png"));
+    // The status bar sits somewhere under the frame.
+    std::vector<IWindow*> todo(1, frame);
+    IStatusBar* status = nullptr;
+    while (!todo.empty() && !status) {
+        IWindow* w = todo.back();
+        todo.pop_back();
+        status = static_cast<IStatusBar*>(w->cast(IStatusBar::ID));
+        for (IWindow* c = w->getChild(nullptr); c; c = w->getChild(c))
+            todo.push_back(c);
+    }
+    ASSERT_TRUE(status);
+    EXPECT_EQ(string("42 replies"), status->getFieldText(0));
+    EXPECT_EQ(string("3 ms"), status->getFieldText(1));
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // commits a valid form, closes on success and stays usable on failure, and
 // a closed window drops its completion; the setup window's Back/Next follow
 // the manager's steps, a refused step keeps the page, and an object whose
-// owner is no setup manager opens nothing. Writes doit-window.png and
-// setup-window.png.
+// owner is no setup manager opens nothing. (The windows' screenshots come
+// from the end-to-end tests against the device, with real forms.)
 #include <windows.h>
 
 #include "data/change_events.h"
@@ -108,10 +108,6 @@ protected:
     static IToolbar* toolbarOf(IObjectPane* window) {
         return static_cast<IToolbar*>(window->cast(IToolbar::ID));
     }
-    void shoot(char const* name) {
-        wgui::pumpFor(100);
-        ASSERT_TRUE(wgui::saveClientPNG(host->getHandle(), wgui::screenshotDir() + "/" + name));
-    }
 
     Reference<wgui::Host> host;
     IMDIWorkspace* workspace = nullptr;
@@ -132,7 +128,6 @@ TEST_F(ObjectWindowsTest, DoitClosesOnSuccessAndStaysUsableOnFailure) {
     view->valid = true;
     toolbarOf(window)->click(0);
     ASSERT_EQ(1, owner->commits);
-    shoot("doit-window.png");
     fire(owner->done, createResultEvent(record, true));
     EXPECT_EQ(0, destroyed->count);
     toolbarOf(window)->click(0); // enabled again: a second run
@@ -182,7 +177,6 @@ TEST_F(ObjectWindowsTest, SetupStepsBackNextRefusalAndEnd) {
     name->set(2);
     toolbar->click(1);
     EXPECT_EQ("send;", setup->log) << "a changed page always asks the device";
-    shoot("setup-window.png");
     setup->tell(true, string(), 1);
     EXPECT_EQ(1, destroyed->count);
     EXPECT_FALSE(setup->listener);

@@ -37,11 +37,16 @@ ToolbarButton* findButton(IWindow* root, int id) {
     return nullptr;
 }
 
-// A lightweight window shares its host's handle: its own flag tells.
+// A lightweight window shares its host's handle: it is shown when it and
+// every lightweight parent up to a window of its own are.
 bool shownOnScreen(IWindow* window) {
-    if (window->isLightweight() || !window->isRealized())
-        return window->isVisible();
-    return IsWindowVisible(window->getHandle()) != 0;
+    for (; window; window = window->getParent()) {
+        if (!window->isVisible())
+            return false;
+        if (!window->isLightweight() && window->isRealized())
+            return IsWindowVisible(window->getHandle()) != 0;
+    }
+    return false;
 }
 
 } // namespace

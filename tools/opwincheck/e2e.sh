@@ -15,9 +15,22 @@ doit_slow) device_options=(--doit-delay 1500) ;;
 doit_fail) device_options=(--doit-fail) ;;
 setup_refused) device_options=(--setup-fail-step 2 --setup-plain-end) ;;
 esac
+# The running action, the running doit and the setup's second page are the
+# build's pictures of these windows.
+shots="$(mkdir -p "$results/.." && cd "$results/.." && pwd)/screenshots"
+mkdir -p "$shots"
+shot=""
+case "$case_name" in
+action) shot=action-window.png ;;
+doit_slow) shot=doit-window.png ;;
+setup) shot=setup-window.png ;;
+esac
+[ -n "$shot" ] && rm -f "$shots/$shot"
 start_device --user admin --password pw --control "${device_options[@]}"
 control=$(sed -n 's/^control on port \([0-9]*\)$/\1/p' "$work/devsim.log")
-run_program --case "$case_name" --control "$control" --port "$port" 127.0.0.1 admin pw
+run_program --case "$case_name" --control "$control" --shots "Z:$shots" --port "$port" \
+    127.0.0.1 admin pw
+[ -z "$shot" ] || [ -s "$shots/$shot" ] || fail "no $shot"
 expect_status 0
 case "$case_name" in
 action)
@@ -58,14 +71,15 @@ setup)
     expect_said "step 3: Password"
     expect_said "ended: Set-up complete: lan"
     [ "$(device_count "setup step 1:")" -eq 1 ] || fail "the unchanged first page was sent again"
-    expect_device "setup step 3: lan"
+    expect_device "setup step 2: lan value=8"
+    expect_device "setup step 3: lan value=8"
     expect_device "setup complete"
     ;;
 setup_refused)
     expect_said "refused: the address is taken, status Addresses, Next enabled yes"
     expect_said "ended: Setup has completed successfully"
     expect_device "setup step 2 failed"
-    [ "$(device_count "setup step 2: wan")" -eq 2 ] || fail "the refused step was not sent again"
+    [ "$(device_count "setup step 2: wan value=9")" -eq 2 ] || fail "the refused step was not sent again"
     ;;
 *)
     fail "unknown case $case_name"

@@ -4,7 +4,7 @@
 // user would, for the end-to-end tests of those windows. What it saw goes
 // to the log; the device logs what it got.
 //
-//   opwincheck --case CASE [--control N] [--port N] HOST USER PASSWORD
+//   opwincheck --case CASE [--control N] [--shots DIR] [--port N] HOST USER PASSWORD
 //
 // action: Start runs the typed target (" (Running)" in the title), the
 //   status fields follow each poll, Stop ends the run ("stopped"); a second
@@ -22,6 +22,10 @@
 // setup_refused: the device refuses a step once (its text is shown, the
 //   page stays); the end without a text says "Setup has completed
 //   successfully".
+//
+// With --shots DIR the action, doit_slow and setup cases save the running
+// action, the running doit and the setup's second page there as
+// action-window.png, doit-window.png and setup-window.png.
 //
 // Exit code 0 when the case ran to its end, 1 otherwise.
 #include <winsock2.h>
@@ -50,8 +54,10 @@
 #include "common/check_runner.h"
 #include "common/row_record.h"
 #include "objwincheck/window_probe.h"
+#include "widget_gui.h"
 
 #include <functional>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -74,6 +80,7 @@ Reference<ISetupManager> g_setup;
 Reference<IObjectPane> g_window;
 Reference<IWindow> g_frame;
 std::vector<std::string> g_errors;
+std::string g_shots;
 
 class Host : public IWindow {
 public:
@@ -127,6 +134,16 @@ void show(IObjectPane* window) {
     g_frame->setBounds(nullptr, Rect(10, 10, 470, 300), 0);
     g_frame->setVisible(true);
     window->reload();
+}
+
+// Saves the workspace as the named screenshot when shots are wanted.
+void shoot(char const* name) {
+    if (g_shots.empty())
+        return;
+    if (!wgui::saveClientPNG(g_host->getHandle(), g_shots + "/" + name))
+        finishCheck(1, "failed: the screenshot was not saved");
+    else
+        logStream << "saved " << name << endl;
 }
 
 bool isOpen() {
@@ -239,6 +256,7 @@ void startAction() {
          [] {
              logStream << "status fields follow each poll: " << status(0).c_str() << " / "
                        << status(1).c_str() << endl;
+             shoot("action-window.png");
              click(1);
          }},
         {[] { return title() == "gw1" && status(0) == "stopped"; },
@@ -284,6 +302,7 @@ void startDoitSlow() {
                        << ", Cancel enabled " << yesNo(buttonEnabled(g_frame, 1)) << ", status "
                        << status(0).c_str() << endl;
          }},
+        {always, [] { shoot("doit-window.png"); }},
         {[] { return !isOpen(); }, [] { logStream << "success closed the window" << endl; }},
     });
 }
@@ -380,7 +399,13 @@ void startSetup() {
              logStream << "Next reused step 2" << endl;
              retype(0, "8");
          }},
-        {[] { return shows(0, "8"); }, [] { click(1); }},
+        // The picture a step after the typing, once the edit has painted it.
+        {[] { return shows(0, "8"); }, [] {}},
+        {always,
+         [] {
+             shoot("setup-window.png");
+             click(1);
+         }},
         {[] { return status(0) == "Password"; },
          [] {
              logStream << "step 3: Password" << endl;
@@ -416,16 +441,24 @@ CheckCase const CASES[] = {
     {"setup", startSetup},        {"setup_refused", startSetupRefused},
 };
 
+bool takeOption(int argc, char** argv, int& i) {
+    if (strcmp(argv[i], "--shots") == 0 && i + 1 < argc) {
+        g_shots = argv[++i];
+        return true;
+    }
+    return takeControlOption(argc, argv, i);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     CheckProgram program = {};
     program.usage = "usage: opwincheck --case action|doit_slow|doit_fail|doit_confirm|setup|"
-                    "setup_refused [--control N] [--port N] HOST USER PASSWORD";
+                    "setup_refused [--control N] [--shots DIR] [--port N] HOST USER PASSWORD";
     program.cases = CASES;
     program.caseCount = sizeof CASES / sizeof CASES[0];
     program.watchdogMs = WATCHDOG_MS;
     program.cleanUp = cleanUp;
-    program.takeOption = takeControlOption;
+    program.takeOption = takeOption;
     return runChecks(argc, argv, program);
 }

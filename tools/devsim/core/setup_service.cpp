@@ -31,7 +31,8 @@ kx::message SetupService::step(DeviceSession& session, kx::message const& reques
     kx::message data;
     if (request.hasValue(STD_SETUPDATA.key()))
         data = kx::message(request.getMessageRef(STD_SETUPDATA));
-    session.log("setup step " + toString(step) + ": " + nameIn(data).c_str());
+    session.log("setup step " + toString(step) + ": " + nameIn(data).c_str() +
+                " value=" + toString(data.getU32(RECORD_VALUE_KEY, 0)));
     if (step == m_config.failStep && !m_failed) {
         m_failed = true;
         session.log("setup step " + toString(step) + " failed");
