@@ -6,6 +6,7 @@
 #include "devsim/core/table_service.h"
 
 #include <sstream>
+#include <string>
 #include <stdlib.h>
 
 namespace devsim {
@@ -14,7 +15,8 @@ namespace {
 
 bool readId(std::istringstream& words, unsigned int& id) {
     std::string text;
-    if (!(words >> text))
+    // strtoul would take a sign and wrap it.
+    if (!(words >> text) || text[0] < '0' || text[0] > '9')
         return false;
     char* end = nullptr;
     unsigned long value = strtoul(text.c_str(), &end, 10);
