@@ -11,7 +11,9 @@ run_objwincheck() {
     run_program --case "$1" --control "$control" --port "$port" 127.0.0.1 admin pw
 }
 
-start_device --user admin --password pw --table-objects 3 --control
+device_options=()
+[ "$case_name" = dynamic ] && device_options=(--table-dynamic 1)
+start_device --user admin --password pw --table-objects 3 --control "${device_options[@]}"
 control=$(sed -n 's/^control on port \([0-9]*\)$/\1/p' "$work/devsim.log")
 run_objwincheck "$case_name"
 expect_status 0
@@ -53,6 +55,11 @@ nested)
     expect_said "the nested view follows the device: 555"
     expect_device "nested settings read 1"
     expect_device "control: nested 1 555"
+    ;;
+dynamic)
+    expect_said "read-only window: OK yes, Cancel no, Apply no, toggle no"
+    expect_said "ok closed the read-only window"
+    [ "$(device_count "table set ")" -eq 0 ] || fail "the read-only window wrote"
     ;;
 device_change)
     expect_said "title and name follow the device: moved"

@@ -19,6 +19,8 @@
 // nested: the window also shows the settings nested in the object, read
 //   through their own holder with the object's id; a change of them on the
 //   device reaches the form.
+// dynamic: an object the device made itself opens read-only (OK alone, no
+//   Cancel, Apply or toggle); OK closes it without a write.
 // device_change: the device renames the object (the title and the name
 //   follow) and disables it (the toggle shows "Enable").
 // device_remove: the device removes the object; the unchanged window closes
@@ -95,6 +97,7 @@ public:
     string name;
     unsigned int value = 0;
     bool enabled = true;
+    bool dynamic = false;
 };
 
 IPacker* Record::getPacker() {
@@ -102,20 +105,25 @@ IPacker* Record::getPacker() {
     if (!packer) {
         Record probe;
         char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
-        member name, value, enabled;
+        member name, value, enabled, dynamic;
         init(name, (unsigned int)(reinterpret_cast<char*>(&probe.name) - base), mbr_type_string());
         init(value, (unsigned int)(reinterpret_cast<char*>(&probe.value) - base),
              mbr_type_generic(4));
         init(enabled, (unsigned int)(reinterpret_cast<char*>(&probe.enabled) - base),
+             mbr_type_generic(sizeof(bool)));
+        init(dynamic, (unsigned int)(reinterpret_cast<char*>(&probe.dynamic) - base),
              mbr_type_generic(sizeof(bool)));
         packer = createPacker();
         packer->add(10, createStringElement(name, kx::string_id(0x10)));
         packer->add(11, createU32Element(value, kx::u32_id(0x11)));
         // The device keeps the opposite flag.
         packer->add(ROLE_ENABLED, createBoolInvElement(enabled, kx::bool_id(kx::STD_DISABLED)));
+        // Made by the device itself: the window only shows it.
+        packer->add(ROLE_DYNAMIC, createBoolElement(dynamic, kx::bool_id(kx::STD_DYNAMIC)));
         destroy(name);
         destroy(value);
         destroy(enabled);
+        destroy(dynamic);
     }
     return packer;
 }
@@ -381,6 +389,20 @@ void addSteps() {
             {[] { return shows(first(), 2, "555"); },
              [] { logStream << "the nested view follows the device: 555" << endl; }},
         };
+    } else if (c == "dynamic") {
+        g_steps = {
+            {always,
+             [] {
+                 logStream << "read-only window: OK " << (showsButton(first(), 1) ? "yes" : "no")
+                           << ", Cancel " << (showsButton(first(), 2) ? "yes" : "no") << ", Apply "
+                           << (showsButton(first(), 3) ? "yes" : "no") << ", toggle "
+                           << (showsButton(first(), 5) || showsButton(first(), 6) ? "yes" : "no")
+                           << endl;
+                 first()->press(BUTTON_OK);
+             }},
+            {[] { return !isOpen(first()); },
+             [] { logStream << "ok closed the read-only window" << endl; }},
+        };
     } else if (c == "device_change") {
         g_steps = {
             {always, [] { tellDevice("rename 1 moved"); }},
@@ -483,15 +505,17 @@ CheckCase const CASES[] = {
     {"apply_ok", startCase},      {"invalid", startCase},       {"copy", startCase},
     {"enable", startCase},        {"remove", startCase},        {"nested", startCase},
     {"device_change", startCase}, {"device_remove", startCase}, {"device_remove_edited", startCase},
+    {"dynamic", startCase},
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
     CheckProgram program = {};
-    program.usage = "usage: objwincheck --case apply_ok|invalid|copy|enable|remove|nested|"
-                    "device_change|device_remove|device_remove_edited [--control N] [--port N] "
-                    "HOST USER PASSWORD";
+    program.usage =
+        "usage: objwincheck --case apply_ok|invalid|copy|enable|remove|nested|"
+        "device_change|device_remove|device_remove_edited|dynamic [--control N] [--port N] "
+        "HOST USER PASSWORD";
     program.cases = CASES;
     program.caseCount = sizeof CASES / sizeof CASES[0];
     program.watchdogMs = WATCHDOG_MS;

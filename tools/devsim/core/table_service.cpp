@@ -170,6 +170,8 @@ kx::message TableService::recordOf(unsigned int id) const {
         record.setU32(TABLE_PARENT_KEY, parentOf(id));
     if (m_config.ordered)
         record.setU32(kx::STD_NEXTID, nextOf(id));
+    if (isDynamic(id))
+        record.setBool(kx::bool_id(kx::STD_DYNAMIC), true);
     ObjectRemarks remarks = remarksOf(m_config, id, it->second.name);
     bool written = it->second.written.hasValue(kx::STD_DESCR);
     if (!remarks.comment.empty() && !written)
@@ -358,6 +360,11 @@ kx::message TableService::setObject(kx::message const& request) {
         return errorReply(kx::ERROR_UNKNOWNID);
     if (m_config.refuseWrites)
         return errorReply(kx::ERROR_NOTALLOWED, "write refused");
+    if (isDynamic(id)) {
+        if (m_session)
+            m_session->log("table set " + toString(id) + " refused: dynamic");
+        return errorReply(kx::ERROR_NOTALLOWED, "dynamic object");
+    }
     if (request.hasValue(TABLE_NAME_KEY))
         it->second.name = request.getStringRef(TABLE_NAME_KEY).c_str();
     it->second.value = request.getU32(TABLE_VALUE_KEY, it->second.value);
@@ -698,6 +705,8 @@ bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool&
             ok = number(value, MOST_OBJECTS, config.withheld);
         else if (option == "--table-remarked")
             ok = number(value, 100, config.remarkedPercent);
+        else if (option == "--table-dynamic")
+            ok = number(value, MOST_OBJECTS, config.dynamicEvery);
         else if (option == "--table-tick")
             ok = number(value, 3600000, config.tickMs) && config.tickMs > 0;
         else if (option == "--table-container") {

@@ -7,7 +7,8 @@
 // Each object is {STD_ID, name (string key 0x10), value (u32 key 0x11)}, and
 // in an ordered table also STD_NEXTID. A configurable share of the objects
 // also carries a comment (STD_DESCR), error lines (the standard string array
-// 0x1c) and, for every third of them, the disabled flag (STD_DISABLED).
+// 0x1c) and, for every third of them, the disabled flag (STD_DISABLED); a
+// configurable share is dynamic (STD_DYNAMIC) and cannot be written.
 //
 // A hostile table misbehaves in its loads, for tests of the program's
 // defences: it repeats a batch under the same continuation, repeats it under
@@ -91,6 +92,9 @@ struct TableConfig {
     // Percent of the objects (by id: id % 100 below it) that carry a
     // comment, error lines and, for ids divisible by 3, the disabled flag.
     unsigned int remarkedPercent = 0;
+    // Every object whose id this divides is dynamic (STD_DYNAMIC, made by
+    // the device itself): the device refuses writes to it. 0: none.
+    unsigned int dynamicEvery = 0;
 };
 
 // What a remarked object carries: its comment, its error lines (one, or two
@@ -126,6 +130,9 @@ public:
     void releaseWithheld();
     // The object's state as a client last wrote it or the remarks give it.
     bool isDisabled(unsigned int id) const;
+    bool isDynamic(unsigned int id) const {
+        return m_config.dynamicEvery && id % m_config.dynamicEvery == 0;
+    }
     std::string commentOf(unsigned int id) const;
 
     TableConfig& config() { return m_config; }
@@ -207,7 +214,8 @@ ProductionFigures measureTableProduction(TableConfig const& config);
 // --table-batch N, --table-context, --table-ordered, --table-credit,
 // --table-refuse-writes, --table-refuse-load, --table-notify-batch N, --table-churn N,
 // --table-container S:N, --table-hostile repeat|stale|endless,
-// --table-tick MS, --table-remarked PERCENT, --table-churn-step N, --table-churn-spread,
+// --table-tick MS, --table-remarked PERCENT, --table-dynamic N, --table-churn-step N,
+// --table-churn-spread,
 // --table-fanout N, --table-depth N, --table-withhold ID,
 // --table-parent-loop) out of the
 // arguments; the others are left. False with a message for a bad value.
