@@ -11,7 +11,7 @@ source "$(dirname "$0")/../devsim/e2e_common.sh"
 device_options=()
 case "$case_name" in
 action) device_options=(--action-polls 1000) ;;
-doit_slow) device_options=(--doit-delay 1500) ;;
+doit_slow | doit_closed) device_options=(--doit-delay 1500) ;;
 doit_fail) device_options=(--doit-fail) ;;
 setup_refused) device_options=(--setup-fail-step 2 --setup-plain-end) ;;
 esac
@@ -51,6 +51,11 @@ doit_slow)
     expect_said "success closed the window"
     expect_device "doit: 10.0.0.7 running"
     expect_device "doit: 10.0.0.7 done"
+    ;;
+doit_closed)
+    expect_said "closed while running"
+    expect_said "the late completion changed nothing, errors 0"
+    expect_device "doit: 10.0.0.9 done"
     ;;
 doit_fail)
     expect_said "error box: Couldn't ping - host unreachable"

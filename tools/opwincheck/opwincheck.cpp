@@ -12,6 +12,8 @@
 //   third run stops it and closes the window.
 // doit_slow: while the slow command runs both buttons are disabled and the
 //   progress text shows; its success closes the window.
+// doit_closed: the window closed while the slow command runs; its late
+//   completion reaches no window and changes nothing.
 // doit_fail: a failed command shows the error and leaves the window open
 //   with the typed value and its buttons enabled.
 // doit_confirm: "No" to the question closes the window without running;
@@ -307,6 +309,28 @@ void startDoitSlow() {
     });
 }
 
+// Ticks of the step timer since the mark.
+unsigned int g_ticksSince = 0;
+
+void startDoitClosed() {
+    openHost();
+    openDoit(string());
+    run({
+        {always, [] { click(0); }},
+        {always,
+         [] {
+             g_frame->destroy();
+             g_ticksSince = 0;
+             logStream << "closed while running" << endl;
+         }},
+        // Past the device's delay: the completion has come and gone.
+        {[] { return ++g_ticksSince * STEP_MS > 2500; },
+         [] {
+             logStream << "the late completion changed nothing, errors " << g_errors.size() << endl;
+         }},
+    });
+}
+
 void startDoitFail() {
     openHost();
     openDoit(string());
@@ -436,9 +460,13 @@ void startSetupRefused() {
 }
 
 CheckCase const CASES[] = {
-    {"action", startAction},      {"doit_slow", startDoitSlow},
-    {"doit_fail", startDoitFail}, {"doit_confirm", startDoitConfirm},
-    {"setup", startSetup},        {"setup_refused", startSetupRefused},
+    {"action", startAction},
+    {"doit_slow", startDoitSlow},
+    {"doit_fail", startDoitFail},
+    {"doit_closed", startDoitClosed},
+    {"doit_confirm", startDoitConfirm},
+    {"setup", startSetup},
+    {"setup_refused", startSetupRefused},
 };
 
 bool takeOption(int argc, char** argv, int& i) {
@@ -453,8 +481,9 @@ bool takeOption(int argc, char** argv, int& i) {
 
 int main(int argc, char** argv) {
     CheckProgram program = {};
-    program.usage = "usage: opwincheck --case action|doit_slow|doit_fail|doit_confirm|setup|"
-                    "setup_refused [--control N] [--shots DIR] [--port N] HOST USER PASSWORD";
+    program.usage =
+        "usage: opwincheck --case action|doit_slow|doit_fail|doit_closed|doit_confirm|setup|"
+        "setup_refused [--control N] [--shots DIR] [--port N] HOST USER PASSWORD";
     program.cases = CASES;
     program.caseCount = sizeof CASES / sizeof CASES[0];
     program.watchdogMs = WATCHDOG_MS;
