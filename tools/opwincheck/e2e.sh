@@ -59,7 +59,7 @@ doit_closed)
     ;;
 doit_fail)
     expect_said "error box: Couldn't ping - host unreachable"
-    expect_said "after the failure: open yes, host shows 10.0.0.8, Ping enabled yes"
+    expect_said "after the failure: open yes, host shows 10.0.0.8, Ping enabled yes, progress cleared yes"
     expect_device "doit: 10.0.0.8 failed"
     ;;
 doit_confirm)

@@ -342,7 +342,8 @@ void startDoitFail() {
              logStream << "error box: " << g_errors[0].c_str() << endl;
              logStream << "after the failure: open " << yesNo(isOpen()) << ", host shows "
                        << edit(0)->getText() << ", Ping enabled "
-                       << yesNo(buttonEnabled(g_frame, 0)) << endl;
+                       << yesNo(buttonEnabled(g_frame, 0)) << ", progress cleared "
+                       << yesNo(status(0).empty()) << endl;
          }},
     });
 }
