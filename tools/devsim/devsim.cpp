@@ -44,8 +44,7 @@ struct Client {
     std::unique_ptr<devsim::DeviceSession> session;
     std::vector<unsigned char> pending;
     // The session's table, when the device has one, and the other services
-    // the control lines change (the session owns them).
-    devsim::TableService* table;
+    // the ticks and control lines change (the session owns them).
     devsim::ControlTargets targets;
 };
 
@@ -563,10 +562,8 @@ int main(int argc, char** argv) {
             // acknowledgement would add its delay to every reply.
             int noDelay = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-            Client client{fd, ++accepted, std::make_unique<devsim::DeviceSession>(config),
-                          {}, nullptr,    {}};
+            Client client{fd, ++accepted, std::make_unique<devsim::DeviceSession>(config), {}, {}};
             addServices(*client.session);
-            client.table = added.table;
             client.targets = added;
             say(client.number, "connection accepted");
             clients.push_back(std::move(client));
@@ -575,8 +572,8 @@ int main(int argc, char** argv) {
         if (table.tickMs > 0 && std::chrono::steady_clock::now() >= nextTick) {
             nextTick += std::chrono::milliseconds(table.tickMs);
             for (Client& c : clients)
-                if (c.table && c.session->loggedIn())
-                    c.table->tick();
+                if (c.targets.table && c.session->loggedIn())
+                    c.targets.table->tick();
         }
         bool ended = false;
         for (size_t i = 0; i < clients.size();) {
