@@ -16,6 +16,7 @@
 #include "devsim/core/mac_responder.h"
 #include "devsim/core/model_services.h"
 #include "devsim/core/nested_settings_service.h"
+#include "devsim/core/page_objects.h"
 #include "devsim/core/table_service.h"
 
 #include <arpa/inet.h>
@@ -72,7 +73,7 @@ void usage() {
             "              [--settings-read-only] [--action-polls N] [--action-close-at-poll N]\n"
             "              [--query-results N] [--query-rounds N] [--setup-fail-step N]\n"
             "              [--doit-fail] [--doit-delay MS] [--setup-plain-end]\n"
-            "              [--query-list-error N] [--control]\n"
+            "              [--query-list-error N] [--control] [--pages N]\n"
             "              [--files DIR] [--files-truncate BYTES] [--files-error CODE]\n"
             "              [--mac MAC [--mac-drop N] [--mac-duplicate N]]\n"
             "              [--legacy [--legacy-split-handshake] [--legacy-corrupt-frame N]]\n"
@@ -80,7 +81,8 @@ void usage() {
             "it also answers the MAC-layer transport on UDP port 20561 of every address.\n"
             "With --table-objects each object also has nested settings at 30.6 (by STD_ID).\n"
             "--control listens on a second loopback port for lines: rename ID NAME,\n"
-            "remove ID, disable ID yes|no, nested ID VALUE, end-action.\n");
+            "remove ID, disable ID yes|no, nested ID VALUE, end-action, activate ID.\n"
+            "--pages N offers N page objects at 30.7 (STD_INACTIVE), page 1 active.\n");
 }
 
 void say(unsigned int number, std::string const& line) {
@@ -407,11 +409,23 @@ int main(int argc, char** argv) {
     bool measure = false;
     std::string tableError;
     bool controlWanted = false;
+    devsim::PageConfig pages;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--table-measure")
+        if (args[i] == "--table-measure") {
             measure = true, args.erase(args.begin() + static_cast<long>(i--));
-        else if (args[i] == "--control")
+        } else if (args[i] == "--control") {
             controlWanted = true, args.erase(args.begin() + static_cast<long>(i--));
+        } else if (args[i] == "--pages") {
+            unsigned long number = 0;
+            if (i + 1 >= args.size() || !parseNumber(args[i + 1].c_str(), 1000, number)) {
+                fprintf(stderr, "devsim: bad value for --pages\n");
+                return 2;
+            }
+            pages.pages = static_cast<unsigned int>(number);
+            args.erase(args.begin() + static_cast<long>(i),
+                       args.begin() + static_cast<long>(i + 2));
+            --i;
+        }
     }
     devsim::FileConfig files;
     bool filesWanted = false;
@@ -479,6 +493,8 @@ int main(int argc, char** argv) {
             session.addService(added.nested);
         }
         added.action = devsim::addModelServices(session, models);
+        if (pages.pages)
+            added.pages = devsim::addPageObjects(session, pages);
         if (filesWanted) {
             devsim::FileService* service = new devsim::FileService(files);
             session.addService(service);

@@ -3,6 +3,7 @@
 
 #include "devsim/core/action_service.h"
 #include "devsim/core/nested_settings_service.h"
+#include "devsim/core/page_objects.h"
 #include "devsim/core/table_service.h"
 
 #include <sstream>
@@ -59,6 +60,8 @@ std::string applyControl(std::string const& line, ControlTargets const& targets)
             return outcome(false, line);
         return outcome(targets.table->setDisabled(id, flag == "yes"), line);
     }
+    if (verb == "activate" && targets.pages)
+        return outcome(!(words >> rest) && activatePage(*targets.pages, id), line);
     if (verb == "nested" && targets.nested) {
         unsigned int value = 0;
         if (!readId(words, value) || (words >> rest))

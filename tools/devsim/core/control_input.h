@@ -7,6 +7,7 @@
 //   remove ID          the table object goes
 //   disable ID yes|no  the table object's disabled flag
 //   nested ID VALUE    the value of the settings nested in the table object
+//   activate ID        the page becomes the active one, the others inactive
 //   end-action         every running action finishes at its next poll
 #pragma once
 
@@ -23,6 +24,7 @@ struct ControlTargets {
     TableService* table = nullptr;
     NestedSettingsService* nested = nullptr;
     ActionService* action = nullptr;
+    TableService* pages = nullptr;
 };
 
 // Carries out the line on the services; the text for the device's log says

@@ -195,6 +195,10 @@ bool TableService::isDisabled(unsigned int id) const {
     return remarksOf(m_config, id, it->second.name).disabled;
 }
 
+bool TableService::flagOf(unsigned int id, kx::bool_id key) const {
+    return recordOf(id).getBool(key, false);
+}
+
 std::string TableService::commentOf(unsigned int id) const {
     auto it = m_rows.find(id);
     if (it == m_rows.end())
@@ -457,12 +461,17 @@ bool TableService::rename(unsigned int id, std::string const& name) {
 }
 
 bool TableService::setDisabled(unsigned int id, bool disabled) {
+    return setFlag(id, TABLE_DISABLED_KEY, disabled);
+}
+
+bool TableService::setFlag(unsigned int id, kx::bool_id key, bool value, bool send) {
     auto it = m_rows.find(id);
     if (it == m_rows.end())
         return false;
-    it->second.written.setBool(TABLE_DISABLED_KEY, disabled);
+    it->second.written.setBool(key, value);
     queueNotice(recordOf(id));
-    flush();
+    if (send)
+        flush();
     return true;
 }
 

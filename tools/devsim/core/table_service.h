@@ -118,6 +118,9 @@ public:
     bool removeObject(unsigned int id);
     bool rename(unsigned int id, std::string const& name);
     bool setDisabled(unsigned int id, bool disabled);
+    // Any flag of the object, kept as if written; subscribers hear of it
+    // as setValue says.
+    bool setFlag(unsigned int id, kx::bool_id key, bool value, bool send = true);
     // Sends what the subscribers' credit allows.
     void flush();
     // One tick of the counter: the first object's value grows by a step that
@@ -130,6 +133,8 @@ public:
     void releaseWithheld();
     // The object's state as a client last wrote it or the remarks give it.
     bool isDisabled(unsigned int id) const;
+    // A flag as the object carries it (false when absent).
+    bool flagOf(unsigned int id, kx::bool_id key) const;
     bool isDynamic(unsigned int id) const {
         return m_config.dynamicEvery && id % m_config.dynamicEvery == 0;
     }
