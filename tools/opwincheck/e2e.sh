@@ -35,8 +35,8 @@ expect_status 0
 case "$case_name" in
 action)
     expect_said "title: gw1 (Running)"
-    expect_said "status fields: step 2 / 2"
-    expect_said "status fields follow each poll: step 3 / 3"
+    expect_said "status fields show the poll's name and value"
+    expect_said "status fields follow the polls"
     expect_said "stop: title gw1, status stopped"
     expect_said "the device ended the run"
     expect_said "close while running closed the window"

@@ -59,6 +59,7 @@
 #include "widget_gui.h"
 
 #include <functional>
+#include <stdlib.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -231,6 +232,17 @@ Row* reply() {
     return row(g_action->getReply());
 }
 
+// The poll whose reply the status fields show ("step N" and N), or 0 when
+// they show none or disagree.
+unsigned int shownPoll() {
+    std::string name = status(0);
+    if (name.compare(0, 5, "step ") != 0 || name.substr(5) != status(1))
+        return 0;
+    return static_cast<unsigned int>(atoi(status(1).c_str()));
+}
+
+unsigned int g_firstPoll = 0;
+
 void startAction() {
     openHost();
     Row* request = new Row;
@@ -249,15 +261,16 @@ void startAction() {
         {[] { return shows(0, "gw1"); }, [] { click(0); }},
         {[] { return title() == "gw1 (Running)"; },
          [] { logStream << "title: " << title().c_str() << endl; }},
-        {[] { return status(0) == "step 2"; },
+        // A slow turn of the loop may skip a poll: any poll will do, then a
+        // later one.
+        {[] { return shownPoll() > 0; },
          [] {
-             logStream << "status fields: " << status(0).c_str() << " / " << status(1).c_str()
-                       << endl;
+             g_firstPoll = shownPoll();
+             logStream << "status fields show the poll's name and value" << endl;
          }},
-        {[] { return status(0) == "step 3"; },
+        {[] { return shownPoll() > g_firstPoll; },
          [] {
-             logStream << "status fields follow each poll: " << status(0).c_str() << " / "
-                       << status(1).c_str() << endl;
+             logStream << "status fields follow the polls" << endl;
              shoot("action-window.png");
              click(1);
          }},
