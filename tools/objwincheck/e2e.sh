@@ -76,6 +76,8 @@ device_remove_edited)
     expect_said "after Yes the window is open: yes, name view shows kept"
     expect_said "ok added the kept object and closed"
     expect_device "table add 4: name=kept value=1"
+    expect_said "No closed the second window"
+    [ "$(device_count "table add ")" -eq 1 ] || fail "No added the removed object again"
     ;;
 *)
     fail "unknown case $case_name"

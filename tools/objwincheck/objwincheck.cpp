@@ -27,7 +27,7 @@
 //   without a question.
 // device_remove_edited: the device removes the object while the name is
 //   edited; the window asks, "Yes" keeps the edits as a new object that OK
-//   adds.
+//   adds; for a second object "No" closes its window.
 //
 // The device-side changes go through the device's control port (--control).
 //
@@ -440,7 +440,16 @@ void addSteps() {
                  first()->press(BUTTON_OK);
              }},
             {[] { return !isOpen(first()); },
-             [] { logStream << "ok added the kept object and closed" << endl; }},
+             [] {
+                 logStream << "ok added the kept object and closed" << endl;
+                 openWindow(static_cast<IBase*>(makeWindow(g_map->find(2))), "row");
+                 retype(g_windows[1], 0, "lost");
+             }},
+            {[] { return shows(g_windows[1], 0, "lost"); }, [] { tellDevice("remove 2"); }},
+            {[] { return messageBox("obj2 was removed") != nullptr; },
+             [] { pressBoxButton(messageBox("obj2 was removed"), "No"); }},
+            {[] { return !isOpen(g_windows[1]); },
+             [] { logStream << "No closed the second window" << endl; }},
         };
     } else if (c == "remove") {
         g_steps = {
