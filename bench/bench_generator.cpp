@@ -14,6 +14,7 @@
 #include "gen/descriptorfile.h"
 #include "gen/enum_holder.h"
 #include "gen/jsparser.h"
+#include "uik/gdi.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,13 @@
 #include <new>
 #include <random>
 #include <string>
+
+// The slots' columns hand out the interface font; the native build has no
+// fonts, and the benchmark draws nothing.
+IFont* getDefaultGUIFont() {
+    static char token;
+    return reinterpret_cast<IFont*>(&token);
+}
 
 namespace {
 

@@ -23,7 +23,11 @@ class IIcon;
 class IWindow;
 struct CIconList;
 class IObject;
+class IObjectPane;
+class ObjectWindow;
+class ITablePane;
 class Predicate;
+class Views;
 class SlotCondition;
 struct JSNode;
 struct SlotList;
@@ -139,6 +143,25 @@ public:
     Color colorFor(IObject* object, Color start);
     unsigned int attrsFor(IObject* object);
     unsigned int parentIdFor(IObject* object);
+
+    // --- tables and forms ---
+    // Each slot by index adds its column; the table's flags column is sized
+    // to the flag slots of the type and its ancestors, hidden without any.
+    void addColumns(ITablePane* pane);
+    // Fills the form with the slots' fields for the object under the type's
+    // conditions: hidden slots get none, read-only ones a read-only field,
+    // live conditions a group that watches and governs the fields.
+    void addViews(IObjectPane* pane, IObject* object, bool readOnly);
+    void addViews(IObjectPane* pane, IObject* object, bool readOnly, Views& views);
+    // The object's window, filled and reloaded (embedded goes to the window
+    // unchanged); null when the object has no title.
+    IWindow* openObject(IObject* object, bool embedded);
+    // The same window as the object window it is.
+    ObjectWindow* openObjectWindow(IObject* object, bool embedded);
+    // The type, its read-only condition or the object's owner refuses edits.
+    bool formReadOnly(IObject* object);
+    // The flag slots of the type and all its ancestors.
+    unsigned int flagSlotCount() const;
 
     // --- descriptor readers ---
     // Reads the common container keys; returns the "c" list node (or null).

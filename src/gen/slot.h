@@ -23,7 +23,11 @@ class IField;
 class IColumn;
 class IFilterFactory;
 class IFlag;
+class IObjectPane;
+class ITablePane;
+class IView;
 class Slot;
+class Views;
 class SlotCondition;
 struct JSNode;
 
@@ -85,8 +89,19 @@ public:
     virtual IConvertor* createConvertor() { return nullptr; }
     // The filter of the slot's values, named by the enumeration when given.
     virtual IFilterFactory* createFilter(IEnum* names) { return createFilterFor(names); }
+    // The slot's form field over record + offset (count 0); null: none.
+    virtual IView* createView(void*, bool) { return nullptr; }
+    // The form field for the pane's object: createView(record, readOnly),
+    // recorded in the views.
+    virtual IView* createView(IObjectPane* pane, void* record, bool readOnly, Views& views);
+    // Adds the form field to the pane under the slot's name, with the
+    // postfix text.
+    virtual void addView(IObjectPane* pane, void* record, bool readOnly, Views& views);
     // The slot's table column (count 0); null: the slot has none.
     virtual IColumn* createColumn() { return nullptr; }
+    // Adds the column to the pane, unless the slot is nonpublic, has no name
+    // or width -1, or its condition hides it for every row.
+    virtual void addColumn(ITablePane* pane);
     virtual void addFlags(vector<IFlag*>&, void*) {}
     // The colour given: slots that colour the row return another.
     virtual Color getColor(Color color, void*) { return color; }
@@ -210,6 +225,16 @@ public:
     // Deletes the values holder.
     ~ATextSlot() override;
     IFilterFactory* createFilterFor(IEnum*) override { return nullptr; }
+    // The convertor's text column (with the inline postfix), wrapped in the
+    // condition column under a live or hiding condition.
+    IColumn* createColumn() override;
+    using Slot::createView;
+    // Read-only: a text box; editable: a combo box over the values holder,
+    // else a text field; an optional slot's editor offers the default.
+    IView* createView(void* record, bool readOnly) override;
+    // As the base, with the postfix label; a view with settings gives them
+    // to the pane.
+    void addView(IObjectPane* pane, void* record, bool readOnly, Views& views) override;
     // Without names given, the values holder's enumeration names the values.
     IFilterFactory* createFilter(IEnum* names) override;
     // Also deletes the values holder.

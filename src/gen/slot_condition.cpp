@@ -12,6 +12,8 @@
 #include "gen/keyword.h"
 #include "gen/predicate.h"
 #include "gen/slot.h"
+#include "gen/views.h"
+#include "objwin/condition_group.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -123,6 +125,21 @@ bool SlotCondition::hasHide() const {
 
 bool SlotCondition::hasMakeRo() const {
     return anyInChain(this, [](SlotCondition const* c) { return c->m_readOnly; });
+}
+
+void SlotCondition::wire(ConditionGroup* group, Views& views) const {
+    anyInChain(this, [&group, &views](SlotCondition const* c) {
+        if (!c->m_hide && !c->m_readOnly) {
+            for (Entry const& entry : c->m_entries) {
+                IView* view = entry.slot ? views.at(entry.slot->index()) : nullptr;
+                if (view && entry.pred)
+                    group->addTerm(view, entry.pred);
+            }
+        }
+        if (c->orCondition())
+            group = group->alternative();
+        return false;
+    });
 }
 
 bool SlotCondition::resolve(CType* type) {

@@ -9,7 +9,9 @@
 #include "base/vector.h"
 
 class CType;
+class ConditionGroup;
 class Predicate;
+class Views;
 class Slot;
 struct JSNode;
 
@@ -38,6 +40,11 @@ public:
     bool isDynamic() const;
     bool hasHide() const;
     bool hasMakeRo() const;
+
+    // Gives a form's condition group the views it watches: for each live
+    // condition of the chain, every entry whose slot has a view; each
+    // further condition goes to the next alternative of the group.
+    void wire(ConditionGroup* group, Views& views) const;
 
     // Binds entry slots and the or-condition by name; a name the type lacks
     // is logged and leaves that entry (or the chain) unbound. False when

@@ -1,0 +1,54 @@
+// The widgets the generator's slots make: table columns, field views and the
+// object window. The slots reach them through these functions only, so that
+// the program gets the real ones (field_factory_win.cpp) while the native
+// build, which has no window system, gets stand-ins that record what was
+// asked (field_factory_posix.cpp, read back through standInOf).
+#pragma once
+
+#include "base/member.h"
+#include "base/string.h"
+
+class IBase;
+class IColumn;
+class IConvertor;
+class IEnum;
+class IObject;
+class IView;
+class ObjectWindow;
+
+// The convertor's text of the field; an optional field shows nothing where
+// the convertor finds no value.
+IColumn* fieldTextColumn(member const& field, IConvertor* convertor, bool leftAligned);
+IColumn* fieldOptionalTextColumn(member const& field, IConvertor* convertor, bool leftAligned);
+// A read-only box; the slot form shows nothing while the value is not set.
+IView* fieldTextBoxView(string const& caption, void* value, IConvertor* convertor,
+                        unsigned int width, unsigned int lines);
+IView* fieldTextSlotBoxView(string const& caption, void* value, IConvertor* convertor,
+                            unsigned int width);
+// The editors: a combo box over the names, a text field.
+IView* fieldComboView(string const& caption, void* value, IConvertor* convertor, IEnum* names,
+                      bool sorted, unsigned int width, bool followEnum);
+IView* fieldTextView(string const& caption, void* value, IConvertor* convertor, unsigned int width,
+                     unsigned int lines);
+// The optional value editor around an inner view: "Provide new value" and
+// "Set to default".
+IView* optionalFieldView(string const& caption, void* value, IConvertor* convertor, IView* inner);
+// The object window of a descriptor object (createObjectWindow's arguments).
+ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool embedded);
+
+// What a native stand-in was made with; its kind is the function's name.
+struct StandIn {
+    string kind;
+    string caption;
+    void* value;
+    unsigned int offset;
+    IConvertor* convertor;
+    IEnum* names;
+    unsigned int width;
+    unsigned int lines;
+    bool flag;
+    IView* inner;
+};
+// The record of a stand-in made natively; null for anything else (and always
+// in the program, which makes no stand-ins).
+StandIn const* standInOf(IBase* made);

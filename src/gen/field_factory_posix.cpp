@@ -1,0 +1,218 @@
+// The native stand-ins of the generator's field factory: with no window
+// system, every column, view and object window made records what it was
+// asked for, so that the generator's choices can be checked under the
+// sanitizers. A stand-in column still gives its row's text through the
+// convertor; a stand-in window records the fields added to it.
+#include "gen/field_factory.h"
+
+#include "data/object.h"
+#include "fields/convertor.h"
+#include "fields/view.h"
+#include "uik/enumeration.h"
+#include "objwin/object_window.h"
+#include "widgets/table_column.h"
+
+namespace {
+
+// The id through which a stand-in answers with its record.
+unsigned int const STAND_IN_ID = 0x5374;
+
+void hold(IBase* base) {
+    if (base)
+        base->addRef();
+}
+
+void drop(IBase* base) {
+    if (base)
+        base->release();
+}
+
+// Keeps the record and the references it names.
+class Recorded : public virtual IBase {
+public:
+    explicit Recorded(StandIn const& made) : m_made(made) {
+        hold(m_made.convertor);
+        hold(m_made.names);
+        hold(m_made.inner);
+    }
+    ~Recorded() override {
+        drop(m_made.convertor);
+        drop(m_made.names);
+        drop(m_made.inner);
+    }
+    void* cast(unsigned int id) override { return id == STAND_IN_ID ? &m_made : nullptr; }
+    StandIn& made() { return m_made; }
+
+private:
+    StandIn m_made;
+};
+
+class StandInView : public IView, public Recorded {
+public:
+    explicit StandInView(StandIn const& made) : Recorded(made) {}
+    void* cast(unsigned int id) override { return Recorded::cast(id); }
+    IWindow* createLabel() override { return nullptr; }
+    IWindow* createWidget(IWindow*) override { return nullptr; }
+    void reload() override {}
+    void save() override {}
+    bool isChanged() override { return false; }
+    void enable() override {}
+    void disable() override {}
+    bool isActive() override { return true; }
+    bool isValid() override { return true; }
+    void explainError(string&, string&) override {}
+};
+
+class StandInColumn : public IColumn, public Recorded {
+public:
+    explicit StandInColumn(StandIn const& made) : Recorded(made) {}
+    void* cast(unsigned int id) override { return Recorded::cast(id); }
+    int paint(IDC*, IObject*, Rect const&, Color, string const&, bool) override { return 0; }
+    IWindow* getTooltip(IBase*, IDC*, IObject*, Point const&, Rect const&) override {
+        return nullptr;
+    }
+    bool isTailField() override { return false; }
+    bool hasValue(IObject* row) override {
+        return row && made().convertor && made().convertor->hasValue(field(row));
+    }
+    string toString(IObject* row) override {
+        return row && made().convertor ? made().convertor->toString(field(row)) : string();
+    }
+    bool less(IObject*, IObject*) override { return false; }
+    Notifier* getNotifier(IObject*) override { return nullptr; }
+    unsigned int getCategory(IObject*) override { return NO_ROW_CATEGORY; }
+    string getCategoryName(IObject*) override { return string(); }
+    IFont* getFont(IObject*) override { return nullptr; }
+
+private:
+    // Descriptor objects keep their values at the slots' offsets from the
+    // object itself.
+    void const* field(IObject* row) {
+        return reinterpret_cast<unsigned char const*>(row) + made().offset;
+    }
+};
+
+// The form inside a stand-in window: records the names of the fields.
+class StandInPane : public IObjectPane {
+public:
+    explicit StandInPane(StandIn* record) : m_record(record) {}
+    ~StandInPane() override {
+        for (IView* view : m_views)
+            view->release();
+    }
+    IView* lookupView(char const*, void*) override { return nullptr; }
+    void addView(char const* name, IView* view, string const&) override {
+        view->addRef();
+        m_views.push_back(view);
+        m_record->caption = m_record->caption + (name ? name : "") + ";";
+    }
+    void reload() override { ++m_record->lines; }
+
+private:
+    StandIn* m_record;
+    vector<IView*> m_views;
+};
+
+// The window's record: layout in width, view-only in flag, embedded in
+// offset; its fields as "name;" in caption and its reloads in lines.
+class StandInWindow : public ObjectWindow {
+public:
+    explicit StandInWindow(StandIn const& made)
+        : ObjectWindow(new StandInPane(&m_made)), m_made(made) {}
+    void* cast(unsigned int id) override {
+        if (id == STAND_IN_ID)
+            return &m_made;
+        return id == ObjectWindow::ID || id == IObjectPane::ID ? this : nullptr;
+    }
+    void setTitleView(char const*, IView*, string const&) override {}
+    void addStatusText(void*) override {}
+    void addStatusField(void*, IConvertor*, bool, int) override {}
+    void addBottom(IWindow*) override {}
+    void press(unsigned int) override {}
+
+private:
+    StandIn m_made;
+};
+
+StandIn record(char const* kind) {
+    StandIn made = {string(kind), string(), nullptr, 0, nullptr, nullptr, 0, 0, false, nullptr};
+    return made;
+}
+
+IColumn* column(char const* kind, member const& field, IConvertor* convertor, bool left) {
+    StandIn made = record(kind);
+    made.offset = field.offset;
+    made.convertor = convertor;
+    made.flag = left;
+    return new StandInColumn(made);
+}
+
+IView* view(char const* kind, string const& caption, void* value, IConvertor* convertor,
+            unsigned int width, unsigned int lines) {
+    StandIn made = record(kind);
+    made.caption = caption;
+    made.value = value;
+    made.convertor = convertor;
+    made.width = width;
+    made.lines = lines;
+    return new StandInView(made);
+}
+
+} // namespace
+
+IColumn* fieldTextColumn(member const& field, IConvertor* convertor, bool leftAligned) {
+    return column("fieldTextColumn", field, convertor, leftAligned);
+}
+
+IColumn* fieldOptionalTextColumn(member const& field, IConvertor* convertor, bool leftAligned) {
+    return column("fieldOptionalTextColumn", field, convertor, leftAligned);
+}
+
+IView* fieldTextBoxView(string const& caption, void* value, IConvertor* convertor,
+                        unsigned int width, unsigned int lines) {
+    return view("fieldTextBoxView", caption, value, convertor, width, lines);
+}
+
+IView* fieldTextSlotBoxView(string const& caption, void* value, IConvertor* convertor,
+                            unsigned int width) {
+    return view("fieldTextSlotBoxView", caption, value, convertor, width, 0);
+}
+
+IView* fieldComboView(string const& caption, void* value, IConvertor* convertor, IEnum* names,
+                      bool sorted, unsigned int width, bool followEnum) {
+    StandIn made = record("fieldComboView");
+    made.caption = caption;
+    made.value = value;
+    made.convertor = convertor;
+    made.names = names;
+    made.width = width;
+    made.lines = followEnum ? 1 : 0;
+    made.flag = sorted;
+    return new StandInView(made);
+}
+
+IView* fieldTextView(string const& caption, void* value, IConvertor* convertor, unsigned int width,
+                     unsigned int lines) {
+    return view("fieldTextView", caption, value, convertor, width, lines);
+}
+
+IView* optionalFieldView(string const& caption, void* value, IConvertor* convertor, IView* inner) {
+    StandIn made = record("optionalFieldView");
+    made.caption = caption;
+    made.value = value;
+    made.convertor = convertor;
+    made.inner = inner;
+    return new StandInView(made);
+}
+
+ObjectWindow* fieldObjectWindow(IObject*, int layout, bool viewOnly, bool embedded) {
+    StandIn made = record("fieldObjectWindow");
+    made.width = static_cast<unsigned int>(layout);
+    made.flag = viewOnly;
+    made.offset = embedded ? 1 : 0;
+    return new StandInWindow(made);
+}
+
+StandIn const* standInOf(IBase* made) {
+    return made ? static_cast<StandIn const*>(made->cast(STAND_IN_ID)) : nullptr;
+}

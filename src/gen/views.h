@@ -1,0 +1,27 @@
+// The field views of one form fill, by slot index: a type's slots record the
+// view they made, so that conditions can later find the views they watch and
+// govern. The list is sized to the type's slot list by its user and owns no
+// view (the form does).
+#pragma once
+
+#include "base/vector.h"
+
+class IView;
+class Slot;
+
+class Views {
+public:
+    explicit Views(unsigned int size) : m_views(size) {}
+    // Stores the view at the slot's index; an index outside the list (or a
+    // slot not added to a type) stores nothing.
+    void add(Slot* slot, IView* view);
+    // The view at that index, or null.
+    IView* at(int index) const {
+        return index >= 0 && static_cast<unsigned int>(index) < m_views.size() ? m_views[index]
+                                                                               : nullptr;
+    }
+    unsigned int size() const { return static_cast<unsigned int>(m_views.size()); }
+
+private:
+    vector<IView*> m_views;
+};

@@ -1,0 +1,488 @@
+// The columns and form fields a type's slots give table panes and object
+// forms: which slots add a column and with what title, width, postfix and
+// visibility; which fields a form gets under hide, read-only and live
+// conditions; how live conditions are wired; and the default name of a new
+// object; and the window a type opens. The panes are recording fakes; the
+// views, columns and windows are the native build's stand-ins.
+#include "data/object.h"
+#include "fields/number_convertors.h"
+#include "fields/text_convertors.h"
+#include "fields/view.h"
+#include "gen/ctype.h"
+#include "gen/field_factory.h"
+#include "gen/slot_condition.h"
+#include "gen/views.h"
+#include "model_helpers.h"
+#include "objwin/condition_group.h"
+#include "objwin/object_pane.h"
+#include "objwin/object_window.h"
+#include "objwin/table_pane.h"
+#include "widgets/table_column.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A u32 shown through a number convertor; remembers the read-only flag its
+// last field was asked with.
+class CountSlot : public ATextSlot {
+public:
+    explicit CountSlot(char const* name = nullptr) { setName(name); }
+    void realize(SlotMaster* master) override {
+        master->allocate(this, 4, false, false);
+        master->addKey(this, readOnly(), optional());
+    }
+    member getMbr() override { return memberOf(this, 4); }
+    IConvertor* createConvertor() override { return integerConvertor(0, 1000, -1, 0); }
+    bool needsId() override { return false; }
+    int getColumnAlignment() override { return 1; }
+    using ATextSlot::createView;
+    IView* createView(void* record, bool ro) override {
+        askedReadOnly = ro;
+        return ATextSlot::createView(record, ro);
+    }
+    bool askedReadOnly = false;
+};
+
+// A text value through a text convertor.
+class NameSlot : public ATextSlot {
+public:
+    explicit NameSlot(char const* name = nullptr) { setName(name); }
+    void realize(SlotMaster* master) override {
+        master->allocate(this, sizeof(string), true, true);
+        master->addKey(this, readOnly(), optional());
+    }
+    member getMbr() override { return memberOf(this, 0); }
+    IConvertor* createConvertor() override { return textConvertor(0, 100, false); }
+    bool needsId() override { return false; }
+    void ctor(void* r) override { new (valueIn(r)) string(); }
+    void dtor(void* r) override { static_cast<string*>(valueIn(r))->~string(); }
+};
+
+struct ColumnCall {
+    std::string title;
+    unsigned int width;
+    std::string postfix;
+    bool visible;
+    IColumn* column;
+};
+
+// Records the columns; has no table widget.
+class RecordingTablePane : public ITablePane {
+public:
+    ~RecordingTablePane() override {
+        for (ColumnCall& call : columns)
+            call.column->release();
+    }
+    void addColumn(IColumn* column, string const& title, unsigned int width, string const& postfix,
+                   bool visible, IFilterFactory*) override {
+        column->addRef();
+        columns.push_back({title.c_str(), width, postfix.c_str(), visible, column});
+    }
+    void addFilter(string const&, IFilterFactory*) override {}
+    void setColumnVisible(int, bool) override {}
+    void setColumnVisible(string const&, bool) override {}
+    void setFilter(ITableFilter*, IEnum*) override {}
+    void setFilter(bool (*)(IObject*, IEnum*, unsigned int const*),
+                   void (*)(IObject*, IEnum*, unsigned int const*), IEnum*) override {}
+    void addToTopBar(IWindow*) override {}
+    void setMargins(Insets const&) override {}
+    void setContainer(IGenericMap*) override {}
+    void addSource(IBase*) override {}
+    void setSelector(IMapFamily*, IEnum*) override {}
+    void addLinkedSource(IMapFamily*) override {}
+    IGenericMap* getContainer() override { return nullptr; }
+    IWindow* getTable() override { return nullptr; }
+    void setTreeMode(bool) override {}
+    void addFreezeButton() override {}
+    void setToolbar(IToolbar*) override {}
+    void addMenuItem(string const&, EventListener*, bool) override {}
+    void addStatusField(IObject*, member const&, IConvertor*, bool, unsigned int) override {}
+    void setCopyHooks(ICopyHooks*) override {}
+    void setPasteHooks(IPasteHooks*) override {}
+    void load(IMessage*) override {}
+    void save(IMessage*, unsigned int) override {}
+
+    std::vector<std::string> titles() const {
+        std::vector<std::string> out;
+        for (ColumnCall const& call : columns)
+            out.push_back(call.title);
+        return out;
+    }
+    std::vector<ColumnCall> columns;
+};
+
+// A condition group that records what the form gives it.
+class RecordingGroup : public ConditionGroup {
+public:
+    explicit RecordingGroup(bool hide) : hide(hide) {}
+    ~RecordingGroup() override {
+        if (next)
+            next->release();
+    }
+    void addTerm(IView* source, Predicate* predicate) override {
+        terms.push_back({source, predicate});
+    }
+    ConditionGroup* alternative() override {
+        if (!next) {
+            next = new RecordingGroup(hide);
+            next->addRef();
+        }
+        return next;
+    }
+    void addView(IView* view) override { governed.push_back(view); }
+    bool evaluate() override { return false; }
+    bool state() override { return true; }
+
+    bool hide;
+    std::vector<std::pair<IView*, Predicate*>> terms;
+    std::vector<IView*> governed;
+    RecordingGroup* next = nullptr;
+};
+
+// Records the fields and condition groups of a form.
+class RecordingObjectPane : public IObjectPane {
+public:
+    ~RecordingObjectPane() override {
+        for (RecordingGroup* group : groups)
+            group->release();
+        for (auto& field : fields)
+            field.view->release();
+    }
+    IView* lookupView(char const*, void*) override { return nullptr; }
+    void addView(char const* name, IView* view, string const& postfix) override {
+        view->addRef();
+        fields.push_back({name ? name : "", view, postfix.c_str()});
+    }
+    ConditionGroup* createCondition(bool hide) override {
+        RecordingGroup* group = new RecordingGroup(hide);
+        group->addRef();
+        groups.push_back(group);
+        return group;
+    }
+    IView* view(char const* name) const {
+        for (auto const& field : fields)
+            if (field.name == name)
+                return field.view;
+        return nullptr;
+    }
+    struct Field {
+        std::string name;
+        IView* view;
+        std::string postfix;
+    };
+    std::vector<Field> fields;
+    std::vector<RecordingGroup*> groups;
+};
+
+// A type over slots set up from descriptor texts; owns one object.
+struct Form {
+    explicit Form(CType* t = ctype()) : type(t) {}
+    ~Form() {
+        if (object)
+            object->release();
+        type->release();
+        delete type;
+    }
+    template <class S> S* add(char const* text) {
+        Parsed parsed(text);
+        S* slot = new S();
+        slot->setup(parsed.node);
+        type->add(*slot);
+        return slot;
+    }
+    // A new condition of the type.
+    SlotCondition& condition(char const* name) {
+        SlotCondition* c = scond(name);
+        type->add(*c);
+        return *c;
+    }
+    void realize() {
+        ASSERT_TRUE(type->realize());
+        object = type->create();
+        object->addRef();
+    }
+    unsigned char* record() { return CType::recordOf(object); }
+    CType* type;
+    IObject* object = nullptr;
+};
+
+std::string kindOf(IBase* made) {
+    StandIn const* record = standInOf(made);
+    return record ? record->kind.c_str() : "";
+}
+
+TEST(SlotColumns, CommonKeysDecideTheColumn) {
+    struct Case {
+        char const* slot;
+        bool column;
+        char const* title;
+        unsigned int width;
+        char const* postfix;
+        bool visible;
+    } const cases[] = {
+        {"{name:'a'}", true, "a", 100, "", false},
+        {"{name:'a', width:0xFFFFFFFF}", false, "", 0, "", false},
+        {"{name:'a', hide:1, width:200}", true, "a", 200, "", false},
+        {"{name:'a', hide:2, width:200}", true, "a", 200, "", true},
+        {"{name:'a', title:'Alpha', width:50}", true, "Alpha", 50, "", true},
+        {"{name:'a', width:50, nonpublic:1}", false, "", 0, "", false},
+        {"{title:'no name', width:50}", false, "", 0, "", false},
+        {"{name:'a', width:50, postfix:'ms'}", true, "a", 50, "ms", true},
+        {"{name:'a', width:50, postfix:'ms', inlinepostfix:1}", true, "a", 50, "", true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.slot);
+        Form form;
+        form.add<CountSlot>(c.slot);
+        form.realize();
+        RecordingTablePane pane;
+        form.type->addColumns(&pane);
+        ASSERT_EQ(pane.columns.size(), c.column ? 1u : 0u);
+        if (!c.column)
+            continue;
+        ColumnCall const& call = pane.columns[0];
+        EXPECT_EQ(call.title, c.title);
+        EXPECT_EQ(call.width, c.width);
+        EXPECT_EQ(call.postfix, c.postfix);
+        EXPECT_EQ(call.visible, c.visible);
+    }
+}
+
+TEST(SlotColumns, InlinePostfixIsInsideEveryCell) {
+    Form form;
+    CountSlot* slot =
+        form.add<CountSlot>("{name:'delay', width:50, postfix:'ms', inlinepostfix:1}");
+    form.realize();
+    NumberSlot::at(form.record(), slot) = 7;
+    RecordingTablePane pane;
+    form.type->addColumns(&pane);
+    ASSERT_EQ(pane.columns.size(), 1u);
+    std::string text = pane.columns[0].column->toString(form.object).c_str();
+    EXPECT_EQ(text.substr(0, 1), "7");
+    EXPECT_EQ(text.substr(text.size() - 2), "ms");
+}
+
+TEST(SlotColumns, OverrideAndConditions) {
+    Form form;
+    form.add<CountSlot>("{name:'a', width:40}");
+    form.add<CountSlot>("{name:'b', width:40}");
+    form.add<CountSlot>("{name:'gone', width:40, on:'never'}");
+    form.add<CountSlot>("{name:'live', width:40, on:'whenA'}");
+    form.add<CountSlot>("{name:'b', title:'B2', width:40, override:1}");
+    form.condition("never").on(new Fact(false)).setHide(true);
+    form.condition("whenA").on("a", new EqualsU32(1));
+    form.realize();
+    RecordingTablePane pane;
+    form.type->addColumns(&pane);
+    EXPECT_EQ(pane.titles(), (std::vector<std::string>{"a", "B2", "live"}));
+    // The live condition's column is empty where the condition fails.
+    IColumn* live = pane.columns[2].column;
+    NumberSlot::at(form.record(), form.type->slot("live")) = 5;
+    EXPECT_EQ(std::string(live->toString(form.object).c_str()), "");
+    NumberSlot::at(form.record(), form.type->slot("a")) = 1;
+    EXPECT_EQ(std::string(live->toString(form.object).c_str()), "5");
+}
+
+TEST(SlotColumns, KindFollowsOptionalAndAlignment) {
+    Form form;
+    form.add<CountSlot>("{name:'n', width:40}");
+    form.add<CountSlot>("{name:'o', width:40, opt:1}");
+    form.add<NameSlot>("{name:'s', width:40}");
+    form.realize();
+    RecordingTablePane pane;
+    form.type->addColumns(&pane);
+    ASSERT_EQ(pane.columns.size(), 3u);
+    EXPECT_EQ(kindOf(pane.columns[0].column), "fieldTextColumn");
+    EXPECT_FALSE(standInOf(pane.columns[0].column)->flag) << "numbers draw from the right";
+    EXPECT_EQ(kindOf(pane.columns[1].column), "fieldOptionalTextColumn");
+    EXPECT_TRUE(standInOf(pane.columns[2].column)->flag) << "texts draw from the left";
+    EXPECT_EQ(standInOf(pane.columns[2].column)->offset, form.type->slot("s")->offset());
+}
+
+TEST(SlotViews, TextSlotFieldKinds) {
+    struct Case {
+        char const* slot;
+        bool formReadOnly;
+        char const* kind;
+        unsigned int width;
+        char const* inner;
+    } const cases[] = {
+        {"{name:'a'}", false, "fieldTextView", 5, ""},
+        {"{name:'a', postfix:'s'}", true, "fieldTextBoxView", 6, ""},
+        {"{name:'a', ro:1}", false, "fieldTextBoxView", 5, ""},
+        {"{name:'a', ro:1, opt:1}", false, "fieldTextSlotBoxView", 5, ""},
+        {"{name:'a', opt:1}", false, "optionalFieldView", 0, "fieldTextView"},
+        {"{name:'a', values:{type:'static', map:['x','y']}}", false, "fieldComboView", 5, ""},
+        {"{name:'a', opt:1, values:{type:'static', map:['x']}}", false, "optionalFieldView", 0,
+         "fieldComboView"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.slot);
+        Form form;
+        form.add<CountSlot>(c.slot);
+        form.realize();
+        RecordingObjectPane pane;
+        form.type->addViews(&pane, form.object, c.formReadOnly);
+        ASSERT_EQ(pane.fields.size(), 1u);
+        StandIn const* made = standInOf(pane.fields[0].view);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(std::string(made->kind.c_str()), c.kind);
+        EXPECT_EQ(made->value, form.type->slot("a")->valueIn(form.record()));
+        EXPECT_EQ(std::string(made->caption.c_str()), "a");
+        if (*c.inner) {
+            EXPECT_EQ(kindOf(made->inner), c.inner);
+        } else {
+            EXPECT_EQ(made->width, c.width);
+        }
+    }
+}
+
+TEST(SlotViews, ReadOnlyStateAndPostfix) {
+    for (bool formReadOnly : {false, true}) {
+        SCOPED_TRACE(formReadOnly);
+        Form form;
+        CountSlot* plain = form.add<CountSlot>("{name:'plain', postfix:'s'}");
+        CountSlot* own = form.add<CountSlot>("{name:'own', ro:1, postfix:'s'}");
+        CountSlot* locked = form.add<CountSlot>("{name:'locked', on:'lock'}");
+        form.add<CountSlot>("{name:'hidden', on:'hideIt'}");
+        form.add<CountSlot>("{name:'secret', nonpublic:1}");
+        form.condition("lock").on("plain", new EqualsU32(1)).setReadOnly(true);
+        form.condition("hideIt").on("plain", new EqualsU32(1)).setHide(true);
+        form.realize();
+        RecordingObjectPane pane;
+        form.type->addViews(&pane, form.object, formReadOnly);
+        // plain is 0: the lock and the hide conditions fail.
+        std::vector<std::string> names;
+        for (auto const& field : pane.fields)
+            names.push_back(field.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"plain", "own", "locked"}));
+        EXPECT_EQ(plain->askedReadOnly, formReadOnly);
+        EXPECT_EQ(own->askedReadOnly, formReadOnly);
+        EXPECT_TRUE(locked->askedReadOnly);
+        EXPECT_EQ(pane.fields[0].postfix, formReadOnly ? "" : "s");
+        EXPECT_EQ(pane.fields[1].postfix, "");
+    }
+}
+
+TEST(SlotViews, LiveConditionsWatchAndGovern) {
+    struct Case {
+        bool formReadOnly;
+        bool hideDynamically;
+        bool governed;
+    } const cases[] = {
+        {false, false, true},
+        {true, false, false},
+        {true, true, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.formReadOnly * 2 + c.hideDynamically);
+        Form form;
+        form.add<CountSlot>("{name:'mode'}");
+        form.add<CountSlot>("{name:'level'}");
+        form.add<CountSlot>("{name:'rate', on:'fast'}");
+        form.condition("fast")
+            .on("mode", new EqualsU32(2))
+            .orOn("high")
+            .setHideDynamically(c.hideDynamically);
+        form.condition("high").on("level", new EqualsU32(9));
+        form.realize();
+        RecordingObjectPane pane;
+        form.type->addViews(&pane, form.object, c.formReadOnly);
+        // Both conditions are live: one group each, in list order.
+        ASSERT_EQ(pane.groups.size(), 2u);
+        RecordingGroup* group = pane.groups[0];
+        EXPECT_EQ(group->hide, c.hideDynamically);
+        EXPECT_EQ(group->governed.size(), c.governed ? 1u : 0u);
+        if (c.governed) {
+            EXPECT_EQ(group->governed[0], pane.view("rate"));
+        }
+        ASSERT_EQ(group->terms.size(), 1u);
+        EXPECT_EQ(group->terms[0].first, pane.view("mode"));
+        // The or-condition's entry watches through the next alternative.
+        ASSERT_NE(group->next, nullptr);
+        ASSERT_EQ(group->next->terms.size(), 1u);
+        EXPECT_EQ(group->next->terms[0].first, pane.view("level"));
+    }
+}
+
+TEST(SlotViews, ViewsListStoresOnlyInsideItsSize) {
+    Form form;
+    CountSlot* a = form.add<CountSlot>("{name:'a'}");
+    CountSlot* b = form.add<CountSlot>("{name:'b'}");
+    form.realize();
+    Views views(1);
+    IView* marker = reinterpret_cast<IView*>(8);
+    views.add(b, marker);
+    EXPECT_EQ(views.at(b->index()), nullptr);
+    views.add(a, marker);
+    EXPECT_EQ(views.at(a->index()), marker);
+    EXPECT_EQ(views.at(-1), nullptr);
+}
+
+// A table-like type that numbers new objects after the prefix.
+class NumberingType : public CType {
+public:
+    string newObjectName(string const& prefix) override { return prefix + "3"; }
+};
+
+TEST(SlotViews, NewObjectGetsDefaultNameInEditableFormOnly) {
+    struct Case {
+        bool readOnly;
+        bool hasId;
+        char const* name;
+    } const cases[] = {{false, false, "rule3"}, {true, false, ""}, {false, true, ""}};
+    for (Case const& c : cases) {
+        Form form(new NumberingType);
+        NameSlot* name = new NameSlot("name");
+        form.type->name("Rule", name, "rule");
+        form.realize();
+        if (c.hasId)
+            form.object->setID(4);
+        RecordingObjectPane pane;
+        form.type->addViews(&pane, form.object, c.readOnly);
+        EXPECT_EQ(std::string(static_cast<string*>(name->valueIn(form.record()))->c_str()), c.name);
+    }
+}
+
+TEST(SlotViews, OpenObjectFillsTheWindow) {
+    // The type read-only: a read-only form in a view-only window; every
+    // slot read-only: a view-only window whose form is not read-only.
+    struct Case {
+        bool typeReadOnly;
+        bool slotsReadOnly;
+        bool viewOnly;
+    } const cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+    for (Case const& c : cases) {
+        Form form;
+        NameSlot* name = new NameSlot("name");
+        name->setReadOnly(c.slotsReadOnly);
+        form.type->name("Rule", name, nullptr);
+        CountSlot* a = form.add<CountSlot>("{name:'a'}");
+        a->setReadOnly(c.slotsReadOnly);
+        form.type->readOnly(c.typeReadOnly);
+        form.realize();
+        form.object->setID(2);
+        Reference<ObjectWindow> window(form.type->openObjectWindow(form.object, true));
+        ASSERT_NE(window.get(), nullptr);
+        StandIn const* made = standInOf(window.get());
+        EXPECT_EQ(made->flag, c.viewOnly);
+        EXPECT_EQ(made->offset, 1u) << "embedded";
+        EXPECT_EQ(std::string(made->caption.c_str()), "name;a;");
+        EXPECT_EQ(made->lines, 1u) << "reloaded once the views are in";
+        EXPECT_EQ(a->askedReadOnly, c.typeReadOnly) << "a slot's own flag is its own";
+    }
+    // A type whose name condition hides the name has no title: no window.
+    Form hidden;
+    hidden.type->name("Rule", new NameSlot("name"), nullptr);
+    hidden.type->slot("name")->setOnName("never");
+    hidden.condition("never").on(new Fact(false)).setHide(true);
+    hidden.realize();
+    EXPECT_EQ(hidden.type->openObjectWindow(hidden.object, false), nullptr);
+}
+
+} // namespace
