@@ -25,12 +25,14 @@
 #include <random>
 #include <string>
 
+#ifndef _WIN32
 // The slots' columns hand out the interface font; the native build has no
 // fonts, and the benchmark draws nothing.
 IFont* getDefaultGUIFont() {
     static char token;
     return reinterpret_cast<IFont*>(&token);
 }
+#endif
 
 namespace {
 

@@ -6,7 +6,9 @@
 #pragma once
 
 #include "base/member.h"
+#include "base/geometry.h"
 #include "base/string.h"
+#include "base/vector.h"
 
 class IBase;
 class IColumn;
@@ -33,6 +35,29 @@ IView* fieldTextView(string const& caption, void* value, IConvertor* convertor, 
 // The optional value editor around an inner view: "Provide new value" and
 // "Set to default".
 IView* optionalFieldView(string const& caption, void* value, IConvertor* convertor, IView* inner);
+// A number as a bar over coloured levels (checkValue: the convertor's none
+// draws a gap).
+IView* fieldNumBarView(string const& caption, void* value, IConvertor* convertor, bool checkValue,
+                       unsigned int width, int offset, int fullScale,
+                       vector<unsigned int> const& levels, vector<string> const& labels,
+                       vector<Color> const& colours);
+// An object id shown as a link to the object named by the enumeration.
+IView* fieldHyperlinkView(string const& caption, unsigned int* value, IEnum* names);
+// A signed number with a bar filled to (value + offset) / maximum.
+IColumn* fieldBarColumn(member const& field, unsigned int divisor, int offset, int maximum);
+// A one-line text field over a string.
+IView* fieldStringView(string const& caption, void* value, IConvertor* convertor,
+                       unsigned int width);
+// Secrets: a password that is shown masked; a password field that follows
+// the Hide Passwords setting; a field that only takes a new password.
+IView* fieldPasswordView(string const& caption, string* value, IConvertor* convertor);
+IView* fieldPasswordEditView(string const& caption, string* value, IConvertor* convertor,
+                             bool readOnly);
+IView* fieldTextEditView(string const& caption, string* value);
+IColumn* fieldPasswordColumn(member const& field, IConvertor* convertor);
+// A text shown as a label.
+IView* fieldLabelView(string const& caption, string* value, bool readOnly);
+
 // The object window of a descriptor object (createObjectWindow's arguments).
 ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool embedded);
 

@@ -205,6 +205,62 @@ IView* optionalFieldView(string const& caption, void* value, IConvertor* convert
     return new StandInView(made);
 }
 
+IView* fieldNumBarView(string const& caption, void* value, IConvertor* convertor, bool checkValue,
+                       unsigned int width, int offset, int, vector<unsigned int> const&,
+                       vector<string> const&, vector<Color> const&) {
+    IView* made = view("fieldNumBarView", caption, value, convertor, width, 0);
+    StandIn* record = static_cast<StandIn*>(made->cast(STAND_IN_ID));
+    record->flag = checkValue;
+    record->offset = static_cast<unsigned int>(offset);
+    return made;
+}
+
+IView* fieldHyperlinkView(string const& caption, unsigned int* value, IEnum* names) {
+    StandIn made = record("fieldHyperlinkView");
+    made.caption = caption;
+    made.value = value;
+    made.names = names;
+    return new StandInView(made);
+}
+
+IColumn* fieldBarColumn(member const& field, unsigned int divisor, int, int maximum) {
+    IColumn* made = column("fieldBarColumn", field, nullptr, false);
+    StandIn* record = static_cast<StandIn*>(made->cast(STAND_IN_ID));
+    record->lines = divisor;
+    record->width = static_cast<unsigned int>(maximum);
+    return made;
+}
+
+IView* fieldStringView(string const& caption, void* value, IConvertor* convertor,
+                       unsigned int width) {
+    return view("fieldStringView", caption, value, convertor, width, 0);
+}
+
+IView* fieldPasswordView(string const& caption, string* value, IConvertor* convertor) {
+    return view("fieldPasswordView", caption, value, convertor, 0, 0);
+}
+
+IView* fieldPasswordEditView(string const& caption, string* value, IConvertor* convertor,
+                             bool readOnly) {
+    IView* made = view("fieldPasswordEditView", caption, value, convertor, 0, 0);
+    static_cast<StandIn*>(made->cast(STAND_IN_ID))->flag = readOnly;
+    return made;
+}
+
+IView* fieldTextEditView(string const& caption, string* value) {
+    return view("fieldTextEditView", caption, value, nullptr, 0, 0);
+}
+
+IColumn* fieldPasswordColumn(member const& field, IConvertor* convertor) {
+    return column("fieldPasswordColumn", field, convertor, true);
+}
+
+IView* fieldLabelView(string const& caption, string* value, bool readOnly) {
+    IView* made = view("fieldLabelView", caption, value, nullptr, 0, 0);
+    static_cast<StandIn*>(made->cast(STAND_IN_ID))->flag = readOnly;
+    return made;
+}
+
 ObjectWindow* fieldObjectWindow(IObject*, int layout, bool viewOnly, bool embedded) {
     StandIn made = record("fieldObjectWindow");
     made.width = static_cast<unsigned int>(layout);

@@ -4,9 +4,12 @@
 
 #include "gen/field_factory.h"
 
+#include "fields/address_views.h"
 #include "fields/choice_views.h"
+#include "fields/hide_passwords.h"
 #include "fields/optional_views.h"
 #include "fields/text_box_view.h"
+#include "fields/password_view.h"
 #include "fields/text_view.h"
 #include "objwin/object_window.h"
 #include "widgets/column_kinds.h"
@@ -41,6 +44,48 @@ IView* fieldTextView(string const& caption, void* value, IConvertor* convertor, 
 
 IView* optionalFieldView(string const& caption, void* value, IConvertor* convertor, IView* inner) {
     return optionalView(caption, value, convertor, inner);
+}
+
+IView* fieldNumBarView(string const& caption, void* value, IConvertor* convertor, bool checkValue,
+                       unsigned int width, int offset, int fullScale,
+                       vector<unsigned int> const& levels, vector<string> const& labels,
+                       vector<Color> const& colours) {
+    return numBarView(caption, value, convertor, checkValue, width, offset, fullScale, levels,
+                      labels, colours);
+}
+
+IView* fieldHyperlinkView(string const& caption, unsigned int* value, IEnum* names) {
+    return hyperlinkView(caption, value, names);
+}
+
+IColumn* fieldBarColumn(member const& field, unsigned int divisor, int offset, int maximum) {
+    return createBarColumn(field, divisor, offset, maximum);
+}
+
+IView* fieldStringView(string const& caption, void* value, IConvertor* convertor,
+                       unsigned int width) {
+    return stringView(caption, value, convertor, width);
+}
+
+IView* fieldPasswordView(string const& caption, string* value, IConvertor* convertor) {
+    return passwordView(caption, value, convertor);
+}
+
+IView* fieldPasswordEditView(string const& caption, string* value, IConvertor* convertor,
+                             bool readOnly) {
+    return passwordEditView(caption, value, convertor, readOnly, getHidePasswordsFlag());
+}
+
+IView* fieldTextEditView(string const& caption, string* value) {
+    return textEditView(caption, value);
+}
+
+IColumn* fieldPasswordColumn(member const& field, IConvertor* convertor) {
+    return createPasswordColumn(field, convertor);
+}
+
+IView* fieldLabelView(string const& caption, string* value, bool readOnly) {
+    return readOnly ? readOnlyLabelView(caption, value) : labelView(caption, value);
 }
 
 ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool embedded) {

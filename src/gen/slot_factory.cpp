@@ -10,6 +10,7 @@
 #include "gen/slot_about.h"
 #include "gen/slot_concat.h"
 #include "gen/slot_condition.h"
+#include "gen/slot_numbers.h"
 
 #include <string.h>
 
@@ -23,7 +24,25 @@ char const NETWORKMAP[] = "networkmap";
 // order in which their full texts are compared.
 SlotKeyword const KEYWORDS[] = {
     {"about", aboutFromNode},
+    {"bigbitrate", bigBitrateFromNode},
+    {"bigbytes", bigBytesFromNode},
+    {"bigdecimal", bigDecimalFromNode},
+    {"bignumber", bigNumberFromNode},
+    {"bigunit", bigUnitFromNode},
+    {"bitrate", bitrateFromNode},
+    {"bytes", bytesFromNode},
+    {"clockdate", clockDateFromNode},
+    {"clocktime", clockTimeFromNode},
     {"concat", concatFromNode},
+    {"decimal", decimalFromNode},
+    {"fixedpoint", fixedPointFromNode},
+    {"hyperlink", hyperlinkFromNode},
+    {"integer", integerFromNode},
+    {"kbytes", kbytesFromNode},
+    {"numbar", numBarFromNode},
+    {"number", numberFromNode},
+    {"timezone", timezoneFromNode},
+    {"unit", unitFromNode},
     {nullptr, nullptr},
 };
 

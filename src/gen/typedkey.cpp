@@ -13,11 +13,11 @@ bool isSpace(char c) {
 } // namespace
 
 bool isTypedKey(JSNode const* node, char letter) {
-    return node->type == JSNode::STRING && node->value.text[0] == letter && letter != 0;
+    return node && node->type == JSNode::STRING && node->value.text[0] == letter && letter != 0;
 }
 
 unsigned int readTypedKey(JSNode const* node) {
-    if (node->type != JSNode::STRING || node->value.text[0] == 0)
+    if (!node || node->type != JSNode::STRING || node->value.text[0] == 0)
         return 0;
     return readHex32(node->value.text + 1);
 }

@@ -23,13 +23,14 @@ enum KeyLetter : char {
     KEY_RAW_ARRAY = 'R',
 };
 
-// True when the node is a string whose first character is the letter.
+// True when the node is a string whose first character is the letter (false
+// for a null node).
 bool isTypedKey(JSNode const* node, char letter);
 
 // The key number after the letter of a string node, read as the C library's
 // strtoul with base 16 reads it into 32 bits (leading white space, a sign and
 // a 0x prefix accepted, reading stops at the first other character, no digits
-// give 0, a value past 32 bits gives 0xFFFFFFFF); 0 for any other node.
+// give 0, a value past 32 bits gives 0xFFFFFFFF); 0 for any other node or null.
 unsigned int readTypedKey(JSNode const* node);
 
 // The same reading of a plain text.

@@ -38,6 +38,12 @@ inline void setStateValue(kx::message& m, char letter, unsigned int key, JSNode*
             items.push_back(item->getU32(0));
         break;
     }
+    case 'Q': {
+        vector<unsigned long long>& items = m.editU64Array(kx::u64_array_id(key));
+        for (JSNode* item = value->firstChild(); item; item = item->next)
+            items.push_back(item->getU64(0));
+        break;
+    }
     case 'S': {
         vector<string> items;
         for (JSNode* item = value->firstChild(); item; item = item->next)

@@ -10,6 +10,8 @@
 #include "fields/view.h"
 #include "gen/ctype.h"
 #include "gen/field_factory.h"
+#include "gen/jsnode.h"
+#include "gen/slot_factory.h"
 #include "gen/slot_condition.h"
 #include "gen/views.h"
 #include "model_helpers.h"
@@ -483,6 +485,62 @@ TEST(SlotViews, OpenObjectFillsTheWindow) {
     hidden.condition("never").on(new Fact(false)).setHide(true);
     hidden.realize();
     EXPECT_EQ(hidden.type->openObjectWindow(hidden.object, false), nullptr);
+}
+
+// A type of descriptor slots made by the keyword factory.
+struct Kinds {
+    explicit Kinds(std::vector<char const*> const& texts) : type(ctype()) {
+        unsigned int const path[] = {0x20, 1, 0xFFFFFFFFu};
+        type->setPath(copyPath(path));
+        for (char const* text : texts) {
+            Parsed parsed(text);
+            Slot* slot = slotFromNode(parsed.node, nullptr);
+            EXPECT_NE(slot, nullptr) << text;
+            if (slot)
+                type->add(*slot);
+        }
+        EXPECT_TRUE(type->realize());
+        object = type->create();
+        object->addRef();
+    }
+    ~Kinds() {
+        object->release();
+        type->release();
+        delete type;
+    }
+    CType* type;
+    IObject* object;
+};
+
+TEST(NumberSlotWidgets, ViewsAndColumns) {
+    Kinds kinds({"{type:'number', name:'secret', id:'u1', nonpublic:1}",
+                 "{type:'number', name:'level', id:'u2', values:{type:'static', map:['a','b']}}",
+                 "{type:'numbar', name:'load', id:'u3', postfix:'%', opt:1}",
+                 "{type:'hyperlink', name:'port', id:'u4', path:[0x10,1], ro:1}",
+                 "{type:'fixedpoint', name:'volts', id:'u5', scale:10, max:300, width:50}",
+                 "{type:'fixedpoint', name:'amps', id:'u6', width:50}"});
+    RecordingObjectPane pane;
+    kinds.type->addViews(&pane, kinds.object, false);
+    // The nonpublic value takes part in the form through the hidden view.
+    ASSERT_NE(pane.view("secret"), nullptr);
+    EXPECT_EQ(standInOf(pane.view("secret")), nullptr);
+    StandIn const* level = standInOf(pane.view("level"));
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(std::string(level->kind.c_str()), "fieldComboView");
+    EXPECT_EQ(level->lines, 1u) << "follows its values";
+    StandIn const* load = standInOf(pane.view("load"));
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(std::string(load->kind.c_str()), "fieldNumBarView");
+    EXPECT_EQ(load->width, 6u);
+    EXPECT_TRUE(load->flag) << "an optional bar checks for a value";
+    EXPECT_EQ(kindOf(pane.view("port")), "fieldHyperlinkView");
+    RecordingTablePane table;
+    kinds.type->addColumns(&table);
+    // The others are hidden columns; the nonpublic one has none.
+    EXPECT_EQ(table.titles(), (std::vector<std::string>{"level", "load", "port", "volts", "amps"}));
+    EXPECT_EQ(kindOf(table.columns[3].column), "fieldBarColumn");
+    EXPECT_EQ(standInOf(table.columns[3].column)->width, 300u);
+    EXPECT_EQ(kindOf(table.columns[4].column), "fieldTextColumn");
 }
 
 } // namespace
