@@ -11,6 +11,7 @@
 #include "gen/slot_concat.h"
 #include "gen/slot_condition.h"
 #include "gen/slot_numbers.h"
+#include "gen/slot_texts.h"
 
 #include <string.h>
 
@@ -39,10 +40,17 @@ SlotKeyword const KEYWORDS[] = {
     {"hyperlink", hyperlinkFromNode},
     {"integer", integerFromNode},
     {"kbytes", kbytesFromNode},
+    {"multilinestring", multilineStringFromNode},
     {"numbar", numBarFromNode},
     {"number", numberFromNode},
+    {"password", passwordFromNode},
+    {"script", scriptFromNode},
+    {"secret", secretFromNode},
+    {"string", stringFromNode},
+    {"stringarray", stringArrayFromNode},
     {"timezone", timezoneFromNode},
     {"unit", unitFromNode},
+    {"version", versionFromNode},
     {nullptr, nullptr},
 };
 

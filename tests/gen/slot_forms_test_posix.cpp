@@ -543,4 +543,52 @@ TEST(NumberSlotWidgets, ViewsAndColumns) {
     EXPECT_EQ(kindOf(table.columns[4].column), "fieldTextColumn");
 }
 
+TEST(TextSlotWidgets, ViewsAndColumns) {
+    struct Case {
+        char const* slot;
+        bool formReadOnly;
+        char const* view;
+        bool column;
+    } const cases[] = {
+        {"{type:'string', name:'s', cols:12}", false, "fieldStringView", true},
+        {"{type:'string', name:'s', opt:1}", false, "optionalFieldView", true},
+        {"{type:'string', name:'s', values:{type:'static', map:['a']}}", false, "fieldComboView",
+         true},
+        {"{type:'secret', name:'s'}", false, "fieldPasswordEditView", true},
+        {"{type:'secret', name:'s', private:0}", false, "fieldPasswordView", true},
+        {"{type:'password', name:'s'}", false, "fieldTextEditView", false},
+        {"{type:'password', name:'s', ro:1}", false, "fieldTextEditView", false},
+        {"{type:'password', name:'s'}", true, "", false},
+        {"{type:'script', name:'s'}", true, "fieldLabelView", true},
+        {"{type:'multilinestring', name:'s', lines:3}", false, "fieldTextView", true},
+        {"{type:'stringarray', name:'s', id:'S1', cols:30, rows:2}", true, "fieldTextBoxView",
+         true},
+        {"{type:'stringarray', name:'s', id:'S1'}", false, "fieldTextView", true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.slot);
+        Kinds kinds({c.slot});
+        RecordingObjectPane pane;
+        kinds.type->addViews(&pane, kinds.object, c.formReadOnly);
+        EXPECT_EQ(kindOf(pane.view("s")), c.view);
+        RecordingTablePane table;
+        kinds.type->addColumns(&table);
+        EXPECT_EQ(table.columns.size(), c.column ? 1u : 0u);
+    }
+    // A secret's column masks; a read-only script's label is read-only.
+    Kinds secret({"{type:'secret', name:'s', width:40}"});
+    RecordingTablePane table;
+    secret.type->addColumns(&table);
+    EXPECT_EQ(kindOf(table.columns[0].column), "fieldPasswordColumn");
+    Kinds script({"{type:'script', name:'s'}", "{type:'multilinestring', name:'m', lines:3}",
+                  "{type:'stringarray', name:'a', id:'S1', cols:30, rows:2}"});
+    RecordingObjectPane pane;
+    script.type->addViews(&pane, script.object, true);
+    EXPECT_TRUE(standInOf(pane.view("s"))->flag);
+    EXPECT_EQ(kindOf(pane.view("m")), "fieldTextBoxView");
+    EXPECT_EQ(standInOf(pane.view("m"))->lines, 3u);
+    EXPECT_EQ(standInOf(pane.view("a"))->width, 30u);
+    EXPECT_EQ(standInOf(pane.view("a"))->lines, 2u);
+}
+
 } // namespace
