@@ -77,10 +77,10 @@ foreach(dir IN LISTS TEST_DIRS)
     endif()
 endforeach()
 
-# The object windows' and the program's GUI tests share the widget tests'
-# Wine helpers.
+# The object windows', the generator's and the program's GUI tests share the
+# widget tests' Wine helpers.
 if(TOLVEX_WINDOWS)
-    foreach(target test_objwin test_app)
+    foreach(target test_objwin test_gen test_app)
         if(TARGET ${target})
             target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/tests/widgets/widget_gui.cpp")
         endif()
