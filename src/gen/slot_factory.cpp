@@ -12,6 +12,7 @@
 #include "gen/slot_condition.h"
 #include "gen/slot_numbers.h"
 #include "gen/slot_texts.h"
+#include "gen/slot_times.h"
 
 #include <string.h>
 
@@ -25,6 +26,7 @@ char const NETWORKMAP[] = "networkmap";
 // order in which their full texts are compared.
 SlotKeyword const KEYWORDS[] = {
     {"about", aboutFromNode},
+    {"age", ageFromNode},
     {"bigbitrate", bigBitrateFromNode},
     {"bigbytes", bigBytesFromNode},
     {"bigdecimal", bigDecimalFromNode},
@@ -35,10 +37,13 @@ SlotKeyword const KEYWORDS[] = {
     {"clockdate", clockDateFromNode},
     {"clocktime", clockTimeFromNode},
     {"concat", concatFromNode},
+    {"date", dateFromNode},
+    {"dateandtime", dateAndTimeFromNode},
     {"decimal", decimalFromNode},
     {"fixedpoint", fixedPointFromNode},
     {"hyperlink", hyperlinkFromNode},
     {"integer", integerFromNode},
+    {"interval", intervalFromNode},
     {"kbytes", kbytesFromNode},
     {"multilinestring", multilineStringFromNode},
     {"numbar", numBarFromNode},
