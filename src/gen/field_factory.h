@@ -13,7 +13,10 @@
 class IBase;
 class IColumn;
 class IConvertor;
+class IAccessor;
 class IEnum;
+class IItemViewFactory;
+struct NumberPair;
 class IObject;
 class IView;
 class ObjectWindow;
@@ -57,6 +60,17 @@ IView* fieldTextEditView(string const& caption, string* value);
 IColumn* fieldPasswordColumn(member const& field, IConvertor* convertor);
 // A text shown as a label.
 IView* fieldLabelView(string const& caption, string* value, bool readOnly);
+
+// Choices: one radio button per value; a combo box over the names.
+IView* fieldRadioView(string const& caption, unsigned int* value, IEnum* names, bool framed);
+IView* fieldEnumView(string const& caption, unsigned int* value, IEnum* names, bool sorted,
+                     bool strict);
+// Bit sets: check boxes in columns; a read-only list of the set bits.
+IView* fieldSmallSetView(string const& caption, NumberPair* value, IEnum* names,
+                         unsigned int columns, bool alignColumns);
+IView* fieldSetListView(string const& caption, void* value, IAccessor* accessor,
+                        IItemViewFactory* items, unsigned int minCount, unsigned int maxCount,
+                        bool hideWhenEmpty);
 
 // The object window of a descriptor object (createObjectWindow's arguments).
 ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool embedded);

@@ -7,6 +7,8 @@
 
 #include "data/object.h"
 #include "fields/convertor.h"
+#include "fields/accessor.h"
+#include "fields/set_list_view.h"
 #include "fields/view.h"
 #include "uik/enumeration.h"
 #include "objwin/object_window.h"
@@ -124,7 +126,13 @@ public:
             return &m_made;
         return id == ObjectWindow::ID || id == IObjectPane::ID ? this : nullptr;
     }
-    void setTitleView(char const*, IView*, string const&) override {}
+    // The selector row: recorded as "title:" name "=" text ";" among the
+    // fields.
+    void setTitleView(char const* name, IView* view, string const& title) override {
+        view->addRef();
+        view->release();
+        m_made.caption = m_made.caption + "title:" + (name ? name : "") + "=" + title + ";";
+    }
     void addStatusText(void*) override {}
     void addStatusField(void*, IConvertor*, bool, int) override {}
     void addBottom(IWindow*) override {}
@@ -259,6 +267,58 @@ IView* fieldLabelView(string const& caption, string* value, bool readOnly) {
     IView* made = view("fieldLabelView", caption, value, nullptr, 0, 0);
     static_cast<StandIn*>(made->cast(STAND_IN_ID))->flag = readOnly;
     return made;
+}
+
+IView* fieldRadioView(string const& caption, unsigned int* value, IEnum* names, bool framed) {
+    StandIn made = record("fieldRadioView");
+    made.caption = caption;
+    made.value = value;
+    made.names = names;
+    made.flag = framed;
+    return new StandInView(made);
+}
+
+IView* fieldEnumView(string const& caption, unsigned int* value, IEnum* names, bool sorted,
+                     bool strict) {
+    StandIn made = record("fieldEnumView");
+    made.caption = caption;
+    made.value = value;
+    made.names = names;
+    made.flag = sorted;
+    made.lines = strict ? 1 : 0;
+    return new StandInView(made);
+}
+
+IView* fieldSmallSetView(string const& caption, NumberPair* value, IEnum* names,
+                         unsigned int columns, bool alignColumns) {
+    StandIn made = record("fieldSmallSetView");
+    made.caption = caption;
+    made.value = value;
+    made.names = names;
+    made.width = columns;
+    made.flag = alignColumns;
+    return new StandInView(made);
+}
+
+IView* fieldSetListView(string const& caption, void* value, IAccessor* accessor,
+                        IItemViewFactory* items, unsigned int minCount, unsigned int maxCount,
+                        bool hideWhenEmpty) {
+    hold(accessor);
+    drop(accessor);
+    StandIn made = record("fieldSetListView");
+    made.caption = caption;
+    made.value = value;
+    made.width = minCount;
+    made.lines = maxCount;
+    made.flag = hideWhenEmpty;
+    // The list asks its factory for the views of its elements; so does the
+    // stand-in, for the first element, so that the factory is exercised.
+    if (items) {
+        items->addRef();
+        made.inner = items->createItemView(items->valueBuffer());
+        items->release();
+    }
+    return new StandInView(made);
 }
 
 ObjectWindow* fieldObjectWindow(IObject*, int layout, bool viewOnly, bool embedded) {

@@ -10,6 +10,8 @@
 #include "fields/optional_views.h"
 #include "fields/text_box_view.h"
 #include "fields/password_view.h"
+#include "fields/set_list_view.h"
+#include "fields/set_view.h"
 #include "fields/text_view.h"
 #include "objwin/object_window.h"
 #include "widgets/column_kinds.h"
@@ -86,6 +88,27 @@ IColumn* fieldPasswordColumn(member const& field, IConvertor* convertor) {
 
 IView* fieldLabelView(string const& caption, string* value, bool readOnly) {
     return readOnly ? readOnlyLabelView(caption, value) : labelView(caption, value);
+}
+
+IView* fieldRadioView(string const& caption, unsigned int* value, IEnum* names, bool framed) {
+    return radioView(caption, value, names, framed);
+}
+
+IView* fieldEnumView(string const& caption, unsigned int* value, IEnum* names, bool sorted,
+                     bool strict) {
+    return enumView(caption, value, names, sorted, strict);
+}
+
+IView* fieldSmallSetView(string const& caption, NumberPair* value, IEnum* names,
+                         unsigned int columns, bool alignColumns) {
+    return smallSetView(caption, value, names, true, columns, alignColumns);
+}
+
+IView* fieldSetListView(string const& caption, void* value, IAccessor* accessor,
+                        IItemViewFactory* items, unsigned int minCount, unsigned int maxCount,
+                        bool hideWhenEmpty) {
+    return setListView(caption, value, accessor, items, minCount, maxCount, hideWhenEmpty, nullptr,
+                       nullptr);
 }
 
 ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool embedded) {

@@ -10,6 +10,7 @@
 #include "gen/slot_about.h"
 #include "gen/slot_concat.h"
 #include "gen/slot_condition.h"
+#include "gen/slot_enums.h"
 #include "gen/slot_numbers.h"
 #include "gen/slot_texts.h"
 #include "gen/slot_times.h"
@@ -40,6 +41,7 @@ SlotKeyword const KEYWORDS[] = {
     {"date", dateFromNode},
     {"dateandtime", dateAndTimeFromNode},
     {"decimal", decimalFromNode},
+    {"enm", enumFromSlotNode},
     {"fixedpoint", fixedPointFromNode},
     {"hyperlink", hyperlinkFromNode},
     {"integer", integerFromNode},
@@ -51,6 +53,7 @@ SlotKeyword const KEYWORDS[] = {
     {"password", passwordFromNode},
     {"script", scriptFromNode},
     {"secret", secretFromNode},
+    {"set", setFromNode},
     {"string", stringFromNode},
     {"stringarray", stringArrayFromNode},
     {"timezone", timezoneFromNode},

@@ -591,4 +591,60 @@ TEST(TextSlotWidgets, ViewsAndColumns) {
     EXPECT_EQ(standInOf(pane.view("a"))->lines, 2u);
 }
 
+TEST(EnumSlotWidgets, ViewsBySetup) {
+    char const* const values = "values:{type:'static', map:['a','b']}";
+    struct Case {
+        std::string slot;
+        bool formReadOnly;
+        char const* view;
+    } const cases[] = {
+        {std::string("{type:'enm', name:'s', id:'u1', ") + values + "}", false, "fieldEnumView"},
+        {std::string("{type:'enm', name:'s', id:'u1', opt:1, ") + values + "}", false,
+         "optionalFieldView"},
+        {std::string("{type:'enm', name:'s', id:'u1', radio:1, ") + values + "}", false,
+         "fieldRadioView"},
+        {std::string("{type:'enm', name:'s', id:'u1', c:[{type:'number'}], ") + values + "}", false,
+         "fieldComboView"},
+        {std::string("{type:'enm', name:'s', id:'u1', ") + values + "}", true, "fieldTextBoxView"},
+        {std::string("{type:'set', name:'s', id:'u1', ") + values + "}", false,
+         "fieldSmallSetView"},
+        {std::string("{type:'set', name:'s', id:'u1', ") + values + "}", true, "fieldSetListView"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.slot);
+        Kinds kinds({c.slot.c_str()});
+        RecordingObjectPane pane;
+        kinds.type->addViews(&pane, kinds.object, c.formReadOnly);
+        EXPECT_EQ(kindOf(pane.view("s")), c.view);
+    }
+    // A read-only set lists its bits, each in a read-only box.
+    Kinds set({"{type:'set', name:'s', id:'u1', values:{type:'static', map:['a']}}"});
+    RecordingObjectPane pane;
+    set.type->addViews(&pane, set.object, true);
+    EXPECT_EQ(kindOf(standInOf(pane.view("s"))->inner), "fieldTextBoxView");
+}
+
+TEST(EnumSlotWidgets, SelectorGoesToTheWindowsSelectorRow) {
+    struct Case {
+        char const* map;
+        char const* fields;
+    } const cases[] = {
+        {"['only']", "title:Profile=only ;"},
+        {"[]", "title:Profile=unknown ;"},
+        {"['a','b']", "title:Profile=;"},
+    };
+    for (Case const& c : cases) {
+        std::string slot = std::string("{type:'enm', name:'Profile', id:'u1', selector:1, "
+                                       "values:{type:'static', map:") +
+                           c.map + "}}";
+        Kinds kinds({slot.c_str(), "{type:'number', name:'Other', id:'u2'}"});
+        kinds.type->name("Rule", static_cast<char const*>(nullptr), nullptr);
+        Reference<ObjectWindow> window(kinds.type->openObjectWindow(kinds.object, true));
+        ASSERT_NE(window.get(), nullptr) << c.map;
+        EXPECT_EQ(std::string(standInOf(window.get())->caption.c_str()),
+                  std::string(c.fields) + "Other;")
+            << c.map;
+    }
+}
+
 } // namespace
