@@ -12,6 +12,7 @@
 #include "gen/slot_condition.h"
 #include "gen/slot_enums.h"
 #include "gen/slot_numbers.h"
+#include "gen/slot_ranges.h"
 #include "gen/slot_texts.h"
 #include "gen/slot_times.h"
 
@@ -45,11 +46,15 @@ SlotKeyword const KEYWORDS[] = {
     {"fixedpoint", fixedPointFromNode},
     {"hyperlink", hyperlinkFromNode},
     {"integer", integerFromNode},
+    {"integerrange", integerRangeFromNode},
     {"interval", intervalFromNode},
     {"kbytes", kbytesFromNode},
     {"multilinestring", multilineStringFromNode},
     {"numbar", numBarFromNode},
     {"number", numberFromNode},
+    {"numberlist", numberListFromNode},
+    {"numberrange", numberRangeFromNode},
+    {"numberrangelist", numberRangeListFromNode},
     {"password", passwordFromNode},
     {"script", scriptFromNode},
     {"secret", secretFromNode},
