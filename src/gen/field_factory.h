@@ -72,6 +72,14 @@ IView* fieldSetListView(string const& caption, void* value, IAccessor* accessor,
                         IItemViewFactory* items, unsigned int minCount, unsigned int maxCount,
                         bool hideWhenEmpty);
 
+// An IPv4 address editor that resolves typed host names.
+IView* fieldIPAddressView(string const& caption, unsigned int* value, IConvertor* convertor);
+// Two views in one row joined by the separator; flow: the halves share the
+// width (leftAligned gives the extra width to them in order).
+IView* fieldPairView(string const& caption, IView* first, IView* second, string const& separator);
+IView* fieldFlowPairView(string const& caption, IView* first, IView* second,
+                         string const& separator, bool leftAligned);
+
 // The object window of a descriptor object (createObjectWindow's arguments).
 ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool embedded);
 

@@ -321,6 +321,34 @@ IView* fieldSetListView(string const& caption, void* value, IAccessor* accessor,
     return new StandInView(made);
 }
 
+IView* fieldIPAddressView(string const& caption, unsigned int* value, IConvertor* convertor) {
+    return view("fieldIPAddressView", caption, value, convertor, 0, 0);
+}
+
+// A pair records its first half as inner and its second in names' place:
+// both are held.
+IView* fieldPairView(string const& caption, IView* first, IView* second, string const& separator) {
+    StandIn made = record("fieldPairView");
+    made.caption = caption + "|" + separator;
+    made.inner = first;
+    IView* pair = new StandInView(made);
+    hold(second);
+    drop(second);
+    return pair;
+}
+
+IView* fieldFlowPairView(string const& caption, IView* first, IView* second,
+                         string const& separator, bool leftAligned) {
+    StandIn made = record("fieldFlowPairView");
+    made.caption = caption + "|" + separator;
+    made.inner = first;
+    made.flag = leftAligned;
+    IView* pair = new StandInView(made);
+    hold(second);
+    drop(second);
+    return pair;
+}
+
 ObjectWindow* fieldObjectWindow(IObject*, int layout, bool viewOnly, bool embedded) {
     StandIn made = record("fieldObjectWindow");
     made.width = static_cast<unsigned int>(layout);

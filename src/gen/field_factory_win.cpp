@@ -9,6 +9,7 @@
 #include "fields/hide_passwords.h"
 #include "fields/optional_views.h"
 #include "fields/text_box_view.h"
+#include "fields/pair_view.h"
 #include "fields/password_view.h"
 #include "fields/set_list_view.h"
 #include "fields/set_view.h"
@@ -109,6 +110,19 @@ IView* fieldSetListView(string const& caption, void* value, IAccessor* accessor,
                         bool hideWhenEmpty) {
     return setListView(caption, value, accessor, items, minCount, maxCount, hideWhenEmpty, nullptr,
                        nullptr);
+}
+
+IView* fieldIPAddressView(string const& caption, unsigned int* value, IConvertor* convertor) {
+    return ipAddressView(caption, value, convertor);
+}
+
+IView* fieldPairView(string const& caption, IView* first, IView* second, string const& separator) {
+    return pairView(caption, first, second, separator);
+}
+
+IView* fieldFlowPairView(string const& caption, IView* first, IView* second,
+                         string const& separator, bool leftAligned) {
+    return pairView(caption, first, second, separator, leftAligned);
 }
 
 ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool embedded) {

@@ -14,6 +14,7 @@
 #include "base/string.h"
 #include "base/vector.h"
 
+class ATextSlot;
 class CEnum;
 class CType;
 class IAccessor;
@@ -125,6 +126,8 @@ public:
     virtual bool needsId() { return true; }
     // Whether the value may be absent from a message (value slots' "opt").
     virtual bool isOptional() { return false; }
+    // The slot as a text slot, or null: composites ask their children.
+    virtual ATextSlot* asTextSlot() { return nullptr; }
 
     // Attaches a field binding (one reference; null allowed), releasing the
     // one before.
@@ -244,6 +247,7 @@ public:
     virtual int getColumnAlignment() { return -1; }
     // The postfix shown beside the field; empty when read-only or asked to.
     string postfixLabel(bool suppress);
+    ATextSlot* asTextSlot() override { return this; }
 
     // The value-slot keys, then "sorted" and the "values" holder.
     void setup(JSNode* node);

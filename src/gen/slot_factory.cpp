@@ -14,6 +14,7 @@
 #include "gen/slot_numbers.h"
 #include "gen/slot_ranges.h"
 #include "gen/slot_texts.h"
+#include "gen/slot_unions.h"
 #include "gen/slot_times.h"
 
 #include <string.h>
@@ -62,6 +63,8 @@ SlotKeyword const KEYWORDS[] = {
     {"string", stringFromNode},
     {"stringarray", stringArrayFromNode},
     {"timezone", timezoneFromNode},
+    {"tuple", tupleFromNode},
+    {"union", unionFromNode},
     {"unit", unitFromNode},
     {"version", versionFromNode},
     {nullptr, nullptr},

@@ -19,6 +19,7 @@
 #include "objwin/object_pane.h"
 #include "objwin/object_window.h"
 #include "objwin/table_pane.h"
+#include "uik/enumeration.h"
 #include "widgets/table_column.h"
 
 #include <gtest/gtest.h>
@@ -645,6 +646,42 @@ TEST(EnumSlotWidgets, SelectorGoesToTheWindowsSelectorRow) {
                   std::string(c.fields) + "Other;")
             << c.map;
     }
+}
+
+TEST(UnionSlotWidgets, ViewsAndColumns) {
+    Kinds kinds({"{type:'union', name:'u', id:'u1', c:[{type:'number', name:'n', id:'u2',"
+                 " values:{type:'static', map:{0:'any'}}}, {type:'string', name:'s', id:'s3',"
+                 " values:{type:'static', map:{1:'one'}}}]}",
+                 "{type:'union', name:'addr', id:'u4', resolvaddr:1, c:[{type:'number',"
+                 " name:'a', id:'u5'}]}",
+                 "{type:'union', name:'lim', c:[{type:'number', name:'low', id:'u6', ro:1},"
+                 " {type:'number', name:'high', id:'u7'}]}",
+                 "{type:'tuple', name:'pair', separate:1, sep:':', c:[{type:'number', name:'l',"
+                 " id:'u8', width:40}, {type:'number', name:'r', id:'u9', width:40}]}"});
+    RecordingObjectPane pane;
+    kinds.type->addViews(&pane, kinds.object, false);
+    StandIn const* joined = standInOf(pane.view("u"));
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(std::string(joined->kind.c_str()), "fieldComboView");
+    vector<unsigned int> values;
+    joined->names->getValues(values);
+    EXPECT_EQ(std::vector<unsigned int>(values.begin(), values.end()),
+              (std::vector<unsigned int>{0, 1}))
+        << "the alternatives' values joined";
+    EXPECT_EQ(kindOf(pane.view("addr")), "fieldIPAddressView");
+    // Every alternative but the last is read-only: the last stands for it.
+    EXPECT_EQ(pane.view("lim"), nullptr);
+    EXPECT_EQ(kindOf(pane.view("high")), "fieldTextView");
+    StandIn const* pair = standInOf(pane.view("pair"));
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(std::string(pair->kind.c_str()), "fieldPairView");
+    EXPECT_EQ(std::string(pair->caption.c_str()), "pair|:");
+    RecordingTablePane table;
+    kinds.type->addColumns(&table);
+    std::vector<std::string> titles = table.titles();
+    EXPECT_EQ(std::vector<std::string>(titles.end() - 2, titles.end()),
+              (std::vector<std::string>{"l", "r"}))
+        << "a separate tuple's parts give their own columns";
 }
 
 } // namespace
