@@ -31,8 +31,10 @@ IView* fieldTextBoxView(string const& caption, void* value, IConvertor* converto
 IView* fieldTextSlotBoxView(string const& caption, void* value, IConvertor* convertor,
                             unsigned int width);
 // The editors: a combo box over the names, a text field.
+// publishes: the field publishes the parsed value, for conditions that
+// watch it.
 IView* fieldComboView(string const& caption, void* value, IConvertor* convertor, IEnum* names,
-                      bool sorted, unsigned int width, bool followEnum);
+                      bool sorted, unsigned int width, bool followEnum, bool publishes);
 IView* fieldTextView(string const& caption, void* value, IConvertor* convertor, unsigned int width,
                      unsigned int lines);
 // The optional value editor around an inner view: "Provide new value" and

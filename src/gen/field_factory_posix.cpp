@@ -187,14 +187,14 @@ IView* fieldTextSlotBoxView(string const& caption, void* value, IConvertor* conv
 }
 
 IView* fieldComboView(string const& caption, void* value, IConvertor* convertor, IEnum* names,
-                      bool sorted, unsigned int width, bool followEnum) {
+                      bool sorted, unsigned int width, bool followEnum, bool publishes) {
     StandIn made = record("fieldComboView");
     made.caption = caption;
     made.value = value;
     made.convertor = convertor;
     made.names = names;
     made.width = width;
-    made.lines = followEnum ? 1 : 0;
+    made.lines = (followEnum ? 1 : 0) | (publishes ? 2 : 0);
     made.flag = sorted;
     return new StandInView(made);
 }

@@ -36,7 +36,9 @@ IView* fieldTextSlotBoxView(string const& caption, void* value, IConvertor* conv
 }
 
 IView* fieldComboView(string const& caption, void* value, IConvertor* convertor, IEnum* names,
-                      bool sorted, unsigned int width, bool followEnum) {
+                      bool sorted, unsigned int width, bool followEnum, bool publishes) {
+    if (publishes)
+        return publishingComboView(caption, value, convertor, names, sorted, width, followEnum);
     return comboView(caption, value, convertor, names, sorted, width, followEnum);
 }
 

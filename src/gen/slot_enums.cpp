@@ -202,7 +202,7 @@ IView* SEnum::viewOver(IEnum* names, void* record, bool ro) {
     if (m_other) {
         IConvertor* fallback = m_other->getConvertor();
         IConvertor* conv = fallback ? enumOrValueConvertor(names, fallback) : getConvertor();
-        return fieldComboView(getTitle(), value, conv, names, !m_sortByValue, 0, m_strict);
+        return fieldComboView(getTitle(), value, conv, names, !m_sortByValue, 0, m_strict, true);
     }
     IView* view = fieldEnumView(getTitle(), value, names, !m_sortByValue, m_noAutoFix);
     return optional() ? optionalFieldView(getTitle(), value, getConvertor(), view) : view;

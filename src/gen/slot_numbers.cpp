@@ -235,7 +235,7 @@ IView* SNumber::createView(void* record, bool ro) {
         void* value = valueIn(record);
         IConvertor* conv = getConvertor();
         IView* view = fieldComboView(getTitle(), value, conv, values()->getEnum(), sorted(),
-                                     getFieldWidth(), true);
+                                     getFieldWidth(), false, true);
         return optional() ? optionalFieldView(getTitle(), value, conv, view) : view;
     }
     return ATextSlot::createView(record, ro);

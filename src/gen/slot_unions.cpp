@@ -286,7 +286,7 @@ IView* SUnion::viewOver(IEnum* joined, void* record, bool ro) {
     void* value = valueIn(record);
     if (joined) {
         IView* view = fieldComboView(getTitle(), value, getConvertor(), joined, true,
-                                     getFieldWidth(), m_strict);
+                                     getFieldWidth(), m_strict, false);
         return optional() ? optionalFieldView(getTitle(), value, getConvertor(), view) : view;
     }
     if (m_resolveAddr)

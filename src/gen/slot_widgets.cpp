@@ -107,7 +107,7 @@ IView* ATextSlot::createView(void* record, bool readOnly) {
         return fieldTextBoxView(caption, value, conv, fieldWidth, 0);
     }
     IView* view = values() ? fieldComboView(caption, value, conv, values()->getEnum(), sorted(),
-                                            fieldWidth, false)
+                                            fieldWidth, false, false)
                            : fieldTextView(caption, value, conv, fieldWidth, 1);
     if (optional())
         return optionalFieldView(caption, value, conv, view);

@@ -1,7 +1,9 @@
 // A fixture container type over the simulated device's table, under Wine:
 // its slots as the columns of a table pane over the live map, and one of its
-// objects in the object window the type opens, read-only and editable, with
-// the screenshots descriptor-columns.png and descriptor-form.png.
+// objects in the object window the type opens, with the screenshots
+// descriptor-columns.png and descriptor-form.png. Then a form per group of
+// slot kinds of the fixture set, over the first object of the state
+// fixture, editable and read-only (slots-*.png).
 #include <windows.h>
 
 #include "widgets/widget_gui.h"
@@ -9,13 +11,16 @@
 #include "base/keys.h"
 #include "data/login_info.h"
 #include "data/object_map.h"
+#include "data/packer.h"
 #include "devsim/core/table_service.h"
+#include "fields/view.h"
 #include "gen/ctype.h"
 #include "gen/jsparser.h"
 #include "link/connection.h"
 #include "link/link_test_util.h"
 #include "objwin/object_window.h"
 #include "objwin/table_pane.h"
+#include "device_state.h"
 #include "parse_helpers.h"
 #include "widgets/table.h"
 
@@ -167,6 +172,80 @@ TEST_F(DescriptorFormsTest, TheTypeOpensTheObjectsForm) {
     HWND top = formHost->getHandle();
     UpdateWindow(top);
     EXPECT_TRUE(wgui::saveClientPNG(top, wgui::screenshotDir() + "/descriptor-form.png"));
+}
+
+// The first state object at the type's path, unpacked into a new object.
+IObject* stateObject(CType* type, JSNode* state) {
+    std::vector<unsigned int> path;
+    for (unsigned int const* word = type->path(); word && *word != 0xFFFFFFFFu; ++word)
+        path.push_back(*word);
+    std::vector<kx::message> objects = stateObjects(state, path);
+    if (objects.empty())
+        return nullptr;
+    IObject* object = type->create();
+    object->addRef();
+    object->setID(1);
+    object->getPacker()->load(objects[0], object);
+    return object;
+}
+
+TEST(DescriptorSlotForms, EveryGroupOfKindsAsAForm) {
+    std::string setText =
+        readFile(std::string(TOLVEX_SOURCE_DIR) + "/tests/fixtures/descriptors/model/services.jg") +
+        " ";
+    std::string stateText =
+        readFile(std::string(TOLVEX_SOURCE_DIR) + "/tests/fixtures/descriptors/model/state.jg") +
+        " ";
+    JSParser setParser, stateParser;
+    ASSERT_GT(setParser.feed(setText.data(), static_cast<unsigned>(setText.size())), 0);
+    ASSERT_GT(stateParser.feed(stateText.data(), static_cast<unsigned>(stateText.size())), 0);
+    struct Group {
+        char const* container;
+        char const* picture;
+        bool readOnly;
+    } const groups[] = {
+        {"Numbers", "slots-numbers.png", false}, {"Texts", "slots-texts.png", false},
+        {"Choices", "slots-enums.png", false},   {"Times", "slots-times.png", false},
+        {"Ranges", "slots-ranges.png", false},   {"Unions", "slots-unions.png", false},
+        {"Numbers", "slots-readonly.png", true},
+    };
+    for (Group const& g : groups) {
+        SCOPED_TRACE(g.container);
+        JSNode* node = findContainer(setParser.result(), g.container);
+        ASSERT_NE(node, nullptr);
+        CType* type = ctype();
+        type->addSlotsFromNode(node, type->setupFromNode(node));
+        type->readOnly(g.readOnly);
+        ASSERT_TRUE(type->realize());
+        IObject* object = stateObject(type, stateParser.result());
+        ASSERT_NE(object, nullptr);
+        {
+            Reference<ObjectWindow> window(type->openObjectWindow(object, true));
+            ASSERT_NE(window.get(), nullptr);
+            Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(520, 560))));
+            host->fillWithChild = true;
+            host->add(static_cast<IWindow*>(window->cast(IWindow::ID)));
+            wgui::open(host);
+            wgui::pumpFor(30);
+            for (unsigned int i = 0; i < type->slotCount(); ++i) {
+                Slot* slot = type->slotAt(i);
+                IView* view =
+                    slot && slot->name() ? window->findView(object, slot->name()) : nullptr;
+                EXPECT_FALSE(view && view->isChanged()) << slot->name();
+            }
+            EXPECT_FALSE(window->isChanged());
+            // What the form shows goes back into the record unchanged.
+            window->save(false);
+            HWND top = host->getHandle();
+            UpdateWindow(top);
+            EXPECT_TRUE(wgui::saveClientPNG(top, wgui::screenshotDir() + "/" + g.picture));
+            host->destroy();
+            wgui::pumpFor(10);
+        }
+        object->release();
+        type->release();
+        delete type;
+    }
 }
 
 } // namespace

@@ -528,7 +528,7 @@ TEST(NumberSlotWidgets, ViewsAndColumns) {
     StandIn const* level = standInOf(pane.view("level"));
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(std::string(level->kind.c_str()), "fieldComboView");
-    EXPECT_EQ(level->lines, 1u) << "follows its values";
+    EXPECT_EQ(level->lines, 2u) << "publishes its value, does not follow the names";
     StandIn const* load = standInOf(pane.view("load"));
     ASSERT_NE(load, nullptr);
     EXPECT_EQ(std::string(load->kind.c_str()), "fieldNumBarView");
