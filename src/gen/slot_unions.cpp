@@ -73,9 +73,15 @@ SUnion::SUnion()
       m_handedOver(false) {}
 
 SUnion::~SUnion() {
-    if (m_selectorField || !m_handedOver)
+    // With a selector the alternatives, and the slots they handed over while
+    // realizing under the union, never join the type: the union owns them.
+    if (m_selectorField && !m_children.empty()) {
+        for (Slot* child : m_children)
+            delete child;
+    } else if (m_selectorField || !m_handedOver) {
         for (Slot* alternative : m_alternatives)
             delete alternative;
+    }
     if (m_selectorField)
         m_selectorField->release();
 }
@@ -219,20 +225,28 @@ member SUnion::getMbr() {
 IConvertor* SUnion::createConvertor() {
     vector<member> members;
     vector<Reference<IConvertor>> convertors;
+    vector<unsigned int> values;
     // The alternatives' values lie at their own places in the record, after
     // the union's selector; the convertor is handed the union's value, so
-    // their members are relative to it.
-    for (Slot* alternative : m_alternatives) {
+    // their members are relative to it. An alternative whose value does not
+    // lie there (one without a value of its own, or a tuple of several
+    // parts) cannot be shown through the union and is left out.
+    for (unsigned int i = 0; i < m_alternatives.size(); ++i) {
+        Slot* alternative = m_alternatives[i];
+        IConvertor* conv = blankWhenNone(alternative);
+        if (!conv || alternative->offset() < offset() || alternative->valueSize() == 0)
+            continue;
         member m = alternative->getMbr();
         m.offset = alternative->offset() - offset();
         members.push_back(m);
-        convertors.push_back(Reference<IConvertor>(blankWhenNone(alternative)));
+        convertors.push_back(Reference<IConvertor>(conv));
+        values.push_back(m_selectorValues[i]);
     }
     IConvertor* conv;
     if (m_single) {
         member selector;
         init(selector, 0, mbr_type_generic(sizeof(unsigned int)));
-        conv = altConvertor(selector, members, convertors, m_selectorValues);
+        conv = altConvertor(selector, members, convertors, values);
         destroy(selector);
     } else {
         conv = altConvertor(members, convertors);
@@ -433,8 +447,14 @@ IConvertor* STuple::createConvertor() {
     if (first && second) {
         SlotMember a(before), b(last);
         joined = doubleFieldConvertor(a.m, first, b.m, second, separator());
+    } else if (first || second) {
+        // One of the two alone still reads its value at its own place: the
+        // tuple's convertor is handed the record.
+        Slot* part = first ? before : last;
+        SlotMember at(part);
+        joined = prefixConvertor(at.m, first ? first : second, string(), false);
     } else {
-        joined = first ? first : second;
+        joined = nullptr;
     }
     for (unsigned int i = count - 2; i-- > 0;) {
         IConvertor* conv = blankWhenNone(m_parts[i]);

@@ -39,6 +39,7 @@ public:
 
     SUnion& id(kx::u32_id key);
     SUnion& id(kx::bool_id key);
+    using ATextSlot::add;
     SUnion& add(unsigned int selectorValue, ATextSlot& alternative);
     SUnion& add(ATextSlot& alternative);
     // The binding of a single union: keyed or first-present. False, with
@@ -85,6 +86,7 @@ public:
     void addColumn(ITablePane* pane) override;
     bool packsChildren() override { return owner() ? owner()->packsChildren() : true; }
     unsigned int getFieldWidth() override;
+    using ATextSlot::add;
     STuple& add(Slot& part);
     void setSeparator(char const* text);
     vector<Slot*> const& parts() const { return m_parts; }

@@ -18,6 +18,7 @@
 #include "gen/typedkey.h"
 #include "jsdump/node_text.h"
 #include "log_capture.h"
+#include "native_font.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -11,6 +11,7 @@
 #include "gen/ctype.h"
 #include "gen/jsparser.h"
 #include "log_capture.h"
+#include "native_font.h"
 
 #include <cstdint>
 #include <fstream>
@@ -51,9 +52,11 @@ std::vector<CType*> loadTypes() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LogCapture quiet;
-    static std::vector<CType*> const types = loadTypes();
+    // Kept for the whole run, reachable to the end so that the leak check
+    // at exit does not count them.
+    static std::vector<CType*> const* const types = new std::vector<CType*>(loadTypes());
     kx::message reply(data, static_cast<unsigned int>(size));
-    for (CType* type : types) {
+    for (CType* type : *types) {
         IObject* a = type->create();
         IObject* b = type->create();
         a->addRef();

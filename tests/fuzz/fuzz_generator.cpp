@@ -26,6 +26,7 @@
 #include "gen/typedkey.h"
 #include "gen/number_view.h"
 #include "log_capture.h"
+#include "native_font.h"
 #include "objwin/object_pane.h"
 
 #include <cstdint>
