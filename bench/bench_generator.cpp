@@ -204,7 +204,8 @@ void packerBenchmark() {
 // --- building and realizing the types of a descriptor file ---
 
 // Services with containers whose slot lists use the slot keywords the
-// generator has (about, concat with named and inline parts) and conditions.
+// generator has (about, concat with named and inline parts, the value kinds
+// from numbers to unions and tuples) and conditions.
 std::string generateFile() {
     std::mt19937 random(7);
     auto pick = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
@@ -223,7 +224,29 @@ std::string generateFile() {
             out += buf;
             unsigned slots = 3 + pick(10);
             for (unsigned s = 0; s < slots; ++s) {
-                if (s % 4 == 3) {
+                unsigned key = 0x100 + 8 * s;
+                if (s % 4 == 1 || s % 4 == 2) {
+                    static char const* const kinds[] = {
+                        "{type:'number',name:'N%u',id:'u%x',min:1,max:100,def:5}",
+                        "{type:'string',name:'S%u',id:'s%x',big:1,max:64}",
+                        "{type:'enm',name:'E%u',id:'u%x',values:{type:'static',map:['a','b']}}",
+                        "{type:'interval',name:'I%u',id:'u%x',max:86400}",
+                        "{type:'numberrange',name:'R%u',id:'u%x',highid:'u%x'}",
+                        "{type:'set',name:'B%u',id:'u%x',maskid:'u%x',values:{type:'static',"
+                        "map:['x','y','z']}}",
+                        "{type:'bignumber',name:'Q%u',id:'q%x'}",
+                        "{type:'dateandtime',name:'D%u',id:'u%x',timeid:'u%x'}",
+                        "{type:'union',name:'U%u',id:'u%x',c:[{type:'number',name:'UN',id:'u%x'},"
+                        "{type:'string',name:'US',id:'s%x'}]}",
+                        "{type:'tuple',name:'T%u',c:[{type:'number',name:'TA',id:'u%x'},"
+                        "{type:'number',name:'TB',id:'u%x'}]}",
+                        "{type:'numberlist',name:'L%u',id:'U%x',def:[1,2]}",
+                    };
+                    std::snprintf(buf, sizeof buf, ",\n  ");
+                    out += buf;
+                    std::snprintf(buf, sizeof buf, kinds[pick(sizeof kinds / sizeof kinds[0])], s,
+                                  key, key + 1, key + 2);
+                } else if (s % 4 == 3) {
                     std::snprintf(buf, sizeof buf,
                                   ",\n  {type:'cond',name:'c%u',hide:1,c:[{on:'About',"
                                   "pred:{type:'number',value:[%u,%u]}}]}",
