@@ -74,8 +74,10 @@ IView* fieldSetListView(string const& caption, void* value, IAccessor* accessor,
                         IItemViewFactory* items, unsigned int minCount, unsigned int maxCount,
                         bool hideWhenEmpty);
 
-// An IPv4 address editor that resolves typed host names.
+// An IPv4 address editor that resolves typed host names; the optional form
+// sits in the optional-value view ("Provide new value", "Set to default").
 IView* fieldIPAddressView(string const& caption, unsigned int* value, IConvertor* convertor);
+IView* optionalIPAddressView(string const& caption, unsigned int* value, IConvertor* convertor);
 // Two views in one row joined by the separator; flow: the halves share the
 // width (leftAligned gives the extra width to them in order).
 IView* fieldPairView(string const& caption, IView* first, IView* second, string const& separator);

@@ -325,6 +325,10 @@ IView* fieldIPAddressView(string const& caption, unsigned int* value, IConvertor
     return view("fieldIPAddressView", caption, value, convertor, 0, 0);
 }
 
+IView* optionalIPAddressView(string const& caption, unsigned int* value, IConvertor* convertor) {
+    return view("optionalIPAddressView", caption, value, convertor, 0, 0);
+}
+
 // A pair records its first half as inner and its second in names' place:
 // both are held.
 IView* fieldPairView(string const& caption, IView* first, IView* second, string const& separator) {

@@ -118,6 +118,10 @@ IView* fieldIPAddressView(string const& caption, unsigned int* value, IConvertor
     return ipAddressView(caption, value, convertor);
 }
 
+IView* optionalIPAddressView(string const& caption, unsigned int* value, IConvertor* convertor) {
+    return optionalAddressView(caption, value, convertor);
+}
+
 IView* fieldPairView(string const& caption, IView* first, IView* second, string const& separator) {
     return pairView(caption, first, second, separator);
 }
