@@ -23,6 +23,7 @@
 #include "device_state.h"
 #include "parse_helpers.h"
 #include "widgets/table.h"
+#include "widgets/text_edit.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,66 @@ TEST_F(DescriptorFormsTest, TheTypeOpensTheObjectsForm) {
     HWND top = formHost->getHandle();
     UpdateWindow(top);
     EXPECT_TRUE(wgui::saveClientPNG(top, wgui::screenshotDir() + "/descriptor-form.png"));
+}
+
+void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
+    if (window->cast(ITextEdit::ID))
+        out.push_back(window);
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        collectEdits(child, out);
+}
+
+// Live conditions follow what the user types: a field enabled while the
+// mode is 2, and one shown only then.
+TEST(DescriptorLiveConditions, FieldsFollowPostedEdits) {
+    std::string text =
+        "{name:'Rule', path:[0x18,1], c:["
+        "{type:'number', name:'Mode', id:'u11', values:{type:'static', map:{1:'slow', 2:'fast'}}},"
+        "{type:'string', name:'Extra', id:'s10', on:'fast'},"
+        "{type:'string', name:'Note', id:'s12', on:'shown'},"
+        "{type:'cond', name:'fast', c:[{on:'Mode', pred:{type:'number', value:[2]}}]},"
+        "{type:'cond', name:'shown', hidedynamicly:1, c:[{on:'Mode', pred:{type:'number', "
+        "value:[2]}}]}]} ";
+    JSParser parser;
+    ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
+    CType* type = ctype();
+    type->addSlotsFromNode(parser.result(), type->setupFromNode(parser.result()));
+    ASSERT_TRUE(type->realize());
+    IObject* object = type->create();
+    object->addRef();
+    object->setID(1);
+    *static_cast<unsigned int*>(type->slot("Mode")->valueIn(CType::recordOf(object))) = 1;
+    {
+        Reference<ObjectWindow> window(type->openObjectWindow(object, true));
+        ASSERT_NE(window.get(), nullptr);
+        Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(420, 200))));
+        host->fillWithChild = true;
+        host->add(static_cast<IWindow*>(window->cast(IWindow::ID)));
+        wgui::open(host);
+        wgui::pumpFor(30);
+        IView* extra = window->findView(object, "Extra");
+        IView* note = window->findView(object, "Note");
+        ASSERT_NE(extra, nullptr);
+        ASSERT_NE(note, nullptr);
+        EXPECT_FALSE(extra->isActive());
+        EXPECT_FALSE(note->isActive());
+        std::vector<IWindow*> edits;
+        collectEdits(static_cast<IWindow*>(window->cast(IWindow::ID)), edits);
+        ASSERT_FALSE(edits.empty());
+        IWindow* mode = edits[0];
+        mode->requestFocus();
+        wgui::pump();
+        static_cast<ITextEdit*>(mode->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
+        wgui::postChar(GetFocus(), '2');
+        wgui::pumpFor(30);
+        EXPECT_TRUE(extra->isActive());
+        EXPECT_TRUE(note->isActive());
+        host->destroy();
+        wgui::pumpFor(10);
+    }
+    object->release();
+    type->release();
+    delete type;
 }
 
 // The first state object at the type's path, unpacked into a new object.
