@@ -60,8 +60,13 @@ private:
 // its own: it shares the enum's value, and the enum carries the key.
 class SharedValueMaster : public SlotMaster {
 public:
-    explicit SharedValueMaster(SlotMaster* type) : m_type(type) {}
-    void allocate(Slot*, unsigned int, bool, bool) override {}
+    explicit SharedValueMaster(SlotMaster* type) : m_type(type), m_size(0), m_destruct(false) {}
+    void allocate(Slot*, unsigned int size, bool, bool destruct) override {
+        m_size = size;
+        m_destruct = destruct;
+    }
+    // The fallback can share a plain 4-byte number only.
+    bool fits() const { return m_size == sizeof(unsigned int) && !m_destruct; }
     void addKey(Slot*, bool, bool) override {}
     void addChild(Slot*, Slot*) override {}
     Slot* slot(char const* name) override { return m_type->slot(name); }
@@ -69,6 +74,8 @@ public:
 
 private:
     SlotMaster* m_type;
+    unsigned int m_size;
+    bool m_destruct;
 };
 
 template <class S> S* named(S* slot, char const* name) {
@@ -157,6 +164,13 @@ void SEnum::realize(SlotMaster* master) {
     if (m_other) {
         SharedValueMaster shared(master);
         m_other->realize(&shared);
+        if (!shared.fits()) {
+            // Any other value would spill over the enum's four bytes.
+            logStream << "senum(\"" << nameOf(this) << "\") fallback is not a number" << endl;
+            DESCRIPTOR_ASSERT();
+            other(nullptr);
+            return;
+        }
         m_other->setOffset(offset());
     }
 }

@@ -422,8 +422,12 @@ void STuple::followPart() {
     // A tuple of one part is that part: its value is the part's. Tuples of
     // more parts keep offset 0, so that their convertor is handed the
     // record and reads the parts at their own offsets.
-    if (m_parts.size() == 1)
+    // The part settles its own place first (a tuple in a tuple follows its
+    // own part), so that the two never disagree about where the value is.
+    if (m_parts.size() == 1) {
+        m_parts[0]->getConvertor();
         setOffset(m_parts[0]->offset());
+    }
 }
 
 IConvertor* STuple::createConvertor() {

@@ -83,6 +83,16 @@ TEST(EnumSlots, FallbackSlotReadsTheSameValue) {
     EXPECT_EQ(plain.text(), "c");
 }
 
+TEST(EnumSlots, FallbackThatIsNotANumberIsDropped) {
+    LogCapture log;
+    Choice text("{type:'enm', name:'m', id:'u1', values:{type:'static', map:{0:'auto'}},"
+                " c:[{type:'string', name:'s', def:'long default text'}]}");
+    EXPECT_TRUE(log.contains("senum(\"m\") fallback is not a number")) << log.text();
+    EXPECT_EQ(static_cast<SEnum*>(text.slot)->other(), nullptr);
+    EXPECT_EQ(text.word(0), 0u);
+    EXPECT_EQ(text.object->refCount(), 1);
+}
+
 TEST(EnumSlots, SetColumnsAndStartingBits) {
     struct Case {
         char const* keys;

@@ -123,6 +123,17 @@ TEST(TupleSlots, TextJoinsThePartsWithTheLastTwoPostfixes) {
     }
 }
 
+TEST(TupleSlots, TupleInATupleWritesItsPartsValue) {
+    Composite nested("{type:'tuple', name:'o', c:[{type:'tuple', name:'i', c:["
+                     "{type:'number', name:'x', id:'u1', def:7}]}]}");
+    EXPECT_EQ(nested.text(), "7");
+    IConvertor* conv = nested.slot->getConvertor();
+    conv->fromString(nested.slot->valueIn(nested.record()), string("9"));
+    Slot* x = nested.type->slot("x");
+    EXPECT_EQ(*static_cast<unsigned int*>(x->valueIn(nested.record())), 9u);
+    EXPECT_EQ(nested.object->refCount(), 1) << "the object's header is untouched";
+}
+
 TEST(UnionSlots, Widths) {
     Parsed wide("{type:'union', c:[{type:'string', cols:12}, {type:'number'}]}");
     std::unique_ptr<Slot> u(slotFromNode(wide.node, nullptr));
