@@ -10,6 +10,7 @@
 #include "fields/text_convertors.h"
 #include "objwin/comment_manager.h"
 #include "objwin/object_commands.h"
+#include "objwin/object_producer.h"
 #include "objwin/status_field_view.h"
 #include "uik/dpi.h"
 #include "uik/flag.h"
@@ -19,28 +20,12 @@
 #include "uik/toolbar.h"
 #include "widgets/message_box.h"
 #include "widgets/status_bar.h"
-#include "widgets/window_manager.h"
 
 namespace {
 
 unsigned int const PERSISTENT_ID = 108;
 unsigned int const TABS_ID = 11;
 unsigned int const TOOLBAR_ID = 3;
-
-// Opens a copy's window through the window manager: hand-built types make
-// it with the object's createWindow.
-class CopyProducer : public IWindowProducer {
-public:
-    explicit CopyProducer(IObject* copy) : m_copy(copy) {}
-    IBase* produce() override { return m_copy->createWindow(); }
-    IBase* produce(void*) override { return produce(); }
-    string getType() override { return m_copy->getType(); }
-    string getSubtype() override { return m_copy->getSubtype(); }
-    unsigned int getTypeId() override { return m_copy->getKeyID(); }
-
-private:
-    Reference<IObject> m_copy;
-};
 
 class ObjectWindowImpl : public ObjectWindow, public IObjectWindowFrame {
 public:
@@ -155,10 +140,7 @@ public:
         }
     }
 
-    void openCopy(IObject* copy) override {
-        Reference<IWindowProducer> producer(new CopyProducer(copy));
-        openWindow(producer.get(), nullptr);
-    }
+    void openCopy(IObject* copy) override { openObjectWindow(copy); }
 
     void openComment(IObject* object) override { openCommentFor(object); }
 

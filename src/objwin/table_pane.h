@@ -81,11 +81,11 @@ public:
 // buttons and key bindings.
 ITablePane* createTablePane(bool editable, bool compact);
 
-// How the pane opens an object's form and an object's comment editor; set
-// by the program at start (until then double clicks, Add and Comment open
-// nothing).
+// How the pane opens an object's comment editor; set by the program at start
+// (until then Comment and a double click on a comment line open nothing).
+// Objects' forms open through the window manager.
 typedef void (*TablePaneOpener)(IObject* object);
-void setTablePaneOpeners(TablePaneOpener openObject, TablePaneOpener openComment);
+void setTablePaneCommentOpener(TablePaneOpener openComment);
 
 inline ITablePane* asTablePane(IBase* base) {
     return base ? static_cast<ITablePane*>(base->cast(ITablePane::ID)) : nullptr;

@@ -8,6 +8,7 @@
 #include "data/object.h"
 #include "data/object_map.h"
 #include "data/packer.h"
+#include "objwin/object_producer.h"
 #include "objwin/table_data.h"
 #include "objwin/table_pane.h"
 #include "objwin/table_pane_filter.h"
@@ -28,12 +29,10 @@
 
 namespace {
 
-TablePaneOpener g_openObject = nullptr;
 TablePaneOpener g_openComment = nullptr;
 
 void openObject(IObject* object) {
-    if (object && g_openObject)
-        g_openObject(object);
+    openObjectWindow(object);
 }
 
 void openComment(IObject* object) {
@@ -464,12 +463,14 @@ void TablePane::onFetchError(IBase*) {
 }
 
 void TablePane::onDoubleClick(IBase* event) {
-    IObject* object = asTableEvent(event)->getObject();
+    TableEvent* click = asTableEvent(event);
+    IObject* object = click->getObject();
     if (!object)
         return;
-    if (m_filter)
-        m_filter->prepare(object, m_filterValues, m_filterValue);
-    openObject(object);
+    if (!click->isCommentLine())
+        openObject(object);
+    else if (!isDynamicObject(object))
+        openComment(object);
 }
 
 void TablePane::onReorder(IBase* event) {
@@ -766,7 +767,6 @@ ITablePane* createTablePane(bool editable, bool compact) {
     return new TablePane(editable, compact);
 }
 
-void setTablePaneOpeners(TablePaneOpener openObjectFunction, TablePaneOpener openCommentFunction) {
-    g_openObject = openObjectFunction;
+void setTablePaneCommentOpener(TablePaneOpener openCommentFunction) {
     g_openComment = openCommentFunction;
 }

@@ -7,9 +7,10 @@ namespace {
 
 class TableEventImpl : public TableEvent {
 public:
-    TableEventImpl(IWindow* table, IObject* object, int column, unsigned int key, bool doubleClick)
+    TableEventImpl(IWindow* table, IObject* object, int column, unsigned int key, bool doubleClick,
+                   bool commentLine)
         : m_table(table), m_object(object), m_column(column), m_key(key),
-          m_doubleClick(doubleClick) {}
+          m_doubleClick(doubleClick), m_commentLine(commentLine) {}
 
     IObject* getObject() override { return m_object; }
     int getColumn() override { return m_column; }
@@ -17,6 +18,7 @@ public:
     unsigned int getKey() override { return m_key; }
     IWindow* getTable() override { return m_table; }
     bool isDoubleClick() override { return m_doubleClick; }
+    bool isCommentLine() override { return m_commentLine; }
 
 private:
     Reference<IWindow> m_table;
@@ -24,6 +26,7 @@ private:
     int m_column;
     unsigned int m_key;
     bool m_doubleClick;
+    bool m_commentLine;
 };
 
 class KeyBindingEventImpl : public KeyBindingEvent {
@@ -40,8 +43,8 @@ private:
 } // namespace
 
 TableEvent* createTableEvent(IWindow* table, IObject* object, int column, unsigned int key,
-                             bool doubleClick) {
-    return new TableEventImpl(table, object, column, key, doubleClick);
+                             bool doubleClick, bool commentLine) {
+    return new TableEventImpl(table, object, column, key, doubleClick, commentLine);
 }
 
 KeyBindingEvent* createKeyBindingEvent(int tag, unsigned int key) {

@@ -24,10 +24,12 @@ public:
     // The table; the event holds a reference on it.
     virtual IWindow* getTable() = 0;
     virtual bool isDoubleClick() = 0;
+    // The point lies on the row's own comment line (the ";;; " line).
+    virtual bool isCommentLine() = 0;
 };
 
 TableEvent* createTableEvent(IWindow* table, IObject* object, int column, unsigned int key,
-                             bool doubleClick);
+                             bool doubleClick, bool commentLine = false);
 
 inline TableEvent* asTableEvent(IBase* event) {
     return static_cast<TableEvent*>(event);

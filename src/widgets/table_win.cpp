@@ -740,7 +740,16 @@ TableEvent* TableWindow::makeTableEvent(int row, Point const& p, unsigned int ke
     IObject* object = row >= 0 && (unsigned int)row < m_rows.size()
                           ? m_rows.at((unsigned int)row).object
                           : nullptr;
-    return createTableEvent(this, object, userColumnAt(p), key, doubleClick);
+    return createTableEvent(this, object, userColumnAt(p), key, doubleClick, onCommentLine(row, p));
+}
+
+bool TableWindow::onCommentLine(int row, Point const& p) {
+    if (m_inlineComments || row < 0 || (unsigned int)row >= m_rows.size())
+        return false;
+    if (commentOf(m_rows.at((unsigned int)row).object).empty())
+        return false;
+    Rect r = rowRect((unsigned int)row);
+    return p.y >= r.top && p.y < r.top + m_rowHeight;
 }
 
 void TableWindow::activate(int row, Point const& p, bool doubleClick) {

@@ -224,6 +224,8 @@ public:
     void putRowAtTop(int row);
     TableEvent* makeTableEvent(int row, Point const& p, unsigned int key, bool doubleClick);
     void activate(int row, Point const& p, bool doubleClick);
+    // Whether the point lies on the row's own comment line.
+    bool onCommentLine(int row, Point const& p);
     bool acceptRow(IObject* object, unsigned int key);
     bool acceptRow(IObject* object) override {
         return acceptRow(object, m_sources.empty() ? 0 : m_sources[0]->getID(object));

@@ -280,33 +280,6 @@ TEST_F(TablePaneTest, F5ReloadsAndFreezeHoldsTheRows) {
 
 namespace {
 
-std::vector<Reference<IObject>> g_opened;
-void recordOpened(IObject* object) {
-    g_opened.push_back(object);
-}
-
-TEST_F(TablePaneTest, InsertAndDoubleClickOpenTheObjectsForm) {
-    g_opened.clear();
-    setTablePaneOpeners(recordOpened, nullptr);
-    openPane(true, false);
-    table->requestFocus();
-    click(3);
-    IObject* row = map->find(table->getRowKey(3));
-    wgui::postMouse(hwnd(), WM_LBUTTONDBLCLK, rowPoint(3), MK_LBUTTON);
-    wgui::postMouse(hwnd(), WM_LBUTTONUP, rowPoint(3), 0);
-    wgui::pumpFor(30);
-    ASSERT_EQ(1u, g_opened.size());
-    EXPECT_EQ(row, g_opened[0].get());
-    table->requestFocus();
-    wgui::pumpFor(20);
-    key(VK_INSERT);
-    ASSERT_EQ(2u, g_opened.size());
-    EXPECT_EQ(NO_OBJECT_ID, g_opened[1]->getID());
-    EXPECT_EQ(static_cast<IObjectOwner*>(map.get()), g_opened[1]->getOwner());
-    setTablePaneOpeners(nullptr, nullptr);
-    g_opened.clear();
-}
-
 TEST_F(TablePaneTest, FilterKeyAndARefusedLoadShowTheFilterBar) {
     openPane(true, false);
     IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
