@@ -5,7 +5,8 @@
 #   tools/bench.sh [--load] [bench_name...]
 # --load also runs the 1,000,000-object load (tools/loadbench/run.sh) and the
 # device churn through a sorted table of that size (tools/loadbench/churn.sh),
-# which take minutes.
+# and the table window over that table (tools/tablebench/run.sh), which take
+# minutes.
 #
 # Every benchmark prints, for each goal it measures, one line
 #   SUMMARY<TAB>benchmark<TAB>ours<TAB>reference<TAB>ratio<TAB>goal<TAB>met|missed
@@ -92,6 +93,7 @@ if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" bench_table_filter_win "* 
 fi
 [ "$load" -eq 0 ] || run loadbench bash tools/loadbench/run.sh
 [ "$load" -eq 0 ] || run "churn end to end" bash tools/loadbench/churn.sh
+[ "$load" -eq 0 ] || run tablebench bash tools/tablebench/run.sh
 
 echo
 echo "=== summary"

@@ -7,6 +7,7 @@
 
 #include "crypto/cbc.h"
 
+#include <iterator>
 #include <memory>
 #include <stdlib.h>
 
@@ -483,6 +484,12 @@ void TableService::tick() {
     unsigned int step = 1 + (m_ticks * 7919u) % 1000;
     auto counter = m_rows.begin();
     setValue(counter->first, counter->second.value + step);
+    if (!m_config.liveRows)
+        return;
+    addObject("live" + std::to_string(m_ticks), step);
+    auto oldest = std::next(m_rows.begin());
+    if (oldest != m_rows.end())
+        removeObject(oldest->first);
 }
 
 unsigned int TableService::valueOf(unsigned int id) const {
@@ -666,6 +673,10 @@ bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool&
         }
         if (option == "--table-parent-loop") {
             config.parentLoop = true;
+            continue;
+        }
+        if (option == "--table-live") {
+            config.liveRows = true;
             continue;
         }
         if (option == "--table-refuse-load") {

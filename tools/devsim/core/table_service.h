@@ -85,6 +85,9 @@ struct TableConfig {
     bool parentLoop = false;
     // Every this many milliseconds (0: never) the counter object grows.
     unsigned int tickMs = 0;
+    // Each tick also adds an object and removes the oldest one after the
+    // counter, so the table keeps its size while its rows change.
+    bool liveRows = false;
     // Tables of containers below the path: {sub-id, objects}, each a table
     // of its own at the path followed by the sub-id.
     std::vector<std::pair<unsigned int, unsigned int>> containers;
@@ -222,7 +225,7 @@ ProductionFigures measureTableProduction(TableConfig const& config);
 // --table-tick MS, --table-remarked PERCENT, --table-dynamic N, --table-churn-step N,
 // --table-churn-spread,
 // --table-fanout N, --table-depth N, --table-withhold ID,
-// --table-parent-loop) out of the
+// --table-parent-loop, --table-live) out of the
 // arguments; the others are left. False with a message for a bad value.
 bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool& wanted,
                       std::string& error);

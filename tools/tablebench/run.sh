@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The table window benchmark: the simulated device (release) serves one
+# table; tablebench opens a table window over it under Wine and loadbench
+# loads the same table into a plain map, alternating, RUNS times each. Prints
+# both medians, their ratio and each one's peak memory per object, and a
+# SUMMARY line for the goal (the window adds at most 50% to the map load).
+#   tools/tablebench/run.sh [OBJECTS [RUNS [BATCH]]]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+objects=${1:-1000000}
+runs=${2:-3}
+batch=${3:-1000}
+cd "$root"
+bash tools/build.sh bench devsim >/dev/null
+bash tools/build.sh windows loadbench tablebench >/dev/null
+devsim=build/bench/tools/devsim/devsim
+arch=$(bash tools/wine-for.sh --arch windows)
+wine=$(bash tools/wine-for.sh --loader "$arch")
+work=$(mktemp -d)
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+[ -n "${DISPLAY:-}" ] || export DISPLAY="$(bash tools/display.sh)"
+
+# One program against a fresh device with the same settings each time.
+run_one() {
+    local program=$1 out=$2
+    "$devsim" --port 0 --user admin --password pw --table-objects "$objects" \
+        --table-batch "$batch" --table-remarked 5 >"$work/devsim.log" 2>&1 &
+    pid=$!
+    local port=""
+    for _ in $(seq 200); do
+        port=$(sed -n 's/^listening on port \([0-9]*\)$/\1/p' "$work/devsim.log")
+        [ -n "$port" ] && break
+        sleep 0.05
+    done
+    [ -n "$port" ] || { echo "the simulated device did not start"; exit 1; }
+    WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
+        timeout 900 "$wine" "build/windows/tools/$program/$program.exe" --port "$port" \
+        --expect "$objects" 127.0.0.1 admin pw | tr -d '\r' >"$out"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    pid=""
+}
+
+for i in $(seq "$runs"); do
+    run_one tablebench "$work/window-$i.log"
+    grep -h "window shows" "$work/window-$i.log" || { cat "$work/window-$i.log"; exit 1; }
+    run_one loadbench "$work/map-$i.log"
+    grep -h "^loaded" "$work/map-$i.log" || { cat "$work/map-$i.log"; exit 1; }
+done
+
+python3 - "$work" "$runs" <<'PY'
+import re, statistics, sys
+work, runs = sys.argv[1], int(sys.argv[2])
+def figures(pattern, name):
+    times, memory = [], []
+    for i in range(1, runs + 1):
+        m = re.search(pattern, open(f"{work}/{name}-{i}.log").read())
+        if not m:
+            sys.exit(f"missing figures in {name}-{i}")
+        times.append(float(m.group(2)))
+        memory.append(float(m.group(3)))
+    return int(m.group(1)), statistics.median(times), statistics.median(memory), times
+n, window, windowMem, wt = figures(r"window shows (\d+) objects in ([\d.]+) s.*?([\d.]+) bytes/object", "window")
+_, plain, plainMem, pt = figures(r"loaded (\d+) objects in ([\d.]+) s.*?([\d.]+) bytes/object", "map")
+print(f"table window: {n} objects, median {window:.2f} s of {', '.join(f'{t:.2f}' for t in wt)}; {windowMem:.0f} bytes/object at peak")
+print(f"plain map:    {n} objects, median {plain:.2f} s of {', '.join(f'{t:.2f}' for t in pt)}; {plainMem:.0f} bytes/object at peak")
+print(f"ratio:        the window takes {window / plain:.2f} times the map load")
+met = window / plain <= 1.5
+print(f"SUMMARY\ttable window over {n} objects under Wine (time vs plain map load)\t{window:.2f} s\t{plain:.2f} s\t{window / plain:.2f}x\t<= 1.50x\t{'met' if met else 'missed'}")
+PY

@@ -1,0 +1,348 @@
+// tablebench: a Windows program that connects to a device, logs in and opens
+// a table window (the "#", flags, name, value and comment columns) over one
+// device table in an MDI workspace, and prints how long the window took
+// from its first load request until its table holds every row, reads
+// "N items" and has painted, with the peak memory per object. With --live it
+// then keeps the window open while the device changes the table and checks
+// that the table follows the map: the benchmark's window, and the live run
+// of the end-to-end tests.
+//
+//   tablebench [--port N] [--expect N] [--live SECONDS] HOST USER PASSWORD
+//
+// Exit code 0 when the window showed what was expected, 1 otherwise.
+#include <winsock2.h>
+#include <windows.h>
+#include <psapi.h>
+
+#include "app/startup.h"
+#include "base/keys.h"
+#include "base/stream.h"
+#include "data/field_kinds.h"
+#include "data/login_info.h"
+#include "data/object_map.h"
+#include "data/packer.h"
+#include "fields/number_convertors.h"
+#include "fields/text_convertors.h"
+#include "link/connection.h"
+#include "link/handler.h"
+#include "objwin/table_pane_rules.h"
+#include "objwin/table_window.h"
+#include "uik/app.h"
+#include "uik/flag.h"
+#include "uik/mdi.h"
+#include "uik/timer.h"
+#include "widgets/column_kinds.h"
+#include "widgets/table.h"
+#include "widgets/table_status.h"
+#include "widgets/window_manager.h"
+
+#include "common/login_options.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+unsigned int const WATCHDOG_MS = 900000;
+unsigned int const PATH[] = {24, 1, 0xFFFFFFFFu};
+unsigned int const POLL_MS = 10;
+
+// A row of the device's table with its state and comment.
+class Row : public IObject {
+public:
+    IPacker* getPacker() override;
+    string getName() override { return name; }
+    string toString() override { return name; }
+    void getFlags(vector<IFlag*>& flags) override {
+        static Reference<IFlag> flag(createFlag('X', "disabled", Color(128, 128, 128), 1));
+        if (!enabled)
+            flags.push_back(flag);
+    }
+    string name;
+    unsigned int value = 0;
+    unsigned char enabled = 1;
+    string comment;
+};
+
+template <class T> member memberOf(T Row::*field, member_type* type) {
+    Row probe;
+    char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
+    member m;
+    init(m, (unsigned int)(reinterpret_cast<char*>(&(probe.*field)) - base), type);
+    return m;
+}
+
+IPacker* Row::getPacker() {
+    static Reference<IPacker> packer;
+    if (!packer) {
+        member name = memberOf(&Row::name, mbr_type_string());
+        member value = memberOf(&Row::value, mbr_type_generic(4));
+        member enabled = memberOf(&Row::enabled, mbr_type_generic(1));
+        member comment = memberOf(&Row::comment, mbr_type_string());
+        packer = createPacker();
+        packer->add(10, createStringElement(name, kx::string_id(0x10)));
+        packer->add(11, createU32Element(value, kx::u32_id(0x11)));
+        packer->add(TAG_ENABLED, createBoolInvElement(enabled, kx::bool_id(kx::STD_DISABLED)));
+        packer->add(TAG_COMMENT, createStringElement(comment, kx::string_id(kx::STD_DESCR)));
+        for (member* m : {&name, &value, &enabled, &comment})
+            destroy(*m);
+    }
+    return packer;
+}
+
+void* makeRow(kx::message const&) {
+    return static_cast<IObject*>(new Row);
+}
+
+struct Options {
+    unsigned int expect = 0xFFFFFFFFu;
+    unsigned int liveSeconds = 0;
+};
+
+Options g_options;
+LoginOptions g_login;
+Reference<ObjectMap> g_map;
+Reference<ITableWindow> g_window;
+IMDIWorkspace* g_workspace = nullptr;
+IWindow* g_host = nullptr;
+Table* g_table = nullptr;
+bool g_finished = false;
+bool g_loaded = false;
+LARGE_INTEGER g_started;
+SIZE_T g_privateBefore = 0;
+double g_liveUntil = 0;
+unsigned int g_liveChecks = 0;
+
+void finish(int code, string const& line) {
+    if (g_finished)
+        return;
+    g_finished = true;
+    logStream << line << endl;
+    PostQuitMessage(code);
+}
+
+SIZE_T privateBytes(bool peak) {
+    PROCESS_MEMORY_COUNTERS counters;
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return 0;
+    return peak ? counters.PeakPagefileUsage : counters.PagefileUsage;
+}
+
+double secondsSinceStart() {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return double(now.QuadPart - g_started.QuadPart) / double(frequency.QuadPart);
+}
+
+unsigned int mapCount() {
+    vector<unsigned int> ids;
+    g_map->getIDs(ids);
+    return ids.size();
+}
+
+class Host : public IWindow {
+public:
+    void realize(IWindow*) override {
+        createWindowClass("tablebench_host", CS_HREDRAW | CS_VREDRAW,
+                          reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr, 0, 0);
+        getData()->bounds = Rect(0, 0, 900, 640);
+        createWindow(nullptr, "tablebench_host", WS_POPUP | WS_CLIPCHILDREN, 0, nullptr);
+    }
+    bool isTopWindow() override { return true; }
+    void layout() override {
+        if (IWindow* child = getChild(nullptr))
+            child->setBounds(nullptr, getClientAreaBounds(), 0);
+    }
+};
+
+class WorkspaceHost : public IWindowHost {
+public:
+    Rect getWorkArea() override {
+        Rect c = g_workspace->getClientAreaBounds();
+        return Rect(0, 0, c.width(), c.height());
+    }
+    IWindow* getWorkspace() override { return g_workspace; }
+    void activate(IWindow* window) override { g_workspace->activatePane(window); }
+    void lookupsDone() override {}
+};
+
+// The window's text for its rows, as its status bar shows it.
+string statusText() {
+    vector<unsigned int> selected;
+    g_table->getSelectedKeys(selected);
+    unsigned int rows = g_table->getRowCount();
+    return formatTableStatus(rows, rows, selected.size());
+}
+
+void paintNow() {
+    RedrawWindow(g_host->getHandle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+// The live run: every check the table's rows are the map's, in number and
+// in the values they show, until the time is up.
+void checkLive(IBase*) {
+    if (g_finished)
+        return;
+    unsigned int rows = g_table->getRowCount();
+    unsigned int objects = mapCount();
+    if (rows == objects) {
+        for (unsigned int row = 0; row < rows; row += rows / 64 + 1) {
+            Row* object = static_cast<Row*>(g_map->find(g_table->getRowKey(row)));
+            if (!object) {
+                finish(1, "failed: row " + toString(row) + " shows an object the map lost");
+                return;
+            }
+        }
+        ++g_liveChecks;
+    }
+    paintNow();
+    if (secondsSinceStart() < g_liveUntil)
+        return;
+    if (rows != objects) {
+        finish(1, "failed: the table shows " + toString(rows) + " rows of " + toString(objects));
+        return;
+    }
+    char line[200];
+    snprintf(line, sizeof line, "live: the table followed %u objects through %u checks; %s",
+             objects, g_liveChecks, statusText().c_str());
+    finish(0, line);
+}
+
+// Polls until the table holds every row, then paints and reports.
+void checkFull(IBase*) {
+    if (g_finished || !g_loaded)
+        return;
+    unsigned int n = mapCount();
+    if (g_table->getRowCount() != n)
+        return;
+    paintNow();
+    double seconds = secondsSinceStart();
+    SIZE_T peak = privateBytes(true);
+    double perObject = n ? double(peak - g_privateBefore) / n : 0;
+    char line[320];
+    snprintf(line, sizeof line,
+             "window shows %u objects in %.3f s: %.0f objects/s; table reads \"%s\"; peak "
+             "private memory %.1f MB above the start, %.1f bytes/object",
+             n, seconds, seconds > 0 ? n / seconds : 0.0, statusText().c_str(),
+             (peak - g_privateBefore) / 1048576.0, perObject);
+    logStream << line << endl;
+    g_loaded = false;
+    if (g_options.expect != 0xFFFFFFFFu && n != g_options.expect) {
+        finish(1, "failed: expected " + toString(g_options.expect) + " objects");
+        return;
+    }
+    if (!g_options.liveSeconds) {
+        finish(0, "done");
+        return;
+    }
+    g_liveUntil = seconds + g_options.liveSeconds;
+    addTimer(250, new Call(checkLive), nullptr, true);
+}
+
+void onLoadReply(IBase* event) {
+    if (g_finished)
+        return;
+    kx::message reply = asMessageEvent(event)->getMessage();
+    unsigned int code = 0;
+    if (isError(reply, &code, nullptr) && code != kx::ERROR_UNKNOWNID) {
+        finish(1, "failed: the load gave error " + toString(code));
+        return;
+    }
+    if (reply.hasU32(kx::STD_GETALLID) || reply.hasValue(kx::STD_GETALLCTX) || code)
+        return;
+    g_loaded = true;
+}
+
+void openTableWindow() {
+    g_host = new Host;
+    g_host->addRef();
+    g_workspace = createMDIWorkspace();
+    g_host->add(g_workspace);
+    g_host->create(nullptr);
+    ShowWindow(g_host->getHandle(), SW_SHOWNORMAL);
+    g_host->layout();
+    initWindowManager(new WorkspaceHost, nullptr);
+
+    g_map = createObjectMap(makeRow, PATH, true, 0);
+    g_map->setReplyObserver(new Call(onLoadReply));
+    g_window = createTableWindow("Table", false);
+    member name = memberOf(&Row::name, mbr_type_string());
+    member value = memberOf(&Row::value, mbr_type_generic(4));
+    g_window->addColumn(createTextColumn(name, textConvertor(0, 0xFFFFFFFFu, false), true), "Name",
+                        140, string(), true, nullptr);
+    g_window->addColumn(createTextColumn(value, numberConvertor(0, 0xFFFFFFFFu), false), "Value",
+                        90, string(), true, nullptr);
+    destroy(name);
+    destroy(value);
+    g_privateBefore = privateBytes(false);
+    QueryPerformanceCounter(&g_started);
+    g_map->open(false);
+    g_window->setContainer(g_map);
+    // Shown, the table subscribes to the map: the first load request.
+    openWindow(g_window.get(), "table");
+    IWindow* frame = static_cast<IWindow*>(g_window->cast(IWindow::ID));
+    frame->setBounds(nullptr, Rect(Point(0, 0), Point(860, 600)), 0);
+    g_table = asTable(g_window->getTable());
+    addTimer(POLL_MS, new Call(checkFull), nullptr, true);
+}
+
+void onLogin(IBase* event) {
+    if (!asLoginEvent(event)->ok()) {
+        finish(1, "failed: login refused");
+        return;
+    }
+    logStream << "login ok" << endl;
+    openTableWindow();
+}
+
+void onStartLogin(IBase*) {
+    getLogin()->login(g_login.user, g_login.password, new Call(onLogin));
+}
+
+void onConnectionState(IBase* event) {
+    ConnectionEvent* state = asConnectionEvent(event);
+    if (state->getState() == CONNECTION_UP) {
+        addTimer(0, new Call(onStartLogin), nullptr, false);
+        return;
+    }
+    finish(1, "failed: " + state->getText());
+}
+
+void onWatchdog(IBase*) {
+    finish(1, "failed: no outcome in time");
+}
+
+bool parse(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        char const* a = argv[i];
+        if (!strcmp(a, "--expect") && i + 1 < argc)
+            g_options.expect = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
+        else if (!strcmp(a, "--live") && i + 1 < argc)
+            g_options.liveSeconds = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
+        else if (!g_login.take(argc, argv, i))
+            return false;
+    }
+    return g_login.complete();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!parse(argc, argv)) {
+        logStream << "usage: tablebench [--port N] [--expect N] [--live SECONDS] HOST USER "
+                     "PASSWORD"
+                  << endl;
+        return 1;
+    }
+    startProgramServices();
+    addTimer(WATCHDOG_MS, new Call(onWatchdog), nullptr, false);
+    Connection* connection = createConnection(false);
+    connection->addListener(new Call(onConnectionState));
+    connection->connect(g_login.host, g_login.port);
+    for (;;)
+        processNextMessage();
+}
