@@ -1,8 +1,12 @@
 // The base of the windows built on one object pane (object, action, doit
 // windows): it holds the pane and answers every pane operation by passing it
-// on, so descriptor slots can fill the window as if it were the pane.
+// on, so descriptor slots can fill the window as if it were the pane. It also
+// gives the window operations that slots ask of the window itself (a title
+// view, status fields, a row at the bottom); a window without such a place
+// ignores them.
 #pragma once
 
+#include "fields/text_convertors.h"
 #include "objwin/object_pane.h"
 
 class ObjectPaneWindow : public IObjectPane {
@@ -64,6 +68,27 @@ public:
         return pane->addSection(title, expanded);
     }
     void setRedirect(SubObjectList* list) override { pane->setRedirect(list); }
+
+    // A view whose widget goes into the window's title area, registered
+    // under the name; the title becomes the window's text.
+    virtual void setTitleView(char const*, IView* view, string const&) {
+        Reference<IView> drop(view);
+    }
+    // A status bar field showing the field through the convertor (held);
+    // blankIfNone shows nothing for a field without a value; width 0 keeps
+    // the bar's default share.
+    virtual void addStatusField(void*, IConvertor* convertor, bool, int) {
+        Reference<IConvertor> drop(convertor);
+    }
+    // A window at the bottom, beside the status bar.
+    virtual void addBottom(IWindow*) {}
+    // A status field over a text field of the window's object.
+    void addStatusText(void* field) {
+        addStatusField(field, textConvertor(0, 0xFFFFFFFFu, false), false, 0);
+    }
+    // A fixed text in a status field; the field refers to the caller's
+    // string, which must live as long as the window.
+    void addStatus(string const& text) { addStatusText(const_cast<string*>(&text)); }
 
 protected:
     Reference<IObjectPane> pane;

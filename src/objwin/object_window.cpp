@@ -84,10 +84,6 @@ public:
         m_frame->setText(title);
     }
 
-    void addStatusText(void* field) override {
-        addStatusField(field, textConvertor(0, 0xFFFFFFFFu, false), false, 0);
-    }
-
     void addStatusField(void* field, IConvertor* convertor, bool blankIfNone, int width) override {
         Reference<IConvertor> hold(convertor);
         unsigned int key = m_statusCount++;

@@ -18,17 +18,9 @@ public:
 
     explicit ObjectWindow(IObjectPane* pane) : ObjectPaneWindow(pane) {}
 
-    // A view whose widget goes into the frame's title area; the title is
-    // the frame's text, and the object's renames no longer change it.
-    virtual void setTitleView(char const* name, IView* view, string const& title) = 0;
-    // A status bar field showing a text field of the object.
-    virtual void addStatusText(void* field) = 0;
-    // A status bar field showing the field through the convertor; width 0
-    // keeps the bar's default share.
-    virtual void addStatusField(void* field, IConvertor* convertor, bool blankIfNone,
-                                int width) = 0;
-    // A window beside the status bar.
-    virtual void addBottom(IWindow* window) = 0;
+    // Of the window operations (object_pane_window.h), the title view also
+    // keeps the object's renames from changing the frame's text.
+
     // Presses a button of the column (the tests' and keyboard's way in).
     virtual void press(unsigned int buttonId) = 0;
 };
