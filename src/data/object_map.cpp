@@ -584,9 +584,9 @@ void ObjectMapImpl::fireMoved(IObject* object) {
     notifyListeners(event, nullptr);
 }
 
-void ObjectMapImpl::fireAllChanged() {
+void ObjectMapImpl::fireAllChanged(bool moreFollow) {
     Reference<IBase> event(createContainerEvent(static_cast<ObjectMap*>(this),
-                                                CONTAINER_ALL_CHANGED, NO_EVENT_ARG, false));
+                                                CONTAINER_ALL_CHANGED, NO_EVENT_ARG, moreFollow));
     notifyListeners(event, nullptr);
 }
 

@@ -153,7 +153,8 @@ public:
     void fireChanged(IObject* object, bool flag);
     void fireRemoved(IObject* object, unsigned int id, bool flag);
     void fireMoved(IObject* object);
-    void fireAllChanged();
+    // moreFollow: a load batch that further batches of the same load follow.
+    void fireAllChanged(bool moreFollow = false);
     void fireError(unsigned int code);
 
     CommandTable7& commands() { return m_commands; }
@@ -208,7 +209,8 @@ protected:
     void onGetAllReply(IBase* event);
     // Takes one load batch into the table: answers how many of its records
     // were new to the load; full tells that the load's limit stopped it.
-    unsigned int takeBatch(vector<vector<unsigned char>> const& records, bool* full);
+    unsigned int takeBatch(vector<vector<unsigned char>> const& records, bool* full,
+                           bool moreFollow);
     // Asks for the batch after the reply's, unless the device makes no
     // progress (no record new to the load, or the same continuation again).
     void continueLoad(kx::message const& reply, unsigned int fresh);

@@ -144,9 +144,9 @@ void ObjectMapImpl::onGetAllReply(IBase* event) {
         m_status.clear();
         m_total = reply.getU32(kx::STD_TOTAL, 0xFFFFFFFFu);
         bool full = false;
-        unsigned int fresh = takeBatch(reply.getMessageArrayRef(kx::STD_OBJS), &full);
         bool more = reply.getU32(kx::STD_GETALLID, 0xFFFFFFFFu) != 0xFFFFFFFFu ||
                     reply.hasValue(kx::STD_GETALLCTX);
+        unsigned int fresh = takeBatch(reply.getMessageArrayRef(kx::STD_OBJS), &full, more);
         if (m_getAllListener.get() != thisLoad.get()) {
             // superseded: the newer load continues
         } else if (full) {
@@ -183,7 +183,8 @@ void ObjectMapImpl::continueLoad(kx::message const& reply, unsigned int fresh) {
     sendGetAll(next);
 }
 
-unsigned int ObjectMapImpl::takeBatch(vector<vector<unsigned char>> const& records, bool* full) {
+unsigned int ObjectMapImpl::takeBatch(vector<vector<unsigned char>> const& records, bool* full,
+                                      bool moreFollow) {
     unsigned int n = records.size();
     unsigned int fresh = 0;
     for (unsigned int i = 0; i < n; ++i) {
@@ -216,8 +217,9 @@ unsigned int ObjectMapImpl::takeBatch(vector<vector<unsigned char>> const& recor
                 fireChanged(object, i < n - 1);
         }
     }
+    // Listeners may wait for the load's last batch before re-reading.
     if (n > LARGEST_EVENT_BATCH)
-        fireAllChanged();
+        fireAllChanged(moreFollow);
     return fresh;
 }
 

@@ -13,6 +13,7 @@
 #include "uik/dpi.h"
 #include "uik/gdi.h"
 #include "uik/notifier.h"
+#include "uik/timer.h"
 #include "widgets/hyperlink.h"
 #include "widgets/inline_comments.h"
 #include "widgets/scroll_bar.h"
@@ -24,6 +25,17 @@
 namespace {
 
 unsigned int const COMMENT_WIDTH = 100;
+// A reload that took this long makes a load's batches wait for the next
+// reload, which comes no sooner than RELOAD_SPACING times its cost after it.
+double const SLOW_RELOAD_SECONDS = 0.05;
+double const RELOAD_SPACING = 8.0;
+
+double secondsNow() {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return double(now.QuadPart) / double(frequency.QuadPart);
+}
 
 } // namespace
 
@@ -43,6 +55,9 @@ TableWindow::TableWindow(bool strictOrder)
     m_order.strictOrder = strictOrder;
     m_order.rowHeight = m_rowHeight;
     setTabStop(true);
+    m_reloadTimer = -1;
+    m_reloadCost = 0;
+    m_reloadEnded = 0;
     loadTableResources();
     m_sourceListener = createMemberListener(this, &TableWindow::onSourceEvent);
     m_extraSourceListener = createMemberListener(this, &TableWindow::onExtraSourceEvent);
@@ -222,6 +237,8 @@ void TableWindow::startListening() {
 }
 
 void TableWindow::stopListening() {
+    // Frozen or left, the rows stop changing.
+    cancelScheduledReload();
     if (!m_listening)
         return;
     for (unsigned int i = 0; i < m_sources.size(); ++i) {
@@ -254,7 +271,25 @@ void TableWindow::onSourceEvent(IBase* event) {
     readSourceHint();
     ContainerEvent* change = asContainerEvent(event);
     unsigned int key = change->getArg();
-    switch (change->getKind()) {
+    unsigned int kind = change->getKind();
+    // A map's load reports each batch as everything changed, flagged while
+    // batches of the same load follow; such batches add objects and change
+    // them in place, never free one. A table whose reload is slow takes them
+    // in one reload after a pause that grows with its cost (a large load
+    // would otherwise re-read every row for every batch), and with them the
+    // additions and changes that come meanwhile; anything else reloads at
+    // once.
+    if (kind == CONTAINER_ALL_CHANGED && change->getFlag() &&
+        (m_reloadTimer >= 0 || m_reloadCost >= SLOW_RELOAD_SECONDS)) {
+        scheduleReload();
+        return;
+    }
+    if (m_reloadTimer >= 0) {
+        if (kind != CONTAINER_ADDED && kind != CONTAINER_CHANGED && kind != CONTAINER_MOVED)
+            reload();
+        return;
+    }
+    switch (kind) {
     case CONTAINER_ADDED:
     case CONTAINER_CHANGED:
         m_order.placeKey(key);
@@ -374,7 +409,29 @@ void TableWindow::measureAll() {
         m_rows.setHeight(i, measureRow(m_rows.at(i).object, m_rows.keyAt(i)));
 }
 
+void TableWindow::scheduleReload() {
+    if (m_reloadTimer >= 0)
+        return;
+    double wait = RELOAD_SPACING * m_reloadCost - (secondsNow() - m_reloadEnded);
+    Reference<EventListener> listener(createMemberListener(this, &TableWindow::onReloadTimer));
+    m_reloadTimer =
+        (int)addTimer(wait > 0 ? (unsigned int)(wait * 1000) : 0, listener, this, false);
+}
+
+void TableWindow::onReloadTimer(IBase*) {
+    m_reloadTimer = -1;
+    reload();
+}
+
+void TableWindow::cancelScheduledReload() {
+    if (m_reloadTimer >= 0)
+        removeTimerByID((unsigned int)m_reloadTimer);
+    m_reloadTimer = -1;
+}
+
 void TableWindow::reload() {
+    cancelScheduledReload();
+    double started = secondsNow();
     bool follow = m_followTail && !m_rows.empty() && isRealized();
     if (follow) {
         Rect last = rowRect(m_rows.size() - 1);
@@ -392,6 +449,8 @@ void TableWindow::reload() {
             bringIntoView(m_rows.size() - 1);
     }
     updateStatus();
+    m_reloadEnded = secondsNow();
+    m_reloadCost = m_reloadEnded - started;
 }
 
 unsigned int TableWindow::getRowHeightAt(unsigned int row) {

@@ -217,6 +217,11 @@ public:
     void trackDrag(Point const& p);
     void endStrictDrag(Point const& p);
     void onDragScrollTimer(IBase* event);
+    // A slow table takes the batches of a map's load in one reload after a
+    // pause (see onSourceEvent).
+    void scheduleReload();
+    void onReloadTimer(IBase* event);
+    void cancelScheduledReload();
     // The indentation of a row's first owner column.
     int indentOf(unsigned int row);
     void measureAll();
@@ -341,6 +346,11 @@ public:
     map<unsigned int, TableKeyBinding> m_keyBindings;
     // Whether the event source was added to the inline-comments event.
     bool m_inlineCommentsHooked;
+    // The waiting reload's timer (-1: none), and the last reload's cost and
+    // end, in seconds.
+    int m_reloadTimer;
+    double m_reloadCost;
+    double m_reloadEnded;
     TableDrop m_drop;
     Reference<IFilterBar> m_filterBar;
     // The conditions in force, from the last "Filter".

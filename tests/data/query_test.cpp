@@ -163,8 +163,9 @@ TEST_F(QueryTest, KeepsTheLastResultsUpToTheLimit) {
     } cases[] = {
         // One reply of 130: the batch's all-changed, then the trim's.
         {200, false, {{4, NO_EVENT_ARG, false}, {4, NO_EVENT_ARG, false}}},
-        // Batches of 65 with the device's total: trimmed once all are in.
-        {65, true, {{4, NO_EVENT_ARG, false}, {4, NO_EVENT_ARG, false}, {4, NO_EVENT_ARG, false}}},
+        // Batches of 65 with the device's total: trimmed once all are in;
+        // the first batch says that more of its load follow.
+        {65, true, {{4, NO_EVENT_ARG, true}, {4, NO_EVENT_ARG, false}, {4, NO_EVENT_ARG, false}}},
     };
     for (Case const& c : cases) {
         make(100);

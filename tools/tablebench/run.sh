@@ -53,19 +53,23 @@ python3 - "$work" "$runs" <<'PY'
 import re, statistics, sys
 work, runs = sys.argv[1], int(sys.argv[2])
 def figures(pattern, name):
-    times, memory = [], []
+    times, cpus, memory = [], [], []
     for i in range(1, runs + 1):
         m = re.search(pattern, open(f"{work}/{name}-{i}.log").read())
         if not m:
             sys.exit(f"missing figures in {name}-{i}")
         times.append(float(m.group(2)))
-        memory.append(float(m.group(3)))
-    return int(m.group(1)), statistics.median(times), statistics.median(memory), times
-n, window, windowMem, wt = figures(r"window shows (\d+) objects in ([\d.]+) s.*?([\d.]+) bytes/object", "window")
-_, plain, plainMem, pt = figures(r"loaded (\d+) objects in ([\d.]+) s.*?([\d.]+) bytes/object", "map")
-print(f"table window: {n} objects, median {window:.2f} s of {', '.join(f'{t:.2f}' for t in wt)}; {windowMem:.0f} bytes/object at peak")
-print(f"plain map:    {n} objects, median {plain:.2f} s of {', '.join(f'{t:.2f}' for t in pt)}; {plainMem:.0f} bytes/object at peak")
-print(f"ratio:        the window takes {window / plain:.2f} times the map load")
+        cpus.append(float(m.group(3)))
+        memory.append(float(m.group(4)))
+    return (int(m.group(1)), statistics.median(times), statistics.median(cpus),
+            statistics.median(memory), times)
+n, window, windowCpu, windowMem, wt = figures(
+    r"window shows (\d+) objects in ([\d.]+) s.*?([\d.]+) s of processor time.*?([\d.]+) bytes/object", "window")
+_, plain, plainCpu, plainMem, pt = figures(
+    r"loaded (\d+) objects in ([\d.]+) s.*?([\d.]+) s of processor time.*?([\d.]+) bytes/object", "map")
+print(f"table window: {n} objects, median {window:.2f} s of {', '.join(f'{t:.2f}' for t in wt)}; {windowCpu:.2f} s of processor time; {windowMem:.0f} bytes/object at peak")
+print(f"plain map:    {n} objects, median {plain:.2f} s of {', '.join(f'{t:.2f}' for t in pt)}; {plainCpu:.2f} s of processor time; {plainMem:.0f} bytes/object at peak")
+print(f"ratio:        the window takes {window / plain:.2f} times the map load ({windowCpu / plainCpu:.2f} times in processor time)")
 met = window / plain <= 1.5
 print(f"SUMMARY\ttable window over {n} objects under Wine (time vs plain map load)\t{window:.2f} s\t{plain:.2f} s\t{window / plain:.2f}x\t<= 1.50x\t{'met' if met else 'missed'}")
 PY

@@ -130,6 +130,18 @@ SIZE_T privateBytes(bool peak) {
     return peak ? counters.PeakPagefileUsage : counters.PagefileUsage;
 }
 
+// The process's user and kernel time in seconds.
+double cpuSeconds() {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return 0;
+    unsigned long long k = (unsigned long long)kernel.dwHighDateTime << 32 | kernel.dwLowDateTime;
+    unsigned long long u = (unsigned long long)user.dwHighDateTime << 32 | user.dwLowDateTime;
+    return double(k + u) / 1e7;
+}
+
+double g_cpuBefore = 0;
+
 double secondsSinceStart() {
     LARGE_INTEGER now, frequency;
     QueryPerformanceCounter(&now);
@@ -221,13 +233,15 @@ void checkFull(IBase*) {
         return;
     paintNow();
     double seconds = secondsSinceStart();
+    double cpu = cpuSeconds() - g_cpuBefore;
     SIZE_T peak = privateBytes(true);
     double perObject = n ? double(peak - g_privateBefore) / n : 0;
     char line[320];
     snprintf(line, sizeof line,
-             "window shows %u objects in %.3f s: %.0f objects/s; table reads \"%s\"; peak "
-             "private memory %.1f MB above the start, %.1f bytes/object",
-             n, seconds, seconds > 0 ? n / seconds : 0.0, statusText().c_str(),
+             "window shows %u objects in %.3f s: %.0f objects/s; %.3f s of processor time; "
+             "table reads \"%s\"; peak private memory %.1f MB above the start, %.1f "
+             "bytes/object",
+             n, seconds, seconds > 0 ? n / seconds : 0.0, cpu, statusText().c_str(),
              (peak - g_privateBefore) / 1048576.0, perObject);
     logStream << line << endl;
     g_loaded = false;
@@ -279,6 +293,7 @@ void openTableWindow() {
     destroy(name);
     destroy(value);
     g_privateBefore = privateBytes(false);
+    g_cpuBefore = cpuSeconds();
     QueryPerformanceCounter(&g_started);
     g_map->open(false);
     g_window->setContainer(g_map);
