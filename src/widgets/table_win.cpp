@@ -277,15 +277,18 @@ void TableWindow::onSourceEvent(IBase* event) {
     // them in place, never free one. A table whose reload is slow takes them
     // in one reload after a pause that grows with its cost (a large load
     // would otherwise re-read every row for every batch), and with them the
-    // additions and changes that come meanwhile; anything else reloads at
-    // once.
+    // additions and changes that come meanwhile; removals leave the rows at
+    // once, and anything else reloads at once.
     if (kind == CONTAINER_ALL_CHANGED && change->getFlag() &&
         (m_reloadTimer >= 0 || m_reloadCost >= SLOW_RELOAD_SECONDS)) {
         scheduleReload();
         return;
     }
     if (m_reloadTimer >= 0) {
-        if (kind != CONTAINER_ADDED && kind != CONTAINER_CHANGED && kind != CONTAINER_MOVED)
+        // A removed object leaves the rows at once: it may be freed.
+        if (kind == CONTAINER_REMOVED)
+            m_order.removeKey(key);
+        else if (kind != CONTAINER_ADDED && kind != CONTAINER_CHANGED && kind != CONTAINER_MOVED)
             reload();
         return;
     }

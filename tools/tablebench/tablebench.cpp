@@ -4,8 +4,10 @@
 // from its first load request until its table holds every row, reads
 // "N items" and has painted, with the peak memory per object. With --live it
 // then keeps the window open while the device changes the table and checks
-// that the table follows the map: the benchmark's window, and the live run
-// of the end-to-end tests.
+// that the table follows the map, and then works the pane as a user would:
+// Freeze, two rows selected, disabled, enabled again and removed, and
+// unfrozen; each step waits for the device's word through the map. The
+// benchmark's window, and the live run of the end-to-end tests.
 //
 //   tablebench [--port N] [--expect N] [--live SECONDS] HOST USER PASSWORD
 //
@@ -31,6 +33,7 @@
 #include "uik/flag.h"
 #include "uik/mdi.h"
 #include "uik/timer.h"
+#include "uik/toolbar.h"
 #include "widgets/column_kinds.h"
 #include "widgets/table.h"
 #include "widgets/table_status.h"
@@ -109,10 +112,13 @@ IWindow* g_host = nullptr;
 Table* g_table = nullptr;
 bool g_finished = false;
 bool g_loaded = false;
+// The first full load has been reported.
+bool g_shown = false;
 LARGE_INTEGER g_started;
 SIZE_T g_privateBefore = 0;
 double g_liveUntil = 0;
 unsigned int g_liveChecks = 0;
+bool g_liveDone = false;
 
 void finish(int code, string const& line) {
     if (g_finished)
@@ -194,10 +200,126 @@ void paintNow() {
                  RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
+// --- the user's steps on the live table ---
+
+IToolbar* toolbar() {
+    return static_cast<IToolbar*>(g_window->cast(3));
+}
+
+void press(int item) {
+    if (item == PANE_FREEZE)
+        toolbar()->setChecked(item, !toolbar()->isChecked(item));
+    toolbar()->click(item);
+}
+
+void logKeys(char const* what, unsigned int a, unsigned int b) {
+    char line[120];
+    snprintf(line, sizeof line, "%s %u %u", what, a, b);
+    logStream << line << endl;
+}
+
+// A click on the row (ctrl: added to the selection), which must be in view.
+void clickRow(unsigned int row, bool ctrl) {
+    int y = g_table->getHeaderHeight() + 1 + g_table->getRowTop(row) -
+            g_table->getScrollPosition() + (int)g_table->getRowHeightAt(row) -
+            g_table->getRowHeight() / 2;
+    LPARAM at = MAKELPARAM(90, y);
+    WPARAM keys = ctrl ? MK_CONTROL : 0;
+    HWND hwnd = g_table->getHandle();
+    PostMessageA(hwnd, WM_LBUTTONDOWN, keys | MK_LBUTTON, at);
+    PostMessageA(hwnd, WM_LBUTTONUP, keys, at);
+}
+
+bool isEnabled(unsigned int id) {
+    Row* object = static_cast<Row*>(g_map->find(id));
+    return object && object->enabled;
+}
+
+struct Step {
+    bool (*ready)();
+    void (*act)();
+};
+
+unsigned int g_picked[2];
+unsigned int g_step = 0;
+unsigned int g_stepTicks = 0;
+vector<Step> g_steps;
+
+bool always() {
+    return true;
+}
+
+void runSteps(IBase*) {
+    if (g_finished)
+        return;
+    if (g_step == g_steps.size()) {
+        finish(0, "steps done");
+        return;
+    }
+    if (++g_stepTicks > 400) {
+        finish(1, "failed: step " + toString(g_step) + " waited in vain");
+        return;
+    }
+    if (!g_steps[g_step].ready())
+        return;
+    g_stepTicks = 0;
+    g_steps[g_step++].act();
+}
+
+void startSteps() {
+    g_steps = {
+        {always,
+         [] {
+             press(PANE_FREEZE);
+             g_table->showKey(g_table->getRowKey(g_table->getRowCount() - 1));
+         }},
+        // Two enabled rows among the last ones, which hold the oldest
+        // objects, which the device keeps longest.
+        {always,
+         [] {
+             unsigned int row = g_table->getRowCount() - 2;
+             unsigned int picked = 0;
+             for (; row > 0 && picked < 2; --row) {
+                 if (!isEnabled(g_table->getRowKey(row)))
+                     continue;
+                 g_picked[picked] = g_table->getRowKey(row);
+                 clickRow(row, picked++ > 0);
+             }
+         }},
+        {[] {
+             vector<unsigned int> keys;
+             g_table->getSelectedKeys(keys);
+             return keys.size() == 2;
+         },
+         [] {
+             logKeys("disabling", g_picked[0], g_picked[1]);
+             press(PANE_DISABLE);
+         }},
+        {[] { return !isEnabled(g_picked[0]) && !isEnabled(g_picked[1]); },
+         [] {
+             logKeys("disabled", g_picked[0], g_picked[1]);
+             press(PANE_ENABLE);
+         }},
+        {[] { return isEnabled(g_picked[0]) && isEnabled(g_picked[1]); },
+         [] {
+             logKeys("enabled", g_picked[0], g_picked[1]);
+             press(PANE_REMOVE);
+         }},
+        {[] { return !g_map->find(g_picked[0]) && !g_map->find(g_picked[1]); },
+         [] {
+             logKeys("removed", g_picked[0], g_picked[1]);
+             press(PANE_FREEZE);
+         }},
+        {[] { return g_table->getRowCount() == mapCount(); },
+         [] { logStream << "unfrozen, following " << g_table->getRowCount() << " rows" << endl; }},
+    };
+    addTimer(50, new Call(runSteps), nullptr, true);
+}
+
 // The live run: every check the table's rows are the map's, in number and
 // in the values they show, until the time is up.
 void checkLive(IBase*) {
-    if (g_finished)
+    if (g_finished || g_liveDone)
         return;
     unsigned int rows = g_table->getRowCount();
     unsigned int objects = mapCount();
@@ -221,12 +343,14 @@ void checkLive(IBase*) {
     char line[200];
     snprintf(line, sizeof line, "live: the table followed %u objects through %u checks; %s",
              objects, g_liveChecks, statusText().c_str());
-    finish(0, line);
+    logStream << line << endl;
+    g_liveDone = true;
+    startSteps();
 }
 
 // Polls until the table holds every row, then paints and reports.
 void checkFull(IBase*) {
-    if (g_finished || !g_loaded)
+    if (g_finished || !g_loaded || g_shown)
         return;
     unsigned int n = mapCount();
     if (g_table->getRowCount() != n)
@@ -244,7 +368,7 @@ void checkFull(IBase*) {
              n, seconds, seconds > 0 ? n / seconds : 0.0, cpu, statusText().c_str(),
              (peak - g_privateBefore) / 1048576.0, perObject);
     logStream << line << endl;
-    g_loaded = false;
+    g_shown = true;
     if (g_options.expect != 0xFFFFFFFFu && n != g_options.expect) {
         finish(1, "failed: expected " + toString(g_options.expect) + " objects");
         return;
@@ -284,6 +408,8 @@ void openTableWindow() {
     g_map = createObjectMap(makeRow, PATH, true, 0);
     g_map->setReplyObserver(new Call(onLoadReply));
     g_window = createTableWindow("Table", false);
+    if (g_options.liveSeconds)
+        g_window->addFreezeButton();
     member name = memberOf(&Row::name, mbr_type_string());
     member value = memberOf(&Row::value, mbr_type_generic(4));
     g_window->addColumn(createTextColumn(name, textConvertor(0, 0xFFFFFFFFu, false), true), "Name",
