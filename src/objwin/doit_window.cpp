@@ -24,13 +24,8 @@ public:
     DoitWindow(IObject* object, string const& buttonText, int paneFlags, string const& progressText,
                string const& question);
 
-    void addStatusText(void* field) {
-        addStatusField(field, textConvertor(0, static_cast<unsigned int>(-1), false), false, 0);
-    }
-    // Doit windows show no status fields; the convertor is released.
-    void addStatusField(void*, IConvertor* convertor, bool, int) {
-        Reference<IConvertor> drop(convertor);
-    }
+    // Doit windows show no status fields: the base's status operations
+    // release the convertor and do nothing more.
     void* cast(unsigned int id) override;
 
 private:
