@@ -81,12 +81,6 @@ public:
 // buttons and key bindings.
 ITablePane* createTablePane(bool editable, bool compact);
 
-// How the pane opens an object's comment editor; set by the program at start
-// (until then Comment and a double click on a comment line open nothing).
-// Objects' forms open through the window manager.
-typedef void (*TablePaneOpener)(IObject* object);
-void setTablePaneCommentOpener(TablePaneOpener openComment);
-
 inline ITablePane* asTablePane(IBase* base) {
     return base ? static_cast<ITablePane*>(base->cast(ITablePane::ID)) : nullptr;
 }

@@ -8,6 +8,7 @@
 #include "data/object.h"
 #include "data/object_map.h"
 #include "data/packer.h"
+#include "objwin/comment_manager.h"
 #include "objwin/object_producer.h"
 #include "objwin/table_data.h"
 #include "objwin/table_pane.h"
@@ -29,15 +30,13 @@
 
 namespace {
 
-TablePaneOpener g_openComment = nullptr;
-
 void openObject(IObject* object) {
     openObjectWindow(object);
 }
 
 void openComment(IObject* object) {
-    if (object && g_openComment)
-        g_openComment(object);
+    if (object)
+        openCommentFor(object);
 }
 
 // The toolbar's icons, loaded once by the first pane.
@@ -765,8 +764,4 @@ void TablePane::command(TableEvent* event, unsigned int id) {
 
 ITablePane* createTablePane(bool editable, bool compact) {
     return new TablePane(editable, compact);
-}
-
-void setTablePaneCommentOpener(TablePaneOpener openCommentFunction) {
-    g_openComment = openCommentFunction;
 }

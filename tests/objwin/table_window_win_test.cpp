@@ -31,6 +31,7 @@
 #include "widgets/column_kinds.h"
 #include "widgets/inline_comments.h"
 #include "widgets/table.h"
+#include "widgets/text_edit.h"
 #include "widgets/window_manager.h"
 
 #include <gtest/gtest.h>
@@ -45,11 +46,6 @@ unsigned int const PATH_B[] = {24, 3, 0xFFFFFFFFu};
 unsigned int const PATH_C[] = {24, 4, 0xFFFFFFFFu};
 
 std::vector<Reference<IObject>> g_produced;
-std::vector<Reference<IObject>> g_comments;
-
-void recordComment(IObject* object) {
-    g_comments.push_back(object);
-}
 
 // A row of the device's tables; its form is a plain MDI pane that records
 // that it was made.
@@ -170,15 +166,11 @@ protected:
         releaseLooper();
         releaseLogin();
         g_produced.clear();
-        g_comments.clear();
-        setTablePaneCommentOpener(recordComment);
     }
     void TearDown() override {
         closeAllWindows();
         wgui::pumpFor(20);
-        setTablePaneCommentOpener(nullptr);
         g_produced.clear();
-        g_comments.clear();
         for (Reference<ObjectMap>& map : maps)
             map->close();
         maps.clear();
@@ -453,16 +445,22 @@ TEST_F(TableWindowGui, DoubleClicksOpenTheFormOnceAndTheCommentEditorOnTheCommen
     ASSERT_EQ(1u, g_produced.size());
     EXPECT_EQ(row, g_produced[0].get());
     EXPECT_EQ(tracked + 1, getWindowManager()->trackedCount());
-    EXPECT_TRUE(g_comments.empty());
     // The same row again raises its open form.
     doubleClick(rowPoint(1));
     EXPECT_EQ(1u, g_produced.size());
     EXPECT_EQ(tracked + 1, getWindowManager()->trackedCount());
 
+    // On the comment line: the row's comment editor, once.
     doubleClick(firstLinePoint(1));
     EXPECT_EQ(1u, g_produced.size());
-    ASSERT_EQ(1u, g_comments.size());
-    EXPECT_EQ(row, g_comments[0].get());
+    EXPECT_EQ(tracked + 2, getWindowManager()->trackedCount());
+    IWindow* editor = workspace->getActivePane();
+    ASSERT_NE(nullptr, editor);
+    IWindow* edit = findDescendant(editor, ITextEdit::ID);
+    ASSERT_NE(nullptr, edit);
+    EXPECT_EQ(static_cast<Row*>(row)->comment, edit->getText());
+    doubleClick(firstLinePoint(1));
+    EXPECT_EQ(tracked + 2, getWindowManager()->trackedCount());
 
     // Insert makes a new object of the map and opens its form.
     table->requestFocus();
