@@ -83,7 +83,7 @@ public:
     // A window at the bottom, beside the status bar.
     virtual void addBottom(IWindow*) {}
     // A status field over a text field of the window's object.
-    void addStatusText(void* field) {
+    virtual void addStatusText(void* field) {
         addStatusField(field, textConvertor(0, 0xFFFFFFFFu, false), false, 0);
     }
     // A fixed text in a status field; the field refers to the caller's
