@@ -72,6 +72,7 @@ public:
         int n = m_root;
         for (unsigned int level = m_height; level > 0; --level) {
             Inner const& inner = m_inners[n];
+            fetchAhead(inner.firstEntry, sizeof inner.firstEntry);
             // The last child whose first row is before; none: the point is
             // this subtree's start.
             if (!before(inner.firstEntry[0], inner.firstKey[0]))
@@ -89,6 +90,7 @@ public:
             n = inner.child[lo];
         }
         Leaf const& leaf = m_leaves[n];
+        fetchAhead(leaf.entries, sizeof leaf.entries);
         unsigned int lo = 0, hi = leaf.count;
         while (lo < hi) {
             unsigned int mid = (lo + hi) / 2;
@@ -137,25 +139,42 @@ private:
         unsigned int key;
         int leaf;
     };
+    // The count leads, so that a node's first cache line also holds its
+    // first rows.
     struct Leaf {
-        RowEntry entries[LEAF_ROWS];
-        unsigned int keys[LEAF_ROWS];
         unsigned int count;
         int parent, prev, next;
+        RowEntry entries[LEAF_ROWS];
+        unsigned int keys[LEAF_ROWS];
     };
     struct Inner {
+        unsigned int ways;
+        int parent;
         // Per child: its first row, its row count and its summed bands.
         RowEntry firstEntry[INNER_WAYS];
         unsigned int firstKey[INNER_WAYS];
         int child[INNER_WAYS];
         unsigned int count[INNER_WAYS];
         long long sum[INNER_WAYS];
-        unsigned int ways;
-        int parent;
     };
 
-    static int clampToInt(long long v) { return v > 0x7FFFFFFFLL ? 0x7FFFFFFF : (int)v; }
-    static long long band(RowEntry const& e) { return (long long)e.height + e.headingHeight; }
+    // Asks for a node's rows all at once before a binary search probes
+    // them one after another: the misses overlap instead of adding up.
+    static void fetchAhead(void const* p, unsigned int bytes) {
+#if defined(__GNUC__)
+        for (unsigned int at = 0; at < bytes; at += 64)
+            __builtin_prefetch(static_cast<char const*>(p) + at);
+#else
+        (void)p;
+        (void)bytes;
+#endif
+    }
+    static int clampToInt(long long v) {
+        return v > 0x7FFFFFFFLL ? 0x7FFFFFFF : (int)v;
+    }
+    static long long band(RowEntry const& e) {
+        return (long long)e.height + e.headingHeight;
+    }
 
     // The leaf holding the row; *row becomes its place there. With
     // forInsert, a row between two leaves goes to the end of the first.
