@@ -1,13 +1,15 @@
 // The table's visible-row index: the rows it shows in display order, each
 // with its measured height and the height of the category heading above it.
-// Rows sit in a balanced tree ordered by position whose nodes carry the sizes
-// and summed pixel bands of their subtrees, with a hash from row key to node,
-// so the row at a y, the y of a row and the row of a key are found in
-// O(log n) at any moment (also right after an edit, with no cached position
-// to rebuild), and one row goes in or out in O(log n). A reload builds the
-// tree from the whole sequence in linear time; the key hash waits until a
-// key is first looked up, so a reload that nobody asks keys of (a filter
-// applied to a large table) never pays for it.
+// Rows sit in the leaves of a wide counted tree (a B-tree by position): a
+// leaf holds a run of rows side by side, an inner node holds, per child, its
+// row count, its summed pixel band and a copy of its first row, so the row at
+// a y, the y of a row and a sorted place are found by a few short scans of
+// contiguous memory at any moment (also right after an edit, with no cached
+// position to rebuild), and one row goes in or out in O(log n). A hash from
+// row key to leaf finds a key's row. A reload builds the tree from the whole
+// sequence in linear time; the key hash waits until a key is first looked
+// up, so a reload that nobody asks keys of (a filter applied to a large
+// table) never pays for it.
 #pragma once
 
 #include "base/vector.h"
@@ -41,10 +43,16 @@ public:
     bool empty() const { return m_count == 0; }
     // The sum of height + headingHeight over all rows (sums past the largest
     // int, which only absurd row heights reach, answer the largest int).
-    int totalHeight() const { return clampToInt(m_root < 0 ? 0 : m_nodes[m_root].sum); }
+    int totalHeight() const { return clampToInt(m_sum); }
 
-    RowEntry const& at(unsigned int row) const { return m_nodes[nodeAt(row)].entry; }
-    unsigned int keyAt(unsigned int row) const { return m_nodes[nodeAt(row)].key; }
+    RowEntry const& at(unsigned int row) const {
+        int leaf = leafOf(&row);
+        return m_leaves[leaf].entries[row];
+    }
+    unsigned int keyAt(unsigned int row) const {
+        int leaf = leafOf(&row);
+        return m_leaves[leaf].keys[row];
+    }
     // The first row with the key, or -1.
     int rowOfKey(unsigned int key) const;
 
@@ -58,29 +66,48 @@ public:
     // The first row for which before(entry, key) is false, in one descent;
     // the rows must be ordered so that before holds for a prefix of them.
     template <class Before> unsigned int partitionPoint(Before const& before) const {
+        if (m_root < 0)
+            return 0;
         unsigned int row = 0;
-        for (int n = m_root; n >= 0;) {
-            Node const& node = m_nodes[n];
-            if (before(node.entry, node.key)) {
-                row += (node.left >= 0 ? m_nodes[node.left].count : 0) + 1;
-                n = node.right;
-            } else {
-                n = node.left;
+        int n = m_root;
+        for (unsigned int level = m_height; level > 0; --level) {
+            Inner const& inner = m_inners[n];
+            fetchAhead(inner.firstEntry, sizeof inner.firstEntry);
+            // The last child whose first row is before; none: the point is
+            // this subtree's start.
+            if (!before(inner.firstEntry[0], inner.firstKey[0]))
+                return row;
+            unsigned int lo = 0, hi = inner.ways;
+            while (hi - lo > 1) {
+                unsigned int mid = (lo + hi) / 2;
+                if (before(inner.firstEntry[mid], inner.firstKey[mid]))
+                    lo = mid;
+                else
+                    hi = mid;
             }
+            for (unsigned int i = 0; i < lo; ++i)
+                row += inner.count[i];
+            n = inner.child[lo];
         }
-        return row;
+        Leaf const& leaf = m_leaves[n];
+        fetchAhead(leaf.entries, sizeof leaf.entries);
+        unsigned int lo = 0, hi = leaf.count;
+        while (lo < hi) {
+            unsigned int mid = (lo + hi) / 2;
+            if (before(leaf.entries[mid], leaf.keys[mid]))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return row + lo;
     }
 
     // Calls visit(entry, key) for every row in display order, in linear time.
     template <class Visit> void forEach(Visit const& visit) const {
-        int n = m_root;
-        if (n < 0)
-            return;
-        while (m_nodes[n].left >= 0)
-            n = m_nodes[n].left;
-        while (n >= 0) {
-            visit(m_nodes[n].entry, m_nodes[n].key);
-            n = successor(n);
+        for (int n = m_root < 0 ? -1 : m_firstLeaf; n >= 0; n = m_leaves[n].next) {
+            Leaf const& leaf = m_leaves[n];
+            for (unsigned int i = 0; i < leaf.count; ++i)
+                visit(leaf.entries[i], leaf.keys[i]);
         }
     }
 
@@ -102,47 +129,110 @@ public:
     void setNode(unsigned int row, void* node);
 
 private:
-    struct Node {
-        RowEntry entry;
+    // Rows a leaf holds at most, and children an inner node holds at most.
+    // A leaf's rows fit a few kilobytes, so a scan or a shift stays within
+    // memory the cache fetches in order.
+    static unsigned int const LEAF_ROWS = 64;
+    static unsigned int const INNER_WAYS = 32;
+
+    struct HashSlot {
         unsigned int key;
-        int left, right, parent;
-        unsigned int priority;
+        int leaf;
+    };
+    // The count leads, so that a node's first cache line also holds its
+    // first rows.
+    struct Leaf {
         unsigned int count;
-        long long sum;
+        int parent, prev, next;
+        RowEntry entries[LEAF_ROWS];
+        unsigned int keys[LEAF_ROWS];
+    };
+    struct Inner {
+        unsigned int ways;
+        int parent;
+        // Per child: its first row, its row count and its summed bands.
+        RowEntry firstEntry[INNER_WAYS];
+        unsigned int firstKey[INNER_WAYS];
+        int child[INNER_WAYS];
+        unsigned int count[INNER_WAYS];
+        long long sum[INNER_WAYS];
     };
 
-    static int clampToInt(long long v) { return v > 0x7FFFFFFFLL ? 0x7FFFFFFF : (int)v; }
-
-    int nodeAt(unsigned int row) const;
-    int successor(int n) const;
-    unsigned int rowOfNode(int n) const;
-    long long band(int n) const {
-        return (long long)m_nodes[n].entry.height + m_nodes[n].entry.headingHeight;
+    // Asks for a node's rows all at once before a binary search probes
+    // them one after another: the misses overlap instead of adding up.
+    static void fetchAhead(void const* p, unsigned int bytes) {
+#if defined(__GNUC__)
+        for (unsigned int at = 0; at < bytes; at += 64)
+            __builtin_prefetch(static_cast<char const*>(p) + at);
+#else
+        (void)p;
+        (void)bytes;
+#endif
     }
-    void refresh(int n);
-    void refreshUp(int n);
-    int build(unsigned int first, unsigned int last);
-    int newNode(RowEntry const& entry, unsigned int key);
-    void freeNode(int n);
-    void split(int t, unsigned int leftCount, int* l, int* r);
-    int merge(int l, int r);
-    unsigned int nextPriority();
+    static int clampToInt(long long v) {
+        return v > 0x7FFFFFFFLL ? 0x7FFFFFFF : (int)v;
+    }
+    static long long band(RowEntry const& e) {
+        return (long long)e.height + e.headingHeight;
+    }
+
+    // The leaf holding the row; *row becomes its place there. With
+    // forInsert, a row between two leaves goes to the end of the first.
+    int leafOf(unsigned int* row, bool forInsert = false) const;
+    unsigned int rowsBefore(int leaf) const;
+    int parentOf(int node, bool isLeaf) const {
+        return isLeaf ? m_leaves[node].parent : m_inners[node].parent;
+    }
+    void setParent(int node, bool isLeaf, int parent);
+    unsigned int slotIn(int inner, int child) const;
+    void totalsOf(int node, bool isLeaf, unsigned int* count, long long* sum) const;
+    void copyFirst(int node, bool isLeaf, int inner, unsigned int slot);
+    // After a node's first row changed: the copies above follow.
+    void firstChanged(int node, bool isLeaf);
+    // Adds the row count and band deltas to every count above the leaf.
+    void adjustUp(int leaf, int count, long long sum);
+    void refreshSlot(int inner, unsigned int slot, bool childIsLeaf);
+
+    int newLeaf();
+    int newInner();
+    // Hangs sibling right after node in node's parent, splitting full
+    // parents and growing a new root as needed.
+    void addSibling(int node, int sibling, bool isLeaf);
+    int splitLeaf(int leaf);
+    void removeSlot(int inner, unsigned int slot);
+    // Merges an underfull node with a neighbour, up the tree.
+    void rebalance(int node, bool isLeaf);
+    unsigned int sizeOf(int node, bool isLeaf) const;
+    // Moves toLeft rows or children from the front of right to the end of
+    // left (or, negative, from the end of left to the front of right).
+    void shiftBetween(int left, int right, bool isLeaf, bool childLeaf, int toLeft);
+    void unlinkLeaf(int leaf);
+    RowEntry* entryAt(unsigned int row);
+    // After the row's entry changed in place, by delta pixels.
+    void edited(unsigned int row, long long delta);
 
     // Builds the hash when it is not there yet.
     void hashEnsure() const;
     void hashRebuild(unsigned int capacity) const;
-    void hashInsert(int n) const;
-    void hashErase(int n);
-    int hashFind(unsigned int key) const;
+    void hashInsert(unsigned int key, int leaf) const;
+    HashSlot* hashSlot(unsigned int key) const;
+    void hashErase(unsigned int key, int leaf);
+    void hashMoved(unsigned int key, int from, int to);
+    bool leafHasKey(int leaf, unsigned int key) const;
 
-    vector<Node> m_nodes;
-    vector<int> m_free;
+    vector<Leaf> m_leaves;
+    vector<Inner> m_inners;
+    vector<int> m_freeLeaves;
+    vector<int> m_freeInners;
+    // Inner levels above the leaves; the root is a leaf at 0.
+    unsigned int m_height;
     int m_root;
+    int m_firstLeaf;
     unsigned int m_count;
-    unsigned int m_seed;
-    // Rows filled since startFill.
-    unsigned int m_filled;
-    // Open addressing with linear probing: node + 1, 0 = empty; empty as a
-    // whole until a key is looked up after a reload.
-    mutable vector<int> m_hash;
+    long long m_sum;
+    // The leaf filled last since startFill.
+    int m_fillLeaf;
+    // Open addressing with linear probing: a key and its leaf + 1, 0 =
+    // empty; empty as a whole until a key is looked up after a reload.
+    mutable vector<HashSlot> m_hash;
 };

@@ -2,13 +2,16 @@
 // reloads, inserts, removals and height and heading changes, each followed by
 // the queries (row at a y with its heading flag, top of a row, row of a key,
 // total height, the walk in order), with keys asked only now and then so
-// that edits also land before the key hash is built; and the heading that a removed row hands to
-// the next one.
+// that edits also land before the key hash is built; the heading that a
+// removed row hands to the next one; and a table large enough for the index
+// to grow several levels and shrink back, with sorted placement reading the
+// rows' current objects.
 #include "widgets/table_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdint.h>
 #include <vector>
 
 namespace {
@@ -162,6 +165,88 @@ TEST(TableRowIndex, HugeRowsDoNotWrapTheTotal) {
     EXPECT_EQ(0x70000000, index.topOf(1));
     EXPECT_EQ(0x7FFFFFFF, index.topOf(2));
     EXPECT_EQ(1, index.rowAt(0x70000001, nullptr));
+}
+
+// The ordering value a test row carries in its object pointer.
+IObject* valueObject(unsigned long long v) {
+    return reinterpret_cast<IObject*>((uintptr_t)v);
+}
+
+unsigned long long valueOf(RowEntry const& e) {
+    return (unsigned long long)reinterpret_cast<uintptr_t>(e.object);
+}
+
+// Several thousand rows placed in sorted order by the index's own descent,
+// checked against a sorted vector while the index grows levels, after every
+// object changes in place (the descent must see the new objects), and while
+// removals from the front, the back and the middle shrink it to nothing.
+TEST(TableRowIndex, SortedPlacementWhileGrowingAndShrinking) {
+    std::mt19937 rng(11);
+    TableRowIndex index;
+    std::vector<Plain> plain;
+    auto place = [&index](unsigned long long v) {
+        return index.partitionPoint(
+            [v](RowEntry const& other, unsigned int) { return valueOf(other) < v; });
+    };
+    auto verify = [&](char const* stage) {
+        SCOPED_TRACE(stage);
+        ASSERT_EQ(plain.size(), index.size());
+        unsigned int i = 0;
+        long long total = 0;
+        index.forEach([&](RowEntry const& entry, unsigned int key) {
+            ASSERT_EQ(plain[i].key, key);
+            ASSERT_EQ(valueOf(plain[i].entry), valueOf(entry));
+            total += entry.height;
+            ++i;
+        });
+        ASSERT_EQ(total, index.totalHeight());
+        for (int probe = 0; probe < 50 && !plain.empty(); ++probe) {
+            unsigned int row = rng() % plain.size();
+            ASSERT_EQ((int)row, index.rowOfKey(plain[row].key));
+            unsigned long long v = valueOf(plain[row].entry);
+            unsigned int expected = 0;
+            while (expected < plain.size() && valueOf(plain[expected].entry) < v)
+                ++expected;
+            ASSERT_EQ(expected, place(v));
+            ASSERT_EQ(index.topOf(row), index.topOf(row + 1) - (int)plain[row].entry.height);
+            ASSERT_EQ((int)row, index.rowAt(index.topOf(row), nullptr));
+        }
+    };
+    unsigned int nextKey = 1;
+    index.rowOfKey(0); // the key hash exists from the start
+    for (int step = 0; step < 6000; ++step) {
+        unsigned long long v = 2 + (rng() % 100000) * 2;
+        Plain p = {entryOf(1 + rng() % 30, 0), nextKey++};
+        p.entry.object = valueObject(v);
+        unsigned int at = place(v);
+        plain.insert(plain.begin() + at, p);
+        index.insert(at, p.entry, p.key);
+        if (step % 1500 == 0)
+            verify("growing");
+    }
+    verify("grown");
+    // New objects in the same order: a descent on stale copies goes astray.
+    for (unsigned int row = 0; row < plain.size(); ++row) {
+        unsigned long long v = valueOf(plain[row].entry) * 3 + 1;
+        plain[row].entry.object = valueObject(v);
+        index.setObject(row, valueObject(v));
+    }
+    verify("objects replaced");
+    for (int step = 0; !plain.empty(); ++step) {
+        unsigned int n = plain.size();
+        unsigned int at = step % 3 == 0 ? 0 : step % 3 == 1 ? n - 1 : rng() % n;
+        plain.erase(plain.begin() + at);
+        index.remove(at);
+        if (step % 1000 == 0)
+            verify("shrinking");
+    }
+    verify("empty");
+    EXPECT_EQ(-1, index.rowOfKey(1));
+    // Empty again, it takes rows as before.
+    RowEntry e = entryOf(9, 0);
+    index.insert(0, e, 77);
+    EXPECT_EQ(0, index.rowOfKey(77));
+    EXPECT_EQ(9, index.totalHeight());
 }
 
 } // namespace
