@@ -13,13 +13,7 @@
 #include "objwin/object_pane.h"
 #include "objwin/object_window.h"
 #include "objwin/table_pane.h"
-// The table's header trips clang's overloaded-virtual warning (its copy,
-// paste and dragLeave beside the hooks' own); only two of its operations are
-// used here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Woverloaded-virtual"
 #include "widgets/table.h"
-#pragma GCC diagnostic pop
 
 namespace {
 

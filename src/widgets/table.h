@@ -101,6 +101,10 @@ public:
     // Paste and drop handling; registers the drop target at once when the
     // table is realized and not in strict order.
     virtual void setPasteHooks(IPasteHooks* hooks) = 0;
+    // The hooks' own copy, paste and dragLeave stay callable beside these.
+    using ICopyHooks::copy;
+    using IPasteHooks::dragLeave;
+    using IPasteHooks::paste;
     virtual void copy() = 0;
     virtual void paste() = 0;
     // The drop-target side: an effect word (bits 0-2 the OLE effect, 0x40
