@@ -138,8 +138,12 @@ IPacker* PeluxNeighbourRecord::getPacker() {
     return packer;
 }
 
+// Saved devices are removable but not addable: they are added through the
+// form's Add/Set, not the list's Add.
 ObjectMap* createManagedList() {
-    return createObjectMap(makeRecord<ManagedRecord>, MANAGED_PATH, true, 0);
+    ObjectMap* list = createObjectMap(makeRecord<ManagedRecord>, MANAGED_PATH, true, 0);
+    list->setAddCommand(kx::CMD_ADDOBJ, false);
+    return list;
 }
 
 ObjectMap* createGroupList() {

@@ -2,6 +2,7 @@
 // field under its key, loaded and saved back unchanged.
 #include "app/connect_lists.h"
 
+#include "data/object_map.h"
 #include "data/packer.h"
 #include "gen/predicate.h"
 
@@ -45,6 +46,12 @@ TEST(ConnectLists, SavedDeviceFieldsTravelUnderTheirKeys) {
     record.getPacker()->save(back, &record);
     EXPECT_EQ("lab", text(back.getString(kx::string_id(0x20000008))));
     EXPECT_TRUE(back.getBool(kx::bool_id(0x0000000a)));
+}
+
+TEST(ConnectLists, SavedDevicesAreRemovableButNotAddable) {
+    Reference<ObjectMap> managed(createManagedList());
+    EXPECT_FALSE(managed->isAddEnabled());
+    EXPECT_TRUE(managed->isRemoveEnabled());
 }
 
 TEST(ConnectLists, PeluxNeighbourKeepsItsPathAndActiveFlag) {
