@@ -10,6 +10,7 @@
 #include "app/connect_request.h"
 #include "app/connect_settings.h"
 #include "app/connect_window.h"
+#include "uik/tabs.h"
 #include "app/master_password_panels.h"
 #include "data/object_map.h"
 #include "link/address_book.h"
@@ -395,6 +396,12 @@ TEST_F(ConnectWindowTest, PeluxModeStoresTheAgentsRequest) {
 TEST_F(ConnectWindowTest, InactivePeluxNeighboursStayOutOfTheTable) {
     ObjectMap* pelux = list(ListPeluxNeighbours);
     ASSERT_NE(nullptr, pelux);
+    ITabbedPane* tabs = nullptr;
+    for (IWindow* w = table(ListPeluxNeighbours); w && !tabs; w = w->getParent())
+        tabs = static_cast<ITabbedPane*>(w->cast(ITabbedPane::ID));
+    ASSERT_NE(nullptr, tabs);
+    tabs->select(2);
+    wgui::pumpFor(50);
     for (unsigned int i = 1; i <= 3; ++i) {
         PeluxNeighbourRecord* record = new PeluxNeighbourRecord;
         record->identity = ("node" + std::to_string(i)).c_str();
@@ -403,9 +410,6 @@ TEST_F(ConnectWindowTest, InactivePeluxNeighboursStayOutOfTheTable) {
     }
     wgui::pumpFor(50);
     EXPECT_EQ(3u, pelux->getTotal());
-    // Adds made straight into the source reach this table only on a reload
-    // (through the filtered map's events they do not yet).
-    table(ListPeluxNeighbours)->reload();
     EXPECT_EQ(2u, table(ListPeluxNeighbours)->getRowCount());
 }
 
