@@ -90,7 +90,7 @@ bool parseWithUnit(string const& text, Unit const* units, unsigned int unitCount
     if (p < end && *p == '.') {
         ++p;
         for (; p < end && *p >= '0' && *p <= '9'; ++p)
-            if (fractionScale < 1000000000000ull) {
+            if (fractionScale < 1000000000ull) {
                 fraction = fraction * 10 + static_cast<unsigned int>(*p - '0');
                 fractionScale *= 10;
             }
