@@ -1,5 +1,6 @@
-// Display-only convertors of byte counts and bit rates in readable units
-// (B, KiB, MiB, GiB; bps, kbps, Mbps, Gbps). None accepts typed text.
+// Convertors of byte counts and bit rates in readable units (B, KiB, MiB,
+// GiB; bps, kbps, Mbps, Gbps). Typed text is read back in any of the kind's
+// units, or as a plain count of its smallest one.
 #pragma once
 
 #include "fields/convertor.h"

@@ -208,12 +208,18 @@ private:
     bool m_hideWhenEmpty;
 };
 
-class PostfixConvertor : public DisplayOnly {
+// Edited text reads back through the inner convertor once the unit that
+// toString appended is taken off again.
+class PostfixConvertor : public IConvertor {
 public:
     PostfixConvertor(IConvertor* inner, string const& postfix)
         : m_inner(inner), m_postfix(postfix) {}
 
     string toString(void const* value) override { return m_inner->toString(value) + m_postfix; }
+    void fromString(void* value, string const& text) override {
+        m_inner->fromString(value, withoutPostfix(text));
+    }
+    bool isValid(string const& text) override { return m_inner->isValid(withoutPostfix(text)); }
     bool hasValue(void const* value) override { return m_inner->hasValue(value); }
     void setDefault(void* value) override { m_inner->setDefault(value); }
     string describe() override { return m_inner->describe(); }
@@ -221,14 +227,78 @@ public:
     bool less(void const* a, void const* b) override { return m_inner->less(a, b); }
 
 private:
+    // The postfix as written, or without its leading blanks (a user may type
+    // "17s" for " s"), and the blanks before it.
+    string withoutPostfix(string const& text) const {
+        string unit = m_postfix;
+        while (!unit.empty() && unit[0] == ' ')
+            unit.erase(0, 1);
+        string inner = text;
+        while (!inner.empty() && inner[inner.length() - 1] == ' ')
+            inner.erase(inner.length() - 1);
+        if (!unit.empty() && inner.length() >= unit.length() &&
+            inner.substr(inner.length() - unit.length()) == unit) {
+            inner.erase(inner.length() - unit.length());
+            while (!inner.empty() && inner[inner.length() - 1] == ' ')
+                inner.erase(inner.length() - 1);
+        }
+        return inner;
+    }
+
     Reference<IConvertor> m_inner;
     string m_postfix;
 };
 
-class ArrayConvertor : public DisplayOnly {
+// The pieces of a joined array text: split at commas, blanks trimmed; the
+// empty text is the empty array.
+vector<string> arrayPieces(string const& text) {
+    vector<string> pieces;
+    unsigned int start = 0;
+    bool blank = true;
+    for (unsigned int i = 0; i < text.length(); ++i)
+        if (text[i] != ' ' && text[i] != '\t')
+            blank = false;
+    if (blank)
+        return pieces;
+    for (;;) {
+        unsigned int comma = text.find(',', start);
+        unsigned int end = comma == string::npos ? text.length() : comma;
+        unsigned int from = start;
+        while (from < end && (text[from] == ' ' || text[from] == '\t'))
+            ++from;
+        unsigned int to = end;
+        while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t'))
+            --to;
+        pieces.push_back(text.substr(from, to - from));
+        if (comma == string::npos)
+            return pieces;
+        start = comma + 1;
+    }
+}
+
+// The joined text reads back element by element, so an array field can be
+// edited as one line.
+class ArrayConvertor : public IConvertor {
 public:
     ArrayConvertor(IAccessor* accessor, IConvertor* element, bool skipEmpty)
         : m_accessor(accessor), m_element(element), m_skipEmpty(skipEmpty) {}
+
+    void fromString(void* value, string const& text) override {
+        m_accessor->clear(value);
+        vector<string> pieces = arrayPieces(text);
+        for (string const& piece : pieces) {
+            ScratchElement element(m_accessor);
+            m_element->fromString(element.get(), piece);
+            m_accessor->append(value, element.get());
+        }
+    }
+    bool isValid(string const& text) override {
+        vector<string> pieces = arrayPieces(text);
+        for (string const& piece : pieces)
+            if (!m_element->isValid(piece))
+                return false;
+        return true;
+    }
 
     string toString(void const* value) override {
         unsigned int n = m_accessor->count(value);

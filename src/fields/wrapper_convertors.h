@@ -1,8 +1,9 @@
 // Convertors that wrap others: a presence flag in front of a value, an absent
 // value shown blank, two members of a record shown as one text, and the
-// display-only wrappers (a negation mark, a fixed text before or after, the
-// elements of an array field on one line). Each holds one reference on what
-// it wraps.
+// display wrappers (a negation mark, a fixed text before or after, the
+// elements of an array field on one line). The negation and prefix wrappers
+// only show values; the postfix and array ones also read their own text
+// back. Each holds one reference on what it wraps.
 #pragma once
 
 #include "base/member.h"
@@ -31,8 +32,10 @@ IConvertor* prefixConvertor(IConvertor* inner, string prefix);
 // The prefix before the inner text of the value at the member's offset;
 // hideWhenEmpty shows nothing at all for an absent inner value.
 IConvertor* prefixConvertor(member inner, IConvertor* convertor, string prefix, bool hideWhenEmpty);
-// The inner text followed by the postfix (a unit).
+// The inner text followed by the postfix (a unit); text with or without the
+// postfix reads back through the inner convertor.
 IConvertor* postfixConvertor(IConvertor* inner, string const& postfix);
 // The elements of an array field joined by ", "; skipEmpty leaves out
-// elements that have no value.
+// elements that have no value. Text reads back split at commas, each piece
+// trimmed and read by the element convertor.
 IConvertor* arrayConvertor(IAccessor* accessor, IConvertor* element, bool skipEmpty);

@@ -1,5 +1,5 @@
 // The size and rate convertors: their unit steps, rounding and truncation,
-// and that none of them takes text.
+// and that the text each prints reads back.
 #include "fields/size_convertors.h"
 
 #include "convertor_test_util.h"
@@ -69,15 +69,63 @@ TEST(SizeConvertors, ValueToText) {
     EXPECT_EQ(str(bytesToString(5000)), "4.9 KiB");
 }
 
-TEST(SizeConvertors, DisplayOnly) {
+// An editable size or rate field shows the printed text; it must be valid
+// and read back to a value that prints the same, and an untouched text must
+// keep the exact count it was printed from.
+TEST(SizeConvertors, PrintedTextReadsBack) {
+    unsigned long long const values[] = {
+        0,       1,       1999,    2000,      4999,       5000,          5376,       1048576,
+        1048577, 4999999, 5000000, 100000000, 2000000000, 0xFFFFFFFFull, 1ull << 40, ~0ull};
+    for (Kind const& k : KINDS)
+        for (unsigned long long value : values) {
+            if (k.width == 4 && value > 0xFFFFFFFFull)
+                continue;
+            Reference<IConvertor> conv(k.make());
+            Scalar v = Scalar::of(value, k.width);
+            std::string text = str(conv->toString(v.ptr()));
+            SCOPED_TRACE(std::string(k.name) + " " + text);
+            EXPECT_TRUE(conv->isValid(text.c_str()));
+            Scalar fresh;
+            conv->fromString(fresh.ptr(), text.c_str());
+            EXPECT_EQ(str(conv->toString(fresh.ptr())), text);
+            conv->fromString(v.ptr(), text.c_str());
+            EXPECT_EQ(v.get(k.width), value);
+        }
+}
+
+TEST(SizeConvertors, TypedText) {
+    const struct {
+        char const* kind;
+        char const* text;
+        bool valid;
+        unsigned long long value;
+    } cases[] = {
+        {"bytes", "1.5 MiB", true, 1572864}, {"bytes", "1536", true, 1536},
+        {"bytes", " 2KiB ", true, 2048},     {"bytes", "4 GiB", false, 0}, // past 32 bits
+        {"bytes", "5 kbps", false, 0},       {"bytes", "", false, 0},
+        {"bytes", "1.5", true, 2}, // a fraction of the smallest unit rounds
+        {"kib", "2 MiB", true, 2048},        {"bigBytes", "5 GiB", true, 5368709120ull},
+        {"rate", "2.5 Mbps", true, 2500000}, {"rate", "5 Gbps", false, 0},
+        {"rate", "10 MiB", false, 0},        {"bigRate", "5 Gbps", true, 5000000000ull},
+        {"bigRate", "x", false, 0},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " '" + c.text + "'");
+        Kind const& k = kind(c.kind);
+        Reference<IConvertor> conv(k.make());
+        EXPECT_EQ(conv->isValid(c.text), c.valid);
+        Scalar v = Scalar::of(0, k.width);
+        conv->fromString(v.ptr(), c.text);
+        EXPECT_EQ(v.get(k.width), c.value);
+    }
+}
+
+TEST(SizeConvertors, Order) {
     for (Kind const& k : KINDS) {
         SCOPED_TRACE(k.name);
         Reference<IConvertor> conv(k.make());
         EXPECT_EQ(str(conv->describe()), k.describe);
-        for (char const* text : {"", "5", "5 B", "2.0 kbps"})
-            EXPECT_FALSE(conv->isValid(text));
         Scalar v = Scalar::of(42, k.width);
-        conv->fromString(v.ptr(), "7");
         conv->setDefault(v.ptr());
         EXPECT_EQ(v.get(k.width), 42u);
         EXPECT_TRUE(conv->hasValue(v.ptr()));

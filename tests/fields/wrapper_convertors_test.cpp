@@ -146,7 +146,7 @@ TEST(WrapperConvertors, TristatePrefixPostfix) {
 
     Reference<IConvertor> unit(postfixConvertor(number, " ms"));
     EXPECT_EQ("10 ms", str(unit->toString(&ten.value)));
-    for (IConvertor* conv : {tri.get(), hidden.get(), unit.get()}) {
+    for (IConvertor* conv : {tri.get(), hidden.get()}) {
         EXPECT_FALSE(conv->isValid("10"));
         unsigned int before = ten.value;
         conv->fromString(&ten, "5");
@@ -173,13 +173,69 @@ TEST(WrapperConvertors, Arrays) {
     EXPECT_FALSE(all->less(&b, &a));
     EXPECT_TRUE(all->less(&b, &c));
     EXPECT_FALSE(all->less(&a, &a));
-    EXPECT_FALSE(all->isValid("1, 2"));
 
     // Owning elements go through the scratch element without leaking.
     Reference<IConvertor> texts(
         arrayConvertor(stringAccessor(), textConvertor(0, 0xFFFFFFFF, false), true));
     vector<string> names = {"", "ether1", "ether2"};
     EXPECT_EQ("ether1, ether2", str(texts->toString(&names)));
+}
+
+// Fields edited through a postfix or an array wrapper show the wrapper's text;
+// that text, and what a user types in its place, must read back.
+TEST(WrapperConvertors, PostfixTextReadsBack) {
+    Reference<IConvertor> number(radixNumberConvertor(10, 0, 1000, 0, 0));
+    const struct {
+        char const* postfix;
+        char const* text;
+        bool valid;
+        unsigned int value;
+    } cases[] = {
+        {"s", "17s", true, 17},   {" s", "17 s", true, 17},  {" s", "17s", true, 17},
+        {" ms", "17", true, 17},  {"s", " 17 s ", true, 17}, {"s", "17x", false, 5},
+        {"s", "2000s", false, 5}, {"", "17", true, 17},      {"%", "50%", true, 50},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.postfix + "' '" + c.text + "'");
+        Reference<IConvertor> unit(postfixConvertor(number, c.postfix));
+        EXPECT_EQ(unit->isValid(c.text), c.valid);
+        unsigned int value = 5;
+        if (c.valid)
+            unit->fromString(&value, c.text);
+        EXPECT_EQ(value, c.value);
+        unsigned int again = 0;
+        unit->fromString(&again, unit->toString(&value));
+        EXPECT_EQ(again, value);
+    }
+}
+
+TEST(WrapperConvertors, ArrayTextReadsBack) {
+    Reference<IConvertor> texts(
+        arrayConvertor(stringAccessor(), textConvertor(0, 0xFFFFFFFF, false), false));
+    vector<string> const lists[] = {{}, {"one"}, {"one", "two"}, {"first line", "b"}};
+    for (vector<string> const& list : lists) {
+        string text = texts->toString(&list);
+        SCOPED_TRACE(str(text));
+        EXPECT_TRUE(texts->isValid(text));
+        vector<string> back = {"stale"};
+        texts->fromString(&back, text);
+        EXPECT_EQ(str(texts->toString(&back)), str(text));
+        EXPECT_EQ(back.size(), list.size());
+    }
+    vector<string> typed;
+    texts->fromString(&typed, " a ,b,  c");
+    EXPECT_EQ("a, b, c", str(texts->toString(&typed)));
+
+    // Each piece goes through the element convertor: one bad piece spoils
+    // the text, and good pieces are stored as numbers.
+    Reference<IConvertor> numbers(
+        arrayConvertor(arrayAccessor(0), radixNumberConvertor(10, 0, 1000, 0, 0), false));
+    EXPECT_TRUE(numbers->isValid("1, 20,300"));
+    EXPECT_FALSE(numbers->isValid("1, x"));
+    EXPECT_FALSE(numbers->isValid("1, 2000"));
+    vector<unsigned int> parsed;
+    numbers->fromString(&parsed, "1, 20,300");
+    EXPECT_EQ("1, 20, 300", str(numbers->toString(&parsed)));
 }
 
 } // namespace

@@ -98,6 +98,26 @@ template <class T> void roundTrip(IConvertor* conv, string const& text) {
     conv->hasValue(&first);
 }
 
+// Rounded kinds: the printed text is accepted, prints itself again from a
+// fresh value, and leaves the value it was printed from alone.
+template <class T> void textRoundTrip(IConvertor* conv, string const& text) {
+    if (!conv->isValid(text))
+        return;
+    T first = T();
+    conv->fromString(&first, text);
+    string shown = conv->toString(&first);
+    if (!conv->isValid(shown))
+        fail("display text rejected", conv, text, shown);
+    T kept = first;
+    conv->fromString(&kept, shown);
+    if (kept != first)
+        fail("own text changed the value", conv, text, shown);
+    T second = T();
+    conv->fromString(&second, shown);
+    if (conv->toString(&second) != shown)
+        fail("display text reads differently", conv, text, shown);
+}
+
 // Every operation that reads a value, on value bytes from the input.
 void printBytes(IConvertor* conv, unsigned char const* data, size_t size) {
     unsigned char value[16] = {};
@@ -115,7 +135,9 @@ struct Convertors {
     Reference<IConvertor> i32[5];
     Reference<IConvertor> u64[3];
     Reference<IConvertor> text[4];
-    Reference<IConvertor> display[8];
+    Reference<IConvertor> display[3];
+    Reference<IConvertor> sizes32[3];
+    Reference<IConvertor> sizes64[2];
     Reference<IConvertor> range[3];
     Reference<IConvertor> signedRange;
     Reference<IConvertor> lists[2];
@@ -150,12 +172,12 @@ struct Convertors {
         text[3] = addressTextConvertor();
         display[0] = decimalConvertor();
         display[1] = bitrateNumberConvertor();
-        display[2] = bytesConvertor();
-        display[3] = kibibytesConvertor();
-        display[4] = bigBytesConvertor();
-        display[5] = bitrateConvertor();
-        display[6] = bigBitrateConvertor();
-        display[7] = setConvertor(names);
+        display[2] = setConvertor(names);
+        sizes32[0] = bytesConvertor();
+        sizes32[1] = kibibytesConvertor();
+        sizes32[2] = bitrateConvertor();
+        sizes64[0] = bigBytesConvertor();
+        sizes64[1] = bigBitrateConvertor();
         range[0] = rangeConvertor(10, 0, 0xFFFFFFFF, false);
         range[1] = rangeConvertor(16, 3, 0, false);
         range[2] = rangeConvertor(10, 0, 0xFFFFFFFF, true);
@@ -316,6 +338,10 @@ extern "C" int LLVMFuzzerTestOneInput(unsigned char const* data, size_t size) {
     for (auto& conv : c.display)
         if (conv->isValid(text))
             fail("display-only kind took text", conv, text, string());
+    for (auto& conv : c.sizes32)
+        textRoundTrip<unsigned int>(conv, text);
+    for (auto& conv : c.sizes64)
+        textRoundTrip<unsigned long long>(conv, text);
 
     for (auto& conv : c.u32)
         printBytes(conv, data, size);
@@ -324,6 +350,10 @@ extern "C" int LLVMFuzzerTestOneInput(unsigned char const* data, size_t size) {
     for (auto& conv : c.u64)
         printBytes(conv, data, size);
     for (auto& conv : c.display)
+        printBytes(conv, data, size);
+    for (auto& conv : c.sizes32)
+        printBytes(conv, data, size);
+    for (auto& conv : c.sizes64)
         printBytes(conv, data, size);
     for (auto& conv : c.range)
         printBytes(conv, data, size);

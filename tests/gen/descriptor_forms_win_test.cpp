@@ -293,6 +293,8 @@ TEST(DescriptorSlotForms, EveryGroupOfKindsAsAForm) {
                 IView* view =
                     slot && slot->name() ? window->findView(object, slot->name()) : nullptr;
                 EXPECT_FALSE(view && view->isChanged()) << slot->name();
+                // An editable field shows the value it holds as valid text.
+                EXPECT_TRUE(g.readOnly || !view || view->isValid()) << slot->name();
             }
             EXPECT_FALSE(window->isChanged());
             // What the form shows goes back into the record unchanged.

@@ -123,6 +123,37 @@ TEST(TupleSlots, TextJoinsThePartsWithTheLastTwoPostfixes) {
     }
 }
 
+// An editable tuple shows its own text; that text, and new values typed in
+// the same shape, must be valid and read back into the parts.
+TEST(TupleSlots, TextWithPostfixesReadsBack) {
+    struct Case {
+        char const* text;
+        char const* typed;
+    } const cases[] = {
+        {"{type:'tuple', name:'w', sep:'-', c:[{type:'number', name:'a', id:'u1', def:8},"
+         " {type:'number', name:'b', id:'u2', def:17, postfix:'s'}]}",
+         "9-30s"},
+        {"{type:'tuple', name:'w', sep:'-', c:[{type:'number', name:'a', id:'u1', def:1,"
+         " postfix:'x'}, {type:'number', name:'b', id:'u2', def:2, postfix:'y'},"
+         " {type:'number', name:'c', id:'u3', def:3, postfix:'z'}]}",
+         "4-5y-6z"},
+        {"{type:'tuple', name:'w', c:[{type:'number', name:'a', id:'u1', def:10, opt:1,"
+         " postfix:' ms'}, {type:'number', name:'b', id:'u2', def:20, postfix:' s'}]}",
+         "11 ms/21 s"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.text);
+        Composite tuple(c.text);
+        IConvertor* conv = tuple.slot->getConvertor();
+        void* value = tuple.slot->valueIn(tuple.record());
+        string shown = conv->toString(value);
+        EXPECT_TRUE(conv->isValid(shown)) << shown.c_str();
+        EXPECT_TRUE(conv->isValid(string(c.typed)));
+        conv->fromString(value, string(c.typed));
+        EXPECT_EQ(tuple.text(), c.typed);
+    }
+}
+
 TEST(TupleSlots, TupleInATupleWritesItsPartsValue) {
     Composite nested("{type:'tuple', name:'o', c:[{type:'tuple', name:'i', c:["
                      "{type:'number', name:'x', id:'u1', def:7}]}]}");
