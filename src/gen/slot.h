@@ -267,3 +267,15 @@ string slotTitle(Slot const* slot);
 // The postfix; empty when the slot is read-only, suppress is set or there is
 // none.
 string slotPostfix(Slot* slot, bool suppress);
+
+// Names the slot when a name is given; returns it for chaining.
+template <class S> S* named(S* slot, char const* name) {
+    if (name)
+        slot->setName(name);
+    return slot;
+}
+
+// The slot's name, or empty when it has none.
+inline char const* nameOf(Slot* slot) {
+    return slot->name() ? slot->name() : "";
+}

@@ -36,12 +36,6 @@ unsigned int const NONE = 0xFFFFFFFFu;
 // Sets that are neither compact nor given columns show two.
 unsigned int const DEFAULT_SET_COLUMNS = 2;
 
-struct SlotMember {
-    explicit SlotMember(Slot* slot) : m(slot->getMbr()) {}
-    ~SlotMember() { destroy(m); }
-    member m;
-};
-
 // Shows one bit of a set in a read-only box through the enumeration.
 class EnumItemViewMaker : public IItemViewFactory {
 public:
@@ -77,16 +71,6 @@ private:
     unsigned int m_size;
     bool m_destruct;
 };
-
-template <class S> S* named(S* slot, char const* name) {
-    if (name)
-        slot->setName(name);
-    return slot;
-}
-
-char const* nameOf(Slot* slot) {
-    return slot->name() ? slot->name() : "";
-}
 
 } // namespace
 

@@ -41,3 +41,5 @@ private:
 IField* slotField(Slot* slot, IField* element) {
     return element ? new SlotField(slot, element) : nullptr;
 }
+
+SlotMember::SlotMember(Slot* slot) : m(slot->getMbr()) {}

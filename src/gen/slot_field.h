@@ -14,6 +14,15 @@ class Slot;
 // through Slot::field, so it outlives it.
 IField* slotField(Slot* slot, IField* element);
 
+// A slot's member, released when it goes.
+struct SlotMember {
+    explicit SlotMember(Slot* slot);
+    ~SlotMember() { destroy(m); }
+    SlotMember(SlotMember const&) = delete;
+    SlotMember& operator=(SlotMember const&) = delete;
+    member m;
+};
+
 // A member of the value alone (offset 0); released when it goes.
 struct ValueMember {
     explicit ValueMember(member_type* type) { init(m, 0, type); }

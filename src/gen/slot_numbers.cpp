@@ -35,13 +35,6 @@ namespace {
 unsigned int const NONE = 0xFFFFFFFFu;
 unsigned int const SECONDS_PER_DAY = 86400;
 
-// A slot's member, released when it goes.
-struct SlotMember {
-    explicit SlotMember(Slot* slot) : m(slot->getMbr()) {}
-    ~SlotMember() { destroy(m); }
-    member m;
-};
-
 template <class T> T& valueAt(Slot* slot, void* record) {
     return *static_cast<T*>(slot->valueIn(record));
 }
@@ -135,12 +128,6 @@ public:
 private:
     bool m_date;
 };
-
-template <class S> S* named(S* slot, char const* name) {
-    if (name)
-        slot->setName(name);
-    return slot;
-}
 
 template <class S> Slot* fromNode(S* slot, JSNode* node) {
     slot->setup(node);

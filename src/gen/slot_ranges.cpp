@@ -27,24 +27,12 @@ unsigned int const SIGNED_HIGH = 0x7FFFFFFFu;
 
 typedef vector<unsigned int> Numbers;
 
-struct SlotMember {
-    explicit SlotMember(Slot* slot) : m(slot->getMbr()) {}
-    ~SlotMember() { destroy(m); }
-    member m;
-};
-
 template <class T> T& valueOf(Slot* slot, void* record) {
     return *static_cast<T*>(slot->valueIn(record));
 }
 
 template <class T> T const& valueOf(Slot const* slot, void const* record) {
     return *reinterpret_cast<T const*>(static_cast<unsigned char const*>(record) + slot->offset());
-}
-
-template <class S> S* named(S* slot, char const* name) {
-    if (name)
-        slot->setName(name);
-    return slot;
 }
 
 // The list "id": a u32 array key.

@@ -38,13 +38,6 @@ unsigned int widgetSize(JSNode* node) {
     return size > MAX_WIDGET_SIZE ? MAX_WIDGET_SIZE : size;
 }
 
-// A slot's member, released when it goes.
-struct SlotMember {
-    explicit SlotMember(Slot* slot) : m(slot->getMbr()) {}
-    ~SlotMember() { destroy(m); }
-    member m;
-};
-
 typedef vector<string> Strings;
 
 class SSecret : public SString {
@@ -118,12 +111,6 @@ public:
 private:
     unsigned int m_lines;
 };
-
-template <class S> S* named(S* slot, char const* name) {
-    if (name)
-        slot->setName(name);
-    return slot;
-}
 
 } // namespace
 

@@ -27,12 +27,6 @@ namespace {
 unsigned int const NONE = 0xFFFFFFFFu;
 unsigned int const SECONDS_PER_DAY = 86400;
 
-struct SlotMember {
-    explicit SlotMember(Slot* slot) : m(slot->getMbr()) {}
-    ~SlotMember() { destroy(m); }
-    member m;
-};
-
 member numberMember(unsigned int offset) {
     member m;
     init(m, offset, mbr_type_generic(sizeof(unsigned int)));
@@ -51,12 +45,6 @@ void copyBytes(Slot* slot, void* record, void const* from, unsigned int size) {
 template <class S> void bindU32(S* slot, JSNode* id) {
     if (isTypedKey(id, KEY_U32))
         slot->id(kx::u32_id(readTypedKey(id)));
-}
-
-template <class S> S* named(S* slot, char const* name) {
-    if (name)
-        slot->setName(name);
-    return slot;
 }
 
 template <class S> void bindValue(S* slot, kx::u32_id key) {

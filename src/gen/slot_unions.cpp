@@ -33,12 +33,6 @@ unsigned int const NONE = 0xFFFFFFFFu;
 unsigned int const MIN_UNION_WIDTH = 5;
 char const DEFAULT_SEPARATOR[] = "/";
 
-struct SlotMember {
-    explicit SlotMember(Slot* slot) : m(slot->getMbr()) {}
-    ~SlotMember() { destroy(m); }
-    member m;
-};
-
 IConvertor* blankWhenNone(Slot* slot) {
     IConvertor* conv = slot->getConvertor();
     return conv && slot->isOptional() ? noneBlankConvertor(conv) : conv;
@@ -52,16 +46,6 @@ unsigned int widthOf(Slot* slot) {
 void replaceText(char*& place, char* text) {
     free(place);
     place = text;
-}
-
-template <class S> S* named(S* slot, char const* name) {
-    if (name)
-        slot->setName(name);
-    return slot;
-}
-
-char const* nameOf(Slot* slot) {
-    return slot->name() ? slot->name() : "";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "gen/enum_holder.h"
 #include "gen/field_factory.h"
 #include "gen/slot_condition.h"
+#include "gen/slot_field.h"
 #include "gen/views.h"
 #include "objwin/object_pane.h"
 #include "objwin/table_pane.h"
@@ -24,13 +25,6 @@ namespace {
 int const HIDDEN_COLUMN_WIDTH = 100;
 // The interface through which a view offers its settings.
 unsigned int const PERSISTENT_INTERFACE_ID = 108;
-
-// A slot's member, released when it goes.
-struct SlotMember {
-    explicit SlotMember(Slot* slot) : m(slot->getMbr()) {}
-    ~SlotMember() { destroy(m); }
-    member m;
-};
 
 } // namespace
 
