@@ -260,16 +260,18 @@ void SEnum::copy(void* record, void const* from) {
            sizeof(unsigned int));
 }
 
-SEnum& SEnum::id(kx::u32_id key) {
+template <class Key> SEnum& SEnum::bindValue(Key key) {
     ValueMember value(mbr_type_generic(sizeof(unsigned int)));
     field(slotField(this, createU32Element(value.m, key)));
     return *this;
 }
 
+SEnum& SEnum::id(kx::u32_id key) {
+    return bindValue(key);
+}
+
 SEnum& SEnum::id(kx::bool_id key) {
-    ValueMember value(mbr_type_generic(sizeof(unsigned int)));
-    field(slotField(this, createU32Element(value.m, key)));
-    return *this;
+    return bindValue(key);
 }
 
 // --- SSet ---

@@ -39,6 +39,8 @@ public:
     Slot* other() const { return m_other; }
 
 private:
+    // The value's field over a u32 or bool key.
+    template <class Key> SEnum& bindValue(Key key);
     IView* viewOver(IEnum* names, void* record, bool readOnly);
 
     unsigned int m_def;

@@ -236,10 +236,14 @@ void SNumber::copy(void* record, void const* from) {
     valueAt<unsigned int>(this, record) = valueAt<unsigned int>(this, from);
 }
 
-SNumber& SNumber::id(kx::u32_id key) {
+template <class Key> SNumber& SNumber::bindValue(Key key) {
     ValueMember value(mbr_type_generic(sizeof(unsigned int)));
     field(slotField(this, createU32Element(value.m, key)));
     return *this;
+}
+
+SNumber& SNumber::id(kx::u32_id key) {
+    return bindValue(key);
 }
 
 SNumber& SNumber::id(kx::u32_id key, unsigned int scale) {
@@ -249,9 +253,7 @@ SNumber& SNumber::id(kx::u32_id key, unsigned int scale) {
 }
 
 SNumber& SNumber::id(kx::bool_id key) {
-    ValueMember value(mbr_type_generic(sizeof(unsigned int)));
-    field(slotField(this, createU32Element(value.m, key)));
-    return *this;
+    return bindValue(key);
 }
 
 // --- SNumBar ---

@@ -60,6 +60,10 @@ protected:
     unsigned int m_min;
     unsigned int m_max;
     bool m_hasDef;
+
+private:
+    // The value's field over a u32 or bool key.
+    template <class Key> SNumber& bindValue(Key key);
 };
 
 // The bar display of a number: read-only, the value over levels of colour.

@@ -123,7 +123,7 @@ void SUnion::setup(JSNode* node) {
     }
 }
 
-SUnion& SUnion::id(kx::u32_id key) {
+template <class Key> SUnion& SUnion::bindSelector(Key key) {
     ValueMember value(mbr_type_generic(sizeof(unsigned int)));
     if (m_selectorField)
         m_selectorField->release();
@@ -133,14 +133,12 @@ SUnion& SUnion::id(kx::u32_id key) {
     return *this;
 }
 
+SUnion& SUnion::id(kx::u32_id key) {
+    return bindSelector(key);
+}
+
 SUnion& SUnion::id(kx::bool_id key) {
-    ValueMember value(mbr_type_generic(sizeof(unsigned int)));
-    if (m_selectorField)
-        m_selectorField->release();
-    m_selectorField = slotField(this, createU32Element(value.m, key));
-    m_selectorField->addRef();
-    m_single = true;
-    return *this;
+    return bindSelector(key);
 }
 
 SUnion& SUnion::add(unsigned int selectorValue, ATextSlot& alternative) {

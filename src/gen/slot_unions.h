@@ -54,6 +54,8 @@ public:
     unsigned int alternativeCount() const { return m_alternatives.size(); }
 
 private:
+    // The selector's own field over a u32 or bool key; makes the union single.
+    template <class Key> SUnion& bindSelector(Key key);
     IView* viewOver(IEnum* joined, void* record, bool readOnly);
     IEnum* joinedEnum(void* record, IObjectPane* pane);
 
