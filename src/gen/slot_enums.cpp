@@ -405,17 +405,12 @@ Slot* enumFromSlotNode(JSNode* node) {
     SEnum* slot = senum(nullptr);
     slot->setup(node);
     JSNode* c = node ? node->child("c") : nullptr;
-    char const* problem = nullptr;
-    if (!slot->values())
-        problem = "no values";
-    else if (c && !slot->other())
-        problem = "no fallback";
-    if (!problem)
-        return slot;
     if (!slot->values())
         logStream << "senum(\"" << nameOf(slot) << "\") does not have values" << endl;
-    else
+    else if (c && !slot->other())
         logStream << "senum(\"" << nameOf(slot) << "\") fallback makes no slot" << endl;
+    else
+        return slot;
     DESCRIPTOR_ASSERT();
     delete slot;
     return nullptr;
