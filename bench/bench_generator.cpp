@@ -28,10 +28,7 @@
 #ifndef _WIN32
 // The slots' columns hand out the interface font; the native build has no
 // fonts, and the benchmark draws nothing.
-IFont* getDefaultGUIFont() {
-    static char token;
-    return reinterpret_cast<IFont*>(&token);
-}
+#include "../tests/fuzz/native_font.h"
 #endif
 
 namespace {

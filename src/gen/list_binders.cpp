@@ -4,14 +4,13 @@
 #include "base/address.h"
 #include "base/message.h"
 #include "data/packer.h"
+#include "gen/day_start.h"
 #include "fields/convertor.h"
 #include "uik/invariant.h"
 
 #include <string.h>
 
 namespace {
-
-unsigned int const SECONDS_PER_DAY = 86400;
 
 class MemberBinder : public IField {
 public:
@@ -131,7 +130,7 @@ public:
         if (!message.hasU32(m_key))
             return;
         unsigned int t = message.getU32(m_key, 0);
-        pair(record) = NumberPair{t - t % SECONDS_PER_DAY, t % SECONDS_PER_DAY};
+        pair(record) = NumberPair{dayStart(t), t - dayStart(t)};
     }
 
     void save(kx::message& message, void const* record) override {

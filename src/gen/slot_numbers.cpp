@@ -15,6 +15,7 @@
 #include "fields/time_convertors.h"
 #include "fields/wrapper_convertors.h"
 #include "gen/condition_column.h"
+#include "gen/day_start.h"
 #include "gen/descriptor_error.h"
 #include "gen/enum_holder.h"
 #include "gen/field_factory.h"
@@ -33,7 +34,6 @@
 namespace {
 
 unsigned int const NONE = 0xFFFFFFFFu;
-unsigned int const SECONDS_PER_DAY = 86400;
 
 template <class T> T& valueAt(Slot* slot, void* record) {
     return *static_cast<T*>(slot->valueIn(record));
@@ -115,8 +115,7 @@ public:
     IConvertor* createConvertor() override { return m_date ? dateConvertor() : timeConvertor(); }
     void ctor(void* record) override {
         unsigned int now = clockSeconds();
-        valueAt<unsigned int>(this, record) =
-            m_date ? now - now % SECONDS_PER_DAY : now % SECONDS_PER_DAY;
+        valueAt<unsigned int>(this, record) = m_date ? dayStart(now) : now - dayStart(now);
     }
     // "todaydef" (a date) or "nowdef" (a time) defaults to the clock.
     void setupClock(JSNode* node) {

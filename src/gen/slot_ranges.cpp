@@ -17,7 +17,6 @@
 #include "gen/typedkey.h"
 
 #include <new>
-#include <string.h>
 
 namespace {
 
@@ -244,7 +243,6 @@ IFilterFactory* SNumberRangeList::createFilterFor(IEnum*) {
 }
 
 void SNumberRangeList::ctor(void* record) {
-    memset(valueIn(record), 0, sizeof(NumberRangeList));
     new (valueIn(record)) NumberRangeList();
 }
 

@@ -11,6 +11,7 @@
 #include "fields/filter.h"
 #include "fields/filter_factories.h"
 #include "fields/time_convertors.h"
+#include "gen/day_start.h"
 #include "gen/enum_holder.h"
 #include "gen/jsnode.h"
 #include "gen/keyword.h"
@@ -25,7 +26,6 @@
 namespace {
 
 unsigned int const NONE = 0xFFFFFFFFu;
-unsigned int const SECONDS_PER_DAY = 86400;
 
 member numberMember(unsigned int offset) {
     member m;
@@ -270,7 +270,7 @@ void SDateAndTime::ctor(void* record) {
     unsigned int* value = static_cast<unsigned int*>(valueIn(record));
     if (m_todayDef) {
         unsigned int now = static_cast<unsigned int>(time(nullptr));
-        value[0] = now - now % SECONDS_PER_DAY;
+        value[0] = dayStart(now);
     } else {
         value[0] = m_def;
     }
