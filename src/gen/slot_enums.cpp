@@ -21,6 +21,7 @@
 #include "gen/jsnode.h"
 #include "gen/keyword.h"
 #include "gen/slot_factory.h"
+#include "gen/slot_binding.h"
 #include "gen/slot_field.h"
 #include "gen/typedkey.h"
 #include "gen/views.h"
@@ -339,9 +340,7 @@ void SSet::realize(SlotMaster* master) {
 }
 
 member SSet::getMbr() {
-    member m;
-    init(m, offset(), mbr_type_NumberPair());
-    return m;
+    return pairMember(offset());
 }
 
 IConvertor* SSet::createConvertor() {

@@ -13,6 +13,7 @@
 #include "gen/enum_holder.h"
 #include "gen/jsnode.h"
 #include "gen/keyword.h"
+#include "gen/slot_binding.h"
 #include "gen/slot_field.h"
 #include "gen/typedkey.h"
 
@@ -90,9 +91,7 @@ void SNumberRange::realize(SlotMaster* master) {
 }
 
 member SNumberRange::getMbr() {
-    member m;
-    init(m, offset(), mbr_type_NumberPair());
-    return m;
+    return pairMember(offset());
 }
 
 IConvertor* SNumberRange::createConvertor() {

@@ -27,12 +27,6 @@ namespace {
 
 unsigned int const NONE = 0xFFFFFFFFu;
 
-member numberMember(unsigned int offset) {
-    member m;
-    init(m, offset, mbr_type_generic(sizeof(unsigned int)));
-    return m;
-}
-
 unsigned int& numberAt(Slot* slot, void* record) {
     return *static_cast<unsigned int*>(slot->valueIn(record));
 }
@@ -93,7 +87,7 @@ void SInterval::realize(SlotMaster* master) {
 }
 
 member SInterval::getMbr() {
-    return numberMember(offset());
+    return plainMember(sizeof(unsigned int), offset());
 }
 
 IConvertor* SInterval::createConvertor() {
@@ -145,7 +139,7 @@ void SAge::realize(SlotMaster* master) {
 }
 
 member SAge::getMbr() {
-    return numberMember(offset());
+    return plainMember(sizeof(unsigned int), offset());
 }
 
 IConvertor* SAge::createConvertor() {
@@ -186,7 +180,7 @@ void SDate::realize(SlotMaster* master) {
 }
 
 member SDate::getMbr() {
-    return numberMember(offset());
+    return plainMember(sizeof(unsigned int), offset());
 }
 
 IConvertor* SDate::createConvertor() {
@@ -243,9 +237,7 @@ void SDateAndTime::realize(SlotMaster* master) {
 }
 
 member SDateAndTime::getMbr() {
-    member m;
-    init(m, offset(), mbr_type_NumberPair());
-    return m;
+    return pairMember(offset());
 }
 
 IConvertor* SDateAndTime::createConvertor() {
@@ -253,7 +245,7 @@ IConvertor* SDateAndTime::createConvertor() {
     if (!values())
         return both;
     vector<member> members;
-    members.push_back(numberMember(0));
+    members.push_back(plainMember(sizeof(unsigned int), 0));
     member pair;
     init(pair, 0, mbr_type_NumberPair());
     members.push_back(pair);
