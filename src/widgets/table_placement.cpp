@@ -24,6 +24,20 @@ TableOrder::TableOrder(TableRowIndex& rows, RowSources const& sources, TableSele
     : strictOrder(false), needSort(false), showCategories(false), rowHeight(16), insertIndex(-1),
       m_rows(rows), m_sources(sources), m_selection(selection), m_host(host) {}
 
+template <class Visit> void TableOrder::forEachSourceRow(IMapModel* source, Visit const& visit) {
+    if (!source)
+        return;
+    Reference<MapIterator> it(source->createIterator());
+    while (IObject* object = it ? it->next() : nullptr) {
+        if (!m_host.acceptRow(object))
+            continue;
+        unsigned int key = source->getID(object);
+        RowEntry entry = {object, hierarchy.getNode(object), m_host.measureRow(object, key), 0, 0,
+                          0};
+        visit(entry, key);
+    }
+}
+
 void TableOrder::reload() {
     vector<RowGroup*> groups;
     m_rows.forEach([&groups](RowEntry const& entry, unsigned int) {
@@ -34,28 +48,30 @@ void TableOrder::reload() {
     hierarchy.clearNodes(groups);
     IMapModel* source = mainSource();
     hierarchy.setSource(source);
-    m_keyedColumn = orderKeyColumn();
-    m_rows.startFill();
-    if (source) {
-        Reference<MapIterator> it(source->createIterator());
-        while (IObject* object = it ? it->next() : nullptr) {
-            if (!m_host.acceptRow(object))
-                continue;
-            unsigned int key = source->getID(object);
-            RowEntry entry = {
-                object, hierarchy.getNode(object), m_host.measureRow(object, key), 0, 0, 0};
-            stampOrderKey(entry);
-            m_rows.fillRow(entry, key);
-        }
-    }
-    m_rows.endFill();
-    hierarchy.treeDirty = true;
     if (sorted())
         needSort = true;
-    // The rows came with no headings; a sort gives them theirs.
-    bool sorting = needSort && !sortKeys.empty();
-    applySort();
-    if (!sorting && showCategories && !sortKeys.empty())
+    if (needSort && !sortKeys.empty()) {
+        // Sorted: the source's rows go straight to the sort, which gives them
+        // their order keys and headings.
+        vector<RowEntry> entries;
+        vector<unsigned int> keys;
+        forEachSourceRow(source, [&entries, &keys](RowEntry const& entry, unsigned int key) {
+            entries.push_back(entry);
+            keys.push_back(key);
+        });
+        hierarchy.treeDirty = true;
+        needSort = false;
+        sortAndAssign(entries, keys);
+        return;
+    }
+    m_keyedColumn = orderKeyColumn();
+    m_rows.startFill();
+    forEachSourceRow(
+        source, [this](RowEntry const& entry, unsigned int key) { m_rows.fillRow(entry, key); });
+    m_rows.endFill();
+    hierarchy.treeDirty = true;
+    // The rows came with no headings.
+    if (showCategories && !sortKeys.empty())
         recomputeHeadings();
 }
 
@@ -83,6 +99,9 @@ void TableOrder::collectRows(vector<RowEntry>& entries, vector<unsigned int>& ke
 
 void TableOrder::sortAndAssign(vector<RowEntry>& entries, vector<unsigned int>& keys) {
     unsigned int count = entries.size();
+    m_keyedColumn = orderKeyColumn();
+    for (RowEntry& entry : entries)
+        stampOrderKey(entry);
     if (count > 1) {
         SortItem blank = {entries[0], 0};
         vector<SortItem> items;
@@ -92,9 +111,6 @@ void TableOrder::sortAndAssign(vector<RowEntry>& entries, vector<unsigned int>& 
             items[i].key = keys[i];
         }
         TableSortKeys const& sortBy = sortKeys;
-        m_keyedColumn = orderKeyColumn();
-        for (unsigned int i = 0; i < count; ++i)
-            stampOrderKey(items[i].entry);
         if (hierarchical()) {
             hierarchy.refreshPaths();
             TableHierarchy& tree = hierarchy;

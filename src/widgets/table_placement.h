@@ -65,6 +65,9 @@ private:
     unsigned int headingOf(unsigned int row);
     // The headings of rows about to fill the index, in their order.
     void headingsOf(vector<RowEntry>& entries);
+    // Visits the main source's accepted rows in its order, measured and in
+    // their groups, with their keys.
+    template <class Visit> void forEachSourceRow(IMapModel* source, Visit const& visit);
     void collectRows(vector<RowEntry>& entries, vector<unsigned int>& keys) const;
     // Sorts the rows by the keys and fills the index with them.
     void sortAndAssign(vector<RowEntry>& entries, vector<unsigned int>& keys);
