@@ -8,11 +8,6 @@
 
 namespace {
 
-struct SortItem {
-    RowEntry entry;
-    unsigned int key;
-};
-
 RowGroup* groupOf(RowEntry const& entry) {
     return static_cast<RowGroup*>(entry.node);
 }
@@ -53,15 +48,14 @@ void TableOrder::reload() {
     if (needSort && !sortKeys.empty()) {
         // Sorted: the source's rows go straight to the sort, which gives them
         // their order keys and headings.
-        vector<RowEntry> entries;
-        vector<unsigned int> keys;
-        forEachSourceRow(source, [&entries, &keys](RowEntry const& entry, unsigned int key) {
-            entries.push_back(entry);
-            keys.push_back(key);
+        vector<SortItem> items;
+        forEachSourceRow(source, [&items](RowEntry const& entry, unsigned int key) {
+            SortItem item = {entry, key};
+            items.push_back(item);
         });
         hierarchy.treeDirty = true;
         needSort = false;
-        sortAndAssign(entries, keys);
+        sortAndAssign(items);
         return;
     }
     m_keyedColumn = orderKeyColumn();
@@ -79,10 +73,13 @@ void TableOrder::applySort() {
     if (!needSort || sortKeys.empty())
         return;
     needSort = false;
-    vector<RowEntry> entries;
-    vector<unsigned int> keys;
-    collectRows(entries, keys);
-    sortAndAssign(entries, keys);
+    vector<SortItem> items;
+    items.reserve(m_rows.size());
+    m_rows.forEach([&items](RowEntry const& entry, unsigned int key) {
+        SortItem item = {entry, key};
+        items.push_back(item);
+    });
+    sortAndAssign(items);
 }
 
 void TableOrder::collectRows(vector<RowEntry>& entries, vector<unsigned int>& keys) const {
@@ -97,19 +94,12 @@ void TableOrder::collectRows(vector<RowEntry>& entries, vector<unsigned int>& ke
     });
 }
 
-void TableOrder::sortAndAssign(vector<RowEntry>& entries, vector<unsigned int>& keys) {
-    unsigned int count = entries.size();
+void TableOrder::sortAndAssign(vector<SortItem>& items) {
+    unsigned int count = items.size();
     m_keyedColumn = orderKeyColumn();
-    for (RowEntry& entry : entries)
-        stampOrderKey(entry);
+    for (SortItem& item : items)
+        stampOrderKey(item.entry);
     if (count > 1) {
-        SortItem blank = {entries[0], 0};
-        vector<SortItem> items;
-        items.resize(count, blank);
-        for (unsigned int i = 0; i < count; ++i) {
-            items[i].entry = entries[i];
-            items[i].key = keys[i];
-        }
         TableSortKeys const& sortBy = sortKeys;
         if (hierarchical()) {
             hierarchy.refreshPaths();
@@ -124,10 +114,14 @@ void TableOrder::sortAndAssign(vector<RowEntry>& entries, vector<unsigned int>& 
                 return lessEntries(a.entry, a.key, b.entry, b.key);
             });
         }
-        for (unsigned int i = 0; i < count; ++i) {
-            entries[i] = items[i].entry;
-            keys[i] = items[i].key;
-        }
+    }
+    vector<RowEntry> entries;
+    vector<unsigned int> keys;
+    entries.reserve(count);
+    keys.reserve(count);
+    for (SortItem const& item : items) {
+        entries.push_back(item.entry);
+        keys.push_back(item.key);
     }
     headingsOf(entries);
     m_rows.assign(entries, keys);

@@ -69,8 +69,12 @@ private:
     // their groups, with their keys.
     template <class Visit> void forEachSourceRow(IMapModel* source, Visit const& visit);
     void collectRows(vector<RowEntry>& entries, vector<unsigned int>& keys) const;
-    // Sorts the rows by the keys and fills the index with them.
-    void sortAndAssign(vector<RowEntry>& entries, vector<unsigned int>& keys);
+    struct SortItem {
+        RowEntry entry;
+        unsigned int key;
+    };
+    // Sorts the rows and fills the index with them.
+    void sortAndAssign(vector<SortItem>& items);
     // Headings around a row that went in, out or changed at index row.
     void headingsAround(unsigned int row);
     void insertRow(IObject* object, unsigned int key, RowGroup* group);
