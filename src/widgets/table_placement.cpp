@@ -110,8 +110,9 @@ void TableOrder::sortAndAssign(vector<SortItem>& items) {
                                                            b.entry.object, groupOf(b.entry));
                            });
         } else {
-            mergeSortRange(&items[0], count, [this](SortItem const& a, SortItem const& b) {
-                return lessEntries(a.entry, a.key, b.entry, b.key);
+            KeyedOrder keyed = keyedOrder();
+            mergeSortRange(&items[0], count, [this, keyed](SortItem const& a, SortItem const& b) {
+                return lessEntries(a.entry, a.key, b.entry, b.key, keyed);
             });
         }
     }
@@ -215,16 +216,25 @@ void TableOrder::stampOrderKey(RowEntry& row) const {
         row.flag |= ROW_HAS_ORDER_KEY;
 }
 
-bool TableOrder::lessEntries(RowEntry const& a, unsigned int aKey, RowEntry const& b,
-                             unsigned int bKey) const {
-    if ((a.flag & b.flag & ROW_HAS_ORDER_KEY) && m_keyedColumn &&
-        m_keyedColumn.get() == orderKeyColumn()) {
-        TableSortKey const& primary = sortKeys[0];
-        if (a.orderKey != b.orderKey)
-            return primary.descending ? a.orderKey > b.orderKey : a.orderKey < b.orderKey;
+TableOrder::KeyedOrder TableOrder::keyedOrder() const {
+    KeyedOrder keyed = {false, false};
+    keyed.byOrderKey = m_keyedColumn && m_keyedColumn.get() == orderKeyColumn();
+    if (keyed.byOrderKey) {
         // Equal under the only key: the main source's ids decide, which
         // are the rows' keys.
-        if (sortKeys.size() == 1 && primary.mainSource && primary.mainSource.get() == mainSource())
+        TableSortKey const& primary = sortKeys[0];
+        keyed.tieById =
+            sortKeys.size() == 1 && primary.mainSource && primary.mainSource.get() == mainSource();
+    }
+    return keyed;
+}
+
+bool TableOrder::lessEntries(RowEntry const& a, unsigned int aKey, RowEntry const& b,
+                             unsigned int bKey, KeyedOrder keyed) const {
+    if ((a.flag & b.flag & ROW_HAS_ORDER_KEY) && keyed.byOrderKey) {
+        if (a.orderKey != b.orderKey)
+            return sortKeys[0].descending ? a.orderKey > b.orderKey : a.orderKey < b.orderKey;
+        if (keyed.tieById)
             return aKey < bKey;
     }
     return lessRows(sortKeys, a.object, b.object);
@@ -253,11 +263,13 @@ unsigned int TableOrder::insertPosition(RowEntry const& row, unsigned int key) {
         return 0;
     // The first row that is not less than the new one, by one descent of
     // the row tree.
-    if (!hierarchical())
+    if (!hierarchical()) {
+        KeyedOrder keyed = keyedOrder();
         return m_rows.partitionPoint(
-            [this, &row, key](RowEntry const& other, unsigned int otherKey) {
-                return lessEntries(other, otherKey, row, key);
+            [this, &row, key, keyed](RowEntry const& other, unsigned int otherKey) {
+                return lessEntries(other, otherKey, row, key, keyed);
             });
+    }
     hierarchy.refreshPaths();
     TableSortKeys const& keys = sortKeys;
     TableHierarchy& tree = hierarchy;

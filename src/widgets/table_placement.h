@@ -93,10 +93,18 @@ private:
     ColumnEntry* orderKeyColumn() const;
     // Gives the row its order key under the column the rows' keys are from.
     void stampOrderKey(RowEntry& row) const;
+    // How far the rows' kept order keys decide their order: byOrderKey when
+    // they are of the primary sort column, and tieById when equal keys fall
+    // to the rows' keys.
+    struct KeyedOrder {
+        bool byOrderKey;
+        bool tieById;
+    };
+    KeyedOrder keyedOrder() const;
     // lessRows of two rows (with their keys), through their kept order keys
-    // where both have one.
-    bool lessEntries(RowEntry const& a, unsigned int aKey, RowEntry const& b,
-                     unsigned int bKey) const;
+    // where both have one and keyed allows.
+    bool lessEntries(RowEntry const& a, unsigned int aKey, RowEntry const& b, unsigned int bKey,
+                     KeyedOrder keyed) const;
 
     TableRowIndex& m_rows;
     // The column the rows' order keys came from (see orderKeyColumn).
