@@ -65,7 +65,7 @@ void TableOrder::reload() {
     m_rows.endFill();
     hierarchy.treeDirty = true;
     // The rows came with no headings.
-    if (showCategories && !sortKeys.empty())
+    if (showsHeadings())
         recomputeHeadings();
 }
 
@@ -130,11 +130,15 @@ void TableOrder::sortAndAssign(vector<SortItem>& items) {
 
 // --- category headings --------------------------------------------------------
 
+unsigned char TableOrder::headingHeight(unsigned int row, bool newCategory) const {
+    if (!showsHeadings() || !newCategory)
+        return 0;
+    return (unsigned char)(rowHeight + (row == 0 ? 2 : 5));
+}
+
 unsigned int TableOrder::headingAfter(unsigned int row, unsigned int previous) {
     unsigned int category = categoryOf(sortKeys, m_rows.at(row).object);
-    unsigned char heading = 0;
-    if (showCategories && !sortKeys.empty() && category != previous)
-        heading = (unsigned char)(rowHeight + (row == 0 ? 2 : 5));
+    unsigned char heading = headingHeight(row, category != previous);
     if (m_rows.at(row).headingHeight != heading)
         m_rows.setHeading(row, heading);
     return category;
@@ -147,7 +151,7 @@ unsigned int TableOrder::headingOf(unsigned int row) {
 
 void TableOrder::headingsOf(vector<RowEntry>& entries) {
     unsigned int count = entries.size();
-    if (!showCategories || sortKeys.empty()) {
+    if (!showsHeadings()) {
         for (RowEntry& entry : entries)
             entry.headingHeight = 0;
         return;
@@ -158,8 +162,7 @@ void TableOrder::headingsOf(vector<RowEntry>& entries) {
     unsigned int previous = categoryOf(sortKeys, entries[count - 1].object);
     for (unsigned int i = 0; i < count; ++i) {
         unsigned int category = categoryOf(sortKeys, entries[i].object);
-        entries[i].headingHeight =
-            category != previous ? (unsigned char)(rowHeight + (i == 0 ? 2 : 5)) : (unsigned char)0;
+        entries[i].headingHeight = headingHeight(i, category != previous);
         previous = category;
     }
 }
@@ -191,7 +194,7 @@ void TableOrder::recomputeHeadings() {
 
 void TableOrder::headingsAround(unsigned int row) {
     unsigned int count = m_rows.size();
-    if (count == 0 || !showCategories || sortKeys.empty())
+    if (count == 0 || !showsHeadings())
         return;
     // Row 0's heading follows the last row, so it may change with any edit.
     headingOf(0);

@@ -60,6 +60,9 @@ private:
     IMapModel* mainSource() const { return m_sources.empty() ? nullptr : m_sources[0].get(); }
     bool sorted() const { return !sortKeys.empty() && !strictOrder; }
     bool hierarchical() const { return hierarchy.enabled; }
+    bool showsHeadings() const { return showCategories && !sortKeys.empty(); }
+    // The heading above row when it starts a new category, else 0.
+    unsigned char headingHeight(unsigned int row, bool newCategory) const;
     // Heading of row i after a row whose category is previous; returns row i's.
     unsigned int headingAfter(unsigned int row, unsigned int previous);
     unsigned int headingOf(unsigned int row);
