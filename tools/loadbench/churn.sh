@@ -10,15 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 churn=${1:-8000}
 cd "$root"
-bash tools/build.sh bench devsim >/dev/null
-bash tools/build.sh windows loadbench >/dev/null
-devsim=build/bench/tools/devsim/devsim
-arch=$(bash tools/wine-for.sh --arch windows)
-wine=$(bash tools/wine-for.sh --loader "$arch")
-work=$(mktemp -d)
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-[ -n "${DISPLAY:-}" ] || export DISPLAY="$(bash tools/display.sh)"
+source tools/loadbench/common.sh
 
 # Prints the nanoseconds of processor time per change at one table size.
 churnAt() {
@@ -26,23 +18,10 @@ churnAt() {
     # Notices in batches small enough to reach the table one event each;
     # the device's ticks send the churn that waits behind the load's last
     # reply (and add one change of their own each time).
-    "$devsim" --port 0 --user admin --password pw --table-objects "$objects" --table-batch 1000 \
-        --table-notify-batch 40 --table-churn "$churn" --table-churn-spread --table-tick 500 \
-        >"$work/devsim.log" 2>&1 &
-    pid=$!
-    local port=""
-    for _ in $(seq 200); do
-        port=$(sed -n 's/^listening on port \([0-9]*\)$/\1/p' "$work/devsim.log")
-        [ -n "$port" ] && break
-        sleep 0.05
-    done
-    [ -n "$port" ] || { echo "the simulated device did not start" >&2; exit 1; }
-    WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
-        timeout 900 "$wine" build/windows/tools/loadbench/loadbench.exe --port "$port" \
-        --expect "$objects" --churn "$churn" 127.0.0.1 admin pw | tr -d '\r' >"$work/churn.log"
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    pid=""
+    start_device --table-objects "$objects" --table-batch 1000 --table-notify-batch 40 \
+        --table-churn "$churn" --table-churn-spread --table-tick 500
+    run_loadbench --expect "$objects" --churn "$churn" >"$work/churn.log"
+    stop_device
     grep -E '^(loaded|churn)' "$work/churn.log" >&2
     sed -n 's/^churn: .* \([0-9]*\) ns of processor time per change$/\1/p' "$work/churn.log"
 }

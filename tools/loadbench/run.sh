@@ -10,33 +10,12 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 objects=${1:-1000000}
 batch=${2:-1000}
 cd "$root"
-bash tools/build.sh bench devsim >/dev/null
-bash tools/build.sh windows loadbench >/dev/null
-devsim=build/bench/tools/devsim/devsim
-arch=$(bash tools/wine-for.sh --arch windows)
-wine=$(bash tools/wine-for.sh --loader "$arch")
-work=$(mktemp -d)
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+source tools/loadbench/common.sh
 
 options=(--table-objects "$objects" --table-batch "$batch")
-"$devsim" --port 0 --user admin --password pw "${options[@]}" >"$work/devsim.log" 2>&1 &
-pid=$!
-port=""
-for _ in $(seq 200); do
-    port=$(sed -n 's/^listening on port \([0-9]*\)$/\1/p' "$work/devsim.log")
-    [ -n "$port" ] && break
-    sleep 0.05
-done
-[ -n "$port" ] || { echo "the simulated device did not start"; exit 1; }
-
-# The program's timers live on a hidden window: Wine needs a display.
-[ -n "${DISPLAY:-}" ] || export DISPLAY="$(bash tools/display.sh)"
-WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
-    timeout 900 "$wine" build/windows/tools/loadbench/loadbench.exe --port "$port" \
-    --expect "$objects" 127.0.0.1 admin pw | tr -d '\r' | tee "$work/loadbench.log"
-kill "$pid" 2>/dev/null || true
-pid=""
+start_device "${options[@]}"
+run_loadbench --expect "$objects" | tee "$work/loadbench.log"
+stop_device
 
 produced=$("$devsim" "${options[@]}" --table-measure)
 echo "device alone: $produced"
