@@ -15,15 +15,22 @@ public:
     unsigned int value = 0;
 };
 
+// The row's value (or name) as a member, for packers and columns.
+inline member rowMember(bool value) {
+    Row probe;
+    char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
+    member m;
+    if (value)
+        init(m, (unsigned int)(reinterpret_cast<char*>(&probe.value) - base), mbr_type_generic(4));
+    else
+        init(m, (unsigned int)(reinterpret_cast<char*>(&probe.name) - base), mbr_type_string());
+    return m;
+}
+
 inline IPacker* Row::getPacker() {
     static Reference<IPacker> packer;
     if (!packer) {
-        Row probe;
-        char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
-        member name, value;
-        init(name, (unsigned int)(reinterpret_cast<char*>(&probe.name) - base), mbr_type_string());
-        init(value, (unsigned int)(reinterpret_cast<char*>(&probe.value) - base),
-             mbr_type_generic(4));
+        member name = rowMember(false), value = rowMember(true);
         packer = createPacker();
         packer->add(10, createStringElement(name, kx::string_id(0x10)));
         packer->add(11, createU32Element(value, kx::u32_id(0x11)));

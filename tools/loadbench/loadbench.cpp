@@ -91,11 +91,11 @@ double cpuSeconds() {
 
 double g_cpuBefore = 0;
 
-double secondsSinceStart() {
+double secondsSince(LARGE_INTEGER const& from) {
     LARGE_INTEGER now, frequency;
     QueryPerformanceCounter(&now);
     QueryPerformanceFrequency(&frequency);
-    return double(now.QuadPart - g_started.QuadPart) / double(frequency.QuadPart);
+    return double(now.QuadPart - from.QuadPart) / double(frequency.QuadPart);
 }
 
 unsigned int objectCount() {
@@ -184,27 +184,13 @@ unsigned int g_changes = 0;
 double g_churnCpu = 0;
 LARGE_INTEGER g_churnStarted;
 
-member rowMember(bool value) {
-    Row probe;
-    char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
-    member m;
-    if (value)
-        init(m, (unsigned int)(reinterpret_cast<char*>(&probe.value) - base), mbr_type_generic(4));
-    else
-        init(m, (unsigned int)(reinterpret_cast<char*>(&probe.name) - base), mbr_type_string());
-    return m;
-}
-
 void onChurnEvent(IBase* event) {
     if (g_finished || asContainerEvent(event)->getKind() != CONTAINER_CHANGED)
         return;
     if (++g_changes < g_options.churn)
         return;
     double cpu = cpuSeconds() - g_churnCpu;
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    double seconds = double(now.QuadPart - g_churnStarted.QuadPart) / double(frequency.QuadPart);
+    double seconds = secondsSince(g_churnStarted);
     char line[200];
     snprintf(line, sizeof line,
              "churn: %u changes over %u rows sorted by value in %.3f s, %.0f ns of processor "
@@ -255,7 +241,7 @@ void onLoadReply(IBase* event) {
     }
     if (reply.hasU32(kx::STD_GETALLID) || reply.hasValue(kx::STD_GETALLCTX) || code)
         return;
-    double seconds = secondsSinceStart();
+    double seconds = secondsSince(g_started);
     double cpu = cpuSeconds() - g_cpuBefore;
     // The peak of the load itself, before the count's list of ids.
     SIZE_T peak = privateBytes(true);
