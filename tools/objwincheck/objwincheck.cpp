@@ -212,25 +212,15 @@ bool isOpen(ObjectWindow* window) {
     return frameOf(window)->isRealized();
 }
 
-void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
-    if (window->cast(ITextEdit::ID))
-        out.push_back(window);
-    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        collectEdits(child, out);
-}
-
 // The window's edit of row 0 (name) or 1 (value).
 IWindow* edit(ObjectWindow* window, unsigned int row) {
-    std::vector<IWindow*> edits;
-    collectEdits(frameOf(window), edits);
-    return row < edits.size() ? edits[row] : nullptr;
+    return editAt(frameOf(window), row, false);
 }
 
 // Whether the window is open and its edit shows the text (typed
 // keystrokes arrive one by one).
 bool shows(ObjectWindow* window, unsigned int row, char const* text) {
-    IWindow* target = isOpen(window) ? edit(window, row) : nullptr;
-    return target && target->getText() == text;
+    return editShows(isOpen(window) ? edit(window, row) : nullptr, text);
 }
 
 void retype(ObjectWindow* window, unsigned int row, char const* text);
@@ -246,17 +236,9 @@ bool typedIn(ObjectWindow* window, unsigned int row, char const* text) {
     return false;
 }
 
-// Replaces the edit's text by typing, as a user would.
 void retype(ObjectWindow* window, unsigned int row, char const* text) {
-    IWindow* target = isOpen(window) ? edit(window, row) : nullptr;
-    if (!target) {
+    if (!typeInto(isOpen(window) ? edit(window, row) : nullptr, text))
         finishCheck(1, "failed: the window is gone");
-        return;
-    }
-    target->requestFocus();
-    static_cast<ITextEdit*>(target->cast(ITextEdit::ID))->setSelection(0, (unsigned)-1);
-    for (char const* c = text; *c; ++c)
-        PostMessageA(target->getHandle(), WM_CHAR, static_cast<unsigned char>(*c), 1);
 }
 
 // Whether the window's button column shows the button.

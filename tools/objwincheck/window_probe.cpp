@@ -190,10 +190,25 @@ bool buttonEnabled(IWindow* root, int id) {
     return button && button->isEnabled();
 }
 
-void shownEdits(IWindow* root, vector<IWindow*>& out) {
+IWindow* editAt(IWindow* root, unsigned int index, bool shownOnly) {
     vector<IWindow*> all;
     collect(root, all);
     for (IWindow* window : all)
-        if (window->cast(ITextEdit::ID) && shownOnScreen(window))
-            out.push_back(window);
+        if (window->cast(ITextEdit::ID) && (!shownOnly || shownOnScreen(window)) && index-- == 0)
+            return window;
+    return nullptr;
+}
+
+bool editShows(IWindow* edit, char const* text) {
+    return edit && edit->getText() == text;
+}
+
+bool typeInto(IWindow* edit, char const* text) {
+    if (!edit)
+        return false;
+    edit->requestFocus();
+    static_cast<ITextEdit*>(edit->cast(ITextEdit::ID))->setSelection(0, (unsigned)-1);
+    for (char const* c = text; *c; ++c)
+        PostMessageA(edit->getHandle(), WM_CHAR, static_cast<unsigned char>(*c), 1);
+    return true;
 }

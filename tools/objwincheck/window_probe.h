@@ -49,5 +49,12 @@ IWindow* findChildWith(IWindow* root, unsigned int id);
 // Whether the toolbar button with the id is shown and enabled under root.
 bool buttonShown(IWindow* root, int id);
 bool buttonEnabled(IWindow* root, int id);
-// The text edits under the root that are shown, in order.
-void shownEdits(IWindow* root, vector<IWindow*>& out);
+// The text edit with the index among those under the root (the root
+// included), in order, counting only those on screen when shownOnly; null
+// when there is none.
+IWindow* editAt(IWindow* root, unsigned int index, bool shownOnly);
+// Whether the edit is there and shows the text.
+bool editShows(IWindow* edit, char const* text);
+// Replaces the edit's text by typing, as a user would; false when there is
+// no edit.
+bool typeInto(IWindow* edit, char const* text);

@@ -157,28 +157,16 @@ char const* yesNo(bool value) {
 
 // The shown edit with the index (the pages not shown have none).
 IWindow* edit(unsigned int index) {
-    vector<IWindow*> edits;
-    if (isOpen())
-        shownEdits(g_frame, edits);
-    return index < edits.size() ? edits[index] : nullptr;
+    return isOpen() ? editAt(g_frame, index, true) : nullptr;
 }
 
 bool shows(unsigned int index, char const* text) {
-    IWindow* target = edit(index);
-    return target && target->getText() == text;
+    return editShows(edit(index), text);
 }
 
-// Replaces the edit's text by typing, as a user would.
 void retype(unsigned int index, char const* text) {
-    IWindow* target = edit(index);
-    if (!target) {
+    if (!typeInto(edit(index), text))
         finishCheck(1, "failed: no field to type into");
-        return;
-    }
-    target->requestFocus();
-    static_cast<ITextEdit*>(target->cast(ITextEdit::ID))->setSelection(0, (unsigned)-1);
-    for (char const* c = text; *c; ++c)
-        PostMessageA(target->getHandle(), WM_CHAR, static_cast<unsigned char>(*c), 1);
 }
 
 // --- the action window ---

@@ -190,35 +190,17 @@ IWindow* frame() {
     return static_cast<IWindow*>(window->cast(IWindow::ID));
 }
 
-void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
-    if (window->cast(ITextEdit::ID))
-        out.push_back(window);
-    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        collectEdits(child, out);
-}
-
 IWindow* edit(unsigned int index) {
-    std::vector<IWindow*> edits;
-    collectEdits(frame(), edits);
-    return index < edits.size() ? edits[index] : nullptr;
+    return editAt(frame(), index, false);
 }
 
-// Replaces the edit's text by typing, as a user would.
 void retype(unsigned int index, char const* text) {
-    IWindow* target = edit(index);
-    if (!target) {
+    if (!typeInto(edit(index), text))
         finishCheck(1, "failed: no edit to type into");
-        return;
-    }
-    target->requestFocus();
-    static_cast<ITextEdit*>(target->cast(ITextEdit::ID))->setSelection(0, (unsigned)-1);
-    for (char const* c = text; *c; ++c)
-        PostMessageA(target->getHandle(), WM_CHAR, static_cast<unsigned char>(*c), 1);
 }
 
 bool shows(unsigned int index, char const* text) {
-    IWindow* target = edit(index);
-    return target && target->getText() == text;
+    return editShows(edit(index), text);
 }
 
 IToolbar* toolbar() {
