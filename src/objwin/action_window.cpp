@@ -7,6 +7,7 @@
 #include "data/running_event.h"
 #include "fields/text_convertors.h"
 #include "objwin/object_pane_window.h"
+#include "objwin/run_buttons.h"
 #include "objwin/status_field_view.h"
 #include "objwin/window_listener.h"
 #include "uik/dpi.h"
@@ -16,18 +17,12 @@
 
 namespace {
 
-enum { START_BUTTON = 0, STOP_BUTTON = 1, CLOSE_BUTTON = 2, EMPTY_ITEM = 3 };
-
-char const RUNNING_SUFFIX[] = " (Running)";
-
 class ActionWindow : public ObjectPaneWindow, public IActionWindow {
 public:
     ActionWindow(IObjectAction* action, int paneFlags, bool workspace, EventListener* startListener,
                  EventListener* beforeStartListener, bool closeWhenDone);
 
-    void addStatusText(void* field) override {
-        addStatusField(field, textConvertor(0, static_cast<unsigned int>(-1), false), false, 0);
-    }
+    void addStatusText(void* field) override { ObjectPaneWindow::addStatusText(field); }
     void addStatusField(void* field, IConvertor* convertor, bool blankIfNone, int width) override;
     void* cast(unsigned int id) override;
 
@@ -83,13 +78,7 @@ ActionWindow::ActionWindow(IObjectAction* action, int paneFlags, bool workspace,
     toolbar->setMargins(Insets(gap, gap, gap, gap));
     frame->setRight(toolbar);
     Reference<EventListener> buttons(createMemberListener(this, &ActionWindow::onButton));
-    toolbar->addButton(START_BUTTON, "Start", buttons);
-    toolbar->addButton(STOP_BUTTON, "Stop", buttons);
-    if (workspace && !closeWhenDone)
-        toolbar->addButton(CLOSE_BUTTON, "Close", buttons);
-    toolbar->addButton(EMPTY_ITEM, string(), nullptr, string());
-    toolbar->setButtonVisible(EMPTY_ITEM, false);
-    setDefault(START_BUTTON);
+    addRunButtons(toolbar, buttons, "Start", true, workspace && !closeWhenDone);
 }
 
 void* ActionWindow::cast(unsigned int id) {
@@ -137,17 +126,10 @@ void ActionWindow::onButton(IBase* event) {
     }
 }
 
-// Silent validation first; background repairs get the chance to finish
-// before the first error is shown.
 void ActionWindow::start() {
-    if (pane->save(false)) {
-        run();
-        return;
-    }
     Reference<EventListener> resolved(createWindowListener(this, &ActionWindow::onResolved));
-    if (pane->waitForResolve(resolved))
-        return;
-    pane->save(true);
+    if (startWhenValid(pane, resolved))
+        run();
 }
 
 void ActionWindow::onResolved(IBase* event) {
@@ -180,10 +162,10 @@ void ActionWindow::onState(IBase* event) {
     string name = action->getRequest()->getName();
     if (asRunningEvent(event)->isRunning()) {
         setDefault(STOP_BUTTON);
-        frame->setText(name + RUNNING_SUFFIX);
+        frame->setText(runningTitle(name, true));
         return;
     }
-    frame->setText(name);
+    frame->setText(runningTitle(name, false));
     if (closeWhenDone)
         frame->destroy();
     else

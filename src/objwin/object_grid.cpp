@@ -26,7 +26,7 @@ struct Cell {
 class Grid : public ObjectGrid {
 public:
     Grid(IObject* object, string const& title, unsigned int columns)
-        : m_object(object), m_title(title), m_currentCell(0), m_visibleCount(1) {
+        : m_title(title), m_currentCell(0), m_visibleCount(1) {
         if (columns == 0)
             columns = 1;
         m_grid = createGridPane(GRID_HGAP, GRID_VGAP, false);
@@ -121,7 +121,6 @@ private:
         return m_grid;
     }
 
-    Reference<IObject> m_object;
     string m_title;
     // The windows before the cells: the cells' field panes go first, while
     // the grid pane that holds them still lives.

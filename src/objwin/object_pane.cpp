@@ -247,8 +247,7 @@ public:
             return;
         }
         m_fieldPane = createFieldPane(false);
-        m_fieldPane->setInsets(
-            Insets(GRID_CELL_INSET, GRID_CELL_INSET, GRID_CELL_INSET, GRID_CELL_INSET));
+        m_fieldPane->setInsets(cellInsets());
         m_grid->add(m_fieldPane);
     }
 
@@ -265,18 +264,22 @@ public:
     }
 
     SubObjectList* addSubListTab(string const& title, IView* discriminator) override {
-        if (!discriminator || !m_current || !addListTab("addSubListTab", title))
+        if (!discriminator || !m_current)
             return nullptr;
-        return addList(
-            createSubObjectList(m_fieldPane, m_current, discriminator, m_tabs, m_listTabIndex));
+        int const page = addListTab("addSubListTab", title);
+        if (page < 0)
+            return nullptr;
+        return addList(createSubObjectList(m_fieldPane, m_current, discriminator, m_tabs, page));
     }
 
     SubObjectList* addSubListTab(string const& title, IObject* object,
                                  member const& field) override {
-        if (!object || !m_current || !addListTab("addSubListTab", title))
+        if (!object || !m_current)
             return nullptr;
-        return addList(
-            createSubObjectList(m_fieldPane, m_current, object, field, m_tabs, m_listTabIndex));
+        int const page = addListTab("addSubListTab", title);
+        if (page < 0)
+            return nullptr;
+        return addList(createSubObjectList(m_fieldPane, m_current, object, field, m_tabs, page));
     }
 
     ObjectGrid* addObjectGrid(string const& title, unsigned int columns) override {
@@ -344,14 +347,17 @@ private:
     }
 
     // A field pane of its own as a new tab page; it becomes current.
-    bool addListTab(char const* operation, string const& title) {
+    // Returns the page's index, or -1 when the pane has no tabs.
+    int addListTab(char const* operation, string const& title) {
         if (!requireTabs(operation))
-            return false;
+            return -1;
         m_fieldPane = createFieldPane(true);
-        m_fieldPane->setInsets(
-            Insets(GRID_CELL_INSET, GRID_CELL_INSET, GRID_CELL_INSET, GRID_CELL_INSET));
-        m_listTabIndex = m_tabs->addTab(title, m_fieldPane, 0);
-        return true;
+        m_fieldPane->setInsets(cellInsets());
+        return m_tabs->addTab(title, m_fieldPane, 0);
+    }
+
+    static Insets cellInsets() {
+        return Insets(GRID_CELL_INSET, GRID_CELL_INSET, GRID_CELL_INSET, GRID_CELL_INSET);
     }
 
     IWindow* topWindow() {
@@ -444,7 +450,6 @@ private:
     Reference<EventListener> m_destroyListener;
     Reference<ObjectPane> m_self;
     bool m_scrollable;
-    int m_listTabIndex = 0;
     bool m_evaluating = false;
     bool m_destroyed = false;
 };

@@ -13,6 +13,7 @@
 #include "data/running_event.h"
 #include "fields/text_convertors.h"
 #include "objwin/object_pane_window.h"
+#include "objwin/run_buttons.h"
 #include "objwin/status_field_view.h"
 #include "objwin/table_pane.h"
 #include "objwin/window_listener.h"
@@ -25,15 +26,11 @@
 
 namespace {
 
-enum { START_BUTTON = 0, STOP_BUTTON = 1, CLOSE_BUTTON = 2, EMPTY_ITEM = 3 };
-
 unsigned int const PERSISTENT_ID = 108;
 unsigned int const TABLE_STATUS_FIELD = 0;
 int const TABLE_STATUS_WEIGHT = 10;
 // A message with at least one field flattens to three bytes or more.
 unsigned int const SMALLEST_FIELD_BYTES = 3;
-
-char const RUNNING_SUFFIX[] = " (Running)";
 
 bool hasParameters(IObject* request) {
     IPacker* packer = request->getPacker();
@@ -55,9 +52,7 @@ public:
     QueryWindow(IObjectQuery* query, int paneFlags, bool closeWhenDone, bool followLastRow,
                 bool single);
 
-    void addStatusText(void* field) override {
-        addStatusField(field, textConvertor(0, static_cast<unsigned int>(-1), false), false, 0);
-    }
+    void addStatusText(void* field) override { ObjectPaneWindow::addStatusText(field); }
     void addStatusField(void* field, IConvertor* convertor, bool blankIfNone, int width) override;
     ITablePane* getTablePane() override { return tablePane; }
     void* cast(unsigned int id) override;
@@ -73,7 +68,7 @@ private:
     void onDestroyed(IBase*);
     string title(bool running) {
         string name = query->getRequest()->getName();
-        return running ? name + RUNNING_SUFFIX : name;
+        return runningTitle(name, running);
     }
 
     Reference<IObjectQuery> query;
@@ -127,14 +122,7 @@ void QueryWindow::buildToolbar(ISurroundedPane* top) {
     toolbar->setMargins(Insets(gap, gap, gap, gap));
     top->setRight(toolbar);
     Reference<EventListener> buttons(createMemberListener(this, &QueryWindow::onButton));
-    toolbar->addButton(START_BUTTON, single ? "Get" : "Start", buttons);
-    if (!single)
-        toolbar->addButton(STOP_BUTTON, "Stop", buttons);
-    if (!closeWhenDone)
-        toolbar->addButton(CLOSE_BUTTON, "Close", buttons);
-    toolbar->addButton(EMPTY_ITEM, string(), nullptr, string());
-    toolbar->setButtonVisible(EMPTY_ITEM, false);
-    toolbar->setDefaultButton(START_BUTTON);
+    addRunButtons(toolbar, buttons, single ? "Get" : "Start", !single, !closeWhenDone);
 }
 
 void QueryWindow::buildTable(bool followLastRow, bool withParameters) {
@@ -203,17 +191,10 @@ void QueryWindow::onButton(IBase* event) {
     }
 }
 
-// Silent validation first; background repairs get the chance to finish
-// before the first error is shown.
 void QueryWindow::start() {
-    if (pane->save(false)) {
-        query->start(nullptr);
-        return;
-    }
     Reference<EventListener> resolved(createWindowListener(this, &QueryWindow::onResolved));
-    if (pane->waitForResolve(resolved))
-        return;
-    pane->save(true);
+    if (startWhenValid(pane, resolved))
+        query->start(nullptr);
 }
 
 void QueryWindow::onResolved(IBase* event) {

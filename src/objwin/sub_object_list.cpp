@@ -194,10 +194,9 @@ public:
     }
     void addView(IView* view, ConditionGroup* condition, string const& caption) override {
         Reference<IView> hold(view);
-        unsigned int before = m_cases.empty() ? 0 : m_cases.back()->views.size();
         addView(view, caption);
-        bool added = !m_cases.empty() && m_cases.back()->views.size() > before;
-        if (added && condition)
+        // The other addView takes every view once the first case exists.
+        if (view && condition && !m_cases.empty())
             condition->addView(view);
     }
     IObject* setObject(IObject* object) override {

@@ -409,22 +409,11 @@ int main(int argc, char** argv) {
     bool measure = false;
     std::string tableError;
     bool controlWanted = false;
-    devsim::PageConfig pages;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--table-measure") {
             measure = true, args.erase(args.begin() + static_cast<long>(i--));
         } else if (args[i] == "--control") {
             controlWanted = true, args.erase(args.begin() + static_cast<long>(i--));
-        } else if (args[i] == "--pages") {
-            unsigned long number = 0;
-            if (i + 1 >= args.size() || !parseNumber(args[i + 1].c_str(), 1000, number)) {
-                fprintf(stderr, "devsim: bad value for --pages\n");
-                return 2;
-            }
-            pages.pages = static_cast<unsigned int>(number);
-            args.erase(args.begin() + static_cast<long>(i),
-                       args.begin() + static_cast<long>(i + 2));
-            --i;
         }
     }
     devsim::FileConfig files;
@@ -493,8 +482,8 @@ int main(int argc, char** argv) {
             session.addService(added.nested);
         }
         added.action = devsim::addModelServices(session, models);
-        if (pages.pages)
-            added.pages = devsim::addPageObjects(session, pages);
+        if (models.pages.pages)
+            added.pages = devsim::addPageObjects(session, models.pages);
         if (filesWanted) {
             devsim::FileService* service = new devsim::FileService(files);
             session.addService(service);

@@ -79,13 +79,17 @@ if [ ! -x "$devsim" ]; then
     finish
 fi
 
-# Starts the device on a free port with the options and sets `port`.
+# Starts the device on a free port with the options and sets `port` (and
+# `control`, its control port with --control).
 start_device() {
     "${device_prefix[@]}" "$devsim" --port 0 "$@" >"$work/devsim.log" 2>&1 &
     devsim_pid=$!
     for _ in $(seq 100); do
         port=$(sed -n 's/^listening on port \([0-9]*\)$/\1/p' "$work/devsim.log")
-        [ -n "$port" ] && return 0
+        if [ -n "$port" ]; then
+            control=$(sed -n 's/^control on port \([0-9]*\)$/\1/p' "$work/devsim.log")
+            return 0
+        fi
         sleep 0.05
     done
     fail "the simulated device did not start"

@@ -14,7 +14,6 @@ run_objwincheck() {
 device_options=()
 [ "$case_name" = dynamic ] && device_options=(--table-dynamic 1)
 start_device --user admin --password pw --table-objects 3 --control "${device_options[@]}"
-control=$(sed -n 's/^control on port \([0-9]*\)$/\1/p' "$work/devsim.log")
 run_objwincheck "$case_name"
 expect_status 0
 expect_said "window shows obj1 "

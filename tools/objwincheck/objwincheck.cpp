@@ -69,7 +69,6 @@
 namespace {
 
 unsigned int const WATCHDOG_MS = 60000;
-unsigned int const STEP_MS = 100;
 unsigned int const TABLE_PATH[] = {24, 1, 0xFFFFFFFFu};
 // The settings nested in each table object, read by the object's id.
 unsigned int const NESTED_PATH[] = {30, 6, 0xFFFFFFFFu};
@@ -138,21 +137,6 @@ void* makeRecord(kx::message const&) {
 Record* record(IObject* object) {
     return static_cast<Record*>(object);
 }
-
-class Host : public IWindow {
-public:
-    void realize(IWindow*) override {
-        createWindowClass("objwincheck_host", CS_HREDRAW | CS_VREDRAW,
-                          reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr, 0, 0);
-        getData()->bounds = Rect(20, 20, 660, 460);
-        createWindow(nullptr, "objwincheck_host", WS_POPUP | WS_CLIPCHILDREN, 0, nullptr);
-    }
-    bool isTopWindow() override { return true; }
-    void layout() override {
-        if (IWindow* child = getChild(nullptr))
-            child->setBounds(nullptr, getClientAreaBounds(), 0);
-    }
-};
 
 class WorkspaceHost : public IWindowHost {
 public:
@@ -228,25 +212,15 @@ bool isOpen(ObjectWindow* window) {
     return frameOf(window)->isRealized();
 }
 
-void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
-    if (window->cast(ITextEdit::ID))
-        out.push_back(window);
-    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        collectEdits(child, out);
-}
-
 // The window's edit of row 0 (name) or 1 (value).
 IWindow* edit(ObjectWindow* window, unsigned int row) {
-    std::vector<IWindow*> edits;
-    collectEdits(frameOf(window), edits);
-    return row < edits.size() ? edits[row] : nullptr;
+    return editAt(frameOf(window), row, false);
 }
 
 // Whether the window is open and its edit shows the text (typed
 // keystrokes arrive one by one).
 bool shows(ObjectWindow* window, unsigned int row, char const* text) {
-    IWindow* target = isOpen(window) ? edit(window, row) : nullptr;
-    return target && target->getText() == text;
+    return editShows(isOpen(window) ? edit(window, row) : nullptr, text);
 }
 
 void retype(ObjectWindow* window, unsigned int row, char const* text);
@@ -262,46 +236,14 @@ bool typedIn(ObjectWindow* window, unsigned int row, char const* text) {
     return false;
 }
 
-// Replaces the edit's text by typing, as a user would.
 void retype(ObjectWindow* window, unsigned int row, char const* text) {
-    IWindow* target = isOpen(window) ? edit(window, row) : nullptr;
-    if (!target) {
+    if (!typeInto(isOpen(window) ? edit(window, row) : nullptr, text))
         finishCheck(1, "failed: the window is gone");
-        return;
-    }
-    target->requestFocus();
-    static_cast<ITextEdit*>(target->cast(ITextEdit::ID))->setSelection(0, (unsigned)-1);
-    for (char const* c = text; *c; ++c)
-        PostMessageA(target->getHandle(), WM_CHAR, static_cast<unsigned char>(*c), 1);
 }
 
 // Whether the window's button column shows the button.
 bool showsButton(ObjectWindow* window, int id) {
     return buttonShown(frameOf(window), id);
-}
-
-// The case as steps: each runs when the previous one's condition holds,
-// checked every STEP_MS.
-struct Step {
-    std::function<bool()> ready;
-    std::function<void()> run;
-};
-std::vector<Step> g_steps;
-unsigned int g_next = 0;
-
-void tick(IBase*) {
-    if (checkFinished())
-        return;
-    if (g_next < g_steps.size() && g_steps[g_next].ready()) {
-        Step& step = g_steps[g_next++];
-        step.run();
-    }
-    if (g_next == g_steps.size())
-        finishCheck(0, "case done");
-}
-
-bool always() {
-    return true;
 }
 
 ObjectWindow* first() {
@@ -314,10 +256,10 @@ IObject* firstObject() {
     return ids.empty() ? nullptr : g_map->find(ids[0]);
 }
 
-void addSteps() {
+std::vector<CheckStep> caseSteps() {
     std::string c = checkCase();
     if (c == "apply_ok") {
-        g_steps = {
+        return {
             {always, [] { retype(first(), 0, "renamed"); }},
             {[] { return shows(first(), 0, "renamed"); },
              [] {
@@ -335,7 +277,7 @@ void addSteps() {
             {[] { return !isOpen(first()); }, [] { logStream << "ok closed the window" << endl; }},
         };
     } else if (c == "invalid") {
-        g_steps = {
+        return {
             {always, [] { retype(first(), 1, "5000"); }},
             {[] { return shows(first(), 1, "5000"); },
              [] {
@@ -350,7 +292,7 @@ void addSteps() {
             {[] { return !isOpen(first()); }, [] { logStream << "ok closed the window" << endl; }},
         };
     } else if (c == "copy") {
-        g_steps = {
+        return {
             {always, [] { first()->press(BUTTON_COPY); }},
             {[] { return g_windows.size() == 2; },
              [] {
@@ -364,7 +306,7 @@ void addSteps() {
         };
     } else if (c == "enable") {
         static bool before = false;
-        g_steps = {
+        return {
             {always,
              [] {
                  before = record(firstObject())->enabled;
@@ -380,7 +322,7 @@ void addSteps() {
              [] { logStream << "the second toggle flipped it back" << endl; }},
         };
     } else if (c == "nested") {
-        g_steps = {
+        return {
             {[] { return shows(first(), 2, "101"); },
              [] {
                  logStream << "nested view shows 101" << endl;
@@ -390,7 +332,7 @@ void addSteps() {
              [] { logStream << "the nested view follows the device: 555" << endl; }},
         };
     } else if (c == "dynamic") {
-        g_steps = {
+        return {
             {always,
              [] {
                  logStream << "read-only window: OK " << (showsButton(first(), 1) ? "yes" : "no")
@@ -404,7 +346,7 @@ void addSteps() {
              [] { logStream << "ok closed the read-only window" << endl; }},
         };
     } else if (c == "device_change") {
-        g_steps = {
+        return {
             {always, [] { tellDevice("rename 1 moved"); }},
             {[] { return frameOf(first())->getText() == "moved" && shows(first(), 0, "moved"); },
              [] {
@@ -416,7 +358,7 @@ void addSteps() {
              [] { logStream << "the device's disabling shows Enable" << endl; }},
         };
     } else if (c == "device_remove") {
-        g_steps = {
+        return {
             {always, [] { tellDevice("remove 1"); }},
             {[] { return !isOpen(first()); },
              [] {
@@ -425,7 +367,7 @@ void addSteps() {
              }},
         };
     } else if (c == "device_remove_edited") {
-        g_steps = {
+        return {
             {always, [] { retype(first(), 0, "kept"); }},
             {[] { return shows(first(), 0, "kept"); }, [] { tellDevice("remove 1"); }},
             {[] { return messageBox("obj1 was removed") != nullptr; },
@@ -452,7 +394,7 @@ void addSteps() {
              [] { logStream << "No closed the second window" << endl; }},
         };
     } else if (c == "remove") {
-        g_steps = {
+        return {
             {always, [] { first()->press(BUTTON_REMOVE); }},
             {[] { return !isOpen(first()); },
              [] { logStream << "remove closed the window" << endl; }},
@@ -460,6 +402,7 @@ void addSteps() {
              [] { logStream << "the table no longer holds obj1" << endl; }},
         };
     }
+    return {};
 }
 
 void openFirst() {
@@ -468,7 +411,7 @@ void openFirst() {
         finishCheck(1, "failed: the table is empty");
         return;
     }
-    g_host = new Host;
+    g_host = createHostWindow("objwincheck_host", Rect(20, 20, 660, 460));
     g_workspace = createMDIWorkspace();
     g_host->add(g_workspace);
     g_host->create(nullptr);
@@ -479,8 +422,7 @@ void openFirst() {
     openWindow(static_cast<IBase*>(makeWindow(object)), "row");
     logStream << "window shows " << edit(first(), 0)->getText() << " "
               << edit(first(), 1)->getText() << endl;
-    addSteps();
-    addTimer(STEP_MS, new Call(tick), nullptr, true);
+    runSteps(caseSteps());
 }
 
 void onLoadReply(IBase* event) {

@@ -6,6 +6,8 @@
 
 #include "base/stream.h"
 #include "common/check_runner.h"
+#include "common/login_options.h"
+#include "uik/timer.h"
 #include "uik/toolbar_button.h"
 #include "uik/window.h"
 #include "widgets/text_edit.h"
@@ -16,6 +18,45 @@
 namespace {
 
 unsigned int g_controlPort = 0;
+
+class Host : public IWindow {
+public:
+    Host(char const* className, Rect const& bounds) : m_className(className), m_bounds(bounds) {}
+    void realize(IWindow*) override {
+        createWindowClass(m_className, CS_HREDRAW | CS_VREDRAW,
+                          reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr, 0, 0);
+        getData()->bounds = m_bounds;
+        createWindow(nullptr, m_className, WS_POPUP | WS_CLIPCHILDREN, 0, nullptr);
+    }
+    bool isTopWindow() override { return true; }
+    void layout() override {
+        if (IWindow* child = getChild(nullptr))
+            child->setBounds(nullptr, getClientAreaBounds(), 0);
+    }
+
+private:
+    char const* m_className;
+    Rect m_bounds;
+};
+
+std::vector<CheckStep> g_steps;
+unsigned int g_next = 0;
+std::function<void()> g_onDone;
+
+void tick(IBase*) {
+    if (checkFinished())
+        return;
+    if (g_next < g_steps.size() && g_steps[g_next].ready()) {
+        CheckStep& step = g_steps[g_next++];
+        step.run();
+    }
+    if (g_next != g_steps.size())
+        return;
+    if (g_onDone)
+        g_onDone();
+    else
+        finishCheck(0, "case done");
+}
 
 void collect(IWindow* window, vector<IWindow*>& out) {
     out.push_back(window);
@@ -50,6 +91,20 @@ bool shownOnScreen(IWindow* window) {
 }
 
 } // namespace
+
+IWindow* createHostWindow(char const* className, Rect const& bounds) {
+    return new Host(className, bounds);
+}
+
+void runSteps(std::vector<CheckStep> const& steps, std::function<void()> onDone) {
+    g_steps = steps;
+    g_onDone = onDone;
+    addTimer(CHECK_STEP_MS, new Call(tick), nullptr, true);
+}
+
+bool always() {
+    return true;
+}
 
 void setControlPort(unsigned int port) {
     g_controlPort = port;
@@ -135,10 +190,25 @@ bool buttonEnabled(IWindow* root, int id) {
     return button && button->isEnabled();
 }
 
-void shownEdits(IWindow* root, vector<IWindow*>& out) {
+IWindow* editAt(IWindow* root, unsigned int index, bool shownOnly) {
     vector<IWindow*> all;
     collect(root, all);
     for (IWindow* window : all)
-        if (window->cast(ITextEdit::ID) && shownOnScreen(window))
-            out.push_back(window);
+        if (window->cast(ITextEdit::ID) && (!shownOnly || shownOnScreen(window)) && index-- == 0)
+            return window;
+    return nullptr;
+}
+
+bool editShows(IWindow* edit, char const* text) {
+    return edit && edit->getText() == text;
+}
+
+bool typeInto(IWindow* edit, char const* text) {
+    if (!edit)
+        return false;
+    edit->requestFocus();
+    static_cast<ITextEdit*>(edit->cast(ITextEdit::ID))->setSelection(0, (unsigned)-1);
+    for (char const* c = text; *c; ++c)
+        PostMessageA(edit->getHandle(), WM_CHAR, static_cast<unsigned char>(*c), 1);
+    return true;
 }

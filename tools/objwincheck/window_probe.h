@@ -4,12 +4,31 @@
 // would see and press them.
 #pragma once
 
+#include "base/geometry.h"
 #include "base/string.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 class IWindow;
 struct HWND__;
+
+// A plain top-level window of the class at the bounds whose one child fills
+// its client area: the host of a check's windows (not yet created).
+IWindow* createHostWindow(char const* className, Rect const& bounds);
+
+// A case as steps: each runs when the previous one has run and its own
+// condition holds, checked every CHECK_STEP_MS. When all have run, onDone
+// is called, or without one the case ends as done.
+struct CheckStep {
+    std::function<bool()> ready;
+    std::function<void()> run;
+};
+unsigned int const CHECK_STEP_MS = 100;
+void runSteps(std::vector<CheckStep> const& steps, std::function<void()> onDone = nullptr);
+// The condition of a step that runs at once.
+bool always();
 
 // The device's control port (devsim --control); 0 until set.
 void setControlPort(unsigned int port);
@@ -30,5 +49,12 @@ IWindow* findChildWith(IWindow* root, unsigned int id);
 // Whether the toolbar button with the id is shown and enabled under root.
 bool buttonShown(IWindow* root, int id);
 bool buttonEnabled(IWindow* root, int id);
-// The text edits under the root that are shown, in order.
-void shownEdits(IWindow* root, vector<IWindow*>& out);
+// The text edit with the index among those under the root (the root
+// included), in order, counting only those on screen when shownOnly; null
+// when there is none.
+IWindow* editAt(IWindow* root, unsigned int index, bool shownOnly);
+// Whether the edit is there and shows the text.
+bool editShows(IWindow* edit, char const* text);
+// Replaces the edit's text by typing, as a user would; false when there is
+// no edit.
+bool typeInto(IWindow* edit, char const* text);

@@ -27,7 +27,6 @@ setup) shot=setup-window.png ;;
 esac
 [ -n "$shot" ] && rm -f "$shots/$shot"
 start_device --user admin --password pw --control "${device_options[@]}"
-control=$(sed -n 's/^control on port \([0-9]*\)$/\1/p' "$work/devsim.log")
 run_program --case "$case_name" --control "$control" --shots "Z:$shots" --port "$port" \
     127.0.0.1 admin pw
 [ -z "$shot" ] || [ -s "$shots/$shot" ] || fail "no $shot"

@@ -67,7 +67,6 @@
 namespace {
 
 unsigned int const WATCHDOG_MS = 60000;
-unsigned int const STEP_MS = 100;
 unsigned int const ACTION_PATH[] = {30, 2, 0xFFFFFFFFu};
 unsigned int const SETUP_PATH[] = {30, 4, 0xFFFFFFFFu};
 unsigned int const DOIT_PATH[] = {30, 5, 0xFFFFFFFFu};
@@ -84,21 +83,6 @@ Reference<IObjectPane> g_window;
 Reference<IWindow> g_frame;
 std::vector<std::string> g_errors;
 std::string g_shots;
-
-class Host : public IWindow {
-public:
-    void realize(IWindow*) override {
-        createWindowClass("opwincheck_host", CS_HREDRAW | CS_VREDRAW,
-                          reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr, 0, 0);
-        getData()->bounds = Rect(20, 20, 660, 460);
-        createWindow(nullptr, "opwincheck_host", WS_POPUP | WS_CLIPCHILDREN, 0, nullptr);
-    }
-    bool isTopWindow() override { return true; }
-    void layout() override {
-        if (IWindow* child = getChild(nullptr))
-            child->setBounds(nullptr, getClientAreaBounds(), 0);
-    }
-};
 
 void cleanUp() {
     if (g_frame && g_frame->isRealized())
@@ -120,7 +104,7 @@ void presentError(string const&, string const& text) {
 
 void openHost() {
     setErrorBoxPresenter(presentError);
-    g_host = new Host;
+    g_host = createHostWindow("opwincheck_host", Rect(20, 20, 660, 460));
     g_workspace = createMDIWorkspace();
     g_host->add(g_workspace);
     g_host->create(nullptr);
@@ -173,57 +157,16 @@ char const* yesNo(bool value) {
 
 // The shown edit with the index (the pages not shown have none).
 IWindow* edit(unsigned int index) {
-    vector<IWindow*> edits;
-    if (isOpen())
-        shownEdits(g_frame, edits);
-    return index < edits.size() ? edits[index] : nullptr;
+    return isOpen() ? editAt(g_frame, index, true) : nullptr;
 }
 
 bool shows(unsigned int index, char const* text) {
-    IWindow* target = edit(index);
-    return target && target->getText() == text;
+    return editShows(edit(index), text);
 }
 
-// Replaces the edit's text by typing, as a user would.
 void retype(unsigned int index, char const* text) {
-    IWindow* target = edit(index);
-    if (!target) {
+    if (!typeInto(edit(index), text))
         finishCheck(1, "failed: no field to type into");
-        return;
-    }
-    target->requestFocus();
-    static_cast<ITextEdit*>(target->cast(ITextEdit::ID))->setSelection(0, (unsigned)-1);
-    for (char const* c = text; *c; ++c)
-        PostMessageA(target->getHandle(), WM_CHAR, static_cast<unsigned char>(*c), 1);
-}
-
-// The case as steps: each runs when the previous one's condition holds,
-// checked every STEP_MS.
-struct Step {
-    std::function<bool()> ready;
-    std::function<void()> run;
-};
-std::vector<Step> g_steps;
-unsigned int g_next = 0;
-
-void tick(IBase*) {
-    if (checkFinished())
-        return;
-    if (g_next < g_steps.size() && g_steps[g_next].ready()) {
-        Step& step = g_steps[g_next++];
-        step.run();
-    }
-    if (g_next == g_steps.size())
-        finishCheck(0, "case done");
-}
-
-void run(std::vector<Step> const& steps) {
-    g_steps = steps;
-    addTimer(STEP_MS, new Call(tick), nullptr, true);
-}
-
-bool always() {
-    return true;
 }
 
 // --- the action window ---
@@ -256,7 +199,7 @@ void startAction() {
     action->addStatusText(&reply()->name);
     action->addStatusField(&reply()->value, integerConvertor(0, 1000000, -1, 0), false, 0);
     show(window);
-    run({
+    runSteps({
         {always, [] { retype(0, "gw1"); }},
         {[] { return shows(0, "gw1"); }, [] { click(0); }},
         {[] { return title() == "gw1 (Running)"; },
@@ -308,7 +251,7 @@ IObjectPane* openDoit(string const& question) {
 void startDoitSlow() {
     openHost();
     openDoit(string());
-    run({
+    runSteps({
         {always, [] { retype(0, "10.0.0.7"); }},
         {[] { return shows(0, "10.0.0.7"); },
          [] {
@@ -328,7 +271,7 @@ unsigned int g_ticksSince = 0;
 void startDoitClosed() {
     openHost();
     openDoit(string());
-    run({
+    runSteps({
         {always, [] { click(0); }},
         {always,
          [] {
@@ -337,7 +280,7 @@ void startDoitClosed() {
              logStream << "closed while running" << endl;
          }},
         // Past the device's delay: the completion has come and gone.
-        {[] { return ++g_ticksSince * STEP_MS > 2500; },
+        {[] { return ++g_ticksSince * CHECK_STEP_MS > 2500; },
          [] {
              logStream << "the late completion changed nothing, errors " << g_errors.size() << endl;
          }},
@@ -347,7 +290,7 @@ void startDoitClosed() {
 void startDoitFail() {
     openHost();
     openDoit(string());
-    run({
+    runSteps({
         {always, [] { retype(0, "10.0.0.8"); }},
         {[] { return shows(0, "10.0.0.8"); }, [] { click(0); }},
         {[] { return !g_errors.empty() && buttonEnabled(g_frame, 0); },
@@ -364,7 +307,7 @@ void startDoitFail() {
 void startDoitConfirm() {
     openHost();
     openDoit("Ping the host now?");
-    run({
+    runSteps({
         {always, [] { click(0); }},
         {[] { return messageBox("10.0.0.9") != nullptr; },
          [] {
@@ -414,7 +357,7 @@ void logEnd(char const* name) {
 
 void startSetup() {
     openSetup();
-    run({
+    runSteps({
         {always,
          [] {
              logStream << "first step: Back enabled " << yesNo(buttonEnabled(g_frame, 0))
@@ -455,7 +398,7 @@ void startSetup() {
 
 void startSetupRefused() {
     openSetup();
-    run({
+    runSteps({
         {always, [] { retype(0, "wan"); }},
         {[] { return shows(0, "wan"); }, [] { click(1); }},
         {[] { return status(0) == "Addresses"; }, [] { retype(0, "9"); }},

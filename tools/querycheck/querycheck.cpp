@@ -58,6 +58,7 @@
 #include "widgets/text_edit.h"
 
 #include "common/check_runner.h"
+#include "objwincheck/window_probe.h"
 #include "common/row_record.h"
 
 #include <functional>
@@ -151,21 +152,6 @@ Record* record(IObject* object) {
     return static_cast<Record*>(object);
 }
 
-class Host : public IWindow {
-public:
-    void realize(IWindow*) override {
-        createWindowClass("querycheck_host", CS_HREDRAW | CS_VREDRAW,
-                          reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr, 0, 0);
-        getData()->bounds = Rect(20, 20, 620, 460);
-        createWindow(nullptr, "querycheck_host", WS_POPUP | WS_CLIPCHILDREN, 0, nullptr);
-    }
-    bool isTopWindow() override { return true; }
-    void layout() override {
-        if (IWindow* child = getChild(nullptr))
-            child->setBounds(nullptr, getClientAreaBounds(), 0);
-    }
-};
-
 void cleanUp() {
     if (g_host)
         g_host->destroy();
@@ -179,7 +165,7 @@ void cleanUp() {
 }
 
 void showHost() {
-    g_host = new Host;
+    g_host = createHostWindow("querycheck_host", Rect(20, 20, 620, 460));
     g_workspace = createMDIWorkspace();
     g_host->add(g_workspace);
     g_host->create(nullptr);
@@ -204,35 +190,17 @@ IWindow* frame() {
     return static_cast<IWindow*>(window->cast(IWindow::ID));
 }
 
-void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
-    if (window->cast(ITextEdit::ID))
-        out.push_back(window);
-    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        collectEdits(child, out);
-}
-
 IWindow* edit(unsigned int index) {
-    std::vector<IWindow*> edits;
-    collectEdits(frame(), edits);
-    return index < edits.size() ? edits[index] : nullptr;
+    return editAt(frame(), index, false);
 }
 
-// Replaces the edit's text by typing, as a user would.
 void retype(unsigned int index, char const* text) {
-    IWindow* target = edit(index);
-    if (!target) {
+    if (!typeInto(edit(index), text))
         finishCheck(1, "failed: no edit to type into");
-        return;
-    }
-    target->requestFocus();
-    static_cast<ITextEdit*>(target->cast(ITextEdit::ID))->setSelection(0, (unsigned)-1);
-    for (char const* c = text; *c; ++c)
-        PostMessageA(target->getHandle(), WM_CHAR, static_cast<unsigned char>(*c), 1);
 }
 
 bool shows(unsigned int index, char const* text) {
-    IWindow* target = edit(index);
-    return target && target->getText() == text;
+    return editShows(edit(index), text);
 }
 
 IToolbar* toolbar() {

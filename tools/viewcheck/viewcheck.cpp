@@ -40,6 +40,7 @@
 #include "widgets/text_edit.h"
 
 #include "common/check_runner.h"
+#include "objwincheck/window_probe.h"
 #include "common/row_record.h"
 
 #include <string.h>
@@ -54,24 +55,9 @@ unsigned int const CHANGES_WHILE_EDITED = 2;
 char const* const TYPED = "-x";
 
 // A top-level window that the form fills.
-class Host : public IWindow {
-public:
-    void realize(IWindow*) override {
-        createWindowClass("viewcheck_host", CS_HREDRAW | CS_VREDRAW,
-                          reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr, 0, 0);
-        getData()->bounds = Rect(40, 40, 440, 160);
-        createWindow(nullptr, "viewcheck_host", WS_POPUP | WS_CLIPCHILDREN, 0, nullptr);
-    }
-    bool isTopWindow() override { return true; }
-    void layout() override {
-        if (IWindow* child = getChild(nullptr))
-            child->setBounds(nullptr, getClientAreaBounds(), 0);
-    }
-};
-
 Reference<ObjectMap> g_map;
 Reference<ViewGroup> g_group;
-Reference<Host> g_host;
+Reference<IWindow> g_host;
 Reference<IObject> g_object;
 IWindow* g_nameEdit = nullptr;
 IWindow* g_valueEdit = nullptr;
@@ -190,7 +176,7 @@ void buildForm() {
         g_group->add(view == name ? "name" : "value", view);
         (view == name ? g_nameEdit : g_valueEdit) = widget;
     }
-    g_host = new Host;
+    g_host = createHostWindow("viewcheck_host", Rect(40, 40, 440, 160));
     g_host->add(pane);
     g_host->create(nullptr);
     ShowWindow(g_host->getHandle(), SW_SHOWNORMAL);
@@ -285,7 +271,7 @@ void buildUnnamedForm() {
         g_group->add(view == name ? "name" : "value", view);
         (view == name ? g_nameEdit : valueWidget) = widget;
     }
-    g_host = new Host;
+    g_host = createHostWindow("viewcheck_host", Rect(40, 40, 440, 160));
     g_host->add(pane);
     g_host->create(nullptr);
     ShowWindow(g_host->getHandle(), SW_SHOWNORMAL);

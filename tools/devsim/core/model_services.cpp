@@ -45,6 +45,7 @@ bool takeModelOptions(std::vector<std::string>& args, ModelConfig& config, std::
         {"--setup-fail-step", &config.setup.failStep, 3},
         {"--query-list-error", &config.list.errorValue, 0xFFFFFFFFul},
         {"--doit-delay", &config.doit.delayMs, 600000},
+        {"--pages", &config.pages.pages, 1000},
     };
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "devsim/core/action_service.h"
 #include "devsim/core/doit_service.h"
 #include "devsim/core/list_service.h"
+#include "devsim/core/page_objects.h"
 #include "devsim/core/query_service.h"
 #include "devsim/core/settings_service.h"
 #include "devsim/core/setup_service.h"
@@ -23,6 +24,8 @@ struct ModelConfig {
     SetupConfig setup;
     DoitConfig doit;
     ListConfig list;
+    // The page table is added apart (addPageObjects), only when asked for.
+    PageConfig pages;
 };
 
 // Adds the five services, the value lists and the system read-outs to the
@@ -33,7 +36,7 @@ ActionService* addModelServices(DeviceSession& session, ModelConfig const& confi
 // Reads the model options (--settings-read-only, --action-polls N,
 // --action-close-at-poll N, --query-results N, --query-rounds N,
 // --setup-fail-step N, --setup-plain-end, --doit-fail, --doit-delay MS,
-// --query-list-error N) out of the arguments; the others are left. False
+// --query-list-error N, --pages N) out of the arguments; the others are left. False
 // with a message for a bad value.
 bool takeModelOptions(std::vector<std::string>& args, ModelConfig& config, std::string& error);
 
