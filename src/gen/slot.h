@@ -276,6 +276,12 @@ template <class S> S* named(S* slot, char const* name) {
 }
 
 // The slot's name, or empty when it has none.
+// A slot set up from its descriptor node, for the keyword factory.
+template <class S> Slot* fromNode(S* slot, JSNode* node) {
+    slot->setup(node);
+    return slot;
+}
+
 inline char const* nameOf(Slot* slot) {
     return slot->name() ? slot->name() : "";
 }

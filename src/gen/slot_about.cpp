@@ -48,7 +48,5 @@ SAbout* sabout() {
 }
 
 Slot* aboutFromNode(JSNode* node) {
-    SAbout* slot = sabout();
-    slot->setup(node);
-    return slot;
+    return fromNode(sabout(), node);
 }

@@ -128,11 +128,6 @@ private:
     bool m_date;
 };
 
-template <class S> Slot* fromNode(S* slot, JSNode* node) {
-    slot->setup(node);
-    return slot;
-}
-
 } // namespace
 
 // --- SNumber ---

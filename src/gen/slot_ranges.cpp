@@ -276,22 +276,14 @@ SNumberRangeList* snumberRangeList(char const* name) {
 }
 
 Slot* numberRangeFromNode(JSNode* node) {
-    SNumberRange* slot = snumberRange(nullptr);
-    slot->setup(node);
-    return slot;
+    return fromNode(snumberRange(nullptr), node);
 }
 Slot* integerRangeFromNode(JSNode* node) {
-    SNumberRange* slot = sintegerRange(nullptr);
-    slot->setup(node);
-    return slot;
+    return fromNode(sintegerRange(nullptr), node);
 }
 Slot* numberListFromNode(JSNode* node) {
-    SNumberList* slot = snumberList(nullptr);
-    slot->setup(node);
-    return slot;
+    return fromNode(snumberList(nullptr), node);
 }
 Slot* numberRangeListFromNode(JSNode* node) {
-    SNumberRangeList* slot = snumberRangeList(nullptr);
-    slot->setup(node);
-    return slot;
+    return fromNode(snumberRangeList(nullptr), node);
 }

@@ -348,9 +348,7 @@ SStringArray* sstringArray(char const* name) {
 }
 
 Slot* stringFromNode(JSNode* node) {
-    SString* slot = sstring(nullptr);
-    slot->setup(node);
-    return slot;
+    return fromNode(sstring(nullptr), node);
 }
 Slot* secretFromNode(JSNode* node) {
     SSecret* slot = new SSecret;
@@ -359,19 +357,13 @@ Slot* secretFromNode(JSNode* node) {
     return slot;
 }
 Slot* passwordFromNode(JSNode* node) {
-    SString* slot = spassword(nullptr);
-    slot->setup(node);
-    return slot;
+    return fromNode(spassword(nullptr), node);
 }
 Slot* scriptFromNode(JSNode* node) {
-    SString* slot = sscript(nullptr);
-    slot->setup(node);
-    return slot;
+    return fromNode(sscript(nullptr), node);
 }
 Slot* versionFromNode(JSNode* node) {
-    SString* slot = sversion(nullptr);
-    slot->setup(node);
-    return slot;
+    return fromNode(sversion(nullptr), node);
 }
 Slot* multilineStringFromNode(JSNode* node) {
     SMultilineString* slot = new SMultilineString;
@@ -380,7 +372,5 @@ Slot* multilineStringFromNode(JSNode* node) {
     return slot;
 }
 Slot* stringArrayFromNode(JSNode* node) {
-    SStringArray* slot = sstringArray(nullptr);
-    slot->setup(node);
-    return slot;
+    return fromNode(sstringArray(nullptr), node);
 }

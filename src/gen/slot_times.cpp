@@ -299,22 +299,14 @@ SDateAndTime* sdateAndTime(char const* name) {
 }
 
 Slot* intervalFromNode(JSNode* node) {
-    SInterval* slot = sinterval(nullptr);
-    slot->setup(node);
-    return slot;
+    return fromNode(sinterval(nullptr), node);
 }
 Slot* ageFromNode(JSNode* node) {
-    SAge* slot = sage(nullptr);
-    slot->setup(node);
-    return slot;
+    return fromNode(sage(nullptr), node);
 }
 Slot* dateFromNode(JSNode* node) {
-    SDate* slot = sdate(nullptr);
-    slot->setup(node);
-    return slot;
+    return fromNode(sdate(nullptr), node);
 }
 Slot* dateAndTimeFromNode(JSNode* node) {
-    SDateAndTime* slot = sdateAndTime(nullptr);
-    slot->setup(node);
-    return slot;
+    return fromNode(sdateAndTime(nullptr), node);
 }

@@ -533,7 +533,5 @@ Slot* unionFromNode(JSNode* node) {
 }
 
 Slot* tupleFromNode(JSNode* node) {
-    STuple* slot = stuple(nullptr);
-    slot->setup(node);
-    return slot;
+    return fromNode(stuple(nullptr), node);
 }
