@@ -245,6 +245,19 @@ unsigned int g_step = 0;
 unsigned int g_stepTicks = 0;
 vector<Step> g_steps;
 
+// Two enabled rows among the last ones, which hold the oldest objects,
+// which the device keeps longest.
+void pickTwoRows() {
+    unsigned int row = g_table->getRowCount() - 2;
+    unsigned int picked = 0;
+    for (; row > 0 && picked < 2; --row) {
+        if (!isEnabled(g_table->getRowKey(row)))
+            continue;
+        g_picked[picked] = g_table->getRowKey(row);
+        clickRow(row, picked++ > 0);
+    }
+}
+
 bool always() {
     return true;
 }
@@ -273,23 +286,17 @@ void startSteps() {
              press(PANE_FREEZE);
              g_table->showKey(g_table->getRowKey(g_table->getRowCount() - 1));
          }},
-        // Two enabled rows among the last ones, which hold the oldest
-        // objects, which the device keeps longest.
-        {always,
-         [] {
-             unsigned int row = g_table->getRowCount() - 2;
-             unsigned int picked = 0;
-             for (; row > 0 && picked < 2; --row) {
-                 if (!isEnabled(g_table->getRowKey(row)))
-                     continue;
-                 g_picked[picked] = g_table->getRowKey(row);
-                 clickRow(row, picked++ > 0);
-             }
-         }},
+        {always, pickTwoRows},
+        // A posted click can land before the scroll to the last row has
+        // settled, on another row or none: pick again until both are held.
         {[] {
              vector<unsigned int> keys;
              g_table->getSelectedKeys(keys);
-             return keys.size() == 2;
+             bool both = keys.size() == 2 && ((keys[0] == g_picked[0] && keys[1] == g_picked[1]) ||
+                                              (keys[0] == g_picked[1] && keys[1] == g_picked[0]));
+             if (!both && g_stepTicks % 20 == 19)
+                 pickTwoRows();
+             return both;
          },
          [] {
              logKeys("disabling", g_picked[0], g_picked[1]);
