@@ -226,6 +226,11 @@ void clickRow(unsigned int row, bool ctrl) {
     LPARAM at = MAKELPARAM(90, y);
     WPARAM keys = ctrl ? MK_CONTROL : 0;
     HWND hwnd = g_table->getHandle();
+    // The table reads the real pointer to tell a click from a drag: put it
+    // where the click lands, wherever an earlier program left it.
+    POINT screen = {90, y};
+    ClientToScreen(hwnd, &screen);
+    SetCursorPos(screen.x, screen.y);
     PostMessageA(hwnd, WM_LBUTTONDOWN, keys | MK_LBUTTON, at);
     PostMessageA(hwnd, WM_LBUTTONUP, keys, at);
 }
