@@ -7,7 +7,11 @@
 // re-sort.
 //   bench_table_sort [--once] [--live]
 // --once runs small sizes once (CI keeps it working); --live runs the live
-// updates only (for profiling them).
+// updates only (for profiling them). For a cache simulator, EVENTS=N sets the
+// events per size and LIVE_SIZE=N runs one size only; the timed events are
+// in runEvents, e.g.
+//   LIVE_SIZE=1000000 EVENTS=5000 valgrind --tool=callgrind --cache-sim=yes
+//       --toggle-collect='*runEvents*' bench_table_sort --live
 #include "data/object.h"
 #include "data/object_map.h"
 #include "widgets/table_placement.h"
@@ -16,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <vector>
 
@@ -192,24 +197,9 @@ public:
     void selectionChanged() override {}
 };
 
-// Nanoseconds per event over a sorted table of count rows: adds, changes
-// that move rows, removes.
-double liveCase(unsigned int count, unsigned int events, double* comparisons) {
-    Reference<Rows> rows(makeRows(count));
-    Reference<ColumnEntry> column(numberColumn());
-    RowSources sources;
-    sources.push_back(Reference<IMapModel>(rows.get()));
-    TableRowIndex index;
-    TableSelection selection(index);
-    Host host;
-    TableOrder order(index, sources, selection, host);
-    order.sortKeys.push_back(makeSortKey(column, sources));
-    order.reload();
-    // The row index builds its key hash on the first key lookup after a
-    // reload; that belongs to the reload, not to the events timed here.
-    order.placeKey(1);
-    g_comparisons = 0;
-    auto start = std::chrono::steady_clock::now();
+// The timed events, apart so that profilers can single them out.
+__attribute__((noinline)) void runEvents(Rows* rows, TableOrder& order, unsigned int count,
+                                         unsigned int events) {
     for (unsigned int i = 0; i < events; ++i) {
         // An add.
         unsigned int key = (unsigned int)rows->rows.size() + 1;
@@ -228,6 +218,27 @@ double liveCase(unsigned int count, unsigned int events, double* comparisons) {
         gone->release();
         rows->rows.pop_back();
     }
+}
+
+// Nanoseconds per event over a sorted table of count rows: adds, changes
+// that move rows, removes.
+double liveCase(unsigned int count, unsigned int events, double* comparisons) {
+    Reference<Rows> rows(makeRows(count));
+    Reference<ColumnEntry> column(numberColumn());
+    RowSources sources;
+    sources.push_back(Reference<IMapModel>(rows.get()));
+    TableRowIndex index;
+    TableSelection selection(index);
+    Host host;
+    TableOrder order(index, sources, selection, host);
+    order.sortKeys.push_back(makeSortKey(column, sources));
+    order.reload();
+    // The row index builds its key hash on the first key lookup after a
+    // reload; that belongs to the reload, not to the events timed here.
+    order.placeKey(1);
+    g_comparisons = 0;
+    auto start = std::chrono::steady_clock::now();
+    runEvents(rows, order, count, events);
     double seconds = secondsSince(start);
     *comparisons = (double)g_comparisons / (events * 3.0);
     if (order.needSort || index.size() != count)
@@ -256,9 +267,11 @@ int main(int argc, char** argv) {
         sizes[1] = 20000;
         sizes[2] = 40000;
     }
-    unsigned int events = once ? 200 : 20000;
-    double perEvent[3];
+    unsigned int events = once ? 200 : (getenv("EVENTS") ? atoi(getenv("EVENTS")) : 20000);
+    double perEvent[3] = {1, 1, 1};
     for (int i = 0; i < 3; ++i) {
+        if (getenv("LIVE_SIZE") && sizes[i] != (unsigned int)atoi(getenv("LIVE_SIZE")))
+            continue;
         double comparisons = 0;
         perEvent[i] = liveCase(sizes[i], events, &comparisons);
         // Comparisons that read the objects: the number column's rows keep
