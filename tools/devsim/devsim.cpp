@@ -7,7 +7,8 @@
 // command. Switches make it stay silent, refuse every proof, close
 // mid-session or corrupt a frame. With --control it also listens on a
 // second loopback port for control lines (control_input.h) through which a
-// test changes the device's objects at a moment of its choosing. Each line
+// test changes the device's objects at a moment of its choosing. With
+// --state FILE it serves the objects of a device-state file. Each line
 // of its log on standard output begins with the connection's number.
 #include "devsim/core/control_input.h"
 #include "devsim/core/device_session.h"
@@ -17,6 +18,7 @@
 #include "devsim/core/model_services.h"
 #include "devsim/core/nested_settings_service.h"
 #include "devsim/core/page_objects.h"
+#include "devsim/core/state_service.h"
 #include "devsim/core/table_service.h"
 
 #include <arpa/inet.h>
@@ -73,7 +75,7 @@ void usage() {
             "              [--settings-read-only] [--action-polls N] [--action-close-at-poll N]\n"
             "              [--query-results N] [--query-rounds N] [--setup-fail-step N]\n"
             "              [--doit-fail] [--doit-delay MS] [--setup-plain-end]\n"
-            "              [--query-list-error N] [--control] [--pages N]\n"
+            "              [--query-list-error N] [--control] [--pages N] [--state FILE]\n"
             "              [--files DIR] [--files-truncate BYTES] [--files-error CODE]\n"
             "              [--mac MAC [--mac-drop N] [--mac-duplicate N]]\n"
             "              [--legacy [--legacy-split-handshake] [--legacy-corrupt-frame N]]\n"
@@ -82,7 +84,8 @@ void usage() {
             "With --table-objects each object also has nested settings at 30.6 (by STD_ID).\n"
             "--control listens on a second loopback port for lines: rename ID NAME,\n"
             "remove ID, disable ID yes|no, nested ID VALUE, end-action, activate ID.\n"
-            "--pages N offers N page objects at 30.7 (STD_INACTIVE), page 1 active.\n");
+            "--pages N offers N page objects at 30.7 (STD_INACTIVE), page 1 active.\n"
+            "--state FILE serves the objects of a device-state file at their paths.\n");
 }
 
 void say(unsigned int number, std::string const& line) {
@@ -409,8 +412,19 @@ int main(int argc, char** argv) {
     bool measure = false;
     std::string tableError;
     bool controlWanted = false;
+    std::vector<devsim::StatePath> state;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--table-measure") {
+        if (args[i] == "--state") {
+            std::string error;
+            if (i + 1 >= args.size() || !devsim::loadDeviceState(args[i + 1], state, error)) {
+                fprintf(stderr, "devsim: --state: %s\n",
+                        i + 1 >= args.size() ? "needs a file" : error.c_str());
+                return 2;
+            }
+            args.erase(args.begin() + static_cast<long>(i),
+                       args.begin() + static_cast<long>(i) + 2);
+            --i;
+        } else if (args[i] == "--table-measure") {
             measure = true, args.erase(args.begin() + static_cast<long>(i--));
         } else if (args[i] == "--control") {
             controlWanted = true, args.erase(args.begin() + static_cast<long>(i--));
@@ -475,6 +489,8 @@ int main(int argc, char** argv) {
             session.setMessageSender(device);
         }
         added = devsim::ControlTargets();
+        // The state's paths come first: they are the device's own objects.
+        devsim::addStateServices(session, state);
         if (tableWanted) {
             added.table = devsim::addTableServices(session, table);
             added.nested =
