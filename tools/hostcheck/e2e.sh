@@ -4,7 +4,9 @@
 # session; the second logs in again and the window manager reopens them.
 # comments_dashboard writes a comment through the comment editor and reads it
 # back from the device, and reopens the open editor and the dashboard's
-# applets in the second run.
+# applets in the second run. desc_numbers opens the fixture set's Numbers
+# container over the device's state file and edits its first object's MTU
+# through the form's OK; the device's log must show the write.
 #   e2e.sh CASE DEVSIM HOSTCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
 suite=e2e_host program=hostcheck
@@ -17,8 +19,10 @@ run_host() { run_program --case "$1" --settings "Z:$settings" "${@:2}" --port "$
 windows_said() { grep '^window ' "$work/$program.txt"; }
 lookups_ms() { sed -n 's/^lookupsDone after \([0-9]*\) ms$/\1/p' "$work/$program.txt" | head -n 1; }
 
+fixtures=$(cd "$(dirname "$0")/../../tests/fixtures/descriptors/model" && pwd)
 device_args=()
 [ "$case_name" = comments_dashboard ] && device_args=(--table-objects 5)
+[ "$case_name" = desc_numbers ] && device_args=(--state "$fixtures/state.jg")
 start_device --user admin --password pw "${device_args[@]}"
 case "$case_name" in
 comments_dashboard)
@@ -39,6 +43,16 @@ comments_dashboard)
     restored=$(grep '^applet ' "$work/$program.txt" | cut -d' ' -f2 | tr '\n' ' ')
     [ "$restored" = "Uptime: Time: Date: Memory: " ] || fail "restored applets: [$restored]"
     grep -q '^uptime [1-9]' "$work/$program.txt" || fail "the restored applets' object was not read"
+    ;;
+desc_numbers)
+    run_host descriptor --descriptors "Z:$fixtures/services.jg" --container Numbers --edit 1400
+    expect_status 0
+    expect_said "container Numbers realized"
+    expect_said "table Numbers rows 2"
+    expect_said "form closed after OK"
+    grep -q '^\[[0-9]*\] state setobj 32.1 id 1: .*u1=1400' "$work/devsim.log" ||
+        fail "the device did not log the MTU written to object 1"
+    [ "$(device_count "state getall 32.1")" -ge 1 ] || fail "the table was not loaded"
     ;;
 reopen_session)
     run_host save

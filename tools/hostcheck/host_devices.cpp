@@ -142,7 +142,7 @@ void setNoteComment(IObject* note, string const& text) {
     static_cast<Note*>(note)->comment = text;
 }
 
-unsigned int deviceUptime() {
+unsigned int hostUptime() {
     return g_resources ? static_cast<Readout*>(g_resources->getObject())->values[2] : 0;
 }
 

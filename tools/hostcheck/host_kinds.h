@@ -27,7 +27,7 @@ ObjectMap* hostNotes();
 string noteComment(IObject* note);
 void setNoteComment(IObject* note, string const& text);
 // The uptime the device reported at its last poll.
-unsigned int deviceUptime();
+unsigned int hostUptime();
 
 // The producer of the test host's plain pane windows, by subtype (null when
 // there is none of that name).

@@ -6,6 +6,8 @@
 //
 //   hostcheck --case save|notes|reopen --settings PATH [--with gone|orphan]
 //             [--port N] HOST USER PASSWORD
+//   hostcheck --case descriptor --settings PATH --descriptors FILE
+//             --container NAME --edit TEXT [--port N] HOST USER PASSWORD
 //
 // save opens "Alpha", "Beta" (maximised) and "Gamma" (on top), cascaded, plus the
 // "Gone" or "Orphan" window with --with, saves the session and ends. notes
@@ -19,6 +21,10 @@
 // applets shown. Each window is reported as
 // "window NAME LEFT TOP RIGHT BOTTOM max M", each applet as
 // "applet TITLE LEFT", rightmost first, and "uptime N" the device's uptime.
+// descriptor builds the file's containers (host_descriptors.h), opens the
+// named one's table over the device ("table NAME rows N"), then its first
+// object's form, types the text into the form's first field and presses OK
+// ("form closed after OK" once the device took the write).
 #include <winsock2.h>
 #include <windows.h>
 #include <ole2.h>
@@ -27,6 +33,7 @@
 #include "base/stream.h"
 #include "data/login_info.h"
 #include "data/object_map.h"
+#include "gen/ctype.h"
 #include "link/connection.h"
 #include "objwin/comment_manager.h"
 #include "objwin/dashboard.h"
@@ -36,11 +43,17 @@
 #include "uik/settings_manager.h"
 #include "uik/timer.h"
 #include "uik/toolbar.h"
+#include "widgets/table.h"
 #include "widgets/text_edit.h"
 #include "widgets/window_manager.h"
 
 #include "common/check_runner.h"
+#include "host_descriptors.h"
 #include "host_kinds.h"
+#include "objwin/object_commands.h"
+#include "objwin/object_window.h"
+#include "objwin/table_window.h"
+#include "objwincheck/window_probe.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -57,6 +70,7 @@ char const NOTE_TEXT[] = "rack 4, port 12";
 
 char const* g_settings = nullptr;
 char const* g_with = nullptr;
+char const* g_edit = nullptr;
 DWORD g_startTick = 0;
 int g_lookupsDone = 0;
 
@@ -103,6 +117,7 @@ Reference<HostWindow> g_top;
 void cleanUp() {
     // The main window closing.
     stopWindowManager();
+    releaseDescriptors();
 }
 
 void onClose(IBase*) {
@@ -135,7 +150,7 @@ void reportApplets() {
     }
     for (IWindow* applet : applets)
         logStream << "applet " << applet->getText() << " " << applet->getBounds().left << endl;
-    logStream << "uptime " << deviceUptime() << endl;
+    logStream << "uptime " << hostUptime() << endl;
 }
 
 void HostWindow::lookupsDone() {
@@ -329,15 +344,15 @@ void onNotesStep(IBase*) {
         runDashboardMenu(nullptr, {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
         g_top->dashboard->show(3);
         g_top->dashboard->show(4);
-        g_firstUptime = deviceUptime();
+        g_firstUptime = hostUptime();
         g_stepStart = GetTickCount();
         g_step = WAIT_TICKS;
         break;
     case WAIT_TICKS:
-        if (deviceUptime() < g_firstUptime + 2 && GetTickCount() - g_stepStart < 10000)
+        if (hostUptime() < g_firstUptime + 2 && GetTickCount() - g_stepStart < 10000)
             break;
         reportApplets();
-        logStream << "uptime ticked " << deviceUptime() - g_firstUptime << endl;
+        logStream << "uptime ticked " << hostUptime() - g_firstUptime << endl;
         // The leftmost, Uptime, goes to the right end.
         dragToRightEnd(appletNamed("Uptime"), appletNamed("Time"));
         g_stepStart = GetTickCount();
@@ -382,6 +397,49 @@ void runSave() {
         finishCheck(0, "session saved");
 }
 
+// The descriptor case, as steps over the named container.
+Reference<ObjectWindow> g_form;
+Reference<IObject> g_edited;
+
+IObject* firstDescriptorObject() {
+    vector<unsigned int> ids;
+    descriptorMap()->getIDs(ids);
+    return ids.empty() ? nullptr : descriptorMap()->find(ids[0]);
+}
+
+IWindow* formFrame() {
+    return static_cast<IWindow*>(g_form->cast(IWindow::ID));
+}
+
+void runDescriptor() {
+    if (!loadDescriptors()) {
+        finishCheck(1, "failed: the descriptors gave no container to open");
+        return;
+    }
+    static Reference<ITableWindow> table;
+    runSteps({
+        // The shown table is what makes the map load.
+        {always, [] { table = openDescriptorTable(); }},
+        {[] { return asTable(table->getTable())->getRowCount() > 0; },
+         [] {
+             logStream << "table " << descriptorType()->getName() << " rows "
+                       << asTable(table->getTable())->getRowCount() << endl;
+             g_edited = firstDescriptorObject();
+             g_form = openDescriptorForm(g_edited);
+             if (!g_form)
+                 finishCheck(1, "failed: the container gives its object no form");
+         }},
+        {always, [] { typeInto(editAt(formFrame(), 0, true), g_edit); }},
+        {[] { return editShows(editAt(formFrame(), 0, true), g_edit); },
+         [] {
+             logStream << "typed " << g_edit << endl;
+             g_form->press(BUTTON_OK);
+         }},
+        {[] { return !formFrame()->isRealized(); },
+         [] { logStream << "form closed after OK" << endl; }},
+    });
+}
+
 void startSession() {
     // Drag and drop (the dashboard's reordering) needs OLE on this thread.
     OleInitialize(nullptr);
@@ -399,6 +457,11 @@ void startSession() {
     // The main window's own entry.
     addToLauncher(new Call(onClose), "Close", nullptr, 1000);
     g_startTick = GetTickCount();
+    if (!strcmp(checkCase(), "descriptor")) {
+        initWindowManager(g_top, nullptr);
+        runDescriptor();
+        return;
+    }
     if (!strcmp(checkCase(), "reopen")) {
         g_top->dashboard->clear();
         if (IPersistent* persistent = getPersistent(g_top->dashboard))
@@ -424,12 +487,16 @@ bool takeOption(int argc, char** argv, int& i) {
         g_settings = argv[++i];
     else if (!strcmp(a, "--with") && i + 1 < argc)
         g_with = argv[++i];
+    else if (!strcmp(a, "--edit") && i + 1 < argc)
+        g_edit = argv[++i];
     else
-        return false;
+        return takeDescriptorOption(argc, argv, i);
     return true;
 }
 
 bool optionsComplete() {
+    if (!strcmp(checkCase(), "descriptor"))
+        return g_settings && g_edit && descriptorOptionsGiven();
     return g_settings != nullptr;
 }
 
@@ -442,6 +509,7 @@ CheckCase const CASES[] = {
     {"save", startSession},
     {"notes", startSession},
     {"reopen", startSession},
+    {"descriptor", startSession},
 };
 
 } // namespace
@@ -450,7 +518,9 @@ int main(int argc, char** argv) {
     CheckProgram program = {};
     program.usage =
         "usage: hostcheck --case save|notes|reopen --settings PATH [--with gone|orphan] "
-        "[--port N] HOST USER PASSWORD";
+        "[--port N] HOST USER PASSWORD\n"
+        "       hostcheck --case descriptor --settings PATH --descriptors FILE --container NAME "
+        "--edit TEXT [--port N] HOST USER PASSWORD";
     program.cases = CASES;
     program.caseCount = sizeof CASES / sizeof CASES[0];
     program.watchdogMs = WATCHDOG_MS;

@@ -1,0 +1,133 @@
+// The test host's descriptor harness (see host_descriptors.h). Containers are
+// built as plain types (the common container keys and their slots), which
+// is what the forms and tables of every kind start from.
+#include "host_descriptors.h"
+
+#include "base/stream.h"
+#include "data/object_map.h"
+#include "gen/ctype.h"
+#include "gen/jsnode.h"
+#include "gen/jsparser.h"
+#include "objwin/object_window.h"
+#include "objwin/table_window.h"
+#include "uik/window.h"
+#include "widgets/window_manager.h"
+
+#include <string.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+char const* g_file = nullptr;
+char const* g_container = nullptr;
+std::vector<CType*> g_types;
+CType* g_type = nullptr;
+Reference<ObjectMap> g_map;
+Reference<ITableWindow> g_table;
+
+void* makeDescriptorObject(kx::message const&) {
+    return g_type->create();
+}
+
+bool readText(char const* file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream all;
+    all << in.rdbuf() << ' ';
+    text = all.str();
+    return true;
+}
+
+// Builds one container node; the named one becomes the harness's type.
+void buildContainer(JSNode* node) {
+    JSNode* name = node->child("name");
+    std::string text = name && name->type == JSNode::STRING ? name->value.text : "";
+    CType* type = ctype();
+    type->addSlotsFromNode(node, type->setupFromNode(node));
+    bool ok = !type->refused() && type->realize();
+    logStream << "container " << text.c_str() << (ok ? " realized" : " refused") << endl;
+    g_types.push_back(type);
+    if (ok && text == g_container && !g_type)
+        g_type = type;
+}
+
+} // namespace
+
+bool takeDescriptorOption(int argc, char** argv, int& i) {
+    if (!strcmp(argv[i], "--descriptors") && i + 1 < argc)
+        g_file = argv[++i];
+    else if (!strcmp(argv[i], "--container") && i + 1 < argc)
+        g_container = argv[++i];
+    else
+        return false;
+    return true;
+}
+
+bool descriptorOptionsGiven() {
+    return g_file && g_container;
+}
+
+bool loadDescriptors() {
+    std::string text;
+    if (!readText(g_file, text)) {
+        logStream << "cannot read " << g_file << endl;
+        return false;
+    }
+    JSParser parser;
+    if (parser.feed(text.data(), static_cast<unsigned int>(text.size())) <= 0 || !parser.result() ||
+        parser.result()->type != JSNode::ARRAY) {
+        logStream << g_file << " is not a list of services" << endl;
+        return false;
+    }
+    for (JSNode* service = parser.result()->firstChild(); service; service = service->next) {
+        JSNode* list = service->child("c");
+        for (JSNode* node = list ? list->firstChild() : nullptr; node; node = node->next)
+            if (node->type == JSNode::OBJECT)
+                buildContainer(node);
+    }
+    if (!g_type || !g_type->path()) {
+        logStream << "no container " << g_container << " with a path" << endl;
+        return false;
+    }
+    g_map = createObjectMap(makeDescriptorObject, g_type->path(), true, 0);
+    g_map->open(false);
+    return true;
+}
+
+CType* descriptorType() {
+    return g_type;
+}
+
+ObjectMap* descriptorMap() {
+    return g_map.get();
+}
+
+ITableWindow* openDescriptorTable() {
+    char const* title = g_type->getTitle() ? g_type->getTitle() : g_container;
+    g_table = createTableWindow(title, false);
+    g_type->addColumns(g_table);
+    g_table->setContainer(g_map);
+    openWindow(g_table.get(), "desc-table");
+    return g_table.get();
+}
+
+ObjectWindow* openDescriptorForm(IObject* object) {
+    ObjectWindow* window = g_type->openObjectWindow(object, false);
+    if (window)
+        openWindow(window, "desc-form");
+    return window;
+}
+
+void releaseDescriptors() {
+    g_table = nullptr;
+    if (g_map)
+        g_map->close();
+    g_map = nullptr;
+    // The types stay: windows closing after this still read their objects
+    // through them, and the program ends here.
+}
