@@ -222,8 +222,10 @@ IView* SEnum::createView(IObjectPane* pane, void* record, bool ro, Views& views)
 }
 
 void SEnum::addView(IObjectPane* pane, void* record, bool ro, Views& views) {
-    ObjectWindow* window =
-        m_selector ? static_cast<ObjectWindow*>(pane->cast(ObjectWindow::ID)) : nullptr;
+    // 1006: the window interface of whatever window built on an object pane
+    // holds the form.
+    ObjectPaneWindow* window =
+        m_selector ? static_cast<ObjectPaneWindow*>(pane->cast(ObjectWindow::ID)) : nullptr;
     if (!window) {
         ATextSlot::addView(pane, record, ro, views);
         return;

@@ -17,12 +17,13 @@
 
 namespace {
 
-class ActionWindow : public ObjectPaneWindow, public IActionWindow {
+// Id 1006 names the window interface of every window built on an object pane
+// (ObjectPaneWindow): slots cast to it whatever window holds their form.
+class ActionWindow : public ObjectPaneWindow {
 public:
     ActionWindow(IObjectAction* action, int paneFlags, bool workspace, EventListener* startListener,
                  EventListener* beforeStartListener, bool closeWhenDone);
 
-    void addStatusText(void* field) override { ObjectPaneWindow::addStatusText(field); }
     void addStatusField(void* field, IConvertor* convertor, bool blankIfNone, int width) override;
     void* cast(unsigned int id) override;
 
@@ -83,7 +84,7 @@ ActionWindow::ActionWindow(IObjectAction* action, int paneFlags, bool workspace,
 
 void* ActionWindow::cast(unsigned int id) {
     if (id == IActionWindow::ID)
-        return static_cast<IActionWindow*>(this);
+        return static_cast<ObjectPaneWindow*>(this);
     if (id == IObjectPane::ID)
         return pane.get();
     if (id == IToolbar::ID)

@@ -9,7 +9,10 @@
 class IConvertor;
 class IObjectAction;
 
-// What the window adds to the pane operations (cast 1006 answers it).
+// The status fields of a running window, as the query window offers them.
+// The action window answers cast 1006 with its ObjectPaneWindow, the window
+// interface every window built on an object pane shares, which has the same
+// status operations.
 class IActionWindow : public virtual IBase {
 public:
     enum { ID = 1006 };

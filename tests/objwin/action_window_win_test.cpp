@@ -9,6 +9,7 @@
 #include "fake_view.h"
 #include "fields/text_convertors.h"
 #include "objwin/action_window.h"
+#include "objwin/object_pane_window.h"
 #include "uik/mdi.h"
 #include "uik/toolbar.h"
 #include "widgets/status_bar.h"
@@ -156,9 +157,14 @@ TEST_F(ActionWindowTest, RunningWindowShowsTheReplyInItsStatusFields) {
     host->add(workspace);
     wgui::open(host);
     window = createActionWindow(action, 0, true, nullptr, nullptr, false);
-    IActionWindow* actionWindow = static_cast<IActionWindow*>(window->cast(IActionWindow::ID));
+    // 1006 is the window interface every object-pane window shares: the
+    // window itself, as slots use it in any of them.
+    ObjectPaneWindow* actionWindow = static_cast<ObjectPaneWindow*>(window->cast(1006));
     ASSERT_TRUE(actionWindow);
+    EXPECT_EQ(static_cast<IObjectPane*>(actionWindow), window);
     frame = static_cast<IWindow*>(window->cast(IWindow::ID));
+    // A selector's title view has no place here; the window ignores it.
+    actionWindow->setTitleView("Mode", nullptr, string("unknown"));
     actionWindow->addStatusText(&action->reply->name);
     actionWindow->addStatusField(&action->reply->detail, textConvertor(0, 100, false), true, 3);
     action->reply->name = "42 replies";

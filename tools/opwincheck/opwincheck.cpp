@@ -44,6 +44,7 @@
 #include "fields/text_view.h"
 #include "objwin/action_window.h"
 #include "objwin/doit_window.h"
+#include "objwin/object_pane_window.h"
 #include "objwin/setup_window.h"
 #include "uik/app.h"
 #include "uik/mdi.h"
@@ -195,7 +196,7 @@ void startAction() {
     IObjectPane* window = createActionWindow(g_action, 0, true, nullptr, nullptr, false);
     window->addView("target", stringView("Target", &request->name, textConvertor(1, 64, false), 16),
                     string());
-    IActionWindow* action = static_cast<IActionWindow*>(window->cast(IActionWindow::ID));
+    ObjectPaneWindow* action = static_cast<ObjectPaneWindow*>(window->cast(IActionWindow::ID));
     action->addStatusText(&reply()->name);
     action->addStatusField(&reply()->value, integerConvertor(0, 1000000, -1, 0), false, 0);
     show(window);
