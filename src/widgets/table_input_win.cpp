@@ -317,7 +317,11 @@ bool TableWindow::onLButtonDown(int keys, Point const& p) {
         captureCursor();
         return true;
     }
-    m_sel.press(row, shift, ctrl);
+    // A row's own comment line is chosen apart from the row.
+    if (onCommentLine(row, p))
+        m_sel.pressComment((unsigned int)row, ctrl);
+    else
+        m_sel.press(row, shift, ctrl);
     invalidate(false);
     tellSelection();
     captureCursor();
@@ -420,7 +424,7 @@ bool TableWindow::onRButtonUp(int, Point const& p) {
     if ((p.y >= 0 && p.y < m_headerTop + m_headerHeight) || !m_menuHooks)
         return true;
     int row = rowAt(p);
-    if (m_sel.rightPress(row)) {
+    if (m_sel.rightPress(row, onCommentLine(row, p))) {
         invalidate(false);
         tellSelection();
     }

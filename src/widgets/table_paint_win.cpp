@@ -361,7 +361,8 @@ int TableWindow::paintRow(IDC* dc, Rect const& rect, unsigned int row, unsigned 
 int TableWindow::paintColumnRow(IDC* dc, Rect rect, unsigned int row, IObject* object,
                                 unsigned int firstColumn, int firstColumnX, RowLook const& look,
                                 Color background, IBrush* brush) {
-    int lines = paintRowLines(dc, rect, object, firstColumnX, look.color, background, brush);
+    int lines = paintRowLines(dc, rect, object, firstColumnX, look.color, background, brush,
+                              m_sel.isMarked(row));
     rect.top += lines;
     int sx = scrollX();
     int x = rect.left + firstColumnX - sx;
@@ -573,7 +574,8 @@ int TableWindow::paintTextLine(IDC* dc, Rect const& rect, string const& text,
 }
 
 int TableWindow::paintRowLines(IDC* dc, Rect const& rect, IObject* object, int firstColumnX,
-                               Color textColor, Color background, IBrush* brush) {
+                               Color textColor, Color background, IBrush* brush,
+                               bool commentMarked) {
     int used = 0;
     Rect r = rect;
     if (!m_inlineComments) {
@@ -581,7 +583,11 @@ int TableWindow::paintRowLines(IDC* dc, Rect const& rect, IObject* object, int f
         if (!comment.empty()) {
             string text(";;; ");
             text.append(comment);
-            used += paintTextLine(dc, r, text, m_find.text(), firstColumnX, background, brush);
+            // A marked comment line shows as selected, whatever its row.
+            Color lineBackground = commentMarked ? SELECTED : background;
+            Reference<IBrush> marked(commentMarked ? solid(SELECTED) : nullptr);
+            used += paintTextLine(dc, r, text, m_find.text(), firstColumnX, lineBackground,
+                                  commentMarked ? marked.get() : brush);
             r.top = rect.top + used;
         }
     }

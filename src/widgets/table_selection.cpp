@@ -7,6 +7,15 @@ bool TableSelection::isSelected(unsigned int row) const {
     return row < m_rows.size() && m_selected.contains(m_rows.keyAt(row));
 }
 
+bool TableSelection::isMarked(unsigned int row) const {
+    return row < m_rows.size() && m_marked.contains(m_rows.keyAt(row));
+}
+
+void TableSelection::mark(unsigned int row) {
+    if (row < m_rows.size())
+        m_marked.insertUnique(m_rows.keyAt(row));
+}
+
 void TableSelection::select(unsigned int row) {
     if (row < m_rows.size())
         m_selected.insertUnique(m_rows.keyAt(row));
@@ -44,6 +53,7 @@ void TableSelection::selectRange(int from, int to) {
 }
 
 void TableSelection::press(int row, bool shift, bool ctrl) {
+    pressedComment = false;
     // Shift without an anchor is a plain press.
     if (shift && anchorRow < 0 && !ctrl)
         shift = false;
@@ -71,20 +81,42 @@ void TableSelection::press(int row, bool shift, bool ctrl) {
     cursorRow = row;
 }
 
+void TableSelection::pressComment(unsigned int row, bool ctrl) {
+    if (row >= m_rows.size())
+        return;
+    bool keep = ctrl && !single;
+    if (!keep && !isMarked(row))
+        clear();
+    pressChanged = keep;
+    if (keep && m_marked.erase(m_rows.keyAt(row)) != 0) {
+        // Ctrl took the mark away.
+    } else {
+        mark(row);
+    }
+    pressedComment = true;
+    anchorRow = (int)row;
+    cursorRow = (int)row;
+}
+
 bool TableSelection::release() {
     if (pressChanged || m_selected.size() + m_marked.size() <= 1)
         return false;
     clear();
-    if (anchorRow >= 0)
+    if (anchorRow >= 0 && pressedComment)
+        mark((unsigned int)anchorRow);
+    else if (anchorRow >= 0)
         select((unsigned int)anchorRow);
     return true;
 }
 
-bool TableSelection::rightPress(int row) {
-    if (row < 0 || isSelected((unsigned int)row))
+bool TableSelection::rightPress(int row, bool comment) {
+    if (row < 0 || (comment ? isMarked((unsigned int)row) : isSelected((unsigned int)row)))
         return false;
     clear();
-    select((unsigned int)row);
+    if (comment)
+        mark((unsigned int)row);
+    else
+        select((unsigned int)row);
     return true;
 }
 

@@ -1,5 +1,7 @@
 // The table's selection rules apart from its window: a selection and a
-// marked set of row keys (so both survive reloads), the cursor and anchor
+// marked set of row keys (so both survive reloads; a row's own comment line
+// is marked apart from the row, so the two are chosen independently), the
+// cursor and anchor
 // rows, what plain, Ctrl and Shift presses do, the release that narrows a
 // selection to the pressed row, the targets of the navigation keys and the
 // selection update after the cursor moves.
@@ -13,6 +15,8 @@ public:
     explicit TableSelection(TableRowIndex const& rows);
 
     bool isSelected(unsigned int row) const;
+    // Whether the row's comment line is marked.
+    bool isMarked(unsigned int row) const;
     void select(unsigned int row);
     void toggle(unsigned int row);
     // Empties the selection and the marks.
@@ -27,12 +31,15 @@ public:
 
     // A left press on a row (-1: a heading or below the rows).
     void press(int row, bool shift, bool ctrl);
+    // A left press on a row's comment line: plain, it alone is marked; with
+    // Ctrl its mark is toggled and the rest kept.
+    void pressComment(unsigned int row, bool ctrl);
     // The release of a press on rows: a press that did not change the
     // selection narrows a larger selection to the anchor. True when it did.
     bool release();
-    // A right press: a row outside the selection becomes the selection.
-    // True when the selection changed.
-    bool rightPress(int row);
+    // A right press: a row (or comment line) outside the selection becomes
+    // the selection. True when the selection changed.
+    bool rightPress(int row, bool comment = false);
     // After a key moved the cursor.
     void afterMove(bool shift, bool ctrl);
     // Positions after a reload: the cursor past the end goes, the anchor
@@ -43,9 +50,12 @@ public:
     int anchorRow = -1;
     bool single = false;
     bool pressChanged = false;
+    // The last press was on a comment line.
+    bool pressedComment = false;
 
 private:
     void selectRange(int from, int to);
+    void mark(unsigned int row);
 
     TableRowIndex const& m_rows;
     tree<unsigned int> m_selected;

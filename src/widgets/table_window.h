@@ -280,7 +280,7 @@ public:
     int paintTextLine(IDC* dc, Rect const& rect, string const& text, string const& highlight,
                       int firstColumnX, Color background, IBrush* brush);
     int paintRowLines(IDC* dc, Rect const& rect, IObject* object, int firstColumnX, Color textColor,
-                      Color background, IBrush* brush);
+                      Color background, IBrush* brush, bool commentMarked);
     void paintHint(IDC* dc);
     void paintBorder(IDC* dc);
     void paintMenuButton(IDC* dc, Rect const& r, bool pressed);

@@ -1,8 +1,8 @@
 // The table pane under Wine over a live map of the simulated device's table
 // (in process, over the secure session): the compact pane's construction
 // and casts, and the editable pane's keys turned into device requests:
-// Delete over two rows, Ctrl+D and Ctrl+E (not with Shift), F5, and Freeze
-// holding the rows while the device changes.
+// Delete over two rows and over two comment lines, Ctrl+D and Ctrl+E (not
+// with Shift), F5, and Freeze holding the rows while the device changes.
 #include <windows.h>
 
 #include "widgets/widget_gui.h"
@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,17 @@ protected:
                 (int)table->getRowHeightAt(row) - table->getRowHeight() / 2;
         return Point(80, y);
     }
+    // The middle of the row's own comment line, its first line.
+    Point commentPoint(unsigned int row) {
+        int y = table->getHeaderHeight() + 1 + table->getRowTop(row) - table->getScrollPosition() +
+                table->getRowHeight() / 2;
+        return Point(80, y);
+    }
+    void clickComment(unsigned int row, unsigned int keys = 0) {
+        wgui::postMouse(hwnd(), WM_LBUTTONDOWN, commentPoint(row), MK_LBUTTON | keys);
+        wgui::postMouse(hwnd(), WM_LBUTTONUP, commentPoint(row), keys);
+        wgui::pumpFor(20);
+    }
     void click(unsigned int row, unsigned int keys = 0) {
         wgui::postMouse(hwnd(), WM_LBUTTONDOWN, rowPoint(row), MK_LBUTTON | keys);
         wgui::postMouse(hwnd(), WM_LBUTTONUP, rowPoint(row), keys);
@@ -219,6 +231,41 @@ TEST_F(TablePaneTest, DeleteRemovesTheSelectedRowsOnTheDevice) {
         return table->getRowCount() == 28;
     });
     EXPECT_EQ(28u, table->getRowCount());
+}
+
+// A click on a row's own comment line marks the comment, not the row; Delete
+// over marked comment lines deletes those comments with set requests and
+// keeps their objects.
+TEST_F(TablePaneTest, DeleteOverCommentLinesClearsOnlyTheComments) {
+    service->config().remarkedPercent = 100;
+    map->reload();
+    pump();
+    openPane(true, false);
+    table->requestFocus();
+    unsigned int first = table->getRowKey(0), second = table->getRowKey(1);
+    ASSERT_FALSE(service->commentOf(first).empty());
+    ASSERT_FALSE(service->commentOf(second).empty());
+    clickComment(0);
+    clickComment(1, MK_CONTROL);
+    vector<unsigned int> rows, marked;
+    table->getSelectedKeys(rows);
+    table->getMarkedKeys(marked);
+    EXPECT_EQ(0u, rows.size()) << "the rows themselves are not chosen";
+    ASSERT_EQ(2u, marked.size());
+    EXPECT_EQ(std::min(first, second), marked[0]);
+    EXPECT_EQ(std::max(first, second), marked[1]);
+    HWND top = host->getHandle();
+    UpdateWindow(top);
+    EXPECT_TRUE(wgui::saveClientPNG(top, wgui::screenshotDir() + "/table-comment-lines.png"));
+    key(VK_DELETE);
+    wgui::pump([&] {
+        pump();
+        return service->commentOf(first).empty() && service->commentOf(second).empty();
+    });
+    EXPECT_TRUE(service->commentOf(first).empty());
+    EXPECT_TRUE(service->commentOf(second).empty());
+    EXPECT_EQ(30u, service->size()) << "no object removed";
+    EXPECT_FALSE(service->commentOf(table->getRowKey(2)).empty()) << "an unmarked comment stays";
 }
 
 TEST_F(TablePaneTest, CtrlDAndCtrlEDisableAndEnableButNotWithShift) {

@@ -106,6 +106,45 @@ TEST_F(Rows, ReleaseNarrowsAnUnchangedMultiSelection) {
     EXPECT_EQ(".........x", selected(s));
 }
 
+// A row's own comment line is marked apart from the row: the marks are what
+// the table pane removes comments from.
+TEST_F(Rows, CommentLinesAreMarkedApartFromTheirRows) {
+    TableSelection s(rows);
+    auto marked = [&] {
+        std::string out;
+        for (unsigned int i = 0; i < rows.size(); ++i)
+            out += s.isMarked(i) ? 'm' : '.';
+        return out;
+    };
+    s.press(2, false, false);
+    s.pressComment(2, false);
+    EXPECT_EQ("..........", selected(s)) << "a plain press on a comment line leaves the rows";
+    EXPECT_EQ("..m.......", marked());
+    s.pressComment(5, true);
+    s.press(5, false, true);
+    EXPECT_EQ(".....x....", selected(s));
+    EXPECT_EQ("..m..m....", marked()) << "Ctrl adds rows and comment lines independently";
+    s.pressComment(2, true);
+    EXPECT_EQ(".....m....", marked()) << "Ctrl takes a mark away";
+    EXPECT_FALSE(s.release());
+    // A plain press on a marked line keeps the choice (for a drag); the
+    // release narrows it to that line.
+    s.pressComment(5, false);
+    EXPECT_EQ(".....x....", selected(s));
+    EXPECT_TRUE(s.release());
+    EXPECT_EQ("..........", selected(s));
+    EXPECT_EQ(".....m....", marked());
+    EXPECT_FALSE(s.rightPress(5, true)) << "inside the marks";
+    EXPECT_TRUE(s.rightPress(7, true));
+    EXPECT_EQ(".......m..", marked());
+    EXPECT_TRUE(s.rightPress(7)) << "the row itself is outside the selection";
+    EXPECT_EQ(".......x..", selected(s));
+    EXPECT_EQ("..........", marked());
+    s.pressComment(3, false);
+    EXPECT_TRUE(s.forgetKey(103));
+    EXPECT_EQ("..........", marked());
+}
+
 TEST_F(Rows, SelectAllHonoursSingleSelection) {
     TableSelection s(rows);
     s.single = true;
