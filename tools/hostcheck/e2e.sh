@@ -6,7 +6,9 @@
 # back from the device, and reopens the open editor and the dashboard's
 # applets in the second run. desc_numbers opens the fixture set's Numbers
 # container over the device's state file and edits its first object's MTU
-# through the form's OK; the device's log must show the write.
+# through the form's OK; the device's log must show the write. table_ops
+# adds a note through the object window's OK, writes a comment from the
+# table pane and presses F5, each found in the device's log.
 #   e2e.sh CASE DEVSIM HOSTCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
 suite=e2e_host program=hostcheck
@@ -23,6 +25,7 @@ fixtures=$(cd "$(dirname "$0")/../../tests/fixtures/descriptors/model" && pwd)
 device_args=()
 [ "$case_name" = comments_dashboard ] && device_args=(--table-objects 5)
 [ "$case_name" = desc_numbers ] && device_args=(--state "$fixtures/state.jg")
+[ "$case_name" = table_ops ] && device_args=(--table-objects 5)
 start_device --user admin --password pw "${device_args[@]}"
 case "$case_name" in
 comments_dashboard)
@@ -43,6 +46,17 @@ comments_dashboard)
     restored=$(grep '^applet ' "$work/$program.txt" | cut -d' ' -f2 | tr '\n' ' ')
     [ "$restored" = "Uptime: Time: Date: Memory: " ] || fail "restored applets: [$restored]"
     grep -q '^uptime [1-9]' "$work/$program.txt" || fail "the restored applets' object was not read"
+    ;;
+table_ops)
+    run_host table
+    expect_status 0
+    expect_said "notes rows 5"
+    expect_said "added through OK: id 6"
+    expect_said "comment from the pane on "
+    expect_device "table add 6: name=added1"
+    commented=$(sed -n 's/^comment from the pane on //p' "$work/$program.txt")
+    expect_device "table set $commented: "
+    [ "$(device_count "table load sent")" -ge 2 ] || fail "F5 did not load the table again"
     ;;
 desc_numbers)
     run_host descriptor --descriptors "Z:$fixtures/services.jg" --container Numbers --edit 1400

@@ -2,7 +2,8 @@
 // device table at {24, 1} as a map of notes whose objects carry a comment
 // (the comment editor's objects), and the five dashboard applets over the
 // system read-outs at {24, 0} and {24, 2}, each an object holder polled
-// once a second.
+// once a second. A note opens as an object window of its name and value, and
+// the notes show in a table window with those columns.
 #include "host_kinds.h"
 
 #include "base/member.h"
@@ -13,6 +14,11 @@
 #include "data/object_map.h"
 #include "data/packer.h"
 #include "fields/number_convertors.h"
+#include "fields/text_convertors.h"
+#include "fields/text_view.h"
+#include "objwin/object_window.h"
+#include "objwin/table_window.h"
+#include "widgets/column_kinds.h"
 #include "objwin/dashboard.h"
 #include "objwin/object_commands.h"
 
@@ -33,7 +39,9 @@ template <class T, class F> unsigned int offsetIn(T* probe, F* field) {
 class Note : public IObject {
 public:
     IPacker* getPacker() override;
+    IWindow* createWindow() override;
     string getName() override { return name; }
+    string toString() override { return name; }
     string name;
     unsigned int value = 0;
     string comment;
@@ -56,6 +64,19 @@ IPacker* Note::getPacker() {
         destroy(comment);
     }
     return packer;
+}
+
+// Held, so that a check can still ask the closed window whether it is open.
+Reference<ObjectWindow> g_lastNoteWindow;
+
+IWindow* Note::createWindow() {
+    ObjectWindow* window = createObjectWindow(this, 0, false, false);
+    window->addView("name", stringView("Name", &name, textConvertor(1, 64, false), 16), string());
+    window->addView(
+        "value", textView("Value", &value, integerConvertor(0, 0x7FFFFFFF, -1, 0), 8, 1), string());
+    window->reload();
+    g_lastNoteWindow = window;
+    return static_cast<IWindow*>(window->cast(IWindow::ID));
 }
 
 void* makeNote(kx::message const&) {
@@ -132,6 +153,34 @@ void installSystem() {
 
 ObjectMap* hostNotes() {
     return g_notes.get();
+}
+
+ObjectWindow* lastNoteWindow() {
+    return g_lastNoteWindow.get();
+}
+
+void releaseNoteWindow() {
+    g_lastNoteWindow = nullptr;
+}
+
+ITableWindow* createNotesTable() {
+    ITableWindow* window = createTableWindow("Notes", false);
+    Note probe;
+    member name, value;
+    init(name, offsetIn(&probe, &probe.name), mbr_type_string());
+    init(value, offsetIn(&probe, &probe.value), mbr_type_generic(4));
+    window->addColumn(createTextColumn(name, textConvertor(0, 0xFFFFFFFFu, false), true), "Name",
+                      120, string(), true, nullptr);
+    window->addColumn(createTextColumn(value, integerConvertor(0, 0x7FFFFFFF, -1, 0), false),
+                      "Value", 80, string(), true, nullptr);
+    destroy(name);
+    destroy(value);
+    window->setContainer(g_notes);
+    return window;
+}
+
+string noteName(IObject* note) {
+    return static_cast<Note*>(note)->name;
 }
 
 string noteComment(IObject* note) {

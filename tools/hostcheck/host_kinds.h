@@ -21,10 +21,18 @@ extern HostKind const hostKinds[];
 extern HostKind const hostDeviceKinds[];
 
 class IObject;
+class ITableWindow;
 class ObjectMap;
+class ObjectWindow;
 // The notes table at {24, 1} (a comment on each object), once installed.
 ObjectMap* hostNotes();
 string noteComment(IObject* note);
+string noteName(IObject* note);
+// The object window a note opened last (null before any).
+ObjectWindow* lastNoteWindow();
+void releaseNoteWindow();
+// A table window of the notes' names and values (count 0).
+ITableWindow* createNotesTable();
 void setNoteComment(IObject* note, string const& text);
 // The uptime the device reported at its last poll.
 unsigned int hostUptime();

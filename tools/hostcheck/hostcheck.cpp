@@ -6,6 +6,7 @@
 //
 //   hostcheck --case save|notes|reopen --settings PATH [--with gone|orphan]
 //             [--port N] HOST USER PASSWORD
+//   hostcheck --case table --settings PATH [--port N] HOST USER PASSWORD
 //   hostcheck --case descriptor --settings PATH --descriptors FILE
 //             --container NAME --edit TEXT [--port N] HOST USER PASSWORD
 //
@@ -24,7 +25,11 @@
 // descriptor builds the file's containers (host_descriptors.h), opens the
 // named one's table over the device ("table NAME rows N"), then its first
 // object's form, types the text into the form's first field and presses OK
-// ("form closed after OK" once the device took the write).
+// ("form closed after OK" once the device took the write). table opens a
+// table window over the device's table of notes, presses F5, adds a note
+// through Add and the object window's OK ("added through OK: id N") and
+// writes a comment on the first row from the pane's Comment button
+// ("comment from the pane on ID").
 #include <winsock2.h>
 #include <windows.h>
 #include <ole2.h>
@@ -52,6 +57,7 @@
 #include "host_kinds.h"
 #include "objwin/object_commands.h"
 #include "objwin/object_window.h"
+#include "objwin/table_pane_rules.h"
 #include "objwin/table_window.h"
 #include "objwincheck/window_probe.h"
 
@@ -73,6 +79,8 @@ char const* g_with = nullptr;
 char const* g_edit = nullptr;
 DWORD g_startTick = 0;
 int g_lookupsDone = 0;
+// The table case's window over the notes.
+Reference<ITableWindow> g_notesTable;
 
 class HostWindow : public IWindow, public IWindowHost {
 public:
@@ -118,6 +126,8 @@ void cleanUp() {
     // The main window closing.
     stopWindowManager();
     releaseDescriptors();
+    releaseNoteWindow();
+    g_notesTable = nullptr;
 }
 
 void onClose(IBase*) {
@@ -301,8 +311,9 @@ IObject* firstNote() {
     return ids.empty() ? nullptr : hostNotes()->find(ids[0]);
 }
 
-void writeComment() {
-    openCommentFor(g_note);
+// Writes the text in the comment editor that is the active pane and
+// presses its OK.
+void fillCommentEditor(char const* text) {
     IWindow* pane = g_top->workspace->getActivePane();
     IWindow* edit = pane ? findChild(pane, ITextEdit::ID) : nullptr;
     IToolbar* buttons = pane ? static_cast<IToolbar*>(findChild(pane, IToolbar::ID)) : nullptr;
@@ -311,8 +322,13 @@ void writeComment() {
         return;
     }
     logStream << "editor " << pane->getText() << endl;
-    edit->setText(NOTE_TEXT);
+    edit->setText(text);
     buttons->click(0);
+}
+
+void writeComment() {
+    openCommentFor(g_note);
+    fillCommentEditor(NOTE_TEXT);
 }
 
 void onNotesStep(IBase*) {
@@ -440,6 +456,95 @@ void runDescriptor() {
     });
 }
 
+// The table case: a table window over the notes, F5, Add through the
+// object window's OK, and a comment written from the pane's Comment button.
+char const ADDED_NAME[] = "added1";
+char const PANE_NOTE[] = "written from the pane";
+unsigned int g_commented = 0;
+DWORD g_waitFrom = 0;
+
+Table* notesTable() {
+    return asTable(g_notesTable->getTable());
+}
+
+IToolbar* notesToolbar() {
+    return static_cast<IToolbar*>(g_notesTable->cast(IToolbar::ID));
+}
+
+IObject* noteNamed(char const* name) {
+    vector<unsigned int> ids;
+    hostNotes()->getIDs(ids);
+    for (unsigned int id : ids)
+        if (IObject* note = hostNotes()->find(id))
+            if (noteName(note) == name)
+                return note;
+    return nullptr;
+}
+
+// A click on the main line of the table's row, as the user makes it.
+void clickNoteRow(unsigned int row) {
+    Table* table = notesTable();
+    int y = table->getHeaderHeight() + 1 + table->getRowTop(row) - table->getScrollPosition() +
+            static_cast<int>(table->getRowHeightAt(row)) - table->getRowHeight() / 2;
+    PostMessageA(table->getHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, y));
+    PostMessageA(table->getHandle(), WM_LBUTTONUP, 0, MAKELPARAM(60, y));
+}
+
+IWindow* noteFrame() {
+    return static_cast<IWindow*>(lastNoteWindow()->cast(IWindow::ID));
+}
+
+bool waited(DWORD ms) {
+    return GetTickCount() - g_waitFrom >= ms;
+}
+
+void runTable() {
+    runSteps({
+        {always,
+         [] {
+             g_notesTable = createNotesTable();
+             openWindow(g_notesTable.get(), "notes-table");
+         }},
+        {[] { return notesTable()->getRowCount() > 0; },
+         [] {
+             logStream << "notes rows " << notesTable()->getRowCount() << endl;
+             SetForegroundWindow(g_top->getHandle());
+             notesTable()->requestFocus();
+             PostMessageA(notesTable()->getHandle(), WM_KEYDOWN, VK_F5, 1);
+             PostMessageA(notesTable()->getHandle(), WM_KEYUP, VK_F5, 0xC0000001);
+             g_waitFrom = GetTickCount();
+         }},
+        {[] { return waited(1000) && notesTable()->getRowCount() > 0; },
+         [] {
+             logStream << "F5 pressed" << endl;
+             notesToolbar()->click(PANE_ADD);
+         }},
+        {[] { return lastNoteWindow() != nullptr; },
+         [] { typeInto(editAt(noteFrame(), 0, true), ADDED_NAME); }},
+        {[] { return editShows(editAt(noteFrame(), 0, true), ADDED_NAME); },
+         [] { lastNoteWindow()->press(BUTTON_OK); }},
+        {[] { return noteNamed(ADDED_NAME) && !noteFrame()->isRealized(); },
+         [] {
+             logStream << "added through OK: id " << noteNamed(ADDED_NAME)->getID() << endl;
+             g_commented = notesTable()->getRowKey(0);
+             clickNoteRow(0);
+         }},
+        {[] {
+             vector<unsigned int> keys;
+             notesTable()->getSelectedKeys(keys);
+             return keys.size() == 1 && keys[0] == g_commented;
+         },
+         [] { notesToolbar()->click(PANE_COMMENT); }},
+        {[] { return g_top->workspace->getPaneCount() == 2; },
+         [] { fillCommentEditor(PANE_NOTE); }},
+        {[] {
+             IObject* note = hostNotes()->find(g_commented);
+             return note && noteComment(note) == PANE_NOTE && g_top->workspace->getPaneCount() == 1;
+         },
+         [] { logStream << "comment from the pane on " << g_commented << endl; }},
+    });
+}
+
 void startSession() {
     // Drag and drop (the dashboard's reordering) needs OLE on this thread.
     OleInitialize(nullptr);
@@ -457,9 +562,12 @@ void startSession() {
     // The main window's own entry.
     addToLauncher(new Call(onClose), "Close", nullptr, 1000);
     g_startTick = GetTickCount();
-    if (!strcmp(checkCase(), "descriptor")) {
+    if (!strcmp(checkCase(), "descriptor") || !strcmp(checkCase(), "table")) {
         initWindowManager(g_top, nullptr);
-        runDescriptor();
+        if (!strcmp(checkCase(), "table"))
+            runTable();
+        else
+            runDescriptor();
         return;
     }
     if (!strcmp(checkCase(), "reopen")) {
@@ -506,10 +614,8 @@ void loadSavedSession() {
 }
 
 CheckCase const CASES[] = {
-    {"save", startSession},
-    {"notes", startSession},
-    {"reopen", startSession},
-    {"descriptor", startSession},
+    {"save", startSession},       {"notes", startSession}, {"reopen", startSession},
+    {"descriptor", startSession}, {"table", startSession},
 };
 
 } // namespace
@@ -517,7 +623,7 @@ CheckCase const CASES[] = {
 int main(int argc, char** argv) {
     CheckProgram program = {};
     program.usage =
-        "usage: hostcheck --case save|notes|reopen --settings PATH [--with gone|orphan] "
+        "usage: hostcheck --case save|notes|reopen|table --settings PATH [--with gone|orphan] "
         "[--port N] HOST USER PASSWORD\n"
         "       hostcheck --case descriptor --settings PATH --descriptors FILE --container NAME "
         "--edit TEXT [--port N] HOST USER PASSWORD";
