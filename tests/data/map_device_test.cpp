@@ -161,6 +161,32 @@ TEST_F(MapDeviceTest, WritesThatTheDeviceTakesOrRefuses) {
     EXPECT_EQ(string("first"), item(map->find(1))->name) << "the reload undid the local edit";
 }
 
+// A command the device's policies deny: the map offers it no more, and the
+// device refuses it when sent anyway.
+TEST_F(MapDeviceTest, DeniedCommandsAreOffAndRefused) {
+    devsim::TableConfig config;
+    config.objects = 3;
+    config.denied = {kx::CMD_ADDOBJ};
+    start(config);
+    open(createObjectMap(makeItem, PATH, true, 0));
+    EXPECT_FALSE(map->canAdd());
+    EXPECT_TRUE(map->canRemove());
+    Reference<ResultLog> done(new ResultLog);
+    Reference<Item> fresh(new Item);
+    fresh->name = "fourth";
+    map->commit(fresh, done);
+    pump();
+    EXPECT_EQ(std::vector<bool>{true}, done->failed);
+    EXPECT_EQ(3u, table->size());
+    std::vector<std::string> args = {"--table-deny", "remove", "--table-deny", "drop"};
+    std::string error;
+    bool wanted = false;
+    devsim::TableConfig read;
+    EXPECT_FALSE(devsim::takeTableOptions(args, read, wanted, error));
+    EXPECT_EQ(std::vector<unsigned int>{kx::CMD_REMOVEOBJ}, read.denied);
+    EXPECT_EQ("bad value for --table-deny: drop", error);
+}
+
 TEST_F(MapDeviceTest, AVanishedContinuationRestartsTheLoad) {
     devsim::TableConfig config;
     config.objects = 130;

@@ -71,7 +71,7 @@ void usage() {
             "              [--table-churn N] [--table-churn-spread] [--table-container S:N]\n"
             "              [--table-measure]\n"
             "              [--table-hostile repeat|stale|endless] [--table-tick MS]\n"
-            "              [--table-dynamic N]\n"
+            "              [--table-dynamic N] [--table-deny add|set|remove|move]\n"
             "              [--settings-read-only] [--action-polls N] [--action-close-at-poll N]\n"
             "              [--query-results N] [--query-rounds N] [--setup-fail-step N]\n"
             "              [--doit-fail] [--doit-delay MS] [--setup-plain-end]\n"

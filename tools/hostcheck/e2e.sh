@@ -8,7 +8,9 @@
 # container over the device's state file and edits its first object's MTU
 # through the form's OK; the device's log must show the write. table_ops
 # adds a note through the object window's OK, writes a comment from the
-# table pane and presses F5, each found in the device's log.
+# table pane and presses F5, each found in the device's log. policy_denied
+# runs against a device whose policies deny adding: the pane offers no Add,
+# Insert opens nothing and no add reaches the device.
 #   e2e.sh CASE DEVSIM HOSTCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
 suite=e2e_host program=hostcheck
@@ -26,6 +28,7 @@ device_args=()
 [ "$case_name" = comments_dashboard ] && device_args=(--table-objects 5)
 [ "$case_name" = desc_numbers ] && device_args=(--state "$fixtures/state.jg")
 [ "$case_name" = table_ops ] && device_args=(--table-objects 5)
+[ "$case_name" = policy_denied ] && device_args=(--table-objects 5 --table-deny add)
 start_device --user admin --password pw "${device_args[@]}"
 case "$case_name" in
 comments_dashboard)
@@ -57,6 +60,14 @@ table_ops)
     commented=$(sed -n 's/^comment from the pane on //p' "$work/$program.txt")
     expect_device "table set $commented: "
     [ "$(device_count "table load sent")" -ge 2 ] || fail "F5 did not load the table again"
+    ;;
+policy_denied)
+    run_host denied
+    expect_status 0
+    expect_said "add enabled: no"
+    expect_said "windows open 1"
+    [ "$(device_count "table add")" -eq 0 ] || fail "an add reached the device"
+    [ "$(device_count "denied by policy")" -eq 0 ] || fail "a denied command was sent"
     ;;
 desc_numbers)
     run_host descriptor --descriptors "Z:$fixtures/services.jg" --container Numbers --edit 1400

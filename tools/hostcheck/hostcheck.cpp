@@ -6,7 +6,7 @@
 //
 //   hostcheck --case save|notes|reopen --settings PATH [--with gone|orphan]
 //             [--port N] HOST USER PASSWORD
-//   hostcheck --case table --settings PATH [--port N] HOST USER PASSWORD
+//   hostcheck --case table|denied --settings PATH [--port N] HOST USER PASSWORD
 //   hostcheck --case descriptor --settings PATH --descriptors FILE
 //             --container NAME --edit TEXT [--port N] HOST USER PASSWORD
 //
@@ -29,7 +29,9 @@
 // table window over the device's table of notes, presses F5, adds a note
 // through Add and the object window's OK ("added through OK: id N") and
 // writes a comment on the first row from the pane's Comment button
-// ("comment from the pane on ID").
+// ("comment from the pane on ID"). denied reports whether the pane offers
+// Add ("add enabled: no" when the device's policies deny it), presses Insert
+// and reports the open windows ("windows open N").
 #include <winsock2.h>
 #include <windows.h>
 #include <ole2.h>
@@ -545,6 +547,31 @@ void runTable() {
     });
 }
 
+// The denied case: the device's policies deny adding, so the pane offers no
+// Add and Insert opens nothing.
+void runDenied() {
+    runSteps({
+        {always,
+         [] {
+             g_notesTable = createNotesTable();
+             openWindow(g_notesTable.get(), "notes-table");
+         }},
+        {[] { return notesTable()->getRowCount() > 0; },
+         [] {
+             IWindow* frame = static_cast<IWindow*>(g_notesTable->cast(IWindow::ID));
+             logStream << "add enabled: " << (buttonEnabled(frame, PANE_ADD) ? "yes" : "no")
+                       << endl;
+             SetForegroundWindow(g_top->getHandle());
+             notesTable()->requestFocus();
+             PostMessageA(notesTable()->getHandle(), WM_KEYDOWN, VK_INSERT, 1);
+             PostMessageA(notesTable()->getHandle(), WM_KEYUP, VK_INSERT, 0xC0000001);
+             g_waitFrom = GetTickCount();
+         }},
+        {[] { return waited(1500); },
+         [] { logStream << "windows open " << g_top->workspace->getPaneCount() << endl; }},
+    });
+}
+
 void startSession() {
     // Drag and drop (the dashboard's reordering) needs OLE on this thread.
     OleInitialize(nullptr);
@@ -562,10 +589,13 @@ void startSession() {
     // The main window's own entry.
     addToLauncher(new Call(onClose), "Close", nullptr, 1000);
     g_startTick = GetTickCount();
-    if (!strcmp(checkCase(), "descriptor") || !strcmp(checkCase(), "table")) {
+    if (!strcmp(checkCase(), "descriptor") || !strcmp(checkCase(), "table") ||
+        !strcmp(checkCase(), "denied")) {
         initWindowManager(g_top, nullptr);
         if (!strcmp(checkCase(), "table"))
             runTable();
+        else if (!strcmp(checkCase(), "denied"))
+            runDenied();
         else
             runDescriptor();
         return;
@@ -615,7 +645,7 @@ void loadSavedSession() {
 
 CheckCase const CASES[] = {
     {"save", startSession},       {"notes", startSession}, {"reopen", startSession},
-    {"descriptor", startSession}, {"table", startSession},
+    {"descriptor", startSession}, {"table", startSession}, {"denied", startSession},
 };
 
 } // namespace
@@ -623,7 +653,8 @@ CheckCase const CASES[] = {
 int main(int argc, char** argv) {
     CheckProgram program = {};
     program.usage =
-        "usage: hostcheck --case save|notes|reopen|table --settings PATH [--with gone|orphan] "
+        "usage: hostcheck --case save|notes|reopen|table|denied --settings PATH [--with "
+        "gone|orphan] "
         "[--port N] HOST USER PASSWORD\n"
         "       hostcheck --case descriptor --settings PATH --descriptors FILE --container NAME "
         "--edit TEXT [--port N] HOST USER PASSWORD";

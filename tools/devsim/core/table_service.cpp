@@ -61,6 +61,11 @@ bool TableService::handle(DeviceSession& session, kx::message const& request, kx
     unsigned int command = request.getU32(kx::SYS_CMD, 0);
     ++m_requests[command];
     kx::message answer;
+    if (isDenied(command)) {
+        session.log("table command " + toString(command) + " denied by policy");
+        reply.merge(errorReply(kx::ERROR_NOTALLOWED, "denied by policy"));
+        return true;
+    }
     switch (command) {
     case kx::CMD_GETPOLICIES:
         answer = policies();
@@ -241,8 +246,15 @@ kx::message TableService::policies() const {
         commands.push_back(kx::CMD_CREDIT);
     std::vector<std::pair<unsigned int, bool>> verdicts;
     for (unsigned int command : commands)
-        verdicts.push_back(std::make_pair(command, true));
+        verdicts.push_back(std::make_pair(command, !isDenied(command)));
     return policiesReply(verdicts);
+}
+
+bool TableService::isDenied(unsigned int command) const {
+    for (unsigned int denied : m_config.denied)
+        if (denied == command)
+            return true;
+    return false;
 }
 
 kx::message TableService::getAll(kx::message const& request) {
@@ -685,6 +697,21 @@ bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool&
         }
         if (option == "--table-refuse-writes") {
             config.refuseWrites = true;
+            continue;
+        }
+        if (option == "--table-deny" && i + 1 < args.size()) {
+            std::string name = args[++i];
+            unsigned int const codes[] = {kx::CMD_ADDOBJ, kx::CMD_SETOBJ, kx::CMD_REMOVEOBJ,
+                                          kx::CMD_MOVEOBJ};
+            char const* const names[] = {"add", "set", "remove", "move"};
+            size_t at = 0;
+            while (at < 4 && name != names[at])
+                ++at;
+            if (at == 4) {
+                error = "bad value for --table-deny: " + name;
+                return false;
+            }
+            config.denied.push_back(codes[at]);
             continue;
         }
         if (option == "--table-hostile" && i + 1 < args.size()) {

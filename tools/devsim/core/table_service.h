@@ -98,6 +98,9 @@ struct TableConfig {
     // Every object whose id this divides is dynamic (STD_DYNAMIC, made by
     // the device itself): the device refuses writes to it. 0: none.
     unsigned int dynamicEvery = 0;
+    // Commands the policies deny and the device refuses with
+    // ERROR_NOTALLOWED (CMD_ADDOBJ, CMD_SETOBJ, CMD_REMOVEOBJ, CMD_MOVEOBJ).
+    std::vector<unsigned int> denied;
 };
 
 // What a remarked object carries: its comment, its error lines (one, or two
@@ -183,6 +186,7 @@ private:
     kx::message getObject(kx::message const& request);
     kx::message hostileGetAll(kx::message const& request);
     kx::message policies() const;
+    bool isDenied(unsigned int command) const;
     void queueNotice(kx::message const& record);
     void churnOnce();
     unsigned int nextOf(unsigned int id) const;
@@ -225,7 +229,7 @@ ProductionFigures measureTableProduction(TableConfig const& config);
 // --table-tick MS, --table-remarked PERCENT, --table-dynamic N, --table-churn-step N,
 // --table-churn-spread,
 // --table-fanout N, --table-depth N, --table-withhold ID,
-// --table-parent-loop, --table-live) out of the
+// --table-parent-loop, --table-live, --table-deny add|set|remove|move) out of the
 // arguments; the others are left. False with a message for a bad value.
 bool takeTableOptions(std::vector<std::string>& args, TableConfig& config, bool& wanted,
                       std::string& error);
