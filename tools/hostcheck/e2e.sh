@@ -10,7 +10,9 @@
 # adds a note through the object window's OK, writes a comment from the
 # table pane and presses F5, each found in the device's log. policy_denied
 # runs against a device whose policies deny adding: the pane offers no Add,
-# Insert opens nothing and no add reaches the device.
+# Insert opens nothing and no add reaches the device. tabs_reopen saves the
+# notes' tabbed table window with its second tab chosen; the second run
+# reopens it on that tab over the device's table.
 #   e2e.sh CASE DEVSIM HOSTCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
 suite=e2e_host program=hostcheck
@@ -27,7 +29,7 @@ fixtures=$(cd "$(dirname "$0")/../../tests/fixtures/descriptors/model" && pwd)
 device_args=()
 [ "$case_name" = comments_dashboard ] && device_args=(--table-objects 5)
 [ "$case_name" = desc_numbers ] && device_args=(--state "$fixtures/state.jg")
-[ "$case_name" = table_ops ] && device_args=(--table-objects 5)
+[ "$case_name" = table_ops ] || [ "$case_name" = tabs_reopen ] && device_args=(--table-objects 5)
 [ "$case_name" = policy_denied ] && device_args=(--table-objects 5 --table-deny add)
 start_device --user admin --password pw "${device_args[@]}"
 case "$case_name" in
@@ -60,6 +62,19 @@ table_ops)
     commented=$(sed -n 's/^comment from the pane on //p' "$work/$program.txt")
     expect_device "table set $commented: "
     [ "$(device_count "table load sent")" -ge 2 ] || fail "F5 did not load the table again"
+    ;;
+tabs_reopen)
+    run_host tabs
+    expect_status 0
+    expect_said "tabs saved"
+    expect_said "tabs Notes Tabs selected 1"
+    loads=$(device_count "table load sent")
+    run_host reopen
+    expect_status 0
+    expect_said "window Notes Tabs "
+    expect_said "tabs Notes Tabs selected 1"
+    [ "$(device_count "table load sent")" -gt "$loads" ] ||
+        fail "the reopened window did not load the device's table"
     ;;
 policy_denied)
     run_host denied

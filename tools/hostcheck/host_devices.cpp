@@ -18,6 +18,7 @@
 #include "fields/text_view.h"
 #include "objwin/object_window.h"
 #include "objwin/table_window.h"
+#include "uik/provider.h"
 #include "widgets/column_kinds.h"
 #include "objwin/dashboard.h"
 #include "objwin/object_commands.h"
@@ -163,19 +164,66 @@ void releaseNoteWindow() {
     g_lastNoteWindow = nullptr;
 }
 
-ITableWindow* createNotesTable() {
-    ITableWindow* window = createTableWindow("Notes", false);
+namespace {
+
+// The notes' name column, and their value column when asked.
+void addNoteColumns(ITablePane* pane, bool withValue) {
     Note probe;
     member name, value;
     init(name, offsetIn(&probe, &probe.name), mbr_type_string());
     init(value, offsetIn(&probe, &probe.value), mbr_type_generic(4));
-    window->addColumn(createTextColumn(name, textConvertor(0, 0xFFFFFFFFu, false), true), "Name",
-                      120, string(), true, nullptr);
-    window->addColumn(createTextColumn(value, integerConvertor(0, 0x7FFFFFFF, -1, 0), false),
-                      "Value", 80, string(), true, nullptr);
+    pane->addColumn(createTextColumn(name, textConvertor(0, 0xFFFFFFFFu, false), true), "Name", 120,
+                    string(), true, nullptr);
+    if (withValue)
+        pane->addColumn(createTextColumn(value, integerConvertor(0, 0x7FFFFFFF, -1, 0), false),
+                        "Value", 80, string(), true, nullptr);
     destroy(name);
     destroy(value);
-    window->setContainer(g_notes);
+    pane->setContainer(g_notes);
+}
+
+// The tabbed window of the notes: names on one tab, names and values on the
+// other; the window manager reopens it through the "notes-tabs" provider.
+class NotesTabsProducer : public IWindowProducer {
+public:
+    IBase* produce() override {
+        ITableWindow* window = createTableWindow("Notes Tabs", true);
+        window->addTab("Names");
+        addNoteColumns(window, false);
+        window->addTab("Values");
+        addNoteColumns(window, true);
+        return window;
+    }
+    IBase* produce(void*) override { return produce(); }
+    string getType() override { return "notes-tabs"; }
+    string getSubtype() override { return "Notes Tabs"; }
+    unsigned int getTypeId() override { return 2; }
+};
+
+Reference<NotesTabsProducer> g_notesTabs;
+
+class NotesProvider : public IObjectProvider {
+public:
+    void provide(string const&, unsigned int, IObjectConsumer* consumer) override {
+        consumer->consume(g_notesTabs);
+    }
+};
+
+void installNotesTabs() {
+    g_notesTabs = new NotesTabsProducer;
+    static Reference<NotesProvider> provider(new NotesProvider);
+    registerProvider("notes-tabs", provider);
+}
+
+} // namespace
+
+IWindowProducer* notesTabsProducer() {
+    return g_notesTabs.get();
+}
+
+ITableWindow* createNotesTable() {
+    ITableWindow* window = createTableWindow("Notes", false);
+    addNoteColumns(window, true);
     return window;
 }
 
@@ -198,5 +246,6 @@ unsigned int hostUptime() {
 HostKind const hostDeviceKinds[] = {
     {"notes", installNotes},
     {"system", installSystem},
+    {"notes-tabs", installNotesTabs},
     {nullptr, nullptr},
 };

@@ -33,6 +33,9 @@ ObjectWindow* lastNoteWindow();
 void releaseNoteWindow();
 // A table window of the notes' names and values (count 0).
 ITableWindow* createNotesTable();
+// The producer of the notes' tabbed table window ("Notes Tabs", tabs
+// "Names" and "Values"), which the "notes-tabs" provider reopens.
+IWindowProducer* notesTabsProducer();
 void setNoteComment(IObject* note, string const& text);
 // The uptime the device reported at its last poll.
 unsigned int hostUptime();

@@ -4,7 +4,7 @@
 // device, with a settings file that carries the session's windows and
 // applets from one run to the next.
 //
-//   hostcheck --case save|notes|reopen --settings PATH [--with gone|orphan]
+//   hostcheck --case save|notes|tabs|reopen --settings PATH [--with gone|orphan]
 //             [--port N] HOST USER PASSWORD
 //   hostcheck --case table|denied --settings PATH [--port N] HOST USER PASSWORD
 //   hostcheck --case descriptor --settings PATH --descriptors FILE
@@ -16,11 +16,13 @@
 // comment editor, reads it back from the device ("comment read back: TEXT"),
 // leaves the editor open, shows the five applets (CPU from the menu), drags
 // Uptime from the left end to the right end, removes CPU from its menu, and
-// saves the session. reopen loads the file, restores the
+// saves the session. tabs opens the notes' tabbed table window, chooses its
+// second tab and saves the session. reopen loads the file, restores the
 // dashboard, starts the window manager with the session and reports when
 // lookupsDone came, which windows opened where, topmost first, and the
 // applets shown. Each window is reported as
-// "window NAME LEFT TOP RIGHT BOTTOM max M", each applet as
+// "window NAME LEFT TOP RIGHT BOTTOM max M" (a tabbed one followed by
+// "tabs NAME selected I"), each applet as
 // "applet TITLE LEFT", rightmost first, and "uptime N" the device's uptime.
 // descriptor builds the file's containers (host_descriptors.h), opens the
 // named one's table over the device ("table NAME rows N"), then its first
@@ -47,6 +49,7 @@
 #include "objwin/launcher.h"
 #include "uik/app.h"
 #include "uik/mdi.h"
+#include "uik/tabs.h"
 #include "uik/settings_manager.h"
 #include "uik/timer.h"
 #include "uik/toolbar.h"
@@ -136,6 +139,8 @@ void onClose(IBase*) {
     finishCheck(0, "closed from the launcher");
 }
 
+IWindow* findChild(IWindow* window, unsigned int castId);
+
 void reportWindows() {
     for (unsigned int i = 0; i < g_top->workspace->getPaneCount(); ++i) {
         IWindow* pane = g_top->workspace->getPane(i);
@@ -144,6 +149,8 @@ void reportWindows() {
         snprintf(line, sizeof line, "window %s %d %d %d %d max %d", pane->getText().c_str(), r.left,
                  r.top, r.right, r.bottom, pane->isMaximized() ? 1 : 0);
         logStream << line << endl;
+        if (ITabbedPane* tabs = static_cast<ITabbedPane*>(findChild(pane, ITabbedPane::ID)))
+            logStream << "tabs " << pane->getText() << " selected " << tabs->getSelected() << endl;
     }
 }
 
@@ -402,6 +409,23 @@ void runNotes() {
     addTimer(STEP_MS, new Call(onNotesStep), nullptr, false);
 }
 
+// The tabs case: the notes' tabbed window opened, its second tab chosen,
+// and the session saved.
+void runTabs() {
+    openWindow(notesTabsProducer(), nullptr);
+    IWindow* pane = g_top->workspace->getActivePane();
+    ITabbedPane* tabs =
+        pane ? static_cast<ITabbedPane*>(findChild(pane, ITabbedPane::ID)) : nullptr;
+    if (!tabs) {
+        finishCheck(1, "failed: the notes' tabbed window did not open");
+        return;
+    }
+    tabs->select(1);
+    reportWindows();
+    if (saveSession())
+        finishCheck(0, "tabs saved");
+}
+
 void runSave() {
     open("Alpha");
     if (g_with)
@@ -611,6 +635,8 @@ void startSession() {
     initWindowManager(g_top, nullptr);
     if (!strcmp(checkCase(), "notes"))
         runNotes();
+    else if (!strcmp(checkCase(), "tabs"))
+        runTabs();
     else
         runSave();
 }
@@ -646,6 +672,7 @@ void loadSavedSession() {
 CheckCase const CASES[] = {
     {"save", startSession},       {"notes", startSession}, {"reopen", startSession},
     {"descriptor", startSession}, {"table", startSession}, {"denied", startSession},
+    {"tabs", startSession},
 };
 
 } // namespace
@@ -653,7 +680,7 @@ CheckCase const CASES[] = {
 int main(int argc, char** argv) {
     CheckProgram program = {};
     program.usage =
-        "usage: hostcheck --case save|notes|reopen|table|denied --settings PATH [--with "
+        "usage: hostcheck --case save|notes|tabs|reopen|table|denied --settings PATH [--with "
         "gone|orphan] "
         "[--port N] HOST USER PASSWORD\n"
         "       hostcheck --case descriptor --settings PATH --descriptors FILE --container NAME "
