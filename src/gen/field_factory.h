@@ -12,6 +12,7 @@
 
 class IBase;
 class IColumn;
+class IFlag;
 class IConvertor;
 class IAccessor;
 class IEnum;
@@ -83,6 +84,35 @@ IView* optionalIPAddressView(string const& caption, unsigned int* value, IConver
 IView* fieldPairView(string const& caption, IView* first, IView* second, string const& separator);
 IView* fieldFlowPairView(string const& caption, IView* first, IView* second,
                          string const& separator, bool leftAligned);
+
+// A letter of a row's flags column: the letter (0: none), its name, its
+// colour and its band (flags of one band exclude each other).
+IFlag* fieldFlag(char letter, string const& name, Color const& colour, int band);
+// A check box labelled with the caption over a one-byte value; readOnly:
+// disabled and no tab stop.
+IView* fieldCheckBoxView(string const& caption, unsigned char* value, bool readOnly);
+// The "Not" toggle over a negation byte in front of the inner view; alone,
+// showing the caption.
+IView* fieldNotToggleView(unsigned char* negation, IView* inner);
+IView* fieldNotToggleViewNoText(string const& caption, unsigned char* negation);
+// An optional value: a read-only box shown by the presence byte; the editor
+// around the inner view ("Provide new value", "Set to default"), the
+// default shown through the default convertor when one is given.
+IView* fieldOptionalTextBoxView(string const& caption, unsigned char const* presence, void* value,
+                                IConvertor* convertor);
+IView* fieldOptionalValueView(unsigned char* presence, string const& caption, IView* inner,
+                              string const& postfix, IConvertor* defaults);
+// The inner column where the state byte is not 0, dimmed where it is 2.
+IColumn* fieldConditionalColumn(member const& state, IColumn* inner);
+// The two columns' texts joined by the separator.
+IColumn* fieldJoinedColumn(IColumn* first, IColumn* second, string const& separator);
+// A framed pane with the caption and a 76 by 20 text box in the fixed font.
+IView* fieldPacketView(string const& caption, void* value, IConvertor* convertor);
+// A gap of the size between the buttons of the pane's button bar
+// (interface 3); false when the pane has none.
+bool fieldButtonGap(IBase* pane, unsigned int size);
+// The gaps the native stand-in added, in order; always empty in the program.
+vector<unsigned int> const& standInButtonGaps();
 
 // The object window of a descriptor object (createObjectWindow's arguments).
 ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool embedded);

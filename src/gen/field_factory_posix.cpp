@@ -12,6 +12,8 @@
 #include "fields/view.h"
 #include "uik/enumeration.h"
 #include "objwin/object_window.h"
+#include "uik/flag.h"
+#include "uik/toolbar.h"
 #include "widgets/table_column.h"
 
 namespace {
@@ -351,6 +353,119 @@ IView* fieldFlowPairView(string const& caption, IView* first, IView* second,
     hold(second);
     drop(second);
     return pair;
+}
+
+namespace {
+
+// A flag with its letter, name, colour and band; it draws nothing.
+class StandInFlag : public IFlag {
+public:
+    StandInFlag(char letter, string const& name, Color const& colour, int band)
+        : m_letter(letter), m_name(name), m_colour(colour), m_band(band) {}
+    int draw(IDC*, Rect const&) override { return 0; }
+    string getDescription() override { return m_name; }
+    Color getColor() override { return m_colour; }
+    string getText() override { return m_letter ? string(1, m_letter) : string(); }
+    int getValue() override { return m_band; }
+
+private:
+    char m_letter;
+    string m_name;
+    Color m_colour;
+    int m_band;
+};
+
+// A column over other columns: its text is made of theirs. The conditional
+// one shows the inner text where the state byte is not 0 (and records the
+// state's offset); the joined one the two texts with the separator.
+class StandInWrapColumn : public StandInColumn {
+public:
+    StandInWrapColumn(StandIn const& made, IColumn* first, IColumn* second)
+        : StandInColumn(made), m_first(first), m_second(second) {}
+    string toString(IObject* row) override {
+        if (!m_second) {
+            unsigned char state = reinterpret_cast<unsigned char const*>(row)[made().offset];
+            return state ? m_first->toString(row) : string();
+        }
+        string a = m_first->toString(row), b = m_second->toString(row);
+        return a.empty() ? b : b.empty() ? a : a + made().caption + b;
+    }
+
+private:
+    Reference<IColumn> m_first;
+    Reference<IColumn> m_second;
+};
+
+vector<unsigned int> buttonGaps;
+
+} // namespace
+
+IFlag* fieldFlag(char letter, string const& name, Color const& colour, int band) {
+    return new StandInFlag(letter, name, colour, band);
+}
+
+IView* fieldCheckBoxView(string const& caption, unsigned char* value, bool readOnly) {
+    IView* made = view("fieldCheckBoxView", caption, value, nullptr, 0, 0);
+    static_cast<StandIn*>(made->cast(STAND_IN_ID))->flag = readOnly;
+    return made;
+}
+
+IView* fieldNotToggleView(unsigned char* negation, IView* inner) {
+    StandIn made = record("fieldNotToggleView");
+    made.value = negation;
+    made.inner = inner;
+    return new StandInView(made);
+}
+
+IView* fieldNotToggleViewNoText(string const& caption, unsigned char* negation) {
+    return view("fieldNotToggleViewNoText", caption, negation, nullptr, 0, 0);
+}
+
+IView* fieldOptionalTextBoxView(string const& caption, unsigned char const* presence, void* value,
+                                IConvertor* convertor) {
+    IView* made = view("fieldOptionalTextBoxView", caption, value, convertor, 0, 0);
+    StandIn* r = static_cast<StandIn*>(made->cast(STAND_IN_ID));
+    r->offset = static_cast<unsigned int>(static_cast<unsigned char const*>(value) - presence);
+    return made;
+}
+
+// The presence byte's distance before the value is not known here: the
+// value records the presence byte.
+IView* fieldOptionalValueView(unsigned char* presence, string const& caption, IView* inner,
+                              string const& postfix, IConvertor* defaults) {
+    StandIn made = record("fieldOptionalValueView");
+    made.caption = caption + "|" + postfix;
+    made.value = presence;
+    made.inner = inner;
+    made.convertor = defaults;
+    return new StandInView(made);
+}
+
+IColumn* fieldConditionalColumn(member const& state, IColumn* inner) {
+    StandIn made = record("fieldConditionalColumn");
+    made.offset = state.offset;
+    return new StandInWrapColumn(made, inner, nullptr);
+}
+
+IColumn* fieldJoinedColumn(IColumn* first, IColumn* second, string const& separator) {
+    StandIn made = record("fieldJoinedColumn");
+    made.caption = separator;
+    return new StandInWrapColumn(made, first, second);
+}
+
+IView* fieldPacketView(string const& caption, void* value, IConvertor* convertor) {
+    return view("fieldPacketView", caption, value, convertor, 76, 20);
+}
+
+bool fieldButtonGap(IBase* pane, unsigned int size) {
+    if (!pane || !pane->cast(IToolbar::ID))
+        return false;
+    buttonGaps.push_back(size);
+    return true;
+}
+
+vector<unsigned int> const& standInButtonGaps() {
+    return buttonGaps;
 }
 
 ObjectWindow* fieldObjectWindow(IObject*, int layout, bool viewOnly, bool embedded) {

@@ -5,6 +5,8 @@
 #include "gen/field_factory.h"
 
 #include "fields/address_views.h"
+#include "fields/check_box_view.h"
+#include "fields/not_toggle_view.h"
 #include "fields/choice_views.h"
 #include "fields/hide_passwords.h"
 #include "fields/optional_views.h"
@@ -14,7 +16,10 @@
 #include "fields/set_list_view.h"
 #include "fields/set_view.h"
 #include "fields/text_view.h"
+#include "gen/packet_view.h"
 #include "objwin/object_window.h"
+#include "uik/flag.h"
+#include "uik/toolbar.h"
 #include "widgets/column_kinds.h"
 
 IColumn* fieldTextColumn(member const& field, IConvertor* convertor, bool leftAligned) {
@@ -137,4 +142,56 @@ ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool
 
 StandIn const* standInOf(IBase*) {
     return nullptr;
+}
+
+IFlag* fieldFlag(char letter, string const& name, Color const& colour, int band) {
+    return createFlag(letter, name, colour, band);
+}
+
+IView* fieldCheckBoxView(string const& caption, unsigned char* value, bool readOnly) {
+    return readOnly ? readOnlyCheckBoxView(caption, value) : checkBoxView(caption, value);
+}
+
+IView* fieldNotToggleView(unsigned char* negation, IView* inner) {
+    return notToggleView(negation, inner);
+}
+
+IView* fieldNotToggleViewNoText(string const& caption, unsigned char* negation) {
+    return notToggleViewNoInner(caption, negation);
+}
+
+IView* fieldOptionalTextBoxView(string const& caption, unsigned char const* presence, void* value,
+                                IConvertor* convertor) {
+    return optionalTextBoxView(caption, presence, value, convertor);
+}
+
+IView* fieldOptionalValueView(unsigned char* presence, string const& caption, IView* inner,
+                              string const& postfix, IConvertor* defaults) {
+    return optionalValueView(presence, caption, inner, postfix, defaults);
+}
+
+IColumn* fieldConditionalColumn(member const& state, IColumn* inner) {
+    return createConditionalColumn(state, inner);
+}
+
+IColumn* fieldJoinedColumn(IColumn* first, IColumn* second, string const& separator) {
+    return createPairColumn(first, second, separator);
+}
+
+IView* fieldPacketView(string const& caption, void* value, IConvertor* convertor) {
+    return packetView(caption, value, convertor);
+}
+
+// The button bar's separators have one size: a gap is one separator.
+bool fieldButtonGap(IBase* pane, unsigned int) {
+    IToolbar* toolbar = pane ? static_cast<IToolbar*>(pane->cast(IToolbar::ID)) : nullptr;
+    if (!toolbar)
+        return false;
+    toolbar->addSeparator(-1);
+    return true;
+}
+
+vector<unsigned int> const& standInButtonGaps() {
+    static vector<unsigned int> const none;
+    return none;
 }

@@ -11,10 +11,13 @@
 #include "gen/slot_concat.h"
 #include "gen/slot_condition.h"
 #include "gen/slot_enums.h"
+#include "gen/slot_flags.h"
+#include "gen/slot_misc.h"
 #include "gen/slot_numbers.h"
 #include "gen/slot_ranges.h"
 #include "gen/slot_texts.h"
 #include "gen/slot_unions.h"
+#include "gen/slot_wrappers.h"
 #include "gen/slot_times.h"
 
 #include <string.h>
@@ -29,40 +32,61 @@ char const NETWORKMAP[] = "networkmap";
 // order in which their full texts are compared.
 SlotKeyword const KEYWORDS[] = {
     {"about", aboutFromNode},
+    {"active", activeFromNode},
     {"age", ageFromNode},
+    {"alias", aliasFromNode},
+    {"bigbitchangerate", bigBitChangeRateFromNode},
     {"bigbitrate", bigBitrateFromNode},
     {"bigbytes", bigBytesFromNode},
+    {"bigchangerate", bigChangeRateFromNode},
     {"bigdecimal", bigDecimalFromNode},
     {"bignumber", bigNumberFromNode},
     {"bigunit", bigUnitFromNode},
     {"bitrate", bitrateFromNode},
+    {"bool", boolFromNode},
+    {"buttonsep", buttonSepFromNode},
     {"bytes", bytesFromNode},
+    {"changerate", changeRateFromNode},
     {"clockdate", clockDateFromNode},
     {"clocktime", clockTimeFromNode},
+    {"columnalias", columnAliasFromNode},
+    {"comment", commentFromNode},
     {"concat", concatFromNode},
     {"date", dateFromNode},
     {"dateandtime", dateAndTimeFromNode},
     {"decimal", decimalFromNode},
+    {"dynamic", dynamicFromNode},
+    {"enable", enableFromNode},
     {"enm", enumFromSlotNode},
     {"fixedpoint", fixedPointFromNode},
+    {"flag", flagFromNode},
     {"hyperlink", hyperlinkFromNode},
     {"integer", integerFromNode},
     {"integerrange", integerRangeFromNode},
     {"interval", intervalFromNode},
+    {"invalid", invalidFromNode},
     {"kbytes", kbytesFromNode},
     {"multilinestring", multilineStringFromNode},
+    {"not", notFromNode},
     {"numbar", numBarFromNode},
     {"number", numberFromNode},
     {"numberlist", numberListFromNode},
     {"numberrange", numberRangeFromNode},
     {"numberrangelist", numberRangeListFromNode},
+    {"numflag", numFlagFromNode},
+    {"objtype", objectTypeFromNode},
+    {"opt", optFromNode},
+    {"packet", packetFromNode},
     {"password", passwordFromNode},
+    {"prefix", prefixFromNode},
+    {"preset", presetFromNode},
     {"script", scriptFromNode},
     {"secret", secretFromNode},
     {"set", setFromNode},
     {"string", stringFromNode},
     {"stringarray", stringArrayFromNode},
     {"timezone", timezoneFromNode},
+    {"tristate", tristateFromNode},
     {"tuple", tupleFromNode},
     {"union", unionFromNode},
     {"unit", unitFromNode},
