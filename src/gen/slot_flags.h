@@ -114,6 +114,7 @@ public:
     void copy(void* record, void const* from) override;
 
     SNumFlag& id(kx::u32_id key);
+    using Slot::add;
     // An entry: the value with a new flag of the letter and the name.
     SNumFlag& add(unsigned int value, char const* name, char letter);
     SNumFlag& def(unsigned int value) {

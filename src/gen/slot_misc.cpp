@@ -151,12 +151,17 @@ void SChangeRate::dropCache() {
 }
 
 member SChangeRate::getMbr() {
+    // A refused rate has no value: a typed member would let values be
+    // copied into whatever lies at its offset.
     member m;
-    init(m, offset(), mbr_type_generic(valueBytes()));
+    init(m, offset(), m_lastValue ? mbr_type_generic(valueBytes()) : nullptr);
     return m;
 }
 
 IConvertor* SChangeRate::createConvertor() {
+    // A rate its type refused has no place in the record to show or parse.
+    if (!m_lastValue)
+        return nullptr;
     switch (m_kind) {
     case RATE:
         return decimalConvertor();
@@ -233,9 +238,11 @@ void setChangeRateClock(unsigned int (*now)()) {
 
 // --- object type ---
 
+// The member has no value type: the object is no number that values of
+// other slots could be copied into.
 member SObjectType::getMbr() {
     member m;
-    init(m, 0, mbr_type_generic(4));
+    init(m, 0, nullptr);
     return m;
 }
 

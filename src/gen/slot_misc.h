@@ -73,7 +73,7 @@ private:
 class SObjectType : public ATextSlot {
 public:
     SObjectType() { setReadOnly(true); }
-    // The value is the object itself: offset 0.
+    // The value is the object itself: offset 0, no value type.
     member getMbr() override;
     IConvertor* createConvertor() override;
     IFilterFactory* createFilterFor(IEnum* names) override;

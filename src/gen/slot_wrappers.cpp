@@ -59,6 +59,33 @@ string innerPostfix(Slot* inner) {
     return text ? text->postfixLabel(false) : slotPostfix(inner, false);
 }
 
+// The derived presence field: loading, defaults, writing, presence and
+// removal are the optional binder's; a value set or got through it is the
+// presence byte, the value of the wrapper's own member, as every caller
+// that copies values between slots of one member type hands it.
+class PresenceField : public IField {
+public:
+    PresenceField(IField* inner, Slot* wrapper) : m_inner(inner), m_wrapper(wrapper) {
+        m_inner->addRef();
+    }
+    ~PresenceField() override { m_inner->release(); }
+    void load(kx::message const& m, void* record) override { m_inner->load(m, record); }
+    void reserved(kx::message const& m, void* record) override { m_inner->reserved(m, record); }
+    void save(kx::message& m, void const* record) override { m_inner->save(m, record); }
+    bool has(kx::message const& m) override { return m_inner->has(m); }
+    void unset(kx::message& m) override { m_inner->unset(m); }
+    void set(void* record, void const* value) override {
+        *byteIn(m_wrapper, record) = *static_cast<unsigned char const*>(value);
+    }
+    void get(void const* record, void* out) override {
+        *static_cast<unsigned char*>(out) = *byteIn(m_wrapper, const_cast<void*>(record));
+    }
+
+private:
+    IField* m_inner;
+    Slot* m_wrapper;
+};
+
 // Reads the wrapper's "c": its first element makes the inner slot.
 Slot* readInner(JSNode* node) {
     JSNode* list = node ? node->child("c") : nullptr;
@@ -138,7 +165,7 @@ void SOpt::realize(SlotMaster* master) {
         // The presence follows the inner key: the inner field is packed
         // through the wrapper only.
         member presence = byteMember(offset());
-        field(createOptBinder(presence, m_inner));
+        field(new PresenceField(createOptBinder(presence, m_inner), this));
         destroy(presence);
         m_ownKey = false;
     }

@@ -7,6 +7,7 @@
 #include "fields/view.h"
 #include "gen/field_factory.h"
 #include "gen/slot_factory.h"
+#include "gen/slot_convertor.h"
 #include "gen/slot_misc.h"
 #include "gen/views.h"
 #include "flag_rig.h"
@@ -164,6 +165,40 @@ TEST(MiscSlots, MissingTargetsRefuseTheContainer) {
         EXPECT_TRUE(log.contains(c.log)) << log.text();
         EXPECT_TRUE(log.contains("ASSERT in"));
     }
+}
+
+} // namespace
+
+namespace {
+
+// Values copied between slots (a link's copier, the default carrier) go
+// only where a slot keeps a value of that type: never into the object an
+// object-type slot stands for, nor to the offset of a rate its type refused;
+// an optional value takes a copied byte as its presence.
+TEST(MiscSlots, CopiesBetweenSlotsStayInTheirValues) {
+    LogCapture log;
+    Rig rig("{title:'C', path:[0x30,0x1], c:["
+            "{type:'number', name:'N', id:'u1'}, {type:'bool', name:'B', id:'b2'},"
+            "{type:'objtype', name:'Kind'},"
+            "{type:'bigchangerate', name:'Lost', value:'Gone'},"
+            "{type:'opt', name:'Limit', c:[{type:'number', id:'u7'}]}]}");
+    EXPECT_FALSE(rig.realized);
+    IObject* a = rig.load("{}");
+    IObject* b = rig.load("{}");
+    *static_cast<unsigned int*>(rig.slot("N")->valueIn(rig.record(a))) = 0xFFFFFFFFu;
+    *static_cast<unsigned char*>(rig.slot("B")->valueIn(rig.record(a))) = 1;
+    Parsed put("{conv:'put', val:7}");
+    Parsed pair("{conv:'any_network', id:'u1', mid:'u1'}");
+    Reference<SlotConvertor> copiers[] = {slotConvertor(), conversionFromNode(put.node),
+                                          conversionFromNode(pair.node)};
+    for (Reference<SlotConvertor> const& copier : copiers)
+        for (unsigned int i = 0; i < rig.type->slotCount(); ++i)
+            for (unsigned int j = 0; j < rig.type->slotCount(); ++j)
+                copier->convert(rig.type->slotAt(i), rig.record(a), rig.type->slotAt(j),
+                                rig.record(b));
+    EXPECT_EQ(rig.slot("Kind")->toString(rig.record(b)), string("C"));
+    EXPECT_EQ(rig.slot("Lost")->getConvertor(), nullptr);
+    EXPECT_EQ(*static_cast<unsigned char*>(rig.slot("Limit")->valueIn(rig.record(b))), 1);
 }
 
 } // namespace
