@@ -43,8 +43,11 @@ struct Rig {
         IObject* object = type->create();
         object->addRef();
         objects.push_back(object);
-        if (values.node && object->getPacker())
-            object->getPacker()->load(stateMessage(values.node), object);
+        kx::message m;
+        std::string error;
+        EXPECT_TRUE(values.node && devsim::readStateObject(values.node, m, error)) << error;
+        if (object->getPacker())
+            object->getPacker()->load(m, object);
         return object;
     }
     kx::message save(IObject* object) {
