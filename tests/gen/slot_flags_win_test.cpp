@@ -25,6 +25,7 @@
 #include "uik/flag.h"
 #include "widgets/check_box.h"
 #include "widgets/table.h"
+#include "log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -199,7 +200,13 @@ TEST_F(FlagSlotsGui, RowsShowTheDevicesStateAsFlagsAndColours) {
 TEST_F(FlagSlotsGui, FormFieldsAndACommittedCheckBox) {
     IObject* object = map->get(1);
     ASSERT_NE(object, nullptr);
-    Reference<ObjectWindow> window(flagged->openObjectWindow(object, true));
+    Reference<ObjectWindow> window;
+    {
+        // The button gap finds the window's button bar: no descriptor fault.
+        LogCapture log;
+        window = flagged->openObjectWindow(object, true);
+        EXPECT_FALSE(log.contains("ASSERT in")) << log.text();
+    }
     ASSERT_NE(window.get(), nullptr);
     show(static_cast<IWindow*>(window->cast(IWindow::ID)), Rect(Point(40, 40), Point(700, 760)));
     for (char const* name : {"Name", "Logging", "Value", "Rate", "Limit", "Peer", "Kind", "Dump"})
