@@ -16,6 +16,8 @@ class IFlag;
 class IConvertor;
 class IAccessor;
 class IEnum;
+class EventListener;
+class IGraphModel;
 class IItemViewFactory;
 struct NumberPair;
 class IObject;
@@ -113,6 +115,18 @@ IView* fieldPacketView(string const& caption, void* value, IConvertor* convertor
 bool fieldButtonGap(IBase* pane, unsigned int size);
 // The gaps the native stand-in added, in order; always empty in the program.
 vector<unsigned int> const& standInButtonGaps();
+
+// A graph window over the model with a legend entry per curve (label and
+// colour); every reload runs the feed (may be null), then repaints.
+IView* fieldGraphView(IGraphModel* model, EventListener* feed, vector<string> const& labels,
+                      vector<Color> const& colours);
+// The graph views side by side in one grid; reload, show and hide go to
+// each of them.
+IView* fieldGraphBoxView(vector<IView*> const& graphs);
+// An array field drawn as a bar of colours by level thresholds; the
+// thresholds and colours are kept by pointer and must outlive the column.
+IColumn* fieldColorBarColumn(member const& field, int offset, int maximum, int const* levels,
+                             Color const* colours, unsigned int count);
 
 // The object window of a descriptor object (createObjectWindow's arguments).
 ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool embedded);

@@ -11,6 +11,7 @@
 #include "fields/set_list_view.h"
 #include "fields/view.h"
 #include "uik/enumeration.h"
+#include "widgets/graph_model.h"
 #include "objwin/object_window.h"
 #include "uik/flag.h"
 #include "uik/toolbar.h"
@@ -466,6 +467,104 @@ bool fieldButtonGap(IBase* pane, unsigned int size) {
 
 vector<unsigned int> const& standInButtonGaps() {
     return buttonGaps;
+}
+
+namespace {
+
+// A graph stand-in: runs the feed on each reload (so that tests see the
+// samples the slot adds) and counts its reloads in lines and its show
+// count (from 1) in offset.
+class StandInGraphView : public StandInView {
+public:
+    StandInGraphView(StandIn const& made, IGraphModel* model, EventListener* feed)
+        : StandInView(made), m_model(model), m_feed(feed) {}
+    void reload() override {
+        ++made().lines;
+        if (m_feed)
+            m_feed->onEvent(this);
+    }
+    void show() override { ++made().offset; }
+    void hide() override { --made().offset; }
+
+private:
+    Reference<IGraphModel> m_model;
+    Reference<EventListener> m_feed;
+};
+
+// A graph box stand-in: forwards reload, show and hide to its graphs.
+class StandInGraphBoxView : public StandInView {
+public:
+    StandInGraphBoxView(StandIn const& made, vector<IView*> const& graphs) : StandInView(made) {
+        for (IView* graph : graphs)
+            m_graphs.push_back(Reference<IView>(graph));
+    }
+    void reload() override {
+        ++made().lines;
+        for (Reference<IView>& graph : m_graphs)
+            graph->reload();
+    }
+    void show() override {
+        ++made().offset;
+        for (Reference<IView>& graph : m_graphs)
+            graph->show();
+    }
+    void hide() override {
+        --made().offset;
+        for (Reference<IView>& graph : m_graphs)
+            graph->hide();
+    }
+
+private:
+    vector<Reference<IView>> m_graphs;
+};
+
+string colourText(Color const& colour) {
+    static char const digits[] = "0123456789abcdef";
+    unsigned int value = (static_cast<unsigned int>(colour.red()) << 16) |
+                         (static_cast<unsigned int>(colour.green()) << 8) | colour.blue();
+    string text("#");
+    for (int shift = 20; shift >= 0; shift -= 4)
+        text = text + string(1, digits[(value >> shift) & 0xF]);
+    return text;
+}
+
+} // namespace
+
+// The graph records its legend as "label colour;" in caption and the number
+// of curves in width.
+IView* fieldGraphView(IGraphModel* model, EventListener* feed, vector<string> const& labels,
+                      vector<Color> const& colours) {
+    StandIn made = record("fieldGraphView");
+    for (unsigned int i = 0; i < labels.size(); ++i)
+        made.caption = made.caption + labels[i] + colourText(colours[i]) + ";";
+    made.width = labels.size();
+    made.value = model;
+    made.offset = 1;
+    return new StandInGraphView(made, model, feed);
+}
+
+// The box records its number of graphs in width and its first graph as inner.
+IView* fieldGraphBoxView(vector<IView*> const& graphs) {
+    StandIn made = record("fieldGraphBoxView");
+    made.width = graphs.size();
+    made.inner = graphs.empty() ? nullptr : graphs[0];
+    made.offset = 1;
+    return new StandInGraphBoxView(made, graphs);
+}
+
+// The colour bar records the maximum in width, the level count in lines and
+// its offset and levels with their colours as "offset;level colour;..." in
+// caption.
+IColumn* fieldColorBarColumn(member const& field, int offset, int maximum, int const* levels,
+                             Color const* colours, unsigned int count) {
+    IColumn* made = column("fieldColorBarColumn", field, nullptr, false);
+    StandIn* record = static_cast<StandIn*>(made->cast(STAND_IN_ID));
+    record->width = static_cast<unsigned int>(maximum);
+    record->lines = count;
+    record->caption = toString(offset) + ";";
+    for (unsigned int i = 0; i < count; ++i)
+        record->caption = record->caption + toString(levels[i]) + colourText(colours[i]) + ";";
+    return made;
 }
 
 ObjectWindow* fieldObjectWindow(IObject*, int layout, bool viewOnly, bool embedded) {

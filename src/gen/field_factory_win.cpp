@@ -17,6 +17,7 @@
 #include "fields/set_view.h"
 #include "fields/text_view.h"
 #include "gen/packet_view.h"
+#include "gen/graph_views.h"
 #include "objwin/object_window.h"
 #include "uik/flag.h"
 #include "uik/toolbar.h"
@@ -134,6 +135,20 @@ IView* fieldPairView(string const& caption, IView* first, IView* second, string 
 IView* fieldFlowPairView(string const& caption, IView* first, IView* second,
                          string const& separator, bool leftAligned) {
     return pairView(caption, first, second, separator, leftAligned);
+}
+
+IView* fieldGraphView(IGraphModel* model, EventListener* feed, vector<string> const& labels,
+                      vector<Color> const& colours) {
+    return graphView(model, feed, labels, colours);
+}
+
+IView* fieldGraphBoxView(vector<IView*> const& graphs) {
+    return graphBoxView(graphs);
+}
+
+IColumn* fieldColorBarColumn(member const& field, int offset, int maximum, int const* levels,
+                             Color const* colours, unsigned int count) {
+    return createColorBarColumn(field, offset, maximum, levels, colours, count);
 }
 
 ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool embedded) {

@@ -12,10 +12,13 @@
 #include "gen/slot_condition.h"
 #include "gen/slot_enums.h"
 #include "gen/slot_flags.h"
+#include "gen/slot_graph.h"
 #include "gen/slot_misc.h"
 #include "gen/slot_numbers.h"
 #include "gen/slot_ranges.h"
+#include "gen/slot_status.h"
 #include "gen/slot_texts.h"
+#include "gen/slot_toggle.h"
 #include "gen/slot_unions.h"
 #include "gen/slot_wrappers.h"
 #include "gen/slot_times.h"
@@ -60,6 +63,8 @@ SlotKeyword const KEYWORDS[] = {
     {"enm", enumFromSlotNode},
     {"fixedpoint", fixedPointFromNode},
     {"flag", flagFromNode},
+    {"graph", graphFromNode},
+    {"graphbox", graphBoxFromNode},
     {"hyperlink", hyperlinkFromNode},
     {"integer", integerFromNode},
     {"integerrange", integerRangeFromNode},
@@ -83,9 +88,12 @@ SlotKeyword const KEYWORDS[] = {
     {"script", scriptFromNode},
     {"secret", secretFromNode},
     {"set", setFromNode},
+    {"status", statusFromNode},
+    {"statusbar", statusBarFromNode},
     {"string", stringFromNode},
     {"stringarray", stringArrayFromNode},
     {"timezone", timezoneFromNode},
+    {"toggle", toggleFromNode},
     {"tristate", tristateFromNode},
     {"tuple", tupleFromNode},
     {"union", unionFromNode},

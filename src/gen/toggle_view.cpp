@@ -28,11 +28,16 @@ private:
 
 class ToggleView : public IView, public IPersistent {
 public:
-    ToggleView(char const* name, IToolbar* toolbar, vector<string> const& labels)
+    ToggleView(char const* name, IToolbar* toolbar, vector<string> const& labels,
+               unsigned int firstId)
         : m_name(name ? name : ""), m_toolbar(toolbar), m_index(0) {
         Reference<ToggleClick> click(new ToggleClick(this));
-        for (string const& label : labels)
-            m_buttons.push_back(m_toolbar->addButton(-1, label, click.get()));
+        for (unsigned int i = 0; i < labels.size(); ++i) {
+            // Showing and hiding go by the answered ids, so they must differ:
+            // without a first id the bar hands out free ones.
+            int id = firstId ? static_cast<int>(firstId + i) : -1;
+            m_buttons.push_back(m_toolbar->addButton(id, labels[i], click.get()));
+        }
         // At index 0 only the button that leads to index 1 shows.
         for (unsigned int i = 0; i < m_buttons.size(); ++i)
             if (i != 1)
@@ -104,12 +109,13 @@ void ToggleClick::onEvent(IBase*) {
 
 } // namespace
 
-IView* toggleView(char const* name, IBase* pane, vector<string> const& labels) {
+IView* toggleView(char const* name, IBase* pane, vector<string> const& labels,
+                  unsigned int firstId) {
     IToolbar* toolbar = pane ? static_cast<IToolbar*>(pane->cast(IToolbar::ID)) : nullptr;
     if (!toolbar) {
         logStream << "toggle <" << (name ? name : "") << "> without a button bar" << endl;
         DESCRIPTOR_ASSERT();
         return nullptr;
     }
-    return new ToggleView(name, toolbar, labels);
+    return new ToggleView(name, toolbar, labels, firstId);
 }

@@ -13,4 +13,8 @@ class IView;
 
 // A new view (count 0) over the pane's button bar (its interface 3), or
 // null when the pane has none (a descriptor fault, written to the log).
-IView* toggleView(char const* name, IBase* pane, vector<string> const& labels);
+// firstId > 0 gives the buttons the ids firstId, firstId + 1, ..., which
+// also place them among the bar's buttons; 0 lets the bar pick a distinct
+// free id for each.
+IView* toggleView(char const* name, IBase* pane, vector<string> const& labels,
+                  unsigned int firstId = 0);

@@ -1,0 +1,118 @@
+// The graph and graph-box views over their windows. Windows-only: the graph
+// window and the grid pane draw through Win32.
+#include <windows.h>
+
+#include "gen/graph_views.h"
+
+#include "fields/view.h"
+#include "uik/panes.h"
+#include "widgets/graph.h"
+#include "widgets/graph_model.h"
+
+namespace {
+
+// The show count of the views that hold a window: hidden at 0, shown again
+// when it comes back from 0.
+class ShownWindowView : public IView {
+public:
+    ShownWindowView() : m_shown(1) {}
+    void show() override {
+        if (m_shown++ == 0 && m_window)
+            m_window->setVisible(true);
+    }
+    void hide() override {
+        if (--m_shown == 0 && m_window)
+            m_window->setVisible(false);
+    }
+    IWindow* createWidget(IWindow*) override { return wholeRowMarker(); }
+    void save() override {}
+    bool isChanged() override { return false; }
+    void enable() override {}
+    void disable() override {}
+    bool isActive() override { return true; }
+    bool isValid() override { return true; }
+    void explainError(string&, string&) override {}
+
+protected:
+    // The window made last; earlier ones belong to the forms that placed them.
+    void keep(IWindow* window) {
+        m_window = window;
+        if (m_shown <= 0)
+            m_window->setVisible(false);
+    }
+    Reference<IWindow> m_window;
+
+private:
+    int m_shown;
+};
+
+class GraphView : public ShownWindowView {
+public:
+    GraphView(IGraphModel* model, EventListener* feed, vector<string> const& labels,
+              vector<Color> const& colours)
+        : m_model(model), m_feed(feed), m_labels(labels), m_colours(colours) {}
+
+    IWindow* createLabel() override {
+        IGraph* graph = createGraph(m_model);
+        for (unsigned int i = 0; i < m_labels.size(); ++i)
+            graph->addCurve(m_labels[i], m_colours[i]);
+        keep(graph);
+        return graph;
+    }
+    void reload() override {
+        if (m_feed)
+            m_feed->onEvent(this);
+        if (m_window)
+            m_window->invalidate(false);
+    }
+
+private:
+    Reference<IGraphModel> m_model;
+    Reference<EventListener> m_feed;
+    vector<string> m_labels;
+    vector<Color> m_colours;
+};
+
+class GraphBoxView : public ShownWindowView {
+public:
+    explicit GraphBoxView(vector<IView*> const& graphs) {
+        for (IView* graph : graphs)
+            m_graphs.push_back(Reference<IView>(graph));
+    }
+    IWindow* createLabel() override {
+        IGridPane* box = createGridPane(6, 6, false);
+        for (Reference<IView>& graph : m_graphs)
+            if (IWindow* window = graph->createLabel())
+                box->add(window);
+        keep(box);
+        return box;
+    }
+    void reload() override {
+        for (Reference<IView>& graph : m_graphs)
+            graph->reload();
+    }
+    void show() override {
+        ShownWindowView::show();
+        for (Reference<IView>& graph : m_graphs)
+            graph->show();
+    }
+    void hide() override {
+        ShownWindowView::hide();
+        for (Reference<IView>& graph : m_graphs)
+            graph->hide();
+    }
+
+private:
+    vector<Reference<IView>> m_graphs;
+};
+
+} // namespace
+
+IView* graphView(IGraphModel* model, EventListener* feed, vector<string> const& labels,
+                 vector<Color> const& colours) {
+    return new GraphView(model, feed, labels, colours);
+}
+
+IView* graphBoxView(vector<IView*> const& graphs) {
+    return new GraphBoxView(graphs);
+}

@@ -1,0 +1,458 @@
+// The status slots: the status object per record (found, polled or joined
+// by id) and the status bar's fields.
+#include "gen/slot_status.h"
+
+#include "base/message.h"
+#include "base/stream.h"
+#include "data/object.h"
+#include "data/object_holder.h"
+#include "data/object_map.h"
+#include "data/packer.h"
+#include "fields/view.h"
+#include "fields/wrapper_convertors.h"
+#include "gen/ctype.h"
+#include "gen/descriptor_error.h"
+#include "gen/generic_packer.h"
+#include "gen/jsnode.h"
+#include "gen/slot_factory.h"
+#include "gen/slot_field.h"
+#include "objwin/object_pane.h"
+#include "objwin/object_window.h"
+#include "objwin/table_pane.h"
+
+#include <ctype.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+// Makes the status type's objects for its map, values read from the record.
+class StatusObjectFactory : public IObjectFactory {
+public:
+    explicit StatusObjectFactory(CType* type) : m_type(type) {}
+    void setMaker(ObjectMaker) override {}
+    IPacker* getPacker() override { return m_type->packer(); }
+    IObject* create(kx::message const& record) override {
+        IObject* object = m_type->create();
+        if (IPacker* packer = object->getPacker())
+            packer->load(record, CType::recordOf(object));
+        return object;
+    }
+    IObject* createSubtype(unsigned int) override { return m_type->create(); }
+    void getSubtypes(vector<pair<string, unsigned int>>& subtypes) override { subtypes.clear(); }
+
+private:
+    CType* m_type;
+};
+
+unsigned int* threeHops(unsigned int a, unsigned int b, unsigned int c) {
+    unsigned int* path = static_cast<unsigned int*>(malloc(4 * sizeof(unsigned int)));
+    if (!path)
+        return nullptr;
+    path[0] = a;
+    path[1] = b;
+    path[2] = c;
+    path[3] = PATH_END;
+    return path;
+}
+
+IObject* objectOf(void* record) {
+    return reinterpret_cast<IObject*>(record);
+}
+
+// A field's title for the status line: its name and ": ".
+string titled(ASlot* field) {
+    return string(field->name()) + ": ";
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- SStatus
+
+SStatus::SStatus()
+    : m_type(ctype()), m_path(nullptr), m_command(STATUS_POLL_COMMAND),
+      m_getAllCommand(STATUS_NO_COMMAND), m_autoRefresh(STATUS_DEFAULT_REFRESH_MS), m_map(nullptr),
+      m_mapOpen(false) {
+    m_type->readOnly(true);
+}
+
+SStatus::~SStatus() {
+    if (m_map) {
+        m_map->close();
+        m_map->release();
+    }
+    m_type->release();
+    delete m_type;
+    free(m_path);
+}
+
+void SStatus::setup(JSNode* node) {
+    Slot::setup(node);
+    if (JSNode* hops = node->child("path")) {
+        free(m_path);
+        m_path = pathFromNode(hops);
+    }
+    if (JSNode* command = node->child("cmd"))
+        m_command = command->getU32(STATUS_POLL_COMMAND);
+    if (JSNode* command = node->child("cmdgetall"))
+        m_getAllCommand = command->getU32(STATUS_NO_COMMAND);
+    if (JSNode* refresh = node->child("autorefresh"))
+        m_autoRefresh = refresh->getU32(STATUS_DEFAULT_REFRESH_MS);
+    readIntoType(node->child("c"), *m_type);
+}
+
+void SStatus::setPath(unsigned int const* path) {
+    free(m_path);
+    m_path = copyPath(path);
+}
+
+void SStatus::realize(SlotMaster* master) {
+    if (!m_path) {
+        CType* enclosing = master->getCType();
+        setPath(enclosing ? enclosing->path() : nullptr);
+    }
+    master->allocate(this, sizeof(IObject*), true, true);
+    m_type->setPath(copyPath(m_path));
+    if (!m_type->realize())
+        return;
+    if (m_getAllCommand == STATUS_NO_COMMAND || !m_path)
+        return;
+    Reference<IObjectFactory> factory(new StatusObjectFactory(m_type));
+    m_map = createObjectMap(factory.get(), m_type->path(), false, 0);
+    m_map->addRef();
+    m_map->setGetAllCommand(m_getAllCommand, true);
+    m_map->setReadOnly(true);
+    if (m_autoRefresh != 0)
+        m_map->setRefresh(m_autoRefresh, 0);
+}
+
+ObjectMap* SStatus::startedMap() {
+    if (m_map && !m_mapOpen) {
+        m_mapOpen = true;
+        m_map->open(false);
+    }
+    return m_map;
+}
+
+void SStatus::ctor(void* record) {
+    heldIn(record) = nullptr;
+}
+
+void SStatus::dtor(void* record) {
+    IObject*& held = heldIn(record);
+    if (held)
+        held->release();
+    held = nullptr;
+}
+
+void* SStatus::remap(void* record) {
+    IObject*& held = heldIn(record);
+    IObject* owner = objectOf(record);
+    if (owner->hasID() && m_getAllCommand != STATUS_NO_COMMAND && (!held || !held->hasID())) {
+        ObjectMap* map = startedMap();
+        IObject* status = map ? map->getOrCreate(owner->getID()) : nullptr;
+        if (status) {
+            status->addRef();
+            if (held)
+                held->release();
+            held = status;
+            // Without polling the object is read once; the map's own table
+            // read fills it when it comes.
+            if (m_autoRefresh == 0)
+                map->load(0);
+        }
+    }
+    if (!held) {
+        held = m_type->create();
+        held->addRef();
+    }
+    return CType::recordOf(held);
+}
+
+Slot* SStatus::lookupSlot(char const* name) {
+    return m_type->slot(name);
+}
+
+void SStatus::addView(IObjectPane* pane, void* record, bool readOnly, Views&) {
+    if (!m_type->realized() || m_type->refused())
+        return;
+    IObject* status = objectOf(remap(record));
+    IObject* previous =
+        m_autoRefresh != 0 ? pane->addHolder(status, m_path, m_command) : pane->setObject(status);
+    m_type->addViews(pane, status, readOnly);
+    pane->setObject(previous);
+}
+
+void SStatus::addColumn(ITablePane* pane) {
+    ObjectMap* map = startedMap();
+    if (!map)
+        return;
+    pane->addSource(map);
+    m_type->addColumns(pane);
+    pane->addSource(nullptr);
+}
+
+SStatus& SStatus::path(unsigned int a, unsigned int b, unsigned int c) {
+    free(m_path);
+    m_path = threeHops(a, b, c);
+    return *this;
+}
+
+SStatus& SStatus::path(unsigned int a, unsigned int b) {
+    return path(a, b, PATH_END);
+}
+
+SStatus& SStatus::add(Slot& slot) {
+    m_type->add(slot);
+    return *this;
+}
+
+SStatus& SStatus::add(SlotCondition& condition) {
+    m_type->add(condition);
+    return *this;
+}
+
+SStatus& SStatus::cmd(unsigned int command, unsigned int getAllCommand) {
+    m_command = command;
+    m_getAllCommand = getAllCommand;
+    return *this;
+}
+
+SStatus& SStatus::autoRefresh(unsigned int ms) {
+    m_autoRefresh = ms;
+    return *this;
+}
+
+SStatus* sstatus() {
+    return new SStatus();
+}
+
+SStatus* sstatus(char const* name) {
+    return named(new SStatus(), name);
+}
+
+Slot* statusFromNode(JSNode* node) {
+    return fromNode(sstatus(), node);
+}
+
+// ---------------------------------------------------------- status bar item
+
+// The separately held object whose fields a status bar shows in tables: its
+// own type over the fields, read through an object holder at its path with
+// its get command, refreshed at its interval.
+class StatusBarItem {
+public:
+    StatusBarItem()
+        : m_type(ctype()), m_path(nullptr), m_getCommand(0), m_refresh(0), m_object(nullptr),
+          m_holder(nullptr) {}
+    ~StatusBarItem() {
+        if (m_holder) {
+            m_holder->close();
+            m_holder->release();
+        }
+        if (m_object)
+            m_object->release();
+        m_type->release();
+        delete m_type;
+        free(m_path);
+    }
+
+    void setPath(unsigned int* path) {
+        free(m_path);
+        m_path = path;
+    }
+    void setGetCommand(unsigned int command) { m_getCommand = command; }
+    void setRefresh(unsigned int ms) { m_refresh = ms; }
+    CType& type() { return *m_type; }
+
+    // The type realized, its object made and read through the holder.
+    void start() {
+        if (m_holder || !m_type->realize())
+            return;
+        m_type->init();
+        m_type->start();
+        m_object = m_type->create();
+        m_object->addRef();
+        if (!m_path)
+            return;
+        m_holder = createObjectHolder(m_object, m_path, false);
+        m_holder->addRef();
+        m_holder->setGetCommand(m_getCommand, true);
+        m_holder->setRefresh(m_refresh, 0);
+        m_holder->open();
+    }
+    IObjectHolder* holder() { return m_holder; }
+    IObject* object() { return m_object; }
+
+private:
+    CType* m_type;
+    unsigned int* m_path;
+    unsigned int m_getCommand;
+    unsigned int m_refresh;
+    IObject* m_object;
+    IObjectHolder* m_holder;
+};
+
+// -------------------------------------------------------------- SStatusBar
+
+SStatusBar::SStatusBar() : m_item(nullptr), m_withoutTitle(false), m_handedOver(false) {}
+
+SStatusBar::~SStatusBar() {
+    if (!m_handedOver)
+        for (ASlot* field : m_fields)
+            delete field;
+    delete m_item;
+}
+
+StatusBarItem& SStatusBar::item() {
+    if (!m_item)
+        m_item = new StatusBarItem();
+    return *m_item;
+}
+
+void SStatusBar::setup(JSNode* node) {
+    Slot::setup(node);
+    vector<Slot*> children;
+    readChildList(node->child("c"), children);
+    for (Slot* child : children) {
+        // Only value slots show in a status line; a composite answers with
+        // a child of its own, which is not itself.
+        ATextSlot* value = child->asTextSlot();
+        if (value && static_cast<Slot*>(value) == child) {
+            add(*value);
+        } else {
+            logStream << "statusbar field <" << nameOf(child) << "> holds no value" << endl;
+            delete child;
+        }
+    }
+    if (JSNode* hops = node->child("path"))
+        item().setPath(pathFromNode(hops));
+    if (JSNode* command = node->child("cmd"))
+        item().setGetCommand(command->getU32(0));
+    if (JSNode* refresh = node->child("autorefresh"))
+        item().setRefresh(refresh->getU32(0));
+    if (JSNode* flag = node->child("withouttitle"))
+        m_withoutTitle = flag->getU32(0) != 0;
+}
+
+void SStatusBar::realize(SlotMaster* master) {
+    if (m_handedOver)
+        return;
+    m_handedOver = true;
+    if (m_item) {
+        for (ASlot* field : m_fields)
+            m_item->type().add(*field);
+        m_item->start();
+    } else {
+        for (ASlot* field : m_fields)
+            master->addChild(this, field);
+    }
+    setName("statusbar");
+}
+
+void SStatusBar::dropCache() {
+    Slot::dropCache();
+    if (m_item)
+        m_item->type().release();
+}
+
+IConvertor* SStatusBar::createConvertor() {
+    return m_fields.empty() ? nullptr : m_fields[0]->getConvertor();
+}
+
+void SStatusBar::addView(IObjectPane* pane, void* record, bool, Views&) {
+    ObjectWindow* window = static_cast<ObjectWindow*>(pane->cast(ObjectWindow::ID));
+    if (!window) {
+        logStream << "statusbar without a status line" << endl;
+        DESCRIPTOR_ASSERT();
+        return;
+    }
+    if (m_item)
+        return;
+    for (ASlot* field : m_fields) {
+        IConvertor* conv = field->getConvertor();
+        if (!conv)
+            continue;
+        unsigned int width = field->getFieldWidth();
+        if (!m_withoutTitle && field->name()) {
+            conv = prefixConvertor(conv, titled(field));
+            width += static_cast<unsigned int>(strlen(field->name())) + 1;
+        }
+        if (field->postfix()) {
+            string postfix(field->postfix());
+            if (isalpha(static_cast<unsigned char>(postfix[0])))
+                postfix = string(" ") + postfix;
+            conv = postfixConvertor(conv, postfix);
+            width += postfix.size();
+        }
+        window->addStatusField(field->valueIn(record), conv, field->optional(),
+                               static_cast<int>(width));
+    }
+}
+
+void SStatusBar::addColumn(ITablePane* pane) {
+    if (!m_item) {
+        for (ASlot* field : m_fields)
+            field->addColumn(pane);
+        return;
+    }
+    IObject* object = m_item->object();
+    if (!object)
+        return;
+    for (ASlot* field : m_fields) {
+        IConvertor* conv = field->getConvertor();
+        if (!conv)
+            continue;
+        unsigned int width = field->getFieldWidth();
+        if (!m_withoutTitle && field->name()) {
+            string title = titled(field);
+            conv = prefixConvertor(conv, title);
+            width += title.size() + 2;
+        }
+        if (field->postfix()) {
+            string postfix(field->postfix());
+            conv = postfixConvertor(conv, postfix);
+            width += postfix.size();
+        }
+        SlotMember value(field);
+        pane->addStatusField(object, value.m, conv, field->optional(), width);
+    }
+}
+
+SStatusBar& SStatusBar::path(unsigned int a, unsigned int b) {
+    item().setPath(threeHops(a, b, PATH_END));
+    return *this;
+}
+
+SStatusBar& SStatusBar::path(unsigned int a, unsigned int b, unsigned int c) {
+    item().setPath(threeHops(a, b, c));
+    return *this;
+}
+
+SStatusBar& SStatusBar::add(ASlot& slot) {
+    slot.setReadOnly(true);
+    m_fields.push_back(&slot);
+    return *this;
+}
+
+SStatusBar& SStatusBar::refresh(unsigned int ms) {
+    item().setRefresh(ms);
+    return *this;
+}
+
+SStatusBar& SStatusBar::getCommand(unsigned int command) {
+    item().setGetCommand(command);
+    return *this;
+}
+
+IObjectHolder* SStatusBar::getHolder() {
+    return m_item ? m_item->holder() : nullptr;
+}
+
+SStatusBar* sstatusBar() {
+    return new SStatusBar();
+}
+
+Slot* statusBarFromNode(JSNode* node) {
+    return fromNode(sstatusBar(), node);
+}

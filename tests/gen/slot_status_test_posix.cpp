@@ -1,0 +1,348 @@
+// The status and status-bar slots over fake panes: the status object each
+// record gets (polled or read once, joined by id from the GETALL map), the
+// status type's fields in forms and columns in tables, the status line's
+// texts and widths, and the faults that leave a status bar out.
+#include "data/object.h"
+#include "data/object_map.h"
+#include "fields/convertor.h"
+#include "fields/number_convertors.h"
+#include "fields/view.h"
+#include "gen/ctype.h"
+#include "gen/jsnode.h"
+#include "gen/slot_factory.h"
+#include "gen/slot_status.h"
+#include "gen/views.h"
+#include "log_capture.h"
+#include "model_helpers.h"
+#include "objwin/object_pane.h"
+#include "objwin/object_window.h"
+#include "objwin/table_pane.h"
+#include "widgets/table_column.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A u32 shown as an integer in 6 characters.
+class SixSlot : public ATextSlot {
+public:
+    SixSlot(char const* name, char const* postfix) {
+        setName(name);
+        setPostfix(postfix);
+    }
+    void realize(SlotMaster* master) override { master->allocate(this, 4, false, false); }
+    member getMbr() override { return memberOf(this, 4); }
+    IConvertor* createConvertor() override { return integerConvertor(0, 1000, -1, 0); }
+    unsigned int getFieldWidth() override { return 6; }
+    bool needsId() override { return false; }
+};
+
+// Records the form's calls as lines: "view <name>", "holder <command>",
+// "set <object>" (the object's id, "new" for one without).
+class RecordingPane : public IObjectPane {
+public:
+    ~RecordingPane() override {
+        for (IView* view : views)
+            view->release();
+    }
+    IView* lookupView(char const*, void*) override { return nullptr; }
+    void addView(char const* name, IView* view, string const&) override {
+        view->addRef();
+        views.push_back(view);
+        calls.push_back(std::string("view ") + (name ? name : ""));
+    }
+    IObject* setObject(IObject* object) override {
+        calls.push_back("set " + idText(object));
+        IObject* previous = current;
+        current = object;
+        return previous;
+    }
+    IObject* addHolder(IObject* object, unsigned int const* path, unsigned int command) override {
+        calls.push_back("holder " + std::to_string(command) + " " + idText(object));
+        heldPath = path;
+        IObject* previous = current;
+        current = object;
+        return previous;
+    }
+    static std::string idText(IObject* object) {
+        if (!object)
+            return "none";
+        return object->hasID() ? std::to_string(object->getID()) : "new";
+    }
+    std::vector<std::string> calls;
+    std::vector<IView*> views;
+    IObject* current = nullptr;
+    unsigned int const* heldPath = nullptr;
+};
+
+// A window with a status line whose fields record their text and width.
+class StatusWindow : public ObjectWindow {
+public:
+    StatusWindow() : ObjectWindow(new RecordingPane()) {}
+    void* cast(unsigned int id) override {
+        return id == ObjectWindow::ID || id == IObjectPane::ID ? this : nullptr;
+    }
+    void addStatusField(void* field, IConvertor* convertor, bool optional, int width) override {
+        Reference<IConvertor> hold(convertor);
+        std::string text = convertor->toString(field).c_str();
+        fields.push_back({text, optional, width});
+    }
+    void press(unsigned int) override {}
+    struct Field {
+        std::string text;
+        bool optional;
+        int width;
+    };
+    std::vector<Field> fields;
+};
+
+// Records joins, columns and status fields.
+class RecordingTable : public ITablePane {
+public:
+    ~RecordingTable() override {
+        for (IColumn* column : columns)
+            column->release();
+    }
+    void addColumn(IColumn* column, string const& title, unsigned int, string const&, bool,
+                   IFilterFactory*) override {
+        column->addRef();
+        columns.push_back(column);
+        calls.push_back(std::string("column ") + title.c_str());
+    }
+    void addSource(IBase* source) override {
+        sources.push_back(source ? static_cast<IMapModel*>(source->cast(MAP_MODEL_ID)) : nullptr);
+        calls.push_back(source ? "join" : "unjoin");
+    }
+    void addStatusField(IObject* object, member const& m, IConvertor* convertor, bool,
+                        unsigned int width) override {
+        Reference<IConvertor> hold(convertor);
+        std::string text = convertor->toString(CType::recordOf(object) + m.offset).c_str();
+        calls.push_back("status " + text + " " + std::to_string(width));
+    }
+    void addFilter(string const&, IFilterFactory*) override {}
+    void setColumnVisible(int, bool) override {}
+    void setColumnVisible(string const&, bool) override {}
+    void setFilter(ITableFilter*, IEnum*) override {}
+    void setFilter(bool (*)(IObject*, IEnum*, unsigned int const*),
+                   void (*)(IObject*, IEnum*, unsigned int const*), IEnum*) override {}
+    void addToTopBar(IWindow*) override {}
+    void setMargins(Insets const&) override {}
+    void setContainer(IGenericMap*) override {}
+    void setSelector(IMapFamily*, IEnum*) override {}
+    void addLinkedSource(IMapFamily*) override {}
+    IGenericMap* getContainer() override { return nullptr; }
+    IWindow* getTable() override { return nullptr; }
+    void setTreeMode(bool) override {}
+    void addFreezeButton() override {}
+    void setToolbar(IToolbar*) override {}
+    void addMenuItem(string const&, EventListener*, bool) override {}
+    void setCopyHooks(ICopyHooks*) override {}
+    void setPasteHooks(IPasteHooks*) override {}
+    void load(IMessage*) override {}
+    void save(IMessage*, unsigned int) override {}
+
+    std::vector<std::string> calls;
+    std::vector<IColumn*> columns;
+    std::vector<IMapModel*> sources;
+};
+
+// A type at the path 0x30,1 holding the slots of the descriptor list; one
+// object.
+struct StatusForm {
+    explicit StatusForm(std::string const& list) : type(ctype()) {
+        unsigned int* path = static_cast<unsigned int*>(malloc(3 * sizeof(unsigned int)));
+        path[0] = 0x30;
+        path[1] = 1;
+        path[2] = PATH_END;
+        type->setPath(path);
+        Parsed parsed(list);
+        readIntoType(parsed.node, *type);
+    }
+    ~StatusForm() {
+        for (IObject* object : objects)
+            object->release();
+        type->release();
+        delete type;
+    }
+    IObject* object(unsigned int id = NO_OBJECT_ID) {
+        if (!type->realized()) {
+            EXPECT_TRUE(type->realize());
+        }
+        IObject* made = type->create();
+        made->addRef();
+        made->setID(id);
+        objects.push_back(made);
+        return made;
+    }
+    template <class S> S* slot(char const* name) { return static_cast<S*>(type->slot(name)); }
+    CType* type;
+    std::vector<IObject*> objects;
+};
+
+std::vector<unsigned int> pathOf(unsigned int const* path) {
+    std::vector<unsigned int> hops;
+    for (; path && *path != PATH_END; ++path)
+        hops.push_back(*path);
+    return hops;
+}
+
+char const STATUS_FIELDS[] = "c:[{type:'number', name:'Load', id:'u1'}, "
+                             "{type:'number', name:'Temp', id:'u2'}]";
+
+TEST(StatusSlot, PathDefaultsToTheEnclosingContainers) {
+    StatusForm form(std::string("[{type:'status', name:'Own', path:[0x40,2], ") + STATUS_FIELDS +
+                    "}, {type:'status', name:'Inherited', " + STATUS_FIELDS + "}]");
+    form.object();
+    EXPECT_EQ(pathOf(form.slot<SStatus>("Own")->devicePath()),
+              (std::vector<unsigned int>{0x40, 2}));
+    SStatus* inherited = form.slot<SStatus>("Inherited");
+    EXPECT_EQ(pathOf(inherited->devicePath()), (std::vector<unsigned int>{0x30, 1}));
+    EXPECT_EQ(inherited->command(), STATUS_POLL_COMMAND);
+    EXPECT_EQ(inherited->getAllCommand(), STATUS_NO_COMMAND);
+    EXPECT_EQ(inherited->refreshInterval(), 2000u);
+    EXPECT_NE(inherited->lookupSlot("Temp"), nullptr);
+}
+
+TEST(StatusSlot, FormShowsTheStatusObjectPolledOrReadOnce) {
+    struct Case {
+        char const* keys;
+        std::vector<std::string> calls;
+    } const cases[] = {
+        {"", {"holder 16646160 new", "view Load", "view Temp", "set none"}},
+        {"cmd:7, ", {"holder 7 new", "view Load", "view Temp", "set none"}},
+        {"autorefresh:0, ", {"set new", "view Load", "view Temp", "set none"}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.keys);
+        StatusForm form(std::string("[{type:'status', name:'S', ") + c.keys + STATUS_FIELDS + "}]");
+        IObject* object = form.object();
+        Reference<RecordingPane> pane(new RecordingPane());
+        form.type->addViews(pane.get(), object, false);
+        EXPECT_EQ(pane->calls, c.calls);
+        // The same status object stays with the record.
+        void* record = CType::recordOf(object);
+        SStatus* status = form.slot<SStatus>("S");
+        EXPECT_EQ(status->remap(record), status->remap(record));
+        if (c.calls[0].rfind("holder", 0) == 0) {
+            EXPECT_EQ(pathOf(pane->heldPath), (std::vector<unsigned int>{0x30, 1}));
+        }
+    }
+}
+
+TEST(StatusSlot, TableJoinsTheStatusObjectsById) {
+    StatusForm form(std::string("[{type:'number', name:'Port', id:'u9'}, "
+                                "{type:'status', name:'S', cmdgetall:0xFE0011, ") +
+                    STATUS_FIELDS + "}]");
+    IObject* row5 = form.object(5);
+    SStatus* status = form.slot<SStatus>("S");
+
+    RecordingTable table;
+    form.type->addColumns(&table);
+    EXPECT_EQ(table.calls, (std::vector<std::string>{"column Port", "join", "column Load",
+                                                     "column Temp", "unjoin"}));
+    ObjectMap* map = status->startedMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(table.sources[0], static_cast<IMapModel*>(map));
+
+    // A row's status object is the map's object of the row's id; a row the
+    // map has no object for shows empty cells.
+    IObject* joined = reinterpret_cast<IObject*>(status->remap(CType::recordOf(row5)));
+    EXPECT_EQ(joined->getID(), 5u);
+    EXPECT_EQ(map->find(5), joined);
+    EXPECT_EQ(map->find(6), nullptr);
+    IColumn* load = table.columns[1];
+    IObject* unknown = form.object(6);
+    EXPECT_EQ(load->toString(map->find(unknown->getID())), string());
+    EXPECT_FALSE(load->hasValue(map->find(unknown->getID())));
+    // An object without an id gets a status object of its own.
+    IObject* fresh = reinterpret_cast<IObject*>(status->remap(CType::recordOf(form.object())));
+    EXPECT_FALSE(fresh->hasID());
+}
+
+TEST(StatusSlot, WithoutGetAllThereAreNoColumns) {
+    StatusForm form(std::string("[{type:'status', name:'S', ") + STATUS_FIELDS + "}]");
+    form.object();
+    RecordingTable table;
+    form.type->addColumns(&table);
+    EXPECT_TRUE(table.calls.empty());
+}
+
+TEST(StatusBarSlot, FieldTextsAndWidths) {
+    struct Case {
+        char const* name;
+        char const* postfix;
+        bool withoutTitle;
+        char const* text;
+        int width;
+    } const cases[] = {
+        {"rx", "bps", false, "rx: 42 bps", 6 + 3 + 4},
+        {"rx", "%", false, "rx: 42%", 6 + 3 + 1},
+        {"rx", nullptr, false, "rx: 42", 6 + 3},
+        {"rx", "bps", true, "42 bps", 6 + 4},
+        {nullptr, nullptr, false, "42", 6},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.text);
+        StatusForm form("[]");
+        SStatusBar* bar = sstatusBar();
+        SixSlot* field = new SixSlot(c.name, c.postfix);
+        bar->add(*field);
+        if (c.withoutTitle) {
+            Parsed keys("{withouttitle:1}");
+            bar->setup(keys.node);
+        }
+        form.type->add(*bar);
+        IObject* object = form.object();
+        EXPECT_TRUE(field->isReadOnly());
+        EXPECT_STREQ(bar->name(), "statusbar");
+        *static_cast<unsigned int*>(field->valueIn(CType::recordOf(object))) = 42;
+        Reference<StatusWindow> window(new StatusWindow());
+        form.type->addViews(window.get(), object, false);
+        ASSERT_EQ(window->fields.size(), 1u);
+        EXPECT_EQ(window->fields[0].text, c.text);
+        EXPECT_EQ(window->fields[0].width, c.width);
+    }
+}
+
+TEST(StatusBarSlot, LeftOutOfAFormWithoutStatusLine) {
+    StatusForm form("[{type:'statusbar', c:[{type:'number', name:'rx', id:'u1'}]}]");
+    IObject* object = form.object();
+    LogCapture log;
+    Reference<RecordingPane> pane(new RecordingPane());
+    form.type->addViews(pane.get(), object, false);
+    EXPECT_TRUE(pane->calls.empty());
+    EXPECT_TRUE(log.contains("ASSERT in "));
+}
+
+TEST(StatusBarSlot, TablesShowOwnFieldsAsColumnsAndItemFieldsInTheStatusBar) {
+    {
+        StatusForm form("[{type:'statusbar', c:[{type:'number', name:'rx', id:'u1'},"
+                        " {type:'number', name:'tx', id:'u2'}]}]");
+        form.object();
+        RecordingTable table;
+        form.type->addColumns(&table);
+        EXPECT_EQ(table.calls, (std::vector<std::string>{"column rx", "column tx"}));
+    }
+    {
+        // An item of its own: its fields go to the table's status bar (a
+        // number's 5 characters, "rx: " and 2, the postfix's 3) and the form
+        // shows none of them.
+        StatusForm form("[{type:'statusbar', path:[0x50,1], cmd:3, autorefresh:1000,"
+                        " c:[{type:'number', name:'rx', id:'u1', postfix:'bps'}]}]");
+        IObject* object = form.object();
+        RecordingTable table;
+        form.type->addColumns(&table);
+        EXPECT_EQ(table.calls, (std::vector<std::string>{"status rx: 0bps 14"}));
+        SStatusBar* bar = form.slot<SStatusBar>("statusbar");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_NE(bar->getHolder(), nullptr);
+        Reference<StatusWindow> window(new StatusWindow());
+        form.type->addViews(window.get(), object, false);
+        EXPECT_TRUE(window->fields.empty());
+    }
+}
+
+} // namespace
