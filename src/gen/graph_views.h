@@ -17,7 +17,7 @@ class IView;
 Color graphCurveColour(unsigned int k);
 
 // A new view (count 0); feed (may be null) hears every reload before the
-// window is repainted.
+// window is repainted. Its value() is the model.
 IView* graphView(IGraphModel* model, EventListener* feed, vector<string> const& labels,
                  vector<Color> const& colours);
 // A new box view (count 0) holding the graph views.

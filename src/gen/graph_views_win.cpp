@@ -52,6 +52,8 @@ public:
               vector<Color> const& colours)
         : m_model(model), m_feed(feed), m_labels(labels), m_colours(colours) {}
 
+    // The graph's model: what a form or a test reads the samples from.
+    void* value() override { return m_model.get(); }
     IWindow* createLabel() override {
         IGraph* graph = createGraph(m_model);
         for (unsigned int i = 0; i < m_labels.size(); ++i)

@@ -227,7 +227,7 @@ void SGraph::realize(SlotMaster* master) {
     }
     if (m_xoffsetName && !(m_xoffsetSlot = master->slot(m_xoffsetName)))
         missing(master, this, "x-offset", m_xoffsetName);
-    if (m_model) {
+    if (m_model && m_model->index() == NO_SLOT_INDEX) {
         master->addChild(this, m_model);
         m_ownsModel = false;
     }

@@ -112,6 +112,8 @@ void SStatus::realize(SlotMaster* master) {
         setPath(enclosing ? enclosing->path() : nullptr);
     }
     master->allocate(this, sizeof(IObject*), true, true);
+    if (m_type->realized())
+        return;
     m_type->setPath(copyPath(m_path));
     if (!m_type->realize())
         return;
