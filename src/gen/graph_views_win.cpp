@@ -82,7 +82,9 @@ public:
             m_graphs.push_back(Reference<IView>(graph));
     }
     IWindow* createLabel() override {
+        // One row: a column per graph.
         IGridPane* box = createGridPane(6, 6, false);
+        box->setColumns(static_cast<int>(m_graphs.size() ? m_graphs.size() : 1));
         for (Reference<IView>& graph : m_graphs)
             if (IWindow* window = graph->createLabel())
                 box->add(window);

@@ -207,7 +207,7 @@ protected:
     void picture(char const* file) {
         HWND top = host->getHandle();
         RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        EXPECT_TRUE(wgui::saveClientPNG(top, wgui::screenshotDir() + "/" + file));
+        EXPECT_TRUE(wgui::saveClientPNG(top, wgui::screenshotDir() + "/" + file)) << file;
     }
 
     std::string setText, stateText;
@@ -262,6 +262,10 @@ TEST_F(MonitorTest, ToggleCyclesAndComesBackFromTheSettings) {
         IView* toggle = window->findView(object, "View");
         ASSERT_NE(toggle, nullptr);
         auto mode = [&] { return *static_cast<unsigned int*>(toggle->value()); };
+        // The toggle's one button (the next mode's) among the window's
+        // buttons, and the status bar's fields.
+        run(300);
+        picture("desc-toolbar-status.png");
         // Buttons 100, 101, 102; only the next mode's shows, so a click on
         // another does nothing.
         bar->click(102);
@@ -270,8 +274,6 @@ TEST_F(MonitorTest, ToggleCyclesAndComesBackFromTheSettings) {
         EXPECT_EQ(mode(), 1u);
         bar->click(102);
         EXPECT_EQ(mode(), 2u);
-        pump();
-        picture("desc-toolbar-status.png");
         // The window's settings carry the mode.
         IPersistent* persistent = getPersistent(static_cast<IWindow*>(window->cast(IWindow::ID)));
         ASSERT_NE(persistent, nullptr);
