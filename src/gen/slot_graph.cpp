@@ -143,9 +143,11 @@ Color graphCurveColour(unsigned int k) {
 
 SGraph::SGraph()
     : m_bigArray(false), m_offset(0), m_max(0), m_time(nullptr), m_xoffsetName(nullptr),
-      m_xoffsetSlot(nullptr), m_model(nullptr), m_ownsModel(false) {}
+      m_xoffsetSlot(nullptr), m_model(nullptr), m_ownsModel(false), m_axis(nullptr) {}
 
 SGraph::~SGraph() {
+    if (m_axis)
+        m_axis->release();
     for (Curve& curve : m_curves)
         if (curve.ownsSlot)
             delete curve.slot;
@@ -235,23 +237,28 @@ void SGraph::realize(SlotMaster* master) {
 
 void SGraph::dropCache() {
     Slot::dropCache();
+    if (m_axis)
+        m_axis->release();
+    m_axis = nullptr;
     for (Curve& curve : m_curves)
         if (curve.ownsSlot)
             curve.slot->dropCache();
 }
 
-IConvertor* SGraph::createConvertor() {
-    if (m_curves.empty() || !m_curves[0].slot)
-        return nullptr;
+IConvertor* SGraph::axisConvertor() {
+    if (m_axis || m_curves.empty() || !m_curves[0].slot)
+        return m_axis;
     Slot* axis = m_curves[0].slot;
     if (m_bigArray)
         axis = axis->lookupSlot("");
     if (!axis)
         return nullptr;
-    IConvertor* conv = axis->getConvertor();
-    if (conv && axis->postfix())
-        conv = postfixConvertor(conv, string(" ") + string(axis->postfix()));
-    return conv;
+    m_axis = axis->getConvertor();
+    if (m_axis && axis->postfix())
+        m_axis = postfixConvertor(m_axis, string(" ") + string(axis->postfix()));
+    if (m_axis)
+        m_axis->addRef();
+    return m_axis;
 }
 
 IView* SGraph::createView(void* record, bool) {
@@ -261,7 +268,7 @@ IView* SGraph::createView(void* record, bool) {
         if (!curve.slot || (m_bigArray && !curve.timeSlot))
             return nullptr;
     unsigned int n = m_curves.size();
-    IConvertor* conv = getConvertor();
+    IConvertor* conv = axisConvertor();
     vector<string> labels;
     vector<Color> colours;
     for (unsigned int k = 1; k <= n; ++k) {

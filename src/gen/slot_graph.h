@@ -37,8 +37,10 @@ public:
     void realize(SlotMaster* master) override;
     void dropCache() override;
     // The value axis: the first curve's convertor (its element's for a
-    // big-array graph), with its postfix.
-    IConvertor* createConvertor() override;
+    // big-array graph), with its postfix. The graph has no value of its own,
+    // so this is not its slot convertor: a copy between slots would write
+    // through it at the graph's empty place in the record.
+    IConvertor* axisConvertor();
     using Slot::createView;
     // Null when nonpublic; else the array-model, big-array or sliding view.
     IView* createView(void* record, bool readOnly) override;
@@ -87,6 +89,7 @@ private:
     vector<unsigned int> m_levels;
     vector<Color> m_colours;
     vector<char*> m_texts;
+    IConvertor* m_axis;
 };
 
 class SGraphBox : public Slot {
@@ -103,6 +106,7 @@ public:
     IView* createView(IObjectPane* pane, void* record, bool readOnly, Views& views) override;
     using Slot::createView;
 
+    using Slot::add;
     SGraphBox& add(SGraph& graph);
     vector<Slot*> const& graphs() const { return m_graphs; }
 

@@ -358,7 +358,7 @@ void SStatusBar::dropCache() {
         m_item->type().release();
 }
 
-IConvertor* SStatusBar::createConvertor() {
+IConvertor* SStatusBar::fieldConvertor() {
     return m_fields.empty() ? nullptr : m_fields[0]->getConvertor();
 }
 

@@ -47,6 +47,7 @@ public:
 
     SStatus& path(unsigned int a, unsigned int b, unsigned int c);
     SStatus& path(unsigned int a, unsigned int b);
+    using Slot::add;
     SStatus& add(Slot& slot);
     SStatus& add(SlotCondition& condition);
     SStatus& cmd(unsigned int command, unsigned int getAllCommand);
@@ -91,8 +92,10 @@ public:
     // becomes "statusbar".
     void realize(SlotMaster* master) override;
     void dropCache() override;
-    // The first field's convertor.
-    IConvertor* createConvertor() override;
+    // The first field's convertor. The bar has no value of its own, so this
+    // is not its slot convertor (a copy between slots would write it at the
+    // bar's empty place in the record).
+    IConvertor* fieldConvertor();
     // Without an item: one field of the window's status line per field,
     // titled unless withoutTitle, with the postfix. A window without a
     // status line gets nothing (a descriptor fault).
@@ -103,6 +106,7 @@ public:
 
     SStatusBar& path(unsigned int a, unsigned int b);
     SStatusBar& path(unsigned int a, unsigned int b, unsigned int c);
+    using Slot::add;
     SStatusBar& add(ASlot& slot);
     // The item's refresh interval (refresh filter 0) and get command.
     SStatusBar& refresh(unsigned int ms);

@@ -19,6 +19,7 @@ public:
     // nothing (a descriptor fault).
     void addView(IObjectPane* pane, void* record, bool readOnly, Views& views) override;
 
+    using Slot::add;
     SToggle& add(char const* mode);
     SToggle& firstPosition(unsigned int id) {
         m_firstPosition = id;

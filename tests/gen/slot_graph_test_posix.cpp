@@ -10,6 +10,7 @@
 #include "gen/field_factory.h"
 #include "gen/graph_views.h"
 #include "gen/jsnode.h"
+#include "gen/slot_convertor.h"
 #include "gen/slot_factory.h"
 #include "gen/slot_graph.h"
 #include "gen/views.h"
@@ -242,6 +243,19 @@ TEST(GraphSlot, DescriptorFaults) {
         EXPECT_TRUE(form.type->refused());
         EXPECT_TRUE(log.contains("ASSERT in "));
     }
+}
+
+TEST(GraphSlot, CopiesBetweenSlotsLeaveTheRecordWhole) {
+    // The graph holds no value: its axis convertor is not a slot convertor
+    // that a copy would write through at the graph's (empty) place.
+    GraphForm form("{type:'graph', name:'G', curves:[{name:'rx'}]}");
+    ASSERT_TRUE(form.realize());
+    EXPECT_EQ(form.graph->getConvertor(), nullptr);
+    EXPECT_NE(static_cast<SGraph*>(form.graph)->axisConvertor(), nullptr);
+    form.u32("rx") = 7;
+    Reference<SlotConvertor> copier(slotConvertor());
+    copier->convert(form.type->slot("rx"), form.record(), form.graph, form.record());
+    EXPECT_FALSE(form.object->hasID());
 }
 
 TEST(GraphSlot, NonpublicGraphHasNoView) {

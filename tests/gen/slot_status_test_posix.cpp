@@ -9,6 +9,7 @@
 #include "fields/view.h"
 #include "gen/ctype.h"
 #include "gen/jsnode.h"
+#include "gen/slot_convertor.h"
 #include "gen/slot_factory.h"
 #include "gen/slot_status.h"
 #include "gen/views.h"
@@ -343,6 +344,22 @@ TEST(StatusBarSlot, TablesShowOwnFieldsAsColumnsAndItemFieldsInTheStatusBar) {
         form.type->addViews(window.get(), object, false);
         EXPECT_TRUE(window->fields.empty());
     }
+}
+
+TEST(StatusBarSlot, CopiesBetweenSlotsLeaveTheRecordWhole) {
+    // The bar holds no value: a copy into it must not write through its
+    // first field's convertor at its own (empty) place, the object's header.
+    StatusForm form(
+        "[{type:'number', name:'n', id:'u2'}, {type:'statusbar', c:[{type:'number'}]}]");
+    IObject* from = form.object();
+    IObject* to = form.object();
+    *static_cast<unsigned int*>(form.type->slot("n")->valueIn(CType::recordOf(from))) = 7;
+    SStatusBar* bar = form.slot<SStatusBar>("statusbar");
+    EXPECT_EQ(bar->getConvertor(), nullptr);
+    EXPECT_NE(bar->fieldConvertor(), nullptr);
+    Reference<SlotConvertor> copier(slotConvertor());
+    copier->convert(form.type->slot("n"), CType::recordOf(from), bar, CType::recordOf(to));
+    EXPECT_FALSE(to->hasID());
 }
 
 } // namespace
