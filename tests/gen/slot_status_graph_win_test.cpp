@@ -13,6 +13,7 @@
 #include "base/keys.h"
 #include "data/login_info.h"
 #include "data/object_holder.h"
+#include "data/object_map.h"
 #include "devsim/core/service_util.h"
 #include "fields/device_clock.h"
 #include "fields/view.h"
@@ -26,6 +27,8 @@
 #include "link/connection.h"
 #include "link/link_test_util.h"
 #include "objwin/object_window.h"
+#include "objwin/table_pane.h"
+#include "widgets/table.h"
 #include "device_state.h"
 #include "parse_helpers.h"
 #include "uik/settings_manager.h"
@@ -132,7 +135,6 @@ protected:
         ASSERT_NE(node, nullptr);
         type = ctype();
         type->addSlotsFromNode(node, type->setupFromNode(node));
-        ASSERT_TRUE(type->realize());
         setDeviceClock(tickUptime, nullptr);
 
         releaseLooper();
@@ -154,6 +156,9 @@ protected:
             pump();
         }
         ASSERT_TRUE(getLogin()->isLoggedIn());
+        // Realized once connected, as after a login: the status map talks
+        // to this device.
+        ASSERT_TRUE(type->realize());
     }
     void TearDown() override {
         if (host)
@@ -250,6 +255,49 @@ TEST_F(MonitorTest, StatusIsPolledAndTheGraphFollowsTheChangingObject) {
     EXPECT_EQ(last, linkObjects->lastU1);
     EXPECT_NE(model->getValue(0, range.left), last);
     picture("desc-graphs.png");
+}
+
+CType* g_linkType = nullptr;
+
+void* makeLink(kx::message const&) {
+    return g_linkType->create();
+}
+
+TEST_F(MonitorTest, TableJoinsTheStatusObjectsById) {
+    // The device has Link objects 1 and 2 and Health objects 1 and 9: row 1
+    // shows its status, row 2 empty status cells.
+    g_linkType = type;
+    Reference<ObjectMap> map(createObjectMap(makeLink, LINK_PATH, false, 0));
+    map->setGetAllCommand(kx::CMD_GETALL, true);
+    map->open(true);
+    Reference<ITablePane> pane(createTablePane(false, false));
+    // The container first: binding one replaces the table's joined sources.
+    pane->setContainer(map);
+    type->addColumns(pane);
+    host = new wgui::Host(Rect(Point(40, 40), Point(640, 260)));
+    host->fillWithChild = true;
+    host->add(static_cast<IWindow*>(pane->cast(IWindow::ID)));
+    wgui::open(host);
+    // The status map is polled at its refresh interval (1 s).
+    run(1500);
+    EXPECT_GE(health->commands[kx::CMD_GETALL], 1);
+    Table* table = static_cast<Table*>(pane->cast(Table::ID));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->getRowCount(), 2u);
+    // Row 1 joins the status object 1; row 2 finds none (the device has 9).
+    ObjectMap* statusMap = static_cast<SStatus*>(type->slot("Health"))->startedMap();
+    ASSERT_NE(statusMap, nullptr);
+    IObject* first = statusMap->find(1);
+    ASSERT_NE(first, nullptr);
+    Slot* load = type->slot("Health")->lookupSlot("Load");
+    EXPECT_EQ(*static_cast<unsigned int*>(load->valueIn(CType::recordOf(first))), 35u);
+    EXPECT_EQ(statusMap->find(2), nullptr);
+    picture("desc-status-columns.png");
+    host->destroy();
+    wgui::pumpFor(10);
+    host = nullptr;
+    pane = nullptr;
+    map->close();
 }
 
 TEST_F(MonitorTest, ToggleCyclesAndComesBackFromTheSettings) {
