@@ -13,12 +13,16 @@
 #include "gen/slot_enums.h"
 #include "gen/slot_flags.h"
 #include "gen/slot_misc.h"
+#include "gen/slot_filter.h"
+#include "gen/slot_labels.h"
+#include "gen/slot_layout.h"
 #include "gen/slot_numbers.h"
 #include "gen/slot_ranges.h"
 #include "gen/slot_texts.h"
 #include "gen/slot_unions.h"
 #include "gen/slot_wrappers.h"
 #include "gen/slot_times.h"
+#include "gen/slot_toolbar.h"
 
 #include <string.h>
 
@@ -55,17 +59,23 @@ SlotKeyword const KEYWORDS[] = {
     {"date", dateFromNode},
     {"dateandtime", dateAndTimeFromNode},
     {"decimal", decimalFromNode},
+    {"deck", deckFromNode},
     {"dynamic", dynamicFromNode},
     {"enable", enableFromNode},
     {"enm", enumFromSlotNode},
+    {"filter", filterFromNode},
     {"fixedpoint", fixedPointFromNode},
     {"flag", flagFromNode},
+    {"grid", gridFromNode},
+    {"gridcell", gridCellFromNode},
+    {"group", groupFromNode},
     {"hyperlink", hyperlinkFromNode},
     {"integer", integerFromNode},
     {"integerrange", integerRangeFromNode},
     {"interval", intervalFromNode},
     {"invalid", invalidFromNode},
     {"kbytes", kbytesFromNode},
+    {"label", labelFromNode},
     {"multilinestring", multilineStringFromNode},
     {"not", notFromNode},
     {"numbar", numBarFromNode},
@@ -82,10 +92,13 @@ SlotKeyword const KEYWORDS[] = {
     {"preset", presetFromNode},
     {"script", scriptFromNode},
     {"secret", secretFromNode},
+    {"separator", separatorFromNode},
     {"set", setFromNode},
     {"string", stringFromNode},
     {"stringarray", stringArrayFromNode},
+    {"tab", tabFromNode},
     {"timezone", timezoneFromNode},
+    {"toolbar", toolbarFromNode},
     {"tristate", tristateFromNode},
     {"tuple", tupleFromNode},
     {"union", unionFromNode},
