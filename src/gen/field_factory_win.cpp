@@ -183,6 +183,22 @@ IWindow* headingWindow(string const& title) {
     return frame;
 }
 
+// The heading's frame is made anew each time the form places the row.
+class HeadingView : public WindowRowView {
+public:
+    explicit HeadingView(string const& title)
+        : WindowRowView(headingWindow(title)), m_title(title) {}
+    IWindow* createLabel() override {
+        m_window = headingWindow(m_title);
+        if (shownCount() <= 0)
+            m_window->setVisible(false);
+        return m_window;
+    }
+
+private:
+    string m_title;
+};
+
 class TabPageView : public ShownCountView {
 public:
     TabPageView(ITabbedPane* tabs, string const& title) : m_tabs(tabs), m_title(title) {}
@@ -222,7 +238,7 @@ IView* fieldSeparatorView() {
 }
 
 IView* fieldHeadingView(string const& title) {
-    return new WindowRowView(headingWindow(title));
+    return new HeadingView(title);
 }
 
 IView* fieldTabPageView(IBase* form, string const& title) {

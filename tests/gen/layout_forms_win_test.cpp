@@ -2,13 +2,18 @@
 // its device state (tab pages hidden and shown by their counted views, the
 // deck that follows the selector field, the group section, the grid), the
 // grid-cell form, and a toolbar whose children add buttons by position, with
-// the screenshots desc-layout.png and desc-toolbar.png.
+// the screenshots desc-layout.png and desc-toolbar.png; and a table pane over
+// the simulated device's table with a value filter and a deck column.
 #include <windows.h>
 
 #include "widgets/widget_gui.h"
 
+#include "base/keys.h"
+#include "data/login_info.h"
 #include "data/object.h"
+#include "data/object_map.h"
 #include "data/packer.h"
+#include "devsim/core/table_service.h"
 #include "fields/view.h"
 #include "gen/ctype.h"
 #include "gen/field_factory.h"
@@ -16,9 +21,15 @@
 #include "gen/slot_labels.h"
 #include "gen/slot_toolbar.h"
 #include "gen/views.h"
+#include "link/connection.h"
+#include "link/link_test_util.h"
 #include "objwin/object_window.h"
+#include "objwin/table_pane.h"
+#include "objwin/table_pane_filter.h"
+#include "uik/settings_message.h"
 #include "uik/tabs.h"
 #include "uik/toolbar.h"
+#include "widgets/table.h"
 #include "device_state.h"
 #include "parse_helpers.h"
 
@@ -267,6 +278,112 @@ TEST(LayoutFormsWin, ToolbarButtonsKeepTheirPositions) {
     object->release();
     type->release();
     delete type;
+}
+
+// --- a table over the simulated device ---
+
+unsigned int const TABLE_PATH[] = {0x18, 1, 0xFFFFFFFFu};
+unsigned int const TABLE_OBJECTS = 12;
+CType* tableType = nullptr;
+
+void* makeRow(kx::message const&) {
+    return tableType->create();
+}
+
+// The device's rows carry their id as their value: the filter's "Low"
+// entry holds for 1 to 3, its plain values are the values' texts, and the
+// deck shows "Small" for values 1 and 2 only.
+char const TABLE_TYPE[] =
+    "{name:'Rule', path:[0x18,1], c:["
+    "{type:'string', name:'Name', id:'s10', width:120},"
+    "{type:'number', name:'Value', id:'u11', width:60},"
+    "{type:'cond', name:'low', c:[{on:'Value', pred:{type:'number', value:[1, 2, 3]}}]},"
+    "{type:'filter', filteron:'Value', values:{type:'static', map:{5:'5', 7:'7', 40:'40'}},"
+    " conds:[{name:'Low', on:'low'}]},"
+    "{type:'deck', selon:'Value', panes:[{vals:[1, 2], c:[{type:'number', name:'Small', "
+    "id:'u11', width:60}]}]}]} ";
+
+TEST(LayoutTableWin, FilterAndDeckColumnOverTheDevicesTable) {
+    JSParser parser;
+    std::string text(TABLE_TYPE);
+    ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
+    tableType = ctype();
+    tableType->addSlotsFromNode(parser.result(), tableType->setupFromNode(parser.result()));
+    ASSERT_TRUE(tableType->realize());
+
+    releaseLooper();
+    releaseLogin();
+    devsim::DeviceConfig device;
+    device.user = "admin";
+    device.password = "pw";
+    device.identity.policy = 0xFFFFFFFFu;
+    Reference<linktest::DeviceLink> link(new linktest::DeviceLink(device));
+    devsim::TableConfig config;
+    config.objects = TABLE_OBJECTS;
+    link->device.addService(new devsim::TableService(config));
+    setCurrentConnection(link);
+    getLooper()->getProxy();
+    auto pump = [&] {
+        for (int i = 0; i < 8 && !link->closed; ++i)
+            link->pump();
+        wgui::pumpFor(20);
+    };
+    {
+        linktest::LogCapture quiet;
+        getLogin()->login("admin", "pw", nullptr);
+        pump();
+    }
+    ASSERT_TRUE(getLogin()->isLoggedIn());
+    Reference<ObjectMap> map(createObjectMap(makeRow, TABLE_PATH, true, 0));
+    map->open(true);
+    pump();
+    {
+        Reference<ITablePane> pane(createTablePane(false, false));
+        tableType->addColumns(pane);
+        pane->setContainer(map);
+        Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(480, 360))));
+        host->fillWithChild = true;
+        host->add(static_cast<IWindow*>(pane->cast(IWindow::ID)));
+        wgui::open(host);
+        pump();
+        Table* table = static_cast<Table*>(pane->cast(Table::ID));
+        ASSERT_NE(table, nullptr);
+        // "all" is chosen at first.
+        EXPECT_EQ(table->getRowCount(), TABLE_OBJECTS);
+        struct Choice {
+            unsigned int value;
+            unsigned int rows;
+        } const choices[] = {{0xFFFFFFFEu, 3}, {7, 1}, {40, 0}, {0xFFFFFFFFu, TABLE_OBJECTS}};
+        for (Choice const& c : choices) {
+            Reference<IMessage> settings(createMessage());
+            writeSavedSelection(settings, c.value);
+            pane->load(settings);
+            wgui::pumpFor(20);
+            EXPECT_EQ(table->getRowCount(), c.rows) << c.value;
+        }
+        // The deck column shows its slot only in rows of its selector values.
+        IObject* one = map->get(1);
+        IObject* five = map->get(5);
+        ASSERT_TRUE(one && five);
+        IColumn* small = nullptr;
+        for (Reference<ColumnEntry> const& entry : table->getColumns())
+            if (std::string(entry->title.c_str()) == "Small")
+                small = entry->column.get();
+        ASSERT_NE(small, nullptr);
+        EXPECT_EQ(std::string(small->toString(one).c_str()), "1");
+        EXPECT_EQ(std::string(small->toString(five).c_str()), "");
+        host->destroy();
+        wgui::pumpFor(10);
+    }
+    map->close();
+    map = nullptr;
+    releaseLogin();
+    releaseLooper();
+    releaseConnection();
+    link = nullptr;
+    tableType->release();
+    delete tableType;
+    tableType = nullptr;
 }
 
 } // namespace
