@@ -149,6 +149,8 @@ public:
     SDeck& pane(unsigned int a, unsigned int b, unsigned int c, unsigned int d, unsigned int e);
     SDeck& pane(char const* conditionName);
     SDeck& add(Slot& slot);
+    // A deck takes its slots only into panes.
+    using Slot::add;
     SDeck& selectOn(char const* selectorName);
     SDeck& onCommitted(bool on);
 
