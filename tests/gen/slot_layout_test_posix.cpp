@@ -480,7 +480,9 @@ TEST(GroupSlot, ColumnTitles) {
          " keys:['a']}",
          {"a", "b"},
          "fieldTextColumn"},
-        {"{type:'group', name:'g', width:0xFFFFFFFF, c:[{type:'number', name:'a', id:'u1'}]}", {}, ""},
+        {"{type:'group', name:'g', width:0xFFFFFFFF, c:[{type:'number', name:'a', id:'u1'}]}",
+         {},
+         ""},
     };
     for (Case const& c : cases) {
         Built b(std::string("{path:[1], c:[") + c.group + "]}");
@@ -536,6 +538,25 @@ TEST(DeckSlot, ColumnsFollowTheSelector) {
     EXPECT_EQ(shown, "11/ 12/22 13/23 / ");
     type->release();
     delete type;
+}
+
+TEST(DeckSlot, ConditionPaneColumnsFollowTheCondition) {
+    Built b("{path:[1], c:[{type:'number', name:'n', id:'u1'},"
+            "{type:'cond', name:'big', c:[{on:'n', pred:{type:'number', value:[5]}}]},"
+            "{type:'deck', oncommitted:1, panes:[{on:'big', c:[{type:'number', name:'x', "
+            "id:'u2'}]}]}]}");
+    ASSERT_TRUE(b.realized);
+    RecordingTable table;
+    b.type->addColumns(&table);
+    ASSERT_EQ(table.titles, (std::vector<std::string>{"n", "x"}));
+    std::string shown;
+    for (unsigned int n : {5u, 4u}) {
+        IObject* row = b.object();
+        Built::number(row, b.slot<Slot>("n")) = n;
+        Built::number(row, b.type->slot("x")) = 7;
+        shown += std::string(table.columns[1]->toString(row).c_str()) + ";";
+    }
+    EXPECT_EQ(shown, "7;;");
 }
 
 // --- forms ---
