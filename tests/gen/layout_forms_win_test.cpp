@@ -156,6 +156,12 @@ TEST(LayoutFormsWin, TabsDeckGroupAndGridOverTheDeviceState) {
     EXPECT_FALSE(form.window->isChanged());
     form.screenshot("desc-layout.png");
 
+    tabs->select(page);
+    wgui::pumpFor(20);
+    form.screenshot("desc-layout-options.png");
+    tabs->select(0);
+    wgui::pumpFor(10);
+
     form.number("Mode") = 2;
     form.window->reload();
     wgui::pumpFor(20);
