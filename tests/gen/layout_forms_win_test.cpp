@@ -2,8 +2,9 @@
 // its device state (tab pages hidden and shown by their counted views, the
 // deck that follows the selector field, the group section, the grid), the
 // grid-cell form, and a toolbar whose children add buttons by position, with
-// the screenshots desc-layout.png and desc-toolbar.png; and a table pane over
-// the simulated device's table with a value filter and a deck column.
+// the screenshots desc-layout.png and desc-toolbar.png; a table pane over
+// the simulated device's table with a value filter and a deck column; and
+// the tabbed form committed with OK to the device's state service.
 #include <windows.h>
 
 #include "widgets/widget_gui.h"
@@ -13,6 +14,7 @@
 #include "data/object.h"
 #include "data/object_map.h"
 #include "data/packer.h"
+#include "devsim/core/state_service.h"
 #include "devsim/core/table_service.h"
 #include "fields/view.h"
 #include "gen/ctype.h"
@@ -23,12 +25,14 @@
 #include "gen/views.h"
 #include "link/connection.h"
 #include "link/link_test_util.h"
+#include "objwin/object_commands.h"
 #include "objwin/object_window.h"
 #include "objwin/table_pane.h"
 #include "objwin/table_pane_filter.h"
 #include "uik/settings_message.h"
 #include "uik/tabs.h"
 #include "uik/toolbar.h"
+#include "widgets/text_edit.h"
 #include "widgets/table.h"
 #include "device_state.h"
 #include "parse_helpers.h"
@@ -184,6 +188,33 @@ TEST(LayoutFormsWin, TabsDeckGroupAndGridOverTheDeviceState) {
     tabs->select(0);
     tabs->selectNext(false);
     EXPECT_EQ(tabs->getSelected(), page);
+}
+
+void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
+    if (window->cast(ITextEdit::ID) && window->isShown())
+        out.push_back(window);
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        collectEdits(child, out);
+}
+
+TEST(LayoutFormsWin, TypingInTheTabbedFormChangesItsRecord) {
+    FixtureForm form("Interface");
+    ASSERT_TRUE(form.open(0));
+    std::vector<IWindow*> edits;
+    collectEdits(static_cast<IWindow*>(form.window->cast(IWindow::ID)), edits);
+    ASSERT_FALSE(edits.empty());
+    IWindow* name = edits[0];
+    EXPECT_EQ(std::string(name->getText().c_str()), "ether1");
+    name->requestFocus();
+    wgui::pump();
+    static_cast<ITextEdit*>(name->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
+    for (char c : std::string("wan9"))
+        wgui::postChar(GetFocus(), c);
+    wgui::pumpFor(30);
+    EXPECT_TRUE(form.window->isChanged());
+    EXPECT_TRUE(form.window->save(true));
+    Slot* slot = form.type->slot("Name");
+    EXPECT_EQ(*static_cast<string*>(slot->valueIn(CType::recordOf(form.object))), string("wan9"));
 }
 
 TEST(LayoutFormsWin, GridCellsMakeAGridForm) {
@@ -390,6 +421,94 @@ TEST(LayoutTableWin, FilterAndDeckColumnOverTheDevicesTable) {
     tableType->release();
     delete tableType;
     tableType = nullptr;
+}
+
+// --- the tabbed form committed to the device's state ---
+
+CType* stateType = nullptr;
+
+void* makeStateRow(kx::message const&) {
+    return stateType->create();
+}
+
+TEST(LayoutStateWin, OKCommitsTheTabbedFormToTheDevice) {
+    FixtureForm fixture("Interface");
+    ASSERT_TRUE(fixture.realized);
+    stateType = fixture.type;
+    std::vector<devsim::StatePath> state;
+    std::string error;
+    ASSERT_TRUE(devsim::loadDeviceState(std::string(TOLVEX_SOURCE_DIR) +
+                                            "/tests/fixtures/descriptors/model/state.jg",
+                                        state, error))
+        << error;
+    releaseLooper();
+    releaseLogin();
+    devsim::DeviceConfig device;
+    device.user = "admin";
+    device.password = "pw";
+    device.identity.policy = 0xFFFFFFFFu;
+    Reference<linktest::DeviceLink> link(new linktest::DeviceLink(device));
+    devsim::StateService* service = nullptr;
+    for (devsim::StatePath const& path : state)
+        if (path.path == std::vector<unsigned int>{0x30, 1})
+            link->device.addService(service = new devsim::StateService(path));
+    ASSERT_NE(service, nullptr);
+    setCurrentConnection(link);
+    getLooper()->getProxy();
+    auto pump = [&] {
+        for (int i = 0; i < 8 && !link->closed; ++i)
+            link->pump();
+        wgui::pumpFor(20);
+    };
+    {
+        linktest::LogCapture quiet;
+        getLogin()->login("admin", "pw", nullptr);
+        pump();
+    }
+    ASSERT_TRUE(getLogin()->isLoggedIn());
+    Reference<ObjectMap> map(createObjectMap(makeStateRow, fixture.type->path(), true, 0));
+    map->open(true);
+    pump();
+    IObject* object = map->find(1);
+    ASSERT_NE(object, nullptr);
+    {
+        Reference<ObjectWindow> window(fixture.type->openObjectWindow(object, true));
+        ASSERT_NE(window.get(), nullptr);
+        Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(520, 520))));
+        host->fillWithChild = true;
+        host->add(static_cast<IWindow*>(window->cast(IWindow::ID)));
+        wgui::open(host);
+        wgui::pumpFor(30);
+        std::vector<IWindow*> edits;
+        collectEdits(static_cast<IWindow*>(window->cast(IWindow::ID)), edits);
+        ASSERT_FALSE(edits.empty());
+        ASSERT_EQ(std::string(edits[0]->getText().c_str()), "ether1");
+        edits[0]->requestFocus();
+        wgui::pump();
+        static_cast<ITextEdit*>(edits[0]->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
+        for (char c : std::string("wan9"))
+            wgui::postChar(GetFocus(), c);
+        wgui::pumpFor(30);
+        EXPECT_TRUE(window->isChanged());
+        window->press(BUTTON_OK);
+        pump();
+        pump();
+        kx::message written = service->objectOf(1);
+        EXPECT_EQ(std::string(written.getStringRef(kx::string_id(1)).c_str()), "wan9");
+        // The group stays on with its fields; the deck's field is kept.
+        EXPECT_TRUE(written.getBool(kx::bool_id(5), false));
+        EXPECT_EQ(written.getU32(kx::u32_id(6), 0), 64u);
+        EXPECT_EQ(written.getU32(kx::u32_id(3), 0), 167772161u);
+        host->destroy();
+        wgui::pumpFor(10);
+    }
+    map->close();
+    map = nullptr;
+    releaseLogin();
+    releaseLooper();
+    releaseConnection();
+    link = nullptr;
+    stateType = nullptr;
 }
 
 } // namespace
