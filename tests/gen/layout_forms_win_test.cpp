@@ -450,7 +450,7 @@ TEST(LayoutStateWin, OKCommitsTheTabbedFormToTheDevice) {
     Reference<linktest::DeviceLink> link(new linktest::DeviceLink(device));
     devsim::StateService* service = nullptr;
     for (devsim::StatePath const& path : state)
-        if (path.path == std::vector<unsigned int>{0x30, 1})
+        if (path.path == std::vector<unsigned int>{0x38, 1})
             link->device.addService(service = new devsim::StateService(path));
     ASSERT_NE(service, nullptr);
     setCurrentConnection(link);
