@@ -21,6 +21,7 @@
 #include "gen/enum_holder.h"
 #include "gen/generic_packer.h"
 #include "fields/convertor.h"
+#include "fields/filter.h"
 #include "gen/jsparser.h"
 #include "gen/predicate.h"
 #include "gen/slot_binding.h"
@@ -172,7 +173,9 @@ public:
                    IFilterFactory*) override {
         columns.push_back(Reference<IColumn>(column));
     }
-    void addFilter(string const&, IFilterFactory*) override {}
+    void addFilter(string const&, IFilterFactory* factory) override {
+        filters.push_back(Reference<IFilterFactory>(factory));
+    }
     void setColumnVisible(int, bool) override {}
     void setColumnVisible(string const&, bool) override {}
     void setFilter(ITableFilter* f, IEnum* values) override {
@@ -200,6 +203,7 @@ public:
     void save(IMessage*, unsigned int) override {}
 
     vector<Reference<IColumn>> columns;
+    vector<Reference<IFilterFactory>> filters;
     Reference<ITableFilter> filter;
     Reference<IEnum> choices;
 };
