@@ -21,6 +21,7 @@ class IGraphModel;
 class IItemViewFactory;
 struct NumberPair;
 class IObject;
+class IToolbar;
 class IView;
 class ObjectWindow;
 
@@ -127,6 +128,24 @@ IView* fieldGraphBoxView(vector<IView*> const& graphs);
 // thresholds and colours are kept by pointer and must outlive the column.
 IColumn* fieldColorBarColumn(member const& field, int offset, int maximum, int const* levels,
                              Color const* colours, unsigned int count);
+// The rows that lay a form out; each counts its show and hide requests
+// from shown (ShownCountView). A separator line across the form:
+IView* fieldSeparatorView();
+// A heading across the form: a frame titled with the text, set 12 pixels
+// below the row before.
+IView* fieldHeadingView(string const& title);
+// The tab page of that title in the form's tabbed pane (its interface 11):
+// no widget, hidden and shown through the tab strip; null when the form has
+// no tabbed pane.
+IView* fieldTabPageView(IBase* form, string const& title);
+// A header over a grid cell's fields.
+IView* fieldCellHeaderView(string const& title);
+// A fixed line of text across the form; it ignores show and hide.
+IView* fieldFixedLabelView(string const& text);
+// A horizontal toolbar without margins for a form row (count 0; null in
+// the native build, which has no window system), and the view that shows it.
+IToolbar* fieldToolbar();
+IView* fieldToolbarView(IToolbar* toolbar);
 
 // The object window of a descriptor object (createObjectWindow's arguments).
 ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool embedded);

@@ -10,6 +10,7 @@
 #include "fields/accessor.h"
 #include "fields/set_list_view.h"
 #include "fields/view.h"
+#include "gen/layout_views.h"
 #include "uik/enumeration.h"
 #include "widgets/graph_model.h"
 #include "objwin/object_window.h"
@@ -21,6 +22,8 @@ namespace {
 
 // The id through which a stand-in answers with its record.
 unsigned int const STAND_IN_ID = 0x5374;
+// The interface of a form's tabbed pane.
+unsigned int const TABBED_PANE_ID = 11;
 
 void hold(IBase* base) {
     if (base)
@@ -573,6 +576,75 @@ ObjectWindow* fieldObjectWindow(IObject*, int layout, bool viewOnly, bool embedd
     made.flag = viewOnly;
     made.offset = embedded ? 1 : 0;
     return new StandInWindow(made);
+}
+
+namespace {
+
+// A layout row: flag records whether it is shown, lines its show count;
+// isActive answers active.
+class StandInRowView : public ShownCountView, public Recorded {
+public:
+    StandInRowView(StandIn const& made, bool active, bool counts)
+        : Recorded(made), m_active(active), m_counts(counts) {
+        this->made().flag = true;
+        this->made().lines = 1;
+    }
+    void* cast(unsigned int id) override { return Recorded::cast(id); }
+    bool isActive() override { return m_active; }
+    void show() override {
+        if (m_counts)
+            ShownCountView::show();
+        made().lines = static_cast<unsigned int>(shownCount());
+    }
+    void hide() override {
+        if (m_counts)
+            ShownCountView::hide();
+        made().lines = static_cast<unsigned int>(shownCount());
+    }
+
+protected:
+    void setShown(bool shown) override { made().flag = shown; }
+
+private:
+    bool m_active;
+    bool m_counts;
+};
+
+IView* rowView(char const* kind, string const& caption, bool active, bool counts) {
+    StandIn made = record(kind);
+    made.caption = caption;
+    return new StandInRowView(made, active, counts);
+}
+
+} // namespace
+
+IView* fieldSeparatorView() {
+    return rowView("fieldSeparatorView", string(), false, true);
+}
+
+IView* fieldHeadingView(string const& title) {
+    return rowView("fieldHeadingView", title, true, true);
+}
+
+IView* fieldTabPageView(IBase* form, string const& title) {
+    return form && form->cast(TABBED_PANE_ID) ? rowView("fieldTabPageView", title, true, true)
+                                              : nullptr;
+}
+
+IView* fieldCellHeaderView(string const& title) {
+    return rowView("fieldCellHeaderView", title, true, true);
+}
+
+IView* fieldFixedLabelView(string const& text) {
+    return rowView("fieldFixedLabelView", text, false, false);
+}
+
+IToolbar* fieldToolbar() {
+    return nullptr;
+}
+
+IView* fieldToolbarView(IToolbar*) {
+    return rowView("fieldToolbarView", string(), true, true);
 }
 
 StandIn const* standInOf(IBase* made) {

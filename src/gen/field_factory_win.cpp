@@ -16,12 +16,19 @@
 #include "fields/set_list_view.h"
 #include "fields/set_view.h"
 #include "fields/text_view.h"
+#include "gen/layout_views.h"
 #include "gen/packet_view.h"
 #include "gen/graph_views.h"
 #include "objwin/object_window.h"
 #include "uik/flag.h"
+#include "uik/panes.h"
+#include "uik/tabs.h"
 #include "uik/toolbar.h"
 #include "widgets/column_kinds.h"
+#include "widgets/framed_pane.h"
+#include "widgets/header.h"
+#include "widgets/label.h"
+#include "widgets/separator.h"
 
 IColumn* fieldTextColumn(member const& field, IConvertor* convertor, bool leftAligned) {
     return createTextColumn(field, convertor, leftAligned);
@@ -153,6 +160,123 @@ IColumn* fieldColorBarColumn(member const& field, int offset, int maximum, int c
 
 ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool embedded) {
     return createObjectWindow(object, layout, viewOnly, embedded);
+}
+
+namespace {
+
+// The heading's distance from the row above it.
+int const HEADING_TOP_INSET = 12;
+
+// A row that is one window of its own across the form.
+class WindowRowView : public ShownCountView {
+public:
+    explicit WindowRowView(IWindow* window) : m_window(window) {}
+    IWindow* createLabel() override { return m_window; }
+
+protected:
+    void setShown(bool shown) override { m_window->setVisible(shown); }
+    Reference<IWindow> m_window;
+};
+
+// The separator's line is made anew each time the form places the row.
+class SeparatorView : public WindowRowView {
+public:
+    SeparatorView() : WindowRowView(createSeparator(false)) {}
+    IWindow* createLabel() override {
+        m_window = createSeparator(false);
+        if (shownCount() <= 0)
+            m_window->setVisible(false);
+        return m_window;
+    }
+    bool isActive() override { return false; }
+};
+
+IWindow* headingWindow(string const& title) {
+    ISurroundedPane* frame = createSurroundedPane(0, 0);
+    frame->setInsets(Insets(0, HEADING_TOP_INSET, 0, 0));
+    frame->setCenter(createFramedPane(title));
+    return frame;
+}
+
+// The heading's frame is made anew each time the form places the row.
+class HeadingView : public WindowRowView {
+public:
+    explicit HeadingView(string const& title)
+        : WindowRowView(headingWindow(title)), m_title(title) {}
+    IWindow* createLabel() override {
+        m_window = headingWindow(m_title);
+        if (shownCount() <= 0)
+            m_window->setVisible(false);
+        return m_window;
+    }
+
+private:
+    string m_title;
+};
+
+class TabPageView : public ShownCountView {
+public:
+    TabPageView(ITabbedPane* tabs, string const& title) : m_tabs(tabs), m_title(title) {}
+
+protected:
+    void setShown(bool shown) override {
+        int index = m_tabs->findTab(m_title);
+        if (index >= 0)
+            m_tabs->setTabVisible(index, shown);
+    }
+
+private:
+    Reference<ITabbedPane> m_tabs;
+    string m_title;
+};
+
+// A fixed text; what the form asks of it besides placing it changes nothing.
+class FixedLabelView : public ShownCountView {
+public:
+    explicit FixedLabelView(string const& text) : m_text(text) {}
+    IWindow* createLabel() override { return ::createLabel(m_text, false); }
+    bool isActive() override { return false; }
+    void show() override {}
+    void hide() override {}
+
+protected:
+    void setShown(bool) override {}
+
+private:
+    string m_text;
+};
+
+} // namespace
+
+IView* fieldSeparatorView() {
+    return new SeparatorView();
+}
+
+IView* fieldHeadingView(string const& title) {
+    return new HeadingView(title);
+}
+
+IView* fieldTabPageView(IBase* form, string const& title) {
+    ITabbedPane* pane = form ? static_cast<ITabbedPane*>(form->cast(ITabbedPane::ID)) : nullptr;
+    return pane ? new TabPageView(pane, title) : nullptr;
+}
+
+IView* fieldCellHeaderView(string const& title) {
+    return new WindowRowView(createHeader(title));
+}
+
+IView* fieldFixedLabelView(string const& text) {
+    return new FixedLabelView(text);
+}
+
+IToolbar* fieldToolbar() {
+    IToolbar* toolbar = createToolbar(false);
+    toolbar->setMargins(Insets(0, 0, 0, 0));
+    return toolbar;
+}
+
+IView* fieldToolbarView(IToolbar* toolbar) {
+    return toolbar ? new WindowRowView(toolbar) : nullptr;
 }
 
 StandIn const* standInOf(IBase*) {

@@ -26,6 +26,7 @@ class IFilterFactory;
 class IFlag;
 class IObjectPane;
 class ITablePane;
+class IToolbar;
 class IView;
 class Slot;
 class Views;
@@ -98,6 +99,10 @@ public:
     // Adds the form field to the pane under the slot's name, with the
     // postfix text.
     virtual void addView(IObjectPane* pane, void* record, bool readOnly, Views& views);
+    // A toolbar child's button with that id on the form's toolbar (null in
+    // the native build); answers the view through which the form governs
+    // the button, or null when the slot adds none (its id stays a gap).
+    virtual IView* addToToolbar(void*, Views&, IToolbar*, int) { return nullptr; }
     // The slot's table column (count 0); null: the slot has none.
     virtual IColumn* createColumn() { return nullptr; }
     // Adds the column to the pane, unless the slot is nonpublic, has no name

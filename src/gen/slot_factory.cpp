@@ -14,6 +14,9 @@
 #include "gen/slot_flags.h"
 #include "gen/slot_graph.h"
 #include "gen/slot_misc.h"
+#include "gen/slot_filter.h"
+#include "gen/slot_labels.h"
+#include "gen/slot_layout.h"
 #include "gen/slot_numbers.h"
 #include "gen/slot_ranges.h"
 #include "gen/slot_status.h"
@@ -22,6 +25,7 @@
 #include "gen/slot_unions.h"
 #include "gen/slot_wrappers.h"
 #include "gen/slot_times.h"
+#include "gen/slot_toolbar.h"
 
 #include <string.h>
 
@@ -58,19 +62,25 @@ SlotKeyword const KEYWORDS[] = {
     {"date", dateFromNode},
     {"dateandtime", dateAndTimeFromNode},
     {"decimal", decimalFromNode},
+    {"deck", deckFromNode},
     {"dynamic", dynamicFromNode},
     {"enable", enableFromNode},
     {"enm", enumFromSlotNode},
+    {"filter", filterFromNode},
     {"fixedpoint", fixedPointFromNode},
     {"flag", flagFromNode},
     {"graph", graphFromNode},
     {"graphbox", graphBoxFromNode},
+    {"grid", gridFromNode},
+    {"gridcell", gridCellFromNode},
+    {"group", groupFromNode},
     {"hyperlink", hyperlinkFromNode},
     {"integer", integerFromNode},
     {"integerrange", integerRangeFromNode},
     {"interval", intervalFromNode},
     {"invalid", invalidFromNode},
     {"kbytes", kbytesFromNode},
+    {"label", labelFromNode},
     {"multilinestring", multilineStringFromNode},
     {"not", notFromNode},
     {"numbar", numBarFromNode},
@@ -87,13 +97,16 @@ SlotKeyword const KEYWORDS[] = {
     {"preset", presetFromNode},
     {"script", scriptFromNode},
     {"secret", secretFromNode},
+    {"separator", separatorFromNode},
     {"set", setFromNode},
     {"status", statusFromNode},
     {"statusbar", statusBarFromNode},
     {"string", stringFromNode},
     {"stringarray", stringArrayFromNode},
+    {"tab", tabFromNode},
     {"timezone", timezoneFromNode},
     {"toggle", toggleFromNode},
+    {"toolbar", toolbarFromNode},
     {"tristate", tristateFromNode},
     {"tuple", tupleFromNode},
     {"union", unionFromNode},

@@ -9,6 +9,7 @@
 #include "fields/alt_convertors.h"
 #include "fields/convertor.h"
 #include "fields/filter.h"
+#include "fields/view.h"
 #include "fields/wrapper_convertors.h"
 #include "gen/combined_enum.h"
 #include "gen/composite_binders.h"
@@ -468,8 +469,11 @@ IView* STuple::createView(void* record, bool ro) {
     if (m_separate && m_parts.size() == 2) {
         IView* first = m_parts[0]->createView(record, ro);
         IView* second = m_parts[1]->createView(record, ro);
-        if (!first || !second)
+        if (!first || !second) {
+            // The half that was made is not placed: free it.
+            Reference<IView> drop(first ? first : second);
             return nullptr;
+        }
         return m_compact ? fieldFlowPairView(getTitle(), first, second, separator(), m_leftAligned)
                          : fieldPairView(getTitle(), first, second, separator());
     }
@@ -484,8 +488,12 @@ IView* STuple::createView(IObjectPane* pane, void* record, bool ro, Views& views
     if (m_separate && m_parts.size() == 2) {
         IView* first = m_parts[0]->createView(pane, record, ro, views);
         IView* second = m_parts[1]->createView(pane, record, ro, views);
-        if (!first || !second)
+        if (!first || !second) {
+            // The half that was made is not placed: forget it and free it.
+            views.add(m_parts[first ? 0 : 1], nullptr);
+            Reference<IView> drop(first ? first : second);
             return nullptr;
+        }
         view = m_compact ? fieldFlowPairView(getTitle(), first, second, separator(), m_leftAligned)
                          : fieldPairView(getTitle(), first, second, separator());
     } else {

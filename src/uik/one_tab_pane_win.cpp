@@ -56,6 +56,13 @@ public:
         return nullptr;
     }
 
+    int findTab(string const& title) override {
+        for (unsigned int i = 0; i < m_pages.size(); ++i)
+            if (m_pages[i].title == title)
+                return static_cast<int>(i);
+        return -1;
+    }
+
     void select(int index) override {
         if (index == m_selected)
             return;

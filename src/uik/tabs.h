@@ -17,6 +17,9 @@ public:
     virtual int addTab(string const& title, IBase* page, unsigned int order) = 0;
     // The page of the first tab with exactly this title, or null.
     virtual IBase* findPage(string const& title) = 0;
+    // The index of the first tab with exactly this title, or -1; indexes
+    // move as tabs of lower order are added, so holders look them up.
+    virtual int findTab(string const& title) = 0;
     virtual void selectNext(bool forward) = 0;
     virtual void select(int index) = 0;
     // -1 when nothing is selected.

@@ -79,6 +79,13 @@ public:
         return nullptr;
     }
 
+    int findTab(string const& title) override {
+        for (unsigned int i = 0; i < m_tabs.size(); ++i)
+            if (m_tabs[i].title == title)
+                return static_cast<int>(i);
+        return -1;
+    }
+
     void select(int index) override {
         if (index < 0 || index >= getTabCount())
             return;

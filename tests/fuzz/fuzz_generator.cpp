@@ -4,8 +4,10 @@
 // Every node's typed keys are bound as the slot kinds bind them and moved
 // through the message, every "conv" copier is applied between the type's
 // slots, and every "pred" is tested with the objects and with null.
-// Nothing the descriptor or the message says may crash, leak or read out of
-// bounds.
+// A type that realizes also gives its columns and its value filter to a
+// table (each column and filter choice asked about an object) and its
+// fields to a form. Nothing the descriptor or the message says may crash,
+// leak or read out of bounds.
 //
 // The same text is also read as enumeration holders (the root node, and the
 // "values" of each slot node in its "c" list): their shared lists and the
@@ -19,6 +21,7 @@
 #include "gen/enum_holder.h"
 #include "gen/generic_packer.h"
 #include "fields/convertor.h"
+#include "fields/filter.h"
 #include "gen/jsparser.h"
 #include "gen/predicate.h"
 #include "gen/slot_binding.h"
@@ -28,6 +31,10 @@
 #include "log_capture.h"
 #include "native_font.h"
 #include "objwin/object_pane.h"
+#include "objwin/table_pane.h"
+#include "objwin/table_pane_filter.h"
+#include "uik/enumeration.h"
+#include "widgets/table_column.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -159,6 +166,96 @@ private:
     Reference<NumberView> m_view;
 };
 
+// A table that keeps the columns and the value filter it is given.
+class KeepingTable : public ITablePane {
+public:
+    void addColumn(IColumn* column, string const&, unsigned int, string const&, bool,
+                   IFilterFactory*) override {
+        columns.push_back(Reference<IColumn>(column));
+    }
+    void addFilter(string const&, IFilterFactory* factory) override {
+        filters.push_back(Reference<IFilterFactory>(factory));
+    }
+    void setColumnVisible(int, bool) override {}
+    void setColumnVisible(string const&, bool) override {}
+    void setFilter(ITableFilter* f, IEnum* values) override {
+        filter = f;
+        choices = values;
+    }
+    void setFilter(bool (*)(IObject*, IEnum*, unsigned int const*),
+                   void (*)(IObject*, IEnum*, unsigned int const*), IEnum*) override {}
+    void addToTopBar(IWindow*) override {}
+    void setMargins(Insets const&) override {}
+    void setContainer(IGenericMap*) override {}
+    void addSource(IBase*) override {}
+    void setSelector(IMapFamily*, IEnum*) override {}
+    void addLinkedSource(IMapFamily*) override {}
+    IGenericMap* getContainer() override { return nullptr; }
+    IWindow* getTable() override { return nullptr; }
+    void setTreeMode(bool) override {}
+    void addFreezeButton() override {}
+    void setToolbar(IToolbar*) override {}
+    void addMenuItem(string const&, EventListener*, bool) override {}
+    void addStatusField(IObject*, member const&, IConvertor*, bool, unsigned int) override {}
+    void setCopyHooks(ICopyHooks*) override {}
+    void setPasteHooks(IPasteHooks*) override {}
+    void load(IMessage*) override {}
+    void save(IMessage*, unsigned int) override {}
+
+    vector<Reference<IColumn>> columns;
+    vector<Reference<IFilterFactory>> filters;
+    Reference<ITableFilter> filter;
+    Reference<IEnum> choices;
+};
+
+// A form that keeps the fields placed in it, as a form does.
+class KeepingForm : public AnyViewPane {
+public:
+    void addView(char const*, IView* view, string const&) override {
+        views.push_back(Reference<IView>(view));
+    }
+    void addView(IView* view, ConditionGroup*, string const&) override {
+        views.push_back(Reference<IView>(view));
+    }
+    void registerView(char const*, IView* view) override {
+        views.push_back(Reference<IView>(view));
+    }
+    vector<Reference<IView>> views;
+};
+
+void exerciseWindows(CType& type, kx::message const& reply) {
+    if (type.refused())
+        return;
+    Reference<IObject> object(type.create());
+    if (IPacker* packer = object->getPacker())
+        packer->load(reply, object.get());
+    Reference<KeepingTable> table(new KeepingTable);
+    type.addColumns(table.get());
+    for (Reference<IColumn>& column : table->columns) {
+        (void)column->toString(object.get());
+        (void)column->hasValue(object.get());
+        (void)column->less(object.get(), object.get());
+        (void)column->getCategory(object.get());
+    }
+    if (table->filter && table->choices) {
+        vector<unsigned int> values;
+        table->choices->getValues(values);
+        values.push_back(0x12345678u);
+        for (unsigned int i = 0; i < values.size() && i < 16; ++i) {
+            (void)table->filter->accept(object.get(), table->choices, values[i]);
+            table->filter->prepare(object.get(), table->choices, values[i]);
+        }
+    }
+    for (bool readOnly : {false, true}) {
+        Reference<KeepingForm> pane(new KeepingForm);
+        type.addViews(pane.get(), object.get(), readOnly);
+        for (Reference<IView>& view : pane->views) {
+            view->hide();
+            view->show();
+        }
+    }
+}
+
 void walk(IEnum* list) {
     if (!list)
         return;
@@ -214,6 +311,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     type->addSlotsFromNode(node, list);
     type->realize();
     exercise(*type, reply);
+    exerciseWindows(*type, reply);
     exerciseHolders(node, list, *type);
     exerciseNodes(*type, node, reply);
 

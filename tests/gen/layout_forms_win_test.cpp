@@ -1,0 +1,514 @@
+// Layout slots in real forms under Wine: the fixture set's tabbed form over
+// its device state (tab pages hidden and shown by their counted views, the
+// deck that follows the selector field, the group section, the grid), the
+// grid-cell form, and a toolbar whose children add buttons by position, with
+// the screenshots desc-layout.png and desc-toolbar.png; a table pane over
+// the simulated device's table with a value filter and a deck column; and
+// the tabbed form committed with OK to the device's state service.
+#include <windows.h>
+
+#include "widgets/widget_gui.h"
+
+#include "base/keys.h"
+#include "data/login_info.h"
+#include "data/object.h"
+#include "data/object_map.h"
+#include "data/packer.h"
+#include "devsim/core/state_service.h"
+#include "devsim/core/table_service.h"
+#include "fields/view.h"
+#include "gen/ctype.h"
+#include "gen/field_factory.h"
+#include "gen/jsparser.h"
+#include "gen/slot_labels.h"
+#include "gen/slot_toolbar.h"
+#include "gen/views.h"
+#include "link/connection.h"
+#include "link/link_test_util.h"
+#include "objwin/object_commands.h"
+#include "objwin/object_window.h"
+#include "objwin/table_pane.h"
+#include "objwin/table_pane_filter.h"
+#include "uik/settings_message.h"
+#include "uik/tabs.h"
+#include "uik/toolbar.h"
+#include "widgets/text_edit.h"
+#include "widgets/table.h"
+#include "device_state.h"
+#include "parse_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string fixture(char const* name) {
+    return readFile(std::string(TOLVEX_SOURCE_DIR) + "/tests/fixtures/descriptors/model/" + name) +
+           " ";
+}
+
+JSNode* findContainer(JSNode* root, char const* name) {
+    for (JSNode* service = root->firstChild(); service; service = service->next) {
+        JSNode* list = service->child("c");
+        for (JSNode* node = list ? list->firstChild() : nullptr; node; node = node->next) {
+            JSNode* n = node->child("name");
+            if (n && n->type == JSNode::STRING && std::string(n->value.text) == name)
+                return node;
+        }
+    }
+    return nullptr;
+}
+
+// A fixture container with the state objects at its path; its form opened
+// in a host with the views the slots made.
+struct FixtureForm {
+    explicit FixtureForm(char const* container)
+        : setText(fixture("services.jg")), stateText(fixture("state.jg")), type(ctype()) {
+        setParser.feed(setText.data(), static_cast<unsigned>(setText.size()));
+        stateParser.feed(stateText.data(), static_cast<unsigned>(stateText.size()));
+        JSNode* node = findContainer(setParser.result(), container);
+        if (!node)
+            return;
+        type->addSlotsFromNode(node, type->setupFromNode(node));
+        realized = type->realize();
+    }
+    ~FixtureForm() {
+        if (host) {
+            host->destroy();
+            wgui::pumpFor(10);
+        }
+        window = nullptr;
+        host = nullptr;
+        delete views;
+        if (object)
+            object->release();
+        type->release();
+        delete type;
+    }
+    // Opens the form over state object i, as the type opens its objects.
+    bool open(unsigned int i) {
+        std::vector<unsigned int> path;
+        for (unsigned int const* word = type->path(); word && *word != 0xFFFFFFFFu; ++word)
+            path.push_back(*word);
+        std::vector<kx::message> objects = stateObjects(stateParser.result(), path);
+        if (i >= objects.size())
+            return false;
+        object = type->create();
+        object->addRef();
+        object->setID(i + 1);
+        object->getPacker()->load(objects[i], object);
+        window = fieldObjectWindow(object, static_cast<int>(type->formLayout()), false, true);
+        views = new Views(type->slotCount());
+        type->addViews(window.get(), object, false, *views);
+        window->reload();
+        host = new wgui::Host(Rect(Point(40, 40), Point(520, 520)));
+        host->fillWithChild = true;
+        host->add(static_cast<IWindow*>(window->cast(IWindow::ID)));
+        wgui::open(host);
+        wgui::pumpFor(30);
+        return true;
+    }
+    IView* view(char const* name) {
+        Slot* slot = type->slot(name);
+        for (unsigned int i = 0; !slot && i < type->slotCount(); ++i)
+            if (type->slotAt(i) && type->slotAt(i)->name() &&
+                std::string(type->slotAt(i)->name()) == name)
+                slot = type->slotAt(i);
+        return slot ? views->at(slot->index()) : nullptr;
+    }
+    unsigned int& number(char const* name) {
+        return *static_cast<unsigned int*>(type->slot(name)->valueIn(CType::recordOf(object)));
+    }
+    void screenshot(char const* file) {
+        HWND top = host->getHandle();
+        UpdateWindow(top);
+        EXPECT_TRUE(wgui::saveClientPNG(top, wgui::screenshotDir() + "/" + file));
+    }
+
+    std::string setText, stateText;
+    JSParser setParser, stateParser;
+    CType* type;
+    bool realized = false;
+    IObject* object = nullptr;
+    Reference<ObjectWindow> window;
+    Views* views = nullptr;
+    Reference<wgui::Host> host;
+};
+
+TEST(LayoutFormsWin, TabsDeckGroupAndGridOverTheDeviceState) {
+    FixtureForm form("Interface");
+    ASSERT_TRUE(form.realized);
+    EXPECT_EQ(form.type->formLayout(), 1u);
+    ASSERT_TRUE(form.open(0)); // mode 1 ("static"), shaping on
+    ITabbedPane* tabs = static_cast<ITabbedPane*>(form.window->cast(ITabbedPane::ID));
+    ASSERT_NE(tabs, nullptr);
+    // General, the named deck's own page, then Options (a higher order).
+    EXPECT_EQ(tabs->getTabCount(), 3);
+    int const page = tabs->findTab("Options");
+    EXPECT_EQ(page, 2);
+    // The deck shows the pane of the selector's value, and follows it.
+    IView* address = form.view("Address");
+    IView* lease = form.view("Lease");
+    ASSERT_TRUE(address && lease);
+    EXPECT_TRUE(address->isActive());
+    EXPECT_FALSE(lease->isActive());
+    // The group is on: its section shows its fields.
+    ASSERT_NE(form.view("Burst"), nullptr);
+    EXPECT_TRUE(form.view("Burst")->isActive());
+    EXPECT_FALSE(form.window->isChanged());
+    form.screenshot("desc-layout.png");
+
+    tabs->select(page);
+    wgui::pumpFor(20);
+    form.screenshot("desc-layout-options.png");
+    tabs->select(0);
+    wgui::pumpFor(10);
+
+    form.number("Mode") = 2;
+    form.window->reload();
+    wgui::pumpFor(20);
+    EXPECT_FALSE(address->isActive());
+    EXPECT_TRUE(lease->isActive());
+
+    // The Options page hidden by two conditions needs two shows; hiding the
+    // selected page moves the selection on.
+    IView* options = form.view("Options");
+    ASSERT_NE(options, nullptr);
+    tabs->select(page);
+    options->hide();
+    options->hide();
+    EXPECT_NE(tabs->getSelected(), page);
+    options->show();
+    tabs->select(0);
+    tabs->selectNext(false);
+    EXPECT_NE(tabs->getSelected(), page) << "still hidden after one show";
+    options->show();
+    tabs->select(0);
+    tabs->selectNext(false);
+    EXPECT_EQ(tabs->getSelected(), page);
+}
+
+void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
+    if (window->cast(ITextEdit::ID) && window->isShown())
+        out.push_back(window);
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        collectEdits(child, out);
+}
+
+TEST(LayoutFormsWin, TypingInTheTabbedFormChangesItsRecord) {
+    FixtureForm form("Interface");
+    ASSERT_TRUE(form.open(0));
+    std::vector<IWindow*> edits;
+    collectEdits(static_cast<IWindow*>(form.window->cast(IWindow::ID)), edits);
+    ASSERT_FALSE(edits.empty());
+    IWindow* name = edits[0];
+    EXPECT_EQ(std::string(name->getText().c_str()), "ether1");
+    name->requestFocus();
+    wgui::pump();
+    static_cast<ITextEdit*>(name->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
+    for (char c : std::string("wan9"))
+        wgui::postChar(GetFocus(), c);
+    wgui::pumpFor(30);
+    EXPECT_TRUE(form.window->isChanged());
+    EXPECT_TRUE(form.window->save(true));
+    Slot* slot = form.type->slot("Name");
+    EXPECT_EQ(*static_cast<string*>(slot->valueIn(CType::recordOf(form.object))), string("wan9"));
+}
+
+TEST(LayoutFormsWin, GridCellsMakeAGridForm) {
+    FixtureForm form("Panel");
+    ASSERT_TRUE(form.realized);
+    EXPECT_EQ(form.type->formLayout(), 2u);
+    ASSERT_TRUE(form.open(0));
+    ASSERT_TRUE(form.view("One") && form.view("Two"));
+    EXPECT_TRUE(form.view("Two")->isValid());
+    EXPECT_FALSE(form.window->isChanged());
+}
+
+// A child that puts a button with its id on the form's toolbar, or none.
+class ButtonSlot : public Slot {
+public:
+    ButtonSlot(char const* name, bool adds, std::vector<int>& clicks)
+        : m_adds(adds), m_clicks(clicks) {
+        setName(name);
+    }
+    IView* addToToolbar(void*, Views&, IToolbar* toolbar, int id) override {
+        if (!m_adds)
+            return nullptr;
+        bar = toolbar;
+        Reference<EventListener> listener(new Click(m_clicks, id));
+        toolbar->addButton(id, string(name()), listener);
+        return new ItemView();
+    }
+    IToolbar* bar = nullptr;
+
+private:
+    // What a button's slot gives the form: no widget of its own.
+    struct ItemView : IView {
+        IWindow* createLabel() override { return nullptr; }
+        IWindow* createWidget(IWindow*) override { return nullptr; }
+        void reload() override {}
+        void save() override {}
+        bool isChanged() override { return false; }
+        void enable() override {}
+        void disable() override {}
+        bool isActive() override { return true; }
+        bool isValid() override { return true; }
+        void explainError(string&, string&) override {}
+    };
+    struct Click : EventListener {
+        Click(std::vector<int>& clicks, int id) : clicks(clicks), id(id) {}
+        void onEvent(IBase*) override { clicks.push_back(id); }
+        std::vector<int>& clicks;
+        int id;
+    };
+    bool m_adds;
+    std::vector<int>& m_clicks;
+};
+
+TEST(LayoutFormsWin, ToolbarButtonsKeepTheirPositions) {
+    std::vector<int> clicks;
+    CType* type = ctype();
+    type->add(*slabel("Buttons by position; the second child adds none"));
+    SToolbar* toolbar = stoolbar();
+    toolbar->setName("Actions");
+    ButtonSlot* first = new ButtonSlot("Enable", true, clicks);
+    toolbar->add(first);
+    toolbar->add(new ButtonSlot("Fields", false, clicks));
+    toolbar->add(new ButtonSlot("Disable", true, clicks));
+    type->add(*toolbar);
+    ASSERT_TRUE(type->realize());
+    IObject* object = type->create();
+    object->addRef();
+    object->setID(1);
+    {
+        Reference<ObjectWindow> window(fieldObjectWindow(object, 0, false, true));
+        Views views(type->slotCount());
+        type->addViews(window.get(), object, false, views);
+        window->reload();
+        Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(420, 160))));
+        host->fillWithChild = true;
+        host->add(static_cast<IWindow*>(window->cast(IWindow::ID)));
+        wgui::open(host);
+        wgui::pumpFor(30);
+        ASSERT_NE(first->bar, nullptr);
+        for (int id = 0; id < 3; ++id)
+            first->bar->click(id);
+        EXPECT_EQ(clicks, (std::vector<int>{0, 2}));
+        HWND top = host->getHandle();
+        UpdateWindow(top);
+        EXPECT_TRUE(wgui::saveClientPNG(top, wgui::screenshotDir() + "/desc-toolbar.png"));
+        // The toolbar's row hides under two conditions and needs two shows.
+        IView* row = views.at(toolbar->index());
+        ASSERT_NE(row, nullptr);
+        row->hide();
+        row->hide();
+        row->show();
+        EXPECT_FALSE(first->bar->isVisible());
+        row->show();
+        EXPECT_TRUE(first->bar->isVisible());
+        host->destroy();
+        wgui::pumpFor(10);
+    }
+    object->release();
+    type->release();
+    delete type;
+}
+
+// --- a table over the simulated device ---
+
+unsigned int const TABLE_PATH[] = {0x18, 1, 0xFFFFFFFFu};
+unsigned int const TABLE_OBJECTS = 12;
+CType* tableType = nullptr;
+
+void* makeRow(kx::message const&) {
+    return tableType->create();
+}
+
+// The device's rows carry their id as their value: the filter's "Low"
+// entry holds for 1 to 3, its plain values are the values' texts, and the
+// deck shows "Small" for values 1 and 2 only.
+char const TABLE_TYPE[] =
+    "{name:'Rule', path:[0x18,1], c:["
+    "{type:'string', name:'Name', id:'s10', width:120},"
+    "{type:'number', name:'Value', id:'u11', width:60},"
+    "{type:'cond', name:'low', c:[{on:'Value', pred:{type:'number', value:[1, 2, 3]}}]},"
+    "{type:'filter', filteron:'Value', values:{type:'static', map:{5:'5', 7:'7', 40:'40'}},"
+    " conds:[{name:'Low', on:'low'}]},"
+    "{type:'deck', selon:'Value', panes:[{vals:[1, 2], c:[{type:'number', name:'Small', "
+    "id:'u11', width:60}]}]}]} ";
+
+TEST(LayoutTableWin, FilterAndDeckColumnOverTheDevicesTable) {
+    JSParser parser;
+    std::string text(TABLE_TYPE);
+    ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
+    tableType = ctype();
+    tableType->addSlotsFromNode(parser.result(), tableType->setupFromNode(parser.result()));
+    ASSERT_TRUE(tableType->realize());
+
+    releaseLooper();
+    releaseLogin();
+    devsim::DeviceConfig device;
+    device.user = "admin";
+    device.password = "pw";
+    device.identity.policy = 0xFFFFFFFFu;
+    Reference<linktest::DeviceLink> link(new linktest::DeviceLink(device));
+    devsim::TableConfig config;
+    config.objects = TABLE_OBJECTS;
+    link->device.addService(new devsim::TableService(config));
+    setCurrentConnection(link);
+    getLooper()->getProxy();
+    auto pump = [&] {
+        for (int i = 0; i < 8 && !link->closed; ++i)
+            link->pump();
+        wgui::pumpFor(20);
+    };
+    {
+        linktest::LogCapture quiet;
+        getLogin()->login("admin", "pw", nullptr);
+        pump();
+    }
+    ASSERT_TRUE(getLogin()->isLoggedIn());
+    Reference<ObjectMap> map(createObjectMap(makeRow, TABLE_PATH, true, 0));
+    map->open(true);
+    pump();
+    {
+        Reference<ITablePane> pane(createTablePane(false, false));
+        tableType->addColumns(pane);
+        pane->setContainer(map);
+        Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(480, 360))));
+        host->fillWithChild = true;
+        host->add(static_cast<IWindow*>(pane->cast(IWindow::ID)));
+        wgui::open(host);
+        pump();
+        Table* table = static_cast<Table*>(pane->cast(Table::ID));
+        ASSERT_NE(table, nullptr);
+        // "all" is chosen at first.
+        EXPECT_EQ(table->getRowCount(), TABLE_OBJECTS);
+        struct Choice {
+            unsigned int value;
+            unsigned int rows;
+        } const choices[] = {{0xFFFFFFFEu, 3}, {7, 1}, {40, 0}, {0xFFFFFFFFu, TABLE_OBJECTS}};
+        for (Choice const& c : choices) {
+            Reference<IMessage> settings(createMessage());
+            writeSavedSelection(settings, c.value);
+            pane->load(settings);
+            wgui::pumpFor(20);
+            EXPECT_EQ(table->getRowCount(), c.rows) << c.value;
+        }
+        // The deck column shows its slot only in rows of its selector values.
+        IObject* one = map->get(1);
+        IObject* five = map->get(5);
+        ASSERT_TRUE(one && five);
+        IColumn* small = nullptr;
+        for (Reference<ColumnEntry> const& entry : table->getColumns())
+            if (std::string(entry->title.c_str()) == "Small")
+                small = entry->column.get();
+        ASSERT_NE(small, nullptr);
+        EXPECT_EQ(std::string(small->toString(one).c_str()), "1");
+        EXPECT_EQ(std::string(small->toString(five).c_str()), "");
+        host->destroy();
+        wgui::pumpFor(10);
+    }
+    map->close();
+    map = nullptr;
+    releaseLogin();
+    releaseLooper();
+    releaseConnection();
+    link = nullptr;
+    tableType->release();
+    delete tableType;
+    tableType = nullptr;
+}
+
+// --- the tabbed form committed to the device's state ---
+
+CType* stateType = nullptr;
+
+void* makeStateRow(kx::message const&) {
+    return stateType->create();
+}
+
+TEST(LayoutStateWin, OKCommitsTheTabbedFormToTheDevice) {
+    FixtureForm fixture("Interface");
+    ASSERT_TRUE(fixture.realized);
+    stateType = fixture.type;
+    std::vector<devsim::StatePath> state;
+    std::string error;
+    ASSERT_TRUE(devsim::loadDeviceState(std::string(TOLVEX_SOURCE_DIR) +
+                                            "/tests/fixtures/descriptors/model/state.jg",
+                                        state, error))
+        << error;
+    releaseLooper();
+    releaseLogin();
+    devsim::DeviceConfig device;
+    device.user = "admin";
+    device.password = "pw";
+    device.identity.policy = 0xFFFFFFFFu;
+    Reference<linktest::DeviceLink> link(new linktest::DeviceLink(device));
+    devsim::StateService* service = nullptr;
+    for (devsim::StatePath const& path : state)
+        if (path.path == std::vector<unsigned int>{0x38, 1})
+            link->device.addService(service = new devsim::StateService(path));
+    ASSERT_NE(service, nullptr);
+    setCurrentConnection(link);
+    getLooper()->getProxy();
+    auto pump = [&] {
+        for (int i = 0; i < 8 && !link->closed; ++i)
+            link->pump();
+        wgui::pumpFor(20);
+    };
+    {
+        linktest::LogCapture quiet;
+        getLogin()->login("admin", "pw", nullptr);
+        pump();
+    }
+    ASSERT_TRUE(getLogin()->isLoggedIn());
+    Reference<ObjectMap> map(createObjectMap(makeStateRow, fixture.type->path(), true, 0));
+    map->open(true);
+    pump();
+    IObject* object = map->find(1);
+    ASSERT_NE(object, nullptr);
+    {
+        Reference<ObjectWindow> window(fixture.type->openObjectWindow(object, true));
+        ASSERT_NE(window.get(), nullptr);
+        Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(520, 520))));
+        host->fillWithChild = true;
+        host->add(static_cast<IWindow*>(window->cast(IWindow::ID)));
+        wgui::open(host);
+        wgui::pumpFor(30);
+        std::vector<IWindow*> edits;
+        collectEdits(static_cast<IWindow*>(window->cast(IWindow::ID)), edits);
+        ASSERT_FALSE(edits.empty());
+        ASSERT_EQ(std::string(edits[0]->getText().c_str()), "ether1");
+        edits[0]->requestFocus();
+        wgui::pump();
+        static_cast<ITextEdit*>(edits[0]->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
+        for (char c : std::string("wan9"))
+            wgui::postChar(GetFocus(), c);
+        wgui::pumpFor(30);
+        EXPECT_TRUE(window->isChanged());
+        window->press(BUTTON_OK);
+        pump();
+        pump();
+        kx::message written = service->objectOf(1);
+        EXPECT_EQ(std::string(written.getStringRef(kx::string_id(1)).c_str()), "wan9");
+        // The group stays on with its fields; the deck's field is kept.
+        EXPECT_TRUE(written.getBool(kx::bool_id(5), false));
+        EXPECT_EQ(written.getU32(kx::u32_id(6), 0), 64u);
+        EXPECT_EQ(written.getU32(kx::u32_id(3), 0), 167772161u);
+        host->destroy();
+        wgui::pumpFor(10);
+    }
+    map->close();
+    map = nullptr;
+    releaseLogin();
+    releaseLooper();
+    releaseConnection();
+    link = nullptr;
+    stateType = nullptr;
+}
+
+} // namespace
