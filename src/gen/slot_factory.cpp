@@ -8,6 +8,7 @@
 #include "gen/descriptor_error.h"
 #include "gen/jsnode.h"
 #include "gen/slot_about.h"
+#include "gen/slot_addresses.h"
 #include "gen/slot_concat.h"
 #include "gen/slot_condition.h"
 #include "gen/slot_enums.h"
@@ -40,8 +41,10 @@ char const NETWORKMAP[] = "networkmap";
 SlotKeyword const KEYWORDS[] = {
     {"about", aboutFromNode},
     {"active", activeFromNode},
+    {"addr", addressFromNode},
     {"age", ageFromNode},
     {"alias", aliasFromNode},
+    {"as", asFromNode},
     {"bigbitchangerate", bigBitChangeRateFromNode},
     {"bigbitrate", bigBitrateFromNode},
     {"bigbytes", bigBytesFromNode},
@@ -58,6 +61,7 @@ SlotKeyword const KEYWORDS[] = {
     {"clocktime", clockTimeFromNode},
     {"columnalias", columnAliasFromNode},
     {"comment", commentFromNode},
+    {"community", communityFromNode},
     {"concat", concatFromNode},
     {"date", dateFromNode},
     {"dateandtime", dateAndTimeFromNode},
@@ -79,9 +83,17 @@ SlotKeyword const KEYWORDS[] = {
     {"integerrange", integerRangeFromNode},
     {"interval", intervalFromNode},
     {"invalid", invalidFromNode},
+    {"ip6addr", ip6AddressFromNode},
+    {"ipaddr", ipAddressFromNode},
+    {"ipaddrandport", ipAddressAndPortFromNode},
     {"kbytes", kbytesFromNode},
     {"label", labelFromNode},
+    {"macaddr", macAddressFromNode},
+    {"macnetwork", macNetworkFromNode},
     {"multilinestring", multilineStringFromNode},
+    {"netmask", netmaskFromNode},
+    {"network", networkFromNode},
+    {"network6", network6FromNode},
     {"not", notFromNode},
     {"numbar", numBarFromNode},
     {"number", numberFromNode},

@@ -105,7 +105,7 @@ Census census() {
 
 TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
     Census c = census();
-    EXPECT_EQ(c.services, 5);
+    EXPECT_EQ(c.services, 6);
     for (SlotKeyword const* k = slotKeywords(); k->text; ++k)
         EXPECT_TRUE(c.slots.count(k->text)) << "slot keyword " << k->text;
     for (char const* k : kSpecialKeywords)
@@ -116,7 +116,7 @@ TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
         EXPECT_TRUE(c.preds.count(k)) << "predicate kind " << k;
     // The containers so far are the base container type, read from nodes
     // without a kind; the container kinds join this test with their factory.
-    EXPECT_EQ(c.containers.size(), 16u);
+    EXPECT_EQ(c.containers.size(), 17u);
 }
 
 TEST(DescriptorSet, NodesBuildWithoutFaults) {

@@ -4,7 +4,10 @@
 // conditions; how live conditions are wired; and the default name of a new
 // object; and the window a type opens. The panes are recording fakes; the
 // views, columns and windows are the native build's stand-ins.
+#include "data/field_values.h"
 #include "data/object.h"
+#include "fields/address_convertors.h"
+#include "fields/filter.h"
 #include "fields/number_convertors.h"
 #include "fields/text_convertors.h"
 #include "fields/view.h"
@@ -86,7 +89,9 @@ public:
         column->addRef();
         columns.push_back({title.c_str(), width, postfix.c_str(), visible, column});
     }
-    void addFilter(string const&, IFilterFactory*) override {}
+    void addFilter(string const& title, IFilterFactory* factory) override {
+        filters.push_back({title.c_str(), Reference<IFilterFactory>(factory)});
+    }
     void setColumnVisible(int, bool) override {}
     void setColumnVisible(string const&, bool) override {}
     void setFilter(ITableFilter*, IEnum*) override {}
@@ -117,6 +122,7 @@ public:
         return out;
     }
     std::vector<ColumnCall> columns;
+    std::vector<std::pair<std::string, Reference<IFilterFactory>>> filters;
 };
 
 // A condition group that records what the form gives it.
@@ -682,6 +688,54 @@ TEST(UnionSlotWidgets, ViewsAndColumns) {
     EXPECT_EQ(std::vector<std::string>(titles.end() - 2, titles.end()),
               (std::vector<std::string>{"l", "r"}))
         << "a separate tuple's parts give their own columns";
+}
+
+TEST(AddressSlotWidgets, EditorsBySetup) {
+    struct Case {
+        char const* text;
+        bool readOnly;
+        char const* kind;
+    } const cases[] = {
+        {"{type:'ipaddr', name:'s', id:'u1'}", false, "fieldIPAddressView"},
+        {"{type:'ipaddr', name:'s', id:'u1', opt:1}", false, "optionalIPAddressView"},
+        {"{type:'ipaddr', name:'s', id:'u1'}", true, "fieldTextBoxView"},
+        {"{type:'ipaddr', name:'s', id:'u1', nonpublic:1}", false, ""},
+        {"{type:'network', name:'s', id:'u1', maskid:'u2', range:1}", false, "fieldIPAddressView"},
+        {"{type:'network', name:'s', id:'u1', maskid:'u2', range:1, opt:1}", false,
+         "optionalFieldView"},
+        {"{type:'network', name:'s', id:'u1', maskid:'u2'}", false, "fieldTextView"},
+        {"{type:'addr', name:'s', allow:'4', resolvaddr:1}", false, "fieldIPAddressView"},
+        {"{type:'addr', name:'s', allow:'4', resolvaddr:1}", true, "fieldTextBoxView"},
+        {"{type:'addr', name:'s', allow:'4'}", false, "fieldTextView"},
+        {"{type:'macaddr', name:'s', id:'r1'}", false, "fieldTextView"},
+        {"{type:'as', name:'s', id:'u1', values:{type:'static', map:{0:'none'}}}", false,
+         "fieldComboView"},
+    };
+    for (Case const& c : cases) {
+        Kinds kinds({c.text});
+        RecordingObjectPane pane;
+        kinds.type->addViews(&pane, kinds.object, c.readOnly);
+        EXPECT_EQ(kindOf(pane.view("s")), c.kind) << c.text;
+    }
+}
+
+TEST(AddressSlotWidgets, AddressAndPortOffersThePortAsAFilter) {
+    Kinds kinds({"{type:'ipaddrandport', name:'Server', id:'u1', portid:'u2'}",
+                 "{type:'ipaddr', name:'Peer', id:'u3'}"});
+    RecordingTablePane table;
+    kinds.type->addColumns(&table);
+    EXPECT_EQ(table.titles(), (std::vector<std::string>{"Server", "Peer"}));
+    ASSERT_EQ(table.filters.size(), 1u);
+    EXPECT_EQ(table.filters[0].first, "Server/Port");
+    // The port filter reads the second word of the pair.
+    Slot* server = kinds.type->slot("Server");
+    NetworkFlow& flow = *static_cast<NetworkFlow*>(server->valueIn(CType::recordOf(kinds.object)));
+    flow.port = 8080;
+    Reference<IRowFilter> is8080(table.filters[0].second->makeFilter(FILTER_IS, "8080"));
+    Reference<IRowFilter> is80(table.filters[0].second->makeFilter(FILTER_IS, "80"));
+    ASSERT_TRUE(is8080 && is80);
+    EXPECT_TRUE(is8080->matches(CType::recordOf(kinds.object)));
+    EXPECT_FALSE(is80->matches(CType::recordOf(kinds.object)));
 }
 
 } // namespace

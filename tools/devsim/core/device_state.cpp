@@ -20,6 +20,26 @@ bool isArray(JSNode const* node) {
     return node && node->type == JSNode::ARRAY;
 }
 
+// An address text; anything else is an error.
+bool readAddress(JSNode const* node, IP6Address& address, std::string& error) {
+    std::string text = textOf(node);
+    if (address.parse(text.c_str(), static_cast<unsigned int>(text.size())))
+        return true;
+    error = "an address that does not read: " + text;
+    return false;
+}
+
+// Raw bytes as an array of byte numbers.
+bool readBytes(JSNode const* node, vector<unsigned char>& bytes, std::string& error) {
+    if (!isArray(node)) {
+        error = "raw bytes that are not an array";
+        return false;
+    }
+    for (JSNode* item = node->firstChild(); item; item = item->next)
+        bytes.push_back(static_cast<unsigned char>(item->getU32(0)));
+    return true;
+}
+
 bool readValue(kx::message& m, char letter, unsigned int key, JSNode const* value,
                std::string& error) {
     bool scalar = letter >= 'a' && letter <= 'z';
@@ -40,6 +60,40 @@ bool readValue(kx::message& m, char letter, unsigned int key, JSNode const* valu
     case 's':
         m.setString(kx::string_id(key), string(textOf(value).c_str()));
         return true;
+    case 'a': {
+        IP6Address address;
+        if (!readAddress(value, address, error))
+            return false;
+        m.setAddr6(kx::addr6_id(key), address);
+        return true;
+    }
+    case 'r': {
+        vector<unsigned char> bytes;
+        if (!readBytes(value, bytes, error))
+            return false;
+        m.setRaw(kx::raw_id(key), bytes);
+        return true;
+    }
+    case 'A': {
+        vector<IP6Address>& items = m.editAddr6Array(kx::addr6_array_id(key));
+        for (JSNode* item = value->firstChild(); item; item = item->next) {
+            IP6Address address;
+            if (!readAddress(item, address, error))
+                return false;
+            items.push_back(address);
+        }
+        return true;
+    }
+    case 'R': {
+        vector<vector<unsigned char>>& items = m.editRawArray(kx::raw_array_id(key));
+        for (JSNode* item = value->firstChild(); item; item = item->next) {
+            vector<unsigned char> bytes;
+            if (!readBytes(item, bytes, error))
+                return false;
+            items.push_back(bytes);
+        }
+        return true;
+    }
     case 'm': {
         kx::message nested;
         if (value->type != JSNode::OBJECT) {
@@ -242,6 +296,27 @@ std::string stateFieldText(kx::message const& m, char letter, unsigned int key) 
         if (!m.hasValue(kx::string_id(key)))
             return "";
         out << quoted(m.getStringRef(kx::string_id(key)));
+        break;
+    case 'a':
+        if (!m.hasValue(kx::addr6_id(key)))
+            return "";
+        out << quoted(m.getAddr6Ref(kx::addr6_id(key)).toString(true));
+        break;
+    case 'r':
+        if (!m.hasValue(kx::raw_id(key)))
+            return "";
+        list(m.getRawRef(kx::raw_id(key)), [](unsigned char b) { return unsigned(b); });
+        break;
+    case 'A':
+        if (!m.hasArray(kx::addr6_array_id(key)))
+            return "";
+        list(m.getAddr6ArrayRef(kx::addr6_array_id(key)),
+             [&](IP6Address const& a) { return quoted(a.toString(true)); });
+        break;
+    case 'R':
+        if (!m.hasArray(kx::raw_array_id(key)))
+            return "";
+        out << '[' << m.countRawArray(kx::raw_array_id(key)) << " values]";
         break;
     case 'U':
         if (!m.hasArray(kx::u32_array_id(key)))

@@ -8,8 +8,10 @@
 //    {path:[0x20,9], object:{u1:5}}]
 //
 // Key texts are a type letter and the key number in hexadecimal: b (bool),
-// u (32 bits), q (64 bits), s (text), m (nested object), and the arrays U,
-// Q, S and M. Each object becomes the message the device sends for it.
+// u (32 bits), q (64 bits), s (text), a (an IPv6 address as its text, an
+// IPv4 one mapped), r (raw bytes as an array of byte numbers), m (nested
+// object), and the arrays U, Q, S, A, R and M. Each object becomes the
+// message the device sends for it.
 #pragma once
 
 #include "base/message.h"
