@@ -95,8 +95,14 @@ void ElementLayout::addKey(Slot* slot, bool, bool) {
     m_keyed.push_back(slot);
 }
 
+ElementLayout::~ElementLayout() {
+    for (Slot* child : m_children)
+        delete child;
+}
+
 void ElementLayout::addChild(Slot* owner, Slot* child) {
     child->setOwner(owner);
+    m_children.push_back(child);
     addMember(child);
 }
 

@@ -14,6 +14,8 @@ class IAccessor;
 class ElementLayout : public SlotMaster {
 public:
     ElementLayout() : m_size(0), m_align(1) {}
+    // Deletes the children handed over by composite members.
+    ~ElementLayout() override;
 
     // Aligns the value to its size (up to the platform's pointer alignment)
     // and appends it to the layout list.
@@ -21,7 +23,8 @@ public:
     // Lists a member's field for the list's binder, as a type lists its
     // slots' fields: a child only when its owner leaves packing to it.
     void addKey(Slot* slot, bool readOnly, bool optional) override;
-    // Registers the child as a member slot and realizes it here.
+    // Registers the child as a member slot, realizes it here and takes it
+    // over.
     void addChild(Slot* owner, Slot* child) override;
     // The first slot of the layout list with the name that is not an alias.
     Slot* slot(char const* name) override;
@@ -50,6 +53,7 @@ private:
     vector<Slot*> m_keyed;
     vector<Slot*> m_plain;
     vector<Slot*> m_managed;
+    vector<Slot*> m_children;
 };
 
 // The accessor of a list of element records (a byte vector) laid out by the

@@ -77,6 +77,16 @@ IView* fieldSmallSetView(string const& caption, NumberPair* value, IEnum* names,
 IView* fieldSetListView(string const& caption, void* value, IAccessor* accessor,
                         IItemViewFactory* items, unsigned int minCount, unsigned int maxCount,
                         bool hideWhenEmpty);
+// The list of a multi-value slot: one element editor per element made by
+// the items, the "Add new value" and "Remove value" buttons unless the
+// maximum is 0, a count outside minCount..maxCount marking the field
+// invalid; defaultState (may be null) is the byte that says whether the
+// list is the object's own (1) or the default (2), shown through the
+// default convertor.
+IView* fieldMultiListView(string const& caption, void* value, IAccessor* accessor,
+                          IItemViewFactory* items, unsigned int minCount, unsigned int maxCount,
+                          bool hideWhenEmpty, unsigned char* defaultState,
+                          IConvertor* defaultConvertor);
 
 // An IPv4 address editor that resolves typed host names; the optional form
 // sits in the optional-value view ("Provide new value", "Set to default").

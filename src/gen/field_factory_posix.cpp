@@ -327,6 +327,30 @@ IView* fieldSetListView(string const& caption, void* value, IAccessor* accessor,
     return new StandInView(made);
 }
 
+// Records the limits as the set list does, the default convertor as its
+// convertor and, in offset, 1 when the list has a default byte.
+IView* fieldMultiListView(string const& caption, void* value, IAccessor* accessor,
+                          IItemViewFactory* items, unsigned int minCount, unsigned int maxCount,
+                          bool hideWhenEmpty, unsigned char* defaultState,
+                          IConvertor* defaultConvertor) {
+    hold(accessor);
+    drop(accessor);
+    StandIn made = record("fieldMultiListView");
+    made.caption = caption;
+    made.value = value;
+    made.width = minCount;
+    made.lines = maxCount;
+    made.flag = hideWhenEmpty;
+    made.convertor = defaultConvertor;
+    made.offset = defaultState ? 1 : 0;
+    if (items) {
+        items->addRef();
+        made.inner = items->createItemView(items->valueBuffer());
+        items->release();
+    }
+    return new StandInView(made);
+}
+
 IView* fieldIPAddressView(string const& caption, unsigned int* value, IConvertor* convertor) {
     return view("fieldIPAddressView", caption, value, convertor, 0, 0);
 }

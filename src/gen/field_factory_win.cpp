@@ -127,6 +127,14 @@ IView* fieldSetListView(string const& caption, void* value, IAccessor* accessor,
                        nullptr);
 }
 
+IView* fieldMultiListView(string const& caption, void* value, IAccessor* accessor,
+                          IItemViewFactory* items, unsigned int minCount, unsigned int maxCount,
+                          bool hideWhenEmpty, unsigned char* defaultState,
+                          IConvertor* defaultConvertor) {
+    return setListView(caption, value, accessor, items, minCount, maxCount, hideWhenEmpty,
+                       defaultState, defaultConvertor);
+}
+
 IView* fieldIPAddressView(string const& caption, unsigned int* value, IConvertor* convertor) {
     return ipAddressView(caption, value, convertor);
 }

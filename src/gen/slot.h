@@ -14,6 +14,7 @@
 #include "base/string.h"
 #include "base/vector.h"
 
+class AMulti;
 class ATextSlot;
 class CEnum;
 class CType;
@@ -133,6 +134,8 @@ public:
     virtual bool isOptional() { return false; }
     // The slot as a text slot, or null: composites ask their children.
     virtual ATextSlot* asTextSlot() { return nullptr; }
+    // The slot as a list slot, or null.
+    virtual AMulti* asMulti() { return nullptr; }
 
     // Attaches a field binding (one reference; null allowed), releasing the
     // one before.

@@ -18,6 +18,7 @@
 #include "gen/slot_filter.h"
 #include "gen/slot_labels.h"
 #include "gen/slot_layout.h"
+#include "gen/slot_multi.h"
 #include "gen/slot_numbers.h"
 #include "gen/slot_ranges.h"
 #include "gen/slot_status.h"
@@ -90,7 +91,22 @@ SlotKeyword const KEYWORDS[] = {
     {"label", labelFromNode},
     {"macaddr", macAddressFromNode},
     {"macnetwork", macNetworkFromNode},
+    {"multi", multiFromNode},
+    {"multibignumber", multiBigNumberFromNode},
+    {"multibits", multiBitsFromNode},
+    {"multiip6addr", multiIP6AddressFromNode},
+    {"multiipaddr", multiIPAddressFromNode},
     {"multilinestring", multilineStringFromNode},
+    {"multimacnetwork", multiMACNetworkFromNode},
+    {"multinetwork", multiNetworkFromNode},
+    {"multinetwork6", multiNetwork6FromNode},
+    {"multinumber", multiNumberFromNode},
+    {"multinumberrange", multiNumberRangeFromNode},
+    {"multiraw", multiRawFromNode},
+    {"multistring", multiStringFromNode},
+    {"multitristate", multiTristateFromNode},
+    {"multitristatearray", multiTristateArrayFromNode},
+    {"multituple", multiTupleFromNode},
     {"netmask", netmaskFromNode},
     {"network", networkFromNode},
     {"network6", network6FromNode},

@@ -91,6 +91,10 @@ public:
     using ATextSlot::add;
     STuple& add(Slot& part);
     void setSeparator(char const* text);
+    // The parts are edited side by side.
+    void setSeparate(bool on) { m_separate = on; }
+    // The parts belong to someone else (a list of tuples): never deleted here.
+    void borrowParts() { m_handedOver = true; }
     vector<Slot*> const& parts() const { return m_parts; }
 
 private:

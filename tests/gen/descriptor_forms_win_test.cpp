@@ -268,7 +268,7 @@ TEST(DescriptorSlotForms, EveryGroupOfKindsAsAForm) {
         {"Numbers", "slots-numbers.png", false}, {"Texts", "slots-texts.png", false},
         {"Choices", "slots-enums.png", false},   {"Times", "slots-times.png", false},
         {"Ranges", "slots-ranges.png", false},   {"Unions", "slots-unions.png", false},
-        {"Numbers", "slots-readonly.png", true},
+        {"Numbers", "slots-readonly.png", true}, {"Addresses", "slots-addresses.png", false},
     };
     for (Group const& g : groups) {
         SCOPED_TRACE(g.container);

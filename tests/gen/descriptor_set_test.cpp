@@ -116,7 +116,7 @@ TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
         EXPECT_TRUE(c.preds.count(k)) << "predicate kind " << k;
     // The containers so far are the base container type, read from nodes
     // without a kind; the container kinds join this test with their factory.
-    EXPECT_EQ(c.containers.size(), 17u);
+    EXPECT_EQ(c.containers.size(), 18u);
 }
 
 TEST(DescriptorSet, NodesBuildWithoutFaults) {

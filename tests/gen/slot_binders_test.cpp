@@ -52,13 +52,11 @@ struct Record {
 };
 
 // An element of two members: a number under u32 key 1, a text under key 2.
+// Like every composite it hands its members to the master that realizes it,
+// which owns them from then on.
 class NumberAndText : public ASlot {
 public:
     NumberAndText() : number(new NumberSlot("n", 1)), text(new TextSlot("s", 2)) {}
-    ~NumberAndText() override {
-        delete number;
-        delete text;
-    }
     void realize(SlotMaster* master) override {
         master->addChild(this, number);
         master->addChild(this, text);
@@ -504,6 +502,9 @@ TEST(UnionSlotMaster, ValuesInTheOuterRecordKeysLeftToTheUnion) {
     EXPECT_EQ(type->packer()->keyed().size(), 1u) << "no alternative key joins the type's";
     EXPECT_EQ(master.slot("o"), outer);
     EXPECT_EQ(master.getCType(), nullptr);
+    // The union that would own them is not here.
+    for (Slot* alternative : alternatives)
+        delete alternative;
     type->release();
 }
 

@@ -738,4 +738,60 @@ TEST(AddressSlotWidgets, AddressAndPortOffersThePortAsAFilter) {
     EXPECT_FALSE(is80->matches(CType::recordOf(kinds.object)));
 }
 
+TEST(MultiSlotWidgets, ListEditorsAndTheirElements) {
+    struct Case {
+        char const* text;
+        bool readOnly;
+        unsigned int min, max;
+        bool hideWhenEmpty, defaultByte;
+        char const* element;
+    } const cases[] = {
+        {"{type:'multiipaddr', name:'s', id:'U1', c:[{type:'ipaddr'}]}", false, 0, 256, false,
+         false, "fieldIPAddressView"},
+        {"{type:'multiipaddr', name:'s', id:'U1', min:1, max:4, c:[{type:'ipaddr'}]}", false, 1, 4,
+         false, false, "fieldIPAddressView"},
+        // Read-only: no limits, no buttons; hidden while empty when asked.
+        {"{type:'multiipaddr', name:'s', id:'U1', min:1, hideonempty:1, c:[{type:'ipaddr'}]}", true,
+         0xFFFFFFFFu, 0, true, false, "fieldTextBoxView"},
+        {"{type:'multinumber', name:'s', id:'U1', showdef:1, c:[{type:'number'}]}", false, 0, 256,
+         false, true, "fieldTextView"},
+        {"{type:'multistring', name:'s', id:'S1', ro:1, c:[{type:'string'}]}", false, 0xFFFFFFFFu,
+         0, false, false, "fieldTextBoxView"},
+        {"{type:'multituple', name:'s', sep:':', c:[{type:'multiipaddr', id:'U1', "
+         "c:[{type:'ipaddr'}]}, {type:'multinumber', id:'U2', c:[{type:'number'}]}]}",
+         false, 0, 256, false, false, "fieldPairView"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.text);
+        Kinds kinds({c.text});
+        RecordingObjectPane pane;
+        kinds.type->addViews(&pane, kinds.object, c.readOnly);
+        StandIn const* list = standInOf(pane.view("s"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(std::string(list->kind.c_str()), "fieldMultiListView");
+        EXPECT_EQ(list->width, c.min);
+        EXPECT_EQ(list->lines, c.max);
+        EXPECT_EQ(list->flag, c.hideWhenEmpty);
+        EXPECT_EQ(list->offset == 1, c.defaultByte);
+        EXPECT_EQ(list->convertor != nullptr, c.defaultByte);
+        EXPECT_EQ(kindOf(list->inner), c.element);
+    }
+    Kinds hidden({"{type:'multinumber', name:'s', id:'U1', nonpublic:1, c:[{type:'number'}]}"});
+    RecordingObjectPane pane;
+    hidden.type->addViews(&pane, hidden.object, false);
+    EXPECT_EQ(pane.view("s"), nullptr);
+}
+
+TEST(MultiSlotWidgets, ListColumnJoinsTheElements) {
+    Kinds kinds({"{type:'multinumber', name:'s', id:'U1', defsize:2, c:[{type:'number', def:7}]}"});
+    RecordingTablePane table;
+    kinds.type->addColumns(&table);
+    ASSERT_EQ(table.columns.size(), 1u);
+    StandIn const* column = standInOf(table.columns[0].column);
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(
+        column->convertor->toString(kinds.type->slot("s")->valueIn(CType::recordOf(kinds.object))),
+        "7, 7");
+}
+
 } // namespace
