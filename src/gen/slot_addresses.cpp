@@ -400,6 +400,12 @@ IFilterFactory* SIPAddressAndPort::createFilterFor(IEnum*) {
     return made;
 }
 
+IView* SIPAddressAndPort::createView(void* record, bool) {
+    // The address-and-port convertor only shows values: an editor over it
+    // could never be valid and would hold up every commit of the form.
+    return ATextSlot::createView(record, true);
+}
+
 void SIPAddressAndPort::addColumn(ITablePane* pane) {
     Slot::addColumn(pane);
     member port =

@@ -103,6 +103,9 @@ public:
     member getMbr() override;
     IConvertor* createConvertor() override;
     IFilterFactory* createFilterFor(IEnum* names) override;
+    using ATextSlot::createView;
+    // Always the read-only box: the pair's text reads back into nothing.
+    IView* createView(void* record, bool readOnly) override;
     void addColumn(ITablePane* pane) override;
     unsigned int getFieldWidth() override { return 11; }
     void ctor(void* record) override;

@@ -269,6 +269,7 @@ TEST(DescriptorSlotForms, EveryGroupOfKindsAsAForm) {
         {"Choices", "slots-enums.png", false},   {"Times", "slots-times.png", false},
         {"Ranges", "slots-ranges.png", false},   {"Unions", "slots-unions.png", false},
         {"Numbers", "slots-readonly.png", true}, {"Addresses", "slots-addresses.png", false},
+        {"Lists", "slots-multi.png", false},
     };
     for (Group const& g : groups) {
         SCOPED_TRACE(g.container);

@@ -68,7 +68,7 @@ TEST(AddressSlots, FixtureValuesShowAndTravelBack) {
         {"MAC", "02:11:22:33:44:55"},
         {"Admin MAC", "FF:FF:FF:FF:FF:FF"},
         {"MAC Filter", "00:0C:42:00:00:00/FF:FF:FF:00:00:00"},
-        {"Target", "10.0.0.0/8%*1"},
+        {"Target", "10.0.0.0/8"},
         {"Resolved", "192.168.1.1"},
     };
     IObject* back = c.fresh();

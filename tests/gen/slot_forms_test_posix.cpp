@@ -708,6 +708,8 @@ TEST(AddressSlotWidgets, EditorsBySetup) {
         {"{type:'addr', name:'s', allow:'4', resolvaddr:1}", true, "fieldTextBoxView"},
         {"{type:'addr', name:'s', allow:'4'}", false, "fieldTextView"},
         {"{type:'macaddr', name:'s', id:'r1'}", false, "fieldTextView"},
+        // The address-and-port text reads back into nothing: always a box.
+        {"{type:'ipaddrandport', name:'s', id:'u1', portid:'u2'}", false, "fieldTextBoxView"},
         {"{type:'as', name:'s', id:'u1', values:{type:'static', map:{0:'none'}}}", false,
          "fieldComboView"},
     };
