@@ -85,6 +85,8 @@ void ElementLayout::allocate(Slot* slot, unsigned int size, bool construct, bool
         m_align = align;
     m_laidOut.push_back(slot);
     (construct || destruct ? m_managed : m_plain).push_back(slot);
+    if (destruct)
+        m_destructed.push_back(slot);
 }
 
 void ElementLayout::addKey(Slot* slot, bool, bool) {

@@ -44,6 +44,8 @@ public:
     vector<Slot*> const& plain() const { return m_plain; }
     // Values that need either: copied by their slots.
     vector<Slot*> const& managed() const { return m_managed; }
+    // Values that need destruction (they own memory).
+    vector<Slot*> const& destructed() const { return m_destructed; }
 
 private:
     unsigned int m_size;
@@ -53,6 +55,7 @@ private:
     vector<Slot*> m_keyed;
     vector<Slot*> m_plain;
     vector<Slot*> m_managed;
+    vector<Slot*> m_destructed;
     vector<Slot*> m_children;
 };
 

@@ -210,7 +210,7 @@ private:
 
 AMulti::AMulti()
     : m_accessor(nullptr), m_element(nullptr), m_min(0), m_max(256), m_hideOnEmpty(false),
-      m_showDefault(false), m_layout(nullptr) {}
+      m_showDefault(false), m_layout(nullptr), m_recordList(false), m_broken(false) {}
 
 AMulti::~AMulti() {
     if (m_accessor)
@@ -265,13 +265,44 @@ bool AMulti::layOut(SlotMaster* master, bool withKey) {
     }
     if (!m_accessor)
         accessor(createAccessor());
-    if (!m_accessor && m_layout && getField())
+    if (!m_accessor && m_layout && getField()) {
         accessor(recordListAccessor(m_layout));
+        m_recordList = true;
+    }
+    if (m_accessor && !m_recordList && !elementFits()) {
+        logStream << "multi <" << nameOf(this) << "> element does not fit its list" << endl;
+        DESCRIPTOR_ASSERT();
+        m_broken = true;
+    }
     if (m_accessor)
         return true;
     logStream << "multi <" << nameOf(this) << "> without accessor" << endl;
     DESCRIPTOR_ASSERT();
     return false;
+}
+
+bool AMulti::elementFits() {
+    if (!m_layout)
+        return false;
+    unsigned int size = m_accessor->elementSize();
+    member_type* managed = managedElementType();
+    if (!managed) {
+        // The values' own bytes, without the padding after the last one.
+        unsigned int extent = 0;
+        for (Slot* value : m_layout->laidOut())
+            if (value->offset() + value->valueSize() > extent)
+                extent = value->offset() + value->valueSize();
+        return m_layout->destructed().empty() && extent <= size;
+    }
+    // Elements that own memory are read and written by the accessor as
+    // their own type: only one value of that very type fits.
+    if (m_layout->laidOut().size() != 1)
+        return false;
+    Slot* value = m_layout->laidOut()[0];
+    member m = value->getMbr();
+    bool fits = m.type == managed && value->offset() == 0 && value->valueSize() <= size;
+    destroy(m);
+    return fits;
 }
 
 void AMulti::dropCache() {
@@ -287,6 +318,8 @@ member AMulti::getMbr() {
 }
 
 IConvertor* AMulti::createConvertor() {
+    if (m_broken)
+        return nullptr;
     if (!m_accessor)
         accessor(createAccessor());
     IConvertor* element = m_element ? m_element->getConvertor() : nullptr;
@@ -296,6 +329,8 @@ IConvertor* AMulti::createConvertor() {
 }
 
 IFilterFactory* AMulti::createFilterFor(IEnum* names) {
+    if (m_broken)
+        return nullptr;
     if (!m_accessor)
         accessor(createAccessor());
     if (!m_accessor || !m_element)
@@ -308,7 +343,7 @@ IFilterFactory* AMulti::createFilterFor(IEnum* names) {
 }
 
 IView* AMulti::createView(void* record, bool ro) {
-    if (hasFlag(SLOT_NONPUBLIC) || !m_element)
+    if (hasFlag(SLOT_NONPUBLIC) || !m_element || m_broken)
         return nullptr;
     if (!m_accessor)
         accessor(createAccessor());
@@ -444,7 +479,7 @@ member SMultiNumber::getOptMbr() {
 unsigned int SMultiNumber::elementDefault() {
     Slot* e = element();
     unsigned long long scratch[8] = {0};
-    if (!e || e->offset() + sizeof(unsigned int) > sizeof(scratch) ||
+    if (!e || broken() || e->offset() + sizeof(unsigned int) > sizeof(scratch) ||
         e->offset() + e->valueSize() > sizeof(scratch))
         return 0;
     e->ctor(scratch);
@@ -506,7 +541,7 @@ bool SMultiNumber::setupNumbers(JSNode* node) {
     m_defaultCount = keys.defaultCount;
     unsigned int key;
     if (keys.idIs(KEY_U32_ARRAY, key))
-        bindNumbers(key, keys.presence, keys.optGiven || keys.presence != NO_KEY);
+        bindNumbers(key, keys.presence, keys.optGiven);
     else if (keys.idIs(KEY_BOOL_ARRAY, key))
         id(kx::bool_array_id(key));
     else
@@ -662,6 +697,10 @@ IAccessor* SMultiMACNetwork::ownAccessor() {
     return macNetworkAccessor();
 }
 
+member_type* SMultiMACNetwork::managedElementType() {
+    return mbr_type_generic(sizeof(RawPair));
+}
+
 SMultiMACNetwork& SMultiMACNetwork::id(kx::raw_array_id address, kx::raw_array_id mask) {
     return optID(kx::bool_id(NO_KEY), address, mask);
 }
@@ -696,6 +735,10 @@ IAccessor* SMultiString::ownAccessor() {
     return stringAccessor();
 }
 
+member_type* SMultiString::managedElementType() {
+    return mbr_type_string();
+}
+
 namespace {
 
 void bindStrings(Slot* slot, unsigned int key, unsigned int presence, bool optional) {
@@ -723,6 +766,10 @@ SMultiString& SMultiString::optID(kx::string_array_id key) {
 
 IAccessor* SMultiRaw::ownAccessor() {
     return rawAccessor();
+}
+
+member_type* SMultiRaw::managedElementType() {
+    return mbr_type_Raw();
 }
 
 SMultiRaw& SMultiRaw::id(kx::raw_array_id key) {
@@ -839,7 +886,8 @@ IAccessor* SMultiTuple::createAccessor() {
     AMulti* second = m_lists[1];
     IAccessor* firstAccessor = first->accessor();
     IAccessor* secondAccessor = second->accessor();
-    if (!firstAccessor || !secondAccessor || !first->element() || !second->element())
+    if (!firstAccessor || !secondAccessor || !first->element() || !second->element() ||
+        first->broken() || second->broken())
         return nullptr;
     // Element i is the pair of both lists' element i: the second part after
     // the first, where the second element's slot then reads it.
@@ -1204,7 +1252,8 @@ public:
             kx::message element;
             for (Slot* member : keyedMembers())
                 if (IField* field = member->getField())
-                    field->save(element, scratch.get());
+                    if (!member->isReadOnly())
+                        field->save(element, scratch.get());
             vector<unsigned char> bytes;
             element.flatten(bytes);
             array.push_back(bytes);

@@ -87,8 +87,14 @@ public:
     }
     // The element layout, once realized with an element slot.
     ElementLayout const* layout() const { return m_layout; }
+    // The element slot's value does not fit the elements the accessor
+    // walks: the list is packed but neither shown nor filtered.
+    bool broken() const { return m_broken; }
 
 protected:
+    // The member type an element that needs construction must have to be
+    // one element of the kind's list; null: only plain elements fit.
+    virtual member_type* managedElementType() { return nullptr; }
     // After the kind allocated its value: registers the key, lays the
     // element out and makes the accessor (the kind's, else the record list
     // over the layout). False when the list cannot work (logged).
@@ -101,8 +107,11 @@ private:
     unsigned int m_max;
     bool m_hideOnEmpty;
     bool m_showDefault;
+    bool elementFits();
     vector<Slot*> m_subSlots;
     ElementLayout* m_layout;
+    bool m_recordList;
+    bool m_broken;
 };
 
 // The binder of a list of records as an array of nested messages: each
@@ -216,6 +225,7 @@ public:
 
 protected:
     IAccessor* ownAccessor() override;
+    member_type* managedElementType() override;
 };
 
 class SMultiBigNumber : public SListOf<vector<unsigned long long>> {
@@ -244,6 +254,7 @@ public:
 
 protected:
     IAccessor* ownAccessor() override;
+    member_type* managedElementType() override;
 };
 
 class SMultiRaw : public SListOf<vector<vector<unsigned char>>> {
@@ -252,6 +263,7 @@ public:
 
 protected:
     IAccessor* ownAccessor() override;
+    member_type* managedElementType() override;
 };
 
 // Bits of a value word (and a mask word): "multibits" lists the bits set
@@ -292,6 +304,7 @@ public:
     // The member lists copy their own values.
     void copy(void*, void const*) override {}
     // Appends a member list (taken over).
+    using AMulti::add;
     SMultiTuple& add(AMulti& list);
     SMultiTuple& sep(char const* text);
     vector<AMulti*> const& lists() const { return m_lists; }

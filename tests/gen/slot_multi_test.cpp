@@ -150,6 +150,22 @@ TEST(MultiSlots, ListsThatCannotWorkAreLeftOut) {
         EXPECT_EQ(slot, nullptr) << text;
         EXPECT_TRUE(log.contains("ASSERT in")) << text;
     }
+    // An element whose value is not the list's element is refused when the
+    // list is laid out: packed, but neither shown nor filtered.
+    char const* const misfits[] = {
+        "{type:'multiip6addr', name:'l', id:'A1', c:[{type:'multiipaddr', id:'U2',"
+        " c:[{type:'ipaddr'}]}]}",
+        "{type:'multistring', name:'l', id:'S1', c:[{type:'number'}]}",
+        "{type:'multiraw', name:'l', id:'R1', c:[{type:'string'}]}",
+        "{type:'multinumber', name:'l', id:'U1', c:[{type:'ip6addr'}]}",
+    };
+    for (char const* text : misfits) {
+        LogCapture log;
+        One one(text);
+        EXPECT_TRUE(log.contains("element does not fit its list")) << text;
+        EXPECT_EQ(one.slot->getConvertor(), nullptr) << text;
+        EXPECT_EQ(one.slot->createView(CType::recordOf(one.object), false), nullptr) << text;
+    }
     // A builder's list without element or accessor is refused by the type.
     LogCapture log;
     std::unique_ptr<CType> type(ctype());
@@ -192,6 +208,25 @@ TEST(MultiSlots, OptionalListsAndTheirPresence) {
         one.object->getPacker()->load(kx::message(), one.object);
         EXPECT_EQ(accessor->count(one.value()) == 0, k.cleared) << k.text;
     }
+}
+
+TEST(MultiSlots, GenericListWritesOnlyWritableMembers) {
+    One list("{type:'multi', name:'l', id:'M1', c:[{type:'tuple', c:[{type:'number', id:'u1'},"
+             " {type:'number', id:'u2', ro:1}]}]}");
+    kx::message element;
+    element.setU32(kx::u32_id(1), 7);
+    element.setU32(kx::u32_id(2), 9);
+    vector<unsigned char> bytes;
+    element.flatten(bytes);
+    kx::message in;
+    in.editMessageArray(kx::message_array_id(1)).push_back(bytes);
+    list.object->getPacker()->load(in, list.object);
+    EXPECT_EQ(list.slot->toString(CType::recordOf(list.object)), "7/9");
+    kx::message out = list.saved();
+    ASSERT_EQ(out.getMessageArrayRef(kx::message_array_id(1)).size(), 1u);
+    kx::message written(out.getMessageArrayRef(kx::message_array_id(1))[0]);
+    EXPECT_EQ(written.getU32(kx::u32_id(1), 0), 7u);
+    EXPECT_FALSE(written.hasU32(kx::u32_id(2)));
 }
 
 TEST(MultiSlots, BitsAndTristatesReadTheSameWords) {
