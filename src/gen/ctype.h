@@ -155,7 +155,7 @@ public:
     void addViews(IObjectPane* pane, IObject* object, bool readOnly, Views& views);
     // The object's window, filled and reloaded (embedded goes to the window
     // unchanged); null when the object has no title.
-    IWindow* openObject(IObject* object, bool embedded);
+    virtual IWindow* openObject(IObject* object, bool embedded);
     // The same window as the object window it is.
     ObjectWindow* openObjectWindow(IObject* object, bool embedded);
     // The type, its read-only condition or the object's owner refuses edits.

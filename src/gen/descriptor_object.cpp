@@ -14,6 +14,10 @@ void DescriptorObject::operator delete(void* block) {
     free(block);
 }
 
+IWindow* DescriptorObject::createWindow() {
+    return m_type->openObject(this, false);
+}
+
 IPacker* DescriptorObject::getPacker() {
     return m_type->packer();
 }

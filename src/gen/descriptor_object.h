@@ -15,6 +15,8 @@ public:
     static void* operator new(size_t, void* block) { return block; }
     static void operator delete(void* block);
 
+    // The type's window for the object.
+    IWindow* createWindow() override;
     IPacker* getPacker() override;
     string getSubtype() override;
     bool canClone() override;

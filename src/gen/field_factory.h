@@ -24,6 +24,7 @@ class IObject;
 class IToolbar;
 class IView;
 class ObjectWindow;
+class ITableWindow;
 
 // The convertor's text of the field; an optional field shows nothing where
 // the convertor finds no value.
@@ -159,6 +160,12 @@ IView* fieldToolbarView(IToolbar* toolbar);
 
 // The object window of a descriptor object (createObjectWindow's arguments).
 ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool embedded);
+
+// A table window (count 0; an open window keeps itself) with one pane.
+// The native stand-in records: the pane's container in value, tree mode in
+// flag, freeze buttons in lines, each column as "title;" in caption and the
+// tabbed flag in offset.
+ITableWindow* fieldTableWindow(string const& title, bool tabbed);
 
 // What a native stand-in was made with; its kind is the function's name.
 struct StandIn {

@@ -16,6 +16,7 @@
 #include "objwin/object_window.h"
 #include "uik/flag.h"
 #include "uik/toolbar.h"
+#include "objwin/table_window.h"
 #include "widgets/table_column.h"
 
 namespace {
@@ -143,6 +144,57 @@ public:
     void addStatusField(void*, IConvertor*, bool, int) override {}
     void addBottom(IWindow*) override {}
     void press(unsigned int) override {}
+
+private:
+    StandIn m_made;
+};
+
+// A table window with no window behind it: records what the generator
+// asks of its pane.
+class StandInTableWindow : public ITableWindow {
+public:
+    explicit StandInTableWindow(StandIn const& made) : m_made(made) {}
+    void* cast(unsigned int id) override {
+        if (id == STAND_IN_ID)
+            return &m_made;
+        if (id == ITableWindow::ID)
+            return static_cast<ITableWindow*>(this);
+        return id == ITablePane::ID ? static_cast<ITablePane*>(this) : nullptr;
+    }
+    void addColumn(IColumn* column, string const& title, unsigned int, string const&, bool,
+                   IFilterFactory*) override {
+        if (column) {
+            column->addRef();
+            column->release();
+        }
+        m_made.caption = m_made.caption + title + ";";
+    }
+    void addFilter(string const&, IFilterFactory*) override {}
+    void setColumnVisible(int, bool) override {}
+    void setColumnVisible(string const&, bool) override {}
+    void setFilter(ITableFilter*, IEnum*) override {}
+    void setFilter(bool (*)(IObject*, IEnum*, unsigned int const*),
+                   void (*)(IObject*, IEnum*, unsigned int const*), IEnum*) override {}
+    void addToTopBar(IWindow*) override {}
+    void setMargins(Insets const&) override {}
+    void setContainer(IGenericMap* map) override { m_made.value = map; }
+    void addSource(IBase*) override {}
+    void setSelector(IMapFamily*, IEnum*) override {}
+    void addLinkedSource(IMapFamily*) override {}
+    IGenericMap* getContainer() override { return static_cast<IGenericMap*>(m_made.value); }
+    IWindow* getTable() override { return nullptr; }
+    void setTreeMode(bool on) override { m_made.flag = on; }
+    void addFreezeButton() override { ++m_made.lines; }
+    void setToolbar(IToolbar*) override {}
+    void addMenuItem(string const&, EventListener*, bool) override {}
+    void addStatusField(IObject*, member const&, IConvertor*, bool, unsigned int) override {}
+    void setCopyHooks(ICopyHooks*) override {}
+    void setPasteHooks(IPasteHooks*) override {}
+    void load(IMessage*) override {}
+    void save(IMessage*, unsigned int) override {}
+    void addTab(string const&) override {}
+    void addTabPage(string const&, IBase*) override {}
+    ITablePane* getPane() override { return this; }
 
 private:
     StandIn m_made;
@@ -669,6 +721,13 @@ IToolbar* fieldToolbar() {
 
 IView* fieldToolbarView(IToolbar*) {
     return rowView("fieldToolbarView", string(), true, true);
+}
+
+ITableWindow* fieldTableWindow(string const& title, bool tabbed) {
+    StandIn made = record("fieldTableWindow");
+    made.kind = made.kind + ":" + title;
+    made.offset = tabbed ? 1 : 0;
+    return new StandInTableWindow(made);
 }
 
 StandIn const* standInOf(IBase* made) {

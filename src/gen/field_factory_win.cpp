@@ -24,6 +24,7 @@
 #include "uik/panes.h"
 #include "uik/tabs.h"
 #include "uik/toolbar.h"
+#include "objwin/table_window.h"
 #include "widgets/column_kinds.h"
 #include "widgets/framed_pane.h"
 #include "widgets/header.h"
@@ -285,6 +286,10 @@ IToolbar* fieldToolbar() {
 
 IView* fieldToolbarView(IToolbar* toolbar) {
     return toolbar ? new WindowRowView(toolbar) : nullptr;
+}
+
+ITableWindow* fieldTableWindow(string const& title, bool tabbed) {
+    return createTableWindow(title, tabbed);
 }
 
 StandIn const* standInOf(IBase*) {

@@ -1,0 +1,80 @@
+// The table container's companions: the object factory through which its
+// object map makes descriptor objects (of the subtype a message names) and
+// lists the Add choices, and the membership test of an inheriting map's
+// filtered view of the shared model.
+#include "gen/container_map.h"
+
+#include "data/object.h"
+#include "gen/generic_packer.h"
+#include "gen/predicate.h"
+
+namespace {
+
+class MapObjectFactory : public IObjectFactory {
+public:
+    explicit MapObjectFactory(CMap* map) : m_map(map) {}
+
+    void setMaker(ObjectMaker) override {}
+    IPacker* getPacker() override { return m_map->packer(); }
+
+    // An object whose subtype value no inheritor takes is an object of the
+    // map's own type: the device's row is kept, not dropped.
+    IObject* create(kx::message const& record) override {
+        IObject* object = m_map->createFor(record);
+        return object ? object : m_map->create();
+    }
+
+    // The value is a choice's number from getSubtypes.
+    IObject* createSubtype(unsigned int value) override {
+        return value < m_choices.size() ? m_choices[value]->create() : nullptr;
+    }
+
+    void getSubtypes(vector<pair<string, unsigned int>>& subtypes) override {
+        subtypes.clear();
+        vector<pair<string, CMap*>> maps;
+        if (m_map->canAdd() && m_map->predicatePasses() && m_map->getTitle())
+            maps.push_back(pair<string, CMap*>(string(m_map->getTitle()), m_map));
+        m_map->collectSubtypes(maps);
+        // A single type offers no choice.
+        if (maps.size() == 1)
+            return;
+        for (pair<string, CMap*> const& entry : maps)
+            subtypes.push_back(pair<string, unsigned int>(entry.first, numberOf(entry.second)));
+    }
+
+private:
+    // Choices are numbered by the maps they make, not by address, so that
+    // the number fits the factory's 32-bit value on every build.
+    unsigned int numberOf(CMap* map) {
+        for (unsigned int i = 0; i < m_choices.size(); ++i)
+            if (m_choices[i] == map)
+                return i;
+        m_choices.push_back(map);
+        return m_choices.size() - 1;
+    }
+
+    CMap* m_map;
+    vector<CMap*> m_choices;
+};
+
+class MapMemberPredicate : public Predicate {
+public:
+    explicit MapMemberPredicate(CMap* map) : Predicate(PRED_OBJECT), m_map(map) {}
+    bool test(void const* value) override {
+        IObject* object = static_cast<IObject*>(const_cast<void*>(value));
+        return object && m_map->matchesType(object);
+    }
+
+private:
+    CMap* m_map;
+};
+
+} // namespace
+
+IObjectFactory* createMapObjectFactory(CMap* map) {
+    return new MapObjectFactory(map);
+}
+
+Predicate* createMapMemberPredicate(CMap* map) {
+    return new MapMemberPredicate(map);
+}

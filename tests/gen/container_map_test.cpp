@@ -1,0 +1,301 @@
+// Table containers: their keys and the rules they give (add, clone, remove,
+// the model's settings), map families over one model (the subtype a message
+// names, the fallback to the map's own type, Add choices with the one-choice
+// rule, membership of the filtered views, type keys), what a table window
+// gets, and the descriptor faults that refuse a map.
+#include "data/map_test_util.h"
+
+#include "data/object_map.h"
+#include "gen/container_map.h"
+#include "gen/field_factory.h"
+#include "gen/jsparser.h"
+#include "objwin/table_window.h"
+#include "log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using maptest::MapTest;
+
+namespace {
+
+kx::u32_id const KIND(2);
+
+// The maps of a descriptor list, realized and initialized in list order,
+// released, and freed in reverse (inheritors before the maps they inherit
+// from).
+struct Maps {
+    explicit Maps(std::string const& descriptor) : text(descriptor + " ") {
+        EXPECT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
+        JSNode* root = parser.result();
+        for (JSNode* node = root ? root->firstChild() : nullptr; node; node = node->next)
+            maps.push_back(static_cast<CMap*>(mapContainerFromNode(node)));
+        for (CMap* map : maps)
+            realized.push_back(map->realize());
+        for (CMap* map : maps)
+            map->init();
+    }
+    // As a service ends: every map lets its model go before any is freed,
+    // since the shared model holds objects of every type of the family.
+    ~Maps() {
+        for (CMap* map : maps)
+            map->release();
+        for (auto it = maps.rbegin(); it != maps.rend(); ++it)
+            delete *it;
+    }
+    CMap* operator[](unsigned int i) { return maps[i]; }
+
+    std::string text;
+    JSParser parser;
+    std::vector<CMap*> maps;
+    std::vector<bool> realized;
+};
+
+// A generic map over "Kind" and two inheritors of kinds 1 and 2.
+char const FAMILY[] = R"([
+  {title:'Rule', name:'Rule', nameval:'Name', path:[0x30,1], generic:'rule', typeon:'Kind',
+   c:[{type:'string', name:'Name', id:'s1', width:80}, {type:'number', name:'Kind', id:'u2', width:40}]},
+  {title:'Drop Rule', inherit:'rule', typevalue:1, c:[{type:'number', name:'Limit', id:'u3', width:40}]},
+  {title:'Mark Rule', inherit:'rule', typevalue:2, c:[{type:'string', name:'Mark', id:'s4', width:60}]}
+])";
+
+kx::message rowOfKind(unsigned int id, unsigned int kind) {
+    kx::message m;
+    m.setU32(kx::STD_ID, id);
+    m.setString(kx::string_id(1), "r");
+    m.setU32(KIND, kind);
+    return m;
+}
+
+unsigned int kindOf(CMap* map, IObject* object) {
+    unsigned int value;
+    memcpy(&value, map->slot("Kind")->valueIn(CType::recordOf(object)), sizeof value);
+    return value;
+}
+
+std::vector<std::string> choices(CMap* map) {
+    vector<pair<string, unsigned int>> out;
+    map->getObjectFactory()->getSubtypes(out);
+    std::vector<std::string> titles;
+    for (auto const& entry : out)
+        titles.push_back(entry.first.c_str());
+    return titles;
+}
+
+std::vector<unsigned int> ids(IGenericMap* model) {
+    vector<unsigned int> v;
+    model->getIDs(v);
+    return std::vector<unsigned int>(v.begin(), v.end());
+}
+
+class CMapTest : public MapTest {};
+
+TEST_F(CMapTest, MessageKindPicksTheInheritorAndAnUnknownKindKeepsTheRowAsTheMapsOwnType) {
+    Maps family(FAMILY);
+    ASSERT_EQ(family.realized, (std::vector<bool>{true, true, true}));
+    IObjectFactory* factory = family[0]->getObjectFactory();
+    struct Case {
+        bool hasKind;
+        unsigned int kind;
+        CType* type;
+    } cases[] = {
+        {true, 1, family[1]}, {true, 2, family[2]}, {true, 3, family[0]}, {false, 0, family[0]}};
+    for (Case const& c : cases) {
+        kx::message m;
+        if (c.hasKind)
+            m.setU32(KIND, c.kind);
+        Reference<IObject> object(factory->create(m));
+        ASSERT_TRUE(object) << c.kind;
+        EXPECT_EQ(object->getCType(), c.type) << c.kind;
+        if (c.type == family[0] && c.hasKind) {
+            EXPECT_EQ(family[0]->createFor(m), nullptr);
+        }
+    }
+}
+
+TEST_F(CMapTest, NewObjectsCarryTheirSubtypeAndTheirTypeKey) {
+    Maps family(R"([
+      {title:'Rule', path:[0x30,1], generic:'rule', typeon:'Kind',
+       c:[{type:'number', name:'Kind', id:'u2'}, {type:'number', name:'Sub', id:'u5'}]},
+      {title:'Deep', inherit:'rule', typevalue:0x102, generic:'deep', typeon:'Sub', c:[]},
+      {title:'Deeper', inherit:'deep', typevalue:7, c:[]}
+    ])");
+    Reference<IObject> deeper(family[2]->create());
+    EXPECT_EQ(kindOf(family[0], deeper), 0x102u);
+    unsigned int sub;
+    memcpy(&sub, family[0]->slot("Sub")->valueIn(CType::recordOf(deeper)), sizeof sub);
+    EXPECT_EQ(sub, 7u);
+    EXPECT_EQ(std::string(deeper->getSubtype().c_str(), deeper->getSubtype().size()),
+              std::string("\x02\x01\x00\x00\x07\x00\x00\x00", 8));
+    Reference<IObject> plain(family[0]->create());
+    EXPECT_TRUE(plain->getSubtype().empty());
+    // A message of the deeper kinds finds the deepest type.
+    kx::message m;
+    m.setU32(KIND, 0x102);
+    m.setU32(kx::u32_id(5), 7);
+    Reference<IObject> read(family[0]->getObjectFactory()->create(m));
+    EXPECT_EQ(read->getCType(), family[2]);
+}
+
+TEST_F(CMapTest, AddChoicesListTheMapThenItsSubtypesAndASingleChoiceOffersNone) {
+    struct Case {
+        char const* descriptor;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {FAMILY, {"Rule", "Drop Rule", "Mark Rule"}},
+        // The generic map may not add: one subtype is no choice.
+        {R"([{title:'Rule', path:[0x30,1], generic:'rule', typeon:'Kind', nonaddable:1,
+              c:[{type:'number', name:'Kind', id:'u2'}]},
+             {title:'Drop Rule', inherit:'rule', typevalue:1, c:[]},
+             {title:'Mark Rule', inherit:'rule', typevalue:2, ro:1, c:[]}])",
+         {}},
+        {R"([{title:'Rule', path:[0x30,1], c:[{type:'number', name:'Kind', id:'u2'}]}])", {}},
+    };
+    for (Case const& c : cases) {
+        Maps maps(c.descriptor);
+        EXPECT_EQ(choices(maps[0]), c.expected) << c.descriptor;
+    }
+    Maps family(FAMILY);
+    vector<pair<string, unsigned int>> out;
+    family[0]->getObjectFactory()->getSubtypes(out);
+    ASSERT_EQ(out.size(), 3u);
+    Reference<IObject> mark(family[0]->getObjectFactory()->createSubtype(out[2].second));
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->getCType(), family[2]);
+    EXPECT_EQ(kindOf(family[0], mark), 2u);
+    EXPECT_EQ(family[0]->getObjectFactory()->createSubtype(99), nullptr);
+}
+
+TEST_F(CMapTest, InheritorsShowTheirKindOfTheOneSharedModel) {
+    Maps family(FAMILY);
+    ObjectMap* model = family[0]->getModel();
+    ASSERT_TRUE(model);
+    EXPECT_EQ(family[1]->getModel(), model);
+    unsigned int kinds[] = {1, 2, 2, 3};
+    for (unsigned int i = 0; i < 4; ++i)
+        model->applyUpdate(rowOfKind(i + 1, kinds[i]), false);
+    EXPECT_EQ(ids(model), (std::vector<unsigned int>{1, 2, 3, 4}));
+    EXPECT_EQ(ids(family[1]->tableModel()), (std::vector<unsigned int>{1}));
+    EXPECT_EQ(ids(family[2]->tableModel()), (std::vector<unsigned int>{2, 3}));
+    // The row of an unknown kind is a generic object: no inheritor holds it.
+    EXPECT_EQ(model->find(4)->getCType(), family[0]);
+    // An inheritor's new object is of its own type.
+    Reference<IObject> fresh(family[2]->newObject());
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->getCType(), family[2]);
+    EXPECT_EQ(kindOf(family[0], fresh), 2u);
+}
+
+TEST_F(CMapTest, TableWindowGetsTheViewColumnsTreeAndFreeze) {
+    Maps maps(R"([
+      {title:'Rule', path:[0x30,1], generic:'rule', typeon:'Kind',
+       c:[{type:'string', name:'Name', id:'s1', width:80}, {type:'number', name:'Kind', id:'u2', width:40}]},
+      {title:'Drop Rule', fulltitle:'Drop Rules', inherit:'rule', typevalue:1, logstyle:1,
+       c:[{type:'number', name:'Limit', id:'u3', width:40}]},
+      {path:[0x30,2], c:[{type:'string', name:'Name', id:'s1', width:80}]},
+      {title:'Hidden', nonpublic:1, path:[0x30,3], c:[{type:'string', name:'Name', id:'s1', width:80}]}
+    ])");
+    Reference<ITableWindow> generic(fieldTableWindow("Rule", false));
+    maps[0]->addToTable(generic);
+    StandIn const* made = standInOf(generic);
+    EXPECT_EQ(made->value, static_cast<IGenericMap*>(maps[0]->getModel()));
+    EXPECT_TRUE(made->flag);
+    EXPECT_EQ(made->lines, 0u);
+    EXPECT_EQ(made->caption, "Name;Kind;");
+
+    Reference<IWindow> none(maps[1]->createWindow(false));
+    EXPECT_EQ(none, nullptr); // the stand-in has no window behind it
+    Reference<ITableWindow> drop(fieldTableWindow("Drop", false));
+    maps[1]->addToTable(drop);
+    made = standInOf(drop);
+    EXPECT_EQ(made->value, maps[1]->tableModel());
+    EXPECT_NE(made->value, static_cast<IGenericMap*>(maps[0]->getModel()));
+    EXPECT_EQ(made->lines, 1u);
+    EXPECT_EQ(made->caption, "Name;Kind;Limit;");
+
+    // Without a title the model is loaded but no columns come.
+    Reference<ITableWindow> untitled(fieldTableWindow("x", false));
+    maps[2]->addToTable(untitled);
+    EXPECT_EQ(standInOf(untitled)->value, nullptr);
+    EXPECT_EQ(standInOf(untitled)->caption, "");
+    EXPECT_TRUE(maps[2]->getModel());
+    Reference<ITableWindow> hidden(fieldTableWindow("x", false));
+    maps[3]->addToTable(hidden);
+    EXPECT_EQ(standInOf(hidden)->caption, "");
+    EXPECT_FALSE(maps[3]->isTable());
+    EXPECT_TRUE(maps[0]->isTable());
+    EXPECT_FALSE(maps[2]->isTable());
+}
+
+TEST_F(CMapTest, KeysGiveTheRulesAndTheModelsSettings) {
+    struct Case {
+        char const* keys;
+        bool canAdd, canClone, canRemove, readOnly, moveEnabled, removeEnabled;
+    } cases[] = {
+        {"", true, true, true, false, false, true},
+        // Removing without adding: the map enables the command itself.
+        {"nonaddable:1, removable:1,", false, false, true, false, false, true},
+        {"nonaddable:1,", false, false, false, false, false, false},
+        {"nonclonable:1,", true, false, true, false, false, true},
+        {"ro:1, ordered:1,", false, false, false, true, false, false},
+        {"ordered:1,", true, true, true, false, true, true},
+        {"ordered:1, nonmovable:1,", true, true, true, false, false, true},
+    };
+    for (Case const& c : cases) {
+        Maps maps(std::string("[{title:'T', path:[0x30,1], ") + c.keys +
+                  " c:[{type:'number', name:'N', id:'u1'}]}]");
+        CMap* map = maps[0];
+        EXPECT_EQ(map->canAdd(), c.canAdd) << c.keys;
+        EXPECT_EQ(map->canClone(), c.canClone) << c.keys;
+        EXPECT_EQ(map->canRemove(), c.canRemove) << c.keys;
+        ObjectMap* model = map->getModel();
+        ASSERT_TRUE(model) << c.keys;
+        EXPECT_EQ(model->isReadOnly(), c.readOnly) << c.keys;
+        EXPECT_EQ(model->isMoveEnabled(), c.moveEnabled) << c.keys;
+        EXPECT_EQ(model->isRemoveEnabled(), c.removeEnabled) << c.keys;
+    }
+}
+
+TEST_F(CMapTest, DescriptorFaultsRefuseTheMap) {
+    struct Case {
+        char const* descriptor;
+        char const* logged;
+    } cases[] = {
+        {"[{title:'A', path:[1,2], inherit:'nowhere', c:[{type:'number', name:'K', id:'u1'}]}]",
+         "no generic map <nowhere>"},
+        {"[{title:'A', path:[1,2], generic:'self', typeon:'K', inherit:'self',"
+         " c:[{type:'number', name:'K', id:'u1'}]}]",
+         "leads back"},
+        {"[{title:'A', path:[1,2], generic:'g', typeon:'Missing', c:[{type:'number', name:'K', "
+         "id:'u1'}]}]",
+         "<K> 0"},
+        {"[{title:'A', path:[1,2], generic:'g', typeon:'K', c:[{type:'string', name:'K', "
+         "id:'s1'}]}]",
+         "holds no number"},
+    };
+    for (Case const& c : cases) {
+        LogCapture log;
+        {
+            Maps maps(c.descriptor);
+            EXPECT_FALSE(maps.realized[0]) << c.descriptor;
+            EXPECT_TRUE(maps[0]->refused()) << c.descriptor;
+        }
+        EXPECT_TRUE(log.contains("ASSERT in")) << log.text();
+        EXPECT_TRUE(log.contains(c.logged)) << log.text();
+        EXPECT_FALSE(log.contains("could not unregister")) << log.text();
+    }
+    // "generic" without "typeon" registers nothing; a second map of a name
+    // leaves the first registered.
+    Maps maps(
+        "[{title:'A', path:[1,2], generic:'lonely', c:[]},"
+        " {title:'B', path:[1,2], generic:'g', typeon:'K', c:[{type:'number', name:'K', id:'u1'}]},"
+        " {title:'C', path:[1,2], generic:'g', typeon:'K', c:[{type:'number', name:'K', "
+        "id:'u1'}]}]");
+    EXPECT_EQ(findGenericMap("lonely"), nullptr);
+    EXPECT_EQ(findGenericMap("g"), maps[1]);
+}
+
+} // namespace
