@@ -2,6 +2,7 @@
 // factory makes, every container, holder and predicate kind appears in the
 // set; every container of it realizes; and every keyed slot finds a value
 // of its key type in each state object at its container's path.
+#include "gen/container_map.h"
 #include "gen/ctype.h"
 #include "gen/enum_holder.h"
 #include "gen/generic_packer.h"
@@ -95,6 +96,33 @@ struct Census {
     }
 };
 
+// The containers of the set, built in set order (a map family needs its
+// generic map first): typed ones by their kind's reader, untyped ones as
+// plain types; kinds without a reader here are left out. Released, then
+// freed in reverse, as a service ends.
+struct Built {
+    explicit Built(std::vector<JSNode*> const& nodes) {
+        for (JSNode* node : nodes) {
+            JSNode* kind = node->getType();
+            if (!kind)
+                types.push_back(ctype());
+            else if (kind->is("map"))
+                types.push_back(mapContainerFromNode(node));
+            else
+                continue;
+            if (!kind)
+                types.back()->addSlotsFromNode(node, types.back()->setupFromNode(node));
+        }
+    }
+    ~Built() {
+        for (CType* type : types)
+            type->release();
+        for (auto it = types.rbegin(); it != types.rend(); ++it)
+            delete *it;
+    }
+    std::vector<CType*> types;
+};
+
 Census census() {
     Whole set("services.jg");
     Census c;
@@ -105,7 +133,7 @@ Census census() {
 
 TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
     Census c = census();
-    EXPECT_EQ(c.services, 6);
+    EXPECT_EQ(c.services, 7);
     for (SlotKeyword const* k = slotKeywords(); k->text; ++k)
         EXPECT_TRUE(c.slots.count(k->text)) << "slot keyword " << k->text;
     for (char const* k : kSpecialKeywords)
@@ -114,9 +142,9 @@ TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
         EXPECT_TRUE(c.holders.count(k)) << "holder kind " << k;
     for (char const* k : kPredicateKinds)
         EXPECT_TRUE(c.preds.count(k)) << "predicate kind " << k;
-    // The containers so far are the base container type, read from nodes
-    // without a kind; the container kinds join this test with their factory.
-    EXPECT_EQ(c.containers.size(), 18u);
+    // Untyped nodes are base container types; the kinds with a reader here
+    // are built by it.
+    EXPECT_EQ(c.containers.size(), 22u);
 }
 
 TEST(DescriptorSet, NodesBuildWithoutFaults) {
@@ -126,12 +154,10 @@ TEST(DescriptorSet, NodesBuildWithoutFaults) {
     LogCapture log;
     for (JSNode* node : c.holderNodes)
         delete enumFromNode(node);
-    for (JSNode* node : c.containers) {
-        std::unique_ptr<CType> type(ctype());
-        type->addSlotsFromNode(node, type->setupFromNode(node));
+    Built built(c.containers);
+    EXPECT_EQ(built.types.size(), 22u);
+    for (CType* type : built.types)
         EXPECT_TRUE(type->realize()) << type->getTitle();
-        type->release();
-    }
     EXPECT_FALSE(log.contains("ASSERT in")) << log.text();
     EXPECT_FALSE(log.contains("unknown")) << log.text();
     // The one fault the set shows on purpose: a concatenation part the type
@@ -145,17 +171,14 @@ TEST(DescriptorSet, EveryKeyedSlotHasAValueInTheState) {
     Census c;
     c.visit(set.root, SERVICE);
     int keyed = 0;
-    for (JSNode* node : c.containers) {
-        std::unique_ptr<CType> type(ctype());
-        type->addSlotsFromNode(node, type->setupFromNode(node));
+    Built built(c.containers);
+    for (CType* type : built.types) {
         ASSERT_TRUE(type->realize());
         std::vector<unsigned int> path;
         for (unsigned int const* word = type->path(); word && *word != 0xFFFFFFFFu; ++word)
             path.push_back(*word);
-        if (!type->packer()) {
-            type->release();
+        if (!type->packer())
             continue;
-        }
         std::vector<kx::message> objects = stateObjects(state.root, path);
         EXPECT_FALSE(objects.empty()) << type->getTitle() << ": no objects in the state";
         for (kx::message const& m : objects) {
@@ -170,7 +193,6 @@ TEST(DescriptorSet, EveryKeyedSlotHasAValueInTheState) {
             object->getPacker()->save(back, object);
             object->release();
         }
-        type->release();
     }
     EXPECT_GT(keyed, 0);
 }
