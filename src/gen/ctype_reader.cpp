@@ -39,7 +39,10 @@ static void readColors(CType& type, JSNode* list) {
         char const* colorText = color ? textOf(color) : nullptr;
         if (!onText || !colorText || colorText[0] != '#')
             continue;
-        type.color(onText, Color(static_cast<unsigned int>(strtoul(colorText + 1, nullptr, 16))));
+        // "#rrggbb": red in the high byte, unlike Color's own order.
+        unsigned int rgb = static_cast<unsigned int>(strtoul(colorText + 1, nullptr, 16));
+        type.color(onText, Color(static_cast<int>(rgb >> 16 & 0xFF),
+                                 static_cast<int>(rgb >> 8 & 0xFF), static_cast<int>(rgb & 0xFF)));
     }
 }
 

@@ -1,6 +1,7 @@
 // Fuzz target of descriptor records: arbitrary bytes, unflattened into a
 // message, are loaded into an object of every container type of the
-// project's descriptor set, packed back, copied and destroyed. Whatever keys
+// project's descriptor set, packed back, copied and destroyed; a map's
+// object factory also makes the object of the subtype the message names. Whatever keys
 // the message has, missing, of the wrong type or huge, nothing may crash,
 // leak or read out of bounds.
 //
@@ -8,6 +9,7 @@
 #include "base/message.h"
 #include "data/object.h"
 #include "data/packer.h"
+#include "gen/container_map.h"
 #include "gen/ctype.h"
 #include "gen/jsparser.h"
 #include "log_capture.h"
@@ -20,6 +22,12 @@
 #include <vector>
 
 namespace {
+
+// The maps among the types.
+std::vector<CMap*>& maps() {
+    static std::vector<CMap*>* all = new std::vector<CMap*>;
+    return *all;
+}
 
 // Every container node of the set: the elements of each service's "c".
 std::vector<CType*> loadTypes() {
@@ -35,11 +43,17 @@ std::vector<CType*> loadTypes() {
     for (JSNode* service = parser.result()->firstChild(); service; service = service->next) {
         JSNode* list = service->child("c");
         for (JSNode* node = list ? list->firstChild() : nullptr; node; node = node->next) {
-            CType* type = ctype();
-            type->addSlotsFromNode(node, type->setupFromNode(node));
-            if (type->realize() && type->packer())
+            // Maps are kept whole: an inheriting map needs its generic one.
+            JSNode* kind = node->getType();
+            bool isMap = kind && kind->is("map");
+            CType* type = isMap ? mapContainerFromNode(node) : ctype();
+            if (!isMap)
+                type->addSlotsFromNode(node, type->setupFromNode(node));
+            if (type->realize() && type->packer()) {
                 types.push_back(type);
-            else
+                if (isMap)
+                    maps().push_back(static_cast<CMap*>(type));
+            } else
                 delete type;
         }
     }
@@ -59,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (CType* type : *types) {
         IObject* a = type->create();
         IObject* b = type->create();
+
         a->addRef();
         b->addRef();
         a->getPacker()->load(reply, a);
@@ -74,6 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)a->getName();
         a->release();
         b->release();
+    }
+    for (CMap* map : maps()) {
+        IObject* typed = map->getObjectFactory()->create(reply);
+        typed->addRef();
+        typed->getPacker()->load(reply, typed);
+        (void)typed->getSubtype();
+        typed->release();
     }
     return 0;
 }

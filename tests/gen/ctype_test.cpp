@@ -174,7 +174,7 @@ TEST(CTypeRealize, KeyedSlotWithoutIdRefusesATypeWithAPath) {
 TEST(CTypeReader, CommonContainerKeys) {
     Parsed parsed("{title:'T',name:'Address',prefix:'addr',path:[1,2,3],hide:1,ro:'x',"
                   "def:'m1a',icons:{0:5,0x10:7},"
-                  "colors:[{on:'c',color:'#00ff00'},{on:'c',color:'00ff00'},{color:'#ff0000'}],"
+                  "colors:[{on:'c',color:'#ff8000'},{on:'c',color:'00ff00'},{color:'#ff0000'}],"
                   "c:[{type:'cond',name:'c'}]}");
     std::unique_ptr<CType> type(ctype());
     JSNode* list = type->setupFromNode(parsed.node);
@@ -196,7 +196,7 @@ TEST(CTypeReader, CommonContainerKeys) {
     // The one rule kept holds for every object: the colour is the rule's.
     IObject* object = type->create();
     object->addRef();
-    EXPECT_EQ(object->getColor(), Color(0, 255, 0));
+    EXPECT_EQ(object->getColor(), Color(255, 128, 0));
     object->release();
 
     Parsed other("{def:'u1a'}");
