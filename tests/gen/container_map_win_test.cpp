@@ -118,7 +118,7 @@ protected:
         ASSERT_NE(tables, nullptr);
         for (JSNode* node = tables->child("c")->firstChild(); node; node = node->next)
             maps.push_back(static_cast<CMap*>(mapContainerFromNode(node)));
-        ASSERT_EQ(maps.size(), 4u);
+        ASSERT_EQ(maps.size(), 5u);
         for (CMap* map : maps)
             ASSERT_TRUE(map->realize()) << map->getTitle();
         for (CMap* map : maps)

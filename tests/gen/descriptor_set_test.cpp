@@ -144,7 +144,7 @@ TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
         EXPECT_TRUE(c.preds.count(k)) << "predicate kind " << k;
     // Untyped nodes are base container types; the kinds with a reader here
     // are built by it.
-    EXPECT_EQ(c.containers.size(), 22u);
+    EXPECT_EQ(c.containers.size(), 23u);
 }
 
 TEST(DescriptorSet, NodesBuildWithoutFaults) {
@@ -155,7 +155,7 @@ TEST(DescriptorSet, NodesBuildWithoutFaults) {
     for (JSNode* node : c.holderNodes)
         delete enumFromNode(node);
     Built built(c.containers);
-    EXPECT_EQ(built.types.size(), 22u);
+    EXPECT_EQ(built.types.size(), 23u);
     for (CType* type : built.types)
         EXPECT_TRUE(type->realize()) << type->getTitle();
     EXPECT_FALSE(log.contains("ASSERT in")) << log.text();

@@ -9,7 +9,13 @@
 // unfrozen; each step waits for the device's word through the map. The
 // benchmark's window, and the live run of the end-to-end tests.
 //
-//   tablebench [--port N] [--expect N] [--live SECONDS] HOST USER PASSWORD
+// With --descriptor FILE --map TITLE the window is instead the one the
+// table container of that title in the descriptor set makes (its columns,
+// its object map and its descriptor objects), timed the same way: the
+// generator's table against the hand-built one.
+//
+//   tablebench [--port N] [--expect N] [--live SECONDS]
+//              [--descriptor FILE --map TITLE] HOST USER PASSWORD
 //
 // Exit code 0 when the window showed what was expected, 1 otherwise.
 #include <winsock2.h>
@@ -25,6 +31,8 @@
 #include "data/packer.h"
 #include "fields/number_convertors.h"
 #include "fields/text_convertors.h"
+#include "gen/container_map.h"
+#include "gen/jsparser.h"
 #include "link/connection.h"
 #include "link/handler.h"
 #include "objwin/table_pane_rules.h"
@@ -101,12 +109,17 @@ void* makeRow(kx::message const&) {
 struct Options {
     unsigned int expect = 0xFFFFFFFFu;
     unsigned int liveSeconds = 0;
+    char const* descriptor = nullptr;
+    char const* mapTitle = nullptr;
 };
 
 Options g_options;
 LoginOptions g_login;
 Reference<ObjectMap> g_map;
 Reference<ITableWindow> g_window;
+// The descriptor run's map and its window's frame.
+CMap* g_descriptorMap = nullptr;
+IWindow* g_frame = nullptr;
 IMDIWorkspace* g_workspace = nullptr;
 IWindow* g_host = nullptr;
 Table* g_table = nullptr;
@@ -407,6 +420,78 @@ void onLoadReply(IBase* event) {
     g_loaded = true;
 }
 
+// The first window under the window (itself included) answering the id.
+IWindow* findDescendant(IWindow* window, unsigned int id) {
+    if (window->cast(id))
+        return window;
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        if (IWindow* found = findDescendant(child, id))
+            return found;
+    return nullptr;
+}
+
+// The map of the title in the descriptor set (a map without a family:
+// the benchmark's table), realized and initialized; null when missing.
+CMap* loadDescriptorMap() {
+    static string text;
+    static JSParser parser;
+    FILE* file = fopen(g_options.descriptor, "rb");
+    if (!file)
+        return nullptr;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, static_cast<unsigned int>(n));
+    fclose(file);
+    text.append(" ", 1);
+    if (parser.feed(text.data(), text.size()) <= 0 || !parser.result())
+        return nullptr;
+    for (JSNode* service = parser.result()->firstChild(); service; service = service->next) {
+        JSNode* list = service->child("c");
+        for (JSNode* node = list ? list->firstChild() : nullptr; node; node = node->next) {
+            JSNode* title = node->child("title");
+            JSNode* kind = node->getType();
+            if (!title || !title->is(g_options.mapTitle) || !kind || !kind->is("map"))
+                continue;
+            CMap* map = static_cast<CMap*>(mapContainerFromNode(node));
+            if (!map->realize())
+                return nullptr;
+            map->init();
+            return map;
+        }
+    }
+    return nullptr;
+}
+
+// The descriptor run: the map's own window over its own model.
+void openDescriptorWindow() {
+    g_descriptorMap = loadDescriptorMap();
+    if (!g_descriptorMap || !g_descriptorMap->getObjectFactory()) {
+        finish(1, "failed: no map " + string(g_options.mapTitle) + " in the descriptor");
+        return;
+    }
+    g_frame = g_descriptorMap->createWindow(false);
+    g_map = g_descriptorMap->getModel();
+    if (!g_frame || !g_map) {
+        finish(1, "failed: the map made no window");
+        return;
+    }
+    g_map->setReplyObserver(new Call(onLoadReply));
+    g_privateBefore = privateBytes(false);
+    g_cpuBefore = cpuSeconds();
+    QueryPerformanceCounter(&g_started);
+    // Shown, the table subscribes to the map: the first load request.
+    openWindow(g_frame, "table");
+    g_frame->setBounds(nullptr, Rect(Point(0, 0), Point(860, 600)), 0);
+    IWindow* table = findDescendant(g_frame, Table::ID);
+    g_table = table ? static_cast<Table*>(table->cast(Table::ID)) : nullptr;
+    if (!g_table) {
+        finish(1, "failed: the map's window has no table");
+        return;
+    }
+    addTimer(POLL_MS, new Call(checkFull), nullptr, true);
+}
+
 void openTableWindow() {
     g_host = new Host;
     g_host->addRef();
@@ -416,6 +501,10 @@ void openTableWindow() {
     ShowWindow(g_host->getHandle(), SW_SHOWNORMAL);
     g_host->layout();
     initWindowManager(new WorkspaceHost, nullptr);
+    if (g_options.descriptor) {
+        openDescriptorWindow();
+        return;
+    }
 
     g_map = createObjectMap(makeRow, PATH, true, 0);
     g_map->setReplyObserver(new Call(onLoadReply));
@@ -476,9 +565,16 @@ bool parse(int argc, char** argv) {
             g_options.expect = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
         else if (!strcmp(a, "--live") && i + 1 < argc)
             g_options.liveSeconds = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
+        else if (!strcmp(a, "--descriptor") && i + 1 < argc)
+            g_options.descriptor = argv[++i];
+        else if (!strcmp(a, "--map") && i + 1 < argc)
+            g_options.mapTitle = argv[++i];
         else if (!g_login.take(argc, argv, i))
             return false;
     }
+    // The live steps drive the hand-built window only.
+    if (g_options.descriptor && (!g_options.mapTitle || g_options.liveSeconds))
+        return false;
     return g_login.complete();
 }
 
@@ -486,8 +582,8 @@ bool parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (!parse(argc, argv)) {
-        logStream << "usage: tablebench [--port N] [--expect N] [--live SECONDS] HOST USER "
-                     "PASSWORD"
+        logStream << "usage: tablebench [--port N] [--expect N] [--live SECONDS] "
+                     "[--descriptor FILE --map TITLE] HOST USER PASSWORD"
                   << endl;
         return 1;
     }
