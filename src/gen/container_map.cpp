@@ -107,7 +107,7 @@ CMap& CMap::path(unsigned int a, unsigned int b) {
 }
 
 CMap& CMap::generic(char const* name, char const* typeOn) {
-    if (!name)
+    if (!name || !*name)
         logStream << "generic NULL " << (getTitle() ? getTitle() : "") << endl;
     replaceText(m_genericName, name ? name : "");
     replaceText(m_typeOn, typeOn);

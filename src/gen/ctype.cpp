@@ -471,9 +471,7 @@ unsigned char* CType::recordOf(IObject* object) {
 }
 
 IObject* CType::create() {
-    void* block = calloc(1, m_recordSize);
-    if (!block)
-        fatalStop("out of memory");
+    void* block = DescriptorObject::allocateRecord(m_recordSize);
     DescriptorObject* object = new (block) DescriptorObject(this);
     for (Slot* slot : m_constructed)
         slot->ctor(block);

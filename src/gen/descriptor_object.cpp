@@ -4,14 +4,45 @@
 #include "gen/ctype.h"
 #include "gen/generic_packer.h"
 
+#include "base/block_pool.h"
+#include "base/heap.h"
+
 #include <stdlib.h>
+#include <string.h>
 
 DescriptorObject::~DescriptorObject() {
     m_type->destroyValues(this);
 }
 
-void DescriptorObject::operator delete(void* block) {
-    free(block);
+namespace {
+
+// The prefix before each record: its size, padded to keep the record's
+// alignment.
+size_t const PREFIX = 8;
+
+} // namespace
+
+void* DescriptorObject::allocateRecord(unsigned int size) {
+    size_t bytes = PREFIX + size;
+    unsigned char* block = static_cast<unsigned char*>(
+        bytes <= BlockPool::LARGEST ? sharedBlockPool().take(bytes) : malloc(bytes));
+    if (!block)
+        fatalStop("out of memory");
+    memset(block, 0, bytes);
+    memcpy(block, &bytes, sizeof bytes);
+    return block + PREFIX;
+}
+
+void DescriptorObject::operator delete(void* record) {
+    if (!record)
+        return;
+    unsigned char* block = static_cast<unsigned char*>(record) - PREFIX;
+    size_t bytes;
+    memcpy(&bytes, block, sizeof bytes);
+    if (bytes <= BlockPool::LARGEST)
+        sharedBlockPool().give(block, bytes);
+    else
+        free(block);
 }
 
 IWindow* DescriptorObject::createWindow() {

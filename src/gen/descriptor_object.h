@@ -11,9 +11,12 @@ public:
     // Destroys the slot values; the block goes with operator delete.
     ~DescriptorObject() override;
 
-    // The block is one malloc'd record of the type's record size.
+    // The record's block: the type's record size, zeroed. Tables hold one
+    // per row, so small records come from the shared block pool (the heap
+    // is slow to grow under Wine); the size is kept just before the record.
+    static void* allocateRecord(unsigned int size);
     static void* operator new(size_t, void* block) { return block; }
-    static void operator delete(void* block);
+    static void operator delete(void* record);
 
     // The type's window for the object.
     IWindow* createWindow() override;

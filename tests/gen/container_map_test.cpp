@@ -298,4 +298,46 @@ TEST_F(CMapTest, DescriptorFaultsRefuseTheMap) {
     EXPECT_EQ(findGenericMap("g"), maps[1]);
 }
 
+// Against an in-process device: the refetch on open and the refresh
+// interval reach the requests. The objects have no name, so that the native
+// build opens no form for them: the refetch comes first.
+TEST_F(CMapTest, OpeningAnObjectRefetchesItAndTheModelLoadsAsTheKeysSay) {
+    Reference<maptest::TableHandler> device(new maptest::TableHandler(9));
+    Reference<maptest::TableHandler> other(new maptest::TableHandler(10));
+    kx::message first = maptest::record("first", 1);
+    device->addObject(first);
+    other->addObject(first);
+    Maps maps(R"([
+      {title:'Items', path:[0,9], refetchonopen:4, getallcmd:0xfe0004,
+       autorefresh:1000, refreshfilter:0, c:[{type:'string', name:'Name', id:'s10', width:80}]},
+      {title:'Others', path:[0,10],
+       c:[{type:'string', name:'Name', id:'s10', width:80}]}
+    ])");
+    for (CMap* map : maps.maps) {
+        ObjectMap* model = map->getModel();
+        ASSERT_TRUE(model);
+        Reference<maptest::EventLog> events(new maptest::EventLog);
+        model->addListener(events);
+        settle();
+        IObject* object = model->find(1);
+        ASSERT_NE(object, nullptr) << map->getTitle();
+        maptest::TableHandler* table = map == maps[0] ? device.get() : other.get();
+        unsigned int before = table->count(kx::CMD_GETOBJ);
+        EXPECT_EQ(map->openObject(object, true), nullptr);
+        settle();
+        EXPECT_EQ(table->count(kx::CMD_GETOBJ) - before, map == maps[0] ? 1u : 0u)
+            << map->getTitle();
+        model->removeListener(events);
+    }
+    // The first map reloads on its interval while watched.
+    ObjectMap* polled = maps[0]->getModel();
+    Reference<maptest::EventLog> events(new maptest::EventLog);
+    polled->addListener(events);
+    settle();
+    unsigned int loads = device->count(kx::CMD_GETALL);
+    clock.advance(1000);
+    EXPECT_GT(device->count(kx::CMD_GETALL), loads);
+    polled->removeListener(events);
+}
+
 } // namespace
