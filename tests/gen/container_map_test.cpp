@@ -7,10 +7,8 @@
 
 #include "data/object_map.h"
 #include "gen/container_map.h"
-#include "gen/field_factory.h"
-#include "gen/jsparser.h"
-#include "objwin/table_window.h"
 #include "log_capture.h"
+#include "map_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,41 +16,11 @@
 #include <string>
 #include <vector>
 
-using maptest::MapTest;
-
 namespace {
 
 kx::u32_id const KIND(2);
 
-// The maps of a descriptor list, realized and initialized in list order,
-// released, and freed in reverse (inheritors before the maps they inherit
-// from).
-struct Maps {
-    explicit Maps(std::string const& descriptor) : text(descriptor + " ") {
-        EXPECT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
-        JSNode* root = parser.result();
-        for (JSNode* node = root ? root->firstChild() : nullptr; node; node = node->next)
-            maps.push_back(static_cast<CMap*>(mapContainerFromNode(node)));
-        for (CMap* map : maps)
-            realized.push_back(map->realize());
-        for (CMap* map : maps)
-            map->init();
-    }
-    // As a service ends: every map lets its model go before any is freed,
-    // since the shared model holds objects of every type of the family.
-    ~Maps() {
-        for (CMap* map : maps)
-            map->release();
-        for (auto it = maps.rbegin(); it != maps.rend(); ++it)
-            delete *it;
-    }
-    CMap* operator[](unsigned int i) { return maps[i]; }
-
-    std::string text;
-    JSParser parser;
-    std::vector<CMap*> maps;
-    std::vector<bool> realized;
-};
+class CMapTest : public maptest::MapTest {};
 
 // A generic map over "Kind" and two inheritors of kinds 1 and 2.
 char const FAMILY[] = R"([
@@ -90,8 +58,6 @@ std::vector<unsigned int> ids(IGenericMap* model) {
     model->getIDs(v);
     return std::vector<unsigned int>(v.begin(), v.end());
 }
-
-class CMapTest : public MapTest {};
 
 TEST_F(CMapTest, MessageKindPicksTheInheritorAndAnUnknownKindKeepsTheRowAsTheMapsOwnType) {
     Maps family(FAMILY);
@@ -187,47 +153,6 @@ TEST_F(CMapTest, InheritorsShowTheirKindOfTheOneSharedModel) {
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->getCType(), family[2]);
     EXPECT_EQ(kindOf(family[0], fresh), 2u);
-}
-
-TEST_F(CMapTest, TableWindowGetsTheViewColumnsTreeAndFreeze) {
-    Maps maps(R"([
-      {title:'Rule', path:[0x30,1], generic:'rule', typeon:'Kind',
-       c:[{type:'string', name:'Name', id:'s1', width:80}, {type:'number', name:'Kind', id:'u2', width:40}]},
-      {title:'Drop Rule', fulltitle:'Drop Rules', inherit:'rule', typevalue:1, logstyle:1,
-       c:[{type:'number', name:'Limit', id:'u3', width:40}]},
-      {path:[0x30,2], c:[{type:'string', name:'Name', id:'s1', width:80}]},
-      {title:'Hidden', nonpublic:1, path:[0x30,3], c:[{type:'string', name:'Name', id:'s1', width:80}]}
-    ])");
-    Reference<ITableWindow> generic(fieldTableWindow("Rule", false));
-    maps[0]->addToTable(generic);
-    StandIn const* made = standInOf(generic);
-    EXPECT_EQ(made->value, static_cast<IGenericMap*>(maps[0]->getModel()));
-    EXPECT_TRUE(made->flag);
-    EXPECT_EQ(made->lines, 0u);
-    EXPECT_EQ(made->caption, "Name;Kind;");
-
-    Reference<IWindow> none(maps[1]->createWindow(false));
-    EXPECT_EQ(none, nullptr); // the stand-in has no window behind it
-    Reference<ITableWindow> drop(fieldTableWindow("Drop", false));
-    maps[1]->addToTable(drop);
-    made = standInOf(drop);
-    EXPECT_EQ(made->value, maps[1]->tableModel());
-    EXPECT_NE(made->value, static_cast<IGenericMap*>(maps[0]->getModel()));
-    EXPECT_EQ(made->lines, 1u);
-    EXPECT_EQ(made->caption, "Name;Kind;Limit;");
-
-    // Without a title the model is loaded but no columns come.
-    Reference<ITableWindow> untitled(fieldTableWindow("x", false));
-    maps[2]->addToTable(untitled);
-    EXPECT_EQ(standInOf(untitled)->value, nullptr);
-    EXPECT_EQ(standInOf(untitled)->caption, "");
-    EXPECT_TRUE(maps[2]->getModel());
-    Reference<ITableWindow> hidden(fieldTableWindow("x", false));
-    maps[3]->addToTable(hidden);
-    EXPECT_EQ(standInOf(hidden)->caption, "");
-    EXPECT_FALSE(maps[3]->isTable());
-    EXPECT_TRUE(maps[0]->isTable());
-    EXPECT_FALSE(maps[2]->isTable());
 }
 
 TEST_F(CMapTest, KeysGiveTheRulesAndTheModelsSettings) {
