@@ -113,6 +113,7 @@ public:
     void erase(unsigned int id, IObject* object) override;
     bool placeBefore(IObject* object, unsigned int nextId) override;
     bool placeAfter(IObject* object, unsigned int prevId) override;
+    unsigned int appendedFrom() override { return m_appendedFrom; }
     void addLocal(unsigned int id, IObject* object) override;
     void replaceAll(vector<pair<unsigned int, IObject*>> const& objects) override;
     void clear() override;
@@ -211,6 +212,8 @@ protected:
     // were new to the load; full tells that the load's limit stopped it.
     unsigned int takeBatch(vector<vector<unsigned char>> const& records, bool* full,
                            bool moreFollow);
+    // The largest id in the table, or 0 when it is empty.
+    unsigned int largestID();
     // Asks for the batch after the reply's, unless the device makes no
     // progress (no record new to the load, or the same continuation again).
     void continueLoad(kx::message const& reply, unsigned int fresh);
@@ -264,6 +267,8 @@ protected:
     // Bytes of records the heap was last found to have room for.
     unsigned long long m_heapCleared = 0;
     unsigned int m_lastPlaced;
+    // appendedFrom while a batch's all-changed event is told.
+    unsigned int m_appendedFrom = NO_OBJECT_ID;
     Reference<IObjectFactory> m_factory;
     vector<ListenerEntry> m_listeners;
     vector<Reference<EventListener>> m_errorListeners;

@@ -372,11 +372,11 @@ void TableRowIndex::addSibling(int node, int sibling, bool isLeaf) {
     refreshSlot(p, slot + 1, isLeaf);
 }
 
-int TableRowIndex::splitLeaf(int leaf) {
+int TableRowIndex::splitLeaf(int leaf, unsigned int keep) {
     int right = newLeaf();
     Leaf& from = m_leaves[leaf];
     Leaf& to = m_leaves[right];
-    unsigned int keep = from.count / 2, moved = from.count - keep;
+    unsigned int moved = from.count - keep;
     moveItems(to.entries, from.entries + keep, moved);
     moveItems(to.keys, from.keys + keep, moved);
     to.count = moved;
@@ -402,9 +402,12 @@ void TableRowIndex::insert(unsigned int row, RowEntry const& entry, unsigned int
     unsigned int at = row;
     int leaf = leafOf(&at, true);
     if (m_leaves[leaf].count == LEAF_ROWS) {
-        int right = splitLeaf(leaf);
+        // Rows appended one by one (a load's batches) leave full leaves
+        // behind them, as a reload's fill would; others split in halves.
+        bool append = row == m_count;
+        int right = splitLeaf(leaf, append ? LEAF_ROWS : LEAF_ROWS / 2);
         unsigned int kept = m_leaves[leaf].count;
-        if (at > kept) {
+        if (append || at > kept) {
             at -= kept;
             leaf = right;
         }

@@ -198,7 +198,8 @@ private:
     // Hangs sibling right after node in node's parent, splitting full
     // parents and growing a new root as needed.
     void addSibling(int node, int sibling, bool isLeaf);
-    int splitLeaf(int leaf);
+    // Moves the rows after the first keep to a new leaf after it.
+    int splitLeaf(int leaf, unsigned int keep);
     void removeSlot(int inner, unsigned int slot);
     // Merges an underfull node with a neighbour, up the tree.
     void rebalance(int node, bool isLeaf);
