@@ -450,8 +450,18 @@ bool TableWindow::appendLoadBatch() {
     unsigned int before = m_rows.size();
     if (!m_order.appendFrom(first))
         return false;
-    if (m_rows.size() != before) {
-        rowsChanged(true);
+    if (m_rows.size() != before && isRealized()) {
+        // The rows so far stay where they are: only the band from the first
+        // new row down may show anything new, which during a large load is
+        // mostly below the view (a repaint per batch would cost more than
+        // taking the batch).
+        Rect area = rowArea();
+        int top = m_headerTop + m_headerHeight + m_rows.topOf(before) - getScrollPosition();
+        if (top < area.top)
+            top = area.top;
+        if (top < area.bottom)
+            invalidate(Rect(area.left, top, area.right, area.bottom), false);
+        updateScrollBars(true);
         if (follow)
             bringIntoView(m_rows.size() - 1);
     }
