@@ -584,10 +584,14 @@ void ObjectMapImpl::fireMoved(IObject* object) {
     notifyListeners(event, nullptr);
 }
 
-void ObjectMapImpl::fireAllChanged(bool moreFollow) {
+void ObjectMapImpl::fireAllChanged(bool moreFollow, unsigned int appendedFrom) {
     Reference<IBase> event(createContainerEvent(static_cast<ObjectMap*>(this),
                                                 CONTAINER_ALL_CHANGED, NO_EVENT_ARG, moreFollow));
+    m_appendedFrom = appendedFrom;
     notifyListeners(event, nullptr);
+    // Not restored: when a listener changed everything again meanwhile, the
+    // listeners told after it must not take the batch as appended.
+    m_appendedFrom = NO_OBJECT_ID;
 }
 
 void ObjectMapImpl::fireError(unsigned int code) {

@@ -154,8 +154,9 @@ public:
     void fireChanged(IObject* object, bool flag);
     void fireRemoved(IObject* object, unsigned int id, bool flag);
     void fireMoved(IObject* object);
-    // moreFollow: a load batch that further batches of the same load follow.
-    void fireAllChanged(bool moreFollow = false);
+    // moreFollow: a load batch that further batches of the same load follow;
+    // appendedFrom: what appendedFrom answers while it is told.
+    void fireAllChanged(bool moreFollow = false, unsigned int appendedFrom = NO_OBJECT_ID);
     void fireError(unsigned int code);
 
     CommandTable7& commands() { return m_commands; }

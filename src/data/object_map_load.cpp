@@ -232,11 +232,8 @@ unsigned int ObjectMapImpl::takeBatch(vector<vector<unsigned char>> const& recor
         }
     }
     // Listeners may wait for the load's last batch before re-reading.
-    if (n > LARGEST_EVENT_BATCH) {
-        m_appendedFrom = appendOnly ? firstAdded : NO_OBJECT_ID;
-        fireAllChanged(moreFollow);
-        m_appendedFrom = NO_OBJECT_ID;
-    }
+    if (n > LARGEST_EVENT_BATCH)
+        fireAllChanged(moreFollow, appendOnly ? firstAdded : NO_OBJECT_ID);
     return fresh;
 }
 

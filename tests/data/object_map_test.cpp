@@ -164,6 +164,35 @@ TEST_F(ObjectMapTest, ABatchTellsWhereItAppendedOnlyWhenItAddedAfterEverything) 
     map->removeListener(log);
 }
 
+// Clears the map when told of an appended batch.
+class Clearer : public EventListener {
+public:
+    explicit Clearer(ObjectMap* map) : m_map(map) {}
+    void onEvent(IBase*) override {
+        if (m_map->appendedFrom() != NO_OBJECT_ID)
+            m_map->clear();
+    }
+
+private:
+    ObjectMap* m_map;
+};
+
+TEST_F(ObjectMapTest, ABatchIsNoLongerAppendedOnceAListenerClearedTheMap) {
+    device->onePage = true;
+    fill(60);
+    // Told first, it clears the map: the listener after it sees the
+    // nested clear, then the batch, neither as appended.
+    Reference<Clearer> clearer(new Clearer(map));
+    Reference<AppendLog> log(new AppendLog(map));
+    map->addListener(clearer);
+    map->addListener(log);
+    map->open(false);
+    settle();
+    EXPECT_EQ((std::vector<unsigned int>{NO_OBJECT_ID, NO_OBJECT_ID}), log->seen);
+    map->removeListener(log);
+    map->removeListener(clearer);
+}
+
 TEST_F(ObjectMapTest, ALoadDropsWhatTheDeviceNoLongerHas) {
     fill(5);
     watch();
