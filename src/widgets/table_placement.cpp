@@ -108,8 +108,15 @@ bool TableOrder::appendFrom(unsigned int first) {
                             keyed))
                 return false;
     }
-    for (SortItem const& item : items)
-        m_rows.insert(m_rows.size(), item.entry, item.key);
+    vector<RowEntry> entries;
+    vector<unsigned int> keys;
+    entries.reserve(items.size());
+    keys.reserve(items.size());
+    for (SortItem const& item : items) {
+        entries.push_back(item.entry);
+        keys.push_back(item.key);
+    }
+    m_rows.append(entries, keys);
     return true;
 }
 

@@ -429,6 +429,44 @@ void TableRowIndex::insert(unsigned int row, RowEntry const& entry, unsigned int
         hashInsert(key, leaf);
 }
 
+void TableRowIndex::append(vector<RowEntry> const& entries, vector<unsigned int> const& keys) {
+    unsigned int n = entries.size();
+    for (unsigned int i = 0; i < n;) {
+        unsigned int at = m_count;
+        int leaf = m_root < 0 ? -1 : leafOf(&at, true);
+        if (leaf < 0 || m_leaves[leaf].count == LEAF_ROWS) {
+            // A new leaf, or the first row of one.
+            insert(m_count, entries[i], keys[i]);
+            ++i;
+            continue;
+        }
+        // The last leaf fills from the rows at once, with one pass up.
+        Leaf& rows = m_leaves[leaf];
+        unsigned int take = LEAF_ROWS - rows.count;
+        if (take > n - i)
+            take = n - i;
+        long long sum = 0;
+        for (unsigned int k = 0; k < take; ++k) {
+            rows.entries[rows.count + k] = entries[i + k];
+            rows.keys[rows.count + k] = keys[i + k];
+            sum += band(entries[i + k]);
+        }
+        bool wasEmpty = rows.count == 0;
+        rows.count += take;
+        adjustUp(leaf, (int)take, sum);
+        if (wasEmpty)
+            firstChanged(leaf, true);
+        if (!m_hash.empty()) {
+            if (m_count * 2 > m_hash.size())
+                hashRebuild(m_count * 2);
+            else
+                for (unsigned int k = 0; k < take; ++k)
+                    hashInsert(keys[i + k], leaf);
+        }
+        i += take;
+    }
+}
+
 void TableRowIndex::remove(unsigned int row) {
     if (row >= m_count)
         return;

@@ -121,6 +121,9 @@ public:
     void fillRow(RowEntry const& entry, unsigned int key);
     void endFill();
     void insert(unsigned int row, RowEntry const& entry, unsigned int key);
+    // Rows after the last one, as many inserts at the end would add them,
+    // with one pass up the tree per leaf they fill.
+    void append(vector<RowEntry> const& entries, vector<unsigned int> const& keys);
     // A removed row's heading passes to the row after it.
     void remove(unsigned int row);
     void setHeight(unsigned int row, unsigned int height);
