@@ -148,6 +148,12 @@ public:
     // object before them in the iteration order (so a listener may read just
     // those, from this id on); NO_OBJECT_ID otherwise and at any other time.
     virtual unsigned int appendedFrom() { return NO_OBJECT_ID; }
+    // An iterator that starts at the object with the id, for a walk from
+    // appendedFrom; null when the model has none (walk by nextID then).
+    virtual MapIterator* createIteratorFrom(unsigned int id) {
+        (void)id;
+        return nullptr;
+    }
 };
 
 // Display-order ids, texts, aliases and attributes by id.

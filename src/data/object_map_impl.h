@@ -114,6 +114,7 @@ public:
     bool placeBefore(IObject* object, unsigned int nextId) override;
     bool placeAfter(IObject* object, unsigned int prevId) override;
     unsigned int appendedFrom() override { return m_appendedFrom; }
+    MapIterator* createIteratorFrom(unsigned int id) override;
     void addLocal(unsigned int id, IObject* object) override;
     void replaceAll(vector<pair<unsigned int, IObject*>> const& objects) override;
     void clear() override;

@@ -83,6 +83,11 @@ bool TableOrder::appendFrom(unsigned int first) {
     IObject* object = source->find(first);
     if (!object)
         return false;
+    // The model's own walk from the id where it has one: a step of it costs
+    // less than a lookup of the next id and its object.
+    Reference<MapIterator> walk(source->createIteratorFrom(first));
+    if (walk && walk->next() != object)
+        return false;
     vector<SortItem> items;
     // Bounded by the source's size, so that a looping order ends.
     for (unsigned int steps = source->getTotal() + 1; object && steps > 0; --steps) {
@@ -92,7 +97,7 @@ bool TableOrder::appendFrom(unsigned int first) {
             stampOrderKey(item.entry);
             items.push_back(item);
         }
-        object = source->find(source->nextID(object));
+        object = walk ? walk->next() : source->find(source->nextID(object));
     }
     // Sorted, each row must sort after the one before it: the stable sort
     // of a reload keeps the source's order among equal rows, and the batch's

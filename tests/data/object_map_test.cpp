@@ -117,8 +117,18 @@ class AppendLog : public EventListener {
 public:
     explicit AppendLog(ObjectMap* map) : m_map(map) {}
     void onEvent(IBase* event) override {
-        if (asContainerEvent(event)->getKind() == CONTAINER_ALL_CHANGED)
-            seen.push_back(m_map->appendedFrom());
+        if (asContainerEvent(event)->getKind() != CONTAINER_ALL_CHANGED)
+            return;
+        unsigned int from = m_map->appendedFrom();
+        seen.push_back(from);
+        if (from == NO_OBJECT_ID)
+            return;
+        // The walk from there meets the batch's objects, in id order.
+        Reference<MapIterator> walk(m_map->createIteratorFrom(from));
+        unsigned int expect = from;
+        while (IObject* object = walk->next())
+            EXPECT_EQ(expect++, m_map->getID(object));
+        EXPECT_EQ(from + 60, expect);
     }
     std::vector<unsigned int> seen;
 
