@@ -27,6 +27,13 @@ namespace {
 class MapIteratorImpl : public MapIterator {
 public:
     explicit MapIteratorImpl(ObjectMapImpl* map) : m_map(static_cast<ObjectMap*>(map)) { reset(); }
+    // Starts at the first id from the given one on.
+    MapIteratorImpl(ObjectMapImpl* map, unsigned int from) : m_map(static_cast<ObjectMap*>(map)) {
+        reset();
+        m_seek = from != 0;
+        m_started = m_seek;
+        m_lastId = from - 1;
+    }
     IObject* next() override {
         ObjectMapImpl* map = impl();
         ObjectMapImpl::ObjectTable& table = map->objects();
@@ -35,7 +42,7 @@ public:
                 return nullptr;
             m_at = table.begin();
             m_started = true;
-        } else if (map->erasures() == m_erasures && m_at != table.end()) {
+        } else if (!m_seek && map->erasures() == m_erasures && m_at != table.end()) {
             // Nothing left the table: the last node given is still there, and
             // the one after it holds the next id above it.
             ++m_at;
@@ -44,6 +51,7 @@ public:
             // between calls never leave the walk on a freed node.
             m_at = table.upper_bound(m_lastId);
         }
+        m_seek = false;
         m_erasures = map->erasures();
         if (m_at == table.end())
             return nullptr;
@@ -52,6 +60,7 @@ public:
     }
     void reset() override {
         m_started = false;
+        m_seek = false;
         m_lastId = 0;
         m_erasures = 0;
     }
@@ -60,6 +69,8 @@ private:
     ObjectMapImpl* impl() { return static_cast<ObjectMapImpl*>(m_map.get()); }
     Reference<ObjectMap> m_map;
     bool m_started;
+    // The next call looks up the first id above m_lastId.
+    bool m_seek;
     unsigned int m_lastId;
     unsigned int m_erasures;
     ObjectMapImpl::iterator m_at;
@@ -584,10 +595,14 @@ void ObjectMapImpl::fireMoved(IObject* object) {
     notifyListeners(event, nullptr);
 }
 
-void ObjectMapImpl::fireAllChanged(bool moreFollow) {
+void ObjectMapImpl::fireAllChanged(bool moreFollow, unsigned int appendedFrom) {
     Reference<IBase> event(createContainerEvent(static_cast<ObjectMap*>(this),
                                                 CONTAINER_ALL_CHANGED, NO_EVENT_ARG, moreFollow));
+    m_appendedFrom = appendedFrom;
     notifyListeners(event, nullptr);
+    // Not restored: when a listener changed everything again meanwhile, the
+    // listeners told after it must not take the batch as appended.
+    m_appendedFrom = NO_OBJECT_ID;
 }
 
 void ObjectMapImpl::fireError(unsigned int code) {
@@ -635,6 +650,10 @@ void ObjectMapImpl::close() {
 
 MapIterator* ObjectMapImpl::createIterator() {
     return new MapIteratorImpl(this);
+}
+
+MapIterator* ObjectMapImpl::createIteratorFrom(unsigned int id) {
+    return new MapIteratorImpl(this, id);
 }
 
 IObjectLookup* ObjectMapImpl::asObjectLookup() {

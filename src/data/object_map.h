@@ -143,6 +143,17 @@ public:
     // fields lie at member offsets from the object's start. Others are
     // skipped.
     virtual void setFilters(vector<IBase*> const& filters) = 0;
+    // While a load batch's all-changed event is told: the id of the first
+    // object the batch added when all it did was add objects after every
+    // object before them in the iteration order (so a listener may read just
+    // those, from this id on); NO_OBJECT_ID otherwise and at any other time.
+    virtual unsigned int appendedFrom() { return NO_OBJECT_ID; }
+    // An iterator that starts at the object with the id, for a walk from
+    // appendedFrom; null when the model has none (walk by nextID then).
+    virtual MapIterator* createIteratorFrom(unsigned int id) {
+        (void)id;
+        return nullptr;
+    }
 };
 
 // Display-order ids, texts, aliases and attributes by id.

@@ -113,6 +113,8 @@ public:
     void erase(unsigned int id, IObject* object) override;
     bool placeBefore(IObject* object, unsigned int nextId) override;
     bool placeAfter(IObject* object, unsigned int prevId) override;
+    unsigned int appendedFrom() override { return m_appendedFrom; }
+    MapIterator* createIteratorFrom(unsigned int id) override;
     void addLocal(unsigned int id, IObject* object) override;
     void replaceAll(vector<pair<unsigned int, IObject*>> const& objects) override;
     void clear() override;
@@ -153,8 +155,9 @@ public:
     void fireChanged(IObject* object, bool flag);
     void fireRemoved(IObject* object, unsigned int id, bool flag);
     void fireMoved(IObject* object);
-    // moreFollow: a load batch that further batches of the same load follow.
-    void fireAllChanged(bool moreFollow = false);
+    // moreFollow: a load batch that further batches of the same load follow;
+    // appendedFrom: what appendedFrom answers while it is told.
+    void fireAllChanged(bool moreFollow = false, unsigned int appendedFrom = NO_OBJECT_ID);
     void fireError(unsigned int code);
 
     CommandTable7& commands() { return m_commands; }
@@ -211,6 +214,8 @@ protected:
     // were new to the load; full tells that the load's limit stopped it.
     unsigned int takeBatch(vector<vector<unsigned char>> const& records, bool* full,
                            bool moreFollow);
+    // The largest id in the table, or 0 when it is empty.
+    unsigned int largestID();
     // Asks for the batch after the reply's, unless the device makes no
     // progress (no record new to the load, or the same continuation again).
     void continueLoad(kx::message const& reply, unsigned int fresh);
@@ -264,6 +269,8 @@ protected:
     // Bytes of records the heap was last found to have room for.
     unsigned long long m_heapCleared = 0;
     unsigned int m_lastPlaced;
+    // appendedFrom while a batch's all-changed event is told.
+    unsigned int m_appendedFrom = NO_OBJECT_ID;
     Reference<IObjectFactory> m_factory;
     vector<ListenerEntry> m_listeners;
     vector<Reference<EventListener>> m_errorListeners;

@@ -187,6 +187,12 @@ unsigned int ObjectMapImpl::takeBatch(vector<vector<unsigned char>> const& recor
                                       bool moreFollow) {
     unsigned int n = records.size();
     unsigned int fresh = 0;
+    // Whether the batch only appends: every object new and above all ids
+    // before it, in a table walked by id.
+    bool appendOnly = !isOrdered();
+    bool anyBefore = !m_objects.empty();
+    unsigned int largest = anyBefore ? largestID() : 0;
+    unsigned int firstAdded = NO_OBJECT_ID;
     for (unsigned int i = 0; i < n; ++i) {
         kx::message record(records[i]);
         if (m_loadLimit != 0 && m_loadTaken >= m_loadLimit && isNewToLoad(record)) {
@@ -204,6 +210,14 @@ unsigned int ObjectMapImpl::takeBatch(vector<vector<unsigned char>> const& recor
             continue;
         }
         Reference<IObject> hold(object);
+        if (appendOnly && created && (!anyBefore || id > largest)) {
+            anyBefore = true;
+            largest = id;
+            if (firstAdded == NO_OBJECT_ID)
+                firstAdded = id;
+        } else {
+            appendOnly = false;
+        }
         if (confirm(id, created)) {
             ++fresh;
             ++m_loadTaken;
@@ -219,8 +233,16 @@ unsigned int ObjectMapImpl::takeBatch(vector<vector<unsigned char>> const& recor
     }
     // Listeners may wait for the load's last batch before re-reading.
     if (n > LARGEST_EVENT_BATCH)
-        fireAllChanged(moreFollow);
+        fireAllChanged(moreFollow, appendOnly ? firstAdded : NO_OBJECT_ID);
     return fresh;
+}
+
+unsigned int ObjectMapImpl::largestID() {
+    if (m_objects.empty())
+        return 0;
+    iterator last = m_objects.end();
+    --last;
+    return last->first;
 }
 
 // Whether a record would bring an object the running load has not yet had.

@@ -129,6 +129,8 @@ public:
         commands().entry(MAP_MOVEOBJ).set(command, enabled);
     }
 
+    // The walk from an id follows ids, not this map's order.
+    MapIterator* createIteratorFrom(unsigned int) override { return nullptr; }
     MapIterator* createIterator() override {
         return new OrderedMapIterator(static_cast<ObjectMap*>(this), m_sentinel);
     }

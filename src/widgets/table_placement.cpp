@@ -69,6 +69,62 @@ void TableOrder::reload() {
         recomputeHeadings();
 }
 
+bool TableOrder::appendFrom(unsigned int first) {
+    IMapModel* source = mainSource();
+    // A reload would place the rows in groups or with headings; a pending
+    // sort would move the rows so far.
+    if (!source || needSort || hierarchical() || showsHeadings())
+        return false;
+    bool bySort = sorted();
+    // Unsorted, the rows so far come before the batch's in the source's
+    // order, as after a reload.
+    if (!bySort && !m_rows.empty() && m_rows.keyAt(m_rows.size() - 1) >= first)
+        return false;
+    IObject* object = source->find(first);
+    if (!object)
+        return false;
+    // The model's own walk from the id where it has one: a step of it costs
+    // less than a lookup of the next id and its object.
+    Reference<MapIterator> walk(source->createIteratorFrom(first));
+    if (walk && walk->next() != object)
+        return false;
+    vector<SortItem> items;
+    // Bounded by the source's size, so that a looping order ends.
+    for (unsigned int steps = source->getTotal() + 1; object && steps > 0; --steps) {
+        unsigned int key = source->getID(object);
+        if (m_host.acceptRow(object)) {
+            SortItem item = {{object, nullptr, m_host.measureRow(object, key), 0, 0, 0}, key};
+            stampOrderKey(item.entry);
+            items.push_back(item);
+        }
+        object = walk ? walk->next() : source->find(source->nextID(object));
+    }
+    // Sorted, each row must sort after the one before it: the stable sort
+    // of a reload keeps the source's order among equal rows, and the batch's
+    // objects come last in it.
+    if (bySort && !items.empty()) {
+        KeyedOrder keyed = keyedOrder();
+        unsigned int n = m_rows.size();
+        if (n > 0 &&
+            lessEntries(items[0].entry, items[0].key, m_rows.at(n - 1), m_rows.keyAt(n - 1), keyed))
+            return false;
+        for (unsigned int i = 1; i < items.size(); ++i)
+            if (lessEntries(items[i].entry, items[i].key, items[i - 1].entry, items[i - 1].key,
+                            keyed))
+                return false;
+    }
+    vector<RowEntry> entries;
+    vector<unsigned int> keys;
+    entries.reserve(items.size());
+    keys.reserve(items.size());
+    for (SortItem const& item : items) {
+        entries.push_back(item.entry);
+        keys.push_back(item.key);
+    }
+    m_rows.append(entries, keys);
+    return true;
+}
+
 void TableOrder::applySort() {
     if (!needSort || sortKeys.empty())
         return;

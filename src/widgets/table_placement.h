@@ -32,6 +32,12 @@ public:
 
     // Rebuilds the index from the main source and sorts it when sorted.
     void reload();
+    // A load batch that only appended objects after all others in the
+    // source's order, from the key first on: a flat table that is unsorted,
+    // or sorted with the batch's rows sorting after the rows so far, adds
+    // them at its end in O(batch), where a reload would re-read every row.
+    // False (nothing done) when the table must reload instead.
+    bool appendFrom(unsigned int first);
     // Sorts the index when needSort is set and there are sort keys.
     void applySort();
     void recomputeHeadings();

@@ -372,11 +372,11 @@ void TableRowIndex::addSibling(int node, int sibling, bool isLeaf) {
     refreshSlot(p, slot + 1, isLeaf);
 }
 
-int TableRowIndex::splitLeaf(int leaf) {
+int TableRowIndex::splitLeaf(int leaf, unsigned int keep) {
     int right = newLeaf();
     Leaf& from = m_leaves[leaf];
     Leaf& to = m_leaves[right];
-    unsigned int keep = from.count / 2, moved = from.count - keep;
+    unsigned int moved = from.count - keep;
     moveItems(to.entries, from.entries + keep, moved);
     moveItems(to.keys, from.keys + keep, moved);
     to.count = moved;
@@ -402,9 +402,12 @@ void TableRowIndex::insert(unsigned int row, RowEntry const& entry, unsigned int
     unsigned int at = row;
     int leaf = leafOf(&at, true);
     if (m_leaves[leaf].count == LEAF_ROWS) {
-        int right = splitLeaf(leaf);
+        // Rows appended one by one (a load's batches) leave full leaves
+        // behind them, as a reload's fill would; others split in halves.
+        bool append = row == m_count;
+        int right = splitLeaf(leaf, append ? LEAF_ROWS : LEAF_ROWS / 2);
         unsigned int kept = m_leaves[leaf].count;
-        if (at > kept) {
+        if (append || at > kept) {
             at -= kept;
             leaf = right;
         }
@@ -424,6 +427,44 @@ void TableRowIndex::insert(unsigned int row, RowEntry const& entry, unsigned int
         hashRebuild(m_count * 2);
     else
         hashInsert(key, leaf);
+}
+
+void TableRowIndex::append(vector<RowEntry> const& entries, vector<unsigned int> const& keys) {
+    unsigned int n = entries.size();
+    for (unsigned int i = 0; i < n;) {
+        unsigned int at = m_count;
+        int leaf = m_root < 0 ? -1 : leafOf(&at, true);
+        if (leaf < 0 || m_leaves[leaf].count == LEAF_ROWS) {
+            // A new leaf, or the first row of one.
+            insert(m_count, entries[i], keys[i]);
+            ++i;
+            continue;
+        }
+        // The last leaf fills from the rows at once, with one pass up.
+        Leaf& rows = m_leaves[leaf];
+        unsigned int take = LEAF_ROWS - rows.count;
+        if (take > n - i)
+            take = n - i;
+        long long sum = 0;
+        for (unsigned int k = 0; k < take; ++k) {
+            rows.entries[rows.count + k] = entries[i + k];
+            rows.keys[rows.count + k] = keys[i + k];
+            sum += band(entries[i + k]);
+        }
+        bool wasEmpty = rows.count == 0;
+        rows.count += take;
+        adjustUp(leaf, (int)take, sum);
+        if (wasEmpty)
+            firstChanged(leaf, true);
+        if (!m_hash.empty()) {
+            if (m_count * 2 > m_hash.size())
+                hashRebuild(m_count * 2);
+            else
+                for (unsigned int k = 0; k < take; ++k)
+                    hashInsert(keys[i + k], leaf);
+        }
+        i += take;
+    }
 }
 
 void TableRowIndex::remove(unsigned int row) {

@@ -121,6 +121,9 @@ public:
     void fillRow(RowEntry const& entry, unsigned int key);
     void endFill();
     void insert(unsigned int row, RowEntry const& entry, unsigned int key);
+    // Rows after the last one, as many inserts at the end would add them,
+    // with one pass up the tree per leaf they fill.
+    void append(vector<RowEntry> const& entries, vector<unsigned int> const& keys);
     // A removed row's heading passes to the row after it.
     void remove(unsigned int row);
     void setHeight(unsigned int row, unsigned int height);
@@ -198,7 +201,8 @@ private:
     // Hangs sibling right after node in node's parent, splitting full
     // parents and growing a new root as needed.
     void addSibling(int node, int sibling, bool isLeaf);
-    int splitLeaf(int leaf);
+    // Moves the rows after the first keep to a new leaf after it.
+    int splitLeaf(int leaf, unsigned int keep);
     void removeSlot(int inner, unsigned int slot);
     // Merges an underfull node with a neighbour, up the tree.
     void rebalance(int node, bool isLeaf);

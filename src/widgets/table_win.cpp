@@ -278,7 +278,12 @@ void TableWindow::onSourceEvent(IBase* event) {
     // in one reload after a pause that grows with its cost (a large load
     // would otherwise re-read every row for every batch), and with them the
     // additions and changes that come meanwhile; removals leave the rows at
-    // once, and anything else reloads at once.
+    // once, and anything else reloads at once. A batch that only appended
+    // objects after the rest needs no reload when nothing waits for one.
+    if (kind == CONTAINER_ALL_CHANGED && m_reloadTimer < 0 && appendLoadBatch()) {
+        updateStatus();
+        return;
+    }
     if (kind == CONTAINER_ALL_CHANGED && change->getFlag() &&
         (m_reloadTimer >= 0 || m_reloadCost >= SLOW_RELOAD_SECONDS)) {
         scheduleReload();
@@ -430,6 +435,37 @@ void TableWindow::cancelScheduledReload() {
     if (m_reloadTimer >= 0)
         removeTimerByID((unsigned int)m_reloadTimer);
     m_reloadTimer = -1;
+}
+
+bool TableWindow::appendLoadBatch() {
+    IMapModel* source = getSource();
+    unsigned int first = source ? source->appendedFrom() : NO_OBJECT_ID;
+    if (first == NO_OBJECT_ID)
+        return false;
+    bool follow = m_followTail && !m_rows.empty() && isRealized();
+    if (follow) {
+        Rect last = rowRect(m_rows.size() - 1);
+        follow = !(last.left == last.right && last.top == last.bottom);
+    }
+    unsigned int before = m_rows.size();
+    if (!m_order.appendFrom(first))
+        return false;
+    if (m_rows.size() != before && isRealized()) {
+        // The rows so far stay where they are: only the band from the first
+        // new row down may show anything new, which during a large load is
+        // mostly below the view (a repaint per batch would cost more than
+        // taking the batch).
+        Rect area = rowArea();
+        int top = m_headerTop + m_headerHeight + m_rows.topOf(before) - getScrollPosition();
+        if (top < area.top)
+            top = area.top;
+        if (top < area.bottom)
+            invalidate(Rect(area.left, top, area.right, area.bottom), false);
+        updateScrollBars(true);
+        if (follow)
+            bringIntoView(m_rows.size() - 1);
+    }
+    return true;
 }
 
 void TableWindow::reload() {

@@ -222,6 +222,9 @@ public:
     void scheduleReload();
     void onReloadTimer(IBase* event);
     void cancelScheduledReload();
+    // Takes a load batch that only appended objects without a reload; false
+    // when a reload must take it.
+    bool appendLoadBatch();
     // The indentation of a row's first owner column.
     int indentOf(unsigned int row);
     void measureAll();

@@ -111,6 +111,98 @@ TEST_F(ObjectMapTest, FortyNineRecordsTellEachFiftyTellAllChanged) {
     EXPECT_EQ(99u, ids().size());
 }
 
+// What the map answers for appendedFrom while each batch's all-changed
+// event is told.
+class AppendLog : public EventListener {
+public:
+    explicit AppendLog(ObjectMap* map) : m_map(map) {}
+    void onEvent(IBase* event) override {
+        if (asContainerEvent(event)->getKind() != CONTAINER_ALL_CHANGED)
+            return;
+        unsigned int from = m_map->appendedFrom();
+        seen.push_back(from);
+        if (from == NO_OBJECT_ID)
+            return;
+        // The walk from there meets the batch's objects, in id order.
+        Reference<MapIterator> walk(m_map->createIteratorFrom(from));
+        unsigned int expect = from;
+        while (IObject* object = walk->next())
+            EXPECT_EQ(expect++, m_map->getID(object));
+        EXPECT_EQ(from + 60, expect);
+    }
+    std::vector<unsigned int> seen;
+
+private:
+    ObjectMap* m_map;
+};
+
+TEST_F(ObjectMapTest, ABatchTellsWhereItAppendedOnlyWhenItAddedAfterEverything) {
+    device->onePage = true;
+    auto serve = [this](unsigned int from) {
+        device->extraLoadRecords.clear();
+        for (unsigned int id = from; id < from + 60; ++id) {
+            kx::message r = record("x", id);
+            r.setU32(kx::STD_ID, id);
+            device->extraLoadRecords.push_back(r);
+        }
+    };
+    Reference<AppendLog> log(new AppendLog(map));
+    map->addListener(log);
+    struct Case {
+        unsigned int served;
+        unsigned int appendedFrom;
+        char const* why;
+    } const cases[] = {
+        {100, 100, "into an empty map"},
+        {200, 200, "all new, above every id before"},
+        {10, NO_OBJECT_ID, "all new, but below ids the map holds"},
+        {10, NO_OBJECT_ID, "objects changed in place"},
+    };
+    bool opened = false;
+    for (Case const& c : cases) {
+        serve(c.served);
+        if (!opened)
+            map->open(false);
+        else
+            map->load(0);
+        opened = true;
+        settle();
+        EXPECT_EQ(std::vector<unsigned int>{c.appendedFrom}, log->seen) << c.why;
+        log->seen.clear();
+        EXPECT_EQ(NO_OBJECT_ID, map->appendedFrom()) << "only while the event is told";
+    }
+    map->removeListener(log);
+}
+
+// Clears the map when told of an appended batch.
+class Clearer : public EventListener {
+public:
+    explicit Clearer(ObjectMap* map) : m_map(map) {}
+    void onEvent(IBase*) override {
+        if (m_map->appendedFrom() != NO_OBJECT_ID)
+            m_map->clear();
+    }
+
+private:
+    ObjectMap* m_map;
+};
+
+TEST_F(ObjectMapTest, ABatchIsNoLongerAppendedOnceAListenerClearedTheMap) {
+    device->onePage = true;
+    fill(60);
+    // Told first, it clears the map: the listener after it sees the
+    // nested clear, then the batch, neither as appended.
+    Reference<Clearer> clearer(new Clearer(map));
+    Reference<AppendLog> log(new AppendLog(map));
+    map->addListener(clearer);
+    map->addListener(log);
+    map->open(false);
+    settle();
+    EXPECT_EQ((std::vector<unsigned int>{NO_OBJECT_ID, NO_OBJECT_ID}), log->seen);
+    map->removeListener(log);
+    map->removeListener(clearer);
+}
+
 TEST_F(ObjectMapTest, ALoadDropsWhatTheDeviceNoLongerHas) {
     fill(5);
     watch();

@@ -247,6 +247,80 @@ TEST(TableOrder, StrictOrderFollowsTheSourceOrder) {
     EXPECT_EQ(list({2, 8, 4, 5, 1, 9}), table.keys());
 }
 
+TEST(TableOrder, ALoadBatchAppendsItsRowsAsAReloadWouldPlaceThem) {
+    struct Case {
+        char const* why;
+        ColumnEntry* sortBy;
+    } const cases[] = {
+        {"unsorted", nullptr},
+        {"sorted, compared by the column", numberEntry()},
+        {"sorted, compared by order keys", numberEntry(0, true)},
+    };
+    for (Case const& c : cases) {
+        Reference<ColumnEntry> column(c.sortBy);
+        Reference<Rows> rows(new Rows);
+        // Numbers that repeat: equal rows keep the source's order.
+        for (unsigned int k = 1; k <= 5; ++k)
+            rows->add(k, (int)k / 3);
+        rows->row(5)->hidden = true;
+        Table table(rows.get());
+        if (column)
+            table.sortBy(column, false);
+        table.order.reload();
+        // Past several leaves of the index, with hidden rows among them.
+        for (unsigned int k = 6; k <= 300; ++k)
+            rows->add(k, (int)k / 3)->hidden = k % 11 == 0;
+        ASSERT_TRUE(table.order.appendFrom(6)) << c.why;
+        EXPECT_EQ("", compareWithReload(table, rows.get(), column, false)) << c.why;
+        // Live events keep working on the appended rows.
+        rows->row(200)->hidden = true;
+        table.order.placeKey(200);
+        EXPECT_EQ(-1, table.index.rowOfKey(200)) << c.why;
+        rows->row(100)->value = 0;
+        table.order.placeKey(100);
+        EXPECT_EQ("", compareWithReload(table, rows.get(), column, false)) << c.why;
+    }
+}
+
+TEST(TableOrder, ALoadBatchThatAReloadWouldPlaceElsewhereIsRefused) {
+    Reference<ColumnEntry> column(numberEntry());
+    struct Case {
+        char const* why;
+        bool sorted, strict, tree, categories;
+        unsigned int first;
+        int newValue;
+    } const cases[] = {
+        {"sorts before the last row", true, false, false, false, 4, 0},
+        {"in groups", false, false, true, false, 4, 50},
+        {"headings", true, false, false, true, 4, 50},
+        {"not after the last row", false, false, false, false, 3, 50},
+        {"not in the source", false, false, false, false, 99, 50},
+    };
+    for (Case const& c : cases) {
+        Reference<Rows> rows(new Rows);
+        for (unsigned int k = 1; k <= 3; ++k)
+            rows->add(k, 10 - (int)k);
+        Table table(rows.get(), c.strict, c.tree, c.categories);
+        if (c.sorted)
+            table.sortBy(column, false);
+        table.order.reload();
+        rows->add(4, c.newValue);
+        rows->add(5, 60);
+        EXPECT_FALSE(table.order.appendFrom(c.first)) << c.why;
+        EXPECT_EQ(3u, table.index.size()) << c.why;
+    }
+    // Rows of the batch out of order among themselves.
+    Reference<Rows> rows(new Rows);
+    rows->add(1, 1);
+    Table table(rows.get());
+    table.sortBy(column, false);
+    table.order.reload();
+    rows->add(2, 30);
+    rows->add(3, 20);
+    EXPECT_FALSE(table.order.appendFrom(2));
+    EXPECT_EQ(1u, table.index.size());
+}
+
 TEST(TableHierarchy, LateParentIndentsItsChildrenAndSortsThemUnderIt) {
     Reference<Rows> rows(new Rows);
     Reference<ColumnEntry> column(numberEntry());

@@ -128,6 +128,44 @@ TEST(TableRowIndex, MatchesAPlainVectorUnderRandomEdits) {
     }
 }
 
+TEST(TableRowIndex, AppendedRowsStayEditable) {
+    // Appends, one by one or in runs, leave full leaves behind them; rows
+    // then go in and out anywhere, before and after the key hash exists.
+    std::mt19937 rng(11);
+    TableRowIndex index;
+    RowIndexCheck model;
+    unsigned int nextKey = 1;
+    for (int step = 0; step < 2000; ++step) {
+        unsigned int n = model.plain.size();
+        unsigned int op = rng() % 100;
+        unsigned int at = op < 60 ? n : rng() % (n + 1);
+        if (op < 20) {
+            vector<RowEntry> entries;
+            vector<unsigned int> keys;
+            for (unsigned int run = rng() % 150; run > 0; --run) {
+                Plain p = {entryOf(1 + rng() % 30, 0), nextKey++};
+                model.plain.push_back(p);
+                entries.push_back(p.entry);
+                keys.push_back(p.key);
+            }
+            index.append(entries, keys);
+        } else if (op < 90) {
+            Plain p = {entryOf(1 + rng() % 30, 0), nextKey++};
+            model.plain.insert(model.plain.begin() + at, p);
+            index.insert(at, p.entry, p.key);
+        } else if (n > 0) {
+            at = rng() % n;
+            model.plain.erase(model.plain.begin() + at);
+            index.remove(at);
+        }
+        if (step % 50 == 0 || step > 1950) {
+            model.check(index, rng);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
 TEST(TableRowIndex, RemovedRowHandsItsHeadingToTheNextRow) {
     TableRowIndex index;
     vector<RowEntry> entries;
