@@ -140,6 +140,7 @@ TEST(DeviceState, WritesReachTheObjectTheSubscriberAndTheLog) {
     EXPECT_EQ(kx::CMD_NOTIFY, device.sent[0].getU32(kx::SYS_CMD));
     vector<unsigned int> const& to = device.sent[0].getU32ArrayRef(kx::SYS_TO);
     EXPECT_EQ(SUBSCRIBER, std::vector<unsigned int>(to.begin(), to.end()));
+    EXPECT_EQ(2u, device.sent[0].getU32(kx::STD_TOTAL, NO_ID)) << "a table's notice has its total";
     kx::message notified(device.sent[0].getMessageArrayRef(kx::STD_OBJS)[0]);
     EXPECT_EQ(40u, notified.getU32(kx::u32_id(1)));
     EXPECT_EQ(1u, notified.getU32(kx::STD_ID));
@@ -152,6 +153,7 @@ TEST(DeviceState, WritesReachTheObjectTheSubscriberAndTheLog) {
     ASSERT_EQ(1u, device.sent.size());
     EXPECT_EQ(1u,
               kx::message(device.sent[0].getMessageArrayRef(kx::STD_OBJS)[0]).getU32(kx::STD_DEAD));
+    EXPECT_EQ(2u, device.sent[0].getU32(kx::STD_TOTAL, NO_ID)) << "the total after the removal";
     EXPECT_EQ((std::vector<unsigned int>{1, 8}), idsIn(device.ask({5}, kx::CMD_GETALL)));
     EXPECT_TRUE(isError(device.ask({5}, kx::CMD_REMOVEOBJ, with(7)), kx::ERROR_UNKNOWNID));
     EXPECT_TRUE(isError(device.ask({5}, kx::CMD_SETOBJ, with(7)), kx::ERROR_UNKNOWNID));
@@ -221,6 +223,7 @@ TEST(DeviceState, SettingsObjectsAnswerGetAndSet) {
     kx::message notified(device.sent[0].getMessageArrayRef(kx::STD_OBJS)[0]);
     EXPECT_EQ(6u, notified.getU32(kx::u32_id(1)));
     EXPECT_FALSE(notified.hasU32(kx::STD_ID)) << "a settings object has no id";
+    EXPECT_FALSE(device.sent[0].hasU32(kx::STD_TOTAL)) << "nor a total";
     kx::message now = device.ask({9, 1}, kx::CMD_GET);
     EXPECT_FALSE(now.hasValue(kx::string_id(2)));
     EXPECT_TRUE(now.getBool(kx::bool_id(3)));

@@ -53,11 +53,13 @@ kx::message policiesReply(std::vector<std::pair<unsigned int, bool>> const& verd
 
 void sendNotice(DeviceSession& session, std::vector<unsigned int> const& path,
                 std::vector<unsigned int> const& subscriber,
-                std::vector<kx::message> const& records) {
+                std::vector<kx::message> const& records, unsigned int const* total) {
     kx::message notice;
     notice.setU32Array(kx::SYS_TO, subscriber.data(), subscriber.size());
     notice.setU32Array(kx::SYS_FROM, path.data(), path.size());
     notice.setU32(kx::SYS_CMD, kx::CMD_NOTIFY);
+    if (total)
+        notice.setU32(kx::STD_TOTAL, *total);
     vector<vector<unsigned char>>& list = notice.editMessageArray(kx::STD_OBJS);
     for (kx::message const& record : records) {
         vector<unsigned char> bytes;

@@ -22,10 +22,12 @@ kx::message errorReply(unsigned int code, char const* text = nullptr);
 kx::message recordOf(std::string const& name, unsigned int value);
 // STD_OBJS with one {STD_ID = command, allowed} record per command.
 kx::message policiesReply(std::vector<std::pair<unsigned int, bool>> const& verdicts);
-// A CMD_NOTIFY from the path to a subscriber's return path with the records.
+// A CMD_NOTIFY from the path to a subscriber's return path with the records;
+// a table's notice also carries its STD_TOTAL (total), a settings object's
+// none.
 void sendNotice(DeviceSession& session, std::vector<unsigned int> const& path,
                 std::vector<unsigned int> const& subscriber,
-                std::vector<kx::message> const& records);
+                std::vector<kx::message> const& records, unsigned int const* total = nullptr);
 std::string nameIn(kx::message const& request);
 std::vector<unsigned int> returnPathOf(kx::message const& request);
 

@@ -309,7 +309,8 @@ void StateService::flush() {
     std::vector<kx::message> sent(m_pending.begin(), m_pending.begin() + static_cast<long>(n));
     m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<long>(n));
     m_credit -= static_cast<int>(n);
-    sendNotice(*m_session, m_state.path, m_subscriber, sent);
+    unsigned int total = static_cast<unsigned int>(m_objects.size());
+    sendNotice(*m_session, m_state.path, m_subscriber, sent, &total);
 }
 
 kx::message StateService::objectOf(unsigned int id) const {
