@@ -127,7 +127,11 @@ bool readValue(kx::message& m, char letter, unsigned int key, JSNode const* valu
         vector<vector<unsigned char>>& items = m.editMessageArray(kx::message_array_id(key));
         for (JSNode* item = value->firstChild(); item; item = item->next) {
             kx::message nested;
-            if (item->type != JSNode::OBJECT || !readStateObject(item, nested, error))
+            if (item->type != JSNode::OBJECT) {
+                error = "a nested object that is not an object";
+                return false;
+            }
+            if (!readStateObject(item, nested, error))
                 return false;
             vector<unsigned char> bytes;
             nested.flatten(bytes);
