@@ -249,7 +249,8 @@ TEST(DeviceState, BrokenStateFilesAreRefusedWithAReason) {
         {"[{path:[1], objects:[{U1:5}]}]", "has no array"},
         {"[{path:[1], objects:[{m1:[]}]}]", "not an object"},
         {"[{path:[1], objects:[{M1:[5]}]}]", "a nested object that is not an object (key M1)"},
-        {"[{path:[1], object:{ufe0001:2}}]", "has no id"},
+        {"[{path:[1], object:{ufe0001:2}}]", "takes no id"},
+        {"[{path:[1], objects:[{ufe0001:4294967295}]}]", "id ffffffff"},
         {"[{path:[1], objects:[]}, {path:[1], objects:[]}]", "given twice"},
     };
     for (Case const& c : cases) {

@@ -12,6 +12,8 @@ namespace devsim {
 
 namespace {
 
+unsigned int const NO_ID = 0xFFFFFFFFu;
+
 std::string textOf(JSNode const* node) {
     return node && node->type == JSNode::STRING ? node->value.text : "";
 }
@@ -172,6 +174,12 @@ bool readObjects(JSNode const* entry, StatePath& out, std::string& error) {
         }
         if (!readStateObject(node, m, error))
             return false;
+        // ffffffff is the wire's "no id": an object stored under it would be
+        // taken for one without an id and stored twice.
+        if (m.getU32(kx::STD_ID, 0) == NO_ID) {
+            error = "an object with the id ffffffff, which means no id";
+            return false;
+        }
         for (JSNode* member = node->firstChild(); member; member = member->next) {
             std::pair<char, unsigned int> key(member->key[0], readHex32(member->key + 1));
             bool known = false;
@@ -183,7 +191,7 @@ bool readObjects(JSNode const* entry, StatePath& out, std::string& error) {
         out.objects.push_back(m);
     }
     if (out.single && out.objects[0].hasU32(kx::STD_ID)) {
-        error = "a settings object has no id";
+        error = "a settings object takes no id";
         return false;
     }
     return true;
