@@ -116,6 +116,10 @@ ITableWindow* openDescriptorTable() {
     return g_table.get();
 }
 
+ITableWindow* descriptorTable() {
+    return g_table.get();
+}
+
 ObjectWindow* openDescriptorForm(IObject* object) {
     ObjectWindow* window = g_type->openObjectWindow(object, false);
     if (window)

@@ -23,6 +23,9 @@ bool loadDescriptors();
 CType* descriptorType();
 ObjectMap* descriptorMap();
 ITableWindow* openDescriptorTable();
+// The table window openDescriptorTable opened; null before it and after
+// releaseDescriptors.
+ITableWindow* descriptorTable();
 // The object's form in the workspace; null when the type gives none.
 ObjectWindow* openDescriptorForm(IObject* object);
 // Drops what the harness holds.

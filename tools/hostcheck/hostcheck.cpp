@@ -86,6 +86,9 @@ DWORD g_startTick = 0;
 int g_lookupsDone = 0;
 // The table case's window over the notes.
 Reference<ITableWindow> g_notesTable;
+// The descriptor case's form and the object it edits.
+Reference<ObjectWindow> g_form;
+Reference<IObject> g_edited;
 
 class HostWindow : public IWindow, public IWindowHost {
 public:
@@ -130,6 +133,8 @@ Reference<HostWindow> g_top;
 void cleanUp() {
     // The main window closing.
     stopWindowManager();
+    g_form = nullptr;
+    g_edited = nullptr;
     releaseDescriptors();
     releaseNoteWindow();
     g_notesTable = nullptr;
@@ -440,8 +445,6 @@ void runSave() {
 }
 
 // The descriptor case, as steps over the named container.
-Reference<ObjectWindow> g_form;
-Reference<IObject> g_edited;
 
 IObject* firstDescriptorObject() {
     vector<unsigned int> ids;
@@ -458,14 +461,13 @@ void runDescriptor() {
         finishCheck(1, "failed: the descriptors gave no container to open");
         return;
     }
-    static Reference<ITableWindow> table;
     runSteps({
         // The shown table is what makes the map load.
-        {always, [] { table = openDescriptorTable(); }},
-        {[] { return asTable(table->getTable())->getRowCount() > 0; },
+        {always, [] { openDescriptorTable(); }},
+        {[] { return asTable(descriptorTable()->getTable())->getRowCount() > 0; },
          [] {
              logStream << "table " << descriptorType()->getName() << " rows "
-                       << asTable(table->getTable())->getRowCount() << endl;
+                       << asTable(descriptorTable()->getTable())->getRowCount() << endl;
              g_edited = firstDescriptorObject();
              g_form = openDescriptorForm(g_edited);
              if (!g_form)
