@@ -144,8 +144,6 @@ void onClose(IBase*) {
     finishCheck(0, "closed from the launcher");
 }
 
-IWindow* findChild(IWindow* window, unsigned int castId);
-
 void reportWindows() {
     for (unsigned int i = 0; i < g_top->workspace->getPaneCount(); ++i) {
         IWindow* pane = g_top->workspace->getPane(i);
@@ -154,7 +152,7 @@ void reportWindows() {
         snprintf(line, sizeof line, "window %s %d %d %d %d max %d", pane->getText().c_str(), r.left,
                  r.top, r.right, r.bottom, pane->isMaximized() ? 1 : 0);
         logStream << line << endl;
-        if (ITabbedPane* tabs = static_cast<ITabbedPane*>(findChild(pane, ITabbedPane::ID)))
+        if (ITabbedPane* tabs = static_cast<ITabbedPane*>(findChildWith(pane, ITabbedPane::ID)))
             logStream << "tabs " << pane->getText() << " selected " << tabs->getSelected() << endl;
     }
 }
@@ -207,16 +205,6 @@ bool saveSession() {
         return false;
     }
     return true;
-}
-
-IWindow* findChild(IWindow* window, unsigned int castId) {
-    if (window->cast(castId))
-        return window;
-    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child)) {
-        if (IWindow* found = findChild(child, castId))
-            return found;
-    }
-    return nullptr;
 }
 
 // Posts keys to the dashboard once its menu's modal loop runs.
@@ -329,8 +317,8 @@ IObject* firstNote() {
 // presses its OK.
 void fillCommentEditor(char const* text) {
     IWindow* pane = g_top->workspace->getActivePane();
-    IWindow* edit = pane ? findChild(pane, ITextEdit::ID) : nullptr;
-    IToolbar* buttons = pane ? static_cast<IToolbar*>(findChild(pane, IToolbar::ID)) : nullptr;
+    IWindow* edit = pane ? findChildWith(pane, ITextEdit::ID) : nullptr;
+    IToolbar* buttons = pane ? static_cast<IToolbar*>(findChildWith(pane, IToolbar::ID)) : nullptr;
     if (!edit || !buttons) {
         finishCheck(1, "failed: no comment editor");
         return;
@@ -420,7 +408,7 @@ void runTabs() {
     openWindow(notesTabsProducer(), nullptr);
     IWindow* pane = g_top->workspace->getActivePane();
     ITabbedPane* tabs =
-        pane ? static_cast<ITabbedPane*>(findChild(pane, ITabbedPane::ID)) : nullptr;
+        pane ? static_cast<ITabbedPane*>(findChildWith(pane, ITabbedPane::ID)) : nullptr;
     if (!tabs) {
         finishCheck(1, "failed: the notes' tabbed window did not open");
         return;
