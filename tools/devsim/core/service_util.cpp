@@ -69,6 +69,14 @@ void sendNotice(DeviceSession& session, std::vector<unsigned int> const& path,
     session.sendMessage(notice);
 }
 
+kx::message writableFields(kx::message const& request) {
+    kx::message fields = request;
+    fields.removeMatching(kx::SYS_CMD.key(), kx::NS_SYS);
+    fields.removeU32(kx::STD_ID);
+    fields.removeU32(kx::STD_NEXTID);
+    return fields;
+}
+
 std::string nameIn(kx::message const& request) {
     return request.hasValue(RECORD_NAME_KEY.key()) ? request.getStringRef(RECORD_NAME_KEY).c_str()
                                                    : std::string();

@@ -28,6 +28,9 @@ kx::message policiesReply(std::vector<std::pair<unsigned int, bool>> const& verd
 void sendNotice(DeviceSession& session, std::vector<unsigned int> const& path,
                 std::vector<unsigned int> const& subscriber,
                 std::vector<kx::message> const& records, unsigned int const* total = nullptr);
+// The fields a set or add writes: the request without its routing keys
+// (SYS_...), the object's id and its place (STD_NEXTID).
+kx::message writableFields(kx::message const& request);
 std::string nameIn(kx::message const& request);
 std::vector<unsigned int> returnPathOf(kx::message const& request);
 

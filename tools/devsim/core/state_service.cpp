@@ -3,6 +3,7 @@
 #include "devsim/core/state_service.h"
 
 #include "devsim/core/service_util.h"
+#include "link/handler.h"
 
 #include <algorithm>
 
@@ -57,10 +58,6 @@ void unset(kx::message& object, unsigned int key) {
         object.removeValue(key);
 }
 
-bool isError(kx::message const& answer) {
-    return answer.getU32(kx::SYS_STATUS, 0) == kx::STATUS_ERROR;
-}
-
 } // namespace
 
 StateService::StateService(StatePath const& state, unsigned int batch)
@@ -102,8 +99,9 @@ bool StateService::handle(DeviceSession& session, kx::message const& request, kx
                        " " + pathText(m_state.path);
     if (request.hasU32(kx::STD_ID))
         line += " id " + std::to_string(request.getU32(kx::STD_ID));
-    if (isError(answer))
-        line += " refused: " + std::to_string(answer.getU32(kx::SYS_ERRNO, 0));
+    unsigned int code = 0;
+    if (isError(answer, &code, nullptr))
+        line += " refused: " + std::to_string(code);
     else if (!said.empty())
         line += ": " + said;
     session.log(string(line.c_str()));
@@ -256,11 +254,7 @@ kx::message StateService::subscription(unsigned int command, kx::message const& 
 
 std::string StateService::write(kx::message& object, kx::message const& request) const {
     kx::message before = object;
-    kx::message fields = request;
-    fields.removeMatching(kx::SYS_CMD.key(), kx::NS_SYS);
-    fields.removeU32(kx::STD_ID);
-    fields.removeU32(kx::STD_NEXTID);
-    object.merge(fields);
+    object.merge(writableFields(request));
     if (request.hasArray(kx::SYS_UNSET))
         for (unsigned int key : request.getU32ArrayRef(kx::SYS_UNSET))
             unset(object, key);

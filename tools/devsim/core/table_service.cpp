@@ -154,14 +154,6 @@ unsigned int TableService::nextOf(unsigned int id) const {
     return next == m_order.end() ? NO_ID : *next;
 }
 
-// The object's fields other than the routing keys and its id and order.
-void TableService::keepWritten(Row& row, kx::message const& request) {
-    row.written.merge(request);
-    row.written.removeMatching(kx::SYS_CMD.key(), 0x00FF0000u);
-    row.written.removeU32(kx::STD_ID);
-    row.written.removeU32(kx::STD_NEXTID);
-}
-
 kx::message TableService::recordOf(unsigned int id) const {
     kx::message record;
     auto it = m_rows.find(id);
@@ -385,7 +377,7 @@ kx::message TableService::setObject(kx::message const& request) {
     if (request.hasValue(TABLE_NAME_KEY))
         it->second.name = request.getStringRef(TABLE_NAME_KEY).c_str();
     it->second.value = request.getU32(TABLE_VALUE_KEY, it->second.value);
-    keepWritten(it->second, request);
+    it->second.written.merge(writableFields(request));
     if (m_session)
         m_session->log("table set " + toString(id) + ": name=" + it->second.name.c_str() +
                        " value=" + toString(it->second.value) + disabledText(recordOf(id)).c_str());
@@ -401,7 +393,7 @@ kx::message TableService::addObject(kx::message const& request) {
     unsigned int id = m_nextId++;
     m_rows[id] = Row{request.getString(TABLE_NAME_KEY).c_str(), request.getU32(TABLE_VALUE_KEY, 0),
                      kx::message()};
-    keepWritten(m_rows[id], request);
+    m_rows[id].written.merge(writableFields(request));
     if (m_config.ordered) {
         m_where[id] = m_order.insert(m_order.end(), id);
         place(id, request.getU32(kx::STD_NEXTID, NO_ID));

@@ -178,7 +178,6 @@ private:
 
     bool atPath(kx::message const& request) const;
     kx::message recordOf(unsigned int id) const;
-    static void keepWritten(Row& row, kx::message const& request);
     kx::message setObject(kx::message const& request);
     kx::message addObject(kx::message const& request);
     kx::message removeObject(kx::message const& request);
