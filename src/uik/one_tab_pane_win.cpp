@@ -50,10 +50,8 @@ public:
     }
 
     IBase* findPage(string const& title) override {
-        for (unsigned int i = 0; i < m_pages.size(); ++i)
-            if (m_pages[i].title == title)
-                return m_pages[i].page.get();
-        return nullptr;
+        int i = findTab(title);
+        return i < 0 ? nullptr : m_pages[i].page.get();
     }
 
     int findTab(string const& title) override {

@@ -73,10 +73,8 @@ public:
     }
 
     IBase* findPage(string const& title) override {
-        for (unsigned int i = 0; i < m_tabs.size(); ++i)
-            if (m_tabs[i].title == title)
-                return m_tabs[i].page.get();
-        return nullptr;
+        int i = findTab(title);
+        return i < 0 ? nullptr : m_tabs[i].page.get();
     }
 
     int findTab(string const& title) override {
