@@ -147,6 +147,14 @@ bool readValue(kx::message& m, char letter, unsigned int key, JSNode const* valu
     }
 }
 
+// The path as the words of its array, without the end mark.
+std::vector<unsigned int> readStatePath(JSNode const* node) {
+    std::vector<unsigned int> words;
+    for (JSNode* word = node ? node->firstChild() : nullptr; word; word = word->next)
+        words.push_back(word->getU32(0));
+    return words;
+}
+
 // Reads the entry's objects, noting each typed key once.
 bool readObjects(JSNode const* entry, StatePath& out, std::string& error) {
     JSNode* single = entry->child("object");
@@ -211,13 +219,6 @@ bool readStateObject(JSNode const* object, kx::message& out, std::string& error)
         }
     }
     return true;
-}
-
-std::vector<unsigned int> readStatePath(JSNode const* node) {
-    std::vector<unsigned int> words;
-    for (JSNode* word = node ? node->firstChild() : nullptr; word; word = word->next)
-        words.push_back(word->getU32(0));
-    return words;
 }
 
 bool readDeviceState(JSNode const* root, std::vector<StatePath>& out, std::string& error) {

@@ -38,8 +38,6 @@ struct StatePath {
 // One object of the file as a message; false with a reason for a member
 // whose key or value the format does not allow.
 bool readStateObject(JSNode const* object, kx::message& out, std::string& error);
-// The path as the words of its array, without the end mark.
-std::vector<unsigned int> readStatePath(JSNode const* node);
 // Every entry of a parsed file; false with a reason for a broken one.
 bool readDeviceState(JSNode const* root, std::vector<StatePath>& out, std::string& error);
 // Reads and parses the file.

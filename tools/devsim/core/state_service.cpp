@@ -61,17 +61,18 @@ void unset(kx::message& object, unsigned int key) {
 } // namespace
 
 StateService::StateService(StatePath const& state, unsigned int batch)
-    : m_state(state), m_batch(batch ? batch : 1) {
-    if (m_state.single) {
-        m_objects[0] = m_state.objects.empty() ? kx::message() : m_state.objects[0];
+    : m_path(state.path), m_single(state.single), m_ordered(state.ordered), m_keys(state.keys),
+      m_batch(batch ? batch : 1) {
+    if (m_single) {
+        m_objects[0] = state.objects.empty() ? kx::message() : state.objects[0];
         return;
     }
     // Objects without an id get the lowest free ones, in file order.
-    for (kx::message const& object : m_state.objects)
+    for (kx::message const& object : state.objects)
         if (object.hasU32(kx::STD_ID))
             m_objects[object.getU32(kx::STD_ID)] = object;
     unsigned int next = 1;
-    for (kx::message const& object : m_state.objects) {
+    for (kx::message const& object : state.objects) {
         unsigned int id = object.getU32(kx::STD_ID, NO_ID);
         if (id == NO_ID) {
             while (m_objects.count(next))
@@ -87,16 +88,16 @@ StateService::StateService(StatePath const& state, unsigned int batch)
 }
 
 bool StateService::handle(DeviceSession& session, kx::message const& request, kx::message& reply) {
-    if (!addressedTo(request, m_state.path))
+    if (!addressedTo(request, m_path))
         return false;
     m_session = &session;
     unsigned int command = request.getU32(kx::SYS_CMD, 0);
     std::string said;
-    kx::message answer = m_state.single ? settingsRequest(command, request, said)
-                                        : tableRequest(command, request, said);
+    kx::message answer =
+        m_single ? settingsRequest(command, request, said) : tableRequest(command, request, said);
     char const* name = commandName(command);
     std::string line = std::string("state ") + (name ? name : std::to_string(command).c_str()) +
-                       " " + pathText(m_state.path);
+                       " " + pathText(m_path);
     if (request.hasU32(kx::STD_ID))
         line += " id " + std::to_string(request.getU32(kx::STD_ID));
     unsigned int code = 0;
@@ -118,7 +119,7 @@ kx::message StateService::tableRequest(unsigned int command, kx::message const& 
     case kx::CMD_GETPOLICIES: {
         std::vector<std::pair<unsigned int, bool>> verdicts = {
             {kx::CMD_GETALL, true}, {kx::CMD_GETOBJ, true},    {kx::CMD_SETOBJ, true},
-            {kx::CMD_ADDOBJ, true}, {kx::CMD_REMOVEOBJ, true}, {kx::CMD_MOVEOBJ, m_state.ordered},
+            {kx::CMD_ADDOBJ, true}, {kx::CMD_REMOVEOBJ, true}, {kx::CMD_MOVEOBJ, m_ordered},
             {kx::CMD_CREDIT, false}};
         return policiesReply(verdicts);
     }
@@ -133,7 +134,7 @@ kx::message StateService::tableRequest(unsigned int command, kx::message const& 
     case kx::CMD_REMOVEOBJ:
         return removeObject(id);
     case kx::CMD_MOVEOBJ:
-        if (!m_state.ordered)
+        if (!m_ordered)
             return errorReply(kx::ERROR_NOTIMP);
         return moveObject(id, request.getU32(kx::STD_NEXTID, NO_ID));
     case kx::CMD_SUBSCRIBE:
@@ -155,7 +156,7 @@ kx::message StateService::settingsRequest(unsigned int command, kx::message cons
     case kx::CMD_SET:
         said = write(m_objects[0], request);
         if (m_subscribed)
-            sendNotice(*m_session, m_state.path, m_subscriber, {m_objects[0]});
+            sendNotice(*m_session, m_path, m_subscriber, {m_objects[0]});
         return kx::message();
     case kx::CMD_SUBSCRIBE:
     case kx::CMD_UNSUBSCRIBE:
@@ -201,14 +202,14 @@ kx::message StateService::addObject(kx::message const& request, std::string& sai
     if (m_objects.size() >= MOST_OBJECTS || m_nextId == NO_ID)
         return errorReply(kx::ERROR_TOOMANY);
     unsigned int before = request.getU32(kx::STD_NEXTID, NO_ID);
-    if (m_state.ordered && before != NO_ID && !m_objects.count(before))
+    if (m_ordered && before != NO_ID && !m_objects.count(before))
         return errorReply(kx::ERROR_UNKNOWNNEXTID);
     unsigned int id = m_nextId++;
     kx::message& object = m_objects[id];
     said = write(object, request);
     object.setU32(kx::STD_ID, id);
     m_order.push_back(id);
-    if (m_state.ordered)
+    if (m_ordered)
         place(id, before);
     said = "new id " + std::to_string(id) + (said.empty() ? "" : " " + said);
     notify(recordOf(id));
@@ -259,7 +260,7 @@ std::string StateService::write(kx::message& object, kx::message const& request)
         for (unsigned int key : request.getU32ArrayRef(kx::SYS_UNSET))
             unset(object, key);
     std::string changed;
-    for (auto const& key : m_state.keys) {
+    for (auto const& key : m_keys) {
         std::string now = stateFieldText(object, key.first, key.second);
         std::string was = stateFieldText(before, key.first, key.second);
         if (now == was)
@@ -275,7 +276,7 @@ kx::message StateService::recordOf(unsigned int id) const {
     if (it == m_objects.end())
         return kx::message();
     kx::message record = it->second;
-    if (m_state.ordered) {
+    if (m_ordered) {
         auto at = std::find(m_order.begin(), m_order.end(), id);
         record.setU32(kx::STD_NEXTID, at + 1 == m_order.end() ? NO_ID : *(at + 1));
     }
@@ -304,7 +305,7 @@ void StateService::flush() {
     m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<long>(n));
     m_credit -= static_cast<int>(n);
     unsigned int total = static_cast<unsigned int>(m_objects.size());
-    sendNotice(*m_session, m_state.path, m_subscriber, sent, &total);
+    sendNotice(*m_session, m_path, m_subscriber, sent, &total);
 }
 
 kx::message StateService::objectOf(unsigned int id) const {

@@ -27,8 +27,6 @@ public:
     // The object as the device holds it (an empty message for an unknown id);
     // the settings object under id 0.
     kx::message objectOf(unsigned int id) const;
-    // The table's ids in device order.
-    std::vector<unsigned int> const& order() const { return m_order; }
 
 private:
     kx::message tableRequest(unsigned int command, kx::message const& request, std::string& said);
@@ -47,7 +45,11 @@ private:
     void notify(kx::message const& record);
     void flush();
 
-    StatePath m_state;
+    std::vector<unsigned int> m_path;
+    bool m_single;
+    bool m_ordered;
+    // The typed keys a write's log line reports.
+    std::vector<std::pair<char, unsigned int>> m_keys;
     unsigned int m_batch;
     DeviceSession* m_session = nullptr;
     std::map<unsigned int, kx::message> m_objects;
