@@ -5,6 +5,7 @@
 #include "gen/jsparser.h"
 #include "gen/typedkey.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -180,21 +181,13 @@ bool readObjects(JSNode const* entry, StatePath& out, std::string& error) {
             error = "an object that is not an object";
             return false;
         }
-        if (!readStateObject(node, m, error))
+        if (!readStateObject(node, m, error, &out.keys))
             return false;
         // ffffffff is the wire's "no id": an object stored under it would be
         // taken for one without an id and stored twice.
         if (m.getU32(kx::STD_ID, 0) == NO_ID) {
             error = "an object with the id ffffffff, which means no id";
             return false;
-        }
-        for (JSNode* member = node->firstChild(); member; member = member->next) {
-            std::pair<char, unsigned int> key(member->key[0], readHex32(member->key + 1));
-            bool known = false;
-            for (auto const& k : out.keys)
-                known = known || k == key;
-            if (!known)
-                out.keys.push_back(key);
         }
         out.objects.push_back(m);
     }
@@ -207,16 +200,20 @@ bool readObjects(JSNode const* entry, StatePath& out, std::string& error) {
 
 } // namespace
 
-bool readStateObject(JSNode const* object, kx::message& out, std::string& error) {
+bool readStateObject(JSNode const* object, kx::message& out, std::string& error,
+                     std::vector<std::pair<char, unsigned int>>* keys) {
     for (JSNode* member = object->firstChild(); member; member = member->next) {
         if (!member->key || !member->key[0] || !member->key[1]) {
             error = "a member without a typed key";
             return false;
         }
-        if (!readValue(out, member->key[0], readHex32(member->key + 1), member, error)) {
+        std::pair<char, unsigned int> key(member->key[0], readHex32(member->key + 1));
+        if (!readValue(out, key.first, key.second, member, error)) {
             error += std::string(" (key ") + member->key + ")";
             return false;
         }
+        if (keys && std::find(keys->begin(), keys->end(), key) == keys->end())
+            keys->push_back(key);
     }
     return true;
 }

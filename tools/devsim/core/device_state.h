@@ -36,8 +36,10 @@ struct StatePath {
 };
 
 // One object of the file as a message; false with a reason for a member
-// whose key or value the format does not allow.
-bool readStateObject(JSNode const* object, kx::message& out, std::string& error);
+// whose key or value the format does not allow. Adds each of its typed keys
+// not yet in keys, when given.
+bool readStateObject(JSNode const* object, kx::message& out, std::string& error,
+                     std::vector<std::pair<char, unsigned int>>* keys = nullptr);
 // Every entry of a parsed file; false with a reason for a broken one.
 bool readDeviceState(JSNode const* root, std::vector<StatePath>& out, std::string& error);
 // Reads and parses the file.
