@@ -146,20 +146,15 @@ protected:
                 (int)table->getRowHeightAt(row) - table->getRowHeight() / 2;
         return Point(80, y);
     }
-    // The middle of the row's own comment line, its first line.
-    Point commentPoint(unsigned int row) {
+    // The middle of the row's first line (its own comment line, when it has one).
+    Point firstLinePoint(unsigned int row) {
         int y = table->getHeaderHeight() + 1 + table->getRowTop(row) - table->getScrollPosition() +
                 table->getRowHeight() / 2;
         return Point(80, y);
     }
-    void clickComment(unsigned int row, unsigned int keys = 0) {
-        wgui::postMouse(hwnd(), WM_LBUTTONDOWN, commentPoint(row), MK_LBUTTON | keys);
-        wgui::postMouse(hwnd(), WM_LBUTTONUP, commentPoint(row), keys);
-        wgui::pumpFor(20);
-    }
-    void click(unsigned int row, unsigned int keys = 0) {
-        wgui::postMouse(hwnd(), WM_LBUTTONDOWN, rowPoint(row), MK_LBUTTON | keys);
-        wgui::postMouse(hwnd(), WM_LBUTTONUP, rowPoint(row), keys);
+    void click(Point const& p, unsigned int keys = 0) {
+        wgui::postMouse(hwnd(), WM_LBUTTONDOWN, p, MK_LBUTTON | keys);
+        wgui::postMouse(hwnd(), WM_LBUTTONUP, p, keys);
         wgui::pumpFor(20);
     }
     void key(int vk, bool ctrl = false, bool shift = false) {
@@ -192,7 +187,7 @@ TEST_F(TablePaneTest, CompactReadOnlyPaneHasOnlyTheTableAndShowsTheMap) {
     EXPECT_EQ(30u, table->getRowCount());
 
     // Editable keys are not bound on a read-only pane.
-    click(0);
+    click(rowPoint(0));
     key(VK_DELETE);
     EXPECT_EQ(30u, service->size());
 }
@@ -203,8 +198,8 @@ TEST_F(TablePaneTest, EditablePaneHasToolbarAndStatusBar) {
     EXPECT_NE(nullptr, pane->cast(IStatusBar::ID));
     EXPECT_EQ(30u, table->getRowCount());
     table->requestFocus();
-    click(1);
-    click(2, MK_SHIFT);
+    click(rowPoint(1));
+    click(rowPoint(2), MK_SHIFT);
     HWND top = host->getHandle();
     UpdateWindow(top);
     EXPECT_TRUE(wgui::saveClientPNG(top, wgui::screenshotDir() + "/table-pane.png"));
@@ -213,8 +208,8 @@ TEST_F(TablePaneTest, EditablePaneHasToolbarAndStatusBar) {
 TEST_F(TablePaneTest, DeleteRemovesTheSelectedRowsOnTheDevice) {
     openPane(true, false);
     table->requestFocus();
-    click(0);
-    click(1, MK_CONTROL);
+    click(rowPoint(0));
+    click(rowPoint(1), MK_CONTROL);
     vector<unsigned int> keys;
     table->getSelectedKeys(keys);
     ASSERT_EQ(2u, keys.size());
@@ -245,8 +240,8 @@ TEST_F(TablePaneTest, DeleteOverCommentLinesClearsOnlyTheComments) {
     unsigned int first = table->getRowKey(0), second = table->getRowKey(1);
     ASSERT_FALSE(service->commentOf(first).empty());
     ASSERT_FALSE(service->commentOf(second).empty());
-    clickComment(0);
-    clickComment(1, MK_CONTROL);
+    click(firstLinePoint(0));
+    click(firstLinePoint(1), MK_CONTROL);
     vector<unsigned int> rows, marked;
     table->getSelectedKeys(rows);
     table->getMarkedKeys(marked);
@@ -271,7 +266,7 @@ TEST_F(TablePaneTest, DeleteOverCommentLinesClearsOnlyTheComments) {
 TEST_F(TablePaneTest, CtrlDAndCtrlEDisableAndEnableButNotWithShift) {
     openPane(true, false);
     table->requestFocus();
-    click(2);
+    click(rowPoint(2));
     unsigned int id = table->getRowKey(2);
     key('D', true);
     wgui::pump([&] {
@@ -284,7 +279,7 @@ TEST_F(TablePaneTest, CtrlDAndCtrlEDisableAndEnableButNotWithShift) {
         pump();
         return static_cast<Row*>(map->find(id))->enabled == 0;
     });
-    click(2);
+    click(rowPoint(2));
     key('E', true, true);
     EXPECT_TRUE(service->isDisabled(id));
     key('E', true);
@@ -331,7 +326,7 @@ TEST_F(TablePaneTest, FilterKeyAndARefusedLoadShowTheFilterBar) {
     openPane(true, false);
     IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
     table->requestFocus();
-    click(0);
+    click(rowPoint(0));
     key(0x2F, true);
     EXPECT_TRUE(toolbar->isChecked(PANE_FILTER));
     EXPECT_TRUE(table->isFilterBarVisible());

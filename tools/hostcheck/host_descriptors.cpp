@@ -24,7 +24,6 @@ namespace {
 
 char const* g_file = nullptr;
 char const* g_container = nullptr;
-std::vector<CType*> g_types;
 CType* g_type = nullptr;
 Reference<ObjectMap> g_map;
 Reference<ITableWindow> g_table;
@@ -51,7 +50,6 @@ void buildContainer(JSNode* node) {
     type->addSlotsFromNode(node, type->setupFromNode(node));
     bool ok = !type->refused() && type->realize();
     logStream << "container " << text.c_str() << (ok ? " realized" : " refused") << endl;
-    g_types.push_back(type);
     if (ok && text == g_container && !g_type)
         g_type = type;
 }
@@ -132,6 +130,4 @@ void releaseDescriptors() {
     if (g_map)
         g_map->close();
     g_map = nullptr;
-    // The types stay: windows closing after this still read their objects
-    // through them, and the program ends here.
 }

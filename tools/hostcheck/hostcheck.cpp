@@ -514,21 +514,31 @@ bool waited(DWORD ms) {
     return GetTickCount() - g_waitFrom >= ms;
 }
 
+// The step that opens the table window over the notes.
+CheckStep openNotesTable() {
+    return {always, [] {
+                g_notesTable = createNotesTable();
+                openWindow(g_notesTable.get(), "notes-table");
+            }};
+}
+
+// Focuses the notes' table and presses the key in it; the wait for what the
+// key does starts here.
+void pressTableKey(int vk) {
+    SetForegroundWindow(g_top->getHandle());
+    notesTable()->requestFocus();
+    PostMessageA(notesTable()->getHandle(), WM_KEYDOWN, vk, 1);
+    PostMessageA(notesTable()->getHandle(), WM_KEYUP, vk, 0xC0000001);
+    g_waitFrom = GetTickCount();
+}
+
 void runTable() {
     runSteps({
-        {always,
-         [] {
-             g_notesTable = createNotesTable();
-             openWindow(g_notesTable.get(), "notes-table");
-         }},
+        openNotesTable(),
         {[] { return notesTable()->getRowCount() > 0; },
          [] {
              logStream << "notes rows " << notesTable()->getRowCount() << endl;
-             SetForegroundWindow(g_top->getHandle());
-             notesTable()->requestFocus();
-             PostMessageA(notesTable()->getHandle(), WM_KEYDOWN, VK_F5, 1);
-             PostMessageA(notesTable()->getHandle(), WM_KEYUP, VK_F5, 0xC0000001);
-             g_waitFrom = GetTickCount();
+             pressTableKey(VK_F5);
          }},
         {[] { return waited(1000) && notesTable()->getRowCount() > 0; },
          [] {
@@ -565,21 +575,13 @@ void runTable() {
 // Add and Insert opens nothing.
 void runDenied() {
     runSteps({
-        {always,
-         [] {
-             g_notesTable = createNotesTable();
-             openWindow(g_notesTable.get(), "notes-table");
-         }},
+        openNotesTable(),
         {[] { return notesTable()->getRowCount() > 0; },
          [] {
              IWindow* frame = static_cast<IWindow*>(g_notesTable->cast(IWindow::ID));
              logStream << "add enabled: " << (buttonEnabled(frame, PANE_ADD) ? "yes" : "no")
                        << endl;
-             SetForegroundWindow(g_top->getHandle());
-             notesTable()->requestFocus();
-             PostMessageA(notesTable()->getHandle(), WM_KEYDOWN, VK_INSERT, 1);
-             PostMessageA(notesTable()->getHandle(), WM_KEYUP, VK_INSERT, 0xC0000001);
-             g_waitFrom = GetTickCount();
+             pressTableKey(VK_INSERT);
          }},
         {[] { return waited(1500); },
          [] { logStream << "windows open " << g_top->workspace->getPaneCount() << endl; }},
