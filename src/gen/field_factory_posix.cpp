@@ -141,7 +141,6 @@ public:
         m_made.caption = m_made.caption + "title:" + (name ? name : "") + "=" + title + ";";
     }
     void addStatusText(void*) override {}
-    void addStatusField(void*, IConvertor*, bool, int) override {}
     void addBottom(IWindow*) override {}
     void press(unsigned int) override {}
 

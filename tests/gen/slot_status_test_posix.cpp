@@ -8,6 +8,7 @@
 #include "fields/number_convertors.h"
 #include "fields/view.h"
 #include "gen/ctype.h"
+#include "gen/field_factory.h"
 #include "gen/jsnode.h"
 #include "gen/slot_convertor.h"
 #include "gen/slot_factory.h"
@@ -306,6 +307,17 @@ TEST(StatusBarSlot, FieldTextsAndWidths) {
         EXPECT_EQ(window->fields[0].text, c.text);
         EXPECT_EQ(window->fields[0].width, c.width);
     }
+}
+
+TEST(StatusBarSlot, TheFormWindowFreesTheFieldsItIsGiven) {
+    // A titled, postfixed field hands the window convertors of its own:
+    // left unfreed, the leak checker fails the run.
+    StatusForm form("[{type:'statusbar', c:[{type:'number', name:'rx', id:'u1', "
+                    "postfix:'bps'}]}]");
+    IObject* object = form.object();
+    Reference<ObjectWindow> window(fieldObjectWindow(object, 0, false, false));
+    form.type->addViews(window.get(), object, false);
+    EXPECT_NE(standInOf(window.get()), nullptr);
 }
 
 TEST(StatusBarSlot, LeftOutOfAFormWithoutStatusLine) {
