@@ -631,7 +631,8 @@ void SDeck::addPaneColumns(Pane* deckPane, ITablePane* table, vector<NamedColumn
             for (NamedColumn const& seen : made)
                 known = known || seen.name == slot->name();
             if (!known)
-                made.push_back(NamedColumn{string(slot->name()), deckColumn});
+                made.push_back(
+                    NamedColumn{string(slot->name()), Reference<DeckColumn>(deckColumn)});
         } else if (deckPane->condition) {
             SlotMember state(this);
             column = createConditionColumn(inner, deckPane->condition, state.m, nullptr);
@@ -643,7 +644,6 @@ void SDeck::addPaneColumns(Pane* deckPane, ITablePane* table, vector<NamedColumn
 void SDeck::addColumn(ITablePane* pane) {
     if (width() == -1)
         return;
-    // The columns stay alive in the table while the panes are walked.
     vector<NamedColumn> made;
     for (Pane* deckPane : m_panes)
         addPaneColumns(deckPane, pane, made);

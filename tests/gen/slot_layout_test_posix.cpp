@@ -495,14 +495,16 @@ TEST(GroupSlot, ColumnTitles) {
     }
 }
 
+// A slot that shows a same-named slot again.
+class AliasSlot : public Slot {
+public:
+    explicit AliasSlot(char const* name) { setName(name); }
+    bool isAlias() override { return true; }
+};
+
 TEST(DeckSlot, ColumnsFollowTheSelector) {
     // Panes for [1] and [2, 3]; the second shows a through a same-named
     // alias, so one column serves all three values.
-    class AliasSlot : public Slot {
-    public:
-        explicit AliasSlot(char const* name) { setName(name); }
-        bool isAlias() override { return true; }
-    };
     CType* type = ctype();
     unsigned int const path[] = {1, 0xFFFFFFFFu};
     type->setPath(copyPath(path));
@@ -536,6 +538,36 @@ TEST(DeckSlot, ColumnsFollowTheSelector) {
         row->release();
     }
     EXPECT_EQ(shown, "11/ 12/22 13/23 / ");
+    type->release();
+    delete type;
+}
+
+TEST(DeckSlot, AnAliasOutlivesATableThatDropsItsColumns) {
+    // A table with no pane keeps none of the columns it is given; a later
+    // pane's alias still reaches the first pane's column.
+    class DroppingTable : public RecordingTable {
+    public:
+        void addColumn(IColumn* column, string const& title, unsigned int, string const&, bool,
+                       IFilterFactory*) override {
+            Reference<IColumn> drop(column);
+            titles.push_back(title.c_str());
+        }
+    };
+    CType* type = ctype();
+    unsigned int const path[] = {1, 0xFFFFFFFFu};
+    type->setPath(copyPath(path));
+    Parsed sel("{type:'number', name:'sel', id:'u1'}");
+    Parsed a("{type:'number', name:'a', id:'u2'}");
+    type->add(*slotFromNode(sel.node, nullptr));
+    SDeck* deck = sdeck("d");
+    deck->selectOn("sel");
+    deck->pane(1).add(*slotFromNode(a.node, nullptr));
+    deck->pane(2).add(*new AliasSlot("a"));
+    type->add(*deck);
+    ASSERT_TRUE(type->realize());
+    DroppingTable table;
+    type->addColumns(&table);
+    EXPECT_EQ(table.titles, (std::vector<std::string>{"sel", "a"}));
     type->release();
     delete type;
 }
