@@ -419,6 +419,25 @@ TEST(SlotViews, LiveConditionsWatchAndGovern) {
     }
 }
 
+TEST(SlotViews, ATupleLeftOutLeavesNoneOfItsViewsToWatch) {
+    // The tuple's second half shows nothing, so the tuple is left out with
+    // every view its first half made: the optional's inner one, watched by
+    // a live condition, too.
+    Form form;
+    Parsed tuple("{type:'tuple', name:'t', separate:1, c:[{type:'opt', name:'o', c:[{type:'number',"
+                 " name:'sel', id:'u1'}]}, {type:'opt', name:'h', nonpublic:1, c:[{type:'number',"
+                 " id:'u2'}]}]}");
+    form.type->add(*slotFromNode(tuple.node, nullptr));
+    form.add<CountSlot>("{name:'rate', on:'fast'}");
+    form.condition("fast").on("sel", new EqualsU32(2));
+    form.realize();
+    RecordingObjectPane pane;
+    form.type->addViews(&pane, form.object, false);
+    EXPECT_EQ(pane.view("t"), nullptr);
+    ASSERT_EQ(pane.groups.size(), 1u);
+    EXPECT_TRUE(pane.groups[0]->terms.empty());
+}
+
 TEST(SlotViews, ViewsListStoresOnlyInsideItsSize) {
     Form form;
     CountSlot* a = form.add<CountSlot>("{name:'a'}");
