@@ -187,6 +187,9 @@ void SChangeRate::copy(void* record, void const* from) {
 void SChangeRate::generate(void* record) {
     if (!m_value || !m_lastValue)
         return;
+    // A counter narrower than the rate has nothing to read.
+    if (m_value->valueSize() < valueBytes())
+        return;
     unsigned long long current, last;
     if (big()) {
         current = readAt<unsigned long long>(m_value, record);
