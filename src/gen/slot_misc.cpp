@@ -14,6 +14,7 @@
 #include "gen/jsnode.h"
 #include "gen/keyword.h"
 #include "gen/object_type_convertor.h"
+#include "gen/slot_field.h"
 #include "gen/views.h"
 #include "objwin/object_pane.h"
 
@@ -38,16 +39,6 @@ unsigned int (*rateClock)() = systemMilliseconds;
 
 // A hidden place in the record: no field, no view, no column.
 class HiddenPlace : public Slot {};
-
-template <class T> T readAt(Slot const* slot, void const* record) {
-    T value;
-    memcpy(&value, static_cast<unsigned char const*>(record) + slot->offset(), sizeof value);
-    return value;
-}
-
-template <class T> void writeAt(Slot* slot, void* record, T value) {
-    memcpy(slot->valueIn(record), &value, sizeof value);
-}
 
 // Fails the type that holds the slot: its service leaves it out.
 void refuseType(SlotMaster* master) {
