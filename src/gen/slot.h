@@ -109,6 +109,9 @@ public:
     // Adds the column to the pane, unless the slot is nonpublic, has no name
     // or width -1, or its condition hides it for every row.
     virtual void addColumn(ITablePane* pane);
+    // Adds the column made for the slot under the title, with the slot's
+    // postfix (unless inline), width and visibility.
+    void addColumnAs(ITablePane* pane, IColumn* column, string const& title);
     virtual void addFlags(vector<IFlag*>&, void*) {}
     // The colour given: slots that colour the row return another.
     virtual Color getColor(Color color, void*) { return color; }

@@ -38,8 +38,6 @@ char const LAYOUT_SOURCE[] = "gen/slot_layout.cpp";
 // The form layouts a tab and a grid cell ask of their type.
 unsigned int const TABBED_LAYOUT = 1;
 unsigned int const GRID_LAYOUT = 2;
-// The width a table gives a column declared with width 0.
-int const DEFAULT_COLUMN_WIDTH = 100;
 
 void refuseType(SlotMaster* master) {
     DESCRIPTOR_ASSERT();
@@ -49,21 +47,6 @@ void refuseType(SlotMaster* master) {
 
 bool sameName(Slot* slot, char const* name) {
     return name && slot->name() && strcmp(slot->name(), name) == 0;
-}
-
-string postfixOf(Slot* slot) {
-    return slot->postfix() ? string(slot->postfix()) : string();
-}
-
-// What a column of a composite's child is added with.
-void addChildColumn(ITablePane* table, Slot* child, IColumn* column, string const& title) {
-    string postfix;
-    if (!child->hasFlag(SLOT_INLINEPOSTFIX))
-        postfix = postfixOf(child);
-    unsigned int width =
-        static_cast<unsigned int>(child->width() == 0 ? DEFAULT_COLUMN_WIDTH : child->width());
-    table->addColumn(column, title, width, postfix, !child->isColumnHidden(),
-                     child->getFilterFactory());
 }
 
 // A deck pane chosen by a condition: the condition evaluated on the form's
@@ -390,7 +373,7 @@ void SGroup::addColumn(ITablePane* pane) {
             SlotMember state(this);
             column = fieldConditionalColumn(state.m, columns[i]);
         }
-        addChildColumn(pane, sources[i], column, title);
+        sources[i]->addColumnAs(pane, column, title);
     }
 }
 
@@ -637,7 +620,7 @@ void SDeck::addPaneColumns(Pane* deckPane, ITablePane* table, vector<NamedColumn
             SlotMember state(this);
             column = createConditionColumn(inner, deckPane->condition, state.m, nullptr);
         }
-        addChildColumn(table, slot, column, string(slot->name()));
+        slot->addColumnAs(table, column, string(slot->name()));
     }
 }
 
