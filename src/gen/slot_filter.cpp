@@ -140,9 +140,7 @@ void SFilter::realize(SlotMaster* master) {
     }
     if (!fault)
         return;
-    DESCRIPTOR_ASSERT();
-    if (type)
-        type->refuse();
+    DESCRIPTOR_REFUSE(master);
 }
 
 void SFilter::dropCache() {

@@ -122,9 +122,7 @@ private:
 void missing(SlotMaster* master, Slot* graph, char const* what, char const* name) {
     logStream << "graph <" << nameOf(graph) << "> has no " << what << " slot <"
               << (name ? name : "") << ">" << endl;
-    DESCRIPTOR_ASSERT();
-    if (CType* type = master->getCType())
-        type->refuse();
+    DESCRIPTOR_REFUSE(master);
 }
 
 } // namespace

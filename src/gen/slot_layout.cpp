@@ -39,12 +39,6 @@ char const LAYOUT_SOURCE[] = "gen/slot_layout.cpp";
 unsigned int const TABBED_LAYOUT = 1;
 unsigned int const GRID_LAYOUT = 2;
 
-void refuseType(SlotMaster* master) {
-    DESCRIPTOR_ASSERT();
-    if (CType* type = master->getCType())
-        type->refuse();
-}
-
 bool sameName(Slot* slot, char const* name) {
     return name && slot->name() && strcmp(slot->name(), name) == 0;
 }
@@ -301,7 +295,7 @@ void SGroup::realize(SlotMaster* master) {
         master->addKey(this, false, false);
     }
     if (m_badKey)
-        refuseType(master);
+        DESCRIPTOR_REFUSE(master);
     for (Slot* child : m_children)
         master->addChild(this, child);
 }
@@ -533,7 +527,7 @@ void SDeck::realize(SlotMaster* master) {
         }
     }
     if (fault)
-        refuseType(master);
+        DESCRIPTOR_REFUSE(master);
     for (Pane* pane : m_panes)
         for (Slot* slot : pane->slots)
             master->addChild(this, slot);

@@ -40,13 +40,6 @@ unsigned int (*rateClock)() = systemMilliseconds;
 // A hidden place in the record: no field, no view, no column.
 class HiddenPlace : public Slot {};
 
-// Fails the type that holds the slot: its service leaves it out.
-void refuseType(SlotMaster* master) {
-    DESCRIPTOR_ASSERT();
-    if (CType* type = master->getCType())
-        type->refuse();
-}
-
 } // namespace
 
 // --- aliases ---
@@ -55,7 +48,7 @@ bool SColumnAlias::resolveTarget(SlotMaster* master) {
     m_target = master->slot(name());
     if (!m_target) {
         logStream << "ERROR: no original for alias <" << nameOf(this) << ">" << endl;
-        refuseType(master);
+        DESCRIPTOR_REFUSE(master);
         return false;
     }
     if (CType* type = master->getCType())
@@ -121,7 +114,7 @@ void SChangeRate::realize(SlotMaster* master) {
     if (!m_value) {
         logStream << "change rate <" << nameOf(this) << "> has no counter slot <"
                   << (m_valueName ? m_valueName : "") << ">" << endl;
-        refuseType(master);
+        DESCRIPTOR_REFUSE(master);
         return;
     }
     m_lastValue = new HiddenPlace;
