@@ -278,6 +278,8 @@ string slotTitle(Slot const* slot);
 // The postfix; empty when the slot is read-only, suppress is set or there is
 // none.
 string slotPostfix(Slot* slot, bool suppress);
+// Hands the pane the settings the view keeps, if it keeps any.
+void addViewSettings(IObjectPane* pane, IView* view);
 
 // Names the slot when a name is given; returns it for chaining.
 template <class S> S* named(S* slot, char const* name) {

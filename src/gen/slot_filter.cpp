@@ -176,10 +176,6 @@ void SFilter::setup(JSNode* node) {
     }
 }
 
-ITableFilter* createTableFilter(SFilter* filter) {
-    return new TableFilter(filter);
-}
-
 SFilter* sfilter(char const* filterOn, CEnum* values) {
     SFilter* filter = new SFilter();
     filter->setFilterOn(filterOn);

@@ -117,6 +117,10 @@ void ATextSlot::addView(IObjectPane* pane, void* record, bool readOnly, Views& v
     if (!view)
         return;
     pane->addView(name(), view, postfixLabel(readOnly));
+    addViewSettings(pane, view);
+}
+
+void addViewSettings(IObjectPane* pane, IView* view) {
     if (IPersistent* settings = static_cast<IPersistent*>(view->cast(PERSISTENT_INTERFACE_ID)))
         pane->addPersistent(settings);
 }
