@@ -18,6 +18,7 @@
 #include "gen/slot_condition.h"
 #include "gen/views.h"
 #include "model_helpers.h"
+#include "quiet_table_pane.h"
 #include "objwin/condition_group.h"
 #include "objwin/object_pane.h"
 #include "objwin/object_window.h"
@@ -78,7 +79,7 @@ struct ColumnCall {
 };
 
 // Records the columns; has no table widget.
-class RecordingTablePane : public ITablePane {
+class RecordingTablePane : public QuietTablePane {
 public:
     ~RecordingTablePane() override {
         for (ColumnCall& call : columns)
@@ -92,28 +93,6 @@ public:
     void addFilter(string const& title, IFilterFactory* factory) override {
         filters.push_back({title.c_str(), Reference<IFilterFactory>(factory)});
     }
-    void setColumnVisible(int, bool) override {}
-    void setColumnVisible(string const&, bool) override {}
-    void setFilter(ITableFilter*, IEnum*) override {}
-    void setFilter(bool (*)(IObject*, IEnum*, unsigned int const*),
-                   void (*)(IObject*, IEnum*, unsigned int const*), IEnum*) override {}
-    void addToTopBar(IWindow*) override {}
-    void setMargins(Insets const&) override {}
-    void setContainer(IGenericMap*) override {}
-    void addSource(IBase*) override {}
-    void setSelector(IMapFamily*, IEnum*) override {}
-    void addLinkedSource(IMapFamily*) override {}
-    IGenericMap* getContainer() override { return nullptr; }
-    IWindow* getTable() override { return nullptr; }
-    void setTreeMode(bool) override {}
-    void addFreezeButton() override {}
-    void setToolbar(IToolbar*) override {}
-    void addMenuItem(string const&, EventListener*, bool) override {}
-    void addStatusField(IObject*, member const&, IConvertor*, bool, unsigned int) override {}
-    void setCopyHooks(ICopyHooks*) override {}
-    void setPasteHooks(IPasteHooks*) override {}
-    void load(IMessage*) override {}
-    void save(IMessage*, unsigned int) override {}
 
     std::vector<std::string> titles() const {
         std::vector<std::string> out;

@@ -20,6 +20,7 @@
 #include "gen/views.h"
 #include "log_capture.h"
 #include "model_helpers.h"
+#include "quiet_table_pane.h"
 #include "objwin/field_section.h"
 #include "objwin/object_grid.h"
 #include "objwin/object_pane.h"
@@ -269,7 +270,7 @@ Calls formOf(Built& b, RecordingPane& pane, bool readOnly = false) {
 }
 
 // Records columns and the filter a table pane is given.
-class RecordingTable : public ITablePane {
+class RecordingTable : public QuietTablePane {
 public:
     void addColumn(IColumn* column, string const& title, unsigned int width, string const&,
                    bool visible, IFilterFactory*) override {
@@ -278,32 +279,10 @@ public:
         widths.push_back(width);
         visibles.push_back(visible);
     }
-    void addFilter(string const&, IFilterFactory*) override {}
-    void setColumnVisible(int, bool) override {}
-    void setColumnVisible(string const&, bool) override {}
     void setFilter(ITableFilter* f, IEnum* values) override {
         filter = f;
         choices = values;
     }
-    void setFilter(bool (*)(IObject*, IEnum*, unsigned int const*),
-                   void (*)(IObject*, IEnum*, unsigned int const*), IEnum*) override {}
-    void addToTopBar(IWindow*) override {}
-    void setMargins(Insets const&) override {}
-    void setContainer(IGenericMap*) override {}
-    void addSource(IBase*) override {}
-    void setSelector(IMapFamily*, IEnum*) override {}
-    void addLinkedSource(IMapFamily*) override {}
-    IGenericMap* getContainer() override { return nullptr; }
-    IWindow* getTable() override { return nullptr; }
-    void setTreeMode(bool) override {}
-    void addFreezeButton() override {}
-    void setToolbar(IToolbar*) override {}
-    void addMenuItem(string const&, EventListener*, bool) override {}
-    void addStatusField(IObject*, member const&, IConvertor*, bool, unsigned int) override {}
-    void setCopyHooks(ICopyHooks*) override {}
-    void setPasteHooks(IPasteHooks*) override {}
-    void load(IMessage*) override {}
-    void save(IMessage*, unsigned int) override {}
 
     std::vector<Reference<IColumn>> columns;
     std::vector<std::string> titles;

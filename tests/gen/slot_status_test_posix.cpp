@@ -16,6 +16,7 @@
 #include "gen/views.h"
 #include "log_capture.h"
 #include "model_helpers.h"
+#include "quiet_table_pane.h"
 #include "objwin/object_pane.h"
 #include "objwin/object_window.h"
 #include "objwin/table_pane.h"
@@ -102,7 +103,7 @@ public:
 };
 
 // Records joins, columns and status fields.
-class RecordingTable : public ITablePane {
+class RecordingTable : public QuietTablePane {
 public:
     ~RecordingTable() override {
         for (IColumn* column : columns)
@@ -124,27 +125,6 @@ public:
         std::string text = convertor->toString(CType::recordOf(object) + m.offset).c_str();
         calls.push_back("status " + text + " " + std::to_string(width));
     }
-    void addFilter(string const&, IFilterFactory*) override {}
-    void setColumnVisible(int, bool) override {}
-    void setColumnVisible(string const&, bool) override {}
-    void setFilter(ITableFilter*, IEnum*) override {}
-    void setFilter(bool (*)(IObject*, IEnum*, unsigned int const*),
-                   void (*)(IObject*, IEnum*, unsigned int const*), IEnum*) override {}
-    void addToTopBar(IWindow*) override {}
-    void setMargins(Insets const&) override {}
-    void setContainer(IGenericMap*) override {}
-    void setSelector(IMapFamily*, IEnum*) override {}
-    void addLinkedSource(IMapFamily*) override {}
-    IGenericMap* getContainer() override { return nullptr; }
-    IWindow* getTable() override { return nullptr; }
-    void setTreeMode(bool) override {}
-    void addFreezeButton() override {}
-    void setToolbar(IToolbar*) override {}
-    void addMenuItem(string const&, EventListener*, bool) override {}
-    void setCopyHooks(ICopyHooks*) override {}
-    void setPasteHooks(IPasteHooks*) override {}
-    void load(IMessage*) override {}
-    void save(IMessage*, unsigned int) override {}
 
     std::vector<std::string> calls;
     std::vector<IColumn*> columns;
