@@ -11,5 +11,13 @@ void descriptorAssert(char const* file, unsigned int line);
 
 #define DESCRIPTOR_ASSERT() descriptorAssert(__FILE__, __LINE__)
 
+class SlotMaster;
+
+// Writes the assert line for the caller's file and line, and refuses the
+// container type the master builds, if it is one: its service leaves it out.
+void refuseType(SlotMaster* master, char const* file, unsigned int line);
+
+#define DESCRIPTOR_REFUSE(master) refuseType(master, __FILE__, __LINE__)
+
 // How deep composite, holder and predicate nodes may nest in a descriptor.
 unsigned int const DESCRIPTOR_MAX_DEPTH = 32;

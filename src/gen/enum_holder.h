@@ -126,6 +126,7 @@ CEnum* cenum(slotenum const& spec);
 // New heap device paths of those words and the end mark (free with free()).
 unsigned int* path(unsigned int a);
 unsigned int* path(unsigned int a, unsigned int b);
+unsigned int* path(unsigned int a, unsigned int b, unsigned int c);
 unsigned int* path(unsigned int a, unsigned int b, unsigned int c, unsigned int d);
 
 // A two-word device path and the shared object map found for it.

@@ -206,6 +206,11 @@ unsigned int* path(unsigned int a, unsigned int b) {
     return copyPath(words);
 }
 
+unsigned int* path(unsigned int a, unsigned int b, unsigned int c) {
+    unsigned int words[] = {a, b, c, PATH_END};
+    return copyPath(words);
+}
+
 unsigned int* path(unsigned int a, unsigned int b, unsigned int c, unsigned int d) {
     unsigned int words[] = {a, b, c, d, PATH_END};
     return copyPath(words);

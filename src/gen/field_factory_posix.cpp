@@ -15,6 +15,7 @@
 #include "widgets/graph_model.h"
 #include "objwin/object_window.h"
 #include "uik/flag.h"
+#include "uik/tabs.h"
 #include "uik/toolbar.h"
 #include "objwin/table_window.h"
 #include "widgets/table_column.h"
@@ -23,8 +24,6 @@ namespace {
 
 // The id through which a stand-in answers with its record.
 unsigned int const STAND_IN_ID = 0x5374;
-// The interface of a form's tabbed pane.
-unsigned int const TABBED_PANE_ID = 11;
 
 void hold(IBase* base) {
     if (base)
@@ -141,7 +140,6 @@ public:
         m_made.caption = m_made.caption + "title:" + (name ? name : "") + "=" + title + ";";
     }
     void addStatusText(void*) override {}
-    void addStatusField(void*, IConvertor*, bool, int) override {}
     void addBottom(IWindow*) override {}
     void press(unsigned int) override {}
 
@@ -703,8 +701,8 @@ IView* fieldHeadingView(string const& title) {
 }
 
 IView* fieldTabPageView(IBase* form, string const& title) {
-    return form && form->cast(TABBED_PANE_ID) ? rowView("fieldTabPageView", title, true, true)
-                                              : nullptr;
+    return form && form->cast(ITabbedPane::ID) ? rowView("fieldTabPageView", title, true, true)
+                                               : nullptr;
 }
 
 IView* fieldCellHeaderView(string const& title) {

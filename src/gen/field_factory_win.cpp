@@ -176,27 +176,11 @@ namespace {
 // The heading's distance from the row above it.
 int const HEADING_TOP_INSET = 12;
 
-// A row that is one window of its own across the form.
-class WindowRowView : public ShownCountView {
-public:
-    explicit WindowRowView(IWindow* window) : m_window(window) {}
-    IWindow* createLabel() override { return m_window; }
-
-protected:
-    void setShown(bool shown) override { m_window->setVisible(shown); }
-    Reference<IWindow> m_window;
-};
-
 // The separator's line is made anew each time the form places the row.
 class SeparatorView : public WindowRowView {
 public:
-    SeparatorView() : WindowRowView(createSeparator(false)) {}
-    IWindow* createLabel() override {
-        m_window = createSeparator(false);
-        if (shownCount() <= 0)
-            m_window->setVisible(false);
-        return m_window;
-    }
+    SeparatorView() : WindowRowView(nullptr) {}
+    IWindow* createLabel() override { return keep(createSeparator(false)); }
     bool isActive() override { return false; }
 };
 
@@ -210,14 +194,8 @@ IWindow* headingWindow(string const& title) {
 // The heading's frame is made anew each time the form places the row.
 class HeadingView : public WindowRowView {
 public:
-    explicit HeadingView(string const& title)
-        : WindowRowView(headingWindow(title)), m_title(title) {}
-    IWindow* createLabel() override {
-        m_window = headingWindow(m_title);
-        if (shownCount() <= 0)
-            m_window->setVisible(false);
-        return m_window;
-    }
+    explicit HeadingView(string const& title) : WindowRowView(nullptr), m_title(title) {}
+    IWindow* createLabel() override { return keep(headingWindow(m_title)); }
 
 private:
     string m_title;

@@ -5,48 +5,21 @@
 #include "gen/graph_views.h"
 
 #include "fields/view.h"
+#include "gen/layout_views.h"
 #include "uik/panes.h"
 #include "widgets/graph.h"
 #include "widgets/graph_model.h"
 
 namespace {
 
-// The show count of the views that hold a window: hidden at 0, shown again
-// when it comes back from 0.
-class ShownWindowView : public IView {
+// A view whose window takes the whole row.
+class GraphRowView : public WindowRowView {
 public:
-    ShownWindowView() : m_shown(1) {}
-    void show() override {
-        if (m_shown++ == 0 && m_window)
-            m_window->setVisible(true);
-    }
-    void hide() override {
-        if (--m_shown == 0 && m_window)
-            m_window->setVisible(false);
-    }
+    GraphRowView() : WindowRowView(nullptr) {}
     IWindow* createWidget(IWindow*) override { return wholeRowMarker(); }
-    void save() override {}
-    bool isChanged() override { return false; }
-    void enable() override {}
-    void disable() override {}
-    bool isActive() override { return true; }
-    bool isValid() override { return true; }
-    void explainError(string&, string&) override {}
-
-protected:
-    // The window made last; earlier ones belong to the forms that placed them.
-    void keep(IWindow* window) {
-        m_window = window;
-        if (m_shown <= 0)
-            m_window->setVisible(false);
-    }
-    Reference<IWindow> m_window;
-
-private:
-    int m_shown;
 };
 
-class GraphView : public ShownWindowView {
+class GraphView : public GraphRowView {
 public:
     GraphView(IGraphModel* model, EventListener* feed, vector<string> const& labels,
               vector<Color> const& colours)
@@ -58,8 +31,7 @@ public:
         IGraph* graph = createGraph(m_model);
         for (unsigned int i = 0; i < m_labels.size(); ++i)
             graph->addCurve(m_labels[i], m_colours[i]);
-        keep(graph);
-        return graph;
+        return keep(graph);
     }
     void reload() override {
         if (m_feed)
@@ -75,7 +47,7 @@ private:
     vector<Color> m_colours;
 };
 
-class GraphBoxView : public ShownWindowView {
+class GraphBoxView : public GraphRowView {
 public:
     explicit GraphBoxView(vector<IView*> const& graphs) {
         for (IView* graph : graphs)
@@ -88,20 +60,19 @@ public:
         for (Reference<IView>& graph : m_graphs)
             if (IWindow* window = graph->createLabel())
                 box->add(window);
-        keep(box);
-        return box;
+        return keep(box);
     }
     void reload() override {
         for (Reference<IView>& graph : m_graphs)
             graph->reload();
     }
     void show() override {
-        ShownWindowView::show();
+        GraphRowView::show();
         for (Reference<IView>& graph : m_graphs)
             graph->show();
     }
     void hide() override {
-        ShownWindowView::hide();
+        GraphRowView::hide();
         for (Reference<IView>& graph : m_graphs)
             graph->hide();
     }

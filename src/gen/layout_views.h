@@ -5,7 +5,9 @@
 // shows before it is seen again. The label ignores show and hide.
 #pragma once
 
+#include "base/reference.h"
 #include "fields/view.h"
+#include "uik/window.h"
 
 class ShownCountView : public IView {
 public:
@@ -38,4 +40,27 @@ protected:
 
 private:
     int m_shown;
+};
+
+// A row that is one window of its own across the form; a view made without
+// one places each window it is given through keep.
+class WindowRowView : public ShownCountView {
+public:
+    explicit WindowRowView(IWindow* window) : m_window(window) {}
+    IWindow* createLabel() override { return m_window; }
+
+protected:
+    void setShown(bool shown) override {
+        if (m_window)
+            m_window->setVisible(shown);
+    }
+    // The window made last, hidden while the count says so; earlier ones
+    // belong to the forms that placed them.
+    IWindow* keep(IWindow* window) {
+        m_window = window;
+        if (shownCount() <= 0)
+            m_window->setVisible(false);
+        return window;
+    }
+    Reference<IWindow> m_window;
 };

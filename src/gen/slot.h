@@ -109,6 +109,9 @@ public:
     // Adds the column to the pane, unless the slot is nonpublic, has no name
     // or width -1, or its condition hides it for every row.
     virtual void addColumn(ITablePane* pane);
+    // Adds the column made for the slot under the title, with the slot's
+    // postfix (unless inline), width and visibility.
+    void addColumnAs(ITablePane* pane, IColumn* column, string const& title);
     virtual void addFlags(vector<IFlag*>&, void*) {}
     // The colour given: slots that colour the row return another.
     virtual Color getColor(Color color, void*) { return color; }
@@ -275,6 +278,8 @@ string slotTitle(Slot const* slot);
 // The postfix; empty when the slot is read-only, suppress is set or there is
 // none.
 string slotPostfix(Slot* slot, bool suppress);
+// Hands the pane the settings the view keeps, if it keeps any.
+void addViewSettings(IObjectPane* pane, IView* view);
 
 // Names the slot when a name is given; returns it for chaining.
 template <class S> S* named(S* slot, char const* name) {

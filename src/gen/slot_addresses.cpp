@@ -48,14 +48,6 @@ static_assert(sizeof(AddressValue) == sizeof(AddressRecord), "address record lay
 static_assert(sizeof(RawPair) == sizeof(MACAndMask), "MAC and mask layouts differ");
 static_assert(sizeof(NumberPair) == sizeof(IPv4Network), "network layouts differ");
 
-template <class T> T& valueAt(Slot* slot, void* record) {
-    return *static_cast<T*>(slot->valueIn(record));
-}
-
-template <class T> T const& valueAt(Slot const* slot, void const* record) {
-    return *reinterpret_cast<T const*>(static_cast<unsigned char const*>(record) + slot->offset());
-}
-
 template <class T> void copyValue(Slot* slot, void* record, void const* from) {
     T const& source = valueAt<T>(slot, from);
     T& target = valueAt<T>(slot, record);

@@ -10,19 +10,12 @@
 #include "gen/descriptor_object.h"
 #include "gen/jsnode.h"
 #include "gen/slot.h"
+#include "gen/slot_field.h"
 #include "gen/typedkey.h"
 
 #include <string.h>
 
 namespace {
-
-// The value of the slot when its member is of the type; null otherwise.
-void* valueOfType(Slot* slot, void* record, member_type const* type) {
-    member m = slot->getMbr();
-    bool fits = m.type == type;
-    destroy(m);
-    return fits ? slot->valueIn(record) : nullptr;
-}
 
 unsigned int* u32Value(Slot* slot, void* record) {
     return static_cast<unsigned int*>(valueOfType(slot, record, mbr_type_generic(4)));

@@ -43,3 +43,14 @@ IField* slotField(Slot* slot, IField* element) {
 }
 
 SlotMember::SlotMember(Slot* slot) : m(slot->getMbr()) {}
+
+void* valueOfType(Slot* slot, void* record, member_type const* type) {
+    SlotMember value(slot);
+    return value.m.type == type ? slot->valueIn(record) : nullptr;
+}
+
+member byteMember(unsigned int offset) {
+    member m;
+    init(m, offset, mbr_type_generic(1));
+    return m;
+}

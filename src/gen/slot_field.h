@@ -6,9 +6,11 @@
 #pragma once
 
 #include "base/member.h"
+#include "gen/slot.h"
+
+#include <string.h>
 
 class IField;
-class Slot;
 
 // Takes the element over (null gives null). The slot owns the result
 // through Slot::field, so it outlives it.
@@ -31,3 +33,34 @@ struct ValueMember {
     ValueMember& operator=(ValueMember const&) = delete;
     member m;
 };
+
+// The slot's value in the record.
+template <class T> T& valueAt(Slot* slot, void* record) {
+    return *static_cast<T*>(slot->valueIn(record));
+}
+template <class T> T const& valueAt(Slot const* slot, void const* record) {
+    return *reinterpret_cast<T const*>(static_cast<unsigned char const*>(record) + slot->offset());
+}
+
+// The slot's value copied out of and into the record, wherever the record
+// aligns it.
+template <class T> T readAt(Slot const* slot, void const* record) {
+    T value;
+    memcpy(&value, static_cast<unsigned char const*>(record) + slot->offset(), sizeof value);
+    return value;
+}
+template <class T> void writeAt(Slot* slot, void* record, T value) {
+    memcpy(slot->valueIn(record), &value, sizeof value);
+}
+
+// The slot's value when its member is of the type; null otherwise.
+void* valueOfType(Slot* slot, void* record, member_type const* type);
+
+// A one-byte member at the offset.
+member byteMember(unsigned int offset);
+
+// Binds the element made over a one-byte value at offset 0.
+template <class Make> void bindByte(Slot* slot, Make make) {
+    ValueMember value(mbr_type_generic(1));
+    slot->field(slotField(slot, make(value.m)));
+}

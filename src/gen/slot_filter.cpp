@@ -140,9 +140,7 @@ void SFilter::realize(SlotMaster* master) {
     }
     if (!fault)
         return;
-    DESCRIPTOR_ASSERT();
-    if (type)
-        type->refuse();
+    DESCRIPTOR_REFUSE(master);
 }
 
 void SFilter::dropCache() {
@@ -176,10 +174,6 @@ void SFilter::setup(JSNode* node) {
             }
         }
     }
-}
-
-ITableFilter* createTableFilter(SFilter* filter) {
-    return new TableFilter(filter);
 }
 
 SFilter* sfilter(char const* filterOn, CEnum* values) {

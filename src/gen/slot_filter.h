@@ -13,7 +13,6 @@
 #include "base/vector.h"
 #include "gen/slot.h"
 
-class ITableFilter;
 
 class SFilter : public Slot {
 public:
@@ -54,10 +53,6 @@ private:
     CEnum* m_values;
     vector<Entry> m_entries;
 };
-
-// The table filter of the slot (count 0): both the pane's filter hooks and
-// the enumeration of its choice box.
-ITableFilter* createTableFilter(SFilter* filter);
 
 SFilter* sfilter(char const* filterOn, CEnum* values);
 Slot* filterFromNode(JSNode* node);

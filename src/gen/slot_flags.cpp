@@ -34,28 +34,6 @@ namespace {
 
 unsigned int const NO_BIT = 0xFFFFFFFFu;
 
-unsigned char& byteAt(Slot* slot, void* record) {
-    return *static_cast<unsigned char*>(slot->valueIn(record));
-}
-unsigned char byteAt(Slot const* slot, void const* record) {
-    return static_cast<unsigned char const*>(record)[slot->offset()];
-}
-unsigned int& u32At(Slot* slot, void* record) {
-    return *static_cast<unsigned int*>(slot->valueIn(record));
-}
-
-member byteMember(Slot* slot) {
-    member m;
-    init(m, slot->offset(), mbr_type_generic(1));
-    return m;
-}
-
-// Binds the element made over a one-byte value at offset 0.
-template <class Make> void bindByte(Slot* slot, Make make) {
-    ValueMember value(mbr_type_generic(1));
-    slot->field(slotField(slot, make(value.m)));
-}
-
 // The name with its first letter upper-cased: a filter entry's title.
 string capitalised(char const* name) {
     string text(name ? name : "");
@@ -142,7 +120,7 @@ public:
             type->roCondition()->on(this, makeBoolPredicate(true));
     }
 
-    member getMbr() override { return byteMember(this); }
+    member getMbr() override { return byteMember(offset()); }
 
     using Slot::createView;
     // Only "active" has a field: one that reads as being edited while the
@@ -162,7 +140,7 @@ public:
     }
 
     void addFlags(vector<IFlag*>& flags, void* record) override {
-        bool on = byteAt(this, record) != 0;
+        bool on = valueAt<unsigned char>(this, record) != 0;
         switch (m_kind) {
         case ENABLE: {
             static FlagPair const pair = makePair(0, "enabled", 'X', "disabled");
@@ -201,7 +179,7 @@ public:
     // A disabled object is grey over everything; an invalid one red over a
     // default one's blue.
     Color getColor(Color color, void* record) override {
-        bool on = byteAt(this, record) != 0;
+        bool on = valueAt<unsigned char>(this, record) != 0;
         if (m_kind == PRESET && on)
             return Color(0x40, 0x40, 0xc0);
         if (m_kind == INVALID && on)
@@ -211,9 +189,9 @@ public:
         return color;
     }
 
-    void ctor(void* record) override { byteAt(this, record) = 1; }
+    void ctor(void* record) override { valueAt<unsigned char>(this, record) = 1; }
     void copy(void* record, void const* from) override {
-        byteAt(this, record) = byteAt(this, from);
+        valueAt<unsigned char>(this, record) = valueAt<unsigned char>(this, from);
     }
 
 private:
@@ -313,7 +291,7 @@ void SBool::realize(SlotMaster* master) {
 }
 
 member SBool::getMbr() {
-    return byteMember(this);
+    return byteMember(offset());
 }
 
 IConvertor* SBool::createConvertor() {
@@ -333,11 +311,11 @@ IView* SBool::createView(void* record, bool ro) {
 }
 
 void SBool::ctor(void* record) {
-    byteAt(this, record) = m_def;
+    valueAt<unsigned char>(this, record) = m_def;
 }
 
 void SBool::copy(void* record, void const* from) {
-    byteAt(this, record) = byteAt(this, from);
+    valueAt<unsigned char>(this, record) = valueAt<unsigned char>(this, from);
 }
 
 SBool& SBool::id(kx::bool_id key) {
@@ -476,7 +454,7 @@ void SFlag::realize(SlotMaster* master) {
 }
 
 member SFlag::getMbr() {
-    return byteMember(this);
+    return byteMember(offset());
 }
 
 void SFlag::addColumn(ITablePane* pane) {
@@ -489,7 +467,7 @@ void SFlag::addColumn(ITablePane* pane) {
 void SFlag::addFlags(vector<IFlag*>& flags, void* record) {
     if (!m_on)
         return;
-    bool atDefault = byteAt(this, record) == m_def;
+    bool atDefault = valueAt<unsigned char>(this, record) == m_def;
     if (m_band == 0) {
         flags.push_back(atDefault ? m_off : m_on);
         return;
@@ -499,11 +477,11 @@ void SFlag::addFlags(vector<IFlag*>& flags, void* record) {
 }
 
 void SFlag::ctor(void* record) {
-    byteAt(this, record) = m_def;
+    valueAt<unsigned char>(this, record) = m_def;
 }
 
 void SFlag::copy(void* record, void const* from) {
-    byteAt(this, record) = byteAt(this, from);
+    valueAt<unsigned char>(this, record) = valueAt<unsigned char>(this, from);
 }
 
 SFlag& SFlag::id(kx::bool_id key) {
@@ -597,7 +575,7 @@ void SNumFlag::addColumn(ITablePane* pane) {
 void SNumFlag::addFlags(vector<IFlag*>& flags, void* record) {
     if (m_band != 0 && hasBand(flags, m_band))
         return;
-    unsigned int number = u32At(this, record);
+    unsigned int number = valueAt<unsigned int>(this, record);
     for (Entry const& entry : m_entries)
         if (entry.value == number) {
             flags.push_back(entry.flag);
@@ -606,7 +584,7 @@ void SNumFlag::addFlags(vector<IFlag*>& flags, void* record) {
 }
 
 void SNumFlag::ctor(void* record) {
-    u32At(this, record) = m_def;
+    valueAt<unsigned int>(this, record) = m_def;
 }
 
 void SNumFlag::copy(void* record, void const* from) {

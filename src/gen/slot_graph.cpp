@@ -21,12 +21,6 @@
 
 namespace {
 
-// The value of the slot when its member is of the type; null otherwise.
-void* valueOfType(Slot* slot, void* record, member_type const* type) {
-    SlotMember value(slot);
-    return value.m.type == type ? slot->valueIn(record) : nullptr;
-}
-
 // A u32 field of the record; 0 when the slot holds fewer bytes.
 unsigned int u32In(Slot* slot, void* record) {
     if (slot->valueSize() < 4)
@@ -128,9 +122,7 @@ private:
 void missing(SlotMaster* master, Slot* graph, char const* what, char const* name) {
     logStream << "graph <" << nameOf(graph) << "> has no " << what << " slot <"
               << (name ? name : "") << ">" << endl;
-    DESCRIPTOR_ASSERT();
-    if (CType* type = master->getCType())
-        type->refuse();
+    DESCRIPTOR_REFUSE(master);
 }
 
 } // namespace

@@ -38,32 +38,9 @@ char const LAYOUT_SOURCE[] = "gen/slot_layout.cpp";
 // The form layouts a tab and a grid cell ask of their type.
 unsigned int const TABBED_LAYOUT = 1;
 unsigned int const GRID_LAYOUT = 2;
-// The width a table gives a column declared with width 0.
-int const DEFAULT_COLUMN_WIDTH = 100;
-
-void refuseType(SlotMaster* master) {
-    DESCRIPTOR_ASSERT();
-    if (CType* type = master->getCType())
-        type->refuse();
-}
 
 bool sameName(Slot* slot, char const* name) {
     return name && slot->name() && strcmp(slot->name(), name) == 0;
-}
-
-string postfixOf(Slot* slot) {
-    return slot->postfix() ? string(slot->postfix()) : string();
-}
-
-// What a column of a composite's child is added with.
-void addChildColumn(ITablePane* table, Slot* child, IColumn* column, string const& title) {
-    string postfix;
-    if (!child->hasFlag(SLOT_INLINEPOSTFIX))
-        postfix = postfixOf(child);
-    unsigned int width =
-        static_cast<unsigned int>(child->width() == 0 ? DEFAULT_COLUMN_WIDTH : child->width());
-    table->addColumn(column, title, width, postfix, !child->isColumnHidden(),
-                     child->getFilterFactory());
 }
 
 // A deck pane chosen by a condition: the condition evaluated on the form's
@@ -318,7 +295,7 @@ void SGroup::realize(SlotMaster* master) {
         master->addKey(this, false, false);
     }
     if (m_badKey)
-        refuseType(master);
+        DESCRIPTOR_REFUSE(master);
     for (Slot* child : m_children)
         master->addChild(this, child);
 }
@@ -390,7 +367,7 @@ void SGroup::addColumn(ITablePane* pane) {
             SlotMember state(this);
             column = fieldConditionalColumn(state.m, columns[i]);
         }
-        addChildColumn(pane, sources[i], column, title);
+        sources[i]->addColumnAs(pane, column, title);
     }
 }
 
@@ -550,7 +527,7 @@ void SDeck::realize(SlotMaster* master) {
         }
     }
     if (fault)
-        refuseType(master);
+        DESCRIPTOR_REFUSE(master);
     for (Pane* pane : m_panes)
         for (Slot* slot : pane->slots)
             master->addChild(this, slot);
@@ -631,19 +608,19 @@ void SDeck::addPaneColumns(Pane* deckPane, ITablePane* table, vector<NamedColumn
             for (NamedColumn const& seen : made)
                 known = known || seen.name == slot->name();
             if (!known)
-                made.push_back(NamedColumn{string(slot->name()), deckColumn});
+                made.push_back(
+                    NamedColumn{string(slot->name()), Reference<DeckColumn>(deckColumn)});
         } else if (deckPane->condition) {
             SlotMember state(this);
             column = createConditionColumn(inner, deckPane->condition, state.m, nullptr);
         }
-        addChildColumn(table, slot, column, string(slot->name()));
+        slot->addColumnAs(table, column, string(slot->name()));
     }
 }
 
 void SDeck::addColumn(ITablePane* pane) {
     if (width() == -1)
         return;
-    // The columns stay alive in the table while the panes are walked.
     vector<NamedColumn> made;
     for (Pane* deckPane : m_panes)
         addPaneColumns(deckPane, pane, made);

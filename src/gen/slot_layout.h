@@ -14,6 +14,7 @@
 
 #include "base/vector.h"
 #include "base/keys.h"
+#include "base/reference.h"
 #include "gen/slot.h"
 
 class DeckColumn;
@@ -168,10 +169,11 @@ public:
     vector<Pane*> const& panes() const { return m_panes; }
 
 private:
-    // The first deck column made for a slot name.
+    // The first deck column made for a slot name, held: a table need not
+    // keep the columns it is given.
     struct NamedColumn {
         string name;
-        DeckColumn* column;
+        Reference<DeckColumn> column;
     };
     Pane* newPane();
     void readPane(JSNode* node);

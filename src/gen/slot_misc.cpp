@@ -14,6 +14,7 @@
 #include "gen/jsnode.h"
 #include "gen/keyword.h"
 #include "gen/object_type_convertor.h"
+#include "gen/slot_field.h"
 #include "gen/views.h"
 #include "objwin/object_pane.h"
 
@@ -39,23 +40,6 @@ unsigned int (*rateClock)() = systemMilliseconds;
 // A hidden place in the record: no field, no view, no column.
 class HiddenPlace : public Slot {};
 
-template <class T> T readAt(Slot const* slot, void const* record) {
-    T value;
-    memcpy(&value, static_cast<unsigned char const*>(record) + slot->offset(), sizeof value);
-    return value;
-}
-
-template <class T> void writeAt(Slot* slot, void* record, T value) {
-    memcpy(slot->valueIn(record), &value, sizeof value);
-}
-
-// Fails the type that holds the slot: its service leaves it out.
-void refuseType(SlotMaster* master) {
-    DESCRIPTOR_ASSERT();
-    if (CType* type = master->getCType())
-        type->refuse();
-}
-
 } // namespace
 
 // --- aliases ---
@@ -64,7 +48,7 @@ bool SColumnAlias::resolveTarget(SlotMaster* master) {
     m_target = master->slot(name());
     if (!m_target) {
         logStream << "ERROR: no original for alias <" << nameOf(this) << ">" << endl;
-        refuseType(master);
+        DESCRIPTOR_REFUSE(master);
         return false;
     }
     if (CType* type = master->getCType())
@@ -130,7 +114,7 @@ void SChangeRate::realize(SlotMaster* master) {
     if (!m_value) {
         logStream << "change rate <" << nameOf(this) << "> has no counter slot <"
                   << (m_valueName ? m_valueName : "") << ">" << endl;
-        refuseType(master);
+        DESCRIPTOR_REFUSE(master);
         return;
     }
     m_lastValue = new HiddenPlace;
@@ -186,6 +170,9 @@ void SChangeRate::copy(void* record, void const* from) {
 
 void SChangeRate::generate(void* record) {
     if (!m_value || !m_lastValue)
+        return;
+    // A counter narrower than the rate has nothing to read.
+    if (m_value->valueSize() < valueBytes())
         return;
     unsigned long long current, last;
     if (big()) {

@@ -44,14 +44,6 @@ ElementBytes& listIn(Slot* slot, void* record) {
     return *static_cast<ElementBytes*>(slot->valueIn(record));
 }
 
-template <class T> T& valueAt(Slot* slot, void* record) {
-    return *static_cast<T*>(slot->valueIn(record));
-}
-
-template <class T> T const& valueAt(Slot const* slot, void const* record) {
-    return *reinterpret_cast<T const*>(static_cast<unsigned char const*>(record) + slot->offset());
-}
-
 member slotMember(Slot* slot, member_type* type) {
     member m;
     init(m, slot->offset(), type);

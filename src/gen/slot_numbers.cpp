@@ -35,14 +35,6 @@ namespace {
 
 unsigned int const NONE = 0xFFFFFFFFu;
 
-template <class T> T& valueAt(Slot* slot, void* record) {
-    return *static_cast<T*>(slot->valueIn(record));
-}
-
-template <class T> T const& valueAt(Slot const* slot, void const* record) {
-    return *reinterpret_cast<T const*>(static_cast<unsigned char const*>(record) + slot->offset());
-}
-
 // Binds the field made over the slot's value; a null field binds nothing.
 void bindField(Slot* slot, IField* (*make)(member const&, JSNode*), JSNode* node) {
     ValueMember value(mbr_type_generic(sizeof(unsigned int)));

@@ -12,6 +12,7 @@
 #include "fields/wrapper_convertors.h"
 #include "gen/ctype.h"
 #include "gen/descriptor_error.h"
+#include "gen/enum_holder.h"
 #include "gen/generic_packer.h"
 #include "gen/jsnode.h"
 #include "gen/slot_factory.h"
@@ -44,17 +45,6 @@ public:
 private:
     CType* m_type;
 };
-
-unsigned int* threeHops(unsigned int a, unsigned int b, unsigned int c) {
-    unsigned int* path = static_cast<unsigned int*>(malloc(4 * sizeof(unsigned int)));
-    if (!path)
-        return nullptr;
-    path[0] = a;
-    path[1] = b;
-    path[2] = c;
-    path[3] = PATH_END;
-    return path;
-}
 
 IObject* objectOf(void* record) {
     return reinterpret_cast<IObject*>(record);
@@ -196,7 +186,7 @@ void SStatus::addColumn(ITablePane* pane) {
 
 SStatus& SStatus::path(unsigned int a, unsigned int b, unsigned int c) {
     free(m_path);
-    m_path = threeHops(a, b, c);
+    m_path = ::path(a, b, c);
     return *this;
 }
 
@@ -422,12 +412,12 @@ void SStatusBar::addColumn(ITablePane* pane) {
 }
 
 SStatusBar& SStatusBar::path(unsigned int a, unsigned int b) {
-    item().setPath(threeHops(a, b, PATH_END));
+    item().setPath(::path(a, b));
     return *this;
 }
 
 SStatusBar& SStatusBar::path(unsigned int a, unsigned int b, unsigned int c) {
-    item().setPath(threeHops(a, b, c));
+    item().setPath(::path(a, b, c));
     return *this;
 }
 

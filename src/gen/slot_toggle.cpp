@@ -6,14 +6,6 @@
 #include "gen/toggle_view.h"
 #include "gen/views.h"
 #include "objwin/object_pane.h"
-#include "uik/settings_manager.h"
-
-namespace {
-
-// The interface through which a view offers its settings.
-unsigned int const PERSISTENT_INTERFACE_ID = 108;
-
-} // namespace
 
 void SToggle::setup(JSNode* node) {
     Slot::setup(node);
@@ -38,8 +30,7 @@ void SToggle::addView(IObjectPane* pane, void*, bool, Views& views) {
         return;
     views.add(this, view);
     pane->addView(name(), view, string());
-    if (IPersistent* settings = static_cast<IPersistent*>(view->cast(PERSISTENT_INTERFACE_ID)))
-        pane->addPersistent(settings);
+    addViewSettings(pane, view);
 }
 
 SToggle* stoggle(char const* name) {

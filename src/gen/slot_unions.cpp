@@ -486,11 +486,13 @@ IView* STuple::createView(IObjectPane* pane, void* record, bool ro, Views& views
         return nullptr;
     IView* view;
     if (m_separate && m_parts.size() == 2) {
+        // A half records its nested views too: all go with it on failure.
+        Views saved(views);
         IView* first = m_parts[0]->createView(pane, record, ro, views);
         IView* second = m_parts[1]->createView(pane, record, ro, views);
         if (!first || !second) {
             // The half that was made is not placed: forget it and free it.
-            views.add(m_parts[first ? 0 : 1], nullptr);
+            views = saved;
             Reference<IView> drop(first ? first : second);
             return nullptr;
         }

@@ -55,12 +55,16 @@ void Slot::addColumn(ITablePane* pane) {
     IColumn* column = createColumn();
     if (!column)
         return;
+    addColumnAs(pane, column, getTitle());
+}
+
+void Slot::addColumnAs(ITablePane* pane, IColumn* column, string const& title) {
     string columnPostfix;
     if (!hasFlag(SLOT_INLINEPOSTFIX) && postfix())
         columnPostfix = string(postfix());
     unsigned int columnWidth =
         static_cast<unsigned int>(width() == 0 ? HIDDEN_COLUMN_WIDTH : width());
-    pane->addColumn(column, getTitle(), columnWidth, columnPostfix, !isColumnHidden(),
+    pane->addColumn(column, title, columnWidth, columnPostfix, !isColumnHidden(),
                     getFilterFactory());
 }
 
@@ -113,6 +117,10 @@ void ATextSlot::addView(IObjectPane* pane, void* record, bool readOnly, Views& v
     if (!view)
         return;
     pane->addView(name(), view, postfixLabel(readOnly));
+    addViewSettings(pane, view);
+}
+
+void addViewSettings(IObjectPane* pane, IView* view) {
     if (IPersistent* settings = static_cast<IPersistent*>(view->cast(PERSISTENT_INTERFACE_ID)))
         pane->addPersistent(settings);
 }

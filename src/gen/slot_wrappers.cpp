@@ -29,21 +29,6 @@ namespace {
 
 char const WRAPPER_SOURCE[] = "gen/slots";
 
-unsigned char* byteIn(Slot* slot, void* record) {
-    return static_cast<unsigned char*>(slot->valueIn(record));
-}
-
-member byteMember(unsigned int offset) {
-    member m;
-    init(m, offset, mbr_type_generic(1));
-    return m;
-}
-
-template <class Make> void bindByte(Slot* slot, Make make) {
-    ValueMember value(mbr_type_generic(1));
-    slot->field(slotField(slot, make(value.m)));
-}
-
 // A convertor made and dropped, to learn whether the slot has one.
 bool hasConvertor(Slot* slot) {
     IConvertor* made = slot->createConvertor();
@@ -75,10 +60,10 @@ public:
     bool has(kx::message const& m) override { return m_inner->has(m); }
     void unset(kx::message& m) override { m_inner->unset(m); }
     void set(void* record, void const* value) override {
-        *byteIn(m_wrapper, record) = *static_cast<unsigned char const*>(value);
+        valueAt<unsigned char>(m_wrapper, record) = *static_cast<unsigned char const*>(value);
     }
     void get(void const* record, void* out) override {
-        *static_cast<unsigned char*>(out) = *byteIn(m_wrapper, const_cast<void*>(record));
+        *static_cast<unsigned char*>(out) = valueAt<unsigned char>(m_wrapper, record);
     }
 
 private:
@@ -200,7 +185,7 @@ IFilterFactory* SOpt::createFilterFor(IEnum* names) {
 IView* SOpt::createView(IObjectPane* pane, void* record, bool ro, Views& views) {
     if (hasFlag(SLOT_NONPUBLIC) || !m_inner)
         return nullptr;
-    unsigned char* presence = byteIn(this, record);
+    unsigned char* presence = &valueAt<unsigned char>(this, record);
     IView* view = nullptr;
     if (readOnly() || ro) {
         IConvertor* conv = m_inner->getConvertor();
@@ -246,17 +231,17 @@ IColumn* SOpt::createColumn() {
 }
 
 string SOpt::toString(void* record) {
-    if (!m_inner || *byteIn(this, record) == 0)
+    if (!m_inner || valueAt<unsigned char>(this, record) == 0)
         return string();
     return m_inner->toString(record);
 }
 
 void SOpt::ctor(void* record) {
-    *byteIn(this, record) = m_defPresence;
+    valueAt<unsigned char>(this, record) = m_defPresence;
 }
 
 void SOpt::copy(void* record, void const* from) {
-    *byteIn(this, record) = static_cast<unsigned char const*>(from)[offset()];
+    valueAt<unsigned char>(this, record) = static_cast<unsigned char const*>(from)[offset()];
 }
 
 void SOpt::setInner(Slot* inner) {
@@ -335,7 +320,7 @@ IFilterFactory* SNot::createFilterFor(IEnum* names) {
 IView* SNot::createView(void* record, bool ro) {
     if (hasFlag(SLOT_NONPUBLIC))
         return nullptr;
-    unsigned char* negation = byteIn(this, record);
+    unsigned char* negation = &valueAt<unsigned char>(this, record);
     if (isReadOnly() || ro) {
         IConvertor* conv = getConvertor();
         if (!conv)
@@ -356,7 +341,7 @@ IView* SNot::createView(IObjectPane* pane, void* record, bool ro, Views& views) 
     IView* view = nullptr;
     if (m_inner && !isReadOnly() && !ro) {
         IView* inner = m_inner->createView(pane, record, false, views);
-        view = inner ? fieldNotToggleView(byteIn(this, record), inner) : nullptr;
+        view = inner ? fieldNotToggleView(&valueAt<unsigned char>(this, record), inner) : nullptr;
     } else {
         view = createView(record, ro);
     }
@@ -379,7 +364,7 @@ IColumn* SNot::createColumn() {
 }
 
 void SNot::copy(void* record, void const* from) {
-    *byteIn(this, record) = static_cast<unsigned char const*>(from)[offset()];
+    valueAt<unsigned char>(this, record) = static_cast<unsigned char const*>(from)[offset()];
 }
 
 void SNot::setInner(Slot* inner) {

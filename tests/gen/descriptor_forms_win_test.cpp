@@ -40,19 +40,6 @@ void* makeRule(kx::message const&) {
     return rules->create();
 }
 
-// The container of the fixture set with that name.
-JSNode* findContainer(JSNode* root, char const* name) {
-    for (JSNode* service = root->firstChild(); service; service = service->next) {
-        JSNode* list = service->child("c");
-        for (JSNode* node = list ? list->firstChild() : nullptr; node; node = node->next) {
-            JSNode* n = node->child("name");
-            if (n && n->type == JSNode::STRING && std::string(n->value.text) == name)
-                return node;
-        }
-    }
-    return nullptr;
-}
-
 class DescriptorFormsTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -17,6 +17,7 @@
 #include "widgets/table_column.h"
 #include "device_state.h"
 #include "model_helpers.h"
+#include "quiet_table_pane.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ inline bool hasUnset(kx::message const& m, unsigned int key) {
 }
 
 // Records the columns and the filter entries a type gives a table.
-class RecordingTable : public ITablePane {
+class RecordingTable : public QuietTablePane {
 public:
     ~RecordingTable() override {
         for (IColumn* column : columns)
@@ -106,28 +107,6 @@ public:
         factories.push_back(factory);
         filters.push_back(title.c_str());
     }
-    void setColumnVisible(int, bool) override {}
-    void setColumnVisible(string const&, bool) override {}
-    void setFilter(ITableFilter*, IEnum*) override {}
-    void setFilter(bool (*)(IObject*, IEnum*, unsigned int const*),
-                   void (*)(IObject*, IEnum*, unsigned int const*), IEnum*) override {}
-    void addToTopBar(IWindow*) override {}
-    void setMargins(Insets const&) override {}
-    void setContainer(IGenericMap*) override {}
-    void addSource(IBase*) override {}
-    void setSelector(IMapFamily*, IEnum*) override {}
-    void addLinkedSource(IMapFamily*) override {}
-    IGenericMap* getContainer() override { return nullptr; }
-    IWindow* getTable() override { return nullptr; }
-    void setTreeMode(bool) override {}
-    void addFreezeButton() override {}
-    void setToolbar(IToolbar*) override {}
-    void addMenuItem(string const&, EventListener*, bool) override {}
-    void addStatusField(IObject*, member const&, IConvertor*, bool, unsigned int) override {}
-    void setCopyHooks(ICopyHooks*) override {}
-    void setPasteHooks(IPasteHooks*) override {}
-    void load(IMessage*) override {}
-    void save(IMessage*, unsigned int) override {}
 
     IColumn* column(char const* title) {
         for (unsigned int i = 0; i < titles.size(); ++i)

@@ -49,18 +49,6 @@ std::string fixture(char const* name) {
            " ";
 }
 
-JSNode* findContainer(JSNode* root, char const* name) {
-    for (JSNode* service = root->firstChild(); service; service = service->next) {
-        JSNode* list = service->child("c");
-        for (JSNode* node = list ? list->firstChild() : nullptr; node; node = node->next) {
-            JSNode* n = node->child("name");
-            if (n && n->type == JSNode::STRING && std::string(n->value.text) == name)
-                return node;
-        }
-    }
-    return nullptr;
-}
-
 // A fixture container with the state objects at its path; its form opened
 // in a host with the views the slots made.
 struct FixtureForm {

@@ -85,3 +85,16 @@ inline std::string readFile(std::string const& path) {
     s << in.rdbuf();
     return s.str();
 }
+
+// The container of that name in a descriptor set's services; null when none.
+inline JSNode* findContainer(JSNode* root, char const* name) {
+    for (JSNode* service = root->firstChild(); service; service = service->next) {
+        JSNode* list = service->child("c");
+        for (JSNode* node = list ? list->firstChild() : nullptr; node; node = node->next) {
+            JSNode* n = node->child("name");
+            if (n && n->type == JSNode::STRING && std::string(n->value.text) == name)
+                return node;
+        }
+    }
+    return nullptr;
+}

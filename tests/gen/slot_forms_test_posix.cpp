@@ -18,6 +18,7 @@
 #include "gen/slot_condition.h"
 #include "gen/views.h"
 #include "model_helpers.h"
+#include "quiet_table_pane.h"
 #include "objwin/condition_group.h"
 #include "objwin/object_pane.h"
 #include "objwin/object_window.h"
@@ -78,7 +79,7 @@ struct ColumnCall {
 };
 
 // Records the columns; has no table widget.
-class RecordingTablePane : public ITablePane {
+class RecordingTablePane : public QuietTablePane {
 public:
     ~RecordingTablePane() override {
         for (ColumnCall& call : columns)
@@ -92,28 +93,6 @@ public:
     void addFilter(string const& title, IFilterFactory* factory) override {
         filters.push_back({title.c_str(), Reference<IFilterFactory>(factory)});
     }
-    void setColumnVisible(int, bool) override {}
-    void setColumnVisible(string const&, bool) override {}
-    void setFilter(ITableFilter*, IEnum*) override {}
-    void setFilter(bool (*)(IObject*, IEnum*, unsigned int const*),
-                   void (*)(IObject*, IEnum*, unsigned int const*), IEnum*) override {}
-    void addToTopBar(IWindow*) override {}
-    void setMargins(Insets const&) override {}
-    void setContainer(IGenericMap*) override {}
-    void addSource(IBase*) override {}
-    void setSelector(IMapFamily*, IEnum*) override {}
-    void addLinkedSource(IMapFamily*) override {}
-    IGenericMap* getContainer() override { return nullptr; }
-    IWindow* getTable() override { return nullptr; }
-    void setTreeMode(bool) override {}
-    void addFreezeButton() override {}
-    void setToolbar(IToolbar*) override {}
-    void addMenuItem(string const&, EventListener*, bool) override {}
-    void addStatusField(IObject*, member const&, IConvertor*, bool, unsigned int) override {}
-    void setCopyHooks(ICopyHooks*) override {}
-    void setPasteHooks(IPasteHooks*) override {}
-    void load(IMessage*) override {}
-    void save(IMessage*, unsigned int) override {}
 
     std::vector<std::string> titles() const {
         std::vector<std::string> out;
@@ -417,6 +396,25 @@ TEST(SlotViews, LiveConditionsWatchAndGovern) {
         ASSERT_EQ(group->next->terms.size(), 1u);
         EXPECT_EQ(group->next->terms[0].first, pane.view("level"));
     }
+}
+
+TEST(SlotViews, ATupleLeftOutLeavesNoneOfItsViewsToWatch) {
+    // The tuple's second half shows nothing, so the tuple is left out with
+    // every view its first half made: the optional's inner one, watched by
+    // a live condition, too.
+    Form form;
+    Parsed tuple("{type:'tuple', name:'t', separate:1, c:[{type:'opt', name:'o', c:[{type:'number',"
+                 " name:'sel', id:'u1'}]}, {type:'opt', name:'h', nonpublic:1, c:[{type:'number',"
+                 " id:'u2'}]}]}");
+    form.type->add(*slotFromNode(tuple.node, nullptr));
+    form.add<CountSlot>("{name:'rate', on:'fast'}");
+    form.condition("fast").on("sel", new EqualsU32(2));
+    form.realize();
+    RecordingObjectPane pane;
+    form.type->addViews(&pane, form.object, false);
+    EXPECT_EQ(pane.view("t"), nullptr);
+    ASSERT_EQ(pane.groups.size(), 1u);
+    EXPECT_TRUE(pane.groups[0]->terms.empty());
 }
 
 TEST(SlotViews, ViewsListStoresOnlyInsideItsSize) {

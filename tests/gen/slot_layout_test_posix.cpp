@@ -20,6 +20,7 @@
 #include "gen/views.h"
 #include "log_capture.h"
 #include "model_helpers.h"
+#include "quiet_table_pane.h"
 #include "objwin/field_section.h"
 #include "objwin/object_grid.h"
 #include "objwin/object_pane.h"
@@ -269,7 +270,7 @@ Calls formOf(Built& b, RecordingPane& pane, bool readOnly = false) {
 }
 
 // Records columns and the filter a table pane is given.
-class RecordingTable : public ITablePane {
+class RecordingTable : public QuietTablePane {
 public:
     void addColumn(IColumn* column, string const& title, unsigned int width, string const&,
                    bool visible, IFilterFactory*) override {
@@ -278,32 +279,10 @@ public:
         widths.push_back(width);
         visibles.push_back(visible);
     }
-    void addFilter(string const&, IFilterFactory*) override {}
-    void setColumnVisible(int, bool) override {}
-    void setColumnVisible(string const&, bool) override {}
     void setFilter(ITableFilter* f, IEnum* values) override {
         filter = f;
         choices = values;
     }
-    void setFilter(bool (*)(IObject*, IEnum*, unsigned int const*),
-                   void (*)(IObject*, IEnum*, unsigned int const*), IEnum*) override {}
-    void addToTopBar(IWindow*) override {}
-    void setMargins(Insets const&) override {}
-    void setContainer(IGenericMap*) override {}
-    void addSource(IBase*) override {}
-    void setSelector(IMapFamily*, IEnum*) override {}
-    void addLinkedSource(IMapFamily*) override {}
-    IGenericMap* getContainer() override { return nullptr; }
-    IWindow* getTable() override { return nullptr; }
-    void setTreeMode(bool) override {}
-    void addFreezeButton() override {}
-    void setToolbar(IToolbar*) override {}
-    void addMenuItem(string const&, EventListener*, bool) override {}
-    void addStatusField(IObject*, member const&, IConvertor*, bool, unsigned int) override {}
-    void setCopyHooks(ICopyHooks*) override {}
-    void setPasteHooks(IPasteHooks*) override {}
-    void load(IMessage*) override {}
-    void save(IMessage*, unsigned int) override {}
 
     std::vector<Reference<IColumn>> columns;
     std::vector<std::string> titles;
@@ -495,14 +474,16 @@ TEST(GroupSlot, ColumnTitles) {
     }
 }
 
+// A slot that shows a same-named slot again.
+class AliasSlot : public Slot {
+public:
+    explicit AliasSlot(char const* name) { setName(name); }
+    bool isAlias() override { return true; }
+};
+
 TEST(DeckSlot, ColumnsFollowTheSelector) {
     // Panes for [1] and [2, 3]; the second shows a through a same-named
     // alias, so one column serves all three values.
-    class AliasSlot : public Slot {
-    public:
-        explicit AliasSlot(char const* name) { setName(name); }
-        bool isAlias() override { return true; }
-    };
     CType* type = ctype();
     unsigned int const path[] = {1, 0xFFFFFFFFu};
     type->setPath(copyPath(path));
@@ -536,6 +517,36 @@ TEST(DeckSlot, ColumnsFollowTheSelector) {
         row->release();
     }
     EXPECT_EQ(shown, "11/ 12/22 13/23 / ");
+    type->release();
+    delete type;
+}
+
+TEST(DeckSlot, AnAliasOutlivesATableThatDropsItsColumns) {
+    // A table with no pane keeps none of the columns it is given; a later
+    // pane's alias still reaches the first pane's column.
+    class DroppingTable : public RecordingTable {
+    public:
+        void addColumn(IColumn* column, string const& title, unsigned int, string const&, bool,
+                       IFilterFactory*) override {
+            Reference<IColumn> drop(column);
+            titles.push_back(title.c_str());
+        }
+    };
+    CType* type = ctype();
+    unsigned int const path[] = {1, 0xFFFFFFFFu};
+    type->setPath(copyPath(path));
+    Parsed sel("{type:'number', name:'sel', id:'u1'}");
+    Parsed a("{type:'number', name:'a', id:'u2'}");
+    type->add(*slotFromNode(sel.node, nullptr));
+    SDeck* deck = sdeck("d");
+    deck->selectOn("sel");
+    deck->pane(1).add(*slotFromNode(a.node, nullptr));
+    deck->pane(2).add(*new AliasSlot("a"));
+    type->add(*deck);
+    ASSERT_TRUE(type->realize());
+    DroppingTable table;
+    type->addColumns(&table);
+    EXPECT_EQ(table.titles, (std::vector<std::string>{"sel", "a"}));
     type->release();
     delete type;
 }

@@ -80,6 +80,23 @@ TEST(MiscSlots, ChangeRatesOverReadings) {
     EXPECT_EQ(rig.slot("Rate")->toString(record), string("1 000"));
 }
 
+TEST(MiscSlots, ARateOverACounterTooSmallStaysZero) {
+    // The counter is the record's last field and narrower than the rate:
+    // nothing may be read past it.
+    FixedClock clock;
+    Rig rig("{title:'R', path:[0x30,0x1], c:["
+            "{type:'bigchangerate', name:'Rate', value:'Flag'},"
+            "{type:'bool', name:'Flag', id:'b1'}]}");
+    ASSERT_TRUE(rig.realized);
+    clockNow = 10000;
+    IObject* object = rig.load("{b1:1}");
+    clockNow = 12000;
+    object->getPacker()->load(rig.save(object), object);
+    unsigned long long rate;
+    memcpy(&rate, rig.slot("Rate")->valueIn(rig.record(object)), sizeof rate);
+    EXPECT_EQ(rate, 0u);
+}
+
 TEST(MiscSlots, AliasesShowTheirTargetAgain) {
     Rig rig("{title:'A', path:[0x30,0x1], c:["
             "{type:'string', name:'Name', id:'s1', width:80, postfix:'x'},"

@@ -108,18 +108,6 @@ unsigned int tickUptime() {
     return 1000 + GetTickCount() / 1000;
 }
 
-JSNode* findContainer(JSNode* root, char const* name) {
-    for (JSNode* service = root->firstChild(); service; service = service->next) {
-        JSNode* list = service->child("c");
-        for (JSNode* node = list ? list->firstChild() : nullptr; node; node = node->next) {
-            JSNode* n = node->child("name");
-            if (n && n->type == JSNode::STRING && std::string(n->value.text) == name)
-                return node;
-        }
-    }
-    return nullptr;
-}
-
 class MonitorTest : public ::testing::Test {
 protected:
     void SetUp() override {

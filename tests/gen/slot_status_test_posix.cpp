@@ -8,6 +8,7 @@
 #include "fields/number_convertors.h"
 #include "fields/view.h"
 #include "gen/ctype.h"
+#include "gen/field_factory.h"
 #include "gen/jsnode.h"
 #include "gen/slot_convertor.h"
 #include "gen/slot_factory.h"
@@ -15,6 +16,7 @@
 #include "gen/views.h"
 #include "log_capture.h"
 #include "model_helpers.h"
+#include "quiet_table_pane.h"
 #include "objwin/object_pane.h"
 #include "objwin/object_window.h"
 #include "objwin/table_pane.h"
@@ -101,7 +103,7 @@ public:
 };
 
 // Records joins, columns and status fields.
-class RecordingTable : public ITablePane {
+class RecordingTable : public QuietTablePane {
 public:
     ~RecordingTable() override {
         for (IColumn* column : columns)
@@ -123,27 +125,6 @@ public:
         std::string text = convertor->toString(CType::recordOf(object) + m.offset).c_str();
         calls.push_back("status " + text + " " + std::to_string(width));
     }
-    void addFilter(string const&, IFilterFactory*) override {}
-    void setColumnVisible(int, bool) override {}
-    void setColumnVisible(string const&, bool) override {}
-    void setFilter(ITableFilter*, IEnum*) override {}
-    void setFilter(bool (*)(IObject*, IEnum*, unsigned int const*),
-                   void (*)(IObject*, IEnum*, unsigned int const*), IEnum*) override {}
-    void addToTopBar(IWindow*) override {}
-    void setMargins(Insets const&) override {}
-    void setContainer(IGenericMap*) override {}
-    void setSelector(IMapFamily*, IEnum*) override {}
-    void addLinkedSource(IMapFamily*) override {}
-    IGenericMap* getContainer() override { return nullptr; }
-    IWindow* getTable() override { return nullptr; }
-    void setTreeMode(bool) override {}
-    void addFreezeButton() override {}
-    void setToolbar(IToolbar*) override {}
-    void addMenuItem(string const&, EventListener*, bool) override {}
-    void setCopyHooks(ICopyHooks*) override {}
-    void setPasteHooks(IPasteHooks*) override {}
-    void load(IMessage*) override {}
-    void save(IMessage*, unsigned int) override {}
 
     std::vector<std::string> calls;
     std::vector<IColumn*> columns;
@@ -306,6 +287,17 @@ TEST(StatusBarSlot, FieldTextsAndWidths) {
         EXPECT_EQ(window->fields[0].text, c.text);
         EXPECT_EQ(window->fields[0].width, c.width);
     }
+}
+
+TEST(StatusBarSlot, TheFormWindowFreesTheFieldsItIsGiven) {
+    // A titled, postfixed field hands the window convertors of its own:
+    // left unfreed, the leak checker fails the run.
+    StatusForm form("[{type:'statusbar', c:[{type:'number', name:'rx', id:'u1', "
+                    "postfix:'bps'}]}]");
+    IObject* object = form.object();
+    Reference<ObjectWindow> window(fieldObjectWindow(object, 0, false, false));
+    form.type->addViews(window.get(), object, false);
+    EXPECT_NE(standInOf(window.get()), nullptr);
 }
 
 TEST(StatusBarSlot, LeftOutOfAFormWithoutStatusLine) {
