@@ -4,6 +4,7 @@
 #include "gen/container_factory.h"
 
 #include "base/stream.h"
+#include "gen/container_alias.h"
 #include "gen/jsnode.h"
 
 #include <string.h>
@@ -11,6 +12,7 @@
 namespace {
 
 ContainerKind const KINDS[] = {
+    {"alias", aliasContainerFromNode},
     {nullptr, nullptr},
 };
 

@@ -9,9 +9,12 @@
 #include "gen/jsnode.h"
 #include "gen/slot_about.h"
 #include "gen/slot_addresses.h"
+#include "gen/slot_autoset.h"
 #include "gen/slot_concat.h"
 #include "gen/slot_condition.h"
+#include "gen/slot_contextmenu.h"
 #include "gen/slot_enums.h"
+#include "gen/slot_file.h"
 #include "gen/slot_flags.h"
 #include "gen/slot_graph.h"
 #include "gen/slot_misc.h"
@@ -46,6 +49,7 @@ SlotKeyword const KEYWORDS[] = {
     {"age", ageFromNode},
     {"alias", aliasFromNode},
     {"as", asFromNode},
+    {"autoset", autosetFromNode},
     {"bigbitchangerate", bigBitChangeRateFromNode},
     {"bigbitrate", bigBitrateFromNode},
     {"bigbytes", bigBytesFromNode},
@@ -64,6 +68,7 @@ SlotKeyword const KEYWORDS[] = {
     {"comment", commentFromNode},
     {"community", communityFromNode},
     {"concat", concatFromNode},
+    {"contextmenu", contextMenuFromNode},
     {"date", dateFromNode},
     {"dateandtime", dateAndTimeFromNode},
     {"decimal", decimalFromNode},
@@ -71,6 +76,7 @@ SlotKeyword const KEYWORDS[] = {
     {"dynamic", dynamicFromNode},
     {"enable", enableFromNode},
     {"enm", enumFromSlotNode},
+    {"file", fileFromNode},
     {"filter", filterFromNode},
     {"fixedpoint", fixedPointFromNode},
     {"flag", flagFromNode},

@@ -133,7 +133,7 @@ Census census() {
 
 TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
     Census c = census();
-    EXPECT_EQ(c.services, 7);
+    EXPECT_EQ(c.services, 8);
     for (SlotKeyword const* k = slotKeywords(); k->text; ++k)
         EXPECT_TRUE(c.slots.count(k->text)) << "slot keyword " << k->text;
     for (char const* k : kSpecialKeywords)
@@ -144,7 +144,7 @@ TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
         EXPECT_TRUE(c.preds.count(k)) << "predicate kind " << k;
     // Untyped nodes are base container types; the kinds with a reader here
     // are built by it.
-    EXPECT_EQ(c.containers.size(), 23u);
+    EXPECT_EQ(c.containers.size(), 24u);
 }
 
 TEST(DescriptorSet, NodesBuildWithoutFaults) {
