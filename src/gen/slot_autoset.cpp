@@ -34,6 +34,17 @@ unsigned int const KEY_NUMBER_MASK = 0x07FFFFFFu;
 
 class AutoSetWatch;
 
+// Hears the answer to the confirmation; holds the watch meanwhile (the form
+// may close before the user answers).
+class ConfirmAnswer : public EventListener {
+public:
+    explicit ConfirmAnswer(AutoSetWatch* watch) : m_watch(watch) {}
+    void onEvent(IBase* event) override;
+
+private:
+    Reference<AutoSetWatch> m_watch;
+};
+
 // Hears the device's answer to one set: an error puts the value back.
 class SetReply : public EventListener {
 public:
@@ -61,7 +72,7 @@ public:
         }
         m_asking = true;
         fieldQuestionBox(string(nameOf(m_slot)), string(m_slot->confirmText()),
-                         createMemberListener(this, &AutoSetWatch::answered));
+                         new ConfirmAnswer(this));
     }
 
     // Puts the record back as it was before the edit and shows it.
@@ -71,7 +82,6 @@ public:
     }
     SAutoSet* slot() const { return m_slot; }
 
-private:
     void answered(IBase* event) {
         m_asking = false;
         MessageBoxEvent* answer = asMessageBoxEvent(event);
@@ -80,7 +90,10 @@ private:
         m_view->reload();
     }
 
+private:
     void apply() {
+        // The view holds the watch: detaching it below must not end it.
+        Reference<AutoSetWatch> self(this);
         IField* field = m_slot->inner()->getField();
         kx::message before;
         field->save(before, m_record);
@@ -97,7 +110,8 @@ private:
         } else {
             sent = value;
         }
-        getGlobalHandler()->request(kx::CMD_SET, m_slot->path(), sent, new SetReply(this, before), 0);
+        getGlobalHandler()->request(kx::CMD_SET, m_slot->path(), sent, new SetReply(this, before),
+                                    0);
     }
 
     SAutoSet* m_slot;
@@ -105,6 +119,10 @@ private:
     Reference<IView> m_view;
     bool m_asking;
 };
+
+void ConfirmAnswer::onEvent(IBase* event) {
+    m_watch->answered(event);
+}
 
 void SetReply::onEvent(IBase* event) {
     MessageEvent* reply = asMessageEvent(event);
