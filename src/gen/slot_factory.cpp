@@ -10,6 +10,7 @@
 #include "gen/slot_about.h"
 #include "gen/slot_addresses.h"
 #include "gen/slot_autoset.h"
+#include "gen/slot_command.h"
 #include "gen/slot_concat.h"
 #include "gen/slot_condition.h"
 #include "gen/slot_contextmenu.h"
@@ -73,6 +74,7 @@ SlotKeyword const KEYWORDS[] = {
     {"dateandtime", dateAndTimeFromNode},
     {"decimal", decimalFromNode},
     {"deck", deckFromNode},
+    {"doit", doitFromNode},
     {"dynamic", dynamicFromNode},
     {"enable", enableFromNode},
     {"enm", enumFromSlotNode},

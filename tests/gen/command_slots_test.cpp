@@ -14,6 +14,7 @@
 #include "gen/field_factory.h"
 #include "gen/service.h"
 #include "gen/slot_autoset.h"
+#include "gen/slot_command.h"
 #include "gen/slot_contextmenu.h"
 #include "gen/slot_file.h"
 #include "gen/views.h"
@@ -499,6 +500,87 @@ TEST_F(AutoSetTest, RefusedByTheDeviceShowsErrorAndRestores) {
     EXPECT_EQ(errors, std::vector<std::string>{"Speed Error"});
     EXPECT_EQ(NumberSlot::at(record, inner), 100u);
     EXPECT_GE(field->reloads, 1);
+}
+
+// --- commands ---
+
+TEST(DoitSlot, ReadsItsKeysAndTakesTheTypesPath) {
+    Parsed parsed("{path:[0x30,1], c:[{type:'doit', name:'Reset', cmd:0x10, max:2, global:1,"
+                  " nonglobal:1, confirm:'Sure?', errorprefix:'Failed', icon:3},"
+                  " {type:'doit', name:'Own', cmd:1, path:[9,9]}]}");
+    std::unique_ptr<CType> type(ctype());
+    type->addSlotsFromNode(parsed.node, type->setupFromNode(parsed.node));
+    ASSERT_TRUE(type->realize());
+    SDoit* reset = static_cast<SDoit*>(type->slot("Reset"));
+    SDoit* own = static_cast<SDoit*>(type->slot("Own"));
+    EXPECT_EQ(reset->getCommand(), 0x10u);
+    EXPECT_EQ(reset->getMax(), 0u); // "global" after "max"
+    EXPECT_TRUE(reset->isNonGlobal());
+    EXPECT_STREQ(reset->getTitle(), "Reset"); // the name, when no title
+    EXPECT_STREQ(reset->getConfirm(), "Sure?");
+    EXPECT_STREQ(reset->getErrorPrefix(), "Failed");
+    EXPECT_EQ(reset->iconAt(0), 3);
+    EXPECT_TRUE(reset->isReadOnly());
+    EXPECT_EQ(reset->devicePath()[0], 0x30u);
+    EXPECT_EQ(reset->devicePath()[2], PATH_END);
+    EXPECT_EQ(own->devicePath()[0], 9u);
+    EXPECT_EQ(own->getMax(), 0xFFFFFFFFu);
+}
+
+class DoitSendTest : public AutoSetTest {};
+
+TEST_F(DoitSendTest, ConfirmsOnceThenRequestsOncePerId) {
+    unsigned int const path[] = {0x30, 1, PATH_END};
+    struct {
+        bool yes;
+        std::vector<unsigned int> ids;
+        size_t sent;
+    } const cases[] = {{false, {4, 5, 6}, 0}, {true, {4, 5, 6}, 3}};
+    for (auto const& c : cases) {
+        proxy->sent.clear();
+        vector<unsigned int> ids;
+        for (unsigned int id : c.ids)
+            ids.push_back(id);
+        sendDoitCommand(0x10, path, ids, "Reset", "Sure?", "");
+        string title;
+        ASSERT_TRUE(answerStandInQuestion(c.yes, &title, nullptr));
+        EXPECT_EQ(std::string(title.c_str()), "Reset");
+        EXPECT_FALSE(answerStandInQuestion(true, nullptr, nullptr)); // one question only
+        ASSERT_EQ(proxy->sent.size(), c.sent);
+        for (size_t i = 0; i < c.sent; ++i) {
+            EXPECT_EQ(proxy->sent[i].getU32(kx::SYS_CMD, 0), 0x10u);
+            EXPECT_EQ(proxy->sent[i].getU32(kx::STD_ID, 0), c.ids[i]);
+        }
+    }
+    // No object: the request goes without STD_ID, at once.
+    proxy->sent.clear();
+    sendDoitCommand(0x11, path, vector<unsigned int>(1, 0xFFFFFFFFu), "Blink", "", "");
+    ASSERT_EQ(proxy->sent.size(), 1u);
+    EXPECT_FALSE(proxy->sent[0].hasU32(kx::STD_ID));
+}
+
+TEST_F(DoitSendTest, ErrorRepliesShowUnderPrefixElseTitle) {
+    unsigned int const path[] = {0x30, 1, PATH_END};
+    struct {
+        char const* prefix;
+        char const* shown;
+    } const cases[] = {{"Could not", "Could not -"}, {"", "Blink Error"}};
+    for (auto const& c : cases) {
+        proxy->sent.clear();
+        errors.clear();
+        sendDoitCommand(0x11, path, vector<unsigned int>(1, 7), "Blink", "", c.prefix);
+        ASSERT_EQ(proxy->sent.size(), 1u);
+        kx::message const& request = proxy->sent[0];
+        kx::message reply;
+        reply.setU32Array(kx::SYS_TO, request.getU32Array(kx::SYS_FROM));
+        reply.setU32(kx::SYS_TYPE, 2);
+        reply.setU32(kx::SYS_REQID, request.getU32(kx::SYS_REQID, 0));
+        reply.setU32(kx::SYS_STATUS, 2);
+        reply.setU32(kx::SYS_ERRNO, 1);
+        getLooper()->fromRemote(reply);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].substr(0, strlen(c.shown)), c.shown);
+    }
 }
 
 } // namespace
