@@ -25,6 +25,7 @@
 #include "uik/tabs.h"
 #include "uik/toolbar.h"
 #include "objwin/table_window.h"
+#include "uik/window.h"
 #include "widgets/message_box.h"
 #include "widgets/column_kinds.h"
 #include "widgets/framed_pane.h"

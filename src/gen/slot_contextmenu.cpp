@@ -71,17 +71,39 @@ private:
     Reference<IObjectDoit> m_doit;
 };
 
-// The button of a form or toolbar: opens from the record it was made for.
+// The fields of a toolbar slot's form as they were when its button was
+// made: the form's view list lives only while the form is filled.
+class KeptViews : public IObjectPane {
+public:
+    KeptViews(Views const& views, SlotMaster* master) : m_views(views), m_master(master) {}
+    IView* lookupView(char const* name, void*) override {
+        Slot* slot = m_master ? m_master->slot(name) : nullptr;
+        return slot ? m_views.at(slot->index()) : nullptr;
+    }
+
+private:
+    Views m_views;
+    SlotMaster* m_master;
+};
+
+// The button of a form or toolbar: opens from the record it was made for,
+// finding presave fields in the form at the time of the click.
 class OpenButton : public EventListener {
 public:
-    OpenButton(SContextMenu* menu, void* record, Views* views, IWindow* window)
-        : m_menu(menu), m_record(record), m_views(views), m_window(window) {}
-    void onEvent(IBase*) override { m_menu->openFrom(m_record, m_views, m_window); }
+    OpenButton(SContextMenu* menu, void* record, IObjectPane* form, IWindow* window)
+        : m_menu(menu), m_record(record), m_form(form), m_window(window) {}
+    void onEvent(IBase*) override { m_menu->openFrom(m_record, m_form, m_window); }
+    // The button holds the fields it looks in.
+    void keep(IObjectPane* kept) {
+        m_kept = kept;
+        m_form = kept;
+    }
 
 private:
     SContextMenu* m_menu;
     void* m_record;
-    Views* m_views;
+    IObjectPane* m_form;
+    Reference<IObjectPane> m_kept;
     IWindow* m_window;
 };
 
@@ -231,7 +253,7 @@ void SContextMenu::dropCache() {
 
 // Step 6: each link carries its value; a presave source is checked and
 // committed first. False when a source field refuses.
-bool SContextMenu::carryLinks(void* record, Views* views, IObject* target, CType* type) {
+bool SContextMenu::carryLinks(void* record, IObjectPane* form, IObject* target, CType* type) {
     CType* targetType = target->getCType() ? target->getCType() : type;
     for (Link const& link : m_links) {
         Slot* source = m_master && link.source ? m_master->slot(link.source) : nullptr;
@@ -243,7 +265,7 @@ bool SContextMenu::carryLinks(void* record, Views* views, IObject* target, CType
             return false;
         }
         if (link.presave) {
-            IView* view = source && views ? views->at(source->index()) : nullptr;
+            IView* view = source && form ? form->lookupView(link.source, record) : nullptr;
             if (!view) {
                 logStream << "context menu: no presave source " << (link.source ? link.source : "")
                           << endl;
@@ -297,7 +319,7 @@ void SContextMenu::runOwner(IObject* target, Target& out) {
 
 // Steps 1 to 7: what the menu leads to for the record. False when nothing
 // is to be opened.
-bool SContextMenu::resolve(void* record, Views* views, Target& out) {
+bool SContextMenu::resolve(void* record, IObjectPane* form, Target& out) {
     out.producer = nullptr;
     out.object = nullptr;
     DescriptorService* service = getService(m_group, m_service);
@@ -338,13 +360,13 @@ bool SContextMenu::resolve(void* record, Views* views, Target& out) {
             target->setToDefaults();
     }
     out.object = target;
-    if (!carryLinks(record, views, target, type))
+    if (!carryLinks(record, form, target, type))
         return false;
     runOwner(target, out);
     return out.object != nullptr;
 }
 
-bool SContextMenu::openFrom(void* record, Views* views, IWindow* window) {
+bool SContextMenu::openFrom(void* record, IObjectPane* form, IWindow* window) {
     if (m_opening) {
         logStream << "context menu " << nameOf(this) << " leads back to a window being opened"
                   << endl;
@@ -353,7 +375,7 @@ bool SContextMenu::openFrom(void* record, Views* views, IWindow* window) {
     m_opening = true;
     Target target;
     bool opened = false;
-    if (resolve(record, views, target))
+    if (resolve(record, form, target))
         opened = target.object ? currentOpener->openObject(target.object)
                                : currentOpener->openProducer(target.producer);
     m_opening = false;
@@ -372,9 +394,12 @@ IWindow* SContextMenu::produceWindow() {
     Target target;
     IWindow* window = nullptr;
     if (resolve(nullptr, nullptr, target)) {
-        if (target.object)
+        if (target.object) {
             window = target.object->createWindow();
-        else if (IBase* made = target.producer->produce())
+            CType* type = target.object->getCType();
+            if (!window && type)
+                window = type->openObject(target.object, false);
+        } else if (IBase* made = target.producer->produce())
             window = static_cast<IWindow*>(made->cast(IWindow::ID));
     }
     m_opening = false;
@@ -393,7 +418,7 @@ void SContextMenu::addView(IObjectPane* pane, void* record, bool, Views& views) 
         return;
     IWindow* window = m_autoClose ? static_cast<IWindow*>(pane->cast(IWindow::ID)) : nullptr;
     int id = toolbar->addButton(-1, string(nameOf(this)),
-                                new OpenButton(this, record, m_presave ? &views : nullptr, window));
+                                new OpenButton(this, record, m_presave ? pane : nullptr, window));
     IView* view = buttonItemView(toolbar, id);
     views.add(this, view);
     pane->addView(name(), view, string());
@@ -402,9 +427,10 @@ void SContextMenu::addView(IObjectPane* pane, void* record, bool, Views& views) 
 IView* SContextMenu::addToToolbar(void* record, Views& views, IToolbar* toolbar, int id) {
     if (m_doSet)
         return nullptr;
-    int made =
-        toolbar->addButton(id, string(nameOf(this)),
-                           new OpenButton(this, record, m_presave ? &views : nullptr, nullptr));
+    OpenButton* button = new OpenButton(this, record, nullptr, nullptr);
+    if (m_presave)
+        button->keep(new KeptViews(views, m_master));
+    int made = toolbar->addButton(id, string(nameOf(this)), button);
     return buttonItemView(toolbar, made);
 }
 

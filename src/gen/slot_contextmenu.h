@@ -50,10 +50,10 @@ public:
     SContextMenu* autoClose(bool on);
 
     // --- the open operation ---
-    // Finds what the menu opens for the source record and opens it; views
-    // (when presave) give the source fields, the window (with autoClose) is
-    // closed afterwards. False when nothing opened.
-    bool openFrom(void* record, Views* views, IWindow* window);
+    // Finds what the menu opens for the source record and opens it; the
+    // form (when presave) gives the source fields by slot name, the window
+    // (with autoClose) is closed afterwards. False when nothing opened.
+    bool openFrom(void* record, IObjectPane* form, IWindow* window);
     // The window the menu leads to, made instead of opened (the alias
     // container's window); null when none.
     IWindow* produceWindow();
@@ -85,8 +85,8 @@ private:
         IWindowProducer* producer;
         Reference<IObject> object;
     };
-    bool resolve(void* record, Views* views, Target& out);
-    bool carryLinks(void* record, Views* views, IObject* target, CType* type);
+    bool resolve(void* record, IObjectPane* form, Target& out);
+    bool carryLinks(void* record, IObjectPane* form, IObject* target, CType* type);
     void runOwner(IObject* target, Target& out);
     void replace(char*& field, char const* text);
 

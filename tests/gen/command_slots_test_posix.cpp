@@ -171,6 +171,19 @@ WindowOpener const RECORDING = {
 
 std::vector<std::string>* errorBoxes = nullptr;
 
+// A form with one field under a slot name.
+class FieldsPane : public IObjectPane {
+public:
+    FieldsPane(char const* name, IView* view) : m_name(name), m_view(view) {}
+    IView* lookupView(char const* name, void*) override {
+        return m_name == name ? m_view : nullptr;
+    }
+
+private:
+    std::string m_name;
+    IView* m_view;
+};
+
 // A source container with a "Target" number and the menu under test, and a
 // service "cm-svc" in group "cm" whose "Dest" container shares an object.
 class ContextMenuTest : public ::testing::Test {
@@ -260,22 +273,21 @@ TEST_F(ContextMenuTest, PresaveCommitsTheSourceFieldFirstOrCancels) {
                                     " tab:'Dest', autoclose:1,"
                                     " link:[{src:'Target', dst:'Port', presave:1}]}");
     ASSERT_TRUE(menu->presave());
-    Views views(source->slotCount());
     Reference<FakeView> field(new FakeView);
-    views.add(source->slot("Target"), field.get());
+    Reference<FieldsPane> form(new FieldsPane("Target", field.get()));
     // The edit on screen reaches the record only when the field saves.
     field->commit = [&] { value(source.get(), sourceRecord, "Target") = 42; };
     IWindow* window = reinterpret_cast<IWindow*>(0x10);
 
     field->valid = false;
-    EXPECT_FALSE(menu->openFrom(sourceRecord, &views, window));
+    EXPECT_FALSE(menu->openFrom(sourceRecord, form.get(), window));
     EXPECT_EQ(errors, std::vector<std::string>{"Wrong Target: bad target"});
     EXPECT_EQ(field->saves, 0);
     EXPECT_EQ(value(dest, destRecord, "Port"), 0u);
     EXPECT_TRUE(record.objects.empty());
 
     field->valid = true;
-    EXPECT_TRUE(menu->openFrom(sourceRecord, &views, window));
+    EXPECT_TRUE(menu->openFrom(sourceRecord, form.get(), window));
     EXPECT_EQ(field->saves, 1);
     EXPECT_EQ(value(dest, destRecord, "Port"), 42u);
     EXPECT_EQ(record.objects.size(), 1u);
