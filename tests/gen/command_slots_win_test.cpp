@@ -20,6 +20,11 @@
 #include "link/connection.h"
 #include "link/link_test_util.h"
 #include "objwin/object_window.h"
+#include "objwin/table_pane.h"
+#include "data/object_map.h"
+#include "devsim/core/table_service.h"
+#include "gen/slot_command_view.h"
+#include "widgets/table.h"
 #include "uik/toolbar.h"
 #include "uik/toolbar_button.h"
 #include "widgets/combo_box.h"
@@ -69,16 +74,19 @@ CType* typeFrom(std::string text) {
     return type;
 }
 
-// The toolbar button with the text among the window's descendants.
-int buttonId(IWindow* toolbar, char const* text) {
-    vector<IWindow*> children;
-    toolbar->getVisibleChildren(children);
-    for (IWindow* child : children) {
+// The toolbar's button with the text (shown or not), or null.
+IWindow* buttonWithText(IWindow* toolbar, char const* text) {
+    for (IWindow* child = toolbar->getChild(nullptr); child; child = toolbar->getChild(child)) {
         ToolbarButton* button = static_cast<ToolbarButton*>(child);
         if (child->cast(IDefaultButton::ID) && std::string(button->buttonText().c_str()) == text)
-            return button->getId();
+            return child;
     }
-    return -1;
+    return nullptr;
+}
+
+int buttonId(IWindow* toolbar, char const* text) {
+    IWindow* button = buttonWithText(toolbar, text);
+    return button ? static_cast<ToolbarButton*>(button)->getId() : -1;
 }
 
 // Clicks Yes (4) or No (8) on the question box of that title.
@@ -329,6 +337,99 @@ TEST_F(CommandSlotsTest, AliasOpensAnotherServicesContainer) {
     opened->destroy();
     wgui::pumpFor(10);
     dest->shared = nullptr;
+}
+
+// The per-item view of a toolbar button: counted enable and show requests.
+TEST(ButtonItemViewWin, CountsRequestsAtTheButton) {
+    Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(300, 120))));
+    host->fillWithChild = true;
+    IToolbar* toolbar = createToolbar(false);
+    host->add(toolbar);
+    int id = toolbar->addButton(-1, "Go", static_cast<EventListener*>(nullptr));
+    wgui::open(host);
+    wgui::pumpFor(20);
+    IWindow* button = nullptr;
+    for (IWindow* child = toolbar->getChild(nullptr); child; child = toolbar->getChild(child))
+        if (child->cast(IDefaultButton::ID) && static_cast<ToolbarButton*>(child)->getId() == id)
+            button = child;
+    ASSERT_NE(button, nullptr);
+    Reference<IView> view(buttonItemView(toolbar, id));
+    view->disable();
+    view->disable();
+    view->enable();
+    EXPECT_FALSE(button->isEnabled()); // disabled twice, enabled once
+    EXPECT_FALSE(view->isActive());
+    view->enable();
+    EXPECT_TRUE(button->isEnabled());
+    view->show(); // shown already: only the count moves
+    view->hide();
+    EXPECT_TRUE(button->isVisible());
+    view->hide();
+    EXPECT_FALSE(button->isVisible());
+    view->show();
+    EXPECT_TRUE(button->isVisible());
+    host->destroy();
+    wgui::pumpFor(10);
+}
+
+// A doit of a table: its button follows the selection (at most "max"
+// rows) and sends one request per selected row after one Yes.
+TEST_F(CommandSlotsTest, DoitTableButtonFollowsTheSelection) {
+    devsim::TableConfig config;
+    config.objects = 2;
+    devsim::TableService* table = new devsim::TableService(config);
+    link->device.addService(table);
+    CType* rows = typeFrom("{title:'Rules', name:'Rule', path:[0x18,1], c:[{type:'string',"
+                           " name:'Name', id:'s10'}, {type:'number', name:'Value', id:'u11'},"
+                           " {type:'doit', name:'Reset', cmd:0x77, max:2, confirm:'Reset them?',"
+                           " errorprefix:'Reset failed'}]}");
+    types.push_back(rows);
+    static CType* rowType = nullptr;
+    rowType = rows;
+    unsigned int const path[] = {0x18, 1, PATH_END};
+    Reference<ObjectMap> map(createObjectMap(
+        [](kx::message const&) -> void* { return rowType->create(); }, path, true, 0));
+    map->open(true);
+    pump();
+    Reference<ITablePane> pane(createTablePane(true, false));
+    rows->addColumns(pane);
+    pane->setContainer(map);
+    host = new wgui::Host(Rect(Point(40, 40), Point(560, 360)));
+    host->fillWithChild = true;
+    host->add(static_cast<IWindow*>(pane->cast(IWindow::ID)));
+    wgui::open(host);
+    pump();
+    Table* grid = static_cast<Table*>(pane->cast(Table::ID));
+    IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(toolbar, nullptr);
+    IWindow* button = buttonWithText(toolbar, "Reset");
+    ASSERT_NE(button, nullptr);
+    int id = static_cast<ToolbarButton*>(button)->getId();
+    EXPECT_FALSE(button->isEnabled()); // nothing selected
+
+    grid->selectAll(); // two rows
+    pump();
+    EXPECT_TRUE(button->isEnabled());
+    toolbar->click(id);
+    ASSERT_TRUE(answerBox("Reset", false));
+    pump();
+    EXPECT_EQ(table->requestsOf(0x77), 0u);
+    toolbar->click(id);
+    ASSERT_TRUE(answerBox("Reset", true));
+    pump();
+    EXPECT_EQ(table->requestsOf(0x77), 2u);
+
+    table->addObject("third", 3);
+    pump();
+    grid->selectAll(); // three rows: more than max
+    pump();
+    EXPECT_FALSE(button->isEnabled());
+    host->destroy();
+    wgui::pumpFor(10);
+    host = nullptr;
+    pane = nullptr;
+    map->close();
 }
 
 } // namespace
