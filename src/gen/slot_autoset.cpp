@@ -7,6 +7,7 @@
 #include "base/keys.h"
 #include "base/message.h"
 #include "base/stream.h"
+#include "data/object.h"
 #include "data/packer.h"
 #include "fields/view.h"
 #include "gen/ctype.h"
@@ -57,11 +58,14 @@ private:
 };
 
 // Watches the inner field of one form: each valid, changed edit of an
-// editable field is confirmed (when asked) and applied.
+// editable field is confirmed (when asked) and applied. The field holds the
+// watch; the watch holds the field and the object only while a question or
+// a set is outstanding, so that no cycle outlives the form and an answer
+// that comes after the form closed finds both alive.
 class AutoSetWatch : public EventListener {
 public:
     AutoSetWatch(SAutoSet* slot, void* record, IView* view)
-        : m_slot(slot), m_record(record), m_view(view), m_asking(false) {}
+        : m_slot(slot), m_record(record), m_view(view), m_asking(false), m_pending(0) {}
 
     void onEvent(IBase*) override {
         if (m_asking || !m_view->isValid() || !m_view->isChanged() || !m_view->isActive())
@@ -71,6 +75,7 @@ public:
             return;
         }
         m_asking = true;
+        begin();
         fieldQuestionBox(string(nameOf(m_slot)), string(m_slot->confirmText()),
                          new ConfirmAnswer(this));
     }
@@ -83,17 +88,47 @@ public:
     SAutoSet* slot() const { return m_slot; }
 
     void answered(IBase* event) {
+        Reference<AutoSetWatch> self(this);
         m_asking = false;
         MessageBoxEvent* answer = asMessageBoxEvent(event);
         if (answer && answer->getValue() == 1)
             apply();
         m_view->reload();
+        end();
+    }
+
+    // The answer to a set: an error shows and the value before it returns.
+    void replied(IBase* event, kx::message const& before) {
+        Reference<AutoSetWatch> self(this);
+        MessageEvent* reply = asMessageEvent(event);
+        kx::message message = reply ? reply->getMessage() : kx::message();
+        if (reply && isError(message, nullptr, nullptr)) {
+            string title(nameOf(m_slot));
+            title += " Error";
+            showError(title, message);
+            restore(before);
+        }
+        end();
     }
 
 private:
+    void begin() {
+        if (m_pending++ == 0) {
+            m_heldView = m_view;
+            m_heldObject = reinterpret_cast<IObject*>(m_record);
+        }
+    }
+    void end() {
+        if (--m_pending == 0) {
+            m_heldView = nullptr;
+            m_heldObject = nullptr;
+        }
+    }
+
     void apply() {
         // The view holds the watch: detaching it below must not end it.
         Reference<AutoSetWatch> self(this);
+        begin();
         IField* field = m_slot->inner()->getField();
         kx::message before;
         field->save(before, m_record);
@@ -116,8 +151,11 @@ private:
 
     SAutoSet* m_slot;
     void* m_record;
-    Reference<IView> m_view;
+    IView* m_view;
     bool m_asking;
+    unsigned int m_pending;
+    Reference<IView> m_heldView;
+    Reference<IObject> m_heldObject;
 };
 
 void ConfirmAnswer::onEvent(IBase* event) {
@@ -125,16 +163,7 @@ void ConfirmAnswer::onEvent(IBase* event) {
 }
 
 void SetReply::onEvent(IBase* event) {
-    MessageEvent* reply = asMessageEvent(event);
-    if (!reply)
-        return;
-    kx::message message = reply->getMessage();
-    if (!isError(message, nullptr, nullptr))
-        return;
-    string title(nameOf(m_watch->slot()));
-    title += " Error";
-    showError(title, message);
-    m_watch->restore(m_before);
+    m_watch->replied(event, m_before);
 }
 
 } // namespace

@@ -413,10 +413,6 @@ protected:
     }
     void TearDown() override {
         setErrorBoxPresenter(nullptr);
-        // The watch holds its field: the field lets go of its listeners
-        // when its window goes, as a form's fields do.
-        if (field)
-            field->listeners.clear();
         releaseLooper();
         releaseConnection();
     }
@@ -447,6 +443,18 @@ protected:
         ASSERT_EQ(field->listeners.size(), 1u);
     }
     unsigned int sentValue(kx::message const& m) { return m.getU32(kx::u32_id(2), 0); }
+    // The device's answer to a request the proxy saw.
+    void reply(kx::message const& request, bool error) {
+        kx::message answer;
+        answer.setU32Array(kx::SYS_TO, request.getU32Array(kx::SYS_FROM));
+        answer.setU32(kx::SYS_TYPE, 2);
+        answer.setU32(kx::SYS_REQID, request.getU32(kx::SYS_REQID, 0));
+        if (error) {
+            answer.setU32(kx::SYS_STATUS, 2);
+            answer.setU32(kx::SYS_ERRNO, 1);
+        }
+        getLooper()->fromRemote(answer);
+    }
 
     FakeProxy* proxy = nullptr;
     std::vector<std::string> errors;
@@ -465,7 +473,9 @@ TEST_F(AutoSetTest, WithoutConfirmationSendsAtOnce) {
     kx::message const& sent = proxy->sent[0];
     EXPECT_EQ(sent.getU32(kx::SYS_CMD, 0), kx::CMD_SET);
     EXPECT_EQ(sentValue(sent), 250u);
+    reply(sent, false); // accepted: the value stays
     EXPECT_EQ(NumberSlot::at(record, inner), 250u);
+    EXPECT_TRUE(errors.empty());
     // Not valid, not changed or not editable: nothing more goes out.
     field->valid = false;
     field->fire();
@@ -494,21 +504,14 @@ TEST_F(AutoSetTest, ConfirmationNoRestoresYesSendsWrapped) {
     ASSERT_TRUE(nested.unflatten(proxy->sent[0].getMessage(kx::message_id(0x28000010u)).data(),
                                  proxy->sent[0].getMessage(kx::message_id(0x28000010u)).size()));
     EXPECT_EQ(sentValue(nested), 250u);
+    reply(proxy->sent[0], false);
 }
 
 TEST_F(AutoSetTest, RefusedByTheDeviceShowsErrorAndRestores) {
     build(nullptr, 0xFFFFFFFFu);
     field->fire();
     ASSERT_EQ(proxy->sent.size(), 1u);
-    kx::message const& request = proxy->sent[0];
-    kx::message reply;
-    vector<unsigned int> from = request.getU32Array(kx::SYS_FROM);
-    reply.setU32Array(kx::SYS_TO, from);
-    reply.setU32(kx::SYS_TYPE, 2);
-    reply.setU32(kx::SYS_REQID, request.getU32(kx::SYS_REQID, 0));
-    reply.setU32(kx::SYS_STATUS, 2);
-    reply.setU32(kx::SYS_ERRNO, 1);
-    getLooper()->fromRemote(reply);
+    reply(proxy->sent[0], true);
     EXPECT_EQ(errors, std::vector<std::string>{"Speed Error"});
     EXPECT_EQ(NumberSlot::at(record, inner), 100u);
     EXPECT_GE(field->reloads, 1);
