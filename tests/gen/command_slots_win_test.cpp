@@ -1,8 +1,10 @@
 // The acting slots under Wine against the simulated device in-process: an
 // auto-set field answered Yes, No and refused by the device (each checked
-// on the device side and in the field), a context menu whose presave link
+// on the device side and in the field); a context menu whose presave link
 // carries an edited field into a service's shared object and opens it, and
-// an alias opening another service's container.
+// one on a table opening once per selected row; an alias opening another
+// service's container; a table doit gated by the selection; the per-item
+// view of a toolbar button.
 #include <windows.h>
 
 #include "widgets/widget_gui.h"
@@ -430,6 +432,72 @@ TEST_F(CommandSlotsTest, DoitTableButtonFollowsTheSelection) {
     host = nullptr;
     pane = nullptr;
     map->close();
+}
+
+// A context menu of a table with a global button: one open per selected
+// row, each carrying that row's value.
+TEST_F(CommandSlotsTest, ContextMenuButtonOpensForEverySelectedRow) {
+    devsim::TableConfig config;
+    config.objects = 2;
+    devsim::TableService* table = new devsim::TableService(config);
+    link->device.addService(table);
+    SharedType* dest = new SharedType;
+    {
+        std::string text = "{title:'Port Settings', c:[{type:'number', name:'Port', id:'u1'}]} ";
+        JSParser parser;
+        ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
+        dest->addSlotsFromNode(parser.result(), dest->setupFromNode(parser.result()));
+        ASSERT_TRUE(dest->realize());
+    }
+    CService("cmt", "cmt-ports", "Table Ports", 1).add(*dest);
+    CType* rows = typeFrom("{title:'Rules', name:'Rule', path:[0x18,1], c:[{type:'string',"
+                           " name:'Name', id:'s10'}, {type:'number', name:'Value', id:'u11'},"
+                           " {type:'contextmenu', name:'Open Port', group:'cmt', open:'cmt-ports',"
+                           " tab:'Port Settings', globalbutton:1,"
+                           " link:[{src:'Value', dst:'Port'}]}]}");
+    types.push_back(rows);
+    static CType* rowType = nullptr;
+    rowType = rows;
+    unsigned int const path[] = {0x18, 1, PATH_END};
+    Reference<ObjectMap> map(createObjectMap(
+        [](kx::message const&) -> void* { return rowType->create(); }, path, true, 0));
+    map->open(true);
+    pump();
+    Reference<ITablePane> pane(createTablePane(true, false));
+    rows->addColumns(pane);
+    pane->setContainer(map);
+    host = new wgui::Host(Rect(Point(40, 40), Point(560, 360)));
+    host->fillWithChild = true;
+    host->add(static_cast<IWindow*>(pane->cast(IWindow::ID)));
+    wgui::open(host);
+    pump();
+    std::vector<IObject*> opened;
+    openedObjects = &opened;
+    WindowOpener const* before = setWindowOpener(&RECORDING);
+    Table* grid = static_cast<Table*>(pane->cast(Table::ID));
+    IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
+    ASSERT_NE(toolbar, nullptr);
+    int id = buttonId(toolbar, "Open Port");
+    ASSERT_NE(id, -1);
+    grid->selectAll();
+    pump();
+    toolbar->click(id);
+    pump();
+    setWindowOpener(before);
+    ASSERT_EQ(opened.size(), 2u);
+    vector<unsigned int> keys;
+    grid->getSelectionInOrder(keys);
+    ASSERT_EQ(keys.size(), 2u);
+    // The shared object holds the value of the last row opened.
+    void* record = CType::recordOf(dest->shared.get());
+    EXPECT_EQ(*static_cast<unsigned int*>(dest->slot("Port")->valueIn(record)),
+              table->valueOf(keys[1]));
+    host->destroy();
+    wgui::pumpFor(10);
+    host = nullptr;
+    pane = nullptr;
+    map->close();
+    dest->shared = nullptr;
 }
 
 } // namespace
