@@ -247,10 +247,6 @@ void SContextMenu::realize(SlotMaster* master) {
     m_master = master;
 }
 
-void SContextMenu::dropCache() {
-    Slot::dropCache();
-}
-
 // Step 6: each link carries its value; a presave source is checked and
 // committed first. False when a source field refuses.
 bool SContextMenu::carryLinks(void* record, IObjectPane* form, IObject* target, CType* type) {

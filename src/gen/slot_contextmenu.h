@@ -23,7 +23,6 @@ public:
 
     // Keeps the master, to find the source and id slots by name.
     void realize(SlotMaster* master) override;
-    void dropCache() override;
     // A toolbar button of the form (none with doSet, or without links for an
     // object of a map), recorded as a row of the form.
     void addView(IObjectPane* pane, void* record, bool readOnly, Views& views) override;
