@@ -7,6 +7,7 @@
 // through a recording session proxy.
 #include "base/keys.h"
 #include "data/object.h"
+#include "data/object_doit.h"
 #include "fields/view.h"
 #include "gen/container_alias.h"
 #include "gen/container_factory.h"
@@ -353,6 +354,62 @@ TEST_F(ContextMenuTest, AliasOpensAnotherServicesContainerAndRefusesLoops) {
     LogCapture log;
     EXPECT_EQ(looping->createWindow(false), nullptr);
     EXPECT_TRUE(log.contains("leads back to a window being opened")) << log.text();
+}
+
+// A doit owner that counts its runs.
+class CountingDoit : public IObjectDoit {
+public:
+    void* cast(unsigned int id) override { return id == OBJECT_DOIT_ID ? this : nullptr; }
+    void addListener(IObject*, EventListener*) override {}
+    void removeListener(IObject*, EventListener*) override {}
+    void commit(IObject*, EventListener*) override {}
+    void refresh(IObject*, unsigned int) override {}
+    string getProviderName() override { return "doit"; }
+    void changed(IObject*) override { ++changes; }
+    IObject* getObject() override { return nullptr; }
+    void perform(EventListener*) override { ++runs; }
+    void cancel(EventListener*) override {}
+    void setErrorPrefix(string const&) override {}
+    void setConfirm(string const& text) override { confirm = text; }
+    string getConfirm() override { return confirm; }
+    string confirm;
+    int runs = 0, changes = 0;
+};
+
+TEST_F(ContextMenuTest, AutoStartRunsADoitOwnerInsteadOfOpening) {
+    HeldType* dest = destination();
+    dest->held = dest->create();
+    Reference<CountingDoit> doit(new CountingDoit);
+    dest->held->setOwner(doit.get());
+    struct {
+        char const* autostart;
+        char const* confirm;
+        bool answer;
+        int runs;
+        size_t windows;
+    } const cases[] = {
+        {"autostart:1,", "", false, 1, 0},           // runs at once, opens nothing
+        {"autostart:1,", "Run it?", false, 0, 0},    // asked, refused
+        {"autostart:'yes',", "Run it?", true, 1, 0}, // no number counts as 1
+        {"", "", false, 0, 1},                       // no autostart: the object opens
+    };
+    for (auto const& c : cases) {
+        doit->runs = 0;
+        doit->confirm = c.confirm;
+        record.objects.clear();
+        SContextMenu* menu =
+            makeSource(std::string("{type:'contextmenu', name:'Go', group:'cm', open:'cm-svc', ") +
+                       c.autostart + " tab:'Dest', link:[{src:'Target', dst:'Port'}]}");
+        menu->openFrom(sourceRecord, nullptr, nullptr);
+        if (*c.confirm) {
+            string title;
+            ASSERT_TRUE(answerStandInQuestion(c.answer, &title, nullptr));
+        }
+        EXPECT_EQ(doit->runs, c.runs) << c.autostart << c.confirm;
+        EXPECT_EQ(record.objects.size(), c.windows) << c.autostart << c.confirm;
+    }
+    dest->held->setOwner(nullptr);
+    dest->held = nullptr;
 }
 
 // --- the file slot ---
