@@ -235,8 +235,8 @@ SAutoSet* sautoset(char const* name) {
 
 Slot* autosetFromNode(JSNode* node) {
     SAutoSet* slot = new SAutoSet();
-    if (!slot->setup(node)) {
-        logStream << "autoset without a value slot: " << nameOf(slot) << endl;
+    if (!slot->setup(node) || !slot->inner()->getField()) {
+        logStream << "autoset without a keyed value slot: " << nameOf(slot) << endl;
         DESCRIPTOR_ASSERT();
         delete slot;
         return nullptr;

@@ -45,5 +45,5 @@ private:
 
 SAutoSet* sautoset(char const* name);
 // The keyword's constructor: null (a descriptor error) when "c" makes no
-// slot or the slot has no field binding.
+// slot or the slot has no key to send its value under.
 Slot* autosetFromNode(JSNode* node);

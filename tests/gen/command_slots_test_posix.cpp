@@ -574,6 +574,18 @@ TEST_F(AutoSetTest, RefusedByTheDeviceShowsErrorAndRestores) {
     EXPECT_GE(field->reloads, 1);
 }
 
+TEST(AutoSetSlot, WithoutAKeyedValueSlotIsLeftOut) {
+    for (char const* node : {"{type:'autoset', name:'S'}", "{type:'autoset', name:'S', c:[]}",
+                             "{type:'autoset', name:'S', c:[{type:'number', name:'S'}]}"}) {
+        Parsed parsed(node);
+        LogCapture log;
+        std::unique_ptr<CType> type(ctype());
+        type->addSlotNode(parsed.node);
+        EXPECT_EQ(type->slotCount(), 0u) << node;
+        EXPECT_TRUE(log.contains("ASSERT in")) << node;
+    }
+}
+
 // --- commands ---
 
 TEST(DoitSlot, ReadsItsKeysAndTakesTheTypesPath) {
