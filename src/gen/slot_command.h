@@ -27,7 +27,7 @@ public:
     void addColumn(ITablePane* pane) override;
     bool needsId() override { return false; }
     // The button of a toolbar slot with the given id, and its view.
-    virtual IView* addToToolbar(void* record, Views& views, IToolbar* toolbar, int id);
+    IView* addToToolbar(void* record, Views& views, IToolbar* toolbar, int id) override;
 
     // --- builders ---
     SDoit* path(unsigned int first, unsigned int second, unsigned int third);

@@ -32,7 +32,7 @@ public:
     bool needsId() override { return false; }
     // The button of a toolbar slot with the given id, and its view; null
     // with doSet.
-    virtual IView* addToToolbar(void* record, Views& views, IToolbar* toolbar, int id);
+    IView* addToToolbar(void* record, Views& views, IToolbar* toolbar, int id) override;
 
     // --- builders ---
     // The group, service and container type (null: the service's own window).
