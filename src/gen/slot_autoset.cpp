@@ -199,7 +199,8 @@ void SAutoSet::addView(IObjectPane* pane, void* record, bool readOnly, Views& vi
         return;
     views.add(this, view);
     if (m_path && m_inner->getField())
-        view->addValueListener(new AutoSetWatch(this, record, view));
+        view->addValueListener(
+            Reference<EventListener>(new AutoSetWatch(this, record, view)).get());
 }
 
 SAutoSet* SAutoSet::confirm(char const* text) {

@@ -204,8 +204,8 @@ void SDoit::addView(IObjectPane* pane, void* record, bool, Views& views) {
     IObject* object = record ? reinterpret_cast<IObject*>(record) : nullptr;
     IObjectOwner* owner = object ? object->getOwner() : nullptr;
     bool ofObject = object && m_max != 0 && !(owner && owner->cast(OBJECT_HOLDER_ID));
-    int id = toolbar->addButton(-1, string(nameOf(this)),
-                                new FormCommand(this, ofObject ? object : nullptr));
+    Reference<EventListener> press(new FormCommand(this, ofObject ? object : nullptr));
+    int id = toolbar->addButton(-1, string(nameOf(this)), press.get());
     IView* view = buttonItemView(toolbar, id);
     views.add(this, view);
     pane->addView(name(), view, string());
@@ -214,7 +214,8 @@ void SDoit::addView(IObjectPane* pane, void* record, bool, Views& views) {
 IView* SDoit::addToToolbar(void*, Views&, IToolbar* toolbar, int id) {
     if (m_hasFields)
         return nullptr;
-    int made = toolbar->addButton(id, string(nameOf(this)), new FormCommand(this, nullptr));
+    Reference<EventListener> press(new FormCommand(this, nullptr));
+    int made = toolbar->addButton(id, string(nameOf(this)), press.get());
     return buttonItemView(toolbar, made);
 }
 
@@ -223,7 +224,9 @@ void SDoit::addColumn(ITablePane* pane) {
         return;
     if (m_nonGlobal) {
         if (m_command != NONE)
-            pane->addMenuItem(string(nameOf(this)), new SelectionCommand(this, pane), true);
+            pane->addMenuItem(string(nameOf(this)),
+                              Reference<EventListener>(new SelectionCommand(this, pane)).get(),
+                              true);
         return;
     }
     IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
@@ -234,14 +237,15 @@ void SDoit::addColumn(ITablePane* pane) {
     if (m_command == NONE)
         return;
     if (m_max == 0) {
-        toolbar->setListener(id, new FormCommand(this, nullptr));
+        toolbar->setListener(id, Reference<EventListener>(new FormCommand(this, nullptr)).get());
         return;
     }
-    toolbar->setListener(id, new SelectionCommand(this, pane));
+    toolbar->setListener(id, Reference<EventListener>(new SelectionCommand(this, pane)).get());
     toolbar->setButtonEnabled(id, false);
     Table* table = static_cast<Table*>(pane->cast(Table::ID));
     if (table)
-        table->addSelectionListener(new SelectionGate(this, pane, toolbar, id));
+        table->addSelectionListener(
+            Reference<EventListener>(new SelectionGate(this, pane, toolbar, id)).get());
 }
 
 SDoit* SDoit::path(unsigned int first, unsigned int second, unsigned int third) {

@@ -413,8 +413,10 @@ void SContextMenu::addView(IObjectPane* pane, void* record, bool, Views& views) 
     if (!toolbar)
         return;
     IWindow* window = m_autoClose ? static_cast<IWindow*>(pane->cast(IWindow::ID)) : nullptr;
-    int id = toolbar->addButton(-1, string(nameOf(this)),
-                                new OpenButton(this, record, m_presave ? pane : nullptr, window));
+    int id = toolbar->addButton(
+        -1, string(nameOf(this)),
+        Reference<EventListener>(new OpenButton(this, record, m_presave ? pane : nullptr, window))
+            .get());
     IView* view = buttonItemView(toolbar, id);
     views.add(this, view);
     pane->addView(name(), view, string());
@@ -423,23 +425,27 @@ void SContextMenu::addView(IObjectPane* pane, void* record, bool, Views& views) 
 IView* SContextMenu::addToToolbar(void* record, Views& views, IToolbar* toolbar, int id) {
     if (m_doSet)
         return nullptr;
-    OpenButton* button = new OpenButton(this, record, nullptr, nullptr);
+    Reference<OpenButton> button(new OpenButton(this, record, nullptr, nullptr));
     if (m_presave)
         button->keep(new KeptViews(views, m_master));
-    int made = toolbar->addButton(id, string(nameOf(this)), button);
+    int made = toolbar->addButton(id, string(nameOf(this)), button.get());
     return buttonItemView(toolbar, made);
 }
 
 void SContextMenu::addColumn(ITablePane* pane) {
     bool links = !m_links.empty();
     if (links)
-        pane->addMenuItem(string(nameOf(this)), new SelectionLink(this, pane, true, false), true);
+        pane->addMenuItem(
+            string(nameOf(this)),
+            Reference<EventListener>(new SelectionLink(this, pane, true, false)).get(), true);
     if (!m_globalButton && links)
         return;
     IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
     if (toolbar)
-        toolbar->addButton(-1, string(nameOf(this)),
-                           new SelectionLink(this, pane, links, links && m_autoClose));
+        toolbar->addButton(
+            -1, string(nameOf(this)),
+            Reference<EventListener>(new SelectionLink(this, pane, links, links && m_autoClose))
+                .get());
 }
 
 SContextMenu* scontextMenu(char const* name) {
