@@ -5,6 +5,7 @@
 
 #include "base/stream.h"
 #include "gen/container_alias.h"
+#include "gen/container_map.h"
 #include "gen/jsnode.h"
 
 #include <string.h>
@@ -12,6 +13,7 @@
 namespace {
 
 ContainerKind const KINDS[] = {
+    {"map", mapContainerFromNode},
     {"alias", aliasContainerFromNode},
     {nullptr, nullptr},
 };

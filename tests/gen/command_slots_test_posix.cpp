@@ -48,6 +48,7 @@ TEST(ContainerFactory, TypeTextSelectsTheKindExactly) {
         char const* log;
     } const cases[] = {
         {"{type:'alias', title:'A'}", true, ""},
+        {"{type:'map', title:'M', path:[1,2]}", true, ""},
         {"{type:'Map', title:'M'}", false, "unkown container type Map"},
         {"{type:'gadget'}", false, "unkown container type gadget"},
         {"{type:5, title:'N'}", false, ""}, // a numeric type: nothing, silently

@@ -155,7 +155,7 @@ TEST(DescriptorSet, NodesBuildWithoutFaults) {
     for (JSNode* node : c.holderNodes)
         delete enumFromNode(node);
     Built built(c.containers);
-    EXPECT_EQ(built.types.size(), 24u);
+    EXPECT_EQ(built.types.size(), 25u);
     for (CType* type : built.types)
         EXPECT_TRUE(type->realize()) << type->getTitle();
     EXPECT_FALSE(log.contains("ASSERT in")) << log.text();
