@@ -11,6 +11,7 @@
 #include "base/vector.h"
 
 class IBase;
+class EventListener;
 class IColumn;
 class IFlag;
 class IConvertor;
@@ -23,6 +24,7 @@ struct NumberPair;
 class IObject;
 class IToolbar;
 class IView;
+class IWindow;
 class ObjectWindow;
 class ITableWindow;
 
@@ -166,6 +168,14 @@ ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool
 // flag, freeze buttons in lines, each column as "title;" in caption and the
 // tabbed flag in offset.
 ITableWindow* fieldTableWindow(string const& title, bool tabbed);
+// Asks a question in a box under the title; the listener (held) hears a
+// MessageBoxEvent: 1 for Yes, 0 for No.
+void fieldQuestionBox(string const& title, string const& text, EventListener* listener);
+// Destroys the window's top-level window (natively: nothing).
+void fieldDestroyTopWindow(IWindow* window);
+// Native stand-ins: answers the oldest question not yet answered (false when
+// none waits), giving its title and text; the program answers false.
+bool answerStandInQuestion(bool yes, string* title, string* text);
 
 // What a native stand-in was made with; its kind is the function's name.
 struct StandIn {

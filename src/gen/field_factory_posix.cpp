@@ -18,6 +18,7 @@
 #include "uik/tabs.h"
 #include "uik/toolbar.h"
 #include "objwin/table_window.h"
+#include "widgets/message_box.h"
 #include "widgets/table_column.h"
 
 namespace {
@@ -690,6 +691,17 @@ IView* rowView(char const* kind, string const& caption, bool active, bool counts
     return new StandInRowView(made, active, counts);
 }
 
+// The questions asked and not yet answered, oldest first.
+struct Question {
+    string title;
+    string text;
+    Reference<EventListener> listener;
+};
+vector<Question>& questions() {
+    static vector<Question> waiting;
+    return waiting;
+}
+
 } // namespace
 
 IView* fieldSeparatorView() {
@@ -726,6 +738,31 @@ ITableWindow* fieldTableWindow(string const& title, bool tabbed) {
     made.kind = made.kind + ":" + title;
     made.offset = tabbed ? 1 : 0;
     return new StandInTableWindow(made);
+}
+
+void fieldQuestionBox(string const& title, string const& text, EventListener* listener) {
+    Question question;
+    question.title = title;
+    question.text = text;
+    question.listener = listener;
+    questions().push_back(question);
+}
+
+void fieldDestroyTopWindow(IWindow*) {}
+
+bool answerStandInQuestion(bool yes, string* title, string* text) {
+    if (questions().empty())
+        return false;
+    Question question = questions()[0];
+    questions().erase(questions().begin(), questions().begin() + 1);
+    if (title)
+        *title = question.title;
+    if (text)
+        *text = question.text;
+    Reference<MessageBoxEvent> answer(new MessageBoxEvent(yes ? 1 : 0));
+    if (question.listener)
+        question.listener->onEvent(answer.get());
+    return true;
 }
 
 StandIn const* standInOf(IBase* made) {

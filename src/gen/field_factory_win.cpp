@@ -25,6 +25,8 @@
 #include "uik/tabs.h"
 #include "uik/toolbar.h"
 #include "objwin/table_window.h"
+#include "uik/window.h"
+#include "widgets/message_box.h"
 #include "widgets/column_kinds.h"
 #include "widgets/framed_pane.h"
 #include "widgets/header.h"
@@ -324,4 +326,18 @@ bool fieldButtonGap(IBase* pane, unsigned int) {
 vector<unsigned int> const& standInButtonGaps() {
     static vector<unsigned int> const none;
     return none;
+}
+
+void fieldQuestionBox(string const& title, string const& text, EventListener* listener) {
+    showQuestionBox(title, text, listener);
+}
+
+bool answerStandInQuestion(bool, string*, string*) {
+    return false;
+}
+
+void fieldDestroyTopWindow(IWindow* window) {
+    while (window->getParent())
+        window = window->getParent();
+    window->destroy();
 }

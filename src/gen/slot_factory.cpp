@@ -9,9 +9,13 @@
 #include "gen/jsnode.h"
 #include "gen/slot_about.h"
 #include "gen/slot_addresses.h"
+#include "gen/slot_autoset.h"
+#include "gen/slot_command.h"
 #include "gen/slot_concat.h"
 #include "gen/slot_condition.h"
+#include "gen/slot_contextmenu.h"
 #include "gen/slot_enums.h"
+#include "gen/slot_file.h"
 #include "gen/slot_flags.h"
 #include "gen/slot_graph.h"
 #include "gen/slot_misc.h"
@@ -46,6 +50,7 @@ SlotKeyword const KEYWORDS[] = {
     {"age", ageFromNode},
     {"alias", aliasFromNode},
     {"as", asFromNode},
+    {"autoset", autosetFromNode},
     {"bigbitchangerate", bigBitChangeRateFromNode},
     {"bigbitrate", bigBitrateFromNode},
     {"bigbytes", bigBytesFromNode},
@@ -64,13 +69,16 @@ SlotKeyword const KEYWORDS[] = {
     {"comment", commentFromNode},
     {"community", communityFromNode},
     {"concat", concatFromNode},
+    {"contextmenu", contextMenuFromNode},
     {"date", dateFromNode},
     {"dateandtime", dateAndTimeFromNode},
     {"decimal", decimalFromNode},
     {"deck", deckFromNode},
+    {"doit", doitFromNode},
     {"dynamic", dynamicFromNode},
     {"enable", enableFromNode},
     {"enm", enumFromSlotNode},
+    {"file", fileFromNode},
     {"filter", filterFromNode},
     {"fixedpoint", fixedPointFromNode},
     {"flag", flagFromNode},

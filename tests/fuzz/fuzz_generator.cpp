@@ -17,6 +17,7 @@
 // form of the message to unpack.
 #include "base/message.h"
 #include "data/object.h"
+#include "gen/container_factory.h"
 #include "gen/ctype.h"
 #include "gen/enum_holder.h"
 #include "gen/generic_packer.h"
@@ -304,11 +305,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t rest = textSize < size ? textSize + 1 : size;
     kx::message reply(data + rest, static_cast<unsigned int>(size - rest));
 
-    std::unique_ptr<CType> type(ctype());
-    JSNode* list = type->setupFromNode(node);
+    // A node with a container "type" is made by the container factory.
+    CType* made = createCType(node);
+    std::unique_ptr<CType> type(made ? made : ctype());
+    JSNode* list = made ? node->child("c") : type->setupFromNode(node);
     if (!type->path())
         type->setPath(somePath());
-    type->addSlotsFromNode(node, list);
+    if (!made)
+        type->addSlotsFromNode(node, list);
     type->realize();
     exercise(*type, reply);
     exerciseWindows(*type, reply);

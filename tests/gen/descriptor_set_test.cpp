@@ -2,7 +2,7 @@
 // factory makes, every container, holder and predicate kind appears in the
 // set; every container of it realizes; and every keyed slot finds a value
 // of its key type in each state object at its container's path.
-#include "gen/container_map.h"
+#include "gen/container_factory.h"
 #include "gen/ctype.h"
 #include "gen/enum_holder.h"
 #include "gen/generic_packer.h"
@@ -97,8 +97,8 @@ struct Census {
 };
 
 // The containers of the set, built in set order (a map family needs its
-// generic map first): typed ones by their kind's reader, untyped ones as
-// plain types; kinds without a reader here are left out. Released, then
+// generic map first): typed ones by the container factory, untyped ones as
+// plain types; kinds it does not know yet are left out. Released, then
 // freed in reverse, as a service ends.
 struct Built {
     explicit Built(std::vector<JSNode*> const& nodes) {
@@ -106,8 +106,8 @@ struct Built {
             JSNode* kind = node->getType();
             if (!kind)
                 types.push_back(ctype());
-            else if (kind->is("map"))
-                types.push_back(mapContainerFromNode(node));
+            else if (CType* made = createCType(node))
+                types.push_back(made);
             else
                 continue;
             if (!kind)
@@ -133,7 +133,7 @@ Census census() {
 
 TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
     Census c = census();
-    EXPECT_EQ(c.services, 7);
+    EXPECT_EQ(c.services, 8);
     for (SlotKeyword const* k = slotKeywords(); k->text; ++k)
         EXPECT_TRUE(c.slots.count(k->text)) << "slot keyword " << k->text;
     for (char const* k : kSpecialKeywords)
@@ -144,7 +144,7 @@ TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
         EXPECT_TRUE(c.preds.count(k)) << "predicate kind " << k;
     // Untyped nodes are base container types; the kinds with a reader here
     // are built by it.
-    EXPECT_EQ(c.containers.size(), 23u);
+    EXPECT_EQ(c.containers.size(), 25u);
 }
 
 TEST(DescriptorSet, NodesBuildWithoutFaults) {
@@ -155,7 +155,7 @@ TEST(DescriptorSet, NodesBuildWithoutFaults) {
     for (JSNode* node : c.holderNodes)
         delete enumFromNode(node);
     Built built(c.containers);
-    EXPECT_EQ(built.types.size(), 23u);
+    EXPECT_EQ(built.types.size(), 25u);
     for (CType* type : built.types)
         EXPECT_TRUE(type->realize()) << type->getTitle();
     EXPECT_FALSE(log.contains("ASSERT in")) << log.text();

@@ -1,0 +1,343 @@
+// The command slot: its descriptor keys, the listeners of its buttons and
+// menu entries, the selection gate of its table button, and the sending of
+// its requests.
+#include "gen/slot_command.h"
+
+#include "base/keys.h"
+#include "base/message.h"
+#include "base/stream.h"
+#include "data/object_holder.h"
+#include "data/object_map.h"
+#include "fields/view.h"
+#include "gen/ctype.h"
+#include "gen/field_factory.h"
+#include "gen/jsnode.h"
+#include "gen/keyword.h"
+#include "gen/slot_command_view.h"
+#include "gen/slot_condition.h"
+#include "gen/views.h"
+#include "link/handler.h"
+#include "link/looper.h"
+#include "objwin/object_pane.h"
+#include "objwin/table_pane.h"
+#include "uik/sprite_icons.h"
+#include "uik/toolbar.h"
+#include "widgets/error_text.h"
+#include "widgets/message_box.h"
+#include "widgets/table.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+unsigned int const NONE = 0xFFFFFFFFu;
+
+// Shows an error reply under its title.
+class DoitReply : public EventListener {
+public:
+    explicit DoitReply(string const& title) : m_title(title) {}
+    void onEvent(IBase* event) override {
+        MessageEvent* reply = asMessageEvent(event);
+        if (!reply)
+            return;
+        kx::message message = reply->getMessage();
+        if (isError(message, nullptr, nullptr))
+            showError(m_title, message);
+    }
+
+private:
+    string m_title;
+};
+
+// One press: sends for every id once the question (if any) is answered yes.
+class DoitSend : public EventListener {
+public:
+    DoitSend(unsigned int command, unsigned int const* path, vector<unsigned int> const& ids,
+             string const& errorTitle)
+        : m_command(command), m_path(copyPath(path)), m_ids(ids), m_errorTitle(errorTitle) {}
+    ~DoitSend() override { free(m_path); }
+
+    void onEvent(IBase* event) override {
+        MessageBoxEvent* answer = asMessageBoxEvent(event);
+        if (answer && answer->getValue() != 1)
+            return;
+        for (unsigned int id : m_ids) {
+            kx::message message;
+            if (id != NONE)
+                message.setU32(kx::STD_ID, id);
+            getGlobalHandler()->request(m_command, m_path, message, new DoitReply(m_errorTitle), 0);
+        }
+    }
+
+private:
+    unsigned int m_command;
+    unsigned int* m_path;
+    vector<unsigned int> m_ids;
+    string m_errorTitle;
+};
+
+void sendFor(SDoit* slot, vector<unsigned int> const& ids) {
+    sendDoitCommand(slot->getCommand(), slot->devicePath(), ids,
+                    string(slot->getTitle() ? slot->getTitle() : nameOf(slot)),
+                    slot->getConfirm() ? string(slot->getConfirm()) : string(),
+                    slot->getErrorPrefix() ? string(slot->getErrorPrefix()) : string());
+}
+
+// The button of a form or toolbar: the command for one object, or for none.
+class FormCommand : public EventListener {
+public:
+    FormCommand(SDoit* slot, IObject* object) : m_slot(slot), m_object(object) {}
+    void onEvent(IBase*) override {
+        vector<unsigned int> ids;
+        ids.push_back(m_object ? m_object->getID() : NONE);
+        sendFor(m_slot, ids);
+    }
+
+private:
+    SDoit* m_slot;
+    Reference<IObject> m_object;
+};
+
+// The selected ids of a table pane, in display order.
+void selectedIds(ITablePane* pane, vector<unsigned int>& ids) {
+    Table* table = static_cast<Table*>(pane->cast(Table::ID));
+    if (table)
+        table->getSelectionInOrder(ids);
+}
+
+// The table button and row entry: the command for every selected row.
+class SelectionCommand : public EventListener {
+public:
+    SelectionCommand(SDoit* slot, ITablePane* pane) : m_slot(slot), m_pane(pane) {}
+    void onEvent(IBase*) override {
+        vector<unsigned int> ids;
+        selectedIds(m_pane, ids);
+        if (!ids.empty())
+            sendFor(m_slot, ids);
+    }
+
+private:
+    SDoit* m_slot;
+    ITablePane* m_pane;
+};
+
+// Enables the table button exactly while the selection fits the command.
+class SelectionGate : public EventListener {
+public:
+    SelectionGate(SDoit* slot, ITablePane* pane, IToolbar* toolbar, int id)
+        : m_slot(slot), m_pane(pane), m_toolbar(toolbar), m_id(id) {}
+    void onEvent(IBase*) override { m_toolbar->setButtonEnabled(m_id, fits()); }
+
+private:
+    bool fits() {
+        vector<unsigned int> ids;
+        selectedIds(m_pane, ids);
+        if (ids.empty() || ids.size() > m_slot->getMax())
+            return false;
+        SlotCondition* condition = m_slot->condition();
+        IGenericMap* map = m_pane->getContainer();
+        if (!condition)
+            return true;
+        for (unsigned int id : ids) {
+            IObject* object = map ? map->find(id) : nullptr;
+            if (!object || !condition->anyHolds(CType::recordOf(object)))
+                return false;
+        }
+        return true;
+    }
+
+    SDoit* m_slot;
+    ITablePane* m_pane;
+    IToolbar* m_toolbar;
+    int m_id;
+};
+
+} // namespace
+
+void sendDoitCommand(unsigned int command, unsigned int const* path,
+                     vector<unsigned int> const& ids, string const& title, string const& confirm,
+                     string const& errorPrefix) {
+    string errorTitle = errorPrefix;
+    if (errorTitle.empty()) {
+        errorTitle = title;
+        errorTitle += " Error";
+    }
+    Reference<DoitSend> send(new DoitSend(command, path, ids, errorTitle));
+    if (confirm.empty())
+        send->onEvent(nullptr);
+    else
+        fieldQuestionBox(title, confirm, send.get());
+}
+
+SDoit::SDoit()
+    : m_path(nullptr), m_command(NONE), m_max(NONE), m_title(nullptr), m_confirm(nullptr),
+      m_errorPrefix(nullptr), m_okText(nullptr), m_nonGlobal(false), m_hasFields(false) {}
+
+SDoit::~SDoit() {
+    free(m_path);
+    free(m_title);
+    free(m_confirm);
+    free(m_errorPrefix);
+    free(m_okText);
+}
+
+void SDoit::replace(char*& field, char const* text) {
+    free(field);
+    field = copyText(text);
+}
+
+void SDoit::realize(SlotMaster* master) {
+    CType* type = master->getCType();
+    if (!m_path && type)
+        m_path = copyPath(type->path());
+    if (!m_title)
+        m_title = copyText(name());
+}
+
+void SDoit::addView(IObjectPane* pane, void* record, bool, Views& views) {
+    if (m_command == NONE || m_hasFields)
+        return;
+    IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
+    if (!toolbar)
+        return;
+    IObject* object = record ? reinterpret_cast<IObject*>(record) : nullptr;
+    IObjectOwner* owner = object ? object->getOwner() : nullptr;
+    bool ofObject = object && m_max != 0 && !(owner && owner->cast(OBJECT_HOLDER_ID));
+    Reference<EventListener> press(new FormCommand(this, ofObject ? object : nullptr));
+    int id = toolbar->addButton(-1, string(nameOf(this)), press.get());
+    IView* view = buttonItemView(toolbar, id);
+    views.add(this, view);
+    pane->addView(name(), view, string());
+}
+
+IView* SDoit::addToToolbar(void*, Views&, IToolbar* toolbar, int id) {
+    if (m_hasFields)
+        return nullptr;
+    Reference<EventListener> press(new FormCommand(this, nullptr));
+    int made = toolbar->addButton(id, string(nameOf(this)), press.get());
+    return buttonItemView(toolbar, made);
+}
+
+void SDoit::addColumn(ITablePane* pane) {
+    if (m_hasFields)
+        return;
+    if (m_nonGlobal) {
+        if (m_command != NONE)
+            pane->addMenuItem(string(nameOf(this)),
+                              Reference<EventListener>(new SelectionCommand(this, pane)).get(),
+                              true);
+        return;
+    }
+    IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
+    if (!toolbar)
+        return;
+    IIcon* icon = m_icons.empty() ? nullptr : getSpriteIcon(m_icons[0]);
+    int id = toolbar->addButton(-1, string(nameOf(this)), icon, string());
+    if (m_command == NONE)
+        return;
+    if (m_max == 0) {
+        toolbar->setListener(id, Reference<EventListener>(new FormCommand(this, nullptr)).get());
+        return;
+    }
+    toolbar->setListener(id, Reference<EventListener>(new SelectionCommand(this, pane)).get());
+    toolbar->setButtonEnabled(id, false);
+    Table* table = static_cast<Table*>(pane->cast(Table::ID));
+    if (table)
+        table->addSelectionListener(
+            Reference<EventListener>(new SelectionGate(this, pane, toolbar, id)).get());
+}
+
+SDoit* SDoit::path(unsigned int first, unsigned int second, unsigned int third) {
+    free(m_path);
+    m_path = static_cast<unsigned int*>(malloc(4 * sizeof(unsigned int)));
+    m_path[0] = first;
+    m_path[1] = second;
+    m_path[2] = third;
+    m_path[3] = NONE;
+    return this;
+}
+
+SDoit* SDoit::path(unsigned int first, unsigned int second) {
+    return path(first, second, NONE);
+}
+
+SDoit* SDoit::command(unsigned int command) {
+    m_command = command;
+    return this;
+}
+
+SDoit* SDoit::max(unsigned int count) {
+    m_max = count;
+    return this;
+}
+
+SDoit* SDoit::icon(int number) {
+    if (m_icons.empty())
+        m_icons.push_back(number);
+    else
+        m_icons[0] = number;
+    return this;
+}
+
+SDoit* SDoit::title(char const* text) {
+    replace(m_title, text);
+    return this;
+}
+
+SDoit* SDoit::confirm(char const* text) {
+    replace(m_confirm, text);
+    return this;
+}
+
+SDoit* SDoit::errorPrefix(char const* text) {
+    replace(m_errorPrefix, text);
+    return this;
+}
+
+SDoit* SDoit::nonGlobal(bool on) {
+    m_nonGlobal = on;
+    return this;
+}
+
+void SDoit::setup(JSNode* node) {
+    ASlot::setup(node);
+    for (JSNode* child = node->firstChild(); child; child = child->next) {
+        char const* key = child->key;
+        if (!key)
+            continue;
+        bool text = child->type == JSNode::STRING;
+        if (keyIs(key, "cmd"))
+            m_command = child->getU32(NONE);
+        else if (keyIs(key, "path") && child->type == JSNode::ARRAY) {
+            free(m_path);
+            m_path = pathFromNode(child);
+        } else if (keyIs(key, "max"))
+            m_max = child->getU32(NONE);
+        else if (keyIs(key, "global")) {
+            if (child->getU32(0) != 0)
+                m_max = 0;
+        } else if (keyIs(key, "nonglobal"))
+            m_nonGlobal = child->getU32(0) != 0;
+        else if (keyIs(key, "title") && text)
+            replace(m_title, child->value.text);
+        else if (keyIs(key, "ok") && text)
+            replace(m_okText, child->value.text);
+        else if (keyIs(key, "confirm") && text)
+            replace(m_confirm, child->value.text);
+        else if (keyIs(key, "errorprefix") && text)
+            replace(m_errorPrefix, child->value.text);
+        else if (keyIs(key, "icon"))
+            icon(static_cast<int>(child->getU32(0)));
+        else if (keyIs(key, "c") && child->firstChild())
+            m_hasFields = true;
+    }
+}
+
+SDoit* sdoit(char const* name) {
+    return named(new SDoit(), name);
+}
+
+Slot* doitFromNode(JSNode* node) {
+    return fromNode(new SDoit(), node);
+}

@@ -1,0 +1,81 @@
+// The command slot ("doit"): a button that sends one command to a device
+// path, for the form's object, for the objects selected in a table, or for
+// nothing. In tables it is a toolbar button gated by the selection (at most
+// "max" rows, each passing the slot's condition) or, with "nonglobal", a row
+// menu entry. Every send is a request: an error reply is shown under the
+// error prefix, else under the title and " Error". It holds nothing in the
+// record.
+#pragma once
+
+#include "base/vector.h"
+#include "gen/slot.h"
+
+class IToolbar;
+
+class SDoit : public ASlot {
+public:
+    SDoit();
+    ~SDoit() override;
+
+    bool isReadOnly() override { return true; }
+    // A doit without path takes a copy of the type's; without title, a copy
+    // of its name.
+    void realize(SlotMaster* master) override;
+    // A toolbar button of the form, recorded as a row.
+    void addView(IObjectPane* pane, void* record, bool readOnly, Views& views) override;
+    // A toolbar button of the table, or a row menu entry with nonGlobal.
+    void addColumn(ITablePane* pane) override;
+    bool needsId() override { return false; }
+    // The button of a toolbar slot with the given id, and its view.
+    IView* addToToolbar(void* record, Views& views, IToolbar* toolbar, int id) override;
+
+    // --- builders ---
+    SDoit* path(unsigned int first, unsigned int second, unsigned int third);
+    SDoit* path(unsigned int first, unsigned int second);
+    SDoit* command(unsigned int command);
+    SDoit* max(unsigned int count);
+    SDoit* icon(int number);
+    SDoit* title(char const* text);
+    SDoit* confirm(char const* text);
+    SDoit* errorPrefix(char const* text);
+    SDoit* nonGlobal(bool on);
+
+    // Reads the descriptor keys.
+    void setup(JSNode* node);
+
+    unsigned int const* devicePath() const { return m_path; }
+    unsigned int getCommand() const { return m_command; }
+    unsigned int getMax() const { return m_max; }
+    char const* getTitle() const { return m_title; }
+    char const* getConfirm() const { return m_confirm; }
+    char const* getErrorPrefix() const { return m_errorPrefix; }
+    bool isNonGlobal() const { return m_nonGlobal; }
+    int iconAt(unsigned int index) const { return index < m_icons.size() ? m_icons[index] : 0; }
+
+private:
+    void replace(char*& field, char const* text);
+
+    unsigned int* m_path;
+    unsigned int m_command;
+    unsigned int m_max;
+    vector<int> m_icons;
+    char* m_title;
+    char* m_confirm;
+    char* m_errorPrefix;
+    char* m_okText;
+    bool m_nonGlobal;
+    // A doit with fields of its own opens a doit window of them; it offers
+    // no button until its doit type is built.
+    bool m_hasFields;
+};
+
+SDoit* sdoit(char const* name);
+Slot* doitFromNode(JSNode* node);
+
+// What a press sends: the command to the path, one request per id (0xFFFFFFFF
+// sends one without STD_ID), after one confirmation when a text is given.
+// Error replies are shown under the error prefix, else the title and
+// " Error".
+void sendDoitCommand(unsigned int command, unsigned int const* path,
+                     vector<unsigned int> const& ids, string const& title, string const& confirm,
+                     string const& errorPrefix);

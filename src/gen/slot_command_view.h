@@ -1,0 +1,12 @@
+// The per-item view: the form field of one toolbar button that a command or
+// context-menu slot adds. It has no widget of its own; it lets the form's
+// conditions enable and show the button like a field, counting requests so
+// that nested conditions undo each other in pairs.
+#pragma once
+
+class IToolbar;
+class IView;
+
+// A new view (count 0) over the toolbar's button of that id; the toolbar is
+// held. The enable count starts at 0, the show count at 1.
+IView* buttonItemView(IToolbar* toolbar, int buttonId);

@@ -1,0 +1,503 @@
+// The acting slots under Wine against the simulated device in-process: an
+// auto-set field answered Yes, No and refused by the device (each checked
+// on the device side and in the field); a context menu whose presave link
+// carries an edited field into a service's shared object and opens it, and
+// one on a table opening once per selected row; an alias opening another
+// service's container; a table doit gated by the selection; the per-item
+// view of a toolbar button.
+#include <windows.h>
+
+#include "widgets/widget_gui.h"
+
+#include "base/keys.h"
+#include "data/login_info.h"
+#include "devsim/core/device_session.h"
+#include "devsim/core/service_util.h"
+#include "fields/view.h"
+#include "gen/container_factory.h"
+#include "gen/ctype.h"
+#include "gen/jsparser.h"
+#include "gen/service.h"
+#include "gen/slot_contextmenu.h"
+#include "link/connection.h"
+#include "link/link_test_util.h"
+#include "objwin/object_window.h"
+#include "objwin/table_pane.h"
+#include "data/object_map.h"
+#include "devsim/core/table_service.h"
+#include "gen/slot_command_view.h"
+#include "widgets/table.h"
+#include "uik/toolbar.h"
+#include "uik/toolbar_button.h"
+#include "widgets/combo_box.h"
+#include "widgets/text_edit.h"
+#include "uik/keynav.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned int> const SETTINGS_PATH = {0x30, 1};
+kx::u32_id const SPEED_KEY(2);
+unsigned int const REFUSED_SPEED = 13;
+
+// The device's settings object at {0x30, 1}: CMD_SET requests are recorded
+// and applied, a speed of 13 is refused.
+class SettingsService : public devsim::IDeviceService {
+public:
+    bool handle(devsim::DeviceSession&, kx::message const& request, kx::message& reply) override {
+        if (!devsim::addressedTo(request, SETTINGS_PATH))
+            return false;
+        if (request.getU32(kx::SYS_CMD, 0) != kx::CMD_SET) {
+            reply.merge(devsim::errorReply(kx::ERROR_NOTIMP));
+            return true;
+        }
+        sets.push_back(request.getU32(SPEED_KEY, 0));
+        if (sets.back() == REFUSED_SPEED)
+            reply.merge(devsim::errorReply(kx::ERROR_NOTALLOWED, "speed refused"));
+        else
+            speed = sets.back();
+        return true;
+    }
+    std::vector<unsigned int> sets;
+    unsigned int speed = 100;
+};
+
+CType* typeFrom(std::string text) {
+    text += " ";
+    JSParser parser;
+    EXPECT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
+    CType* type = ctype();
+    type->addSlotsFromNode(parser.result(), type->setupFromNode(parser.result()));
+    EXPECT_TRUE(type->realize());
+    return type;
+}
+
+// The toolbar's button with the text (shown or not), or null.
+IWindow* buttonWithText(IWindow* toolbar, char const* text) {
+    for (IWindow* child = toolbar->getChild(nullptr); child; child = toolbar->getChild(child)) {
+        ToolbarButton* button = static_cast<ToolbarButton*>(child);
+        if (child->cast(IDefaultButton::ID) && std::string(button->buttonText().c_str()) == text)
+            return child;
+    }
+    return nullptr;
+}
+
+int buttonId(IWindow* toolbar, char const* text) {
+    IWindow* button = buttonWithText(toolbar, text);
+    return button ? static_cast<ToolbarButton*>(button)->getId() : -1;
+}
+
+// Clicks Yes (4) or No (8) on the question box of that title.
+bool answerBox(char const* title, bool yes) {
+    HWND box = nullptr;
+    wgui::pump([&] { return (box = FindWindowA(nullptr, title)) != nullptr; }, 2000);
+    IWindow* window = box ? IWindow::findWindow(box) : nullptr;
+    if (!window)
+        return false;
+    int id = yes ? 4 : 8;
+    vector<IWindow*> children;
+    window->getVisibleChildren(children);
+    for (IWindow* child : children)
+        if (child->cast(IDefaultButton::ID) && static_cast<ToolbarButton*>(child)->getId() == id) {
+            Rect r = child->getBounds();
+            wgui::postClick(box, Point((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+            wgui::pump([&] { return !IsWindow(box); }, 2000);
+            return true;
+        }
+    return false;
+}
+
+IWindow* findCombo(IWindow* window) {
+    if (window->cast(IComboBox::ID))
+        return window;
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        if (IWindow* found = findCombo(child))
+            return found;
+    return nullptr;
+}
+
+class CommandSlotsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        releaseLooper();
+        releaseLogin();
+        devsim::DeviceConfig device;
+        device.user = "admin";
+        device.password = "pw";
+        device.identity.policy = 0xFFFFFFFFu;
+        link = new linktest::DeviceLink(device);
+        settings = new SettingsService;
+        link->device.addService(settings);
+        setCurrentConnection(link);
+        getLooper()->getProxy();
+        {
+            linktest::LogCapture quiet;
+            getLogin()->login("admin", "pw", nullptr);
+            pump();
+        }
+        ASSERT_TRUE(getLogin()->isLoggedIn());
+    }
+    void TearDown() override {
+        if (host)
+            host->destroy();
+        wgui::pumpFor(10);
+        host = nullptr;
+        window = nullptr;
+        object = nullptr;
+        releaseLogin();
+        releaseLooper();
+        releaseConnection();
+        link = nullptr;
+        for (CType* type : types) {
+            type->release();
+            delete type;
+        }
+    }
+    void pump() {
+        for (int i = 0; i < 8 && !link->closed; ++i)
+            link->pump();
+        wgui::pumpFor(20);
+    }
+    // The type's form for a new object of it, embedded in a host.
+    ObjectWindow* openForm(CType* type) {
+        object = type->create();
+        window = type->openObjectWindow(object, true);
+        EXPECT_NE(window.get(), nullptr);
+        if (!window)
+            return nullptr;
+        host = new wgui::Host(Rect(Point(40, 40), Point(460, 300)));
+        host->fillWithChild = true;
+        host->add(static_cast<IWindow*>(window->cast(IWindow::ID)));
+        wgui::open(host);
+        pump();
+        return window;
+    }
+
+    Reference<linktest::DeviceLink> link;
+    SettingsService* settings = nullptr; // owned by the device session
+    std::vector<CType*> types;
+    Reference<IObject> object;
+    Reference<ObjectWindow> window;
+    Reference<wgui::Host> host;
+};
+
+TEST_F(CommandSlotsTest, AutoSetAsksSendsAndReturnsRefusedValues) {
+    CType* type =
+        typeFrom("{title:'Speeds', name:'Speeds', path:[0x30,1], c:[{type:'autoset', name:'Speed',"
+                 " confirm:'Change the speed now?', c:[{type:'number', name:'Speed', id:'u2',"
+                 " values:{type:'static', map:{10:'slow', 100:'fast', 13:'broken'}}}]}]}");
+    types.push_back(type);
+    ASSERT_NE(openForm(type), nullptr);
+    unsigned int* speed = static_cast<unsigned int*>(type->slotAt(1)->valueIn(object.get()));
+    *speed = 100;
+    window->reload();
+    IWindow* comboWindow = findCombo(static_cast<IWindow*>(window->cast(IWindow::ID)));
+    ASSERT_NE(comboWindow, nullptr);
+    IComboBox* combo = static_cast<IComboBox*>(comboWindow->cast(IComboBox::ID));
+    std::string fast = comboWindow->getText().c_str();
+
+    // No: nothing reaches the device and the field shows the old value.
+    combo->setValue(10);
+    ASSERT_TRUE(answerBox("Speed", false));
+    pump();
+    EXPECT_TRUE(settings->sets.empty());
+    EXPECT_EQ(std::string(comboWindow->getText().c_str()), fast);
+    EXPECT_EQ(*speed, 100u);
+
+    // Yes: CMD_SET with the new value at once.
+    combo->setValue(10);
+    ASSERT_TRUE(answerBox("Speed", true));
+    pump();
+    EXPECT_EQ(settings->sets, std::vector<unsigned int>{10});
+    EXPECT_EQ(*speed, 10u);
+    std::string slow = comboWindow->getText().c_str();
+    EXPECT_NE(slow, fast);
+
+    // Refused: the error shows and the field returns to 10.
+    combo->setValue(REFUSED_SPEED);
+    ASSERT_TRUE(answerBox("Speed", true));
+    pump();
+    EXPECT_EQ(settings->sets, (std::vector<unsigned int>{10, REFUSED_SPEED}));
+    EXPECT_EQ(*speed, 10u);
+    EXPECT_EQ(std::string(comboWindow->getText().c_str()), slow);
+    EXPECT_EQ(settings->speed, 10u);
+}
+
+// A type whose one object is shared, as holders and actions share theirs.
+class SharedType : public CType {
+public:
+    IObject* getObject() override {
+        if (!shared)
+            shared = create();
+        return shared.get();
+    }
+    Reference<IObject> shared;
+};
+
+std::vector<IObject*>* openedObjects = nullptr;
+WindowOpener const RECORDING = {
+    [](IWindowProducer*) { return false; },
+    [](IObject* o) {
+        openedObjects->push_back(o);
+        return true;
+    },
+    [](IWindow*) {},
+};
+
+IWindow* findEdit(IWindow* window) {
+    if (window->cast(ITextEdit::ID))
+        return window;
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        if (IWindow* found = findEdit(child))
+            return found;
+    return nullptr;
+}
+
+TEST_F(CommandSlotsTest, ContextMenuPresavesAndCarriesIntoAnotherService) {
+    SharedType* dest = new SharedType;
+    {
+        std::string text = "{title:'Port Settings', name:'Port', c:[{type:'number', name:'Port',"
+                           " id:'u1'}, {type:'number', name:'Mode', id:'u2'}]} ";
+        JSParser parser;
+        ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
+        dest->addSlotsFromNode(parser.result(), dest->setupFromNode(parser.result()));
+        ASSERT_TRUE(dest->realize());
+    }
+    CService("cmw", "cmw-ports", "Ports", 1).add(*dest);
+    CType* source = typeFrom(
+        "{title:'Links', name:'Links', c:[{type:'number', name:'Target', id:'u1'},"
+        " {type:'contextmenu', name:'Go', group:'cmw', open:'cmw-ports', tab:'Port Settings',"
+        " link:[{src:'Target', dst:'Port', presave:1}, {dst:'Mode', conv:'put', val:3}]}]}");
+    types.push_back(source);
+    std::vector<IObject*> opened;
+    openedObjects = &opened;
+    WindowOpener const* before = setWindowOpener(&RECORDING);
+    ASSERT_NE(openForm(source), nullptr);
+
+    IWindow* top = static_cast<IWindow*>(window->cast(IWindow::ID));
+    IWindow* edit = findEdit(top);
+    ASSERT_NE(edit, nullptr);
+    edit->setText("42"); // typed, not yet saved into the record
+    pump();
+    IToolbar* toolbar = static_cast<IToolbar*>(window->cast(IToolbar::ID));
+    ASSERT_NE(toolbar, nullptr);
+    int id = buttonId(toolbar, "Go");
+    ASSERT_NE(id, -1);
+    toolbar->click(id);
+    pump();
+    setWindowOpener(before);
+
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], dest->shared.get());
+    void* record = CType::recordOf(dest->shared.get());
+    EXPECT_EQ(*static_cast<unsigned int*>(dest->slot("Port")->valueIn(record)), 42u);
+    EXPECT_EQ(*static_cast<unsigned int*>(dest->slot("Mode")->valueIn(record)), 3u);
+    // The source field was committed first.
+    EXPECT_EQ(*static_cast<unsigned int*>(source->slot("Target")->valueIn(object.get())), 42u);
+    dest->shared = nullptr;
+}
+
+bool showsText(IWindow* window, char const* text) {
+    if (std::string(window->getText().c_str()) == text)
+        return true;
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        if (showsText(child, text))
+            return true;
+    return false;
+}
+
+TEST_F(CommandSlotsTest, AliasOpensAnotherServicesContainer) {
+    SharedType* dest = new SharedType;
+    {
+        std::string text = "{title:'Radio', name:'Radio', nameval:'Band', c:[{type:'string',"
+                           " name:'Band', id:'s1'}, {type:'number', name:'Power', id:'u2'}]} ";
+        JSParser parser;
+        ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
+        dest->addSlotsFromNode(parser.result(), dest->setupFromNode(parser.result()));
+        ASSERT_TRUE(dest->realize());
+    }
+    CService("alw", "alw-radio", "Radio", 1).add(*dest);
+    std::string text = "{type:'alias', title:'Radio Here', group:'alw', tab:'alw-radio',"
+                       " open:'Radio'} ";
+    JSParser parser;
+    ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
+    CType* alias = createCType(parser.result());
+    ASSERT_NE(alias, nullptr);
+    types.push_back(alias);
+    ASSERT_TRUE(alias->realize());
+    IObject* shared = dest->getObject();
+    *static_cast<string*>(dest->slot("Band")->valueIn(shared)) = "5ghz";
+
+    IWindow* opened = alias->createWindow(false);
+    ASSERT_NE(opened, nullptr);
+    // The form of the other service's shared object, showing its values.
+    EXPECT_TRUE(showsText(opened, "5ghz"));
+    opened->destroy();
+    wgui::pumpFor(10);
+    dest->shared = nullptr;
+}
+
+// The per-item view of a toolbar button: counted enable and show requests.
+TEST(ButtonItemViewWin, CountsRequestsAtTheButton) {
+    Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(300, 120))));
+    host->fillWithChild = true;
+    IToolbar* toolbar = createToolbar(false);
+    host->add(toolbar);
+    int id = toolbar->addButton(-1, "Go", static_cast<EventListener*>(nullptr));
+    wgui::open(host);
+    wgui::pumpFor(20);
+    IWindow* button = nullptr;
+    for (IWindow* child = toolbar->getChild(nullptr); child; child = toolbar->getChild(child))
+        if (child->cast(IDefaultButton::ID) && static_cast<ToolbarButton*>(child)->getId() == id)
+            button = child;
+    ASSERT_NE(button, nullptr);
+    Reference<IView> view(buttonItemView(toolbar, id));
+    view->disable();
+    view->disable();
+    view->enable();
+    EXPECT_FALSE(button->isEnabled()); // disabled twice, enabled once
+    EXPECT_FALSE(view->isActive());
+    view->enable();
+    EXPECT_TRUE(button->isEnabled());
+    view->show(); // shown already: only the count moves
+    view->hide();
+    EXPECT_TRUE(button->isVisible());
+    view->hide();
+    EXPECT_FALSE(button->isVisible());
+    view->show();
+    EXPECT_TRUE(button->isVisible());
+    host->destroy();
+    wgui::pumpFor(10);
+}
+
+// A doit of a table: its button follows the selection (at most "max"
+// rows) and sends one request per selected row after one Yes.
+TEST_F(CommandSlotsTest, DoitTableButtonFollowsTheSelection) {
+    devsim::TableConfig config;
+    config.objects = 2;
+    devsim::TableService* table = new devsim::TableService(config);
+    link->device.addService(table);
+    CType* rows = typeFrom("{title:'Rules', name:'Rule', path:[0x18,1], c:[{type:'string',"
+                           " name:'Name', id:'s10'}, {type:'number', name:'Value', id:'u11'},"
+                           " {type:'doit', name:'Reset', cmd:0x77, max:2, confirm:'Reset them?',"
+                           " errorprefix:'Reset failed'}]}");
+    types.push_back(rows);
+    static CType* rowType = nullptr;
+    rowType = rows;
+    unsigned int const path[] = {0x18, 1, PATH_END};
+    Reference<ObjectMap> map(createObjectMap(
+        [](kx::message const&) -> void* { return rowType->create(); }, path, true, 0));
+    map->open(true);
+    pump();
+    Reference<ITablePane> pane(createTablePane(true, false));
+    rows->addColumns(pane);
+    pane->setContainer(map);
+    host = new wgui::Host(Rect(Point(40, 40), Point(560, 360)));
+    host->fillWithChild = true;
+    host->add(static_cast<IWindow*>(pane->cast(IWindow::ID)));
+    wgui::open(host);
+    pump();
+    Table* grid = static_cast<Table*>(pane->cast(Table::ID));
+    IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(toolbar, nullptr);
+    IWindow* button = buttonWithText(toolbar, "Reset");
+    ASSERT_NE(button, nullptr);
+    int id = static_cast<ToolbarButton*>(button)->getId();
+    EXPECT_FALSE(button->isEnabled()); // nothing selected
+
+    grid->selectAll(); // two rows
+    pump();
+    EXPECT_TRUE(button->isEnabled());
+    toolbar->click(id);
+    ASSERT_TRUE(answerBox("Reset", false));
+    pump();
+    EXPECT_EQ(table->requestsOf(0x77), 0u);
+    toolbar->click(id);
+    ASSERT_TRUE(answerBox("Reset", true));
+    pump();
+    EXPECT_EQ(table->requestsOf(0x77), 2u);
+
+    table->addObject("third", 3);
+    pump();
+    grid->selectAll(); // three rows: more than max
+    pump();
+    EXPECT_FALSE(button->isEnabled());
+    host->destroy();
+    wgui::pumpFor(10);
+    host = nullptr;
+    pane = nullptr;
+    map->close();
+}
+
+// A context menu of a table with a global button: one open per selected
+// row, each carrying that row's value.
+TEST_F(CommandSlotsTest, ContextMenuButtonOpensForEverySelectedRow) {
+    devsim::TableConfig config;
+    config.objects = 2;
+    devsim::TableService* table = new devsim::TableService(config);
+    link->device.addService(table);
+    SharedType* dest = new SharedType;
+    {
+        std::string text = "{title:'Port Settings', c:[{type:'number', name:'Port', id:'u1'}]} ";
+        JSParser parser;
+        ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
+        dest->addSlotsFromNode(parser.result(), dest->setupFromNode(parser.result()));
+        ASSERT_TRUE(dest->realize());
+    }
+    CService("cmt", "cmt-ports", "Table Ports", 1).add(*dest);
+    CType* rows = typeFrom("{title:'Rules', name:'Rule', path:[0x18,1], c:[{type:'string',"
+                           " name:'Name', id:'s10'}, {type:'number', name:'Value', id:'u11'},"
+                           " {type:'contextmenu', name:'Open Port', group:'cmt', open:'cmt-ports',"
+                           " tab:'Port Settings', globalbutton:1,"
+                           " link:[{src:'Value', dst:'Port'}]}]}");
+    types.push_back(rows);
+    static CType* rowType = nullptr;
+    rowType = rows;
+    unsigned int const path[] = {0x18, 1, PATH_END};
+    Reference<ObjectMap> map(createObjectMap(
+        [](kx::message const&) -> void* { return rowType->create(); }, path, true, 0));
+    map->open(true);
+    pump();
+    Reference<ITablePane> pane(createTablePane(true, false));
+    rows->addColumns(pane);
+    pane->setContainer(map);
+    host = new wgui::Host(Rect(Point(40, 40), Point(560, 360)));
+    host->fillWithChild = true;
+    host->add(static_cast<IWindow*>(pane->cast(IWindow::ID)));
+    wgui::open(host);
+    pump();
+    std::vector<IObject*> opened;
+    openedObjects = &opened;
+    WindowOpener const* before = setWindowOpener(&RECORDING);
+    Table* grid = static_cast<Table*>(pane->cast(Table::ID));
+    IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
+    ASSERT_NE(toolbar, nullptr);
+    int id = buttonId(toolbar, "Open Port");
+    ASSERT_NE(id, -1);
+    grid->selectAll();
+    pump();
+    toolbar->click(id);
+    pump();
+    setWindowOpener(before);
+    ASSERT_EQ(opened.size(), 2u);
+    vector<unsigned int> keys;
+    grid->getSelectionInOrder(keys);
+    ASSERT_EQ(keys.size(), 2u);
+    // The shared object holds the value of the last row opened.
+    void* record = CType::recordOf(dest->shared.get());
+    EXPECT_EQ(*static_cast<unsigned int*>(dest->slot("Port")->valueIn(record)),
+              table->valueOf(keys[1]));
+    host->destroy();
+    wgui::pumpFor(10);
+    host = nullptr;
+    pane = nullptr;
+    map->close();
+    dest->shared = nullptr;
+}
+
+} // namespace

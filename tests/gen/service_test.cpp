@@ -1,0 +1,99 @@
+// The global service list: getService by group and name, services read from
+// descriptor nodes, container look-up by title and the producers of later
+// containers. Services live for the whole process, so every test names its
+// own services apart from the others'.
+#include "gen/ctype.h"
+#include "gen/service.h"
+#include "model_helpers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ServiceList, GetServiceMatchesGroupAndNameExactly) {
+    CService grouped("svc-grp", "svc-one", "Grouped One", 10);
+    CService plain("svc-one", "Plain One", 20);
+    CService later("svc-grp", "svc-one", "Later Twin", 30);
+    CService unnamed("svc-grp", nullptr, "No Name", 40);
+
+    struct {
+        char const* group;
+        char const* name;
+        DescriptorService* expected;
+    } const cases[] = {
+        {"svc-grp", "svc-one", grouped.service()}, // the first in list order
+        {nullptr, "svc-one", plain.service()},     // null group: ungrouped only
+        {"svc-grp", "SVC-ONE", nullptr},           // case matters
+        {"SVC-GRP", "svc-one", nullptr},
+        {"other", "svc-one", nullptr},
+        {"svc-grp", "svc-on", nullptr}, // no prefix match
+        {"svc-grp", nullptr, nullptr},  // an unnamed service never matches
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(getService(c.group, c.name), c.expected)
+            << (c.group ? c.group : "(null)") << "/" << (c.name ? c.name : "(null)");
+    EXPECT_EQ(grouped.service()->prio(), 10u);
+    EXPECT_EQ(grouped.service()->cast(SERVICE_INTERFACE_ID), grouped.service());
+}
+
+TEST(ServiceList, DisableServiceStopsItsWindow) {
+    CType* form = ctype();
+    form->title("Form");
+    CService service("svc-dis", "svc-disabled", "Disabled", 1);
+    service.add(*form);
+    disableService("svc-dis", "svc-disabled");
+    disableService("svc-dis", "svc-missing"); // nothing to disable: no harm
+    EXPECT_TRUE(service.service()->disabled());
+    EXPECT_EQ(service.service()->produce(), nullptr);
+}
+
+TEST(ServiceList, ReadsServiceNodeAndItsKey) {
+    Parsed parsed("{name:'svc-node', group:'svc-nodes', title:'Status Info Long', icon:7,"
+                  " nonpublic:1, selector:0, c:[{title:'Untyped'}, 5]}");
+    CService service(parsed.node);
+    DescriptorService* s = service.service();
+    EXPECT_EQ(getService("svc-nodes", "svc-node"), s);
+    EXPECT_STREQ(s->title(), "Status Info Long");
+    EXPECT_EQ(std::string(s->getKey().c_str()), "status-inf");
+    EXPECT_EQ(s->prio(), 500u); // "prio" absent
+    EXPECT_TRUE(s->nonpublic());
+    EXPECT_FALSE(s->selector());
+    // Container nodes without a "type" and non-objects give no container.
+    EXPECT_EQ(s->containerCount(), 0u);
+
+    Parsed notObject("[1,2]");
+    CService empty(notObject.node);
+    EXPECT_EQ(empty.service()->name(), nullptr);
+    EXPECT_EQ(std::string(empty.service()->getKey().c_str()), "");
+}
+
+TEST(ServiceList, FindsContainersAndTheirProducers) {
+    CType* first = ctype();
+    first->title("Lead");
+    CType* untitled = ctype();
+    CType* later = ctype();
+    later->title("Status Info");
+    CService service("svc-find", "Main Things", 5);
+    service.add(*first).add(*untitled).add(*later);
+    DescriptorService* s = service.service();
+
+    EXPECT_EQ(s->findContainer("Lead"), first);
+    EXPECT_EQ(s->findContainer("Status Info"), later);
+    EXPECT_EQ(s->findContainer("status info"), nullptr);
+
+    // The service stands for a null title and for its first container.
+    EXPECT_EQ(s->findProducer(nullptr), s);
+    EXPECT_EQ(s->findProducer("Lead"), s);
+    EXPECT_EQ(s->findProducer("Status Info"), nullptr); // producers come with init
+    s->init();
+    IWindowProducer* producer = s->findProducer("Status Info");
+    ASSERT_NE(producer, nullptr);
+    EXPECT_EQ(std::string(producer->getSubtype().c_str()), "main-thing/status-inf");
+    EXPECT_EQ(std::string(producer->getType().c_str()), "srvc");
+    EXPECT_EQ(s->getProducer(producer->getSubtype()), producer);
+    EXPECT_EQ(s->getProducer(s->getKey()), s);
+    EXPECT_EQ(s->getProducer("main-thing/"), nullptr);
+    EXPECT_EQ(s->findProducer("Missing"), nullptr);
+}
+
+} // namespace
