@@ -19,12 +19,17 @@
 #include "gen/layout_views.h"
 #include "gen/packet_view.h"
 #include "gen/graph_views.h"
+#include "objwin/action_window.h"
+#include "objwin/doit_window.h"
 #include "objwin/object_window.h"
+#include "objwin/query_window.h"
+#include "objwin/setup_window.h"
 #include "uik/flag.h"
 #include "uik/panes.h"
 #include "uik/tabs.h"
 #include "uik/toolbar.h"
 #include "objwin/table_window.h"
+#include "widgets/message_box.h"
 #include "widgets/column_kinds.h"
 #include "widgets/framed_pane.h"
 #include "widgets/header.h"
@@ -346,4 +351,32 @@ bool fieldButtonGap(IBase* pane, unsigned int) {
 vector<unsigned int> const& standInButtonGaps() {
     static vector<unsigned int> const none;
     return none;
+}
+
+IObjectPane* fieldSetupWindow(ISetupManager* manager) {
+    return createSetupWindow(manager);
+}
+
+IObjectPane* fieldActionWindow(IObjectAction* action, int layout, bool workspace,
+                               EventListener* started, EventListener* beforeStart,
+                               bool closeWhenDone) {
+    return createActionWindow(action, layout, workspace, started, beforeStart, closeWhenDone);
+}
+
+IObjectPane* fieldQueryWindow(IObjectQuery* query, int layout, bool closeWhenDone,
+                              bool followLastRow, bool single) {
+    return createQueryWindow(query, layout, closeWhenDone, followLastRow, single);
+}
+
+IObjectPane* fieldDoitWindow(IObject* object, string const& buttonText, int layout,
+                             string const& progressText, string const& question) {
+    return createDoitWindow(object, buttonText, layout, progressText, question);
+}
+
+void fieldQuestionBox(string const& title, string const& message, EventListener* listener) {
+    showQuestionBox(title, message, listener);
+}
+
+IBase* lastStandInQuestion() {
+    return nullptr;
 }
