@@ -41,6 +41,7 @@ public:
     // the question; null then.
     IWindow* createWindow(bool embedded) override;
     // Makes the runtime object when missing; its record.
+    using CType::getObject;
     IObject* getObject() override;
     IWindow* openObject(IObject* object, bool embedded) override;
 

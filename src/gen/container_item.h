@@ -42,6 +42,7 @@ public:
     void release() override;
     void addTo(IWindow* window) override;
     IWindow* createWindow(bool embedded) override;
+    using CType::getObject;
     IObject* getObject() override;
 
     bool started() const { return m_started; }

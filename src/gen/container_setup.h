@@ -22,6 +22,7 @@ public:
     void release() override;
     void addTo(IWindow* window) override;
     IWindow* createWindow(bool embedded) override;
+    using CType::getObject;
     IObject* getObject() override;
     IWindow* openObject(IObject* object, bool embedded) override;
 
