@@ -182,6 +182,10 @@ protected:
     }
     void TearDown() override {
         closeAllWindows();
+        for (Reference<IWindow>& frame : placed)
+            if (frame->isRealized())
+                frame->destroy();
+        placed.clear();
         wgui::pumpFor(20);
         if (type) {
             type->release();
@@ -234,6 +238,7 @@ protected:
         workspace->add(frame);
         frame->setBounds(nullptr, bounds, 0);
         frame->setVisible(true);
+        placed.push_back(Reference<IWindow>(frame));
         pump();
         return frame;
     }
@@ -246,7 +251,7 @@ protected:
     static IToolbar* toolbarOf(IBase* window) {
         return static_cast<IToolbar*>(window->cast(IToolbar::ID));
     }
-    static void type(IWindow* edit, char const* text) {
+    static void typeInto(IWindow* edit, char const* text) {
         edit->requestFocus();
         wgui::pump();
         static_cast<ITextEdit*>(edit->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
@@ -263,6 +268,7 @@ protected:
     Reference<linktest::DeviceLink> link;
     std::unique_ptr<CType> type;
     std::vector<std::string> log;
+    std::vector<Reference<IWindow>> placed;
 };
 
 wgui::Host* DescriptorContainersGui::top = nullptr;
@@ -282,6 +288,7 @@ TEST_F(DescriptorContainersGui, ItemOpensFromItsButtonAndWritesWhatTheFormTook) 
     ASSERT_TRUE(waitFor("settings read"));
     closeAllWindows();
     pump();
+    EXPECT_EQ(before, getWindowManager()->trackedCount());
 
     IObject* object = item->getObject();
     ASSERT_NE(object, nullptr);
@@ -292,7 +299,7 @@ TEST_F(DescriptorContainersGui, ItemOpensFromItsButtonAndWritesWhatTheFormTook) 
     std::vector<IWindow*> edits;
     collectEdits(frame, edits);
     ASSERT_EQ(2u, edits.size());
-    type(edits[1], "9000");
+    typeInto(edits[1], "9000");
     screenshot("desc-item.png");
     window->press(BUTTON_APPLY);
     EXPECT_TRUE(waitFor("settings set: name=ether1 value=9000"));
@@ -320,7 +327,7 @@ TEST_F(DescriptorContainersGui, SetupRunsItsStepsToTheEnd) {
     std::vector<IWindow*> edits;
     collectEdits(frame, edits);
     ASSERT_FALSE(edits.empty());
-    type(edits[0], "edge");
+    typeInto(edits[0], "edge");
     screenshot("desc-setup.png");
     IToolbar* toolbar = toolbarOf(window);
     ASSERT_NE(toolbar, nullptr);
@@ -335,9 +342,10 @@ TEST_F(DescriptorContainersGui, SetupRunsItsStepsToTheEnd) {
     // The end closes the wizard and says so in a box.
     HWND done = FindWindowA("dalmarth_mbox", "Setup Wizard");
     EXPECT_NE(done, nullptr);
-    if (done)
-        DestroyWindow(done);
-    wgui::pumpFor(20);
+    if (IWindow* box = IWindow::findWindow(done))
+        box->destroy();
+    wgui::pumpFor(30);
+    EXPECT_FALSE(IsWindow(done));
 }
 
 TEST_F(DescriptorContainersGui, ActionRunsAndStampsTheUptimeIntoItsReply) {
@@ -425,7 +433,7 @@ TEST_F(DescriptorContainersGui, DoitFormShowsAFailureAndStaysOpen) {
     std::vector<IWindow*> edits;
     collectEdits(frame, edits);
     ASSERT_EQ(1u, edits.size());
-    type(edits[0], "backup");
+    typeInto(edits[0], "backup");
     screenshot("desc-doit.png");
     toolbarOf(window)->click(0);
     ASSERT_TRUE(waitFor("doit: backup failed"));
@@ -433,9 +441,7 @@ TEST_F(DescriptorContainersGui, DoitFormShowsAFailureAndStaysOpen) {
     ASSERT_EQ(1u, errorBoxes.size());
     EXPECT_NE(errorBoxes[0].find("Script failed"), std::string::npos) << errorBoxes[0];
     EXPECT_NE(errorBoxes[0].find("host unreachable"), std::string::npos) << errorBoxes[0];
-    EXPECT_TRUE(IsWindow(frame->getHandle()));
-    frame->destroy();
-    pump();
+    EXPECT_TRUE(frame->isRealized());
 }
 
 TEST_F(DescriptorContainersGui, TerminalHandsItsFormToTheOpener) {
@@ -448,7 +454,7 @@ TEST_F(DescriptorContainersGui, TerminalHandsItsFormToTheOpener) {
     std::vector<IWindow*> edits;
     collectEdits(frame, edits);
     ASSERT_EQ(1u, edits.size());
-    type(edits[0], "23");
+    typeInto(edits[0], "23");
     toolbarOf(window)->click(0);
     pump();
     setTerminalOpener(nullptr);
