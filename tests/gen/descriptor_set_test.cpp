@@ -2,7 +2,12 @@
 // factory makes, every container, holder and predicate kind appears in the
 // set; every container of it realizes; and every keyed slot finds a value
 // of its key type in each state object at its container's path.
+#include "gen/container_action.h"
+#include "gen/container_doit.h"
+#include "gen/container_item.h"
 #include "gen/container_map.h"
+#include "gen/container_query.h"
+#include "gen/container_setup.h"
 #include "gen/ctype.h"
 #include "gen/enum_holder.h"
 #include "gen/generic_packer.h"
@@ -104,15 +109,42 @@ struct Built {
     explicit Built(std::vector<JSNode*> const& nodes) {
         for (JSNode* node : nodes) {
             JSNode* kind = node->getType();
+            CType* (*read)(JSNode*) = readerOf(kind);
             if (!kind)
                 types.push_back(ctype());
-            else if (kind->is("map"))
-                types.push_back(mapContainerFromNode(node));
+            else if (read)
+                types.push_back(read(node));
             else
                 continue;
             if (!kind)
                 types.back()->addSlotsFromNode(node, types.back()->setupFromNode(node));
+            stateTypes.push_back(stateTypeOf(kind, types.back()));
         }
+    }
+    static CType* (*readerOf(JSNode* kind))(JSNode*) {
+        static const struct {
+            char const* kind;
+            CType* (*read)(JSNode*);
+        } readers[] = {
+            {"map", mapContainerFromNode},           {"item", itemContainerFromNode},
+            {"setup", setupContainerFromNode},       {"action", actionContainerFromNode},
+            {"query", queryContainerFromNode},       {"doit", doitContainerFromNode},
+            {"termopen", terminalContainerFromNode},
+        };
+        for (auto const& reader : readers)
+            if (kind && kind->is(reader.kind))
+                return reader.read;
+        return nullptr;
+    }
+    // The type whose objects the device holds at the container's path: the
+    // container's own for plain, map and item containers, a query's
+    // results; none for containers whose slots only go to the device.
+    static CType* stateTypeOf(JSNode* kind, CType* type) {
+        if (!kind || kind->is("map") || kind->is("item"))
+            return type;
+        if (kind->is("query"))
+            return static_cast<CQuery*>(type)->results();
+        return nullptr;
     }
     ~Built() {
         for (CType* type : types)
@@ -121,6 +153,7 @@ struct Built {
             delete *it;
     }
     std::vector<CType*> types;
+    std::vector<CType*> stateTypes;
 };
 
 Census census() {
@@ -133,7 +166,7 @@ Census census() {
 
 TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
     Census c = census();
-    EXPECT_EQ(c.services, 7);
+    EXPECT_EQ(c.services, 8);
     for (SlotKeyword const* k = slotKeywords(); k->text; ++k)
         EXPECT_TRUE(c.slots.count(k->text)) << "slot keyword " << k->text;
     for (char const* k : kSpecialKeywords)
@@ -144,7 +177,7 @@ TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
         EXPECT_TRUE(c.preds.count(k)) << "predicate kind " << k;
     // Untyped nodes are base container types; the kinds with a reader here
     // are built by it.
-    EXPECT_EQ(c.containers.size(), 23u);
+    EXPECT_EQ(c.containers.size(), 30u);
 }
 
 TEST(DescriptorSet, NodesBuildWithoutFaults) {
@@ -155,7 +188,7 @@ TEST(DescriptorSet, NodesBuildWithoutFaults) {
     for (JSNode* node : c.holderNodes)
         delete enumFromNode(node);
     Built built(c.containers);
-    EXPECT_EQ(built.types.size(), 23u);
+    EXPECT_EQ(built.types.size(), 30u);
     for (CType* type : built.types)
         EXPECT_TRUE(type->realize()) << type->getTitle();
     EXPECT_FALSE(log.contains("ASSERT in")) << log.text();
@@ -172,8 +205,11 @@ TEST(DescriptorSet, EveryKeyedSlotHasAValueInTheState) {
     c.visit(set.root, SERVICE);
     int keyed = 0;
     Built built(c.containers);
-    for (CType* type : built.types) {
-        ASSERT_TRUE(type->realize());
+    for (unsigned int i = 0; i < built.types.size(); ++i) {
+        ASSERT_TRUE(built.types[i]->realize());
+        CType* type = built.stateTypes[i];
+        if (!type)
+            continue;
         std::vector<unsigned int> path;
         for (unsigned int const* word = type->path(); word && *word != 0xFFFFFFFFu; ++word)
             path.push_back(*word);
