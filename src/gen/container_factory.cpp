@@ -4,8 +4,13 @@
 #include "gen/container_factory.h"
 
 #include "base/stream.h"
+#include "gen/container_action.h"
 #include "gen/container_alias.h"
+#include "gen/container_doit.h"
+#include "gen/container_item.h"
 #include "gen/container_map.h"
+#include "gen/container_query.h"
+#include "gen/container_setup.h"
 #include "gen/jsnode.h"
 
 #include <string.h>
@@ -14,6 +19,12 @@ namespace {
 
 ContainerKind const KINDS[] = {
     {"map", mapContainerFromNode},
+    {"item", itemContainerFromNode},
+    {"setup", setupContainerFromNode},
+    {"action", actionContainerFromNode},
+    {"query", queryContainerFromNode},
+    {"doit", doitContainerFromNode},
+    {"termopen", terminalContainerFromNode},
     {"alias", aliasContainerFromNode},
     {nullptr, nullptr},
 };

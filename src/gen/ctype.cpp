@@ -205,6 +205,30 @@ CType& CType::name(char const* name, char const* nameValue, char const* prefix) 
     return *this;
 }
 
+void CType::keepPacker() {
+    if (m_packer)
+        return;
+    m_packer = new GenericPacker(0xFFFFFFFFu, nullptr);
+    m_packer->addRef();
+}
+
+void CType::moveNamingTo(CType& target) {
+    if (m_nameValue)
+        target.name(m_name, m_nameValue, m_prefix);
+    else if (m_nameSlot)
+        target.name(m_name, m_nameSlot, m_prefix);
+    if (m_treeOn)
+        target.treeOn(m_treeOn);
+    if (m_iconOn)
+        target.iconOn(m_iconOn);
+    replaceText(m_name, nullptr);
+    replaceText(m_nameValue, nullptr);
+    replaceText(m_prefix, nullptr);
+    replaceText(m_treeOn, nullptr);
+    replaceText(m_iconOn, nullptr);
+    m_nameSlot = nullptr;
+}
+
 CType& CType::alias(char const* slotName) {
     m_aliasSlot = slot(slotName);
     if (!m_aliasSlot)
@@ -395,7 +419,7 @@ bool CType::realize() {
         if (!m_highlight)
             replaceText(m_highlight, m_parent->m_highlight);
     }
-    if (m_path) {
+    if (m_path && !m_packer) {
         m_packer = new GenericPacker(m_defaultsKey, m_parent ? m_parent->m_packer : nullptr);
         m_packer->addRef();
     }

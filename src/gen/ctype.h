@@ -154,7 +154,8 @@ public:
     void addViews(IObjectPane* pane, IObject* object, bool readOnly);
     void addViews(IObjectPane* pane, IObject* object, bool readOnly, Views& views);
     // The object's window, filled and reloaded (embedded goes to the window
-    // unchanged); null when the object has no title.
+    // unchanged); null when the object has no title. Containers whose
+    // objects open a window of their own kind override it.
     virtual IWindow* openObject(IObject* object, bool embedded);
     // The same window as the object window it is.
     ObjectWindow* openObjectWindow(IObject* object, bool embedded);
@@ -174,6 +175,13 @@ public:
     void addSlotNode(JSNode* element);
 
     // --- state ---
+    // Makes the packer before realization (no defaults key), so that the
+    // slots register their keys even on a type without a path.
+    void keepPacker();
+    // Hands the naming (name, name slot or its name, prefix, tree and icon
+    // selector names) to another type and clears it here.
+    void moveNamingTo(CType& target);
+
     // A descriptor error refused the type: its service leaves it out.
     bool refused() const { return m_refused; }
     void refuse() { m_refused = true; }

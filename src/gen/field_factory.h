@@ -22,6 +22,10 @@ class IGraphModel;
 class IItemViewFactory;
 struct NumberPair;
 class IObject;
+class IObjectAction;
+class IObjectPane;
+class IObjectQuery;
+class ISetupManager;
 class IToolbar;
 class IView;
 class IWindow;
@@ -177,6 +181,18 @@ void fieldDestroyTopWindow(IWindow* window);
 // none waits), giving its title and text; the program answers false.
 bool answerStandInQuestion(bool yes, string* title, string* text);
 
+// The windows of the running containers, through their pane faces
+// (createSetupWindow, createActionWindow, createQueryWindow and
+// createDoitWindow's arguments).
+IObjectPane* fieldSetupWindow(ISetupManager* manager);
+IObjectPane* fieldActionWindow(IObjectAction* action, int layout, bool workspace,
+                               EventListener* started, EventListener* beforeStart,
+                               bool closeWhenDone);
+IObjectPane* fieldQueryWindow(IObjectQuery* query, int layout, bool closeWhenDone,
+                              bool followLastRow, bool single);
+IObjectPane* fieldDoitWindow(IObject* object, string const& buttonText, int layout,
+                             string const& progressText, string const& question);
+
 // What a native stand-in was made with; its kind is the function's name.
 struct StandIn {
     string kind;
@@ -189,7 +205,16 @@ struct StandIn {
     unsigned int lines;
     bool flag;
     IView* inner;
+    // The running windows and questions: their texts joined by "|", their
+    // switches as bits in call order, their listeners (held).
+    string text;
+    unsigned int options;
+    EventListener* listener;
+    EventListener* extra;
 };
 // The record of a stand-in made natively; null for anything else (and always
 // in the program, which makes no stand-ins).
 StandIn const* standInOf(IBase* made);
+// The last question a native stand-in was asked (kept until the next); null
+// in the program.
+IBase* lastStandInQuestion();

@@ -14,6 +14,7 @@
 #include "uik/enumeration.h"
 #include "widgets/graph_model.h"
 #include "objwin/object_window.h"
+#include "uik/event.h"
 #include "uik/flag.h"
 #include "uik/tabs.h"
 #include "uik/toolbar.h"
@@ -43,11 +44,15 @@ public:
         hold(m_made.convertor);
         hold(m_made.names);
         hold(m_made.inner);
+        hold(m_made.listener);
+        hold(m_made.extra);
     }
     ~Recorded() override {
         drop(m_made.convertor);
         drop(m_made.names);
         drop(m_made.inner);
+        drop(m_made.listener);
+        drop(m_made.extra);
     }
     void* cast(unsigned int id) override { return id == STAND_IN_ID ? &m_made : nullptr; }
     StandIn& made() { return m_made; }
@@ -199,8 +204,46 @@ private:
     StandIn m_made;
 };
 
+// The pane face of a running window (setup, action, query, doit): records
+// its fields as "name;" in caption, each switch of the current object as
+// "@;" among them, and its reloads in lines.
+class StandInFormPane : public IObjectPane, public Recorded {
+public:
+    explicit StandInFormPane(StandIn const& made) : Recorded(made), m_current(nullptr) {}
+    ~StandInFormPane() override {
+        for (IView* view : m_views)
+            view->release();
+    }
+    void* cast(unsigned int id) override {
+        return id == IObjectPane::ID ? static_cast<IObjectPane*>(this) : Recorded::cast(id);
+    }
+    IView* lookupView(char const*, void*) override { return nullptr; }
+    void addView(char const* name, IView* view, string const&) override {
+        view->addRef();
+        m_views.push_back(view);
+        made().caption = made().caption + (name ? name : "") + ";";
+    }
+    IObject* setObject(IObject* object) override {
+        IObject* previous = m_current;
+        m_current = object;
+        made().caption = made().caption + "@;";
+        return previous;
+    }
+    void reload() override { ++made().lines; }
+
+private:
+    vector<IView*> m_views;
+    IObject* m_current;
+};
+
+Reference<IBase>& lastQuestion() {
+    static Reference<IBase>* last = new Reference<IBase>;
+    return *last;
+}
+
 StandIn record(char const* kind) {
-    StandIn made = {string(kind), string(), nullptr, 0, nullptr, nullptr, 0, 0, false, nullptr};
+    StandIn made = {string(kind), string(), nullptr,  0, nullptr, nullptr, 0, 0,
+                    false,        nullptr,  string(), 0, nullptr, nullptr};
     return made;
 }
 
@@ -740,12 +783,19 @@ ITableWindow* fieldTableWindow(string const& title, bool tabbed) {
     return new StandInTableWindow(made);
 }
 
+// Kept twice: in a queue that answerStandInQuestion answers in order, and as
+// the last question asked (lastStandInQuestion).
 void fieldQuestionBox(string const& title, string const& text, EventListener* listener) {
     Question question;
     question.title = title;
     question.text = text;
     question.listener = listener;
     questions().push_back(question);
+    StandIn made = record("fieldQuestionBox");
+    made.caption = title;
+    made.text = text;
+    made.listener = listener;
+    lastQuestion() = new Recorded(made);
 }
 
 void fieldDestroyTopWindow(IWindow*) {}
@@ -763,6 +813,46 @@ bool answerStandInQuestion(bool yes, string* title, string* text) {
     if (question.listener)
         question.listener->onEvent(answer.get());
     return true;
+}
+
+IObjectPane* fieldSetupWindow(ISetupManager* manager) {
+    StandIn made = record("fieldSetupWindow");
+    made.value = manager;
+    return new StandInFormPane(made);
+}
+
+IObjectPane* fieldActionWindow(IObjectAction* action, int layout, bool workspace,
+                               EventListener* started, EventListener* beforeStart,
+                               bool closeWhenDone) {
+    StandIn made = record("fieldActionWindow");
+    made.value = action;
+    made.width = static_cast<unsigned int>(layout);
+    made.options = (workspace ? 1u : 0u) | (closeWhenDone ? 2u : 0u);
+    made.listener = started;
+    made.extra = beforeStart;
+    return new StandInFormPane(made);
+}
+
+IObjectPane* fieldQueryWindow(IObjectQuery* query, int layout, bool closeWhenDone,
+                              bool followLastRow, bool single) {
+    StandIn made = record("fieldQueryWindow");
+    made.value = query;
+    made.width = static_cast<unsigned int>(layout);
+    made.options = (closeWhenDone ? 1u : 0u) | (followLastRow ? 2u : 0u) | (single ? 4u : 0u);
+    return new StandInFormPane(made);
+}
+
+IObjectPane* fieldDoitWindow(IObject* object, string const& buttonText, int layout,
+                             string const& progressText, string const& question) {
+    StandIn made = record("fieldDoitWindow");
+    made.value = object;
+    made.width = static_cast<unsigned int>(layout);
+    made.text = buttonText + "|" + progressText + "|" + question;
+    return new StandInFormPane(made);
+}
+
+IBase* lastStandInQuestion() {
+    return lastQuestion().get();
 }
 
 StandIn const* standInOf(IBase* made) {

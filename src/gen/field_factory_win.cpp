@@ -19,7 +19,11 @@
 #include "gen/layout_views.h"
 #include "gen/packet_view.h"
 #include "gen/graph_views.h"
+#include "objwin/action_window.h"
+#include "objwin/doit_window.h"
 #include "objwin/object_window.h"
+#include "objwin/query_window.h"
+#include "objwin/setup_window.h"
 #include "uik/flag.h"
 #include "uik/panes.h"
 #include "uik/tabs.h"
@@ -340,4 +344,28 @@ void fieldDestroyTopWindow(IWindow* window) {
     while (window->getParent())
         window = window->getParent();
     window->destroy();
+}
+
+IObjectPane* fieldSetupWindow(ISetupManager* manager) {
+    return createSetupWindow(manager);
+}
+
+IObjectPane* fieldActionWindow(IObjectAction* action, int layout, bool workspace,
+                               EventListener* started, EventListener* beforeStart,
+                               bool closeWhenDone) {
+    return createActionWindow(action, layout, workspace, started, beforeStart, closeWhenDone);
+}
+
+IObjectPane* fieldQueryWindow(IObjectQuery* query, int layout, bool closeWhenDone,
+                              bool followLastRow, bool single) {
+    return createQueryWindow(query, layout, closeWhenDone, followLastRow, single);
+}
+
+IObjectPane* fieldDoitWindow(IObject* object, string const& buttonText, int layout,
+                             string const& progressText, string const& question) {
+    return createDoitWindow(object, buttonText, layout, progressText, question);
+}
+
+IBase* lastStandInQuestion() {
+    return nullptr;
 }

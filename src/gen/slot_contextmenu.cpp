@@ -10,6 +10,7 @@
 #include "data/object_map.h"
 #include "data/object_query.h"
 #include "fields/view.h"
+#include "gen/container_doit.h"
 #include "gen/ctype.h"
 #include "gen/descriptor_error.h"
 #include "gen/field_factory.h"
@@ -56,20 +57,6 @@ Slot* blankSource() {
 char* copyOrNull(char const* text) {
     return text ? strdup(text) : nullptr;
 }
-
-// Runs the doit object once the user says yes.
-class ConfirmThenPerform : public EventListener {
-public:
-    explicit ConfirmThenPerform(IObjectDoit* doit) : m_doit(doit) {}
-    void onEvent(IBase* event) override {
-        MessageBoxEvent* answer = asMessageBoxEvent(event);
-        if (answer && answer->getValue() == 1)
-            m_doit->perform(nullptr);
-    }
-
-private:
-    Reference<IObjectDoit> m_doit;
-};
 
 // The fields of a toolbar slot's form as they were when its button was
 // made: the form's view list lives only while the form is filled.
@@ -306,7 +293,7 @@ void SContextMenu::runOwner(IObject* target, Target& out) {
         if (confirm.empty())
             doit->perform(nullptr);
         else
-            fieldQuestionBox(target->getName(), confirm, new ConfirmThenPerform(doit));
+            fieldQuestionBox(target->getName(), confirm, createConfirmThenPerform(doit));
     } else if (ObjectMap* map = static_cast<ObjectMap*>(owner->cast(OBJECT_MAP_ID))) {
         out.object = nullptr;
         map->commitObject(target, nullptr);

@@ -3,6 +3,7 @@
 // set; every container of it realizes; and every keyed slot finds a value
 // of its key type in each state object at its container's path.
 #include "gen/container_factory.h"
+#include "gen/container_query.h"
 #include "gen/ctype.h"
 #include "gen/enum_holder.h"
 #include "gen/generic_packer.h"
@@ -112,7 +113,18 @@ struct Built {
                 continue;
             if (!kind)
                 types.back()->addSlotsFromNode(node, types.back()->setupFromNode(node));
+            stateTypes.push_back(stateTypeOf(kind, types.back()));
         }
+    }
+    // The type whose objects the device holds at the container's path: the
+    // container's own for plain, map and item containers, a query's
+    // results; none for containers whose slots only go to the device.
+    static CType* stateTypeOf(JSNode* kind, CType* type) {
+        if (!kind || kind->is("map") || kind->is("item"))
+            return type;
+        if (kind->is("query"))
+            return static_cast<CQuery*>(type)->results();
+        return nullptr;
     }
     ~Built() {
         for (CType* type : types)
@@ -121,6 +133,7 @@ struct Built {
             delete *it;
     }
     std::vector<CType*> types;
+    std::vector<CType*> stateTypes;
 };
 
 Census census() {
@@ -133,7 +146,7 @@ Census census() {
 
 TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
     Census c = census();
-    EXPECT_EQ(c.services, 8);
+    EXPECT_EQ(c.services, 9);
     for (SlotKeyword const* k = slotKeywords(); k->text; ++k)
         EXPECT_TRUE(c.slots.count(k->text)) << "slot keyword " << k->text;
     for (char const* k : kSpecialKeywords)
@@ -144,7 +157,7 @@ TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
         EXPECT_TRUE(c.preds.count(k)) << "predicate kind " << k;
     // Untyped nodes are base container types; the kinds with a reader here
     // are built by it.
-    EXPECT_EQ(c.containers.size(), 25u);
+    EXPECT_EQ(c.containers.size(), 32u);
 }
 
 TEST(DescriptorSet, NodesBuildWithoutFaults) {
@@ -155,7 +168,7 @@ TEST(DescriptorSet, NodesBuildWithoutFaults) {
     for (JSNode* node : c.holderNodes)
         delete enumFromNode(node);
     Built built(c.containers);
-    EXPECT_EQ(built.types.size(), 25u);
+    EXPECT_EQ(built.types.size(), 32u);
     for (CType* type : built.types)
         EXPECT_TRUE(type->realize()) << type->getTitle();
     EXPECT_FALSE(log.contains("ASSERT in")) << log.text();
@@ -172,8 +185,11 @@ TEST(DescriptorSet, EveryKeyedSlotHasAValueInTheState) {
     c.visit(set.root, SERVICE);
     int keyed = 0;
     Built built(c.containers);
-    for (CType* type : built.types) {
-        ASSERT_TRUE(type->realize());
+    for (unsigned int i = 0; i < built.types.size(); ++i) {
+        ASSERT_TRUE(built.types[i]->realize());
+        CType* type = built.stateTypes[i];
+        if (!type)
+            continue;
         std::vector<unsigned int> path;
         for (unsigned int const* word = type->path(); word && *word != 0xFFFFFFFFu; ++word)
             path.push_back(*word);
