@@ -47,14 +47,12 @@ IPersistent* persistentOf(IBase* base) {
     return static_cast<IPersistent*>(base->cast(PERSISTENT_ID));
 }
 
-class QueryWindow : public ObjectPaneWindow, public IQueryWindow {
+class QueryWindow : public ObjectPaneWindow {
 public:
     QueryWindow(IObjectQuery* query, int paneFlags, bool closeWhenDone, bool followLastRow,
                 bool single);
 
-    void addStatusText(void* field) override { ObjectPaneWindow::addStatusText(field); }
     void addStatusField(void* field, IConvertor* convertor, bool blankIfNone, int width) override;
-    ITablePane* getTablePane() override { return tablePane; }
     void* cast(unsigned int id) override;
 
 private:
@@ -144,8 +142,10 @@ void QueryWindow::buildTable(bool followLastRow, bool withParameters) {
 
 void* QueryWindow::cast(unsigned int id) {
     switch (id) {
-    case IQueryWindow::ID:
-        return static_cast<IQueryWindow*>(this);
+    case IActionWindow::ID:
+        // The window interface every object-pane window shares (slots cast
+        // to it whatever window holds their form).
+        return static_cast<ObjectPaneWindow*>(this);
     case IObjectPane::ID:
         return pane.get();
     case ITablePane::ID:

@@ -9,14 +9,6 @@
 class IObjectQuery;
 class ITablePane;
 
-// What the query window adds to the pane operations (cast 1006 answers
-// it): the status fields of the action window, over the query's status
-// object, and the result table.
-class IQueryWindow : public IActionWindow {
-public:
-    virtual ITablePane* getTablePane() = 0;
-};
-
 // The window, through its pane face (count 0; it holds itself until its MDI
 // frame, cast 1, is destroyed). paneFlags is the parameter form's layout;
 // closeWhenDone closes the window when the query stops running (and drops

@@ -14,6 +14,7 @@
 #include "fake_view.h"
 #include "fields/text_convertors.h"
 #include "objwin/object_commands.h"
+#include "objwin/object_pane_window.h"
 #include "objwin/query_window.h"
 #include "objwin/selector_window.h"
 #include "objwin/table_pane.h"
@@ -149,9 +150,8 @@ TEST_F(QueryWindowTest, WithoutParametersItRunsAtOnceAndHasNoButtons) {
     ITablePane* table = static_cast<ITablePane*>(window->cast(ITablePane::ID));
     ASSERT_NE(nullptr, table);
     EXPECT_EQ(static_cast<IGenericMap*>(query->results.get()), table->getContainer());
-    IQueryWindow* face = static_cast<IQueryWindow*>(window->cast(IQueryWindow::ID));
-    ASSERT_NE(nullptr, face);
-    EXPECT_EQ(table, face->getTablePane());
+    // 1006 is the window interface every object-pane window shares.
+    EXPECT_NE(nullptr, static_cast<ObjectPaneWindow*>(window->cast(1006)));
     // Without a toolbar the run state changes only the title.
     query->tellRunning(true);
     EXPECT_EQ(string("Neighbours (Running)"), frame->getText());

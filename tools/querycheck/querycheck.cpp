@@ -331,7 +331,7 @@ void openQuery(bool withParameters, bool single) {
         g_window->addView(
             "name", stringView("Name", &search->name, textConvertor(0, 64, false), 16), string());
     }
-    addResultColumns(static_cast<IQueryWindow*>(g_window->cast(IQueryWindow::ID))->getTablePane());
+    addResultColumns(static_cast<ITablePane*>(g_window->cast(ITablePane::ID)));
     g_window->reload();
     place(g_window);
     logStream << "buttons: " << buttonTexts().c_str() << endl;
