@@ -137,6 +137,28 @@ struct KeyPair {
     JSNode* second;
 };
 
+// Walks the node's members like eachKey, taking "id" and the pair's second
+// key into the pair and handing every other member to visit.
+template <class F> KeyPair pairKeys(JSNode* node, char const* secondKey, F visit) {
+    KeyPair keys;
+    eachKey(node, [&keys, secondKey, &visit](char const* key, JSNode* child) {
+        if (keyIs(key, "id"))
+            keys.first = child;
+        else if (keyIs(key, secondKey))
+            keys.second = child;
+        else
+            visit(key, child);
+    });
+    return keys;
+}
+
+// Reserves the slot's value in the record and adds it to the keys.
+void allocateKeyed(ASlot* slot, SlotMaster* master, unsigned int size, bool construct,
+                   bool destruct) {
+    master->allocate(slot, size, construct, destruct);
+    master->addKey(slot, slot->readOnly(), slot->optional());
+}
+
 template <class S> void bindElement(S* slot, member_type* type, IField* (*make)(member const&)) {
     ValueMember value(type);
     slot->field(slotField(slot, make(value.m)));
@@ -162,8 +184,7 @@ void SIPAddress::setup(JSNode* node) {
 }
 
 void SIPAddress::realize(SlotMaster* master) {
-    master->allocate(this, sizeof(unsigned int), m_def != 0, false);
-    master->addKey(this, readOnly(), optional());
+    allocateKeyed(this, master, sizeof(unsigned int), m_def != 0, false);
 }
 
 member SIPAddress::getMbr() {
@@ -222,8 +243,7 @@ void SIP6Address::setup(JSNode* node) {
 }
 
 void SIP6Address::realize(SlotMaster* master) {
-    master->allocate(this, sizeof(IP6Address), true, false);
-    master->addKey(this, readOnly(), optional());
+    allocateKeyed(this, master, sizeof(IP6Address), true, false);
 }
 
 member SIP6Address::getMbr() {
@@ -259,13 +279,8 @@ SIP6ZonedAddress::SIP6ZonedAddress() : m_zeroAllowed(true) {}
 
 void SIP6ZonedAddress::setup(JSNode* node) {
     ATextSlot::setup(node);
-    KeyPair keys;
-    eachKey(node, [this, &keys](char const* key, JSNode* child) {
-        if (keyIs(key, "id"))
-            keys.first = child;
-        else if (keyIs(key, "ifaceid"))
-            keys.second = child;
-        else if (keyIs(key, "zeroinvalid"))
+    KeyPair keys = pairKeys(node, "ifaceid", [this](char const* key, JSNode* child) {
+        if (keyIs(key, "zeroinvalid"))
             m_zeroAllowed = child->getU32(0) == 0;
     });
     unsigned int address, zone;
@@ -274,8 +289,7 @@ void SIP6ZonedAddress::setup(JSNode* node) {
 }
 
 void SIP6ZonedAddress::realize(SlotMaster* master) {
-    master->allocate(this, sizeof(ZonedAddress), true, false);
-    master->addKey(this, readOnly(), optional());
+    allocateKeyed(this, master, sizeof(ZonedAddress), true, false);
 }
 
 member SIP6ZonedAddress::getMbr() {
@@ -324,8 +338,7 @@ void SNetmask::setup(JSNode* node) {
 }
 
 void SNetmask::realize(SlotMaster* master) {
-    master->allocate(this, sizeof(unsigned int), m_def != 0, false);
-    master->addKey(this, readOnly(), optional());
+    allocateKeyed(this, master, sizeof(unsigned int), m_def != 0, false);
 }
 
 member SNetmask::getMbr() {
@@ -356,13 +369,8 @@ SIPAddressAndPort::SIPAddressAndPort() : m_def(0), m_defPort(0) {}
 
 void SIPAddressAndPort::setup(JSNode* node) {
     ATextSlot::setup(node);
-    KeyPair keys;
-    eachKey(node, [this, &keys](char const* key, JSNode* child) {
-        if (keyIs(key, "id"))
-            keys.first = child;
-        else if (keyIs(key, "portid"))
-            keys.second = child;
-        else if (keyIs(key, "def"))
+    KeyPair keys = pairKeys(node, "portid", [this](char const* key, JSNode* child) {
+        if (keyIs(key, "def"))
             m_def = child->getU32(0);
         else if (keyIs(key, "defport"))
             m_defPort = child->getU32(0);
@@ -373,8 +381,7 @@ void SIPAddressAndPort::setup(JSNode* node) {
 }
 
 void SIPAddressAndPort::realize(SlotMaster* master) {
-    master->allocate(this, sizeof(NetworkFlow), m_def != 0 || m_defPort != 0, false);
-    master->addKey(this, readOnly(), optional());
+    allocateKeyed(this, master, sizeof(NetworkFlow), m_def != 0 || m_defPort != 0, false);
 }
 
 member SIPAddressAndPort::getMbr() {
@@ -430,13 +437,8 @@ SNetwork::SNetwork()
 
 void SNetwork::setup(JSNode* node) {
     ATextSlot::setup(node);
-    KeyPair keys;
-    eachKey(node, [this, &keys](char const* key, JSNode* child) {
-        if (keyIs(key, "id"))
-            keys.first = child;
-        else if (keyIs(key, "maskid"))
-            keys.second = child;
-        else if (keyIs(key, "zeroinvalid"))
+    KeyPair keys = pairKeys(node, "maskid", [this](char const* key, JSNode* child) {
+        if (keyIs(key, "zeroinvalid"))
             m_zeroAllowed = child->getU32(0) == 0;
         else if (keyIs(key, "hostnonzero"))
             m_hostBitsZero = child->getU32(0) == 0;
@@ -453,8 +455,7 @@ void SNetwork::setup(JSNode* node) {
 }
 
 void SNetwork::realize(SlotMaster* master) {
-    master->allocate(this, sizeof(IPv4Network), m_def != 0 || m_defMask != 0, false);
-    master->addKey(this, readOnly(), optional());
+    allocateKeyed(this, master, sizeof(IPv4Network), m_def != 0 || m_defMask != 0, false);
 }
 
 member SNetwork::getMbr() {
@@ -506,13 +507,8 @@ SNetwork6::SNetwork6() : m_zeroAllowed(true), m_hostBitsZero(true), m_defLength(
 
 void SNetwork6::setup(JSNode* node) {
     ATextSlot::setup(node);
-    KeyPair keys;
-    eachKey(node, [this, &keys](char const* key, JSNode* child) {
-        if (keyIs(key, "id"))
-            keys.first = child;
-        else if (keyIs(key, "maskid"))
-            keys.second = child;
-        else if (keyIs(key, "zeroinvalid"))
+    KeyPair keys = pairKeys(node, "maskid", [this](char const* key, JSNode* child) {
+        if (keyIs(key, "zeroinvalid"))
             m_zeroAllowed = child->getU32(0) == 0;
         else if (keyIs(key, "hostnonzero"))
             m_hostBitsZero = child->getU32(0) == 0;
@@ -525,8 +521,7 @@ void SNetwork6::setup(JSNode* node) {
 }
 
 void SNetwork6::realize(SlotMaster* master) {
-    master->allocate(this, sizeof(Network6), true, false);
-    master->addKey(this, readOnly(), optional());
+    allocateKeyed(this, master, sizeof(Network6), true, false);
 }
 
 member SNetwork6::getMbr() {
@@ -561,8 +556,7 @@ SNetwork6& SNetwork6::id(kx::addr6_id address, kx::u32_id length) {
 SAS::SAS() {}
 
 void SAS::realize(SlotMaster* master) {
-    master->allocate(this, sizeof(unsigned int), false, false);
-    master->addKey(this, readOnly(), optional());
+    allocateKeyed(this, master, sizeof(unsigned int), false, false);
 }
 
 IConvertor* SAS::createConvertor() {
@@ -615,8 +609,7 @@ void SMACAddress::setup(JSNode* node) {
 }
 
 void SMACAddress::realize(SlotMaster* master) {
-    master->allocate(this, sizeof(Bytes), true, true);
-    master->addKey(this, readOnly(), optional());
+    allocateKeyed(this, master, sizeof(Bytes), true, true);
 }
 
 member SMACAddress::getMbr() {
@@ -673,21 +666,14 @@ SMACAddress& SMACAddress::randomDefault() {
 
 void SMACNetwork::setup(JSNode* node) {
     ATextSlot::setup(node);
-    KeyPair keys;
-    eachKey(node, [&keys](char const* key, JSNode* child) {
-        if (keyIs(key, "id"))
-            keys.first = child;
-        else if (keyIs(key, "maskid"))
-            keys.second = child;
-    });
+    KeyPair keys = pairKeys(node, "maskid", [](char const*, JSNode*) {});
     unsigned int address, mask;
     if (keys.read(KEY_RAW, KEY_RAW, address, mask))
         id(kx::raw_id(address), kx::raw_id(mask));
 }
 
 void SMACNetwork::realize(SlotMaster* master) {
-    master->allocate(this, sizeof(RawPair), true, true);
-    master->addKey(this, readOnly(), optional());
+    allocateKeyed(this, master, sizeof(RawPair), true, true);
 }
 
 member SMACNetwork::getMbr() {
@@ -759,8 +745,7 @@ void SAddress::realize(SlotMaster* master) {
     if (!getField())
         bind(NO_KEY);
     // Always destroyed: the device may send a host text whatever the forms.
-    master->allocate(this, sizeof(AddressValue), true, true);
-    master->addKey(this, readOnly(), optional());
+    allocateKeyed(this, master, sizeof(AddressValue), true, true);
 }
 
 member SAddress::getMbr() {
