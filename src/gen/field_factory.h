@@ -215,6 +215,3 @@ struct StandIn {
 // The record of a stand-in made natively; null for anything else (and always
 // in the program, which makes no stand-ins).
 StandIn const* standInOf(IBase* made);
-// The last question a native stand-in was asked (kept until the next); null
-// in the program.
-IBase* lastStandInQuestion();

@@ -236,11 +236,6 @@ private:
     IObject* m_current;
 };
 
-Reference<IBase>& lastQuestion() {
-    static Reference<IBase>* last = new Reference<IBase>;
-    return *last;
-}
-
 StandIn record(char const* kind) {
     StandIn made = {string(kind), string(), nullptr,  0, nullptr, nullptr, 0, 0,
                     false,        nullptr,  string(), 0, nullptr, nullptr};
@@ -783,19 +778,12 @@ ITableWindow* fieldTableWindow(string const& title, bool tabbed) {
     return new StandInTableWindow(made);
 }
 
-// Kept twice: in a queue that answerStandInQuestion answers in order, and as
-// the last question asked (lastStandInQuestion).
 void fieldQuestionBox(string const& title, string const& text, EventListener* listener) {
     Question question;
     question.title = title;
     question.text = text;
     question.listener = listener;
     questions().push_back(question);
-    StandIn made = record("fieldQuestionBox");
-    made.caption = title;
-    made.text = text;
-    made.listener = listener;
-    lastQuestion() = new Recorded(made);
 }
 
 void fieldDestroyTopWindow(IWindow*) {}
@@ -849,10 +837,6 @@ IObjectPane* fieldDoitWindow(IObject* object, string const& buttonText, int layo
     made.width = static_cast<unsigned int>(layout);
     made.text = buttonText + "|" + progressText + "|" + question;
     return new StandInFormPane(made);
-}
-
-IBase* lastStandInQuestion() {
-    return lastQuestion().get();
 }
 
 StandIn const* standInOf(IBase* made) {

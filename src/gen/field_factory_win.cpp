@@ -365,7 +365,3 @@ IObjectPane* fieldDoitWindow(IObject* object, string const& buttonText, int layo
                              string const& progressText, string const& question) {
     return createDoitWindow(object, buttonText, layout, progressText, question);
 }
-
-IBase* lastStandInQuestion() {
-    return nullptr;
-}

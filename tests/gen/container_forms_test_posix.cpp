@@ -483,12 +483,9 @@ protected:
             return fail ? errorMessage(kx::ERROR_FAILED, "host unreachable") : kx::message();
         };
     }
-    // Answers the last question.
-    void answer(int value) {
-        StandIn const* question = standInOf(lastStandInQuestion());
-        ASSERT_NE(question, nullptr);
-        Reference<IBase> event(new MessageBoxEvent(value));
-        question->listener->onEvent(event);
+    // Answers the oldest question waiting.
+    void answer(bool yes) {
+        ASSERT_TRUE(answerStandInQuestion(yes, nullptr, nullptr));
         settle();
     }
     unsigned int sent() { return device->of(REBOOT).size(); }
@@ -511,14 +508,14 @@ TEST_F(DoitContainerTest, WithoutParametersItRunsAtOnceOrAfterYes) {
     ASSERT_TRUE(type->realize());
     // Made on first use when the service has not initialised it.
     EXPECT_EQ(type->createWindow(false), nullptr);
-    StandIn const* question = standInOf(lastStandInQuestion());
-    ASSERT_NE(question, nullptr);
-    EXPECT_EQ("Reboot", std::string(question->caption.c_str()));
-    EXPECT_EQ("Reboot now?", std::string(question->text.c_str()));
-    answer(0);
+    string title, text;
+    ASSERT_TRUE(answerStandInQuestion(false, &title, &text));
+    settle();
+    EXPECT_EQ("Reboot", std::string(title.c_str()));
+    EXPECT_EQ("Reboot now?", std::string(text.c_str()));
     EXPECT_EQ(1u, sent());
     type->createWindow(false);
-    answer(1);
+    answer(true);
     EXPECT_EQ(2u, sent());
     type->release();
 }
