@@ -25,10 +25,6 @@ unsigned int const CMD_POLL = 0xFE0010u;
 unsigned int const CMD_CANCEL = 0xFE0011u;
 unsigned int const DEFAULT_REFRESH = 1000;
 
-unsigned int numberOr(JSNode const* node, unsigned int otherwise) {
-    return node->type == JSNode::NUMBER ? node->getU32(0) : otherwise;
-}
-
 } // namespace
 
 CAction::CAction()
@@ -236,21 +232,21 @@ void CAction::readNode(JSNode* node) {
             break;
         case keyWord("auto"):
             if (keyIs(key, "autorefresh"))
-                m_refresh = numberOr(child, DEFAULT_REFRESH);
+                m_refresh = child->getU32(DEFAULT_REFRESH);
             else if (keyIs(key, "autoclose"))
                 m_autoClose = child->getU32(0) != 0;
             break;
         case keyWord("star"):
             if (keyIs(key, "startcmd"))
-                m_startCommand = numberOr(child, CMD_START);
+                m_startCommand = child->getU32(CMD_START);
             break;
         case keyWord("poll"):
             if (keyIs(key, "pollcmd"))
-                m_pollCommand = numberOr(child, CMD_POLL);
+                m_pollCommand = child->getU32(CMD_POLL);
             break;
         case keyWord("canc"):
             if (keyIs(key, "cancelcmd"))
-                m_cancelCommand = numberOr(child, CMD_CANCEL);
+                m_cancelCommand = child->getU32(CMD_CANCEL);
             break;
         case keyWord("upti"):
             if (keyIs(key, "uptime") && child->type == JSNode::STRING)

@@ -175,13 +175,7 @@ IObject* CItem::getObject() {
 
 // --- descriptor reader ---
 
-namespace {
-
-unsigned int numberOr(JSNode const* node, unsigned int otherwise) {
-    return node->type == JSNode::NUMBER ? node->getU32(0) : otherwise;
-}
-
-} // namespace
+namespace {} // namespace
 
 void CItem::readNode(JSNode* node) {
     JSNode* list = setupFromNode(node);
@@ -194,7 +188,7 @@ void CItem::readNode(JSNode* node) {
         switch (leadWord(key)) {
         case keyWord("auto"):
             if (keyIs(key, "autorefresh"))
-                m_autoRefresh = numberOr(child, 0);
+                m_autoRefresh = child->getU32(0);
             else if (keyIs(key, "autostart"))
                 m_autoStart = child->getU32(0) != 0;
             break;
@@ -204,13 +198,13 @@ void CItem::readNode(JSNode* node) {
             break;
         case keyWord("setc"):
             if (keyIs(key, "setcmd")) {
-                m_setCommand = numberOr(child, 0xFFFFFFFFu);
+                m_setCommand = child->getU32(0xFFFFFFFFu);
                 setGiven = true;
             }
             break;
         case keyWord("getc"):
             if (keyIs(key, "getcmd")) {
-                m_getCommand = numberOr(child, 0xFFFFFFFFu);
+                m_getCommand = child->getU32(0xFFFFFFFFu);
                 getGiven = true;
             }
             break;

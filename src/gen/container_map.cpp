@@ -68,8 +68,8 @@ CMap::CMap()
       m_movable(true), m_ordered(false), m_refetchOnChange(false),
       m_writePermission(DEFAULT_WRITE_PERMISSION), m_autoRefresh(0), m_refreshFilter(0),
       m_refetchOnOpen(0), m_getAllCommand(NO_COMMAND), m_maxObjects(0), m_logStyle(false),
-      m_genericName(nullptr), m_registered(false), m_typeOn(nullptr), m_typeSlot(nullptr),
-      m_typeValue(0), m_parentMap(nullptr), m_subtypeFilter(nullptr) {}
+      m_genericName(nullptr), m_typeOn(nullptr), m_typeSlot(nullptr), m_typeValue(0),
+      m_parentMap(nullptr), m_subtypeFilter(nullptr) {}
 
 CMap::~CMap() {
     if (m_genericName) {

@@ -128,7 +128,6 @@ public:
 private:
     // The subtype value that the type slot reads from the message.
     unsigned int subtypeIn(kx::message const& message) const;
-    unsigned int valueAt(IObject* object) const;
     // Turns the model's fetch on (activate).
     void activate(bool force);
 
@@ -153,7 +152,6 @@ private:
     string m_maxObjectsMessage;
     bool m_logStyle;
     char* m_genericName;
-    bool m_registered;
     char* m_typeOn;
     Slot* m_typeSlot;
     unsigned int m_typeValue;

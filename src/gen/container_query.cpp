@@ -25,10 +25,6 @@ unsigned int const CMD_CANCEL = 0xFE0011u;
 unsigned int const NO_COMMAND = 0xFFFFFFFFu;
 unsigned int const DEFAULT_REFRESH = 1000;
 
-unsigned int numberOr(JSNode const* node, unsigned int otherwise) {
-    return node->type == JSNode::NUMBER ? node->getU32(0) : otherwise;
-}
-
 // Makes the result objects: one object of the results type per record,
 // filled by the map through the type's packer.
 class ResultFactory : public IObjectFactory {
@@ -287,7 +283,7 @@ void CQuery::readNode(JSNode* node) {
             else if (keyIs(key, "autolimit"))
                 m_autoLimit = child->getU32(0);
             else if (keyIs(key, "autorefresh"))
-                m_refresh = numberOr(child, DEFAULT_REFRESH);
+                m_refresh = child->getU32(DEFAULT_REFRESH);
             break;
         case keyWord("orde"):
             if (keyIs(key, "ordered"))
@@ -295,15 +291,15 @@ void CQuery::readNode(JSNode* node) {
             break;
         case keyWord("star"):
             if (keyIs(key, "startcmd"))
-                m_startCommand = numberOr(child, CMD_START);
+                m_startCommand = child->getU32(CMD_START);
             break;
         case keyWord("canc"):
             if (keyIs(key, "cancelcmd"))
-                m_cancelCommand = numberOr(child, CMD_CANCEL);
+                m_cancelCommand = child->getU32(CMD_CANCEL);
             break;
         case keyWord("geta"):
             if (keyIs(key, "getallcmd"))
-                m_getAllCommand = numberOr(child, NO_COMMAND);
+                m_getAllCommand = child->getU32(NO_COMMAND);
             break;
         case keyWord("refr"):
             if (keyIs(key, "refreshfilter"))

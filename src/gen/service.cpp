@@ -26,10 +26,6 @@ bool sameText(char const* a, char const* b) {
     return a && b && strcmp(a, b) == 0;
 }
 
-bool sameKey(string const& a, string const& b) {
-    return a.length() == b.length() && memcmp(a.data(), b.data(), a.length()) == 0;
-}
-
 // The window producer of a later titled container: the launcher and the
 // window manager reach that container's own window through it.
 class ContainerProducer : public IWindowProducer {
@@ -224,10 +220,10 @@ IBase* ServiceObject::produce() {
 }
 
 IWindowProducer* ServiceObject::getProducer(string const& key) {
-    if (sameKey(key, m_key))
+    if (key == m_key)
         return this;
     for (Reference<IWindowProducer> const& producer : m_producers)
-        if (producer && sameKey(producer->getSubtype(), key))
+        if (producer && producer->getSubtype() == key)
             return producer;
     return nullptr;
 }

@@ -205,7 +205,7 @@ void SAutoSet::addView(IObjectPane* pane, void* record, bool readOnly, Views& vi
 
 SAutoSet* SAutoSet::confirm(char const* text) {
     free(m_confirm);
-    m_confirm = text ? strdup(text) : nullptr;
+    m_confirm = copyText(text);
     return this;
 }
 

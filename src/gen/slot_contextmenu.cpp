@@ -54,10 +54,6 @@ Slot* blankSource() {
     return blank;
 }
 
-char* copyOrNull(char const* text) {
-    return text ? strdup(text) : nullptr;
-}
-
 // The fields of a toolbar slot's form as they were when its button was
 // made: the form's view list lives only while the form is filled.
 class KeptViews : public IObjectPane {
@@ -153,7 +149,7 @@ SContextMenu::~SContextMenu() {
 
 void SContextMenu::replace(char*& field, char const* text) {
     free(field);
-    field = copyOrNull(text);
+    field = copyText(text);
 }
 
 SContextMenu* SContextMenu::open(char const* group, char const* service, char const* type) {
@@ -166,8 +162,8 @@ SContextMenu* SContextMenu::open(char const* group, char const* service, char co
 SContextMenu* SContextMenu::link(char const* source, char const* target, SlotConvertor* convertor,
                                  bool presave) {
     Link link;
-    link.source = copyOrNull(source);
-    link.target = copyOrNull(target);
+    link.source = copyText(source);
+    link.target = copyText(target);
     link.convertor = convertor ? convertor : defaultConvertor();
     link.convertor->addRef();
     link.presave = presave;
