@@ -41,8 +41,6 @@ public:
         m_menu->dropCache();
     }
     IWindow* createWindow(bool) override { return m_menu->produceWindow(); }
-    bool canClone() override { return true; }
-    bool canRemove() override { return true; }
 
     SContextMenu* menu() const { return m_menu; }
 

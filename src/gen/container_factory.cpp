@@ -17,6 +17,12 @@
 
 namespace {
 
+// One row of the factory: the "type" text and the kind's reader.
+struct ContainerKind {
+    char const* type;
+    CType* (*read)(JSNode* node);
+};
+
 ContainerKind const KINDS[] = {
     {"map", mapContainerFromNode},
     {"item", itemContainerFromNode},
@@ -30,10 +36,6 @@ ContainerKind const KINDS[] = {
 };
 
 } // namespace
-
-ContainerKind const* containerKinds() {
-    return KINDS;
-}
 
 CType* createCType(JSNode* node) {
     JSNode* type = node ? node->getType() : nullptr;

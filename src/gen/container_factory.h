@@ -10,11 +10,3 @@ struct JSNode;
 // "unkown container type " with the text and gives none, so that the
 // service is built without it.
 CType* createCType(JSNode* node);
-
-// One row of the factory: the "type" text and the kind's reader.
-struct ContainerKind {
-    char const* type;
-    CType* (*read)(JSNode* node);
-};
-// The rows, ended by a row with a null type.
-ContainerKind const* containerKinds();

@@ -9,6 +9,7 @@
 #include "data/object_holder.h"
 #include "data/object_map.h"
 #include "fields/view.h"
+#include "gen/container_item.h"
 #include "gen/ctype.h"
 #include "gen/field_factory.h"
 #include "gen/jsnode.h"
@@ -250,11 +251,7 @@ void SDoit::addColumn(ITablePane* pane) {
 
 SDoit* SDoit::path(unsigned int first, unsigned int second, unsigned int third) {
     free(m_path);
-    m_path = static_cast<unsigned int*>(malloc(4 * sizeof(unsigned int)));
-    m_path[0] = first;
-    m_path[1] = second;
-    m_path[2] = third;
-    m_path[3] = NONE;
+    m_path = containerPath(first, second, third);
     return this;
 }
 
