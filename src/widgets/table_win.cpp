@@ -437,16 +437,20 @@ void TableWindow::cancelScheduledReload() {
     m_reloadTimer = -1;
 }
 
+// The table follows its tail and its last row is in view now.
+bool TableWindow::followingTail() {
+    if (!m_followTail || m_rows.empty() || !isRealized())
+        return false;
+    Rect last = rowRect(m_rows.size() - 1);
+    return !(last.left == last.right && last.top == last.bottom);
+}
+
 bool TableWindow::appendLoadBatch() {
     IMapModel* source = getSource();
     unsigned int first = source ? source->appendedFrom() : NO_OBJECT_ID;
     if (first == NO_OBJECT_ID)
         return false;
-    bool follow = m_followTail && !m_rows.empty() && isRealized();
-    if (follow) {
-        Rect last = rowRect(m_rows.size() - 1);
-        follow = !(last.left == last.right && last.top == last.bottom);
-    }
+    bool follow = followingTail();
     unsigned int before = m_rows.size();
     if (!m_order.appendFrom(first))
         return false;
@@ -471,11 +475,7 @@ bool TableWindow::appendLoadBatch() {
 void TableWindow::reload() {
     cancelScheduledReload();
     double started = secondsNow();
-    bool follow = m_followTail && !m_rows.empty() && isRealized();
-    if (follow) {
-        Rect last = rowRect(m_rows.size() - 1);
-        follow = !(last.left == last.right && last.top == last.bottom);
-    }
+    bool follow = followingTail();
     m_order.reload();
     m_sel.clampPositions();
     if (m_order.insertIndex > (int)m_rows.size())

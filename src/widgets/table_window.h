@@ -222,6 +222,8 @@ public:
     void scheduleReload();
     void onReloadTimer(IBase* event);
     void cancelScheduledReload();
+    // The table follows its tail and its last row is in view now.
+    bool followingTail();
     // Takes a load batch that only appended objects without a reload; false
     // when a reload must take it.
     bool appendLoadBatch();
