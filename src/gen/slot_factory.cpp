@@ -23,6 +23,7 @@
 #include "gen/slot_labels.h"
 #include "gen/slot_layout.h"
 #include "gen/slot_multi.h"
+#include "gen/slot_object.h"
 #include "gen/slot_numbers.h"
 #include "gen/slot_ranges.h"
 #include "gen/slot_status.h"
@@ -125,6 +126,7 @@ SlotKeyword const KEYWORDS[] = {
     {"numberrange", numberRangeFromNode},
     {"numberrangelist", numberRangeListFromNode},
     {"numflag", numFlagFromNode},
+    {"object", objectFromNode},
     {"objtype", objectTypeFromNode},
     {"opt", optFromNode},
     {"packet", packetFromNode},

@@ -21,6 +21,7 @@
 #include "gen/slot_unions.h"
 #include "gen/typedkey.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include <new>
@@ -36,6 +37,10 @@ unsigned int const NO_LIMIT_MIN = 0xFFFFFFFFu;
 unsigned int const NO_LIMIT_MAX = 0;
 // The most elements a descriptor may ask new records to start with.
 unsigned int const MAX_DEFAULT_COUNT = 4096;
+// Where a tristate element keeps its negation byte.
+unsigned int const NEGATION_BYTE = offsetof(TristateEntry, negated);
+static_assert(offsetof(FlaggedValue, flagged) == NEGATION_BYTE,
+              "both tristate lists keep the negation byte in one place");
 // The default-shown byte: the object's own list, or the device's default.
 unsigned char const OWN_LIST = 1;
 unsigned char const DEFAULT_LIST = 2;
@@ -174,7 +179,16 @@ public:
             m_list->dtor(record());
     }
     IView* createItemView(void* element) override {
-        return m_element->createView(element, m_readOnly);
+        if (!m_list->showsNegation())
+            return m_element->createView(element, m_readOnly);
+        unsigned char* negated = static_cast<unsigned char*>(element) + NEGATION_BYTE;
+        if (m_readOnly) {
+            IConvertor* inner = m_element->getConvertor();
+            return inner ? fieldTextBoxView(string(), element, tristateConvertor(inner), 0, 0)
+                         : nullptr;
+        }
+        IView* inner = m_element->createView(element, false);
+        return inner ? fieldNotToggleView(negated, inner) : nullptr;
     }
     void* valueBuffer() override {
         if (!m_made) {
@@ -202,7 +216,13 @@ private:
 
 AMulti::AMulti()
     : m_accessor(nullptr), m_element(nullptr), m_min(0), m_max(256), m_hideOnEmpty(false),
-      m_showDefault(false), m_layout(nullptr), m_recordList(false), m_broken(false) {}
+      m_showDefault(false), m_layout(nullptr), m_recordList(false), m_broken(false),
+      m_marksNegation(false) {}
+
+bool AMulti::showsNegation() const {
+    return m_marksNegation && m_element &&
+           m_element->offset() + m_element->valueSize() <= offsetof(TristateEntry, negated);
+}
 
 AMulti::~AMulti() {
     if (m_accessor)
@@ -317,6 +337,8 @@ IConvertor* AMulti::createConvertor() {
     IConvertor* element = m_element ? m_element->getConvertor() : nullptr;
     if (!m_accessor || !element)
         return nullptr;
+    if (showsNegation())
+        element = tristateConvertor(element);
     return arrayConvertor(m_accessor, element, m_element->isOptional());
 }
 
@@ -985,6 +1007,7 @@ SMultiTristate* smultiBits(char const* name) {
 SMultiTristate* smultiTristate(char const* name) {
     SMultiTristate* slot = named(new SMultiTristate, name);
     slot->accessor(tristateAccessor());
+    slot->marksNegation(true);
     return slot;
 }
 
@@ -1080,8 +1103,9 @@ Slot* numbers(SMultiNumber* slot, JSNode* node, bool plainAddresses) {
     return slot;
 }
 
-Slot* wordPair(SMultiTristate* slot, JSNode* node, IAccessor* accessor) {
+Slot* wordPair(SMultiTristate* slot, JSNode* node, IAccessor* accessor, bool tristate) {
     slot->accessor(accessor);
+    slot->marksNegation(tristate);
     if (!withElement(slot, node))
         return nullptr;
     ListKeys keys;
@@ -1163,11 +1187,11 @@ Slot* multiBigNumberFromNode(JSNode* node) {
 }
 
 Slot* multiBitsFromNode(JSNode* node) {
-    return wordPair(new SMultiTristate, node, bitsAccessor());
+    return wordPair(new SMultiTristate, node, bitsAccessor(), false);
 }
 
 Slot* multiTristateFromNode(JSNode* node) {
-    return wordPair(new SMultiTristate, node, tristateAccessor());
+    return wordPair(new SMultiTristate, node, tristateAccessor(), true);
 }
 
 Slot* multiTristateArrayFromNode(JSNode* node) {

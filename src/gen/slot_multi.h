@@ -67,6 +67,13 @@ public:
     Slot* element() const { return m_element; }
     // A slot whose cache goes with this one's (not owned).
     void addSubSlot(Slot* slot) { m_subSlots.push_back(slot); }
+    // The elements are a 32-bit value followed by a negation byte (the
+    // tristate lists): an element slot whose own value ends before that
+    // byte is shown with "!" in front when negated, and edited behind a
+    // "Not" toggle.
+    void marksNegation(bool on) { m_marksNegation = on; }
+    // Whether the list, not the element slot, shows the negation byte.
+    bool showsNegation() const;
 
     // The nested-message list: plain; with a presence key (optional); optional.
     AMulti& id(kx::message_array_id key);
@@ -112,6 +119,7 @@ private:
     ElementLayout* m_layout;
     bool m_recordList;
     bool m_broken;
+    bool m_marksNegation;
 };
 
 // The binder of a list of records as an array of nested messages: each
@@ -240,6 +248,7 @@ protected:
 // elements are first all plain, then all negated.
 class SMultiTristateArray : public SListOf<NumberRangeList> {
 public:
+    SMultiTristateArray() { marksNegation(true); }
     SMultiTristateArray& id(kx::u32_array_id plain, kx::u32_array_id negated);
 
 protected:

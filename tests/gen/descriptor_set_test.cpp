@@ -3,12 +3,15 @@
 // set; every container of it realizes; and every keyed slot finds a value
 // of its key type in each state object at its container's path.
 #include "gen/container_factory.h"
+#include "gen/container_item.h"
 #include "gen/container_query.h"
 #include "gen/ctype.h"
 #include "gen/enum_holder.h"
 #include "gen/generic_packer.h"
 #include "gen/predicate.h"
 #include "gen/slot_factory.h"
+#include "gen/slot_object.h"
+#include "gen/typedkey.h"
 #include "device_state.h"
 #include "log_capture.h"
 #include "parse_helpers.h"
@@ -49,6 +52,9 @@ enum Context { SERVICE, CONTAINER, SLOT, HOLDER, PRED };
 // nodes.
 struct Census {
     std::set<std::string> slots, holders, preds;
+    // Nested objects without a message key: their fields share the outer
+    // message.
+    std::set<std::string> flatObjects;
     std::vector<JSNode*> holderNodes, containers;
     int services = 0;
 
@@ -72,6 +78,8 @@ struct Census {
         case SLOT:
             if (type)
                 slots.insert(kind);
+            if (kind == "object" && !isTypedKey(node->child("id"), KEY_MESSAGE))
+                flatObjects.insert(node->child("name")->value.text);
             break;
         case HOLDER:
             holders.insert(kind);
@@ -146,7 +154,7 @@ Census census() {
 
 TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
     Census c = census();
-    EXPECT_EQ(c.services, 9);
+    EXPECT_EQ(c.services, 10);
     for (SlotKeyword const* k = slotKeywords(); k->text; ++k)
         EXPECT_TRUE(c.slots.count(k->text)) << "slot keyword " << k->text;
     for (char const* k : kSpecialKeywords)
@@ -157,7 +165,7 @@ TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
         EXPECT_TRUE(c.preds.count(k)) << "predicate kind " << k;
     // Untyped nodes are base container types; the kinds with a reader here
     // are built by it.
-    EXPECT_EQ(c.containers.size(), 32u);
+    EXPECT_EQ(c.containers.size(), 34u);
 }
 
 TEST(DescriptorSet, NodesBuildWithoutFaults) {
@@ -168,7 +176,7 @@ TEST(DescriptorSet, NodesBuildWithoutFaults) {
     for (JSNode* node : c.holderNodes)
         delete enumFromNode(node);
     Built built(c.containers);
-    EXPECT_EQ(built.types.size(), 32u);
+    EXPECT_EQ(built.types.size(), 34u);
     for (CType* type : built.types)
         EXPECT_TRUE(type->realize()) << type->getTitle();
     EXPECT_FALSE(log.contains("ASSERT in")) << log.text();
@@ -200,7 +208,14 @@ TEST(DescriptorSet, EveryKeyedSlotHasAValueInTheState) {
         for (kx::message const& m : objects) {
             for (Slot* slot : type->packer()->keyed()) {
                 ++keyed;
-                EXPECT_TRUE(slot->getField()->has(m)) << type->getTitle() << ": " << slot->name();
+                if (!c.flatObjects.count(nameOf(slot))) {
+                    EXPECT_TRUE(slot->getField()->has(m))
+                        << type->getTitle() << ": " << slot->name();
+                    continue;
+                }
+                for (Slot* inner : static_cast<SObject*>(slot)->innerType()->packer()->keyed())
+                    EXPECT_TRUE(inner->getField()->has(m))
+                        << type->getTitle() << ": " << slot->name() << "." << inner->name();
             }
             IObject* object = type->create();
             object->addRef();

@@ -77,11 +77,12 @@ TEST(MultiSlots, FixtureListsShowTravelAndCopy) {
         {"Prefixes", "2001:db8::/32"},
         {"MAC Filters", "00:01:02:03:04:05/FF:FF:FF:00:00:00"},
         {"Counters", "10000000000, 1"},
-        // The bits of the value word; every bit of either word.
+        // The bits of the value word; every bit of either word, "!" where
+        // only the mask word has it.
         {"Bits", "0, 2"},
-        {"Tristate", "0, 1, 2"},
+        {"Tristate", "0, !1, !2"},
         // The plain values, then the negated ones.
-        {"Marks", "3, 7"},
+        {"Marks", "3, !7"},
         {"Names", "alpha, beta"},
         {"MACs", "02:00:00:00:00:01, 02:00:00:00:00:02"},
         // Two parallel arrays as one list of pairs.

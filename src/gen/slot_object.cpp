@@ -1,0 +1,163 @@
+// The nested-object slot (see slot_object.h).
+#include "gen/slot_object.h"
+
+#include "base/stream.h"
+#include "data/object.h"
+#include "fields/view.h"
+#include "gen/container_item.h"
+#include "gen/descriptor_error.h"
+#include "gen/jsnode.h"
+#include "gen/object_binders.h"
+#include "gen/slot_factory.h"
+#include "gen/slot_field.h"
+#include "gen/slot_object_owner.h"
+#include "gen/slot_object_view.h"
+#include "gen/typedkey.h"
+#include "gen/views.h"
+#include "objwin/object_pane.h"
+
+#include <stdlib.h>
+
+namespace {
+
+// A type's records are its objects: the object that holds a record's value.
+IObject* objectOfRecord(void* record) {
+    return reinterpret_cast<IObject*>(record);
+}
+
+// The binders address the slot's value alone: the nested object.
+member objectMember() {
+    member m;
+    init(m, 0, mbr_type_generic(sizeof(IObject*)));
+    return m;
+}
+
+} // namespace
+
+SObject::SObject() : m_type(citem(nullptr)), m_inObject(false) {}
+
+SObject::~SObject() {
+    m_type->release();
+    delete m_type;
+}
+
+SObject* sobject(char const* name) {
+    return named(new SObject, name);
+}
+
+SObject& SObject::add(Slot& slot) {
+    m_type->add(slot);
+    return *this;
+}
+
+SObject& SObject::add(SlotCondition& condition) {
+    m_type->add(condition);
+    return *this;
+}
+
+Slot* SObject::lookupSlot(char const* name) {
+    return m_type->slot(name);
+}
+
+SObject& SObject::id(kx::message_id key) {
+    member m = objectMember();
+    field(slotField(this, createNestedObjectBinder(m, key)));
+    destroy(m);
+    return *this;
+}
+
+void SObject::setup(JSNode* node) {
+    Slot::setup(node);
+    if (!node)
+        return;
+    JSNode* key = node->child("id");
+    // An "id" of another letter binds nothing: the fields then go flat.
+    if (isTypedKey(key, KEY_MESSAGE))
+        id(kx::message_id(readTypedKey(key)));
+    readIntoType(node->child("c"), *m_type);
+}
+
+void SObject::realize(SlotMaster* master) {
+    if (!getField()) {
+        member m = objectMember();
+        field(slotField(this, createFlatObjectBinder(m)));
+        destroy(m);
+    }
+    CType* enclosing = master->getCType();
+    m_inObject = enclosing && static_cast<SlotMaster*>(enclosing) == master;
+    if (!m_type->realized()) {
+        if (enclosing && enclosing->path())
+            m_type->setPath(copyPath(enclosing->path()));
+        else
+            m_type->keepPacker();
+        // The inner item has no device object of its own to hold: it needs
+        // the path only for its packer, so the plain type's realization.
+        if (!m_type->CType::realize() && enclosing) {
+            logStream << "object <" << nameOf(this) << "> has a broken inner type" << endl;
+            DESCRIPTOR_ASSERT();
+            enclosing->refuse();
+        }
+    }
+    master->allocate(this, sizeof(IObject*), true, true);
+    master->addKey(this, false, false);
+}
+
+void SObject::dropCache() {
+    Slot::dropCache();
+    m_type->release();
+}
+
+IObject* SObject::nestedIn(void* record) {
+    return *static_cast<IObject**>(valueIn(record));
+}
+
+void SObject::ctor(void* record) {
+    IObject* nested = m_type->create();
+    // The record holds the owner, which holds the object and is its owner.
+    createNestedObjectOwner(nested, m_inObject ? objectOfRecord(record) : nullptr)->addRef();
+    *static_cast<IObject**>(valueIn(record)) = nested;
+}
+
+void SObject::dtor(void* record) {
+    IObject*& nested = *static_cast<IObject**>(valueIn(record));
+    if (!nested)
+        return;
+    NestedObjectOwner* owner = static_cast<NestedObjectOwner*>(nested->getOwner());
+    nested = nullptr;
+    // A form may still hold the owner: it must not reach the record.
+    owner->detach();
+    owner->release();
+}
+
+void SObject::copy(void* record, void const* from) {
+    IObject* target = nestedIn(record);
+    IObject* source = nestedIn(const_cast<void*>(from));
+    if (!target || !source || target == source)
+        return;
+    unsigned char* to = CType::recordOf(target);
+    unsigned char* in = CType::recordOf(source);
+    for (unsigned int i = 0; i < m_type->slotCount(); ++i)
+        if (Slot* slot = m_type->slotAt(i))
+            slot->copy(to, in);
+}
+
+void SObject::addView(IObjectPane* pane, void* record, bool readOnly, Views& views) {
+    IObject* nested = nestedIn(record);
+    if (!nested || m_type->refused())
+        return;
+    Views members(m_type->slotCount());
+    IObject* previous = pane->setObject(nested);
+    m_type->addViews(pane, nested, readOnly, members);
+    // Back on the outer object first, so that the group view is found
+    // under the slot's name among the outer object's fields.
+    pane->setObject(previous);
+    IView* group = objectView(members);
+    views.add(this, group);
+    pane->addView(name(), group, string());
+}
+
+Slot* objectFromNode(JSNode* node) {
+    SObject* slot = new SObject;
+    slot->setup(node);
+    return slot;
+}
