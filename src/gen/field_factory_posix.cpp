@@ -109,7 +109,7 @@ private:
 // The form inside a stand-in window: records the names of the fields.
 class StandInPane : public IObjectPane {
 public:
-    explicit StandInPane(StandIn* record) : m_record(record) {}
+    StandInPane(StandIn* record, IObject* object) : m_record(record), m_current(object) {}
     ~StandInPane() override {
         for (IView* view : m_views)
             view->release();
@@ -121,18 +121,26 @@ public:
         m_record->caption = m_record->caption + (name ? name : "") + ";";
     }
     void reload() override { ++m_record->lines; }
+    // Nested objects' fields are added while their object is current.
+    IObject* setObject(IObject* object) override {
+        IObject* previous = m_current;
+        if (object)
+            m_current = object;
+        return previous;
+    }
 
 private:
     StandIn* m_record;
     vector<IView*> m_views;
+    IObject* m_current;
 };
 
 // The window's record: layout in width, view-only in flag, embedded in
 // offset; its fields as "name;" in caption and its reloads in lines.
 class StandInWindow : public ObjectWindow {
 public:
-    explicit StandInWindow(StandIn const& made)
-        : ObjectWindow(new StandInPane(&m_made)), m_made(made) {}
+    StandInWindow(StandIn const& made, IObject* object)
+        : ObjectWindow(new StandInPane(&m_made, object)), m_made(made) {}
     void* cast(unsigned int id) override {
         if (id == STAND_IN_ID)
             return &m_made;
@@ -683,12 +691,12 @@ IColumn* fieldColorBarColumn(member const& field, int offset, int maximum, int c
     return made;
 }
 
-ObjectWindow* fieldObjectWindow(IObject*, int layout, bool viewOnly, bool embedded) {
+ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool embedded) {
     StandIn made = record("fieldObjectWindow");
     made.width = static_cast<unsigned int>(layout);
     made.flag = viewOnly;
     made.offset = embedded ? 1 : 0;
-    return new StandInWindow(made);
+    return new StandInWindow(made, object);
 }
 
 namespace {
