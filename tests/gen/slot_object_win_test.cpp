@@ -1,0 +1,149 @@
+// Nested objects in a real form under Wine: the fixture item "Port Profile"
+// read from the simulated device's state service, its nested "Limits"
+// object (under its own message key, with a tristate list) and its flat
+// "Contact" object edited in the form and committed; the device holds the
+// nested message with the edit and the flat fields beside the outer ones.
+// Screenshot slots-nested.png.
+#include <windows.h>
+
+#include "widgets/widget_gui.h"
+
+#include "base/keys.h"
+#include "data/login_info.h"
+#include "data/object.h"
+#include "devsim/core/state_service.h"
+#include "gen/container_item.h"
+#include "gen/jsparser.h"
+#include "link/connection.h"
+#include "link/link_test_util.h"
+#include "objwin/object_commands.h"
+#include "objwin/object_window.h"
+#include "widgets/text_edit.h"
+#include "device_state.h"
+#include "parse_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string const kModel = std::string(TOLVEX_SOURCE_DIR) + "/tests/fixtures/descriptors/model/";
+
+void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
+    if (window->cast(ITextEdit::ID))
+        out.push_back(window);
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        collectEdits(child, out);
+}
+
+std::vector<std::string> textsOf(std::vector<IWindow*> const& edits) {
+    std::vector<std::string> texts;
+    for (IWindow* edit : edits)
+        texts.push_back(edit->getText().c_str());
+    return texts;
+}
+
+void typeInto(IWindow* edit, char const* text) {
+    edit->requestFocus();
+    wgui::pump();
+    static_cast<ITextEdit*>(edit->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
+    for (char const* c = text; *c; ++c)
+        wgui::postChar(GetFocus(), *c);
+    wgui::pumpFor(30);
+}
+
+TEST(NestedObjectWin, TheNestedFieldsAreEditedAndCommittedToTheDevice) {
+    std::vector<devsim::StatePath> state;
+    std::string error;
+    ASSERT_TRUE(devsim::loadDeviceState(kModel + "state.jg", state, error)) << error;
+    releaseLooper();
+    releaseLogin();
+    devsim::DeviceConfig device;
+    device.user = "admin";
+    device.password = "pw";
+    device.identity.policy = 0xFFFFFFFFu;
+    Reference<linktest::DeviceLink> link(new linktest::DeviceLink(device));
+    devsim::StateService* service = nullptr;
+    for (devsim::StatePath const& path : state)
+        if (path.path == std::vector<unsigned int>{40, 1})
+            link->device.addService(service = new devsim::StateService(path));
+    ASSERT_NE(service, nullptr);
+    setCurrentConnection(link);
+    getLooper()->getProxy();
+    auto pump = [&] {
+        for (int i = 0; i < 8 && !link->closed; ++i)
+            link->pump();
+        wgui::pumpFor(20);
+    };
+    {
+        linktest::LogCapture quiet;
+        getLogin()->login("admin", "pw", nullptr);
+        pump();
+    }
+    ASSERT_TRUE(getLogin()->isLoggedIn());
+
+    std::string text = readFile(kModel + "services.jg") + " ";
+    JSParser parser;
+    ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
+    JSNode* node = findContainer(parser.result(), "Port Profile");
+    ASSERT_NE(node, nullptr);
+    std::unique_ptr<CType> type(itemContainerFromNode(node));
+    ASSERT_TRUE(type->realize());
+    type->init();
+    type->start();
+    IObject* object = type->getObject();
+    ASSERT_NE(object, nullptr);
+    pump();
+    {
+        Reference<ObjectWindow> window(type->openObjectWindow(object, true));
+        ASSERT_NE(window.get(), nullptr);
+        Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(440, 420))));
+        host->fillWithChild = true;
+        host->add(static_cast<IWindow*>(window->cast(IWindow::ID)));
+        wgui::open(host);
+        pump();
+        // The outer name, the nested rate, burst and queue list (a "Not"
+        // toggle and a number per queue), then the flat contact's fields.
+        std::vector<IWindow*> edits;
+        collectEdits(static_cast<IWindow*>(window->cast(IWindow::ID)), edits);
+        EXPECT_EQ(textsOf(edits),
+                  (std::vector<std::string>{"edge", "1000", "64", "0", "1", "2", "noc", "3"}));
+        ASSERT_EQ(edits.size(), 8u);
+        typeInto(edits[2], "128");
+        typeInto(edits[7], "5");
+        HWND top = host->getHandle();
+        RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        wgui::pumpFor(30);
+        EXPECT_TRUE(wgui::saveClientPNG(top, wgui::screenshotDir() + "/slots-nested.png"));
+        EXPECT_TRUE(window->isChanged());
+        window->press(BUTTON_OK);
+        pump();
+        pump();
+        kx::message written = service->objectOf(0);
+        ASSERT_TRUE(written.hasValue(kx::message_id(0x11)));
+        kx::message limits(written.getMessageRef(kx::message_id(0x11)));
+        EXPECT_EQ(limits.getU32(kx::u32_id(1), 0), 1000u);
+        EXPECT_EQ(limits.getU32(kx::u32_id(2), 0), 128u);
+        // The tristate list keeps its plain and negated bits.
+        EXPECT_EQ(limits.getU32(kx::u32_id(3), 0), 5u);
+        EXPECT_EQ(limits.getU32(kx::u32_id(4), 0), 2u);
+        // The flat object's fields sit beside the outer ones.
+        EXPECT_EQ(std::string(written.getStringRef(kx::string_id(0x10)).c_str()), "edge");
+        EXPECT_EQ(std::string(written.getStringRef(kx::string_id(0x12)).c_str()), "noc");
+        EXPECT_EQ(written.getU32(kx::u32_id(0x13), 0), 5u);
+        EXPECT_FALSE(written.hasU32(kx::u32_id(2)));
+        host->destroy();
+        wgui::pumpFor(10);
+    }
+    type->release();
+    type.reset();
+    releaseLogin();
+    releaseLooper();
+    releaseConnection();
+    link = nullptr;
+}
+
+} // namespace
