@@ -16,8 +16,6 @@
 #include "gen/views.h"
 #include "objwin/object_pane.h"
 
-#include <stdlib.h>
-
 namespace {
 
 // A type's records are its objects: the object that holds a record's value.

@@ -22,6 +22,7 @@
 #include "objwin/object_pane.h"
 #include "objwin/table_pane.h"
 #include "objwin/table_window.h"
+#include "log_capture.h"
 #include "model_helpers.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,14 @@ TEST(ObjectSlot, NestedFieldsTravelUnderTheKeyOrInTheOuterMessage) {
         EXPECT_EQ(out.hasU32(kx::u32_id(2)), !k.underKey);
         EXPECT_EQ(out.getU32(kx::u32_id(0x12), 0), 4u);
     }
+}
+
+TEST(ObjectSlot, ABrokenInnerTypeRefusesTheOuterOne) {
+    LogCapture log;
+    Outer o("{path:[1], c:[{type:'object', name:'o', id:'m1', c:[{type:'number', name:'n'}]}]}");
+    EXPECT_FALSE(o.realized);
+    EXPECT_TRUE(o.type->refused());
+    EXPECT_TRUE(log.contains("ASSERT in")) << log.text();
 }
 
 TEST(ObjectSlot, AMessageWithoutTheKeyLeavesTheNestedValues) {
