@@ -516,9 +516,11 @@ void CType::reset(IObject* object) {
         slot->ctor(record);
 }
 
-void CType::setValues(IObject* object, unsigned char const* bytes, unsigned int count) {
+unsigned int CType::setValues(IObject* object, unsigned char const* bytes, unsigned int count) {
     unsigned int room = m_recordSize - DESCRIPTOR_HEADER_SIZE;
-    memcpy(recordOf(object) + DESCRIPTOR_HEADER_SIZE, bytes, count < room ? count : room);
+    unsigned int taken = count < room ? count : room;
+    memcpy(recordOf(object) + DESCRIPTOR_HEADER_SIZE, bytes, taken);
+    return taken;
 }
 
 void CType::slotsByIndex(vector<Slot*>& out) const {

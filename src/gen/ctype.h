@@ -119,8 +119,12 @@ public:
     IObject* create();
     // Destroys and constructs the object's values again.
     void reset(IObject* object);
-    // Copies bytes into the record after the header, at most what it holds.
-    void setValues(IObject* object, unsigned char const* bytes, unsigned int count);
+    // Copies bytes into the record after the header, at most what it holds;
+    // answers how many it took.
+    unsigned int setValues(IObject* object, unsigned char const* bytes, unsigned int count);
+    // Whether any value owns memory (its slot has a destructor): such a
+    // record cannot be filled with raw bytes.
+    bool ownsValueMemory() const { return !m_destructed.empty(); }
     // Runs the destructors of the object's values (its own destructor does).
     void destroyValues(IObject* object);
     // The object's record: the object itself, values at their slots' offsets.

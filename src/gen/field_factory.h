@@ -30,6 +30,8 @@ class IToolbar;
 class IView;
 class IWindow;
 class ObjectWindow;
+class ObjectGrid;
+class ITablePane;
 class ITableWindow;
 
 // The convertor's text of the field; an optional field shows nothing where
@@ -163,6 +165,27 @@ IView* fieldFixedLabelView(string const& text);
 // the native build, which has no window system), and the view that shows it.
 IToolbar* fieldToolbar();
 IView* fieldToolbarView(IToolbar* toolbar);
+
+// The object grid of the object (createObjectGrid's arguments; count 0).
+// The native stand-in records each added view as "caption|postfix;" in
+// text and each move to the next cell as ">;", and keeps the views.
+ObjectGrid* fieldObjectGrid(IObject* object, string const& title, unsigned int columns);
+// A table inside a form: a compact read-only table pane (count 0); the
+// listener (held; may be null) hears every change of the table's
+// selection. The native stand-in records its container in value and its
+// columns as "title;" in caption.
+ITablePane* fieldFormTablePane(EventListener* selection);
+// The ascending keys of the rows selected in such a pane.
+void fieldSelectedKeys(ITablePane* pane, vector<unsigned int>& keys);
+// The pane's window, and the pane in a frame titled with the caption
+// (count 0); null in the native build, which has no windows.
+IWindow* fieldTablePaneWindow(ITablePane* pane);
+IWindow* fieldFramedTablePane(string const& caption, ITablePane* pane);
+// Shows or hides a window the factory made (natively: nothing).
+void fieldShowWindow(IWindow* window, bool shown);
+// Native stand-ins: selects the keys of a form table pane and tells its
+// listener; false for anything else (always in the program).
+bool selectInStandInTable(IBase* pane, vector<unsigned int> const& keys);
 
 // The object window of a descriptor object (createObjectWindow's arguments).
 ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool embedded);

@@ -6,6 +6,7 @@
 #include "gen/field_factory.h"
 
 #include "data/object.h"
+#include "data/object_map.h"
 #include "fields/convertor.h"
 #include "fields/accessor.h"
 #include "fields/set_list_view.h"
@@ -13,7 +14,9 @@
 #include "gen/layout_views.h"
 #include "uik/enumeration.h"
 #include "widgets/graph_model.h"
+#include "objwin/object_grid.h"
 #include "objwin/object_window.h"
+#include "objwin/table_pane.h"
 #include "uik/event.h"
 #include "uik/flag.h"
 #include "uik/tabs.h"
@@ -689,6 +692,135 @@ IColumn* fieldColorBarColumn(member const& field, int offset, int maximum, int c
     for (unsigned int i = 0; i < count; ++i)
         record->caption = record->caption + toString(levels[i]) + colourText(colours[i]) + ";";
     return made;
+}
+
+namespace {
+
+// An object grid that records what is placed in it and keeps the views.
+class StandInGrid : public ObjectGrid, public Recorded {
+public:
+    explicit StandInGrid(StandIn const& made) : Recorded(made) {}
+    void* cast(unsigned int id) override { return Recorded::cast(id); }
+    IWindow* createLabel() override { return nullptr; }
+    IWindow* createWidget(IWindow*) override { return nullptr; }
+    void reload() override {
+        for (Reference<IView>& view : views)
+            view->reload();
+    }
+    void save() override {
+        for (Reference<IView>& view : views)
+            view->save();
+    }
+    bool isChanged() override { return false; }
+    void enable() override {}
+    void disable() override {}
+    bool isActive() override { return true; }
+    bool isValid() override { return true; }
+    void explainError(string&, string&) override {}
+    void nextCell() override { made().text = made().text + ">;"; }
+    void addView(IView* view, string const& postfix) override {
+        Reference<IView> hold(view);
+        if (!view)
+            return;
+        views.push_back(Reference<IView>(view));
+        StandIn const* inner = standInOf(view);
+        made().text = made().text + (inner ? inner->caption : string()) + "|" + postfix + ";";
+    }
+    void addView(IView* view, ConditionGroup*, string const& postfix) override {
+        addView(view, postfix);
+    }
+    vector<Reference<IView>> views;
+};
+
+// A form's table pane with a selection the tests set.
+class StandInFormTable : public ITablePane, public Recorded {
+public:
+    explicit StandInFormTable(StandIn const& made) : Recorded(made) {}
+    void* cast(unsigned int id) override {
+        return id == ITablePane::ID ? static_cast<ITablePane*>(this) : Recorded::cast(id);
+    }
+    void addColumn(IColumn* column, string const& title, unsigned int, string const&, bool,
+                   IFilterFactory*) override {
+        Reference<IColumn> hold(column);
+        made().caption = made().caption + title + ";";
+    }
+    void addFilter(string const&, IFilterFactory*) override {}
+    void setColumnVisible(int, bool) override {}
+    void setColumnVisible(string const&, bool) override {}
+    void setFilter(ITableFilter*, IEnum*) override {}
+    void setFilter(bool (*)(IObject*, IEnum*, unsigned int const*),
+                   void (*)(IObject*, IEnum*, unsigned int const*), IEnum*) override {}
+    void addToTopBar(IWindow*) override {}
+    void setMargins(Insets const&) override {}
+    void setContainer(IGenericMap* map) override {
+        m_container = map;
+        made().value = map;
+    }
+    void addSource(IBase*) override {}
+    void setSelector(IMapFamily*, IEnum*) override {}
+    void addLinkedSource(IMapFamily*) override {}
+    IGenericMap* getContainer() override { return m_container.get(); }
+    IWindow* getTable() override { return nullptr; }
+    void setTreeMode(bool) override {}
+    void addFreezeButton() override {}
+    void setToolbar(IToolbar*) override {}
+    void addMenuItem(string const&, EventListener*, bool) override {}
+    void addStatusField(IObject*, member const&, IConvertor*, bool, unsigned int) override {}
+    void setCopyHooks(ICopyHooks*) override {}
+    void setPasteHooks(IPasteHooks*) override {}
+    void load(IMessage*) override {}
+    void save(IMessage*, unsigned int) override {}
+
+    vector<unsigned int> selected;
+
+private:
+    Reference<IGenericMap> m_container;
+};
+
+} // namespace
+
+ObjectGrid* fieldObjectGrid(IObject* object, string const& title, unsigned int columns) {
+    StandIn made = record("fieldObjectGrid");
+    made.caption = title;
+    made.value = object;
+    made.width = columns;
+    return new StandInGrid(made);
+}
+
+ITablePane* fieldFormTablePane(EventListener* selection) {
+    StandIn made = record("fieldFormTablePane");
+    made.listener = selection;
+    return new StandInFormTable(made);
+}
+
+void fieldSelectedKeys(ITablePane* pane, vector<unsigned int>& keys) {
+    keys.clear();
+    StandIn const* made = standInOf(pane);
+    if (made && made->kind == "fieldFormTablePane")
+        keys = static_cast<StandInFormTable*>(pane)->selected;
+}
+
+IWindow* fieldTablePaneWindow(ITablePane*) {
+    return nullptr;
+}
+
+IWindow* fieldFramedTablePane(string const&, ITablePane*) {
+    return nullptr;
+}
+
+void fieldShowWindow(IWindow*, bool) {}
+
+bool selectInStandInTable(IBase* pane, vector<unsigned int> const& keys) {
+    StandIn const* made = standInOf(pane);
+    if (!made || made->kind != "fieldFormTablePane")
+        return false;
+    StandInFormTable* table =
+        static_cast<StandInFormTable*>(static_cast<ITablePane*>(pane->cast(ITablePane::ID)));
+    table->selected = keys;
+    Reference<EventListener> listener(made->listener);
+    if (listener)
+        listener->onEvent(nullptr);
+    return true;
 }
 
 ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool embedded) {

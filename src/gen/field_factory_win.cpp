@@ -21,6 +21,7 @@
 #include "gen/graph_views.h"
 #include "objwin/action_window.h"
 #include "objwin/doit_window.h"
+#include "objwin/object_grid.h"
 #include "objwin/object_window.h"
 #include "objwin/query_window.h"
 #include "objwin/setup_window.h"
@@ -28,6 +29,7 @@
 #include "uik/panes.h"
 #include "uik/tabs.h"
 #include "uik/toolbar.h"
+#include "objwin/table_pane.h"
 #include "objwin/table_window.h"
 #include "uik/window.h"
 #include "widgets/message_box.h"
@@ -36,6 +38,7 @@
 #include "widgets/header.h"
 #include "widgets/label.h"
 #include "widgets/separator.h"
+#include "widgets/table.h"
 
 IColumn* fieldTextColumn(member const& field, IConvertor* convertor, bool leftAligned) {
     return createTextColumn(field, convertor, leftAligned);
@@ -175,6 +178,53 @@ IColumn* fieldColorBarColumn(member const& field, int offset, int maximum, int c
 
 ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool embedded) {
     return createObjectWindow(object, layout, viewOnly, embedded);
+}
+
+ObjectGrid* fieldObjectGrid(IObject* object, string const& title, unsigned int columns) {
+    return createObjectGrid(object, title, columns);
+}
+
+namespace {
+
+Table* tableOf(ITablePane* pane) {
+    IWindow* table = pane ? pane->getTable() : nullptr;
+    return table ? static_cast<Table*>(table->cast(Table::ID)) : nullptr;
+}
+
+} // namespace
+
+ITablePane* fieldFormTablePane(EventListener* selection) {
+    ITablePane* pane = createTablePane(false, true);
+    Table* table = tableOf(pane);
+    if (table && selection)
+        table->addSelectionListener(selection);
+    return pane;
+}
+
+void fieldSelectedKeys(ITablePane* pane, vector<unsigned int>& keys) {
+    keys.clear();
+    if (Table* table = tableOf(pane))
+        table->getSelectedKeys(keys);
+}
+
+IWindow* fieldTablePaneWindow(ITablePane* pane) {
+    return pane ? static_cast<IWindow*>(pane->cast(IWindow::ID)) : nullptr;
+}
+
+IWindow* fieldFramedTablePane(string const& caption, ITablePane* pane) {
+    IFramedPane* frame = createFramedPane(caption);
+    if (IWindow* window = fieldTablePaneWindow(pane))
+        frame->setCenter(window);
+    return frame;
+}
+
+void fieldShowWindow(IWindow* window, bool shown) {
+    if (window)
+        window->setVisible(shown);
+}
+
+bool selectInStandInTable(IBase*, vector<unsigned int> const&) {
+    return false;
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "gen/slot_enums.h"
 #include "gen/slot_file.h"
 #include "gen/slot_flags.h"
+#include "gen/slot_grid.h"
 #include "gen/slot_graph.h"
 #include "gen/slot_misc.h"
 #include "gen/slot_filter.h"
@@ -87,6 +88,7 @@ SlotKeyword const KEYWORDS[] = {
     {"graphbox", graphBoxFromNode},
     {"grid", gridFromNode},
     {"gridcell", gridCellFromNode},
+    {"gridmultinumber", gridMultiNumberFromNode},
     {"group", groupFromNode},
     {"hyperlink", hyperlinkFromNode},
     {"integer", integerFromNode},
@@ -125,6 +127,7 @@ SlotKeyword const KEYWORDS[] = {
     {"numberlist", numberListFromNode},
     {"numberrange", numberRangeFromNode},
     {"numberrangelist", numberRangeListFromNode},
+    {"numbertable", numberTableFromNode},
     {"numflag", numFlagFromNode},
     {"object", objectFromNode},
     {"objtype", objectTypeFromNode},
@@ -142,6 +145,7 @@ SlotKeyword const KEYWORDS[] = {
     {"string", stringFromNode},
     {"stringarray", stringArrayFromNode},
     {"tab", tabFromNode},
+    {"table", tableFromNode},
     {"timezone", timezoneFromNode},
     {"toggle", toggleFromNode},
     {"toolbar", toolbarFromNode},
