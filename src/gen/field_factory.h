@@ -170,6 +170,9 @@ IView* fieldToolbarView(IToolbar* toolbar);
 // The native stand-in records each added view as "caption|postfix;" in
 // text and each move to the next cell as ">;", and keeps the views.
 ObjectGrid* fieldObjectGrid(IObject* object, string const& title, unsigned int columns);
+// The view at that place in a native stand-in grid; null for anything else
+// (always in the program).
+IView* standInGridView(IView* grid, unsigned int place);
 // A table inside a form: a compact read-only table pane (count 0); the
 // listener (held; may be null) hears every change of the table's
 // selection. The native stand-in records its container in value and its

@@ -787,6 +787,14 @@ ObjectGrid* fieldObjectGrid(IObject* object, string const& title, unsigned int c
     return new StandInGrid(made);
 }
 
+IView* standInGridView(IView* grid, unsigned int place) {
+    StandIn const* made = standInOf(grid);
+    if (!made || made->kind != "fieldObjectGrid")
+        return nullptr;
+    StandInGrid* stand = static_cast<StandInGrid*>(static_cast<ObjectGrid*>(grid));
+    return place < stand->views.size() ? stand->views[place].get() : nullptr;
+}
+
 ITablePane* fieldFormTablePane(EventListener* selection) {
     StandIn made = record("fieldFormTablePane");
     made.listener = selection;

@@ -184,6 +184,10 @@ ObjectGrid* fieldObjectGrid(IObject* object, string const& title, unsigned int c
     return createObjectGrid(object, title, columns);
 }
 
+IView* standInGridView(IView*, unsigned int) {
+    return nullptr;
+}
+
 namespace {
 
 Table* tableOf(ITablePane* pane) {

@@ -106,6 +106,12 @@ public:
         return m_window.get();
     }
     IWindow* createWidget(IWindow*) override { return nullptr; }
+    // The table pane answers for the view.
+    void* cast(unsigned int id) override {
+        if (id == ITablePane::ID && m_pane)
+            return static_cast<ITablePane*>(m_pane.get());
+        return IView::cast(id);
+    }
     // The table follows its container by itself.
     void reload() override {}
     void save() override {}

@@ -68,6 +68,12 @@ public:
         return m_frame.get();
     }
     IWindow* createWidget(IWindow*) override { return nullptr; }
+    // The table pane answers for the view.
+    void* cast(unsigned int id) override {
+        if (id == ITablePane::ID && m_pane)
+            return static_cast<ITablePane*>(m_pane.get());
+        return IView::cast(id);
+    }
     void reload() override {
         if (!m_container)
             return;
