@@ -6,7 +6,7 @@
 // slots, and every "pred" is tested with the objects and with null.
 // A type that realizes also gives its columns and its value filter to a
 // table (each column and filter choice asked about an object) and its
-// fields to a form. Nothing the descriptor or the message says may crash,
+// fields, reloaded, to a form. Nothing the descriptor or the message says may crash,
 // leak or read out of bounds.
 //
 // The same text is also read as enumeration holders (the root node, and the
@@ -251,6 +251,7 @@ void exerciseWindows(CType& type, kx::message const& reply) {
         Reference<KeepingForm> pane(new KeepingForm);
         type.addViews(pane.get(), object.get(), readOnly);
         for (Reference<IView>& view : pane->views) {
+            view->reload();
             view->hide();
             view->show();
         }

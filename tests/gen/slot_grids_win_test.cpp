@@ -1,0 +1,209 @@
+// The grid, number-table and embedded-table slots in a real form under
+// Wine, over the simulated device's state service: the fixture form's grid
+// shows its named cells, the number table its rows, the embedded table the
+// rows of another path; a click on a row fills the item fields below it; a
+// grid cell typed and committed with OK reaches the device. Screenshot
+// slots-grids.png.
+#include <windows.h>
+
+#include "widgets/widget_gui.h"
+
+#include "base/keys.h"
+#include "data/login_info.h"
+#include "data/object.h"
+#include "data/object_map.h"
+#include "data/packer.h"
+#include "devsim/core/state_service.h"
+#include "fields/view.h"
+#include "gen/ctype.h"
+#include "gen/field_factory.h"
+#include "gen/jsparser.h"
+#include "gen/slot_grid.h"
+#include "gen/views.h"
+#include "link/connection.h"
+#include "link/link_test_util.h"
+#include "objwin/object_commands.h"
+#include "objwin/object_window.h"
+#include "objwin/table_pane.h"
+#include "widgets/table.h"
+#include "widgets/text_edit.h"
+#include "device_state.h"
+#include "parse_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string fixture(char const* name) {
+    return readFile(std::string(TOLVEX_SOURCE_DIR) + "/tests/fixtures/descriptors/model/" + name) +
+           " ";
+}
+
+void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
+    if (window->cast(ITextEdit::ID) && window->isVisible())
+        out.push_back(window);
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        collectEdits(child, out);
+}
+
+// The visible editors' texts, in window order.
+std::vector<std::string> editTexts(IWindow* root) {
+    std::vector<IWindow*> edits;
+    collectEdits(root, edits);
+    std::vector<std::string> out;
+    for (IWindow* edit : edits)
+        out.push_back(edit->getText().c_str());
+    return out;
+}
+
+IWindow* editShowing(IWindow* root, char const* text) {
+    std::vector<IWindow*> edits;
+    collectEdits(root, edits);
+    for (IWindow* edit : edits)
+        if (std::string(edit->getText().c_str()) == text)
+            return edit;
+    return nullptr;
+}
+
+CType* gridsType = nullptr;
+
+void* makeGridsRow(kx::message const&) {
+    return gridsType->create();
+}
+
+Table* tableOf(IView* view) {
+    ITablePane* pane = view ? static_cast<ITablePane*>(view->cast(ITablePane::ID)) : nullptr;
+    return pane ? asTable(pane->getTable()) : nullptr;
+}
+
+void clickRow(Table* table, unsigned int row) {
+    int y = table->getHeaderHeight() + 1 + table->getRowTop(row) - table->getScrollPosition() +
+            table->getRowHeight() / 2;
+    Point p(40, y);
+    wgui::postMouse(table->getHandle(), WM_LBUTTONDOWN, p, MK_LBUTTON);
+    wgui::postMouse(table->getHandle(), WM_LBUTTONUP, p, 0);
+    wgui::pumpFor(30);
+}
+
+TEST(GridSlotsWin, FormOverTheDeviceStateCommitsAGridCell) {
+    std::string setText = fixture("services.jg");
+    JSParser setParser;
+    setParser.feed(setText.data(), static_cast<unsigned>(setText.size()));
+    JSNode* node = findContainer(setParser.result(), "Queues");
+    ASSERT_NE(node, nullptr);
+    CType* type = ctype();
+    gridsType = type;
+    type->addSlotsFromNode(node, type->setupFromNode(node));
+    ASSERT_TRUE(type->realize());
+
+    std::vector<devsim::StatePath> state;
+    std::string error;
+    ASSERT_TRUE(devsim::loadDeviceState(std::string(TOLVEX_SOURCE_DIR) +
+                                            "/tests/fixtures/descriptors/model/state.jg",
+                                        state, error))
+        << error;
+    releaseLooper();
+    releaseLogin();
+    devsim::DeviceConfig device;
+    device.user = "admin";
+    device.password = "pw";
+    device.identity.policy = 0xFFFFFFFFu;
+    Reference<linktest::DeviceLink> link(new linktest::DeviceLink(device));
+    devsim::StateService* queues = nullptr;
+    for (devsim::StatePath const& path : state) {
+        if (path.path == std::vector<unsigned int>{0x40, 1})
+            link->device.addService(queues = new devsim::StateService(path));
+        else if (path.path == std::vector<unsigned int>{0x40, 2})
+            link->device.addService(new devsim::StateService(path));
+    }
+    ASSERT_NE(queues, nullptr);
+    setCurrentConnection(link);
+    getLooper()->getProxy();
+    auto pump = [&] {
+        for (int i = 0; i < 8 && !link->closed; ++i)
+            link->pump();
+        wgui::pumpFor(20);
+    };
+    {
+        linktest::LogCapture quiet;
+        getLogin()->login("admin", "pw", nullptr);
+        pump();
+    }
+    ASSERT_TRUE(getLogin()->isLoggedIn());
+    Reference<ObjectMap> map(createObjectMap(makeGridsRow, type->path(), true, 0));
+    map->open(true);
+    pump();
+    IObject* object = map->find(1);
+    ASSERT_NE(object, nullptr);
+    {
+        Reference<ObjectWindow> window(fieldObjectWindow(object, 0, false, true));
+        Views views(type->slotCount());
+        type->addViews(window.get(), object, false, views);
+        window->reload();
+        IWindow* root = static_cast<IWindow*>(window->cast(IWindow::ID));
+        Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(560, 700))));
+        host->fillWithChild = true;
+        host->add(root);
+        wgui::open(host);
+        pump();
+        pump();
+
+        // The name, the grid's four named cells, the item's two fields.
+        EXPECT_EQ(editTexts(root),
+                  (std::vector<std::string>{"queue1", "10", "0", "30", "0", "", "0"}));
+        Table* members = tableOf(views.at(type->slot("Members")->index()));
+        Table* ranges = tableOf(views.at(type->slot("Ranges")->index()));
+        ASSERT_NE(members, nullptr);
+        ASSERT_NE(ranges, nullptr);
+        EXPECT_EQ(ranges->getRowCount(), 3u);
+        ASSERT_TRUE(wgui::pump([&] { return members->getRowCount() == 3; }));
+
+        // A click on the second row fills the item fields.
+        clickRow(members, 1);
+        vector<unsigned int> keys;
+        members->getSelectedKeys(keys);
+        ASSERT_EQ(keys.size(), 1u);
+        EXPECT_NE(editShowing(root, "beta"), nullptr);
+        EXPECT_NE(editShowing(root, "7"), nullptr);
+        UpdateWindow(host->getHandle());
+        EXPECT_TRUE(wgui::saveClientPNG(host->getHandle(), wgui::screenshotDir() + "/slots-grids.png"));
+
+        // A grid cell typed and committed reaches the device; the cells
+        // around it go back as they were.
+        IWindow* high = editShowing(root, "30");
+        ASSERT_NE(high, nullptr);
+        high->requestFocus();
+        wgui::pump();
+        static_cast<ITextEdit*>(high->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
+        for (char c : std::string("35"))
+            wgui::postChar(GetFocus(), c);
+        wgui::pumpFor(30);
+        EXPECT_TRUE(window->isChanged());
+        window->press(BUTTON_OK);
+        pump();
+        pump();
+        kx::message written = queues->objectOf(1);
+        ASSERT_TRUE(written.hasArray(kx::u32_array_id(2)));
+        vector<unsigned int> cells = written.getU32Array(kx::u32_array_id(2));
+        EXPECT_EQ(std::vector<unsigned int>(cells.begin(), cells.end()),
+                  (std::vector<unsigned int>{10, 0, 35, 0}));
+        vector<unsigned int> rows = written.getU32Array(kx::u32_array_id(3));
+        EXPECT_EQ(rows.size(), 6u);
+        host->destroy();
+        wgui::pumpFor(10);
+    }
+    map->close();
+    map = nullptr;
+    releaseLogin();
+    releaseLooper();
+    releaseConnection();
+    link = nullptr;
+    type->release();
+    delete type;
+    gridsType = nullptr;
+}
+
+} // namespace
