@@ -151,9 +151,10 @@ TEST(GridSlotsWin, FormOverTheDeviceStateCommitsAGridCell) {
         pump();
         pump();
 
-        // The name, the grid's four named cells, the item's two fields.
+        // The name, the grid's four named cells (its left column holds
+        // positions 0 and 2, its right one 1 and 3), the item's two fields.
         EXPECT_EQ(editTexts(root),
-                  (std::vector<std::string>{"queue1", "10", "0", "30", "0", "", "0"}));
+                  (std::vector<std::string>{"queue1", "10", "30", "0", "0", "", "0"}));
         Table* members = tableOf(views.at(type->slot("Members")->index()));
         Table* ranges = tableOf(views.at(type->slot("Ranges")->index()));
         ASSERT_NE(members, nullptr);
