@@ -142,6 +142,10 @@ SGridMultiNumber& SGridMultiNumber::id(kx::u32_array_id key, unsigned int size) 
 IView* SGridMultiNumber::createView(void* record, bool readOnly) {
     if (hasFlag(SLOT_NONPUBLIC) || broken() || !element() || !record)
         return nullptr;
+    // Only a slot of a type shows an object's record: inside a list element
+    // the record is the element's bytes, with no object to make a grid of.
+    if (index() == NO_SLOT_INDEX)
+        return nullptr;
     IConvertor* cell = element()->getConvertor();
     if (!cell)
         return nullptr;

@@ -197,7 +197,11 @@ public:
     void addFreezeButton() override {}
     void setToolbar(IToolbar*) override {}
     void addMenuItem(string const&, EventListener*, bool) override {}
-    void addStatusField(IObject*, member const&, IConvertor*, bool, unsigned int) override {}
+    // The field's convertor comes with no reference: a pane takes one.
+    void addStatusField(IObject*, member const&, IConvertor* convertor, bool,
+                        unsigned int) override {
+        Reference<IConvertor> hold(convertor);
+    }
     void setCopyHooks(ICopyHooks*) override {}
     void setPasteHooks(IPasteHooks*) override {}
     void load(IMessage*) override {}

@@ -163,6 +163,12 @@ TEST(GridSlot, ReadOnlyBoxesWithoutPostfixAndCellsTheListDoesNotReach) {
     EXPECT_EQ(shown(two), "");
     type(two, "7");
     EXPECT_EQ(cellsOf(grid, object), (Cells{9, 0, 7}));
+    // A grid that is no slot of a type (a list's element) has no object
+    // behind its record: it makes no grid.
+    SGridMultiNumber* loose = sgridMultiNumber("E");
+    unsigned long long element[8] = {0};
+    EXPECT_EQ(loose->createView(element, false), nullptr);
+    delete loose;
 }
 
 TEST(GridSlot, SparseBindingOfTheBuilder) {

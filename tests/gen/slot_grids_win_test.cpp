@@ -170,7 +170,8 @@ TEST(GridSlotsWin, FormOverTheDeviceStateCommitsAGridCell) {
         EXPECT_NE(editShowing(root, "beta"), nullptr);
         EXPECT_NE(editShowing(root, "7"), nullptr);
         UpdateWindow(host->getHandle());
-        EXPECT_TRUE(wgui::saveClientPNG(host->getHandle(), wgui::screenshotDir() + "/slots-grids.png"));
+        EXPECT_TRUE(
+            wgui::saveClientPNG(host->getHandle(), wgui::screenshotDir() + "/slots-grids.png"));
 
         // A grid cell typed and committed reaches the device; the cells
         // around it go back as they were.
