@@ -477,6 +477,12 @@ IAccessor* SMultiNumber::createAccessor() {
     return arrayAccessor(elementDefault());
 }
 
+member SMultiNumber::elementMember() {
+    member m;
+    init(m, 8, mbr_type_generic(1));
+    return m;
+}
+
 member SMultiNumber::getMbr() {
     return slotMember(this, mbr_type_Array());
 }

@@ -138,6 +138,8 @@ public:
     // accessor's when none is set, lays the element out.
     void realize(SlotMaster* master) override;
     IAccessor* createAccessor() override;
+    // The number family's element member: one generic byte at position 8.
+    member elementMember() override;
     member getMbr() override;
     member getOptMbr() override;
     // The default count of copies of the element's default value.
