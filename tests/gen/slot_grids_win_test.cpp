@@ -180,8 +180,10 @@ TEST(GridSlotsWin, FormOverTheDeviceStateCommitsAGridCell) {
         high->requestFocus();
         wgui::pump();
         static_cast<ITextEdit*>(high->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
+        // Typed into the edit itself, so that a window of another program
+        // on the shared display cannot take the keys.
         for (char c : std::string("35"))
-            wgui::postChar(GetFocus(), c);
+            wgui::postChar(high->getHandle(), c);
         wgui::pumpFor(30);
         EXPECT_TRUE(window->isChanged());
         window->press(BUTTON_OK);
