@@ -223,9 +223,9 @@ void STable::dropCache() {
     m_item->release();
 }
 
-void STable::addView(IObjectPane* pane, void* record, bool readOnly, Views& views) {
-    (void)record;
-    (void)readOnly;
+// The item fields stay editable whatever the form: they show the selected
+// row, and the item is never written to the device.
+void STable::addView(IObjectPane* pane, void*, bool, Views& views) {
     if (hasFlag(SLOT_NONPUBLIC) || !m_item->realized() || m_item->refused())
         return;
     Reference<IObject> item(m_item->create());
