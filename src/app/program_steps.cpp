@@ -13,10 +13,6 @@ void tidyDescriptorCache(bool) {
     logStream << "tidyDescriptorCache: not available" << endl;
 }
 
-void registerServiceProvider() {
-    logStream << "registerServiceProvider: not available" << endl;
-}
-
 void createDiscovery() {
     logStream << "createDiscovery: not available" << endl;
 }

@@ -1,6 +1,6 @@
 // The start-up steps the program's entry calls that other parts of the
 // program provide: the session start, the descriptor cache, neighbour
-// discovery, the updater, the object provider "srvc" and the connect window.
+// discovery, the updater and the connect window.
 // Until a part is built its step only logs that it did nothing.
 #pragma once
 
@@ -13,7 +13,6 @@ bool startSessionAtOnce(kx::message const& request);
 // Deletes stale descriptor cache folders (all of them when everything is
 // true).
 void tidyDescriptorCache(bool everything);
-void registerServiceProvider();
 // Neighbour discovery (handler 3) and the updater handler (handler 4).
 void createDiscovery();
 void createUpdater();

@@ -163,13 +163,13 @@ void CAction::release() {
     m_reply->release();
 }
 
-void CAction::addTo(IWindow* window) {
+void CAction::addTo(IBase* window) {
     if (!m_nonPublic)
         addOpenObjectButton(window, this);
 }
 
-IWindow* CAction::createWindow(bool) {
-    return m_nonPublic || !m_action ? nullptr : createWindow(m_action);
+IBase* CAction::createWindow(bool) {
+    return m_nonPublic || !m_action ? nullptr : createPane(m_action);
 }
 
 IObject* CAction::getObject() {

@@ -7,6 +7,7 @@
 #include "gen/jsnode.h"
 #include "gen/keyword.h"
 #include "gen/slot_contextmenu.h"
+#include "uik/window.h"
 
 #include "base/vector.h"
 
@@ -40,7 +41,7 @@ public:
         CType::release();
         m_menu->dropCache();
     }
-    IWindow* createWindow(bool) override { return m_menu->produceWindow(); }
+    IBase* createWindow(bool) override { return m_menu->produceWindow(); }
 
     SContextMenu* menu() const { return m_menu; }
 

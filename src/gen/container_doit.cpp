@@ -177,7 +177,7 @@ void CDoit::perform() {
         m_runtime->perform(nullptr);
 }
 
-void CDoit::addTo(IWindow* window) {
+void CDoit::addTo(IBase* window) {
     addOpenObjectButton(window, this);
 }
 
@@ -186,12 +186,12 @@ IObject* CDoit::getObject() {
     return m_runtime ? m_runtime->getObject() : nullptr;
 }
 
-IWindow* CDoit::createWindow(bool embedded) {
+IBase* CDoit::createWindow(bool) {
     IObject* record = getObject();
     if (!record)
         return nullptr;
     if (slotCount() > 0)
-        return openObject(record, embedded);
+        return openPane(record);
     if (!m_confirm) {
         perform();
         return nullptr;

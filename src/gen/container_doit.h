@@ -36,10 +36,10 @@ public:
     bool realize() override;
     void init() override;
     void release() override;
-    void addTo(IWindow* window) override;
+    void addTo(IBase* window) override;
     // A form when there are parameters; else runs now, or after "Yes" to
     // the question; null then.
-    IWindow* createWindow(bool embedded) override;
+    IBase* createWindow(bool embedded) override;
     // Makes the runtime object when missing; its record.
     using CType::getObject;
     IObject* getObject() override;

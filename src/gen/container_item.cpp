@@ -8,6 +8,7 @@
 #include "gen/jsnode.h"
 #include "gen/keyword.h"
 #include "gen/predicate.h"
+#include "objwin/object_window.h"
 
 #include <stdlib.h>
 
@@ -155,17 +156,17 @@ void CItem::release() {
     }
 }
 
-void CItem::addTo(IWindow* window) {
+void CItem::addTo(IBase* window) {
     if (!predicatePasses() || !getHolder())
         return;
     addOpenObjectButton(window, this);
 }
 
-IWindow* CItem::createWindow(bool embedded) {
+IBase* CItem::createWindow(bool embedded) {
     if (!predicatePasses())
         return nullptr;
     IObject* object = getObject();
-    return object ? openObject(object, embedded) : nullptr;
+    return object ? openObjectWindow(object, embedded) : nullptr;
 }
 
 IObject* CItem::getObject() {

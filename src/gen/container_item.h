@@ -40,8 +40,8 @@ public:
     void init() override;
     void start() override;
     void release() override;
-    void addTo(IWindow* window) override;
-    IWindow* createWindow(bool embedded) override;
+    void addTo(IBase* window) override;
+    IBase* createWindow(bool embedded) override;
     using CType::getObject;
     IObject* getObject() override;
 

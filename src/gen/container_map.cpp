@@ -323,7 +323,7 @@ IGenericMap* CMap::tableModel() const {
 
 // --- windows ---
 
-void CMap::addTo(IWindow* window) {
+void CMap::addTo(IBase* window) {
     ITableWindow* table = asTableWindow(window);
     if (table)
         addToTable(table);
@@ -351,7 +351,7 @@ void CMap::addToTable(ITableWindow* window) {
     addColumns(window);
 }
 
-IWindow* CMap::createWindow(bool) {
+IBase* CMap::createWindow(bool) {
     if (!predicatePasses() || m_nonPublic)
         return nullptr;
     char const* title = m_fullTitle ? m_fullTitle : getTitle();

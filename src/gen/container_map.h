@@ -73,13 +73,13 @@ public:
     void release() override;
     // The argument is a table window; the map binds its model to the
     // window's pane and adds its columns.
-    void addTo(IWindow* window) override;
+    void addTo(IBase* window) override;
     // Binds the model to the window's pane, turns on tree mode and log
     // style as the map asks, and adds the columns.
     void addToTable(ITableWindow* window);
     bool isTable() override;
     string newObjectName(string const& prefix) override;
-    IWindow* createWindow(bool) override;
+    IBase* createWindow(bool) override;
     bool canClone() override { return canAdd() && m_clonable; }
     bool canRemove() override { return canAdd() || m_removable; }
     IObject* newObject() override;

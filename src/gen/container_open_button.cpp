@@ -20,7 +20,7 @@ private:
 
 } // namespace
 
-void addOpenObjectButton(IWindow* window, CType* type) {
+void addOpenObjectButton(IBase* window, CType* type) {
     IToolbar* toolbar = window ? static_cast<IToolbar*>(window->cast(IToolbar::ID)) : nullptr;
     if (!toolbar || !type->getTitle())
         return;

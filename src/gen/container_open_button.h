@@ -5,8 +5,8 @@
 #pragma once
 
 class CType;
-class IWindow;
+class IBase;
 
 // Adds the button at the end of the window's toolbar (cast 3); a window
 // without a toolbar, or a container without a title, gets none.
-void addOpenObjectButton(IWindow* window, CType* type);
+void addOpenObjectButton(IBase* window, CType* type);

@@ -209,13 +209,13 @@ void CQuery::release() {
     m_status->release();
 }
 
-void CQuery::addTo(IWindow* window) {
+void CQuery::addTo(IBase* window) {
     if (!m_nonPublic)
         addOpenObjectButton(window, this);
 }
 
-IWindow* CQuery::createWindow(bool) {
-    return m_nonPublic || !m_query ? nullptr : createWindow(m_query);
+IBase* CQuery::createWindow(bool) {
+    return m_nonPublic || !m_query ? nullptr : createPane(m_query);
 }
 
 IObject* CQuery::getObject() {

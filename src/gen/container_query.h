@@ -52,8 +52,8 @@ public:
     bool realize() override;
     void init() override;
     void release() override;
-    void addTo(IWindow* window) override;
-    IWindow* createWindow(bool embedded) override;
+    void addTo(IBase* window) override;
+    IBase* createWindow(bool embedded) override;
     IObject* getObject() override;
     IObject* getObject(unsigned int id) override;
     IWindow* openObject(IObject* object, bool embedded) override;

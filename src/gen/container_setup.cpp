@@ -50,13 +50,12 @@ void CSetup::release() {
     }
 }
 
-void CSetup::addTo(IWindow* window) {
+void CSetup::addTo(IBase* window) {
     addOpenObjectButton(window, this);
 }
 
-IWindow* CSetup::createWindow(bool embedded) {
-    IObject* object = getObject();
-    return object ? openObject(object, embedded) : nullptr;
+IBase* CSetup::createWindow(bool) {
+    return getObject() ? openPane() : nullptr;
 }
 
 IObject* CSetup::getObject() {

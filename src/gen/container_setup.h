@@ -20,8 +20,8 @@ public:
 
     bool realize() override;
     void release() override;
-    void addTo(IWindow* window) override;
-    IWindow* createWindow(bool embedded) override;
+    void addTo(IBase* window) override;
+    IBase* createWindow(bool embedded) override;
     using CType::getObject;
     IObject* getObject() override;
     IWindow* openObject(IObject* object, bool embedded) override;

@@ -18,6 +18,7 @@
 #include "gen/slot.h"
 
 class GenericPacker;
+class IBase;
 class IFlag;
 class IIcon;
 class IWindow;
@@ -57,11 +58,13 @@ public:
     // Drops the caches of the type's own slots.
     virtual void release();
     // Containers shown in a service's table window add themselves there.
-    virtual void addTo(IWindow*) {}
+    virtual void addTo(IBase*) {}
     virtual bool isTable() { return false; }
     virtual string newObjectName(string const&) { return string(); }
-    // The container's own window; the plain type has none.
-    virtual IWindow* createWindow(bool) { return nullptr; }
+    // The container's own window as the object that makes it (cast(1) gives
+    // the window; a window built on an object pane answers 1006 as well);
+    // true: a page of a selector window. The plain type has none.
+    virtual IBase* createWindow(bool) { return nullptr; }
     virtual bool canClone() { return true; }
     virtual bool canRemove() { return true; }
     virtual IObject* getObject() { return nullptr; }

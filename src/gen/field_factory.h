@@ -7,6 +7,8 @@
 
 #include "base/member.h"
 #include "base/geometry.h"
+#include "base/reference.h"
+#include "uik/event.h"
 #include "base/string.h"
 #include "base/vector.h"
 
@@ -33,6 +35,9 @@ class ObjectWindow;
 class ObjectGrid;
 class ITablePane;
 class ITableWindow;
+class IIcon;
+class ISelectorWindow;
+class IWindowProducer;
 
 // The convertor's text of the field; an optional field shows nothing where
 // the convertor finds no value.
@@ -218,6 +223,45 @@ IObjectPane* fieldQueryWindow(IObjectQuery* query, int layout, bool closeWhenDon
                               bool followLastRow, bool single);
 IObjectPane* fieldDoitWindow(IObject* object, string const& buttonText, int layout,
                              string const& progressText, string const& question);
+
+// The sprite icon of that number, or null when the sheets hold no image for
+// it (a number beyond them). The native build has no sheets: null, with the
+// number recorded as getSpriteIcon records it.
+IIcon* fieldSpriteIcon(unsigned int number);
+// The launcher's entries (the launcher's own functions): a top-level entry
+// (icon may be null), an entry in a named group, a group's icon.
+void fieldAddToLauncher(IWindowProducer* producer, string const& title, IIcon* icon,
+                        unsigned int prio);
+void fieldAddToLauncherGroup(IWindowProducer* producer, string const& group, string const& title,
+                             unsigned int prio);
+void fieldSetLauncherGroupIcon(string const& group, IIcon* icon);
+// A window of pages chosen in its caption (count 0). The native stand-in
+// records each page as "title;" in caption, its model object in value
+// (the last page's) and the first-page choices in lines.
+ISelectorWindow* fieldSelectorWindow(string const& title);
+// A button at the end of the window's button bar (interface 3) that fires
+// the listener; false when the window has none.
+bool fieldWindowButton(IBase* window, string const& text, EventListener* listener);
+
+// What the native stand-ins of the launcher and of window buttons heard, in
+// call order; always empty in the program.
+struct LauncherCall {
+    // "entry", "group entry" or "group icon".
+    string kind;
+    string group;
+    string title;
+    IWindowProducer* producer;
+    bool icon;
+    unsigned int prio;
+};
+vector<LauncherCall> const& standInLauncherCalls();
+void clearStandInLauncherCalls();
+struct WindowButton {
+    IBase* window;
+    string text;
+    Reference<EventListener> listener;
+};
+vector<WindowButton> const& standInWindowButtons();
 
 // What a native stand-in was made with; its kind is the function's name.
 struct StandIn {

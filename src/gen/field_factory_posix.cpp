@@ -17,8 +17,10 @@
 #include "objwin/object_grid.h"
 #include "objwin/object_window.h"
 #include "objwin/table_pane.h"
+#include "objwin/selector_window.h"
 #include "uik/event.h"
 #include "uik/flag.h"
+#include "uik/sprite_icons.h"
 #include "uik/tabs.h"
 #include "uik/toolbar.h"
 #include "objwin/table_window.h"
@@ -207,7 +209,8 @@ public:
     void setPasteHooks(IPasteHooks*) override {}
     void load(IMessage*) override {}
     void save(IMessage*, unsigned int) override {}
-    void addTab(string const&) override {}
+    // Each tab as "title|" in text.
+    void addTab(string const& title) override { m_made.text = m_made.text + title + "|"; }
     void addTabPage(string const&, IBase*) override {}
     ITablePane* getPane() override { return this; }
 
@@ -989,4 +992,101 @@ IObjectPane* fieldDoitWindow(IObject* object, string const& buttonText, int layo
 
 StandIn const* standInOf(IBase* made) {
     return made ? static_cast<StandIn const*>(made->cast(STAND_IN_ID)) : nullptr;
+}
+
+namespace {
+
+vector<LauncherCall>& launcherCalls() {
+    static vector<LauncherCall> calls;
+    return calls;
+}
+
+void recordLauncher(char const* kind, string const& group, string const& title,
+                    IWindowProducer* producer, IIcon* icon, unsigned int prio) {
+    LauncherCall call = {string(kind), group, title, producer, icon != nullptr, prio};
+    launcherCalls().push_back(call);
+}
+
+vector<WindowButton>& windowButtons() {
+    static vector<WindowButton> buttons;
+    return buttons;
+}
+
+// A selector window with no window behind it: records its pages.
+class StandInSelectorWindow : public ISelectorWindow {
+public:
+    explicit StandInSelectorWindow(StandIn const& made) : m_made(made) {}
+    ~StandInSelectorWindow() override {
+        for (IBase* page : m_pages)
+            page->release();
+    }
+    void* cast(unsigned int id) override {
+        if (id == STAND_IN_ID)
+            return &m_made;
+        return IEnum::cast(id);
+    }
+    void getValues(vector<unsigned int>& values) override {
+        for (unsigned int i = 0; i < m_pages.size(); ++i)
+            values.push_back(i);
+    }
+    bool getName(unsigned int value, string*) override { return value < m_pages.size(); }
+    void addPage(string const& title, IBase* page, IObject* object) override {
+        if (!page)
+            return;
+        page->addRef();
+        m_pages.push_back(page);
+        m_made.caption = m_made.caption + title + ";";
+        m_made.value = object;
+    }
+    void choosePage() override { ++m_made.lines; }
+
+private:
+    StandIn m_made;
+    vector<IBase*> m_pages;
+};
+
+} // namespace
+
+IIcon* fieldSpriteIcon(unsigned int number) {
+    return getSpriteIcon(static_cast<int>(number));
+}
+
+void fieldAddToLauncher(IWindowProducer* producer, string const& title, IIcon* icon,
+                        unsigned int prio) {
+    recordLauncher("entry", string(), title, producer, icon, prio);
+}
+
+void fieldAddToLauncherGroup(IWindowProducer* producer, string const& group, string const& title,
+                             unsigned int prio) {
+    recordLauncher("group entry", group, title, producer, nullptr, prio);
+}
+
+void fieldSetLauncherGroupIcon(string const& group, IIcon* icon) {
+    recordLauncher("group icon", group, string(), nullptr, icon, 0);
+}
+
+vector<LauncherCall> const& standInLauncherCalls() {
+    return launcherCalls();
+}
+
+void clearStandInLauncherCalls() {
+    launcherCalls().clear();
+}
+
+ISelectorWindow* fieldSelectorWindow(string const& title) {
+    StandIn made = record("fieldSelectorWindow");
+    made.kind = made.kind + ":" + title;
+    return new StandInSelectorWindow(made);
+}
+
+bool fieldWindowButton(IBase* window, string const& text, EventListener* listener) {
+    if (!window || !window->cast(STAND_IN_ID))
+        return false;
+    WindowButton button = {window, text, Reference<EventListener>(listener)};
+    windowButtons().push_back(button);
+    return true;
+}
+
+vector<WindowButton> const& standInWindowButtons() {
+    return windowButtons();
 }

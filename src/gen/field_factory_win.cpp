@@ -22,10 +22,14 @@
 #include "objwin/action_window.h"
 #include "objwin/doit_window.h"
 #include "objwin/object_grid.h"
+#include "objwin/launcher.h"
 #include "objwin/object_window.h"
+#include "objwin/selector_window.h"
 #include "objwin/query_window.h"
 #include "objwin/setup_window.h"
 #include "uik/flag.h"
+#include "uik/gdi.h"
+#include "uik/sprite_icons.h"
 #include "uik/panes.h"
 #include "uik/tabs.h"
 #include "uik/toolbar.h"
@@ -418,4 +422,52 @@ IObjectPane* fieldQueryWindow(IObjectQuery* query, int layout, bool closeWhenDon
 IObjectPane* fieldDoitWindow(IObject* object, string const& buttonText, int layout,
                              string const& progressText, string const& question) {
     return createDoitWindow(object, buttonText, layout, progressText, question);
+}
+
+IIcon* fieldSpriteIcon(unsigned int number) {
+    IIcon* icon = getSpriteIcon(static_cast<int>(number));
+    if (icon && !icon->getHandle(16)) {
+        icon->addRef();
+        icon->release();
+        return nullptr;
+    }
+    return icon;
+}
+
+void fieldAddToLauncher(IWindowProducer* producer, string const& title, IIcon* icon,
+                        unsigned int prio) {
+    addToLauncher(producer, title, icon, prio);
+}
+
+void fieldAddToLauncherGroup(IWindowProducer* producer, string const& group, string const& title,
+                             unsigned int prio) {
+    addToLauncherGroup(producer, group, title, prio);
+}
+
+void fieldSetLauncherGroupIcon(string const& group, IIcon* icon) {
+    setLauncherGroupIcon(group, icon);
+}
+
+ISelectorWindow* fieldSelectorWindow(string const& title) {
+    return createSelectorWindow(title);
+}
+
+bool fieldWindowButton(IBase* window, string const& text, EventListener* listener) {
+    IToolbar* bar = window ? static_cast<IToolbar*>(window->cast(IToolbar::ID)) : nullptr;
+    if (!bar)
+        return false;
+    bar->addButton(-1, text, listener);
+    return true;
+}
+
+vector<LauncherCall> const& standInLauncherCalls() {
+    static vector<LauncherCall> const none;
+    return none;
+}
+
+void clearStandInLauncherCalls() {}
+
+vector<WindowButton> const& standInWindowButtons() {
+    static vector<WindowButton> const none;
+    return none;
 }

@@ -1,15 +1,23 @@
-// The descriptor service, its container producers and the global service
-// list. A service from a descriptor node keeps heap copies of its texts; one
-// made by code keeps the caller's texts as they are.
+// The descriptor service, its container producers, its launcher entries and
+// windows, the global service list and the object provider "srvc". A service
+// from a descriptor node keeps heap copies of its texts; one made by code
+// keeps the caller's texts as they are. Launcher entries, windows and their
+// buttons go through the field factory, so that the native build records
+// what a service asked for.
 #include "gen/service.h"
 
 #include "base/reference.h"
 #include "base/vector.h"
 #include "gen/container_factory.h"
 #include "gen/ctype.h"
+#include "gen/field_factory.h"
 #include "gen/jsnode.h"
 #include "gen/keyword.h"
 #include "gen/predicate.h"
+#include "objwin/object_window.h"
+#include "objwin/selector_window.h"
+#include "objwin/table_window.h"
+#include "uik/event.h"
 #include "uik/provider.h"
 #include "uik/window.h"
 
@@ -26,12 +34,36 @@ bool sameText(char const* a, char const* b) {
     return a && b && strcmp(a, b) == 0;
 }
 
+// The sprite icon of that number; none for 0.
+IIcon* spriteIconOrNone(unsigned int number) {
+    return number == 0 ? nullptr : fieldSpriteIcon(number);
+}
+
+// A container is shown in a service's window when it has a title, its own
+// predicate passes with null and it is not hidden.
+bool shownContainer(CType* container) {
+    Predicate* predicate = container->getPredicate();
+    return container->getTitle() && (!predicate || predicate->test(nullptr)) &&
+           !container->isHidden();
+}
+
+// The button of a later container in a service's form: opens that
+// container's own window through its producer.
+class OpenProducerListener : public EventListener {
+public:
+    explicit OpenProducerListener(IWindowProducer* producer) : m_producer(producer) {}
+    void onEvent(IBase*) override { openWindow(m_producer.get(), nullptr); }
+
+private:
+    Reference<IWindowProducer> m_producer;
+};
+
 // The window producer of a later titled container: the launcher and the
 // window manager reach that container's own window through it.
 class ContainerProducer : public IWindowProducer {
 public:
     ContainerProducer(string const& key, CType* container) : m_key(key), m_container(container) {}
-    IBase* produce() override { return static_cast<IBase*>(m_container->createWindow(false)); }
+    IBase* produce() override { return m_container->createWindow(false); }
     IBase* produce(void*) override { return nullptr; }
     string getType() override { return SERVICE_PROVIDER_NAME; }
     string getSubtype() override { return m_key; }
@@ -73,6 +105,7 @@ public:
     string getKey() override { return m_key; }
     void init() override;
     void start() override;
+    void reset() override;
     IWindowProducer* getProducer(string const& key) override;
     void add(CType* container) override;
     void disable() override { m_disabled = true; }
@@ -97,7 +130,10 @@ public:
     CType* containerAt(unsigned int index) override { return m_containers[index]; }
 
 private:
-    void realizeContainers();
+    void addLauncherEntries();
+    IBase* selectorWindow();
+    IBase* tableWindow(unsigned int tables);
+    IBase* formWindow(unsigned int tables);
     bool predicatePasses() { return !m_predicate || m_predicate->test(nullptr); }
     void replaceText(char const*& field, JSNode* value) {
         free(const_cast<char*>(field));
@@ -156,21 +192,37 @@ void ServiceObject::readNode(JSNode* node) {
     m_key = makeLookupKey(m_title);
 }
 
-// A container a descriptor error refused leaves the service.
+// The container joins and is realized at once, in descriptor order (an
+// inheriting map finds its generic map realized); one a descriptor error
+// refuses leaves the service before a later container could name it.
 void ServiceObject::add(CType* container) {
-    if (container->refused()) {
+    if (container->refused() || !container->realize()) {
         delete container;
         return;
     }
     m_containers.push_back(container);
 }
 
+void ServiceObject::addLauncherEntries() {
+    if (m_nonpublic)
+        return;
+    if (m_group) {
+        fieldAddToLauncherGroup(this, m_group, m_name ? m_name : "", m_prio);
+        if (m_groupIcon != 0)
+            fieldSetLauncherGroupIcon(m_group, spriteIconOrNone(m_groupIcon));
+        return;
+    }
+    if (m_name)
+        fieldAddToLauncher(this, m_name, spriteIconOrNone(m_icon), m_prio);
+}
+
 void ServiceObject::init() {
     if (m_disabled)
         return;
-    realizeContainers();
     for (CType* container : m_containers)
         container->init();
+    if (!m_predicate)
+        addLauncherEntries();
     m_producers.clear();
     for (unsigned int i = 0; i < m_containers.size(); ++i) {
         CType* container = m_containers[i];
@@ -185,38 +237,93 @@ void ServiceObject::init() {
     }
 }
 
-// Lays out every container once; one a descriptor error refuses leaves.
-void ServiceObject::realizeContainers() {
-    vector<CType*> kept;
-    for (CType* container : m_containers) {
-        if (container->realize())
-            kept.push_back(container);
-        else
-            delete container;
-    }
-    m_containers = kept;
-}
-
 void ServiceObject::start() {
-    if (m_disabled || !predicatePasses())
+    if (m_disabled)
         return;
+    if (m_predicate) {
+        if (!m_predicate->test(nullptr))
+            return;
+        addLauncherEntries();
+    }
     for (CType* container : m_containers)
         container->start();
 }
 
-// The window of the first titled container that makes one; the table,
-// selector and button layouts over several containers build on this.
+void ServiceObject::reset() {
+    for (unsigned int i = m_containers.size(); i > 0; --i)
+        m_containers[i - 1]->release();
+}
+
 IBase* ServiceObject::produce() {
     if (m_disabled || !predicatePasses())
         return nullptr;
+    if (m_selector)
+        return selectorWindow();
+    unsigned int tables = 0;
+    for (CType* container : m_containers)
+        if (container->isTable())
+            ++tables;
+    if (tables != 0 && m_containers[0]->isTable())
+        return tableWindow(tables);
+    return formWindow(tables);
+}
+
+// One page per shown container that makes a window.
+IBase* ServiceObject::selectorWindow() {
+    ISelectorWindow* selector = fieldSelectorWindow(m_title ? m_title : "");
+    if (!selector)
+        return nullptr;
     for (CType* container : m_containers) {
+        if (!shownContainer(container))
+            continue;
+        IBase* page = container->createWindow(true);
+        if (page)
+            selector->addPage(container->getTitle(), page, container->getObject());
+    }
+    selector->choosePage();
+    return static_cast<IBase*>(selector);
+}
+
+// Every container that is not hidden adds itself; several tables get a tab
+// each.
+IBase* ServiceObject::tableWindow(unsigned int tables) {
+    ITableWindow* window = fieldTableWindow(m_title ? m_title : "", tables > 1);
+    if (!window)
+        return nullptr;
+    for (CType* container : m_containers) {
+        if (container->isHidden())
+            continue;
+        if (tables > 1 && container->isTable())
+            window->addTab(container->getTitle());
+        container->addTo(window);
+    }
+    return static_cast<IBase*>(window);
+}
+
+// The first titled container's window (a table window when that container
+// is a table); an object window gets a button for each later shown
+// container that has a producer.
+IBase* ServiceObject::formWindow(unsigned int tables) {
+    IBase* window = nullptr;
+    for (unsigned int i = 0; i < m_containers.size(); ++i) {
+        CType* container = m_containers[i];
         if (!container->getTitle())
             continue;
-        IWindow* window = container->createWindow(false);
-        if (window)
-            return static_cast<IBase*>(window);
+        if (!window) {
+            if (container->isTable())
+                return tableWindow(tables);
+            window = container->createWindow(false);
+            if (window && !window->cast(ObjectWindow::ID))
+                return window;
+            continue;
+        }
+        IWindowProducer* producer = i < m_producers.size() ? m_producers[i].get() : nullptr;
+        if (!producer || !shownContainer(container))
+            continue;
+        Reference<EventListener> open(new OpenProducerListener(producer));
+        fieldWindowButton(window, container->getTitle(), open.get());
     }
-    return nullptr;
+    return window;
 }
 
 IWindowProducer* ServiceObject::getProducer(string const& key) {
@@ -338,4 +445,30 @@ unsigned int serviceCount() {
 
 DescriptorService* serviceAt(unsigned int index) {
     return serviceList()[index];
+}
+
+namespace {
+
+// The provider "srvc": the window manager reopens a saved service window
+// through the key its producer saved.
+class ServiceProvider : public IObjectProvider {
+public:
+    void provide(string const& key, unsigned int, IObjectConsumer* consumer) override {
+        IWindowProducer* found = nullptr;
+        for (unsigned int i = 0; i < serviceList().size() && !found; ++i)
+            found = serviceList()[i]->getProducer(key);
+        consumer->consume(found);
+    }
+};
+
+IObjectProvider* g_serviceProvider = nullptr;
+
+} // namespace
+
+void registerServiceProvider() {
+    if (g_serviceProvider)
+        return;
+    g_serviceProvider = new ServiceProvider;
+    g_serviceProvider->addRef();
+    registerProvider(SERVICE_PROVIDER_NAME, g_serviceProvider);
 }

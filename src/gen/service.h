@@ -24,7 +24,10 @@ extern char const SERVICE_PROVIDER_NAME[];
 class DescriptorService : public IWindowProducer {
 public:
     // IWindowProducer: produce() builds the service's window (null when the
-    // service is disabled or its predicate fails), produce(void*) builds
+    // service is disabled or its predicate fails): a page selector over its
+    // shown containers, a table window (tabbed when several containers are
+    // tables) or the form of its first titled container with a button for
+    // each later shown container that has a producer. produce(void*) builds
     // none, the type is "srvc", the subtype the lookup key, and services do
     // not number their windows (0xFFFFFFFF).
     string getType() override { return SERVICE_PROVIDER_NAME; }
@@ -32,10 +35,14 @@ public:
     unsigned int getTypeId() override { return 0xFFFFFFFFu; }
 
     virtual string getKey() = 0;
-    // Initializes the containers and builds their producers.
+    // Initializes the containers, adds the launcher entries of a service
+    // without a predicate and builds the producers of later containers.
     virtual void init() = 0;
-    // Starts the containers when the predicate passes.
+    // When the predicate passes (tested with null): adds the launcher
+    // entries of a service with one and starts the containers.
     virtual void start() = 0;
+    // Drops the containers' caches, last to first.
+    virtual void reset() = 0;
     // The service itself for its own key, else the container producer of
     // that key; null when none (exact comparison).
     virtual IWindowProducer* getProducer(string const& key) = 0;
@@ -102,6 +109,10 @@ DescriptorService* getService(char const* group, char const* name);
 void disableService(char const* group, char const* name);
 void initServices();
 void startServices();
+// Registers the object provider "srvc" once (later calls do nothing): a
+// lookup is answered at once with the first service's producer of that key
+// (getProducer, in list order), or null.
+void registerServiceProvider();
 // Nothing to do: services live until the process ends.
 void shutdownServices();
 // The global list, in creation order.

@@ -91,7 +91,7 @@ TEST(ContainerFactory, AliasNeedsBothServiceAndContainer) {
 class HeldType : public CType {
 public:
     IObject* getObject() override { return held.get(); }
-    IWindow* createWindow(bool) override {
+    IBase* createWindow(bool) override {
         ++windows;
         return nullptr;
     }

@@ -332,7 +332,8 @@ TEST_F(CommandSlotsTest, AliasOpensAnotherServicesContainer) {
     IObject* shared = dest->getObject();
     *static_cast<string*>(dest->slot("Band")->valueIn(shared)) = "5ghz";
 
-    IWindow* opened = alias->createWindow(false);
+    IBase* made = alias->createWindow(false);
+    IWindow* opened = made ? static_cast<IWindow*>(made->cast(IWindow::ID)) : nullptr;
     ASSERT_NE(opened, nullptr);
     // The form of the other service's shared object, showing its values.
     EXPECT_TRUE(showsText(opened, "5ghz"));

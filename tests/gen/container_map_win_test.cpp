@@ -159,7 +159,8 @@ protected:
     }
     // The map's window, placed in the workspace at the bounds.
     IWindow* open(CMap* map, Rect const& bounds) {
-        IWindow* frame = map->createWindow(false);
+        IBase* made = map->createWindow(false);
+        IWindow* frame = made ? static_cast<IWindow*>(made->cast(IWindow::ID)) : nullptr;
         if (!frame)
             return nullptr;
         openWindow(frame, "table");

@@ -31,7 +31,7 @@ TEST_F(CMapWindowTest, TableWindowGetsTheViewColumnsTreeAndFreeze) {
     EXPECT_EQ(made->lines, 0u);
     EXPECT_EQ(made->caption, "Name;Kind;");
 
-    Reference<IWindow> none(maps[1]->createWindow(false));
+    Reference<IBase> none(maps[1]->createWindow(false));
     EXPECT_EQ(none, nullptr); // the stand-in has no window behind it
     Reference<ITableWindow> drop(fieldTableWindow("Drop", false));
     maps[1]->addToTable(drop);

@@ -470,7 +470,8 @@ void openDescriptorWindow() {
         finish(1, "failed: no map " + string(g_options.mapTitle) + " in the descriptor");
         return;
     }
-    g_frame = g_descriptorMap->createWindow(false);
+    IBase* made = g_descriptorMap->createWindow(false);
+    g_frame = made ? static_cast<IWindow*>(made->cast(IWindow::ID)) : nullptr;
     g_map = g_descriptorMap->getModel();
     if (!g_frame || !g_map) {
         finish(1, "failed: the map made no window");

@@ -17,6 +17,7 @@
 #include "app/self_update.h"
 #include "app/startup.h"
 #include "base/stream.h"
+#include "gen/service.h"
 #include "link/address_book.h"
 #include "uik/app.h"
 #include "uik/keynav.h"
