@@ -8,6 +8,7 @@
 #include "data/object.h"
 #include "data/object_map.h"
 #include "fields/convertor.h"
+#include "fields/filter.h"
 #include "fields/accessor.h"
 #include "fields/set_list_view.h"
 #include "fields/view.h"
@@ -178,15 +179,17 @@ public:
             return static_cast<ITableWindow*>(this);
         return id == ITablePane::ID ? static_cast<ITablePane*>(this) : nullptr;
     }
+    // The pane takes the column and the filter factory over, as the table
+    // does.
     void addColumn(IColumn* column, string const& title, unsigned int, string const&, bool,
-                   IFilterFactory*) override {
-        if (column) {
-            column->addRef();
-            column->release();
-        }
+                   IFilterFactory* filterFactory) override {
+        Reference<IColumn> takeColumn(column);
+        Reference<IFilterFactory> takeFilter(filterFactory);
         m_made.caption = m_made.caption + title + ";";
     }
-    void addFilter(string const&, IFilterFactory*) override {}
+    void addFilter(string const&, IFilterFactory* filterFactory) override {
+        Reference<IFilterFactory> take(filterFactory);
+    }
     void setColumnVisible(int, bool) override {}
     void setColumnVisible(string const&, bool) override {}
     void setFilter(ITableFilter*, IEnum*) override {}

@@ -447,6 +447,15 @@ DescriptorService* serviceAt(unsigned int index) {
     return serviceList()[index];
 }
 
+void dropServicesAfter(unsigned int count) {
+    vector<DescriptorService*>& list = serviceList();
+    while (list.size() > count) {
+        DescriptorService* service = list[list.size() - 1];
+        list.pop_back();
+        service->release();
+    }
+}
+
 namespace {
 
 // The provider "srvc": the window manager reopens a saved service window

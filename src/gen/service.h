@@ -120,3 +120,8 @@ unsigned int serviceCount();
 DescriptorService* serviceAt(unsigned int index);
 // Appends a service made elsewhere (one reference taken).
 void addService(DescriptorService* service);
+// Drops the services after the first count from the list, last first,
+// releasing the list's reference on each. The program never does (its
+// services live until it ends); a fuzz target that reads services from
+// every input does, so that they do not pile up.
+void dropServicesAfter(unsigned int count);

@@ -12,9 +12,11 @@
 #include "data/login_info.h"
 #include "data/object_map.h"
 #include "gen/addons.h"
+#include "gen/ctype.h"
 #include "gen/descriptorfile.h"
 #include "gen/jsparser.h"
 #include "gen/predicate.h"
+#include "gen/service.h"
 #include "gen/typedkey.h"
 #include "jsdump/node_text.h"
 #include "log_capture.h"
@@ -187,14 +189,44 @@ Outcome feedAll(std::string const& text, unsigned stopDepth, Pieces* pieces) {
     return out;
 }
 
+// The element as a service, run through its lifecycle while the node lives;
+// the service is dropped again so that services do not pile up.
+void runService(JSNode* node) {
+    setUpDevice();
+    LogCapture quiet;
+    unsigned int mark = serviceCount();
+    CService made(node);
+    DescriptorService* service = made.service();
+    service->init();
+    service->start();
+    Reference<IBase> window(service->produce());
+    (void)service->produce(nullptr);
+    (void)service->getProducer(service->getKey());
+    for (unsigned int i = 0; i < service->containerCount(); ++i) {
+        char const* title = service->containerAt(i)->getTitle();
+        if (!title)
+            continue;
+        check(service->findContainer(title) != nullptr);
+        (void)service->findProducer(title);
+    }
+    (void)getService(service->group(), service->name());
+    window = nullptr;
+    service->reset();
+    dropServicesAfter(mark);
+}
+
 std::vector<std::string> readElements(std::string const& text, Pieces* pieces) {
     struct Sink : IDescriptorElementSink {
         std::vector<std::string> items;
+        bool services = false;
         void element(JSNode* node) override {
             walk(node);
             items.push_back(nodeText(node));
+            if (services)
+                runService(node);
         }
     } sink;
+    sink.services = pieces == nullptr;
     DescriptorFileReader reader(&sink);
     size_t pos = 0;
     while (pos < text.size()) {

@@ -5,9 +5,12 @@
 // the object provider "srvc". Services live for the whole process, so
 // every test names its own services apart from the others'.
 #include "gen/ctype.h"
+#include "gen/descriptorfile.h"
 #include "gen/field_factory.h"
 #include "gen/service.h"
+#include "log_capture.h"
 #include "model_helpers.h"
+#include "parse_helpers.h"
 #include "objwin/object_window.h"
 #include "objwin/table_window.h"
 #include "uik/provider.h"
@@ -481,6 +484,54 @@ TEST(ServiceList, RefusedContainersAreLeftOutBeforeLaterOnesNameThem) {
     s->init();
     s->start();
     s->reset();
+}
+
+// The project's descriptor set read as the session reads it, one service per
+// element: every container node of a service lands in it, the table
+// service opens one tabbed window, the selector one page per item, and the
+// service gated on the device's architecture stays out of the launcher.
+TEST(ServiceSet, FixtureSetBuildsItsServices) {
+    unsigned int mark = serviceCount();
+    struct Sink : IDescriptorElementSink {
+        void element(JSNode* node) override {
+            JSNode* list = node->child("c");
+            CService service(node);
+            EXPECT_EQ(service.service()->containerCount(), list ? list->childCount() : 0u)
+                << service.service()->title();
+        }
+    } sink;
+    std::string text =
+        readFile(std::string(TOLVEX_SOURCE_DIR) + "/tests/fixtures/descriptors/model/services.jg");
+    LogCapture log;
+    DescriptorFileReader reader(&sink);
+    EXPECT_TRUE(reader.feed(text.data(), static_cast<unsigned int>(text.size())));
+    EXPECT_TRUE(reader.finish());
+    EXPECT_FALSE(log.contains("ASSERT in")) << log.text();
+    EXPECT_GE(serviceCount(), mark + 11);
+
+    clearStandInLauncherCalls();
+    for (unsigned int i = mark; i < serviceCount(); ++i)
+        serviceAt(i)->init();
+    for (unsigned int i = mark; i < serviceCount(); ++i)
+        serviceAt(i)->start();
+    std::string entries = launcherText();
+    EXPECT_NE(entries.find("entry||Tables|500;"), std::string::npos) << entries;
+    EXPECT_NE(entries.find("group entry|Tools|Commands|500;"), std::string::npos) << entries;
+    EXPECT_EQ(entries.find("Gated"), std::string::npos) << entries; // arch is not "tile"
+
+    DescriptorService* tables = getService(nullptr, "Tables");
+    ASSERT_NE(tables, nullptr);
+    Reference<IBase> window(tables->produce());
+    StandIn const* made = standInOf(window.get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(str(made->kind), "fieldTableWindow:Tables");
+    EXPECT_EQ(made->offset, 1u);
+    EXPECT_EQ(str(made->text), "Entries|Drop Entries|Mark Entries|Entry Log|Table Entries|");
+
+    for (unsigned int i = mark; i < serviceCount(); ++i)
+        serviceAt(i)->reset();
+    window = nullptr;
+    dropServicesAfter(mark);
 }
 
 } // namespace
