@@ -237,7 +237,7 @@ void fieldAddToLauncherGroup(IWindowProducer* producer, string const& group, str
 void fieldSetLauncherGroupIcon(string const& group, IIcon* icon);
 // A window of pages chosen in its caption (count 0). The native stand-in
 // records each page as "title;" in caption, its model object in value
-// (the last page's) and the first-page choices in lines.
+// (the last page's) and the first-page requests in lines.
 ISelectorWindow* fieldSelectorWindow(string const& title);
 // A button at the end of the window's button bar (interface 3) that fires
 // the listener; false when the window has none.

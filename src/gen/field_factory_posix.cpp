@@ -1041,7 +1041,8 @@ public:
         m_made.caption = m_made.caption + title + ";";
         m_made.value = object;
     }
-    void choosePage() override { ++m_made.lines; }
+    void choosePage() override {}
+    void showFirstPage() override { ++m_made.lines; }
 
 private:
     StandIn m_made;

@@ -280,7 +280,7 @@ IBase* ServiceObject::selectorWindow() {
         if (page)
             selector->addPage(container->getTitle(), page, container->getObject());
     }
-    selector->choosePage();
+    selector->showFirstPage();
     return static_cast<IBase*>(selector);
 }
 

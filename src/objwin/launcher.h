@@ -24,3 +24,6 @@ void addToLauncherGroup(EventListener* listener, string const& group, string con
                         unsigned int priority);
 // Finds or makes (empty, priority 0) the named root group and sets its icon.
 void setLauncherGroupIcon(string const& group, IIcon* icon);
+// The launcher's root group (null before createLauncher): its entries as
+// the user sees them, for tests that walk and activate them.
+IMenuEntry* getLauncherRoot();

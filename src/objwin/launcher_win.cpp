@@ -559,3 +559,7 @@ void setLauncherGroupIcon(string const& group, IIcon* icon) {
     if (g_launcher)
         g_launcher->entries().findGroup(group, 0)->setIcon(icon);
 }
+
+IMenuEntry* getLauncherRoot() {
+    return g_launcher ? g_launcher->entries().root() : nullptr;
+}

@@ -75,6 +75,14 @@ public:
             comboBox()->setValue(first);
     }
 
+    void showFirstPage() override {
+        choosePage();
+        unsigned int chosen = 0;
+        bool hasChoice = comboBox()->getValue(chosen) && chosen < m_titles.size();
+        if (!hasChoice && !m_titles.empty())
+            comboBox()->setValue(0);
+    }
+
 private:
     IComboBox* comboBox() { return static_cast<IComboBox*>(m_combo->cast(IComboBox::ID)); }
 

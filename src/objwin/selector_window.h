@@ -21,6 +21,9 @@ public:
     // Chooses the first active page when nothing is chosen, or when the
     // chosen page was active when chosen and no longer is.
     virtual void choosePage() = 0;
+    // Chooses as choosePage does, and the first page when that chose none
+    // (no page active and none chosen): a window that shows a page.
+    virtual void showFirstPage() = 0;
 };
 
 // A new window (count 0; it holds itself until its MDI frame, cast 1, is

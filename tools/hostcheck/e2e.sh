@@ -12,7 +12,12 @@
 # runs against a device whose policies deny adding: the pane offers no Add,
 # Insert opens nothing and no add reaches the device. tabs_reopen saves the
 # notes' tabbed table window with its second tab chosen; the second run
-# reopens it on that tab over the device's table.
+# reopens it on that tab over the device's table. services reads the whole
+# fixture set as services against a device serving its state file with the
+# architecture the "Gated" service asks for, opens every launcher entry,
+# checks each window's data against the state file and saves a screenshot
+# of each; a second run against a device of another architecture reopens
+# the saved windows through "srvc", all but the gated one.
 #   e2e.sh CASE DEVSIM HOSTCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
 suite=e2e_host program=hostcheck
@@ -31,6 +36,7 @@ device_args=()
 [ "$case_name" = desc_numbers ] && device_args=(--state "$fixtures/state.jg")
 [ "$case_name" = table_ops ] || [ "$case_name" = tabs_reopen ] && device_args=(--table-objects 5)
 [ "$case_name" = policy_denied ] && device_args=(--table-objects 5 --table-deny add)
+[ "$case_name" = services ] && device_args=(--state "$fixtures/state.jg" --arch tile)
 start_device --user admin --password pw "${device_args[@]}"
 case "$case_name" in
 comments_dashboard)
@@ -94,6 +100,46 @@ desc_numbers)
         fail "the device did not log the MTU written to object 1"
     [ "$(device_count "state getall 32.1")" -ge 1 ] || fail "the table was not loaded"
     ;;
+services)
+    shots="$(cd "$results/.." && pwd)/screenshots"
+    mkdir -p "$shots"
+    rm -f "$shots"/service-*.png
+    run_host services --services "Z:$fixtures/services.jg" --shots "Z:$shots"
+    expect_status 0
+    expect_said "services saved"
+    # Every service but the one whose predicate reads values (null fails).
+    for name in Ports Monitor Flags Layout Addressing Tables Commands Forms "Selector Pages" Gated; do
+        expect_said "entry $name"
+        file="$shots/service-$(echo "$name" | tr 'A-Z ' 'a-z-').png"
+        [ -s "$file" ] || fail "no screenshot $file"
+    done
+    expect_said "no entry Lists"
+    # The data of the device's state file, as each window shows it: the
+    # objects at the first table's path, the tabs of several tables, the
+    # first field of a form and of a selector's first page.
+    for rows in "Ports 2" "Monitor 2" "Flags 2" "Layout 3" "Addressing 2" "Tables 2" \
+        "Commands 2" "Gated 2"; do
+        expect_said "rows $rows"
+    done
+    expect_said "tabs Tables 5"
+    expect_said "tabs Monitor 2"
+    expect_said "field Forms ether1"
+    expect_said "window Selector Pages: Selector Pages"
+    expect_said "field Selector Pages page-one"
+    opened=$(sed -n 's/^windows open //p' "$work/$program.txt")
+    cp "$work/$program.txt" "$work/$program-first.txt"
+    cp "$work/devsim.log" "$work/devsim-first.log"
+    kill "$devsim_pid" 2>/dev/null
+    wait "$devsim_pid" 2>/dev/null
+    start_device --user admin --password pw --state "$fixtures/state.jg"
+    run_host services_reopen --services "Z:$fixtures/services.jg"
+    expect_status 0
+    expect_said "no entry Gated"
+    [ "$(windows_said | wc -l)" -eq $((opened - 1)) ] ||
+        fail "reopened [$(windows_said | cut -d' ' -f2- | tr '\n' ',')] of $opened windows"
+    windows_said | grep -q '^window Gated ' && fail "the gated window came back on another device"
+    windows_said | grep -q '^window Tables ' || fail "the Tables window did not come back"
+    ;;
 reopen_session)
     run_host save
     expect_status 0
@@ -132,5 +178,5 @@ no_provider)
     fail "unknown case $case_name"
     ;;
 esac
-[ -n "${HOSTCHECK_VERBOSE:-}" ] && cat "$work/$program.txt"
+[ -n "${HOSTCHECK_VERBOSE:-}" ] && cat "$work"/$program*.txt
 finish

@@ -9,6 +9,8 @@
 //   hostcheck --case table|denied --settings PATH [--port N] HOST USER PASSWORD
 //   hostcheck --case descriptor --settings PATH --descriptors FILE
 //             --container NAME --edit TEXT [--port N] HOST USER PASSWORD
+//   hostcheck --case services|services_reopen --settings PATH --services FILE
+//             [--shots FOLDER] [--port N] HOST USER PASSWORD
 //
 // save opens "Alpha", "Beta" (maximised) and "Gamma" (on top), cascaded, plus the
 // "Gone" or "Orphan" window with --with, saves the session and ends. notes
@@ -33,7 +35,10 @@
 // writes a comment on the first row from the pane's Comment button
 // ("comment from the pane on ID"). denied reports whether the pane offers
 // Add ("add enabled: no" when the device's policies deny it), presses Insert
-// and reports the open windows ("windows open N").
+// and reports the open windows ("windows open N"). services opens every
+// launcher entry of the descriptor set's services (host_services.h) and
+// saves the session; services_reopen reads the services again and reopens
+// the saved windows as reopen does.
 #include <winsock2.h>
 #include <windows.h>
 #include <ole2.h>
@@ -60,6 +65,7 @@
 #include "common/check_runner.h"
 #include "host_descriptors.h"
 #include "host_kinds.h"
+#include "host_services.h"
 #include "objwin/object_commands.h"
 #include "objwin/object_window.h"
 #include "objwin/table_pane_rules.h"
@@ -616,7 +622,20 @@ void startSession() {
             runDescriptor();
         return;
     }
-    if (!strcmp(checkCase(), "reopen")) {
+    if (!strcmp(checkCase(), "services")) {
+        initWindowManager(g_top, nullptr);
+        if (loadServices())
+            runServices({g_top.get(), g_top->workspace, saveSession});
+        else
+            finishCheck(1, "failed: the services were not read");
+        return;
+    }
+    bool servicesAgain = !strcmp(checkCase(), "services_reopen");
+    if (servicesAgain && !loadServices()) {
+        finishCheck(1, "failed: the services were not read");
+        return;
+    }
+    if (!strcmp(checkCase(), "reopen") || servicesAgain) {
         g_top->dashboard->clear();
         if (IPersistent* persistent = getPersistent(g_top->dashboard))
             persistent->restore(getSettings(0, nullptr, 0));
@@ -645,6 +664,8 @@ bool takeOption(int argc, char** argv, int& i) {
         g_with = argv[++i];
     else if (!strcmp(a, "--edit") && i + 1 < argc)
         g_edit = argv[++i];
+    else if (takeServicesOption(argc, argv, i))
+        return true;
     else
         return takeDescriptorOption(argc, argv, i);
     return true;
@@ -653,18 +674,20 @@ bool takeOption(int argc, char** argv, int& i) {
 bool optionsComplete() {
     if (!strcmp(checkCase(), "descriptor"))
         return g_settings && g_edit && descriptorOptionsGiven();
+    if (!strncmp(checkCase(), "services", 8))
+        return g_settings && servicesOptionGiven();
     return g_settings != nullptr;
 }
 
 void loadSavedSession() {
-    if (!strcmp(checkCase(), "reopen"))
+    if (!strcmp(checkCase(), "reopen") || !strcmp(checkCase(), "services_reopen"))
         getSettingsManager()->loadSettings(g_settings);
 }
 
 CheckCase const CASES[] = {
-    {"save", startSession},       {"notes", startSession}, {"reopen", startSession},
-    {"descriptor", startSession}, {"table", startSession}, {"denied", startSession},
-    {"tabs", startSession},
+    {"save", startSession},       {"notes", startSession},    {"reopen", startSession},
+    {"descriptor", startSession}, {"table", startSession},    {"denied", startSession},
+    {"tabs", startSession},       {"services", startSession}, {"services_reopen", startSession},
 };
 
 } // namespace
@@ -676,7 +699,9 @@ int main(int argc, char** argv) {
         "gone|orphan] "
         "[--port N] HOST USER PASSWORD\n"
         "       hostcheck --case descriptor --settings PATH --descriptors FILE --container NAME "
-        "--edit TEXT [--port N] HOST USER PASSWORD";
+        "--edit TEXT [--port N] HOST USER PASSWORD\n"
+        "       hostcheck --case services|services_reopen --settings PATH --services FILE "
+        "[--shots FOLDER] [--port N] HOST USER PASSWORD";
     program.cases = CASES;
     program.caseCount = sizeof CASES / sizeof CASES[0];
     program.watchdogMs = WATCHDOG_MS;
