@@ -85,4 +85,8 @@ if(TOLVEX_WINDOWS)
             target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/tests/widgets/widget_gui.cpp")
         endif()
     endforeach()
+    # The service icon test draws the sprite sheets the toolkit's tests draw.
+    if(TARGET test_gen)
+        target_sources(test_gen PRIVATE "${CMAKE_SOURCE_DIR}/tests/uik/png_fixtures.cpp")
+    endif()
 endif()

@@ -108,7 +108,8 @@ services)
     expect_status 0
     expect_said "services saved"
     # Every service but the one whose predicate reads values (null fails).
-    for name in Ports Monitor Flags Layout Addressing Tables Commands Forms "Selector Pages" Gated; do
+    for name in Ports Monitor Flags Layout Addressing Tables Commands Forms Nested \
+        "Selector Pages" Gated; do
         expect_said "entry $name"
         file="$shots/service-$(echo "$name" | tr 'A-Z ' 'a-z-').png"
         [ -s "$file" ] || fail "no screenshot $file"
@@ -124,6 +125,7 @@ services)
     expect_said "tabs Tables 5"
     expect_said "tabs Monitor 2"
     expect_said "field Forms ether1"
+    expect_said "field Nested edge"
     expect_said "window Selector Pages: Selector Pages"
     expect_said "field Selector Pages page-one"
     opened=$(sed -n 's/^windows open //p' "$work/$program.txt")
