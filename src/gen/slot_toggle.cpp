@@ -28,6 +28,7 @@ void SToggle::addView(IObjectPane* pane, void*, bool, Views& views) {
     IView* view = toggleView(name(), pane, m_modes, m_firstPosition);
     if (!view)
         return;
+    Reference<IView> hold(view);
     views.add(this, view);
     pane->addView(name(), view, string());
     addViewSettings(pane, view);

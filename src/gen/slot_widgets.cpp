@@ -116,6 +116,9 @@ void ATextSlot::addView(IObjectPane* pane, void* record, bool readOnly, Views& v
     IView* view = createView(pane, record, readOnly, views);
     if (!view)
         return;
+    // A pane may drop a view it has no place for (a setup window before its
+    // first page): held until its settings are asked for too.
+    Reference<IView> hold(view);
     pane->addView(name(), view, postfixLabel(readOnly));
     addViewSettings(pane, view);
 }

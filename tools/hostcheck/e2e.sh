@@ -16,7 +16,7 @@
 # fixture set as services against a device serving its state file with the
 # architecture the "Gated" service asks for, opens every launcher entry,
 # checks each window's data against the state file and saves a screenshot
-# of each; a second run against a device of another architecture reopens
+# of each, and presses a form's first container button; a second run against a device of another architecture reopens
 # the saved windows through "srvc", all but the gated one.
 #   e2e.sh CASE DEVSIM HOSTCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
@@ -126,6 +126,8 @@ services)
     expect_said "tabs Monitor 2"
     expect_said "field Forms ether1"
     expect_said "field Nested edge"
+    # A form's container button opens that container's own window.
+    expect_said "button of Forms opened Setup Wizard"
     expect_said "window Selector Pages: Selector Pages"
     expect_said "field Selector Pages page-one"
     opened=$(sed -n 's/^windows open //p' "$work/$program.txt")
@@ -141,6 +143,8 @@ services)
         fail "reopened [$(windows_said | cut -d' ' -f2- | tr '\n' ',')] of $opened windows"
     windows_said | grep -q '^window Gated ' && fail "the gated window came back on another device"
     windows_said | grep -q '^window Tables ' || fail "the Tables window did not come back"
+    windows_said | grep -q '^window Setup Wizard ' ||
+        fail "the window a form's button opened did not come back"
     ;;
 reopen_session)
     run_host save

@@ -13,6 +13,7 @@
 #include "objwin/launcher.h"
 #include "uik/mdi.h"
 #include "uik/tabs.h"
+#include "uik/toolbar.h"
 #include "uik/window.h"
 #include "widgets/table.h"
 
@@ -123,6 +124,38 @@ void saveShot(std::string const& name) {
         logStream << "screenshot of " << name.c_str() << " not saved" << endl;
 }
 
+// A form's first container button (the first button added with an
+// automatic id), pressed as the user would: the container's own window
+// opens through the service's producer. Only for a window that has one.
+void addButtonSteps(std::vector<CheckStep>& steps, Opened const& opened) {
+    std::shared_ptr<unsigned int> panesBefore(new unsigned int(0));
+    std::shared_ptr<bool> pressed(new bool(false));
+    steps.push_back(
+        {always, [panesBefore, pressed] {
+             IWindow* pane = g_host.workspace->getActivePane();
+             IToolbar* bar =
+                 pane ? static_cast<IToolbar*>(findChildWith(pane, IToolbar::ID)) : nullptr;
+             if (!bar || tableIn(pane) || !buttonShown(pane, IToolbar::FirstAutomaticID))
+                 return;
+             *panesBefore = g_host.workspace->getPaneCount();
+             *pressed = true;
+             g_openedAt = GetTickCount();
+             bar->click(IToolbar::FirstAutomaticID);
+         }});
+    steps.push_back({[pressed] { return !*pressed || GetTickCount() - g_openedAt >= FORM_WAIT_MS; },
+                     [opened, panesBefore, pressed] {
+                         if (!*pressed)
+                             return;
+                         std::string name = nameOf(opened.service);
+                         IWindow* pane = g_host.workspace->getActivePane();
+                         if (g_host.workspace->getPaneCount() == *panesBefore || !pane)
+                             logStream << "button of " << name.c_str() << " opened nothing" << endl;
+                         else
+                             logStream << "button of " << name.c_str() << " opened "
+                                       << pane->getText() << endl;
+                     }});
+}
+
 // Two steps per entry: the click, then the report once the data is in.
 void addOpenSteps(std::vector<CheckStep>& steps, Opened const& opened) {
     std::shared_ptr<unsigned int> panesBefore(new unsigned int(0));
@@ -141,6 +174,7 @@ void addOpenSteps(std::vector<CheckStep>& steps, Opened const& opened) {
                          reportWindow(name, g_host.workspace->getActivePane());
                          saveShot(name);
                      }});
+    addButtonSteps(steps, opened);
 }
 
 } // namespace
