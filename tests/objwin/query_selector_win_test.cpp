@@ -320,4 +320,24 @@ TEST_F(SelectorTest, FollowsTheActivePageOnlyWhileTheChoiceWasActive) {
     EXPECT_EQ(0u, owner->listeners.size()) << "the window let go of the page owners";
 }
 
+// A service's selector shows a page even when no page object is active: the
+// first, unless an active one is there to choose.
+TEST_F(SelectorTest, ShowFirstPagePrefersAnActivePageAndElseTheFirst) {
+    openSelector();
+    selector->showFirstPage();
+    EXPECT_EQ(0, chosen()) << "none active: the first page";
+    combo()->setValue(2);
+    selector->showFirstPage();
+    EXPECT_EQ(2, chosen()) << "a page is chosen: it stays";
+    frame->destroy();
+    wgui::pump();
+
+    openSelector();
+    pages[1]->active = true;
+    selector->showFirstPage();
+    EXPECT_EQ(1, chosen()) << "the active page before the first";
+    frame->destroy();
+    wgui::pump();
+}
+
 } // namespace
