@@ -32,6 +32,7 @@
 #include "uik/sprite_icons.h"
 #include "uik/panes.h"
 #include "uik/tabs.h"
+#include "uik/dpi.h"
 #include "uik/toolbar.h"
 #include "objwin/table_pane.h"
 #include "objwin/table_window.h"
@@ -376,12 +377,13 @@ IView* fieldPacketView(string const& caption, void* value, IConvertor* convertor
     return packetView(caption, value, convertor);
 }
 
-// The button bar's separators have one size: a gap is one separator.
-bool fieldButtonGap(IBase* pane, unsigned int) {
+// The size is in pixels of a 96-DPI screen; one beyond the int range (the
+// descriptor's "none") gives the standard separator.
+bool fieldButtonGap(IBase* pane, unsigned int size) {
     IToolbar* toolbar = pane ? static_cast<IToolbar*>(pane->cast(IToolbar::ID)) : nullptr;
     if (!toolbar)
         return false;
-    toolbar->addSeparator(-1);
+    toolbar->addGap(-1, size > 0x7FFFFFFFu ? -1 : dpiScale(static_cast<int>(size)));
     return true;
 }
 

@@ -14,7 +14,10 @@
 #include "gen/field_factory.h"
 #include "gen/jsnode.h"
 #include "gen/keyword.h"
+#include "gen/slot_command_doit.h"
 #include "gen/slot_command_view.h"
+#include "gen/slot_contextmenu.h"
+#include "gen/slot_factory.h"
 #include "gen/slot_condition.h"
 #include "gen/views.h"
 #include "link/handler.h"
@@ -123,6 +126,37 @@ private:
     ITablePane* m_pane;
 };
 
+// The button of a doit with fields: its window for one object, or for none.
+class OpenFieldsFor : public EventListener {
+public:
+    OpenFieldsFor(SDoit* slot, IObject* object) : m_slot(slot), m_object(object) {}
+    void onEvent(IBase*) override {
+        vector<unsigned int> ids;
+        ids.push_back(m_object ? m_object->getID() : NONE);
+        m_slot->openFields(ids);
+    }
+
+private:
+    SDoit* m_slot;
+    Reference<IObject> m_object;
+};
+
+// The table button of a doit with fields: its window for the selected rows.
+class OpenFieldsForSelection : public EventListener {
+public:
+    OpenFieldsForSelection(SDoit* slot, ITablePane* pane) : m_slot(slot), m_pane(pane) {}
+    void onEvent(IBase*) override {
+        vector<unsigned int> ids;
+        selectedIds(m_pane, ids);
+        if (!ids.empty())
+            m_slot->openFields(ids);
+    }
+
+private:
+    SDoit* m_slot;
+    ITablePane* m_pane;
+};
+
 // Enables the table button exactly while the selection fits the command.
 class SelectionGate : public EventListener {
 public:
@@ -154,6 +188,23 @@ private:
     int m_id;
 };
 
+// The table button starts disabled and follows the selection.
+void gateBySelection(SDoit* slot, ITablePane* pane, IToolbar* toolbar, int id) {
+    toolbar->setButtonEnabled(id, false);
+    Table* table = static_cast<Table*>(pane->cast(Table::ID));
+    if (table)
+        table->addSelectionListener(
+            Reference<EventListener>(new SelectionGate(slot, pane, toolbar, id)).get());
+}
+
+string errorTitleOf(SDoit* slot) {
+    if (slot->getErrorPrefix())
+        return string(slot->getErrorPrefix());
+    string title(slot->getTitle() ? slot->getTitle() : nameOf(slot));
+    title += " Error";
+    return title;
+}
+
 } // namespace
 
 void sendDoitCommand(unsigned int command, unsigned int const* path,
@@ -173,9 +224,13 @@ void sendDoitCommand(unsigned int command, unsigned int const* path,
 
 SDoit::SDoit()
     : m_path(nullptr), m_command(NONE), m_max(NONE), m_title(nullptr), m_confirm(nullptr),
-      m_errorPrefix(nullptr), m_okText(nullptr), m_nonGlobal(false), m_hasFields(false) {}
+      m_errorPrefix(nullptr), m_okText(nullptr), m_nonGlobal(false), m_doit(nullptr) {}
 
 SDoit::~SDoit() {
+    if (m_doit) {
+        m_doit->release();
+        delete m_doit;
+    }
     free(m_path);
     free(m_title);
     free(m_confirm);
@@ -194,18 +249,105 @@ void SDoit::realize(SlotMaster* master) {
         m_path = copyPath(type->path());
     if (!m_title)
         m_title = copyText(name());
+    if (!m_doit || m_doit->realized())
+        return;
+    m_doit->runs(m_command);
+    m_doit->name(m_title, static_cast<Slot*>(nullptr), nullptr);
+    // Without a path the doit type refuses itself, and the doit offers nothing.
+    if (m_path)
+        m_doit->setPath(copyPath(m_path));
+    m_doit->title(m_okText ? m_okText : name());
+    m_doit->confirm(m_confirm);
+    m_doit->errorPrefix(m_errorPrefix);
+    m_doit->setErrorTitle(errorTitleOf(this));
+    m_doit->realize();
 }
 
-void SDoit::addView(IObjectPane* pane, void* record, bool, Views& views) {
-    if (m_command == NONE || m_hasFields)
+void SDoit::dropCache() {
+    ASlot::dropCache();
+    if (m_doit)
+        m_doit->release();
+}
+
+unsigned int SDoit::getFieldWidth() {
+    return buttonFieldWidth(nameOf(this));
+}
+
+CDoit* SDoit::doitType() const {
+    return m_doit;
+}
+
+SDoit* SDoit::add(Slot& field) {
+    if (!m_doit)
+        m_doit = new SlotDoitType;
+    m_doit->add(field);
+    return this;
+}
+
+SlotDoitType* SDoit::usableFields() {
+    if (!m_doit || !m_doit->realized() || m_doit->refused())
+        return nullptr;
+    m_doit->init();
+    return m_doit;
+}
+
+bool SDoit::openFields(vector<unsigned int> const& ids) {
+    SlotDoitType* doit = usableFields();
+    if (!doit)
+        return false;
+    doit->setTargets(ids);
+    IObject* record = doit->getObject();
+    return record && windowOpener()->openObject(record);
+}
+
+// The form offers the window only to a doit of one object or of none.
+void SDoit::addFieldsButton(IObjectPane* pane, void* record, Views& views) {
+    if (m_max > 1 || !usableFields())
         return;
     IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
     if (!toolbar)
         return;
+    IObject* object = formObject(record);
+    Reference<EventListener> press(new OpenFieldsFor(this, object));
+    int id = toolbar->addButton(-1, string(nameOf(this)), press.get());
+    IView* view = buttonItemView(toolbar, id);
+    views.add(this, view);
+    pane->addView(name(), view, string());
+}
+
+void SDoit::addFieldsColumn(ITablePane* pane, IToolbar* toolbar) {
+    if (!usableFields())
+        return;
+    IIcon* icon = m_icons.empty() ? nullptr : getSpriteIcon(m_icons[0]);
+    int id = toolbar->addButton(-1, string(nameOf(this)), icon, string());
+    if (m_max == 0) {
+        toolbar->setListener(id, Reference<EventListener>(new OpenFieldsFor(this, nullptr)).get());
+        return;
+    }
+    toolbar->setListener(id,
+                         Reference<EventListener>(new OpenFieldsForSelection(this, pane)).get());
+    gateBySelection(this, pane, toolbar, id);
+}
+
+// The form's object when the command takes one and the object is a row of
+// a table's map (not the object of a holder); else none.
+IObject* SDoit::formObject(void* record) {
     IObject* object = record ? reinterpret_cast<IObject*>(record) : nullptr;
     IObjectOwner* owner = object ? object->getOwner() : nullptr;
-    bool ofObject = object && m_max != 0 && !(owner && owner->cast(OBJECT_HOLDER_ID));
-    Reference<EventListener> press(new FormCommand(this, ofObject ? object : nullptr));
+    return object && m_max != 0 && !(owner && owner->cast(OBJECT_HOLDER_ID)) ? object : nullptr;
+}
+
+void SDoit::addView(IObjectPane* pane, void* record, bool, Views& views) {
+    if (m_doit) {
+        addFieldsButton(pane, record, views);
+        return;
+    }
+    if (m_command == NONE)
+        return;
+    IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
+    if (!toolbar)
+        return;
+    Reference<EventListener> press(new FormCommand(this, formObject(record)));
     int id = toolbar->addButton(-1, string(nameOf(this)), press.get());
     IView* view = buttonItemView(toolbar, id);
     views.add(this, view);
@@ -213,7 +355,7 @@ void SDoit::addView(IObjectPane* pane, void* record, bool, Views& views) {
 }
 
 IView* SDoit::addToToolbar(void*, Views&, IToolbar* toolbar, int id) {
-    if (m_hasFields)
+    if (m_doit)
         return nullptr;
     Reference<EventListener> press(new FormCommand(this, nullptr));
     int made = toolbar->addButton(id, string(nameOf(this)), press.get());
@@ -221,10 +363,8 @@ IView* SDoit::addToToolbar(void*, Views&, IToolbar* toolbar, int id) {
 }
 
 void SDoit::addColumn(ITablePane* pane) {
-    if (m_hasFields)
-        return;
     if (m_nonGlobal) {
-        if (m_command != NONE)
+        if (!m_doit && m_command != NONE)
             pane->addMenuItem(string(nameOf(this)),
                               Reference<EventListener>(new SelectionCommand(this, pane)).get(),
                               true);
@@ -233,6 +373,10 @@ void SDoit::addColumn(ITablePane* pane) {
     IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
     if (!toolbar)
         return;
+    if (m_doit) {
+        addFieldsColumn(pane, toolbar);
+        return;
+    }
     IIcon* icon = m_icons.empty() ? nullptr : getSpriteIcon(m_icons[0]);
     int id = toolbar->addButton(-1, string(nameOf(this)), icon, string());
     if (m_command == NONE)
@@ -242,11 +386,7 @@ void SDoit::addColumn(ITablePane* pane) {
         return;
     }
     toolbar->setListener(id, Reference<EventListener>(new SelectionCommand(this, pane)).get());
-    toolbar->setButtonEnabled(id, false);
-    Table* table = static_cast<Table*>(pane->cast(Table::ID));
-    if (table)
-        table->addSelectionListener(
-            Reference<EventListener>(new SelectionGate(this, pane, toolbar, id)).get());
+    gateBySelection(this, pane, toolbar, id);
 }
 
 SDoit* SDoit::path(unsigned int first, unsigned int second, unsigned int third) {
@@ -326,8 +466,12 @@ void SDoit::setup(JSNode* node) {
             replace(m_errorPrefix, child->value.text);
         else if (keyIs(key, "icon"))
             icon(static_cast<int>(child->getU32(0)));
-        else if (keyIs(key, "c") && child->firstChild())
-            m_hasFields = true;
+        else if (keyIs(key, "c")) {
+            vector<Slot*> fields;
+            readChildList(child, fields);
+            for (Slot* field : fields)
+                add(*field);
+        }
     }
 }
 

@@ -5,12 +5,20 @@
 // menu entry. Every send is a request: an error reply is shown under the
 // error prefix, else under the title and " Error". It holds nothing in the
 // record.
+//
+// A command slot with fields of its own ("c") keeps them in a doit type of
+// its own; its button opens that type's doit window, where the fields are
+// filled, and the window's run sends the command with them for the objects
+// the press chose (see slot_command_doit.h).
 #pragma once
 
 #include "base/vector.h"
 #include "gen/slot.h"
 
+class CDoit;
+class IObject;
 class IToolbar;
+class SlotDoitType;
 
 class SDoit : public ASlot {
 public:
@@ -19,8 +27,10 @@ public:
 
     bool isReadOnly() override { return true; }
     // A doit without path takes a copy of the type's; without title, a copy
-    // of its name.
+    // of its name. A doit with fields then realizes its doit type.
     void realize(SlotMaster* master) override;
+    // Also drops the doit type's caches and its runtime.
+    void dropCache() override;
     // A toolbar button of the form, recorded as a row.
     void addView(IObjectPane* pane, void* record, bool readOnly, Views& views) override;
     // A toolbar button of the table, or a row menu entry with nonGlobal.
@@ -28,6 +38,8 @@ public:
     bool needsId() override { return false; }
     // The button of a toolbar slot with the given id, and its view.
     IView* addToToolbar(void* record, Views& views, IToolbar* toolbar, int id) override;
+    // The button's label in characters, with room for its frame.
+    unsigned int getFieldWidth() override;
 
     // --- builders ---
     SDoit* path(unsigned int first, unsigned int second, unsigned int third);
@@ -39,6 +51,9 @@ public:
     SDoit* confirm(char const* text);
     SDoit* errorPrefix(char const* text);
     SDoit* nonGlobal(bool on);
+    // Takes the field over into the doit type, made when missing.
+    using Slot::add;
+    SDoit* add(Slot& field);
 
     // Reads the descriptor keys.
     void setup(JSNode* node);
@@ -50,10 +65,22 @@ public:
     char const* getConfirm() const { return m_confirm; }
     char const* getErrorPrefix() const { return m_errorPrefix; }
     bool isNonGlobal() const { return m_nonGlobal; }
+    char const* getOkText() const { return m_okText; }
+    // The doit type of the fields; null for a doit without fields.
+    CDoit* doitType() const;
+    // Opens the doit window for the objects (NO_OBJECT_ID: none); false when
+    // the doit has no usable doit type or nothing opened.
+    bool openFields(vector<unsigned int> const& ids);
     int iconAt(unsigned int index) const { return index < m_icons.size() ? m_icons[index] : 0; }
 
 private:
     void replace(char*& field, char const* text);
+    // The doit type, realized and with its runtime: a doit whose type was
+    // refused offers nothing.
+    SlotDoitType* usableFields();
+    void addFieldsButton(IObjectPane* pane, void* record, Views& views);
+    void addFieldsColumn(ITablePane* pane, IToolbar* toolbar);
+    IObject* formObject(void* record);
 
     unsigned int* m_path;
     unsigned int m_command;
@@ -64,9 +91,8 @@ private:
     char* m_errorPrefix;
     char* m_okText;
     bool m_nonGlobal;
-    // A doit with fields of its own opens a doit window of them; it offers
-    // no button until its doit type is built.
-    bool m_hasFields;
+    // Made when the first field is added; owned.
+    SlotDoitType* m_doit;
 };
 
 SDoit* sdoit(char const* name);

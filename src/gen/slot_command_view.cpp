@@ -6,6 +6,8 @@
 #include "fields/view.h"
 #include "uik/toolbar.h"
 
+#include <string.h>
+
 namespace {
 
 class ButtonItemView : public IView {
@@ -49,4 +51,9 @@ private:
 
 IView* buttonItemView(IToolbar* toolbar, int buttonId) {
     return new ButtonItemView(toolbar, buttonId);
+}
+
+unsigned int buttonFieldWidth(char const* label) {
+    unsigned int width = static_cast<unsigned int>(label ? strlen(label) : 0) + 2;
+    return width < 5 ? 5 : width;
 }

@@ -10,3 +10,7 @@ class IView;
 // A new view (count 0) over the toolbar's button of that id; the toolbar is
 // held. The enable count starts at 0, the show count at 1.
 IView* buttonItemView(IToolbar* toolbar, int buttonId);
+
+// The field width of a slot shown as a toolbar button: its label in
+// characters and two for the button's frame, at least the 5 of a value.
+unsigned int buttonFieldWidth(char const* label);

@@ -130,6 +130,10 @@ WindowOpener const* setWindowOpener(WindowOpener const* opener) {
     return before;
 }
 
+WindowOpener const* windowOpener() {
+    return currentOpener;
+}
+
 SContextMenu::SContextMenu()
     : m_group(nullptr), m_service(nullptr), m_type(nullptr), m_idSlot(nullptr), m_autoStart(false),
       m_autoClose(false), m_globalButton(false), m_presave(false), m_doSet(false),
@@ -403,6 +407,10 @@ void SContextMenu::addView(IObjectPane* pane, void* record, bool, Views& views) 
     IView* view = buttonItemView(toolbar, id);
     views.add(this, view);
     pane->addView(name(), view, string());
+}
+
+unsigned int SContextMenu::getFieldWidth() {
+    return buttonFieldWidth(nameOf(this));
 }
 
 IView* SContextMenu::addToToolbar(void* record, Views& views, IToolbar* toolbar, int id) {

@@ -16,7 +16,7 @@ class IWindow;
 class IWindowProducer;
 class SlotConvertor;
 
-class SContextMenu : public Slot {
+class SContextMenu : public ASlot {
 public:
     SContextMenu();
     ~SContextMenu() override;
@@ -33,6 +33,8 @@ public:
     // The button of a toolbar slot with the given id, and its view; null
     // with doSet.
     IView* addToToolbar(void* record, Views& views, IToolbar* toolbar, int id) override;
+    // The button's label in characters, with room for its frame.
+    unsigned int getFieldWidth() override;
 
     // --- builders ---
     // The group, service and container type (null: the service's own window).
@@ -119,3 +121,5 @@ struct WindowOpener {
 };
 // Replaces the opener (null restores the program's); answers the one before.
 WindowOpener const* setWindowOpener(WindowOpener const* opener);
+// The opener in use; the command slot opens its doit windows through it too.
+WindowOpener const* windowOpener();

@@ -5,6 +5,7 @@
 
 #include "uik/dc.h"
 #include "uik/menu.h"
+#include "uik/placement.h"
 #include "uik/toolbar_button.h"
 #include "uik/toolbar_layout.h"
 
@@ -105,6 +106,14 @@ public:
     int addSeparator(int id) override { return addButton(id, string(), nullptr, string()); }
     int addTrailingSeparator(int id) override {
         return addTrailingButton(id, string(), nullptr, string());
+    }
+    int addGap(int id, int size) override {
+        int added = addSeparator(id);
+        if (ToolbarButton* b = find(added))
+            b->setGapSize(size < 0 ? -1 : size > MaximumWindowSize ? +MaximumWindowSize : size);
+        if (isRealized())
+            layout();
+        return added;
     }
     int addButton(int id, string const& text, EventListener* listener) override {
         int added = addButton(id, text, nullptr, string());
@@ -250,7 +259,9 @@ private:
             item.hasIcon = b->hasIcon();
             item.hasMenu = b->getMenu() != nullptr;
             item.isMore = b == m_more;
+            item.inVertical = m_vertical;
             item.textWidth = b->getTextWidth();
+            item.gapSize = b->getGapSize();
             items.push_back(item);
         }
         if (!m_measured) {

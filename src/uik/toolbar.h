@@ -40,6 +40,11 @@ public:
     virtual int addTrailingIconButton(int id, string const& tooltip, IIcon* icon) = 0;
     virtual int addSeparator(int id) = 0;
     virtual int addTrailingSeparator(int id) = 0;
+    // A separator in the leading group that keeps size pixels between its
+    // neighbours along the toolbar (its width in a horizontal toolbar, its
+    // height in a vertical one), at most the largest window size; a
+    // negative size gives the standard one.
+    virtual int addGap(int id, int size) = 0;
     virtual int addButton(int id, string const& text, EventListener* listener) = 0;
     virtual void setButtonEnabled(int id, bool enabled) = 0;
     virtual void removeButton(int id) = 0;

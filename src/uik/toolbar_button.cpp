@@ -45,7 +45,8 @@ void makeToolbarDrawingObjects() {
 
 ToolbarButton::ToolbarButton(int id, string const& text, IIcon* icon, string const& tooltip,
                              unsigned int flags)
-    : m_id(id), m_icon(icon), m_text(text), m_tooltip(tooltip), m_flags(flags), m_textWidth(0) {
+    : m_id(id), m_icon(icon), m_text(text), m_tooltip(tooltip), m_flags(flags), m_textWidth(0),
+      m_gapSize(-1) {
     IWindow::setTabStop(hasIcon() || hasText());
 }
 

@@ -52,6 +52,9 @@ public:
     void setButtonFlag(unsigned int flag, bool on);
     int getTextWidth() const { return m_textWidth; }
     void setTextWidth(int width) { m_textWidth = width; }
+    // A separator's size along the toolbar; -1: the standard size.
+    int getGapSize() const { return m_gapSize; }
+    void setGapSize(int size) { m_gapSize = size; }
 
 private:
     // Tells the listener, holding a reference on the button meanwhile.
@@ -68,6 +71,7 @@ private:
     Reference<EventListener> m_listener;
     unsigned int m_flags;
     int m_textWidth;
+    int m_gapSize;
 };
 
 // The drawing objects every toolbar shares: made with the first toolbar and

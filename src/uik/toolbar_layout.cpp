@@ -61,8 +61,10 @@ unsigned int toolbarInsertIndex(vector<int> const& ids, unsigned int leadingCoun
 Point toolbarButtonSize(ToolbarItem const& item, ToolbarMetrics const& m) {
     if (!item.visible)
         return Point(0, 0);
-    if (item.isSeparator())
-        return Point(m.separator, m.separator);
+    if (item.isSeparator()) {
+        int along = item.gapSize >= 0 ? item.gapSize : m.separator;
+        return item.inVertical ? Point(m.separator, along) : Point(along, m.separator);
+    }
     int width = (m.e + 4) * 2;
     if (item.hasIcon)
         width += m.icon;

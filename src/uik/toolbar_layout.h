@@ -23,14 +23,17 @@ ToolbarMetrics currentToolbarMetrics();
 struct ToolbarItem {
     ToolbarItem()
         : id(0), visible(true), hasText(false), hasIcon(false), hasMenu(false), isMore(false),
-          textWidth(0) {}
+          inVertical(false), textWidth(0), gapSize(-1) {}
     int id;
     bool visible;
     bool hasText;
     bool hasIcon;
     bool hasMenu;
     bool isMore; // the vertical toolbar's overflow button
+    bool inVertical;
     int textWidth;
+    // A separator's size along the toolbar; negative: the standard size.
+    int gapSize;
     // Neither text nor icon.
     bool isSeparator() const { return !hasText && !hasIcon; }
 };
@@ -41,7 +44,8 @@ typedef vector<ToolbarItem> ToolbarItems;
 unsigned int toolbarInsertIndex(vector<int> const& ids, unsigned int leadingCount, int id,
                                 bool trailing);
 
-// A button's size; (0, 0) for an invisible one.
+// A button's size; (0, 0) for an invisible one. A separator with a gap
+// size is that long along the toolbar and standard across it.
 Point toolbarButtonSize(ToolbarItem const& item, ToolbarMetrics const& m);
 
 // The text widths the buttons use, from their measured text widths: a

@@ -40,6 +40,14 @@ ToolbarItem separator(int id) {
     return item;
 }
 
+// A separator that keeps size pixels along its toolbar.
+ToolbarItem gap(int id, int size, bool vertical) {
+    ToolbarItem item = separator(id);
+    item.gapSize = size;
+    item.inVertical = vertical;
+    return item;
+}
+
 ToolbarItem more() {
     ToolbarItem item = text(32768, 40);
     item.isMore = true;
@@ -80,6 +88,10 @@ TEST(ToolbarLayout, ButtonSizes) {
         {"icon and text", iconText, {61, 24}},
         {"icon", icon(1), {23, 24}},
         {"separator", separator(1), {3, 3}},
+        {"gap across a horizontal toolbar", gap(1, 40, false), {40, 3}},
+        {"gap down a vertical toolbar", gap(1, 40, true), {3, 40}},
+        {"gap of 0", gap(1, 0, false), {0, 3}},
+        {"gap without a size", gap(1, -1, true), {3, 3}},
         {"invisible", hidden, {0, 0}},
         {"text not yet measured", unmeasured, {10, 24}},
     };
@@ -182,6 +194,19 @@ TEST(ToolbarLayout, OverflowListSeparatorRules) {
         got.push_back({items[entries[i].index].id, entries[i].separator});
     std::vector<std::pair<int, bool>> want = {{4, false}, {5, true}, {6, true}, {7, false}};
     EXPECT_EQ(want, got);
+}
+
+TEST(ToolbarLayout, GapMovesTheButtonsAfterItButNotTheThickness) {
+    ToolbarItems row = {text(1, 30), gap(2, 40, false), text(3, 30)};
+    EXPECT_EQ(Point(4 + 48 + 40 + 48 + 2 * 2, 28),
+              toolbarComputeSize(row, false, Margins, M, -1, -1));
+    ToolbarItems column = {text(1, 65), gap(2, 40, true), text(3, 65)};
+    vector<ToolbarSlot> slots;
+    EXPECT_FALSE(
+        placeToolbarButtons(column, 3, true, false, Rect(0, 0, 100, 300), Margins, M, slots));
+    EXPECT_EQ(2 + 24 + 2 + 40 + 2, slots[2].rect.top);
+    EXPECT_EQ(Point(4 + 83, 4 + 24 + 40 + 24 + 2 * 2),
+              toolbarComputeSize(column, true, Margins, M, 0, -1));
 }
 
 TEST(ToolbarLayout, TrailingGroupStaysAtTheFarEdge) {
