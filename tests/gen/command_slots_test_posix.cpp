@@ -17,6 +17,9 @@
 #include "gen/slot_autoset.h"
 #include "gen/slot_command.h"
 #include "gen/slot_contextmenu.h"
+#include "gen/slot_factory.h"
+#include "data/change_events.h"
+#include "gen/container_doit.h"
 #include "gen/slot_file.h"
 #include "gen/views.h"
 #include "link/handler.h"
@@ -666,6 +669,216 @@ TEST_F(DoitSendTest, ErrorRepliesShowUnderPrefixElseTitle) {
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].substr(0, strlen(c.shown)), c.shown);
     }
+}
+
+// --- commands with fields ---
+
+// A type at {0x30, 1} read from its slot list.
+std::unique_ptr<CType> typeWith(char const* slots) {
+    Parsed parsed((std::string("{path:[0x30,1], c:[") + slots + "]}").c_str());
+    std::unique_ptr<CType> type(ctype());
+    type->addSlotsFromNode(parsed.node, type->setupFromNode(parsed.node));
+    return type;
+}
+
+char const* const PING = "{type:'doit', name:'Ping', cmd:0x20, confirm:'Send it?',"
+                         " errorprefix:'Ping failed', c:[{type:'string', name:'Host', id:'s10'},"
+                         " {type:'number', name:'Count', id:'u11'}, {type:'nothing'}]}";
+
+TEST(DoitFields, TheDoitTypeHoldsTheFieldsAndTheDoitsTexts) {
+    struct {
+        char const* keys;
+        char const* name;   // the window's title
+        char const* button; // its run button
+    } const cases[] = {
+        {"", "Ping", "Ping"},
+        {"ok:'Send Ping',", "Ping", "Send Ping"},
+        {"title:'Pinging', ok:'Go',", "Pinging", "Go"},
+    };
+    for (auto const& c : cases) {
+        std::string node = std::string("{type:'doit', name:'Ping', cmd:0x20, ") + c.keys +
+                           " confirm:'Send it?', c:[{type:'string', name:'Host', id:'s10'},"
+                           " {type:'number', name:'Count', id:'u11'}]}";
+        LogCapture log;
+        std::unique_ptr<CType> type(typeWith(node.c_str()));
+        ASSERT_TRUE(type->realize()) << c.keys;
+        SDoit* ping = static_cast<SDoit*>(type->slot("Ping"));
+        CDoit* doit = ping->doitType();
+        ASSERT_NE(doit, nullptr);
+        EXPECT_EQ(type->slotCount(), 1u); // the fields are not the type's
+        ASSERT_EQ(doit->slotCount(), 2u);
+        EXPECT_NE(doit->slot("Count"), nullptr);
+        EXPECT_TRUE(doit->realized());
+        EXPECT_STREQ(doit->getName(), c.name);
+        EXPECT_STREQ(doit->getTitle(), c.button);
+        EXPECT_EQ(doit->path()[0], 0x30u); // the enclosing type's path
+        Reference<IObjectPane> window(doit->openPane(doit->getObject()));
+        StandIn const* made = standInOf(window.get());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(std::string(made->text.c_str()), std::string(c.button) + "||Send it?");
+        EXPECT_EQ(std::string(made->caption.c_str()), "Host;Count;");
+        EXPECT_EQ(std::string(doit->getObject()->getName().c_str()), c.name);
+        EXPECT_EQ(log.text(), "") << c.keys;
+        // Dropping the slot's caches releases the runtime; it is made again.
+        ping->dropCache();
+        EXPECT_EQ(doit->runtime(), nullptr);
+        type->release();
+    }
+}
+
+TEST(DoitFields, WithoutFieldsOrPathThereIsNoDoitWindow) {
+    struct {
+        char const* node;
+        bool hasType;
+        bool assert;
+    } const cases[] = {
+        {"{type:'doit', name:'D', cmd:1, c:[]}", false, false},
+        {"{type:'doit', name:'D', cmd:1, c:[{type:'nothing'}]}", false, true},
+        {"{type:'doit', name:'D', cmd:1, c:[{type:'number', name:'N', id:'u1'}]}", true, true},
+    };
+    for (auto const& c : cases) {
+        Parsed parsed(c.node);
+        LogCapture log;
+        std::unique_ptr<CType> type(ctype()); // no path: a doit type is refused
+        type->addSlotNode(parsed.node);
+        ASSERT_TRUE(type->realize()) << c.node;
+        SDoit* doit = static_cast<SDoit*>(type->slot("D"));
+        ASSERT_NE(doit, nullptr);
+        EXPECT_EQ(doit->doitType() != nullptr, c.hasType) << c.node;
+        EXPECT_FALSE(doit->openFields(vector<unsigned int>(1, 7u))) << c.node;
+        if (c.hasType) {
+            EXPECT_TRUE(doit->doitType()->refused());
+            EXPECT_TRUE(log.contains("ASSERT in")) << c.node;
+        }
+        type->release();
+    }
+}
+
+TEST(DoitFields, ToolbarSlotsGetNoButtonOfADoitWithFields) {
+    std::unique_ptr<CType> type(typeWith(PING));
+    ASSERT_TRUE(type->realize());
+    Views views(1);
+    // The toolbar is never reached: a null one would crash a button.
+    EXPECT_EQ(type->slot("Ping")->addToToolbar(nullptr, views, nullptr, 3), nullptr);
+    type->release();
+}
+
+TEST(ButtonSlots, FieldWidthIsTheLabelAndItsFrame) {
+    struct {
+        char const* node;
+        unsigned int width;
+    } const cases[] = {
+        {"{type:'doit', name:'Reset Counters', cmd:1}", 16},
+        {"{type:'doit', name:'Go', cmd:1}", 5},
+        {"{type:'doit', cmd:1}", 5},
+        {"{type:'contextmenu', name:'Show Ports', open:'x'}", 12},
+        {"{type:'contextmenu', name:'Up', open:'x'}", 5},
+    };
+    for (auto const& c : cases) {
+        Parsed parsed(c.node);
+        std::unique_ptr<Slot> slot(slotFromNode(parsed.node, nullptr));
+        ASSERT_NE(slot, nullptr) << c.node;
+        EXPECT_EQ(static_cast<ASlot*>(slot.get())->getFieldWidth(), c.width) << c.node;
+    }
+}
+
+// Records the results a run tells.
+class Results : public EventListener {
+public:
+    void onEvent(IBase* event) override { failed.push_back(asResultEvent(event)->failed()); }
+    std::vector<bool> failed;
+};
+
+class DoitFieldsRun : public AutoSetTest {
+protected:
+    void SetUp() override {
+        AutoSetTest::SetUp();
+        opened = &record;
+        before = setWindowOpener(&RECORDING);
+        type = typeWith(PING);
+        ASSERT_TRUE(type->realize());
+        ping = static_cast<SDoit*>(type->slot("Ping"));
+        doit = ping->doitType();
+    }
+    void TearDown() override {
+        setWindowOpener(before);
+        type->release();
+        AutoSetTest::TearDown();
+    }
+    // Opens the window for the ids, fills Count and runs it as its Run does.
+    void run(std::vector<unsigned int> const& ids, EventListener* done) {
+        record.objects.clear();
+        vector<unsigned int> targets;
+        for (unsigned int id : ids)
+            targets.push_back(id);
+        ASSERT_TRUE(ping->openFields(targets));
+        ASSERT_EQ(record.objects.size(), 1u);
+        IObject* fields = record.objects[0];
+        EXPECT_EQ(fields, doit->getObject());
+        *static_cast<unsigned int*>(doit->slot("Count")->valueIn(CType::recordOf(fields))) = 3;
+        fields->getOwner()->commit(fields, done);
+    }
+
+    Opened record;
+    WindowOpener const* before = nullptr;
+    SDoit* ping = nullptr;
+    CDoit* doit = nullptr;
+};
+
+TEST_F(DoitFieldsRun, SendsTheFieldsOncePerObjectAndTellsOnceAllAreIn) {
+    Reference<Results> results(new Results);
+    run({4, 5}, results.get());
+    ASSERT_EQ(proxy->sent.size(), 2u);
+    for (unsigned int i = 0; i < 2; ++i) {
+        EXPECT_EQ(proxy->sent[i].getU32(kx::SYS_CMD, 0), 0x20u);
+        EXPECT_EQ(proxy->sent[i].getU32(kx::STD_ID, 0), 4u + i);
+        EXPECT_EQ(proxy->sent[i].getU32(kx::u32_id(0x11), 0), 3u);
+        EXPECT_EQ(proxy->sent[i].getU32Array(kx::SYS_TO).size(), 2u);
+    }
+    reply(proxy->sent[1], true);
+    EXPECT_TRUE(results->failed.empty()); // one request still out
+    EXPECT_EQ(errors, std::vector<std::string>{"Ping failed"});
+    reply(proxy->sent[0], false);
+    EXPECT_EQ(results->failed, std::vector<bool>{true});
+
+    // For no object: one request without STD_ID.
+    proxy->sent.clear();
+    run({0xFFFFFFFFu}, results.get());
+    ASSERT_EQ(proxy->sent.size(), 1u);
+    EXPECT_FALSE(proxy->sent[0].hasU32(kx::STD_ID));
+    reply(proxy->sent[0], false);
+    EXPECT_EQ(results->failed, (std::vector<bool>{true, false}));
+}
+
+TEST_F(DoitFieldsRun, ErrorTitleIsThePrefixElseTheTitle) {
+    std::unique_ptr<CType> plain(typeWith("{type:'doit', name:'Ping', title:'Pinger', cmd:0x20,"
+                                          " c:[{type:'number', name:'Count', id:'u11'}]}"));
+    ASSERT_TRUE(plain->realize());
+    SDoit* slot = static_cast<SDoit*>(plain->slot("Ping"));
+    ASSERT_TRUE(slot->openFields(vector<unsigned int>(1, 9u)));
+    IObject* fields = slot->doitType()->getObject();
+    fields->getOwner()->commit(fields, nullptr);
+    ASSERT_EQ(proxy->sent.size(), 1u);
+    reply(proxy->sent[0], true);
+    EXPECT_EQ(errors, std::vector<std::string>{"Pinger Erro"}); // the box's first 11 letters
+    plain->release();
+}
+
+TEST_F(DoitFieldsRun, ACancelledRunTellsNothingAndAFreedRuntimeLeavesNoOwner) {
+    Reference<Results> results(new Results);
+    run({4, 5}, results.get());
+    ASSERT_EQ(proxy->sent.size(), 2u);
+    asObjectDoit(doit->getObject()->getOwner())->cancel(results.get());
+    reply(proxy->sent[0], true);
+    reply(proxy->sent[1], true);
+    EXPECT_TRUE(results->failed.empty());
+    EXPECT_TRUE(errors.empty());
+
+    // The window outlives the runtime: its record has no owner to commit to.
+    IObject* fields = doit->getObject();
+    Reference<IObject> kept(fields);
+    ping->dropCache();
+    EXPECT_EQ(kept->getOwner(), nullptr);
 }
 
 } // namespace
