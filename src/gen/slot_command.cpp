@@ -103,9 +103,14 @@ private:
     Reference<IObject> m_object;
 };
 
+// The table of a pane or a table window (whose own cast does not reach it).
+Table* tableOf(ITablePane* pane) {
+    return asTable(pane->getTable());
+}
+
 // The selected ids of a table pane, in display order.
 void selectedIds(ITablePane* pane, vector<unsigned int>& ids) {
-    Table* table = static_cast<Table*>(pane->cast(Table::ID));
+    Table* table = tableOf(pane);
     if (table)
         table->getSelectionInOrder(ids);
 }
@@ -191,7 +196,7 @@ private:
 // The table button starts disabled and follows the selection.
 void gateBySelection(SDoit* slot, ITablePane* pane, IToolbar* toolbar, int id) {
     toolbar->setButtonEnabled(id, false);
-    Table* table = static_cast<Table*>(pane->cast(Table::ID));
+    Table* table = tableOf(pane);
     if (table)
         table->addSelectionListener(
             Reference<EventListener>(new SelectionGate(slot, pane, toolbar, id)).get());

@@ -102,7 +102,8 @@ public:
             m_menu->openFrom(nullptr, nullptr, window);
             return;
         }
-        Table* table = static_cast<Table*>(m_pane->cast(Table::ID));
+        // A table window's own cast does not reach its table.
+        Table* table = asTable(m_pane->getTable());
         IGenericMap* map = m_pane->getContainer();
         if (!table || !map)
             return;
