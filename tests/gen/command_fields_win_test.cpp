@@ -5,7 +5,8 @@
 // button opens one window for the selected rows and, after one Yes, sends
 // one request per row; a refused one shows its error and keeps the window.
 // Each request is seen on the device side. The form's button gap is as wide
-// as its descriptor asks. Screenshot desc-doit-fields.png.
+// as its descriptor asks. A context menu's button in a table window opens
+// once per selected row. Screenshot desc-doit-fields.png.
 #include <windows.h>
 
 #include "widgets/widget_gui.h"
@@ -16,10 +17,13 @@
 #include "devsim/core/service_util.h"
 #include "devsim/core/table_service.h"
 #include "gen/container_map.h"
+#include "gen/service.h"
+#include "gen/slot_contextmenu.h"
 #include "gen/jsparser.h"
 #include "link/connection.h"
 #include "link/link_test_util.h"
 #include "objwin/object_producer.h"
+#include "objwin/table_window.h"
 #include "parse_helpers.h"
 #include "uik/dpi.h"
 #include "uik/mdi.h"
@@ -32,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -400,6 +405,79 @@ TEST_F(CommandFieldsGui, ATablesCommandRunsOncePerSelectedRowAfterOneYes) {
     rows->selectAll();
     pump();
     EXPECT_FALSE(boost->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// A type whose one object is shared, as holders and actions share theirs.
+class SharedType : public CType {
+public:
+    IObject* getObject() override {
+        if (!shared)
+            shared = create();
+        return shared.get();
+    }
+    Reference<IObject> shared;
+};
+
+CType* typeFrom(std::string text, CType* type) {
+    text += " ";
+    JSParser parser;
+    EXPECT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
+    type->addSlotsFromNode(parser.result(), type->setupFromNode(parser.result()));
+    EXPECT_TRUE(type->realize());
+    return type;
+}
+
+std::vector<IObject*>* openedObjects = nullptr;
+WindowOpener const RECORDING = {
+    [](IWindowProducer*) { return false; },
+    [](IObject* o) {
+        openedObjects->push_back(o);
+        return true;
+    },
+    [](IWindow*) {},
+};
+
+// The context menu's table button of a table window (not a bare pane) runs
+// once for each selected row.
+TEST_F(CommandFieldsGui, AContextMenuInATableWindowOpensForEverySelectedRow) {
+    SharedType* dest = new SharedType;
+    typeFrom("{title:'Fan Settings', c:[{type:'number', name:'Speed', id:'u11'}]}", dest);
+    CService("cfw", "cfw-fans", "Fan Settings", 1).add(*dest);
+    std::unique_ptr<CType> rows(
+        typeFrom("{title:'Fans', c:[{type:'string', name:'Name', id:'s10', width:100},"
+                 " {type:'number', name:'Speed', id:'u11', width:60},"
+                 " {type:'contextmenu', name:'Settings', group:'cfw', open:'cfw-fans',"
+                 " tab:'Fan Settings', globalbutton:1, link:[{src:'Speed', dst:'Speed'}]}]}",
+                 ctype()));
+    Reference<ITableWindow> window(createTableWindow("Fans", false));
+    rows->addColumns(window);
+    window->setContainer(fans->getModel());
+    openWindow(window, "table");
+    pump();
+    Table* grid = tableIn(static_cast<IWindow*>(window->cast(IWindow::ID)));
+    ASSERT_NE(grid, nullptr);
+    waitFor([&] { return grid->getRowCount() == 2u; });
+    grid->selectAll();
+    pump();
+    std::vector<IObject*> opened;
+    openedObjects = &opened;
+    WindowOpener const* before = setWindowOpener(&RECORDING);
+    IToolbar* bar = static_cast<IToolbar*>(window->cast(IToolbar::ID));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(buttonIn(bar, "Settings"), nullptr);
+    bar->click(buttonIn(bar, "Settings")->getId());
+    pump();
+    setWindowOpener(before);
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened.empty() ? nullptr : opened[0], dest->shared.get());
+    closeAllWindows();
+    wgui::pumpFor(20);
+    rows->release();
+    dest->shared = nullptr;
 }
 
 } // namespace
