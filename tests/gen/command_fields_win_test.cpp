@@ -119,12 +119,14 @@ void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
         collectEdits(child, out);
 }
 
+// Typed into the edit itself, so that a window of another program on the
+// shared display cannot take the keys.
 void typeInto(IWindow* edit, char const* text) {
     edit->requestFocus();
     wgui::pump();
     static_cast<ITextEdit*>(edit->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
     for (char const* c = text; *c; ++c)
-        wgui::postChar(GetFocus(), *c);
+        wgui::postChar(edit->getHandle(), *c);
     wgui::pumpFor(30);
 }
 
