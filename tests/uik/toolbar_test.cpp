@@ -1,7 +1,8 @@
 // The toolbar under Wine: button order and automatic ids, clicks from posted
 // mouse input (a press that moves off and is released elsewhere fires
 // nothing), toggles, Enter on the default button, the drop-down menu's
-// place, and the vertical overflow into "More..." chosen with posted keys.
+// place, the vertical overflow into "More..." chosen with posted keys, and
+// sized gaps.
 #include <windows.h>
 
 #include "gui_support.h"
@@ -134,6 +135,27 @@ TEST(Toolbar, ButtonsFollowTheirIdsAndClicksNeedPressAndReleaseOnTheButton) {
     s.toolbar->click(3);
     EXPECT_EQ(3u, rec->got.size()); // 4, then the two toggles only
     EXPECT_EQ(s.toolbar->getBounds().right - 2, right->getBounds().right);
+}
+
+TEST(Toolbar, AGapKeepsItsSizeBetweenTheButtons) {
+    Scene s(false);
+    s.toolbar->addButton(1, "One", nullptr, string());
+    s.toolbar->addGap(2, 40);
+    s.toolbar->addButton(3, "Three", nullptr, string());
+    s.show(Rect(100, 100, 600, 140));
+    IWindow *one = addedButton(s.toolbar, 0), *three = addedButton(s.toolbar, 2);
+    EXPECT_EQ(one->getBounds().right + 2 + 40 + 2, three->getBounds().left);
+    int thickness = s.toolbar->computeSize(-1, -1).y;
+    int oneLeft = one->getBounds().left;
+    // Added to a shown toolbar, a gap moves the buttons after it at once; one
+    // beyond the largest window is cut to it; its thickness never grows.
+    s.toolbar->addGap(4, 0x7FFFFFFF);
+    s.toolbar->addGap(0, -5); // the standard separator, before the first button
+    gui::loop();
+    EXPECT_GT(one->getBounds().left, oneLeft);
+    EXPECT_EQ(one->getBounds().right + 2 + 40 + 2, three->getBounds().left);
+    EXPECT_EQ(16384, addedButton(s.toolbar, 3)->getBounds().width());
+    EXPECT_EQ(thickness, s.toolbar->computeSize(-1, -1).y);
 }
 
 TEST(Toolbar, EnterPressesTheDefaultButton) {
