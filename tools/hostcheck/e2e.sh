@@ -109,7 +109,7 @@ services)
     expect_said "services saved"
     # Every service but the one whose predicate reads values (null fails).
     for name in Ports Monitor Flags Layout Addressing Tables Commands Forms Nested Grids \
-        "Selector Pages" Gated; do
+        "Selector Pages" Gated CommandFields; do
         expect_said "entry $name"
         file="$shots/service-$(echo "$name" | tr 'A-Z ' 'a-z-').png"
         [ -s "$file" ] || fail "no screenshot $file"
@@ -119,7 +119,7 @@ services)
     # objects at the first table's path, the tabs of several tables, the
     # first field of a form and of a selector's first page.
     for rows in "Ports 2" "Monitor 2" "Flags 2" "Layout 3" "Addressing 2" "Tables 2" \
-        "Commands 2" "Grids 1" "Gated 2"; do
+        "Commands 2" "Grids 1" "Gated 2" "CommandFields 3"; do
         expect_said "rows $rows"
     done
     expect_said "tabs Tables 5"
