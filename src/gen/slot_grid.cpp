@@ -15,7 +15,6 @@
 #include "gen/jsnode.h"
 #include "gen/slot_field.h"
 #include "gen/slot_numbers.h"
-#include "gen/typedkey.h"
 #include "objwin/object_grid.h"
 #include "uik/enumeration.h"
 
@@ -175,18 +174,14 @@ SGridMultiNumber* sgridMultiNumber(char const* name) {
     return named(new SGridMultiNumber, name);
 }
 
-// "id" (U) with "maxsize" binds the sparse grid; the number-list keys that
-// follow bind the plain u32 array in its place, so a descriptor grid is
-// stored as the plain list. "defsize" when given counts over "maxsize".
+// The number-list keys: a descriptor grid is stored as the plain list.
+// "maxsize" is its size; "defsize" when given counts over it.
 Slot* gridMultiNumberFromNode(JSNode* node) {
     SGridMultiNumber* slot = new SGridMultiNumber;
-    JSNode* id = node ? node->child("id") : nullptr;
-    JSNode* maxSize = node ? node->child("maxsize") : nullptr;
+    JSNode* maxSize = node->child("maxsize");
     unsigned int size = maxSize ? maxSize->getU32(0) : 0;
     if (size > MAX_GRID_CELLS)
         return refusedGrid(slot, "maxsize above 4096");
-    if (isTypedKey(id, KEY_U32_ARRAY))
-        slot->id(kx::u32_array_id(readTypedKey(id)), size);
     bool bound = slot->setupNumbers(node);
     JSNode* defSize = node->child("defsize");
     if (defSize && defSize->getU32(0) > MAX_GRID_CELLS)
