@@ -4,11 +4,9 @@
 #include "gen/slot_grid.h"
 
 #include "base/message.h"
-#include "base/stream.h"
 #include "data/packer.h"
 #include "fields/accessor.h"
 #include "fields/convertor.h"
-#include "gen/descriptor_error.h"
 #include "gen/descriptor_object.h"
 #include "gen/enum_holder.h"
 #include "gen/field_factory.h"
@@ -22,8 +20,6 @@ namespace {
 
 typedef vector<unsigned int> Numbers;
 
-// The most cells a descriptor may give a grid.
-unsigned int const MAX_GRID_CELLS = 4096;
 unsigned int const GRID_COLUMNS = 2;
 
 // The sparse grid binding: the array holds (position, value) for every cell
@@ -118,13 +114,6 @@ IObject* objectOf(void* record) {
     return reinterpret_cast<DescriptorObject*>(record);
 }
 
-Slot* refusedGrid(Slot* slot, char const* why) {
-    logStream << "multi <" << nameOf(slot) << "> " << why << endl;
-    DESCRIPTOR_ASSERT();
-    delete slot;
-    return nullptr;
-}
-
 } // namespace
 
 SGridMultiNumber::SGridMultiNumber() {
@@ -180,15 +169,11 @@ Slot* gridMultiNumberFromNode(JSNode* node) {
     SGridMultiNumber* slot = new SGridMultiNumber;
     JSNode* maxSize = node->child("maxsize");
     unsigned int size = maxSize ? maxSize->getU32(0) : 0;
-    if (size > MAX_GRID_CELLS)
-        return refusedGrid(slot, "maxsize above 4096");
-    bool bound = slot->setupNumbers(node);
-    JSNode* defSize = node->child("defsize");
-    if (defSize && defSize->getU32(0) > MAX_GRID_CELLS)
-        return refusedGrid(slot, "defsize above 4096");
-    if (!bound)
-        return refusedGrid(slot, "without a U or B id");
-    if (!defSize)
+    if (size > MAX_DEFAULT_COUNT)
+        return refused(slot, "maxsize above 4096");
+    if (!numberListFromNode(slot, node, false))
+        return nullptr;
+    if (!node->child("defsize"))
         slot->setDefaultCount(size);
     return slot;
 }

@@ -35,8 +35,6 @@ unsigned int const NO_KEY = 0xFFFFFFFFu;
 // Read-only lists have no limits and no buttons.
 unsigned int const NO_LIMIT_MIN = 0xFFFFFFFFu;
 unsigned int const NO_LIMIT_MAX = 0;
-// The most elements a descriptor may ask new records to start with.
-unsigned int const MAX_DEFAULT_COUNT = 4096;
 // Where a tristate element keeps its negation byte.
 unsigned int const NEGATION_BYTE = offsetof(TristateEntry, negated);
 static_assert(offsetof(FlaggedValue, flagged) == NEGATION_BYTE,
@@ -53,14 +51,6 @@ member slotMember(Slot* slot, member_type* type) {
     member m;
     init(m, slot->offset(), type);
     return m;
-}
-
-// A list that cannot work as built: the line, and the slot is left out.
-Slot* refused(Slot* slot, char const* why) {
-    logStream << "multi <" << nameOf(slot) << "> " << why << endl;
-    DESCRIPTOR_ASSERT();
-    delete slot;
-    return nullptr;
 }
 
 // The list keys of a node, in node order: the last "id" and second key
@@ -1090,7 +1080,31 @@ template <class S> Slot* rangeLists(S* slot, JSNode* node, char const* secondNam
     return slot;
 }
 
-Slot* numbers(SMultiNumber* slot, JSNode* node, bool plainAddresses) {
+Slot* wordPair(SMultiTristate* slot, JSNode* node, IAccessor* accessor, bool tristate) {
+    slot->accessor(accessor);
+    slot->marksNegation(tristate);
+    if (!withElement(slot, node))
+        return nullptr;
+    ListKeys keys;
+    keys.read(node, "maskid");
+    unsigned int value, mask;
+    if (keys.idIs(KEY_U32, value) && keys.secondIs(KEY_U32, mask))
+        slot->optID(kx::bool_id(keys.presence), kx::u32_id(value), kx::u32_id(mask));
+    else if (keys.idIs(KEY_U32, value))
+        slot->id(kx::u32_id(value));
+    return slot;
+}
+
+} // namespace
+
+Slot* refused(Slot* slot, char const* why) {
+    logStream << "multi <" << nameOf(slot) << "> " << why << endl;
+    DESCRIPTOR_ASSERT();
+    delete slot;
+    return nullptr;
+}
+
+Slot* numberListFromNode(SMultiNumber* slot, JSNode* node, bool plainAddresses) {
     slot->accessor(arrayAccessor(0));
     bool bound = slot->setupNumbers(node);
     if (!slot->element())
@@ -1109,23 +1123,6 @@ Slot* numbers(SMultiNumber* slot, JSNode* node, bool plainAddresses) {
     return slot;
 }
 
-Slot* wordPair(SMultiTristate* slot, JSNode* node, IAccessor* accessor, bool tristate) {
-    slot->accessor(accessor);
-    slot->marksNegation(tristate);
-    if (!withElement(slot, node))
-        return nullptr;
-    ListKeys keys;
-    keys.read(node, "maskid");
-    unsigned int value, mask;
-    if (keys.idIs(KEY_U32, value) && keys.secondIs(KEY_U32, mask))
-        slot->optID(kx::bool_id(keys.presence), kx::u32_id(value), kx::u32_id(mask));
-    else if (keys.idIs(KEY_U32, value))
-        slot->id(kx::u32_id(value));
-    return slot;
-}
-
-} // namespace
-
 Slot* multiFromNode(JSNode* node) {
     AMulti* slot = withElement(new AMulti, node);
     if (!slot)
@@ -1141,11 +1138,11 @@ Slot* multiFromNode(JSNode* node) {
 }
 
 Slot* multiNumberFromNode(JSNode* node) {
-    return numbers(new SMultiNumber, node, false);
+    return numberListFromNode(new SMultiNumber, node, false);
 }
 
 Slot* multiIPAddressFromNode(JSNode* node) {
-    return numbers(new SMultiIPAddress, node, true);
+    return numberListFromNode(new SMultiIPAddress, node, true);
 }
 
 Slot* multiNumberRangeFromNode(JSNode* node) {

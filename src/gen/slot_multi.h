@@ -366,3 +366,15 @@ Slot* multiTristateArrayFromNode(JSNode* node);
 Slot* multiStringFromNode(JSNode* node);
 Slot* multiRawFromNode(JSNode* node);
 Slot* multiTupleFromNode(JSNode* node);
+
+// The most elements a descriptor may ask new records to start with.
+unsigned int const MAX_DEFAULT_COUNT = 4096;
+
+// A list that cannot work as built: the "ASSERT in " line, the slot is
+// deleted and left out (null).
+Slot* refused(Slot* slot, char const* why);
+
+// The number-list keys over a slot of the number family: the slot, or null
+// when refused (no element, "defsize" above MAX_DEFAULT_COUNT, no U or B
+// "id"). An address list stores its numbers plainly.
+Slot* numberListFromNode(SMultiNumber* slot, JSNode* node, bool plainAddresses);

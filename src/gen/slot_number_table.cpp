@@ -20,8 +20,6 @@ namespace {
 
 typedef vector<unsigned int> Numbers;
 
-// The most elements a descriptor may ask new records to start with.
-unsigned int const MAX_DEFAULT_COUNT = 4096;
 // The row type reads from no device table.
 unsigned int const NO_TABLE = 0xFFFFFFFFu;
 
@@ -100,13 +98,6 @@ private:
     Reference<IWindow> m_frame;
 };
 
-Slot* refusedTable(Slot* slot, char const* why) {
-    logStream << "multi <" << nameOf(slot) << "> " << why << endl;
-    DESCRIPTOR_ASSERT();
-    delete slot;
-    return nullptr;
-}
-
 } // namespace
 
 SNumberTable::SNumberTable() : m_rowType(cmap(nullptr)) {
@@ -154,12 +145,8 @@ SNumberTable* snumberTable(char const* name) {
 // slot are skipped.
 Slot* numberTableFromNode(JSNode* node) {
     SNumberTable* slot = new SNumberTable;
-    bool bound = slot->setupNumbers(node);
-    JSNode* defSize = node ? node->child("defsize") : nullptr;
-    if (defSize && defSize->getU32(0) > MAX_DEFAULT_COUNT)
-        return refusedTable(slot, "defsize above 4096");
-    if (!bound)
-        return refusedTable(slot, "without a U or B id");
+    if (!numberListFromNode(slot, node, false))
+        return nullptr;
     vector<Slot*> columns;
     readChildList(node->child("c"), columns);
     for (Slot* column : columns)

@@ -223,6 +223,8 @@ TEST(GridSlot, DescriptorFaultsLeaveTheGridOut) {
     char const* const broken[] = {
         "{type:'gridmultinumber', name:'G', id:'U2', maxsize:5000}",
         "{type:'gridmultinumber', name:'G', id:'U2', maxsize:4, defsize:5000}",
+        // The last "defsize" is the one that counts.
+        "{type:'gridmultinumber', name:'G', id:'U2', maxsize:4, defsize:1, defsize:5000}",
         "{type:'gridmultinumber', name:'G', id:'u2', maxsize:4}",
         "{type:'gridmultinumber', name:'G', maxsize:4}",
     };
@@ -341,6 +343,7 @@ TEST(NumberTableSlot, DescriptorFaultsLeaveItOut) {
     char const* const broken[] = {
         "{type:'numbertable', name:'T', c:[{type:'number', name:'A', id:'u1'}]}",
         "{type:'numbertable', name:'T', id:'U3', defsize:5000}",
+        "{type:'numbertable', name:'T', id:'U3', defsize:1, defsize:5000}",
     };
     for (char const* node : broken) {
         LogCapture log;
