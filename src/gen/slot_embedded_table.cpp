@@ -15,6 +15,7 @@
 #include "gen/descriptor_error.h"
 #include "gen/field_factory.h"
 #include "gen/jsnode.h"
+#include "gen/layout_views.h"
 #include "gen/slot_factory.h"
 #include "gen/views.h"
 #include "objwin/object_pane.h"
@@ -72,13 +73,12 @@ private:
 
 // The live table of the map type over a container of its own, and the item
 // fields of the lowest selected row (their views are kept in childViews).
-class EmbeddedTableView : public IView {
+class EmbeddedTableView : public ShownCountView {
 public:
     EmbeddedTableView(CMap* mapType, CItem* itemType, IObject* item, IObjectOwner* owner,
                       unsigned int viewCount)
         : m_itemType(itemType), m_item(item), m_owner(owner), m_childViews(viewCount),
-          m_container(mapType->createContainer()), m_listener(new EmbeddedTableListener(this)),
-          m_shown(1) {
+          m_container(mapType->createContainer()), m_listener(new EmbeddedTableListener(this)) {
         if (m_container)
             m_container->open(false);
         m_pane = fieldFormTablePane(m_listener.get());
@@ -101,36 +101,27 @@ public:
     // The table pane is the whole row.
     IWindow* createLabel() override {
         m_window = fieldTablePaneWindow(m_pane.get());
-        if (m_window && m_shown <= 0)
+        if (m_window && shownCount() <= 0)
             fieldShowWindow(m_window.get(), false);
         return m_window.get();
     }
-    IWindow* createWidget(IWindow*) override { return nullptr; }
     // The table pane answers for the view.
     void* cast(unsigned int id) override {
         if (id == ITablePane::ID && m_pane)
             return static_cast<ITablePane*>(m_pane.get());
         return IView::cast(id);
     }
-    // The table follows its container by itself.
-    void reload() override {}
-    void save() override {}
-    bool isChanged() override { return false; }
-    void enable() override {}
-    void disable() override {}
+    // The table follows its container by itself and edits nothing.
     bool isActive() override { return false; }
-    bool isValid() override { return true; }
-    void explainError(string&, string&) override {}
+    // The item fields come and go with the table.
     void show() override {
-        if (++m_shown == 1 && m_window)
-            fieldShowWindow(m_window.get(), true);
+        ShownCountView::show();
         for (unsigned int i = 0; i < m_childViews.size(); ++i)
             if (IView* child = m_childViews.at(static_cast<int>(i)))
                 child->show();
     }
     void hide() override {
-        if (--m_shown == 0 && m_window)
-            fieldShowWindow(m_window.get(), false);
+        ShownCountView::hide();
         for (unsigned int i = 0; i < m_childViews.size(); ++i)
             if (IView* child = m_childViews.at(static_cast<int>(i)))
                 child->hide();
@@ -154,6 +145,13 @@ public:
             m_watched = row;
             row->getOwner()->addListener(row, m_listener.get());
         }
+    }
+
+protected:
+    // Through the factory: the native build has no windows to show.
+    void setShown(bool shown) override {
+        if (m_window)
+            fieldShowWindow(m_window.get(), shown);
     }
 
 private:
@@ -182,7 +180,6 @@ private:
     Reference<ITablePane> m_pane;
     Reference<IWindow> m_window;
     Reference<IObject> m_watched;
-    int m_shown;
 };
 
 void EmbeddedTableListener::onEvent(IBase*) {
