@@ -23,13 +23,6 @@ IObject* objectOfRecord(void* record) {
     return reinterpret_cast<IObject*>(record);
 }
 
-// The binders address the slot's value alone: the nested object.
-member objectMember() {
-    member m;
-    init(m, 0, mbr_type_generic(sizeof(IObject*)));
-    return m;
-}
-
 } // namespace
 
 SObject::SObject() : m_type(citem(nullptr)), m_inObject(false) {}
@@ -58,9 +51,8 @@ Slot* SObject::lookupSlot(char const* name) {
 }
 
 SObject& SObject::id(kx::message_id key) {
-    member m = objectMember();
-    field(slotField(this, createNestedObjectBinder(m, key)));
-    destroy(m);
+    ValueMember nested(mbr_type_generic(sizeof(IObject*)));
+    field(slotField(this, createNestedObjectBinder(nested.m, key)));
     return *this;
 }
 
@@ -77,9 +69,8 @@ void SObject::setup(JSNode* node) {
 
 void SObject::realize(SlotMaster* master) {
     if (!getField()) {
-        member m = objectMember();
-        field(slotField(this, createFlatObjectBinder(m)));
-        destroy(m);
+        ValueMember nested(mbr_type_generic(sizeof(IObject*)));
+        field(slotField(this, createFlatObjectBinder(nested.m)));
     }
     CType* enclosing = master->getCType();
     m_inObject = enclosing && static_cast<SlotMaster*>(enclosing) == master;
@@ -106,18 +97,18 @@ void SObject::dropCache() {
 }
 
 IObject* SObject::nestedIn(void* record) {
-    return *static_cast<IObject**>(valueIn(record));
+    return valueAt<IObject*>(this, record);
 }
 
 void SObject::ctor(void* record) {
     IObject* nested = m_type->create();
     // The record holds the owner, which holds the object and is its owner.
     createNestedObjectOwner(nested, m_inObject ? objectOfRecord(record) : nullptr)->addRef();
-    *static_cast<IObject**>(valueIn(record)) = nested;
+    valueAt<IObject*>(this, record) = nested;
 }
 
 void SObject::dtor(void* record) {
-    IObject*& nested = *static_cast<IObject**>(valueIn(record));
+    IObject*& nested = valueAt<IObject*>(this, record);
     if (!nested)
         return;
     NestedObjectOwner* owner = static_cast<NestedObjectOwner*>(nested->getOwner());
