@@ -15,9 +15,7 @@ public:
             m_nested->setOwner(nullptr);
     }
 
-    void setOuter(IObject* outer) override { m_outer = outer; }
     void detach() override { m_outer = nullptr; }
-    IObject* nested() override { return m_nested.get(); }
 
     void addListener(IObject*, EventListener* listener) override {
         if (listener)

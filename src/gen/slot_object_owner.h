@@ -9,11 +9,9 @@
 
 class NestedObjectOwner : public IObjectOwner {
 public:
-    // The object that holds the nested one (may be null): not held, since
+    // The object that holds the nested one (may be null) is not held, since
     // it owns this owner; it must call detach() before it goes.
-    virtual void setOuter(IObject* outer) = 0;
     virtual void detach() = 0;
-    virtual IObject* nested() = 0;
 };
 
 // A new owner (count 0) holding the nested object (one reference) and set as
