@@ -196,8 +196,7 @@ IView* standInGridView(IView*, unsigned int) {
 namespace {
 
 Table* tableOf(ITablePane* pane) {
-    IWindow* table = pane ? pane->getTable() : nullptr;
-    return table ? static_cast<Table*>(table->cast(Table::ID)) : nullptr;
+    return pane ? static_cast<Table*>(pane->cast(Table::ID)) : nullptr;
 }
 
 } // namespace

@@ -211,7 +211,7 @@ AMulti::AMulti()
 
 bool AMulti::showsNegation() const {
     return m_marksNegation && m_element &&
-           m_element->offset() + m_element->valueSize() <= offsetof(TristateEntry, negated);
+           m_element->offset() + m_element->valueSize() <= NEGATION_BYTE;
 }
 
 AMulti::~AMulti() {

@@ -2,7 +2,6 @@
 #include "gen/slot_object_view.h"
 
 #include "base/reference.h"
-#include "base/stream.h"
 #include "base/vector.h"
 #include "fields/view.h"
 #include "gen/views.h"
@@ -25,13 +24,11 @@ public:
     void save() override {}
     bool isChanged() override { return false; }
     void enable() override {
-        logStream << "ObjectView::enable" << endl;
         ++m_enabled;
         for (Reference<IView>& view : m_members)
             view->enable();
     }
     void disable() override {
-        logStream << "ObjectView::disable" << endl;
         --m_enabled;
         for (Reference<IView>& view : m_members)
             view->disable();
