@@ -6,6 +6,7 @@
 #include "fields/view.h"
 #include "gen/container_item.h"
 #include "gen/descriptor_error.h"
+#include "gen/field_factory.h"
 #include "gen/jsnode.h"
 #include "gen/object_binders.h"
 #include "gen/slot_factory.h"
@@ -134,13 +135,19 @@ void SObject::addView(IObjectPane* pane, void* record, bool readOnly, Views& vie
     IObject* nested = nestedIn(record);
     if (!nested || m_type->refused())
         return;
+    // A heading row above the nested fields, as a group layout without a
+    // switch has; it is no field of its own and goes with the group view.
+    string title = getTitle();
+    Reference<IView> heading(title.empty() ? nullptr : fieldHeadingView(title));
+    if (heading)
+        pane->addView(nullptr, heading.get(), string());
     Views members(m_type->slotCount());
     IObject* previous = pane->setObject(nested);
     m_type->addViews(pane, nested, readOnly, members);
     // Back on the outer object first, so that the group view is found
     // under the slot's name among the outer object's fields.
     pane->setObject(previous);
-    IView* group = objectView(members);
+    IView* group = objectView(heading.get(), members);
     views.add(this, group);
     pane->addView(name(), group, string());
 }

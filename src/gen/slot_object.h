@@ -32,7 +32,7 @@ public:
     // Also drops the inner item's caches.
     void dropCache() override;
     // The inner item's fields for the record's nested object, as one group
-    // under the slot's name.
+    // under the slot's name, below a heading row with its title.
     void addView(IObjectPane* pane, void* record, bool readOnly, Views& views) override;
     // A new nested object, held by its owner for the record; destroying
     // the record releases both.

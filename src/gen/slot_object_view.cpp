@@ -10,7 +10,9 @@ namespace {
 
 class ObjectView : public IView {
 public:
-    explicit ObjectView(Views const& members) : m_enabled(0), m_shown(1) {
+    ObjectView(IView* heading, Views const& members) : m_enabled(0), m_shown(1) {
+        if (heading)
+            m_members.push_back(Reference<IView>(heading));
         for (unsigned int i = 0; i < members.size(); ++i)
             if (IView* view = members.at(static_cast<int>(i)))
                 m_members.push_back(Reference<IView>(view));
@@ -55,6 +57,6 @@ private:
 
 } // namespace
 
-IView* objectView(Views const& members) {
-    return new ObjectView(members);
+IView* objectView(IView* heading, Views const& members) {
+    return new ObjectView(heading, members);
 }

@@ -272,20 +272,32 @@ TEST(ObjectSlot, TheFormShowsTheNestedFieldsAsOneGroup) {
         NestingPane pane(o.object);
         Views views(o.type->slotCount());
         o.type->addViews(&pane, o.object, k.readOnly, views);
-        ASSERT_EQ(pane.fields.size(), 5u);
+        ASSERT_EQ(pane.fields.size(), 6u);
         std::vector<std::string> names;
         for (NestingPane::Field const& field : pane.fields)
             names.push_back(field.name);
-        EXPECT_EQ(names, (std::vector<std::string>{"Name", "Rate", "Burst", "Limits", "Ports"}));
-        // The nested fields belong to the nested object, the group to the
-        // outer one, and the pane is back on the outer object.
-        EXPECT_EQ(pane.fields[1].object, o.nested());
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"Name", "", "Rate", "Burst", "Limits", "Ports"}));
+        // A heading with the slot's name above the nested fields; the
+        // nested fields belong to the nested object, the heading and the
+        // group to the outer one, and the pane is back on the outer object.
+        IView* heading = pane.fields[1].view;
+        EXPECT_EQ(kindOf(heading), "fieldHeadingView");
+        EXPECT_EQ(std::string(standInOf(heading)->caption.c_str()), "Limits");
+        EXPECT_EQ(pane.fields[1].object, o.object);
         EXPECT_EQ(pane.fields[2].object, o.nested());
-        EXPECT_EQ(pane.fields[3].object, o.object);
+        EXPECT_EQ(pane.fields[3].object, o.nested());
+        EXPECT_EQ(pane.fields[4].object, o.object);
         EXPECT_EQ(pane.current, o.object);
-        EXPECT_EQ(kindOf(pane.fields[1].view), k.editor);
         EXPECT_EQ(kindOf(pane.fields[2].view), k.editor);
-        EXPECT_EQ(views.at(o.limits->index()), pane.fields[3].view);
+        EXPECT_EQ(kindOf(pane.fields[3].view), k.editor);
+        IView* group = pane.fields[4].view;
+        EXPECT_EQ(views.at(o.limits->index()), group);
+        // Hiding the group hides its heading with the fields.
+        group->hide();
+        EXPECT_FALSE(standInOf(heading)->flag);
+        group->show();
+        EXPECT_TRUE(standInOf(heading)->flag);
     }
 }
 
@@ -316,7 +328,7 @@ TEST(ObjectSlot, TheGroupViewCountsAndPassesOnItsRequests) {
     Views members(inner->slotCount());
     members.add(inner->slot("Rate"), rate);
     members.add(inner->slot("Burst"), burst);
-    Reference<IView> group(objectView(members));
+    Reference<IView> group(objectView(nullptr, members));
     group->disable();
     group->disable();
     group->enable();

@@ -1,9 +1,9 @@
 // Nested objects in a real form under Wine: the fixture item "Port Profile"
 // read from the simulated device's state service, its nested "Limits"
 // object (under its own message key, with a tristate list) and its flat
-// "Contact" object edited in the form and committed; the device holds the
-// nested message with the edit and the flat fields beside the outer ones.
-// Screenshot slots-nested.png.
+// "Contact" object, each under a heading with its name, edited in the form
+// and committed; the device holds the nested message with the edit and the
+// flat fields beside the outer ones. Screenshot slots-nested.png.
 #include <windows.h>
 
 #include "widgets/widget_gui.h"
@@ -18,6 +18,7 @@
 #include "link/link_test_util.h"
 #include "objwin/object_commands.h"
 #include "objwin/object_window.h"
+#include "widgets/framed_pane.h"
 #include "widgets/text_edit.h"
 #include "device_state.h"
 #include "parse_helpers.h"
@@ -37,6 +38,20 @@ void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
         out.push_back(window);
     for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
         collectEdits(child, out);
+}
+
+void collectHeadings(IWindow* window, std::vector<IWindow*>& out) {
+    if (window->cast(IFramedPane::ID))
+        out.push_back(window);
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        collectHeadings(child, out);
+}
+
+// The form's fields are lightweight windows: their bounds are all in the
+// client coordinates of the one native window they borrow.
+int topOf(IWindow* window) {
+    EXPECT_TRUE(window->isLightweight());
+    return window->getBounds().top;
 }
 
 std::vector<std::string> textsOf(std::vector<IWindow*> const& edits) {
@@ -114,6 +129,15 @@ TEST(NestedObjectWin, TheNestedFieldsAreEditedAndCommittedToTheDevice) {
         EXPECT_EQ(textsOf(edits),
                   (std::vector<std::string>{"edge", "1000", "64", "0", "1", "2", "noc", "3"}));
         ASSERT_EQ(edits.size(), 8u);
+        // Each nested object's heading sits above its first field and below
+        // the field before it.
+        std::vector<IWindow*> headings;
+        collectHeadings(static_cast<IWindow*>(window->cast(IWindow::ID)), headings);
+        ASSERT_EQ(textsOf(headings), (std::vector<std::string>{"Limits", "Contact"}));
+        EXPECT_LT(topOf(edits[0]), topOf(headings[0]));
+        EXPECT_LT(topOf(headings[0]), topOf(edits[1]));
+        EXPECT_LT(topOf(edits[5]), topOf(headings[1]));
+        EXPECT_LT(topOf(headings[1]), topOf(edits[6]));
         typeInto(edits[2], "128");
         typeInto(edits[7], "5");
         HWND top = host->getHandle();
