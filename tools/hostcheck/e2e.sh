@@ -195,7 +195,7 @@ desc_forms)
         edit Target=host1; wait 12; press Start; wait 15; show Started; open Host Scan;
         edit Needle=core; press Start; rows 1; size 520=330; wait 10; shot e2e-desc-forms;
         press New Window; press New Window; panes 5"
-    device_said "settings read" "settings set: name=ether1 value=9000" \
+    device_said "state get 30.1" "state set 30.1: u11=9000" \
         "action run 1 started: host1" "action run 1 finished" "query run 1 started: core"
     # The action stamps the device's own uptime (a second or more by then).
     grep -q '^field Started shows [1-9]' "$work/$program.txt" || fail "the action's uptime is not the device's"
