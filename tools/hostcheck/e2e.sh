@@ -38,7 +38,8 @@
 # to the device's value), then Yes (the set reaches the device), and
 # watches a status object polled while its form is open. desc_links opens
 # another container's form from a context menu after a presave and through
-# an alias. Screenshots: e2e-desc-forms.png, e2e-desc-address.png,
+# an alias. desc_toggle chooses a form's toggle mode, saves the session and
+# finds the mode again in the form the second run reopens. Screenshots: e2e-desc-forms.png, e2e-desc-address.png,
 # e2e-desc-map.png.
 #   e2e.sh CASE DEVSIM HOSTCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
@@ -268,6 +269,14 @@ desc_links)
     # are not checked: the item's read of its object overwrites them.)
     [ "$(device_count "state get 122.10")" -ge 2 ] || fail "the other container's form was not opened twice"
     [ "$(grep -c '^field Port shows ' "$work/$program.txt")" -eq 2 ] || fail "the other form did not open twice"
+    ;;
+desc_toggle)
+    run_steps "Health Item" "open; press Detail; button Summary; save"
+    loads=$(device_count "state get 122.11")
+    # The saved form comes back through the services' provider with its
+    # toggle on the mode chosen, and reads its object again.
+    run_steps "Health Item" "panes 1; button Summary" redescriptor
+    [ "$(device_count "state get 122.11")" -gt "$loads" ] || fail "the reopened form did not read its object"
     ;;
 reopen_session)
     run_host save

@@ -166,6 +166,8 @@ bool loadDescriptorServices() {
         return false;
     for (JSNode* node = root->firstChild(); node; node = node->next)
         CService service(node);
+    // Saved service windows reopen through the services' provider.
+    registerServiceProvider();
     initServices();
     startServices();
     for (unsigned int i = 0; i < serviceCount(); ++i) {
