@@ -31,25 +31,35 @@ public:
         return page ? page->lookupView(slotName, record) : nullptr;
     }
     void setFieldInsets(Insets const&) override { unsupported("setFieldInsets"); }
+    // What comes before the first page is not shown, but kept while the
+    // window lives: the form's filling still uses its views after adding them.
     void addView(char const* name, IView* view, string const& caption) override {
         Reference<IView> hold(view);
         if (IObjectPane* page = lastPage("addView"))
             page->addView(name, view, caption);
+        else
+            ignored.push_back(Reference<IBase>(view));
     }
     void addView(IView* view, ConditionGroup* condition, string const& caption) override {
         Reference<IView> hold(view);
         if (IObjectPane* page = lastPage("addView"))
             page->addView(view, condition, caption);
+        else
+            ignored.push_back(Reference<IBase>(view));
     }
     void registerView(char const* name, IView* view) override {
         Reference<IView> hold(view);
         if (IObjectPane* page = lastPage("registerView"))
             page->registerView(name, view);
+        else
+            ignored.push_back(Reference<IBase>(view));
     }
     void addRow(IWindow* row) override {
         Reference<IWindow> hold(row);
         if (IObjectPane* page = lastPage("addRow"))
             page->addRow(row);
+        else
+            ignored.push_back(Reference<IBase>(row));
     }
     void addPersistent(IPersistent* child) override;
     void setToolbar(IWindow* toolbar) override {
@@ -122,6 +132,7 @@ private:
     Reference<IStatusBar> statusBar;
     Reference<MemberListener<SetupWindow>> managerListener;
     vector<Reference<IObjectPane>> pagePanes;
+    vector<Reference<IBase>> ignored;
     int current;
     Reference<MemberListener<SetupWindow>> destroyListener;
     Reference<IBase> self;

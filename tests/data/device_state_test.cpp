@@ -233,6 +233,27 @@ TEST(DeviceState, SettingsObjectsAnswerGetAndSet) {
     EXPECT_EQ("state set 9.1: u1=6 unset s2", log[2]);
 }
 
+// A value the state refuses fails the write and changes nothing; other
+// values of the same field go through.
+TEST(DeviceState, RefusedValuesFailTheWriteAndChangeNothing) {
+    Device device(parse("[{path:[9,1], object:{u1:5}, refuse:{u1:13}},"
+                        " {path:[9,2], objects:[{s1:'a'}], refuse:{s1:'bad'}}]"));
+    kx::message refused;
+    refused.setU32(kx::u32_id(1), 13);
+    EXPECT_TRUE(isError(device.ask({9, 1}, kx::CMD_SET, refused), kx::ERROR_FAILED));
+    EXPECT_EQ(5u, device.ask({9, 1}, kx::CMD_GET).getU32(kx::u32_id(1)));
+    kx::message bad = with(1);
+    bad.setString(kx::string_id(1), "bad");
+    EXPECT_TRUE(isError(device.ask({9, 2}, kx::CMD_SETOBJ, bad), kx::ERROR_FAILED));
+    kx::message good = with(1);
+    good.setString(kx::string_id(1), "good");
+    EXPECT_FALSE(device.ask({9, 2}, kx::CMD_SETOBJ, good).hasU32(kx::SYS_STATUS));
+    std::vector<std::string> log = device.log();
+    ASSERT_EQ(4u, log.size());
+    EXPECT_EQ("state set 9.1 refused: " + std::to_string(kx::ERROR_FAILED), log[0]);
+    EXPECT_EQ("state setobj 9.2 id 1: s1='good'", log[3]);
+}
+
 TEST(DeviceState, BrokenStateFilesAreRefusedWithAReason) {
     struct Case {
         char const* text;
@@ -252,6 +273,7 @@ TEST(DeviceState, BrokenStateFilesAreRefusedWithAReason) {
         {"[{path:[1], object:{ufe0001:2}}]", "takes no id"},
         {"[{path:[1], objects:[{ufe0001:4294967295}]}]", "id ffffffff"},
         {"[{path:[1], objects:[]}, {path:[1], objects:[]}]", "given twice"},
+        {"[{path:[1], objects:[], refuse:5}]", "refuse: not an object"},
     };
     for (Case const& c : cases) {
         std::string error;

@@ -74,7 +74,7 @@ void usage() {
             "              [--table-dynamic N] [--table-deny add|set|remove|move]\n"
             "              [--settings-read-only] [--action-polls N] [--action-close-at-poll N]\n"
             "              [--query-results N] [--query-rounds N] [--setup-fail-step N]\n"
-            "              [--doit-fail] [--doit-delay MS] [--setup-plain-end]\n"
+            "              [--doit-fail] [--doit-delay MS] [--doit-path A.B] [--setup-plain-end]\n"
             "              [--query-list-error N] [--control] [--pages N] [--state FILE]\n"
             "              [--files DIR] [--files-truncate BYTES] [--files-error CODE]\n"
             "              [--mac MAC [--mac-drop N] [--mac-duplicate N]]\n"

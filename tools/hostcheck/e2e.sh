@@ -18,6 +18,29 @@
 # checks each window's data against the state file and saves a screenshot
 # of each, and presses a form's first container button; a second run against a device of another architecture reopens
 # the saved windows through "srvc", all but the gated one.
+# The desc_* cases with a step script (run_steps) make the fixture set's
+# services as the program does, over the device's state file, drive the
+# named container's windows as a user would, and look for each effect in
+# the device's log: desc_forms (an item's Apply, an action's run with the
+# device's uptime, a query's results and two "New Window"s), desc_doit (No
+# sends nothing, Yes runs; the terminal's form reaches the test's opener; a
+# setup runs its three steps; one with its fields before any page opens
+# and closes), desc_doit_failure (the error shows and the
+# form stays open). desc_items_values and desc_items_shapes write an item
+# of each slot group through its form's OK, find the write in the device's
+# log, and read it back into the form opened again; the zoned address
+# names one of the device's interfaces (its list at 20.0) and the device
+# stores its id. desc_map shows a table family's views over one model,
+# adds an object of a chosen kind from the Add menu, edits one through its
+# window and removes one from its row's menu, each reaching the device.
+# desc_autoset answers an auto-set's question No (nothing is sent), then
+# Yes to a value the device refuses (the error shows and the field returns
+# to the device's value), then Yes (the set reaches the device), and
+# watches a status object polled while its form is open. desc_links opens
+# another container's form from a context menu after a presave and through
+# an alias. desc_toggle chooses a form's toggle mode, saves the session and
+# finds the mode again in the form the second run reopens. Screenshots: e2e-desc-forms.png, e2e-desc-address.png,
+# e2e-desc-map.png.
 #   e2e.sh CASE DEVSIM HOSTCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
 suite=e2e_host program=hostcheck
@@ -31,9 +54,30 @@ windows_said() { grep '^window ' "$work/$program.txt"; }
 lookups_ms() { sed -n 's/^lookupsDone after \([0-9]*\) ms$/\1/p' "$work/$program.txt" | head -n 1; }
 
 fixtures=$(cd "$(dirname "$0")/../../tests/fixtures/descriptors/model" && pwd)
+# run_steps CONTAINER SCRIPT [CASE]: the script over the fixture's services.
+shots="$(mkdir -p "$results/../screenshots" && cd "$results/../screenshots" && pwd)"
+run_steps() {
+    run_host "${3:-descriptor}" --descriptors "Z:$fixtures/services.jg" --container "$1" --steps "$2" \
+        --step-shots "Z:$shots"
+    expect_status 0
+    expect_said "steps done"
+}
+# device_said LINE...: each line (a fixed text) is in the device's log.
+device_said() {
+    local line
+    for line in "$@"; do expect_device "$line"; done
+}
+# read_back PATH...: each settings object was read again after its write.
+read_back() {
+    local path
+    for path in "$@"; do
+        [ "$(device_count "state get $path")" -ge 2 ] || fail "$path was not read back from the device"
+    done
+}
 device_args=()
+case "$case_name" in desc_*) device_args=(--state "$fixtures/state.jg") ;; esac
+[ "$case_name" = desc_doit_failure ] && device_args+=(--doit-fail --doit-path 30.6)
 [ "$case_name" = comments_dashboard ] && device_args=(--table-objects 5)
-[ "$case_name" = desc_numbers ] && device_args=(--state "$fixtures/state.jg")
 [ "$case_name" = table_ops ] || [ "$case_name" = tabs_reopen ] && device_args=(--table-objects 5)
 [ "$case_name" = policy_denied ] && device_args=(--table-objects 5 --table-deny add)
 [ "$case_name" = services ] && device_args=(--state "$fixtures/state.jg" --arch tile)
@@ -145,6 +189,94 @@ services)
     windows_said | grep -q '^window Tables ' || fail "the Tables window did not come back"
     windows_said | grep -q '^window Setup Wizard ' ||
         fail "the window a form's button opened did not come back"
+    ;;
+desc_forms)
+    rm -f "$shots/e2e-desc-forms.png"
+    run_steps "Interface Settings" "open; edit MTU=9000; press Apply; open Ping;
+        edit Target=host1; wait 12; press Start; wait 15; show Started; open Host Scan;
+        edit Needle=core; press Start; rows 1; size 520=330; wait 10; shot e2e-desc-forms;
+        press New Window; press New Window; panes 5"
+    device_said "state get 30.1" "state set 30.1: u11=9000" \
+        "action run 1 started: host1" "action run 1 finished" "query run 1 started: core"
+    # The action stamps the device's own uptime (a second or more by then).
+    grep -q '^field Started shows [1-9]' "$work/$program.txt" || fail "the action's uptime is not the device's"
+    [ -s "$shots/e2e-desc-forms.png" ] || fail "no e2e-desc-forms.png"
+    ;;
+desc_doit)
+    run_steps Reboot "open; answer Reboot=No; wait 3; open; answer Reboot=Yes; wait 5;
+        open Terminal; edit Port=23; press Terminal; open Setup Steps; edit Name=edge; press Next;
+        edit Value=7; press Next; press Next; wait 5; open Setup Wizard; press Cancel"
+    expect_said "box Reboot: Reboot the device?"
+    [ "$(device_count "doit: ")" -eq 1 ] || fail "expected one doit on the device (No sends nothing)"
+    expect_said "terminal opener: u1=23"
+    device_said "setup step 1: edge value=0" "setup step 2: edge value=7" "setup step 3: edge value=7" \
+        "setup complete"
+    ;;
+desc_doit_failure)
+    run_steps "Run Script" "open; edit Script=backup; press Run Script; wait 10; panes 1"
+    device_said "doit: backup failed"
+    expect_said "Script failed - host unreachable"
+    ;;
+desc_items_values)
+    run_steps "Number Item" "open; edit MTU=1400; press OK; panes 0; open Text Item;
+        edit Name=core; press OK; panes 0; open Enum Item; edit Mode=auto; press OK; panes 0;
+        open Time Item; edit Timeout=00:10:00; press OK; panes 0;
+        open Number Item; expect MTU=1400; close; open Text Item; expect Name=core; close;
+        open Enum Item; expect Mode=auto; close; open Time Item; expect Timeout=00:10:00"
+    device_said "state set 122.1: u1=1400" "state set 122.2: s1='core'" "state set 122.3: u1=2" \
+        "state set 122.4: u1=600"
+    read_back 122.1 122.2 122.3 122.4
+    ;;
+desc_items_shapes)
+    run_steps "Range Item" "open Interfaces; rows 3; open Range Item; edit Ports=2000-3000;
+        press OK; open Union Item; edit Window=9-20; press OK; open Address Item;
+        edit Gateway=10.0.0.1; edit Link Local=fe80::2%Interface <ether2>; press OK;
+        open List Item; editat 0=25; press OK; panes 1;
+        open Range Item; expect Ports=2000-3000; close; open Union Item; expect Window=9-20; close;
+        open Address Item; expect Link Local=fe80::2%Interface <ether2>; shot e2e-desc-address; close;
+        open List Item; expectat 0=25"
+    device_said "state set 122.5: u1=2000 u2=3000" "state set 122.6: u4=9 u5=20" \
+        "state set 122.7: u1=16777226 a2='fe80::2' u3=2" "state set 122.8: U1=[25,443]"
+    read_back 122.5 122.6 122.7 122.8
+    ;;
+desc_map)
+    run_steps "Static Routes" "open; rows 2; open Dynamic Routes; rows 1; open Routes; rows 3;
+        choose Static Routes; press #1; edit Name=r4; press OK; rows 4; openrow 0;
+        edit Name=first; press OK; select 1; menu Remove; wait 10; open Static Routes; rows 3;
+        size 420=200; shot e2e-desc-map"
+    # The family's views over one model: static, dynamic, all, then static after the add.
+    rows=$(sed -n 's/^table rows //p' "$work/$program.txt" | tr '\n' ' ')
+    [ "$rows" = "2 1 3 4 3 " ] || fail "rows of the family's views: [$rows]"
+    device_said "state add 123.1: new id 4 s10='r4' u11=1" "state setobj 123.1 id 1: s10='first'" \
+        "state remove 123.1 id 2"
+    ;;
+desc_autoset)
+    run_steps "Speed Item" "open; edit Speed=slow; answer Speed=No; wait 3; close; open;
+        edit Speed=broken; answer Speed=Yes; wait 10; show Speed; close; open; edit Speed=slow;
+        answer Speed=Yes; wait 3; close; open Health Item; wait 15; show Load"
+    [ "$(device_count "state set 122.9")" -eq 2 ] || fail "expected two sets (No sends nothing)"
+    device_said "state set 122.9 refused: " "state set 122.9: u2=10"
+    expect_said "Speed Error - value refused"
+    expect_said "field Speed shows 100 (fast)"
+    [ "$(device_count "state poll 122.12")" -ge 2 ] || fail "the status object was not polled"
+    expect_said "field Load shows 35"
+    ;;
+desc_links)
+    run_steps "Speed Item" "open Port Here; show Port; close; open Speed Item; edit Target=42;
+        press Show Port; wait 5; show Port; show Mode"
+    # The alias and the context menu each open the other container's form,
+    # which reads its object from the device. (The values their links put
+    # are not checked: the item's read of its object overwrites them.)
+    [ "$(device_count "state get 122.10")" -ge 2 ] || fail "the other container's form was not opened twice"
+    [ "$(grep -c '^field Port shows ' "$work/$program.txt")" -eq 2 ] || fail "the other form did not open twice"
+    ;;
+desc_toggle)
+    run_steps "Health Item" "open; press Detail; button Summary; save"
+    loads=$(device_count "state get 122.11")
+    # The saved form comes back through the services' provider with its
+    # toggle on the mode chosen, and reads its object again.
+    run_steps "Health Item" "panes 1; button Summary" redescriptor
+    [ "$(device_count "state get 122.11")" -gt "$loads" ] || fail "the reopened form did not read its object"
     ;;
 reopen_session)
     run_host save

@@ -1,11 +1,15 @@
-// The test host's descriptor harness (see host_descriptors.h). Containers are
-// built as plain types (the common container keys and their slots), which
-// is what the forms and tables of every kind start from.
+// The test host's descriptor harness (see host_descriptors.h). With --edit,
+// containers are built as plain types (the common container keys and their
+// slots), which is what the forms and tables of every kind start from; with
+// --steps, the file's services are made as the program makes them, each
+// container by the container factory, and windows open through their
+// producers.
 #include "host_descriptors.h"
 
 #include "base/stream.h"
 #include "data/object_map.h"
 #include "gen/ctype.h"
+#include "gen/service.h"
 #include "gen/jsnode.h"
 #include "gen/jsparser.h"
 #include "objwin/object_window.h"
@@ -24,6 +28,10 @@ namespace {
 
 char const* g_file = nullptr;
 char const* g_container = nullptr;
+char const* g_steps = nullptr;
+char const* g_shots = nullptr;
+// The parsed file; services and containers may keep pointers into it.
+JSParser* g_parser = nullptr;
 CType* g_type = nullptr;
 Reference<ObjectMap> g_map;
 Reference<ITableWindow> g_table;
@@ -61,6 +69,10 @@ bool takeDescriptorOption(int argc, char** argv, int& i) {
         g_file = argv[++i];
     else if (!strcmp(argv[i], "--container") && i + 1 < argc)
         g_container = argv[++i];
+    else if (!strcmp(argv[i], "--steps") && i + 1 < argc)
+        g_steps = argv[++i];
+    else if (!strcmp(argv[i], "--step-shots") && i + 1 < argc)
+        g_shots = argv[++i];
     else
         return false;
     return true;
@@ -70,19 +82,35 @@ bool descriptorOptionsGiven() {
     return g_file && g_container;
 }
 
-bool loadDescriptors() {
+char const* descriptorSteps() {
+    return g_steps;
+}
+
+char const* descriptorShots() {
+    return g_shots;
+}
+
+// The file's list of services; null (logged) when it cannot be read.
+JSNode* parseDescriptorFile() {
     std::string text;
     if (!readText(g_file, text)) {
         logStream << "cannot read " << g_file << endl;
-        return false;
+        return nullptr;
     }
-    JSParser parser;
-    if (parser.feed(text.data(), static_cast<unsigned int>(text.size())) <= 0 || !parser.result() ||
-        parser.result()->type != JSNode::ARRAY) {
+    g_parser = new JSParser;
+    if (g_parser->feed(text.data(), static_cast<unsigned int>(text.size())) <= 0 ||
+        !g_parser->result() || g_parser->result()->type != JSNode::ARRAY) {
         logStream << g_file << " is not a list of services" << endl;
-        return false;
+        return nullptr;
     }
-    for (JSNode* service = parser.result()->firstChild(); service; service = service->next) {
+    return g_parser->result();
+}
+
+bool loadDescriptors() {
+    JSNode* root = parseDescriptorFile();
+    if (!root)
+        return false;
+    for (JSNode* service = root->firstChild(); service; service = service->next) {
         JSNode* list = service->child("c");
         for (JSNode* node = list ? list->firstChild() : nullptr; node; node = node->next)
             if (node->type == JSNode::OBJECT)
@@ -130,4 +158,40 @@ void releaseDescriptors() {
     if (g_map)
         g_map->close();
     g_map = nullptr;
+}
+
+bool loadDescriptorServices() {
+    JSNode* root = parseDescriptorFile();
+    if (!root)
+        return false;
+    for (JSNode* node = root->firstChild(); node; node = node->next)
+        CService service(node);
+    // Saved service windows reopen through the services' provider.
+    registerServiceProvider();
+    initServices();
+    startServices();
+    for (unsigned int i = 0; i < serviceCount(); ++i) {
+        DescriptorService* service = serviceAt(i);
+        for (unsigned int j = 0; j < service->containerCount(); ++j) {
+            CType* container = service->containerAt(j);
+            logStream << "container " << (container->getTitle() ? container->getTitle() : "")
+                      << " in " << (service->name() ? service->name() : "") << endl;
+        }
+    }
+    if (!descriptorProducer(nullptr)) {
+        logStream << "no container " << g_container << " in the services" << endl;
+        return false;
+    }
+    return true;
+}
+
+IWindowProducer* descriptorProducer(char const* title) {
+    if (!title)
+        title = g_container;
+    for (unsigned int i = 0; i < serviceCount(); ++i) {
+        DescriptorService* service = serviceAt(i);
+        if (service->findContainer(title))
+            return service->findProducer(title);
+    }
+    return nullptr;
 }

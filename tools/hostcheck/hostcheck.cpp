@@ -11,6 +11,9 @@
 //             --container NAME --edit TEXT [--port N] HOST USER PASSWORD
 //   hostcheck --case services|services_reopen --settings PATH --services FILE
 //             [--shots FOLDER] [--port N] HOST USER PASSWORD
+//   hostcheck --case descriptor|redescriptor --settings PATH --descriptors FILE
+//             --container TITLE --steps SCRIPT [--step-shots FOLDER] [--port N]
+//             HOST USER PASSWORD
 //
 // save opens "Alpha", "Beta" (maximised) and "Gamma" (on top), cascaded, plus the
 // "Gone" or "Orphan" window with --with, saves the session and ends. notes
@@ -29,7 +32,11 @@
 // descriptor builds the file's containers (host_descriptors.h), opens the
 // named one's table over the device ("table NAME rows N"), then its first
 // object's form, types the text into the form's first field and presses OK
-// ("form closed after OK" once the device took the write). table opens a
+// ("form closed after OK" once the device took the write). With --steps it
+// makes the file's services instead and runs the script over the titled
+// container's windows (host_descriptor_steps.h); redescriptor first loads
+// the settings file and reopens the saved windows. The terminal opener of
+// these runs logs what it was handed ("terminal opener: u1=23"). table opens a
 // table window over the device's table of notes, presses F5, adds a note
 // through Add and the object window's OK ("added through OK: id N") and
 // writes a comment on the first row from the pane's Comment button
@@ -47,6 +54,8 @@
 #include "base/stream.h"
 #include "data/login_info.h"
 #include "data/object_map.h"
+#include "fields/device_clock.h"
+#include "gen/container_doit.h"
 #include "gen/ctype.h"
 #include "link/connection.h"
 #include "objwin/comment_manager.h"
@@ -63,6 +72,7 @@
 #include "widgets/window_manager.h"
 
 #include "common/check_runner.h"
+#include "host_descriptor_steps.h"
 #include "host_descriptors.h"
 #include "host_kinds.h"
 #include "host_services.h"
@@ -478,6 +488,46 @@ void runDescriptor() {
     });
 }
 
+// The test's terminal opener: the program has none of its own yet.
+void logTerminal(kx::message const& record) {
+    logStream << "terminal opener:";
+    for (unsigned int key = 0; key < 0x20; ++key)
+        if (record.hasU32(kx::u32_id(key)))
+            logStream << " u" << key << "=" << record.getU32(kx::u32_id(key));
+    logStream << endl;
+}
+
+IWindowProducer* producerOf(char const* title) {
+    return descriptorProducer(title);
+}
+
+// The file's services for a step script.
+bool loadStepServices() {
+    setTerminalOpener(logTerminal);
+    // As the main window: the device's clock is the uptime it reports,
+    // which the dashboard's applets keep reading.
+    for (unsigned int applet = 0; applet < 5; ++applet)
+        g_top->dashboard->show(applet);
+    setDeviceClock(hostUptime, nullptr);
+    if (loadDescriptorServices())
+        return true;
+    finishCheck(1, "failed: the descriptors gave no container to open");
+    return false;
+}
+
+// Runs the step script over the services' windows.
+void runStepScript() {
+    StepTargets targets = {g_top->workspace, producerOf, saveSession, descriptorShots(),
+                           g_top->getHandle()};
+    std::vector<CheckStep> steps;
+    std::string error;
+    if (!parseDescriptorSteps(descriptorSteps(), targets, steps, error)) {
+        finishCheck(2, string(error.c_str()));
+        return;
+    }
+    runSteps(steps, [] { finishCheck(0, "steps done"); });
+}
+
 // The table case: a table window over the notes, F5, Add through the
 // object window's OK, and a comment written from the pane's Comment button.
 char const ADDED_NAME[] = "added1";
@@ -618,8 +668,18 @@ void startSession() {
             runTable();
         else if (!strcmp(checkCase(), "denied"))
             runDenied();
-        else
+        else if (descriptorSteps() && loadStepServices())
+            runStepScript();
+        else if (!descriptorSteps())
             runDescriptor();
+        return;
+    }
+    if (!strcmp(checkCase(), "redescriptor")) {
+        // The saved windows' producers exist once the services do.
+        if (!loadStepServices())
+            return;
+        initWindowManager(g_top, getSettings(0, nullptr, 0));
+        runStepScript();
         return;
     }
     if (!strcmp(checkCase(), "services")) {
@@ -672,22 +732,24 @@ bool takeOption(int argc, char** argv, int& i) {
 }
 
 bool optionsComplete() {
-    if (!strcmp(checkCase(), "descriptor"))
-        return g_settings && g_edit && descriptorOptionsGiven();
+    if (!strcmp(checkCase(), "descriptor") || !strcmp(checkCase(), "redescriptor"))
+        return g_settings && (g_edit || descriptorSteps()) && descriptorOptionsGiven();
     if (!strncmp(checkCase(), "services", 8))
         return g_settings && servicesOptionGiven();
     return g_settings != nullptr;
 }
 
 void loadSavedSession() {
-    if (!strcmp(checkCase(), "reopen") || !strcmp(checkCase(), "services_reopen"))
+    if (!strcmp(checkCase(), "reopen") || !strcmp(checkCase(), "services_reopen") ||
+        !strcmp(checkCase(), "redescriptor"))
         getSettingsManager()->loadSettings(g_settings);
 }
 
 CheckCase const CASES[] = {
-    {"save", startSession},       {"notes", startSession},    {"reopen", startSession},
-    {"descriptor", startSession}, {"table", startSession},    {"denied", startSession},
-    {"tabs", startSession},       {"services", startSession}, {"services_reopen", startSession},
+    {"save", startSession},         {"notes", startSession},    {"reopen", startSession},
+    {"descriptor", startSession},   {"table", startSession},    {"denied", startSession},
+    {"tabs", startSession},         {"services", startSession}, {"services_reopen", startSession},
+    {"redescriptor", startSession},
 };
 
 } // namespace
@@ -701,7 +763,9 @@ int main(int argc, char** argv) {
         "       hostcheck --case descriptor --settings PATH --descriptors FILE --container NAME "
         "--edit TEXT [--port N] HOST USER PASSWORD\n"
         "       hostcheck --case services|services_reopen --settings PATH --services FILE "
-        "[--shots FOLDER] [--port N] HOST USER PASSWORD";
+        "[--shots FOLDER] [--port N] HOST USER PASSWORD\n"
+        "       hostcheck --case descriptor|redescriptor --settings PATH --descriptors FILE "
+        "--container TITLE --steps SCRIPT [--step-shots FOLDER] [--port N] HOST USER PASSWORD";
     program.cases = CASES;
     program.caseCount = sizeof CASES / sizeof CASES[0];
     program.watchdogMs = WATCHDOG_MS;

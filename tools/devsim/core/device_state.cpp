@@ -242,6 +242,12 @@ bool readDeviceState(JSNode const* root, std::vector<StatePath>& out, std::strin
             error = where + error;
             return false;
         }
+        JSNode const* refuse = entry->child("refuse");
+        if (refuse && (refuse->type != JSNode::OBJECT ||
+                       !readStateObject(refuse, path.refuse, error, &path.keys))) {
+            error = where + "refuse: " + (error.empty() ? "not an object" : error);
+            return false;
+        }
         out.push_back(path);
     }
     return true;

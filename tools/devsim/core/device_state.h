@@ -5,13 +5,14 @@
 //
 //   [{path:[0x10,1], objects:[{ufe0001:5, Sfe001c:['a','b']}]},
 //    {path:[0x10,3], ordered:1, objects:[{s1:'first'}, {s1:'second'}]},
-//    {path:[0x20,9], object:{u1:5}}]
+//    {path:[0x20,9], object:{u1:5}, refuse:{u1:13}}]
 //
 // Key texts are a type letter and the key number in hexadecimal: b (bool),
 // u (32 bits), q (64 bits), s (text), a (an IPv6 address as its text, an
 // IPv4 one mapped), r (raw bytes as an array of byte numbers), m (nested
 // object), and the arrays U, Q, S, A, R and M. Each object becomes the
-// message the device sends for it.
+// message the device sends for it. "refuse" lists values the device
+// refuses to take: a write of any of them fails and changes nothing.
 #pragma once
 
 #include "base/message.h"
@@ -31,6 +32,8 @@ struct StatePath {
     // A table that keeps a device order (STD_NEXTID) and allows moves.
     bool ordered = false;
     std::vector<kx::message> objects;
+    // Field values a write is refused for.
+    kx::message refuse;
     // Every typed key the file gives an object of the path: (letter, key).
     std::vector<std::pair<char, unsigned int>> keys;
 };

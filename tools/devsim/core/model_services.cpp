@@ -30,6 +30,24 @@ bool readNumber(std::string const& text, unsigned long max, unsigned int& out) {
     return true;
 }
 
+// A dotted device path ("30.6").
+bool readPath(std::string const& text, std::vector<unsigned int>& out) {
+    std::vector<unsigned int> path;
+    size_t from = 0;
+    for (;;) {
+        size_t dot = text.find('.', from);
+        unsigned int word = 0;
+        if (!readNumber(text.substr(from, dot - from), 0xFFFFFFFFul, word))
+            return false;
+        path.push_back(word);
+        if (dot == std::string::npos)
+            break;
+        from = dot + 1;
+    }
+    out = path;
+    return true;
+}
+
 } // namespace
 
 bool takeModelOptions(std::vector<std::string>& args, ModelConfig& config, std::string& error) {
@@ -56,6 +74,14 @@ bool takeModelOptions(std::vector<std::string>& args, ModelConfig& config, std::
         }
         if (option == "--doit-fail") {
             config.doit.fail = true;
+            continue;
+        }
+        if (option == "--doit-path") {
+            if (i + 1 >= args.size() || !readPath(args[i + 1], config.doit.path)) {
+                error = "bad value for --doit-path";
+                return false;
+            }
+            ++i;
             continue;
         }
         if (option == "--setup-plain-end") {

@@ -36,6 +36,7 @@ ActionService* addModelServices(DeviceSession& session, ModelConfig const& confi
 // Reads the model options (--settings-read-only, --action-polls N,
 // --action-close-at-poll N, --query-results N, --query-rounds N,
 // --setup-fail-step N, --setup-plain-end, --doit-fail, --doit-delay MS,
+// --doit-path A.B (the one-shot command's path),
 // --query-list-error N, --pages N) out of the arguments; the others are left. False
 // with a message for a bad value.
 bool takeModelOptions(std::vector<std::string>& args, ModelConfig& config, std::string& error);

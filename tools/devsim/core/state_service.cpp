@@ -32,6 +32,8 @@ char const* commandName(unsigned int command) {
         return "move";
     case kx::CMD_GET:
         return "get";
+    case kx::CMD_POLL:
+        return "poll";
     case kx::CMD_SET:
         return "set";
     case kx::CMD_SUBSCRIBE:
@@ -58,11 +60,40 @@ void unset(kx::message& object, unsigned int key) {
         object.removeValue(key);
 }
 
+// Whether a table, or a settings object, answers the request; others are
+// left to the device's other services at the path (a query's start and its
+// fetches, which name the run's id; a holder's read).
+bool serves(bool single, kx::message const& request) {
+    unsigned int command = request.getU32(kx::SYS_CMD, 0);
+    if (command == kx::CMD_GETALL && request.hasU32(kx::STD_ID))
+        return false;
+    switch (command) {
+    case kx::CMD_GETPOLICIES:
+    case kx::CMD_SUBSCRIBE:
+    case kx::CMD_UNSUBSCRIBE:
+        return true;
+    case kx::CMD_GET:
+    case kx::CMD_POLL:
+    case kx::CMD_SET:
+        return single;
+    case kx::CMD_GETALL:
+    case kx::CMD_GETOBJ:
+    case kx::CMD_SETOBJ:
+    case kx::CMD_ADDOBJ:
+    case kx::CMD_REMOVEOBJ:
+    case kx::CMD_MOVEOBJ:
+    case kx::CMD_CREDIT:
+        return !single;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 StateService::StateService(StatePath const& state, unsigned int batch)
     : m_path(state.path), m_single(state.single), m_ordered(state.ordered), m_keys(state.keys),
-      m_batch(batch ? batch : 1) {
+      m_refuse(state.refuse), m_batch(batch ? batch : 1) {
     if (m_single) {
         m_objects[0] = state.objects.empty() ? kx::message() : state.objects[0];
         return;
@@ -90,8 +121,10 @@ StateService::StateService(StatePath const& state, unsigned int batch)
 bool StateService::handle(DeviceSession& session, kx::message const& request, kx::message& reply) {
     if (!addressedTo(request, m_path))
         return false;
-    m_session = &session;
     unsigned int command = request.getU32(kx::SYS_CMD, 0);
+    if (!serves(m_single, request))
+        return false;
+    m_session = &session;
     std::string said;
     kx::message answer =
         m_single ? settingsRequest(command, request, said) : tableRequest(command, request, said);
@@ -150,10 +183,13 @@ kx::message StateService::settingsRequest(unsigned int command, kx::message cons
                                           std::string& said) {
     switch (command) {
     case kx::CMD_GETPOLICIES:
-        return policiesReply({{kx::CMD_GET, true}, {kx::CMD_SET, true}});
+        return policiesReply({{kx::CMD_GET, true}, {kx::CMD_POLL, true}, {kx::CMD_SET, true}});
     case kx::CMD_GET:
+    case kx::CMD_POLL:
         return m_objects[0];
     case kx::CMD_SET:
+        if (refuses(request))
+            return errorReply(kx::ERROR_FAILED, "value refused");
         said = write(m_objects[0], request);
         if (m_subscribed)
             sendNotice(*m_session, m_path, m_subscriber, {m_objects[0]});
@@ -193,6 +229,8 @@ kx::message StateService::setObject(kx::message const& request, std::string& sai
     auto it = m_objects.find(id);
     if (it == m_objects.end())
         return errorReply(kx::ERROR_UNKNOWNID);
+    if (refuses(request))
+        return errorReply(kx::ERROR_FAILED, "value refused");
     said = write(it->second, request);
     notify(recordOf(id));
     return kx::message();
@@ -269,6 +307,15 @@ std::string StateService::write(kx::message& object, kx::message const& request)
         changed += now.empty() ? "unset " + was.substr(0, was.find('=')) : now;
     }
     return changed;
+}
+
+bool StateService::refuses(kx::message const& request) const {
+    for (auto const& key : m_keys) {
+        std::string refused = stateFieldText(m_refuse, key.first, key.second);
+        if (!refused.empty() && refused == stateFieldText(request, key.first, key.second))
+            return true;
+    }
+    return false;
 }
 
 kx::message StateService::recordOf(unsigned int id) const {

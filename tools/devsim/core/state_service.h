@@ -3,10 +3,12 @@
 // batches continued by STD_GETALLID, reads by id, set, add (new ids),
 // remove, move where it keeps an order (STD_NEXTID), and subscriptions
 // whose CMD_NOTIFY carries each changed object, within the subscriber's
-// credit. A settings object answers CMD_GET and CMD_SET and notifies its
+// credit. A settings object answers CMD_GET, CMD_POLL (a status read) and
+// CMD_SET and notifies its
 // subscriber of each change. Every request gets one log line: "state",
 // the command, the path and the id, then for writes the fields that changed
-// ("state set 32.1 id 1: u1=9000").
+// ("state set 32.1 id 1: u1=9000"); a write of a value the state refuses
+// fails with ERROR_FAILED ("state set 64.9 refused: N").
 #pragma once
 
 #include "devsim/core/device_session.h"
@@ -40,6 +42,8 @@ private:
     kx::message subscription(unsigned int command, kx::message const& request);
     // The request's fields written over the object; the fields that changed.
     std::string write(kx::message& object, kx::message const& request) const;
+    // Whether the request writes a value the state refuses.
+    bool refuses(kx::message const& request) const;
     kx::message recordOf(unsigned int id) const;
     void place(unsigned int id, unsigned int before);
     void notify(kx::message const& record);
@@ -50,6 +54,7 @@ private:
     bool m_ordered;
     // The typed keys a write's log line reports.
     std::vector<std::pair<char, unsigned int>> m_keys;
+    kx::message m_refuse;
     unsigned int m_batch;
     DeviceSession* m_session = nullptr;
     std::map<unsigned int, kx::message> m_objects;

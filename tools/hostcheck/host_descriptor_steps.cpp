@@ -1,0 +1,456 @@
+// The descriptor harness's step script (see host_descriptor_steps.h). Steps
+// find what they act on the way a user does: fields by their label, buttons
+// by their text, boxes by their title, menu entries by their text.
+#include <winsock2.h>
+#include <windows.h>
+
+#include "host_descriptor_steps.h"
+
+#include "base/stream.h"
+#include "fields/field_state.h"
+#include "uik/mdi.h"
+#include "uik/toolbar_button.h"
+#include "uik/window.h"
+#include "widgets/combo_box.h"
+#include "widgets/table.h"
+#include "widgets/text_edit.h"
+#include "widgets/window_manager.h"
+
+#include "common/check_runner.h"
+#include "widget_gui.h"
+
+#include <stdlib.h>
+
+#include <memory>
+#include <sstream>
+
+namespace {
+
+StepTargets g_targets;
+
+void collect(IWindow* window, vector<IWindow*>& out) {
+    out.push_back(window);
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        collect(child, out);
+}
+
+bool shown(IWindow* window) {
+    for (; window; window = window->getParent()) {
+        if (!window->isVisible())
+            return false;
+        if (!window->isLightweight() && window->isRealized())
+            return IsWindowVisible(window->getHandle()) != 0;
+    }
+    return false;
+}
+
+IWindow* activePane() {
+    return g_targets.workspace->getActivePane();
+}
+
+std::string textOf(IWindow* window) {
+    return window->getText().c_str();
+}
+
+// The widget that follows the shown label of that title in the active
+// window: an edit, a combo box (its own edit when it has one), else the
+// first other window shown (a read-only value).
+IWindow* fieldNamed(std::string const& title, bool editable) {
+    IWindow* pane = activePane();
+    if (!pane)
+        return nullptr;
+    vector<IWindow*> all;
+    collect(pane, all);
+    bool afterLabel = false;
+    for (IWindow* window : all) {
+        // Labels of editable rows answer the field state; read-only rows
+        // show a plain caption.
+        bool label = window->cast(IFieldStateTable::ID) ||
+                     (!window->cast(ITextEdit::ID) && textOf(window) == title + ":");
+        if (label && shown(window)) {
+            std::string text = textOf(window);
+            afterLabel = text == title || text == title + ":";
+            continue;
+        }
+        if (!afterLabel || !shown(window))
+            continue;
+        if (window->cast(ITextEdit::ID))
+            return window;
+        if (IComboBox* combo = static_cast<IComboBox*>(window->cast(IComboBox::ID))) {
+            ITextEdit* edit = combo->getTextEdit();
+            IWindow* inner = edit ? static_cast<IWindow*>(edit->cast(IWindow::ID)) : nullptr;
+            return inner ? inner : window;
+        }
+        if (!editable && !window->getText().empty())
+            return window;
+    }
+    return nullptr;
+}
+
+IWindow* fieldNamed(std::string const& title) {
+    return fieldNamed(title, true);
+}
+
+// The shown, enabled button with the text in the active window, else in
+// any window of the workspace.
+ToolbarButton* buttonNamed(std::string const& text) {
+    // "#N" names an icon button by its id.
+    int id = text.size() > 1 && text[0] == '#' ? atoi(text.c_str() + 1) : -1;
+    vector<IWindow*> roots;
+    if (IWindow* pane = activePane())
+        roots.push_back(pane);
+    roots.push_back(g_targets.workspace);
+    for (IWindow* root : roots) {
+        vector<IWindow*> all;
+        collect(root, all);
+        for (IWindow* window : all) {
+            if (!window->cast(IDefaultButton::ID))
+                continue;
+            ToolbarButton* button = static_cast<ToolbarButton*>(window);
+            bool named = id >= 0 ? button->getId() == id
+                                 : std::string(button->buttonText().c_str()) == text ||
+                                       textOf(window) == text;
+            if (named && window->isEnabled() && shown(window))
+                return button;
+        }
+    }
+    return nullptr;
+}
+
+Table* activeTable() {
+    IWindow* pane = activePane();
+    if (!pane)
+        return nullptr;
+    vector<IWindow*> all;
+    collect(pane, all);
+    for (IWindow* window : all)
+        if (Table* table = asTable(window))
+            if (shown(window))
+                return table;
+    return nullptr;
+}
+
+void setKey(int vk, bool down) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[vk] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+// A press on the main line of the table's row; with the control key held
+// it adds the row to the selection.
+void pressRow(Table* table, unsigned int row, UINT down, UINT up, bool control) {
+    int y = table->getHeaderHeight() + 1 + table->getRowTop(row) - table->getScrollPosition() +
+            static_cast<int>(table->getRowHeightAt(row)) - table->getRowHeight() / 2;
+    WPARAM keys = control ? MK_CONTROL : 0;
+    setKey(VK_CONTROL, control);
+    SendMessageA(table->getHandle(), down, keys, MAKELPARAM(40, y));
+    SendMessageA(table->getHandle(), up, keys, MAKELPARAM(40, y));
+    setKey(VK_CONTROL, false);
+}
+
+// Logs the active window's tree: depth, what each window answers, its text.
+void dumpTree(IWindow* window, int depth) {
+    logStream << "tree " << depth << (window->cast(IFieldStateTable::ID) ? " label" : "")
+              << (window->cast(ITextEdit::ID) ? " edit" : "")
+              << (window->cast(IComboBox::ID) ? " combo" : "") << (asTable(window) ? " table" : "")
+              << (window->cast(IDefaultButton::ID) ? " button" : "")
+              << (shown(window) ? "" : " hidden") << " '" << window->getText() << "'";
+    if (window->cast(IDefaultButton::ID))
+        logStream << " '" << static_cast<ToolbarButton*>(window)->buttonText() << "'";
+    logStream << endl;
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        dumpTree(child, depth + 1);
+}
+
+// --- choosing an entry of the next menu shown ---
+
+std::string g_menuEntry;
+UINT_PTR g_menuTimer = 0;
+bool g_menuChosen = false;
+
+// The position among the selectable entries of the menu; -1 when absent.
+int entryPosition(HMENU menu, std::string const& text) {
+    int selectable = 0;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char name[256] = "";
+        GetMenuStringA(menu, static_cast<UINT>(i), name, sizeof name, MF_BYPOSITION);
+        if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR)
+            continue;
+        std::string entry = name;
+        if (entry.substr(0, entry.find('\t')) == text)
+            return selectable;
+        ++selectable;
+    }
+    return -1;
+}
+
+void postKey(HWND to, int vk) {
+    PostMessageA(to, WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
+    PostMessageA(to, WM_KEYUP, static_cast<WPARAM>(vk), 0xC0000001);
+}
+
+// Runs inside the menu's own loop: finds the shown menu and walks to the
+// entry with the keys.
+void CALLBACK chooseInMenu(HWND, UINT, UINT_PTR, DWORD) {
+    HWND popup = FindWindowA("#32768", nullptr);
+    if (!popup || !IsWindowVisible(popup))
+        return;
+    KillTimer(nullptr, g_menuTimer);
+    g_menuTimer = 0;
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, 0x01E1 /* MN_GETHMENU */, 0, 0));
+    int at = menu ? entryPosition(menu, g_menuEntry) : -1;
+    if (at < 0) {
+        logStream << "menu has no entry " << g_menuEntry.c_str() << endl;
+        postKey(popup, VK_ESCAPE);
+        return;
+    }
+    for (int i = 0; i <= at; ++i)
+        postKey(popup, VK_DOWN);
+    postKey(popup, VK_RETURN);
+    g_menuChosen = true;
+}
+
+void armMenuChoice(std::string const& entry) {
+    g_menuEntry = entry;
+    g_menuChosen = false;
+    if (g_menuTimer)
+        KillTimer(nullptr, g_menuTimer);
+    g_menuTimer = SetTimer(nullptr, 0, 50, chooseInMenu);
+}
+
+// Types the text into an edit; a choice without an edit of its own takes
+// its first letter, as a user picks an entry from the keyboard.
+void enter(IWindow* field, std::string const& text) {
+    if (field->cast(ITextEdit::ID)) {
+        typeInto(field, text.c_str());
+        return;
+    }
+    field->requestFocus();
+    if (!text.empty())
+        PostMessageA(field->getHandle(), WM_CHAR, static_cast<unsigned char>(text[0]), 1);
+}
+
+// --- the steps ---
+
+// The virtual key of a key name; 0 for an unknown one.
+int keyCode(std::string const& name) {
+    static struct {
+        char const* name;
+        int vk;
+    } const keys[] = {{"Enter", VK_RETURN}, {"Tab", VK_TAB},       {"Escape", VK_ESCAPE},
+                      {"F5", VK_F5},        {"Insert", VK_INSERT}, {"Delete", VK_DELETE}};
+    for (auto const& key : keys)
+        if (name == key.name)
+            return key.vk;
+    return 0;
+}
+
+// Splits "NAME=VALUE"; false without '='.
+bool splitPair(std::string const& text, std::string& name, std::string& value) {
+    size_t at = text.find('=');
+    if (at == std::string::npos)
+        return false;
+    name = text.substr(0, at);
+    value = text.substr(at + 1);
+    return true;
+}
+
+std::string trimmed(std::string const& text) {
+    size_t from = text.find_first_not_of(" \t\r\n");
+    size_t to = text.find_last_not_of(" \t\r\n");
+    return from == std::string::npos ? "" : text.substr(from, to - from + 1);
+}
+
+void said(std::string const& step) {
+    logStream << "step: " << step.c_str() << endl;
+}
+
+// A step that runs once the condition holds and then logs itself.
+CheckStep step(std::string const& text, std::function<bool()> ready, std::function<void()> run) {
+    return {ready, [text, run] {
+                run();
+                said(text);
+            }};
+}
+
+bool addStep(std::string const& text, std::vector<CheckStep>& out, std::string& error) {
+    std::string verb = text.substr(0, text.find(' '));
+    std::string arg =
+        text.find(' ') == std::string::npos ? "" : trimmed(text.substr(text.find(' ')));
+    std::string name, value;
+    if (verb == "open") {
+        out.push_back(step(text, always, [arg] {
+            // A doit without fields asks or runs instead of opening a window.
+            IWindowProducer* producer = g_targets.producer(arg.empty() ? nullptr : arg.c_str());
+            if (!producer)
+                finishCheck(1, "failed: nothing opens " + string(arg.c_str()));
+            else if (!openWindow(producer, nullptr))
+                logStream << "opened no window" << endl;
+        }));
+    } else if (verb == "pick" && splitPair(arg, name, value) && !value.empty()) {
+        // A choice picked from the keyboard: its first letter.
+        out.push_back({[name] { return fieldNamed(name) != nullptr; },
+                       [name, value] { typeInto(fieldNamed(name), value.substr(0, 1).c_str()); }});
+        out.push_back(step(
+            text, [name, value] { return editShows(fieldNamed(name), value.c_str()); }, [] {}));
+    } else if ((verb == "edit" || verb == "expect") && splitPair(arg, name, value)) {
+        if (verb == "edit")
+            out.push_back({[name] { return fieldNamed(name) != nullptr; },
+                           [name, value] { enter(fieldNamed(name), value); }});
+        out.push_back(step(
+            text,
+            [name, value] {
+                IWindow* field = fieldNamed(name, false);
+                return field && field->getText() == value.c_str();
+            },
+            [] {}));
+    } else if ((verb == "editat" || verb == "expectat") && splitPair(arg, name, value)) {
+        // The shown edit of that position, for rows without a label of their own.
+        unsigned int at = static_cast<unsigned int>(atoi(name.c_str()));
+        if (verb == "editat")
+            out.push_back(
+                {[at] { return activePane() && editAt(activePane(), at, true); },
+                 [at, value] { typeInto(editAt(activePane(), at, true), value.c_str()); }});
+        out.push_back(step(
+            text,
+            [at, value] {
+                return activePane() && editShows(editAt(activePane(), at, true), value.c_str());
+            },
+            [] {}));
+    } else if (verb == "show" && !arg.empty()) {
+        out.push_back(step(
+            text, [arg] { return fieldNamed(arg, false) != nullptr; },
+            [arg] {
+                logStream << "field " << arg.c_str() << " shows "
+                          << fieldNamed(arg, false)->getText() << endl;
+            }));
+    } else if (verb == "press" && !arg.empty()) {
+        out.push_back(step(
+            text, [arg] { return buttonNamed(arg) != nullptr; },
+            [arg] { buttonNamed(arg)->click(); }));
+    } else if (verb == "button" && !arg.empty()) {
+        out.push_back(step(
+            text, [arg] { return buttonNamed(arg) != nullptr; }, [] {}));
+    } else if (verb == "answer" && splitPair(arg, name, value)) {
+        out.push_back(step(
+            text, [name] { return messageBox(string(name.c_str())) != nullptr; },
+            [name, value, text] {
+                HWND__* box = messageBox(string(name.c_str()));
+                logStream << "box " << name.c_str() << ": " << boxMessage(box).c_str() << endl;
+                if (!pressBoxButton(box, value.c_str()))
+                    finishCheck(1, "failed: no button " + string(value.c_str()));
+            }));
+    } else if (verb == "rows" && atoi(arg.c_str()) > 0) {
+        unsigned int rows = static_cast<unsigned int>(atoi(arg.c_str()));
+        out.push_back(step(
+            text, [rows] { return activeTable() && activeTable()->getRowCount() >= rows; },
+            [] { logStream << "table rows " << activeTable()->getRowCount() << endl; }));
+    } else if (verb == "select" && !arg.empty()) {
+        std::vector<unsigned int> rows;
+        std::istringstream list(arg);
+        for (std::string row; std::getline(list, row, ',');)
+            rows.push_back(static_cast<unsigned int>(atoi(row.c_str())));
+        out.push_back(step(
+            text,
+            [rows] {
+                Table* table = activeTable();
+                for (unsigned int row : rows)
+                    if (!table || row >= table->getRowCount())
+                        return false;
+                return true;
+            },
+            [rows] {
+                for (unsigned int i = 0; i < rows.size(); ++i)
+                    pressRow(activeTable(), rows[i], WM_LBUTTONDOWN, WM_LBUTTONUP, i > 0);
+            }));
+    } else if (verb == "openrow" && !arg.empty()) {
+        unsigned int row = static_cast<unsigned int>(atoi(arg.c_str()));
+        out.push_back(step(
+            text, [row] { return activeTable() && row < activeTable()->getRowCount(); },
+            [row] {
+                pressRow(activeTable(), row, WM_LBUTTONDOWN, WM_LBUTTONUP, false);
+                pressRow(activeTable(), row, WM_LBUTTONDBLCLK, WM_LBUTTONUP, false);
+            }));
+    } else if (verb == "menu" && !arg.empty()) {
+        out.push_back(step(
+            text, [] { return activeTable() && activeTable()->hasSelection(); },
+            [arg] {
+                Table* table = activeTable();
+                vector<unsigned int> keys;
+                table->getSelectionInOrder(keys);
+                unsigned int row = 0;
+                while (row < table->getRowCount() && table->getRowKey(row) != keys[0])
+                    ++row;
+                armMenuChoice(arg);
+                pressRow(table, row, WM_RBUTTONDOWN, WM_RBUTTONUP, false);
+                if (!g_menuChosen)
+                    finishCheck(1, "failed: no menu entry " + string(arg.c_str()));
+            }));
+    } else if (verb == "choose" && !arg.empty()) {
+        // For the next menu a button opens.
+        out.push_back(step(text, always, [arg] { armMenuChoice(arg); }));
+    } else if (verb == "key" && keyCode(arg)) {
+        int vk = keyCode(arg);
+        out.push_back(step(text, always, [vk] {
+            HWND focus = GetFocus();
+            if (focus)
+                postKey(focus, vk);
+        }));
+    } else if (verb == "wait" && atoi(arg.c_str()) > 0) {
+        std::shared_ptr<int> left(new int(atoi(arg.c_str())));
+        out.push_back(step(
+            text, [left] { return --*left <= 0; }, [] {}));
+    } else if (verb == "close" && arg.empty()) {
+        out.push_back(step(
+            text, [] { return activePane() != nullptr; },
+            [] { g_targets.workspace->closeActivePane(); }));
+    } else if (verb == "panes" && !arg.empty()) {
+        unsigned int count = static_cast<unsigned int>(atoi(arg.c_str()));
+        out.push_back(step(
+            text, [count] { return g_targets.workspace->getPaneCount() == count; }, [] {}));
+    } else if (verb == "dump" && arg.empty()) {
+        out.push_back(step(
+            text, [] { return activePane() != nullptr; }, [] { dumpTree(activePane(), 0); }));
+    } else if (verb == "size" && splitPair(arg, name, value)) {
+        int width = atoi(name.c_str()), height = atoi(value.c_str());
+        out.push_back(step(
+            text, [] { return activePane() != nullptr; },
+            [width, height] {
+                activePane()->setBounds(nullptr, Rect(10, 10, 10 + width, 10 + height), 0);
+            }));
+    } else if (verb == "shot" && !arg.empty()) {
+        out.push_back(step(text, always, [arg] {
+            if (!g_targets.shots)
+                return;
+            RedrawWindow(g_targets.top, nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            std::string path = std::string(g_targets.shots) + "/" + arg + ".png";
+            if (!wgui::saveClientPNG(g_targets.top, path))
+                finishCheck(1, "failed: the screenshot was not saved");
+        }));
+    } else if (verb == "save" && arg.empty()) {
+        out.push_back(step(text, always, [] {
+            if (!g_targets.save())
+                finishCheck(1, "failed: the settings were not saved");
+        }));
+    } else {
+        error = "a step not understood: " + text;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool parseDescriptorSteps(std::string const& script, StepTargets const& targets,
+                          std::vector<CheckStep>& out, std::string& error) {
+    g_targets = targets;
+    std::istringstream steps(script);
+    for (std::string text; std::getline(steps, text, ';');) {
+        text = trimmed(text);
+        if (!text.empty() && !addStep(text, out, error))
+            return false;
+    }
+    return true;
+}
