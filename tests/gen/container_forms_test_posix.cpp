@@ -467,8 +467,10 @@ struct QueryFamily {
 
 std::string const TYPED_QUERY =
     "[{type:'query', title:'Scan', name:'Host', nameval:'Address', prefix:'h', iconon:'Kind', "
+    "  treeon:'Parent', "
     "  startcmd:4294967295, autorefresh:0, generic:'typedscan', typeon:'Kind', path:[0, 8], "
     "  c:[{type:'string', name:'Address', id:'s10'}, {type:'number', name:'Kind', id:'u12'}, "
+    "     {type:'number', name:'Parent', id:'u15'}, "
     "     {type:'cond', name:'open', c:[{on:'Kind', pred:{type:'number', value:[1]}}]}]},"
     " {type:'map', title:'Open', inherit:'typedscan', typevalue:1, "
     "  c:[{type:'number', name:'Port', id:'u13'}]},"
@@ -503,6 +505,8 @@ TEST_F(ContainerTest, QueryResultsOfEachKindBecomeObjectsOfTheInheritingMaps) {
     EXPECT_EQ(results->typeSlot(), results->slot("Kind"));
     EXPECT_EQ(results->iconSlot(), results->slot("Kind"));
     EXPECT_EQ(query->iconSlot(), nullptr);
+    EXPECT_EQ(results->treeSlot(), results->slot("Parent"));
+    EXPECT_EQ(query->treeSlot(), nullptr);
     ASSERT_EQ(results->inheritors().size(), 2u);
 
     query->getObjectQuery()->start(nullptr);
