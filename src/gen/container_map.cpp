@@ -254,9 +254,14 @@ bool CMap::realize() {
                 packer()->addWritable(m_typeSlot);
         }
     }
+    // A family whose generic map was refused cannot make its objects.
+    if (m_parentMap && m_parentMap->refused()) {
+        logStream << "generic map of " << (getTitle() ? getTitle() : "") << " was refused" << endl;
+        refuse();
+    }
     m_factory = createMapObjectFactory(this);
     m_factory->addRef();
-    if (m_parentMap)
+    if (m_parentMap && !refused())
         m_parentMap->m_inheritors.push_back(this);
     return !refused();
 }

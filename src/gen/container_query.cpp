@@ -4,6 +4,7 @@
 #include "data/object_map.h"
 #include "data/object_query.h"
 #include "gen/container_item.h"
+#include "gen/container_map.h"
 #include "gen/container_open_button.h"
 #include "gen/container_query_window.h"
 #include "gen/field_factory.h"
@@ -25,32 +26,14 @@ unsigned int const CMD_CANCEL = 0xFE0011u;
 unsigned int const NO_COMMAND = 0xFFFFFFFFu;
 unsigned int const DEFAULT_REFRESH = 1000;
 
-// Makes the result objects: one object of the results type per record,
-// filled by the map through the type's packer.
-class ResultFactory : public IObjectFactory {
-public:
-    explicit ResultFactory(CType* type) : m_type(type) {}
-    void setMaker(ObjectMaker) override {}
-    IPacker* getPacker() override { return m_type->packer(); }
-    IObject* create(kx::message const&) override { return m_type->create(); }
-    IObject* createSubtype(unsigned int) override { return nullptr; }
-    void getSubtypes(vector<pair<string, unsigned int>>& subtypes) override { subtypes.clear(); }
-
-private:
-    CType* m_type;
-};
-
 } // namespace
 
 CQuery::CQuery()
-    : m_query(nullptr), m_results(ctype()), m_factory(nullptr), m_status(ctype()),
-      m_addTarget(this), m_provider(nullptr), m_nonPublic(false), m_ordered(false), m_autoLimit(0),
-      m_autoClose(false), m_autoScroll(false), m_startCommand(CMD_START),
-      m_cancelCommand(CMD_CANCEL), m_getAllCommand(NO_COMMAND), m_refresh(DEFAULT_REFRESH),
-      m_refreshFilter(0), m_generic(nullptr), m_typeOn(nullptr) {
+    : m_query(nullptr), m_results(cmap(nullptr)), m_status(ctype()), m_addTarget(this),
+      m_provider(nullptr), m_nonPublic(false), m_ordered(false), m_autoLimit(0), m_autoClose(false),
+      m_autoScroll(false), m_startCommand(CMD_START), m_cancelCommand(CMD_CANCEL),
+      m_getAllCommand(NO_COMMAND), m_refresh(DEFAULT_REFRESH), m_refreshFilter(0) {
     m_results->readOnly(true);
-    m_factory = new ResultFactory(m_results);
-    m_factory->addRef();
 }
 
 CQuery::~CQuery() {
@@ -60,11 +43,8 @@ CQuery::~CQuery() {
         unregisterProvider(m_providerKey, m_provider);
         m_provider->release();
     }
-    m_factory->release();
     delete m_results;
     delete m_status;
-    free(m_generic);
-    free(m_typeOn);
 }
 
 CQuery* cquery(char const* title) {
@@ -76,7 +56,13 @@ CQuery* cquery(char const* title) {
 
 CQuery& CQuery::path(unsigned int first, unsigned int second, unsigned int third) {
     setPath(containerPath(first, second, third));
+    sharePathWithResults();
     return *this;
+}
+
+void CQuery::sharePathWithResults() {
+    if (path() && !m_results->path())
+        m_results->setPath(copyPath(path()));
 }
 
 CQuery& CQuery::path(unsigned int first, unsigned int second) {
@@ -161,18 +147,26 @@ bool CQuery::realize() {
     if (realized())
         return !refused();
     defaultNameToTitle(*this);
-    if (!requirePath(*this) || !CType::realize())
+    if (!requirePath(*this) || !CType::realize()) {
+        // Maps that inherit from the results go with the query.
+        m_results->refuse();
         return false;
-    m_results->setPath(copyPath(path()));
+    }
+    sharePathWithResults();
     m_status->setPath(copyPath(path()));
-    if (!m_results->realize() || !m_status->realize())
+    if (!m_results->realize() || !m_status->realize()) {
+        m_results->refuse();
         refuse();
+    }
     return !refused();
 }
 
 IObjectQuery* CQuery::createQuery() {
+    IObjectFactory* factory = m_results->getObjectFactory();
+    if (!factory)
+        return nullptr;
     IObjectQuery* query =
-        createObjectQuery(create(), m_factory, m_status->create(), path(), m_ordered, m_autoLimit);
+        createObjectQuery(create(), factory, m_status->create(), path(), m_ordered, m_autoLimit);
     query->setStartCommand(m_startCommand, true);
     query->setCancelCommand(m_cancelCommand, true);
     if (m_getAllCommand != NO_COMMAND)
@@ -185,6 +179,8 @@ void CQuery::init() {
     if (m_query || !realized() || refused())
         return;
     m_query = createQuery();
+    if (!m_query)
+        return;
     m_query->addRef();
     if (getTitle()) {
         m_provider = new QueryProvider(this);
@@ -261,7 +257,11 @@ IObjectPane* CQuery::createPane(IObjectQuery* query) {
 
 void CQuery::readNode(JSNode* node) {
     JSNode* list = setupFromNode(node);
+    // Before "generic": maps that inherit from the results take their path.
+    sharePathWithResults();
     JSNode* request = nullptr;
+    char const* generic = nullptr;
+    char const* typeOn = nullptr;
     for (JSNode* child = node ? node->firstChild() : nullptr; child; child = child->next) {
         char const* key = child->key;
         if (!key)
@@ -306,16 +306,12 @@ void CQuery::readNode(JSNode* node) {
                 m_refreshFilter = child->getU32(0);
             break;
         case keyWord("gene"):
-            if (keyIs(key, "generic") && child->type == JSNode::STRING) {
-                free(m_generic);
-                m_generic = child->dupString();
-            }
+            if (keyIs(key, "generic") && child->type == JSNode::STRING)
+                generic = child->value.text;
             break;
         case keyWord("type"):
-            if (keyIs(key, "typeon") && child->type == JSNode::STRING) {
-                free(m_typeOn);
-                m_typeOn = child->dupString();
-            }
+            if (keyIs(key, "typeon") && child->type == JSNode::STRING)
+                typeOn = child->value.text;
             break;
         case keyWord("stat"):
             if (keyIs(key, "status") && child->type == JSNode::ARRAY)
@@ -329,6 +325,8 @@ void CQuery::readNode(JSNode* node) {
     }
     if (list)
         readIntoType(list, *m_results);
+    if (generic && typeOn)
+        m_results->generic(generic, typeOn);
     addSlotsFromNode(node, request);
     moveNamingTo(*m_results);
 }

@@ -5,16 +5,20 @@
 // own window; every "New Window" and every looked-up window runs a query
 // of its own through a window producer.
 //
-// The results are a plain read-only type made here, with a small object
-// factory, until the table container takes their place: its "generic" and
-// "typeon" are kept for that and not yet applied.
+// The results are a read-only table container: its object factory makes
+// the result objects, so a generic results map ("generic" with "typeon")
+// turns rows of each subtype into objects of the maps that inherit from it,
+// as any map family does. The results share the query's path from the
+// moment it is read, since inheriting maps take their parent's path when
+// they are read. The results make no object map of their own: each query
+// keeps its results in a map of its own through that factory.
 #pragma once
 
 #include "base/string.h"
+#include "gen/container_map.h"
 #include "gen/ctype.h"
 #include "widgets/window_manager.h"
 
-class IObjectFactory;
 class IObjectPane;
 class IObjectQuery;
 class QueryProvider;
@@ -42,7 +46,8 @@ public:
     CQuery& status();
 
     // A new query over a new request and status, the results' factory and
-    // the path, its commands and refresh set; no reference taken.
+    // the path, its commands and refresh set; no reference taken. Null
+    // before realize and after release (the results have no factory then).
     IObjectQuery* createQuery();
     IWindow* createWindow(IObjectQuery* query);
     // The same window through its pane face.
@@ -58,7 +63,7 @@ public:
     IObject* getObject(unsigned int id) override;
     IWindow* openObject(IObject* object, bool embedded) override;
 
-    CType* results() const { return m_results; }
+    CMap* results() const { return m_results; }
     CType* statusType() const { return m_status; }
     // The key windows of this query are looked up by.
     string lookupKey() const;
@@ -71,9 +76,11 @@ public:
 private:
     CType& target() { return *m_addTarget; }
 
+    // The results take a copy of the query's path when they have none.
+    void sharePathWithResults();
+
     IObjectQuery* m_query;
-    CType* m_results;
-    IObjectFactory* m_factory;
+    CMap* m_results;
     CType* m_status;
     CType* m_addTarget;
     QueryProvider* m_provider;
@@ -88,8 +95,6 @@ private:
     unsigned int m_getAllCommand;
     unsigned int m_refresh;
     unsigned int m_refreshFilter;
-    char* m_generic;
-    char* m_typeOn;
 };
 
 // A new query container; a non-null title is set.

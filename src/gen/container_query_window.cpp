@@ -19,19 +19,22 @@ unsigned int nextInstance = 1;
 QueryWindowProducer::QueryWindowProducer(CQuery* query)
     : m_instance(nextInstance++), m_container(query), m_query(query->createQuery()),
       m_key(query->lookupKey()) {
-    m_query->addRef();
+    if (m_query)
+        m_query->addRef();
 }
 
 QueryWindowProducer::~QueryWindowProducer() {
-    m_query->release();
+    if (m_query)
+        m_query->release();
 }
 
 void* QueryWindowProducer::cast(unsigned int id) {
     return id == PRODUCER_ID ? this : nullptr;
 }
 
+// A released container makes no more queries: no window then.
 IBase* QueryWindowProducer::produce() {
-    return m_container->createPane(m_query);
+    return m_query ? m_container->createPane(m_query) : nullptr;
 }
 
 void QueryProvider::provide(string const&, unsigned int, IObjectConsumer* consumer) {

@@ -10,6 +10,8 @@
 #include "data/packer.h"
 #include "fields/view.h"
 #include "fields/wrapper_convertors.h"
+#include "gen/container_item.h"
+#include "gen/container_map.h"
 #include "gen/ctype.h"
 #include "gen/descriptor_error.h"
 #include "gen/enum_holder.h"
@@ -27,25 +29,6 @@
 
 namespace {
 
-// Makes the status type's objects for its map, values read from the record.
-class StatusObjectFactory : public IObjectFactory {
-public:
-    explicit StatusObjectFactory(CType* type) : m_type(type) {}
-    void setMaker(ObjectMaker) override {}
-    IPacker* getPacker() override { return m_type->packer(); }
-    IObject* create(kx::message const& record) override {
-        IObject* object = m_type->create();
-        if (IPacker* packer = object->getPacker())
-            packer->load(record, CType::recordOf(object));
-        return object;
-    }
-    IObject* createSubtype(unsigned int) override { return m_type->create(); }
-    void getSubtypes(vector<pair<string, unsigned int>>& subtypes) override { subtypes.clear(); }
-
-private:
-    CType* m_type;
-};
-
 IObject* objectOf(void* record) {
     return reinterpret_cast<IObject*>(record);
 }
@@ -60,18 +43,12 @@ string titled(ASlot* field) {
 // ---------------------------------------------------------------- SStatus
 
 SStatus::SStatus()
-    : m_type(ctype()), m_path(nullptr), m_command(STATUS_POLL_COMMAND),
-      m_getAllCommand(STATUS_NO_COMMAND), m_autoRefresh(STATUS_DEFAULT_REFRESH_MS), m_map(nullptr),
-      m_mapOpen(false) {
+    : m_type(cmap(nullptr)), m_path(nullptr), m_command(STATUS_POLL_COMMAND),
+      m_getAllCommand(STATUS_NO_COMMAND), m_autoRefresh(STATUS_DEFAULT_REFRESH_MS) {
     m_type->readOnly(true);
 }
 
 SStatus::~SStatus() {
-    if (m_map) {
-        m_map->close();
-        m_map->release();
-    }
-    m_type->release();
     delete m_type;
     free(m_path);
 }
@@ -105,25 +82,21 @@ void SStatus::realize(SlotMaster* master) {
     if (m_type->realized())
         return;
     m_type->setPath(copyPath(m_path));
+    if (m_getAllCommand != STATUS_NO_COMMAND)
+        m_type->getAllCommand(m_getAllCommand);
+    if (m_autoRefresh != 0)
+        m_type->autoRefresh(m_autoRefresh).refreshFilter(0);
     if (!m_type->realize())
         return;
-    if (m_getAllCommand == STATUS_NO_COMMAND || !m_path)
-        return;
-    Reference<IObjectFactory> factory(new StatusObjectFactory(m_type));
-    m_map = createObjectMap(factory.get(), m_type->path(), false, 0);
-    m_map->addRef();
-    m_map->setGetAllCommand(m_getAllCommand, true);
-    m_map->setReadOnly(true);
-    if (m_autoRefresh != 0)
-        m_map->setRefresh(m_autoRefresh, 0);
+    // The map of the status objects, read as a table.
+    if (m_getAllCommand != STATUS_NO_COMMAND)
+        m_type->init();
 }
 
 ObjectMap* SStatus::startedMap() {
-    if (m_map && !m_mapOpen) {
-        m_mapOpen = true;
-        m_map->open(false);
-    }
-    return m_map;
+    if (m_getAllCommand == STATUS_NO_COMMAND || !m_type->realized())
+        return nullptr;
+    return m_type->getModel();
 }
 
 void SStatus::ctor(void* record) {
@@ -148,10 +121,9 @@ void* SStatus::remap(void* record) {
             if (held)
                 held->release();
             held = status;
-            // Without polling the object is read once; the map's own table
-            // read fills it when it comes.
+            // Without polling the object is read once, on its own.
             if (m_autoRefresh == 0)
-                map->load(0);
+                map->refresh(status, 0);
         }
     }
     if (!held) {
@@ -227,64 +199,6 @@ Slot* statusFromNode(JSNode* node) {
     return fromNode(sstatus(), node);
 }
 
-// ---------------------------------------------------------- status bar item
-
-// The separately held object whose fields a status bar shows in tables: its
-// own type over the fields, read through an object holder at its path with
-// its get command, refreshed at its interval.
-class StatusBarItem {
-public:
-    StatusBarItem()
-        : m_type(ctype()), m_path(nullptr), m_getCommand(0), m_refresh(0), m_object(nullptr),
-          m_holder(nullptr) {}
-    ~StatusBarItem() {
-        if (m_holder) {
-            m_holder->close();
-            m_holder->release();
-        }
-        if (m_object)
-            m_object->release();
-        m_type->release();
-        delete m_type;
-        free(m_path);
-    }
-
-    void setPath(unsigned int* path) {
-        free(m_path);
-        m_path = path;
-    }
-    void setGetCommand(unsigned int command) { m_getCommand = command; }
-    void setRefresh(unsigned int ms) { m_refresh = ms; }
-    CType& type() { return *m_type; }
-
-    // The type realized, its object made and read through the holder.
-    void start() {
-        if (m_holder || !m_type->realize())
-            return;
-        m_type->init();
-        m_type->start();
-        m_object = m_type->create();
-        m_object->addRef();
-        if (!m_path)
-            return;
-        m_holder = createObjectHolder(m_object, m_path, false);
-        m_holder->addRef();
-        m_holder->setGetCommand(m_getCommand, true);
-        m_holder->setRefresh(m_refresh, 0);
-        m_holder->open();
-    }
-    IObjectHolder* holder() { return m_holder; }
-    IObject* object() { return m_object; }
-
-private:
-    CType* m_type;
-    unsigned int* m_path;
-    unsigned int m_getCommand;
-    unsigned int m_refresh;
-    IObject* m_object;
-    IObjectHolder* m_holder;
-};
-
 // -------------------------------------------------------------- SStatusBar
 
 SStatusBar::SStatusBar() : m_item(nullptr), m_withoutTitle(false), m_handedOver(false) {}
@@ -296,9 +210,9 @@ SStatusBar::~SStatusBar() {
     delete m_item;
 }
 
-StatusBarItem& SStatusBar::item() {
+CItem& SStatusBar::item() {
     if (!m_item)
-        m_item = new StatusBarItem();
+        m_item = new CItem();
     return *m_item;
 }
 
@@ -320,9 +234,9 @@ void SStatusBar::setup(JSNode* node) {
     if (JSNode* hops = node->child("path"))
         item().setPath(pathFromNode(hops));
     if (JSNode* command = node->child("cmd"))
-        item().setGetCommand(command->getU32(0));
+        item().getCommand(command->getU32(0));
     if (JSNode* refresh = node->child("autorefresh"))
-        item().setRefresh(refresh->getU32(0));
+        item().autoRefresh(refresh->getU32(0), 0);
     if (JSNode* flag = node->child("withouttitle"))
         m_withoutTitle = flag->getU32(0) != 0;
 }
@@ -333,8 +247,14 @@ void SStatusBar::realize(SlotMaster* master) {
     m_handedOver = true;
     if (m_item) {
         for (ASlot* field : m_fields)
-            m_item->type().add(*field);
-        m_item->start();
+            m_item->add(*field);
+        m_item->holderFlag(true);
+        // An item without a path is refused (a descriptor error): it has no
+        // holder, so the bar shows nothing.
+        if (m_item->realize()) {
+            m_item->init();
+            m_item->start();
+        }
     } else {
         for (ASlot* field : m_fields)
             master->addChild(this, field);
@@ -345,7 +265,7 @@ void SStatusBar::realize(SlotMaster* master) {
 void SStatusBar::dropCache() {
     Slot::dropCache();
     if (m_item)
-        m_item->type().release();
+        m_item->release();
 }
 
 IConvertor* SStatusBar::fieldConvertor() {
@@ -388,7 +308,8 @@ void SStatusBar::addColumn(ITablePane* pane) {
             field->addColumn(pane);
         return;
     }
-    IObject* object = m_item->object();
+    IObjectHolder* holder = m_item->getHolder();
+    IObject* object = holder ? holder->getObject() : nullptr;
     if (!object)
         return;
     for (ASlot* field : m_fields) {
@@ -412,12 +333,12 @@ void SStatusBar::addColumn(ITablePane* pane) {
 }
 
 SStatusBar& SStatusBar::path(unsigned int a, unsigned int b) {
-    item().setPath(::path(a, b));
+    item().path(a, b);
     return *this;
 }
 
 SStatusBar& SStatusBar::path(unsigned int a, unsigned int b, unsigned int c) {
-    item().setPath(::path(a, b, c));
+    item().path(a, b, c);
     return *this;
 }
 
@@ -428,17 +349,17 @@ SStatusBar& SStatusBar::add(ASlot& slot) {
 }
 
 SStatusBar& SStatusBar::refresh(unsigned int ms) {
-    item().setRefresh(ms);
+    item().autoRefresh(ms, 0);
     return *this;
 }
 
 SStatusBar& SStatusBar::getCommand(unsigned int command) {
-    item().setGetCommand(command);
+    item().getCommand(command);
     return *this;
 }
 
 IObjectHolder* SStatusBar::getHolder() {
-    return m_item ? m_item->holder() : nullptr;
+    return m_item ? m_item->getHolder() : nullptr;
 }
 
 SStatusBar* sstatusBar() {

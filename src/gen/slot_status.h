@@ -3,15 +3,20 @@
 // polled while the form is open, and in tables joined to each row by object
 // id. SStatusBar shows fields in the window's status bar: fields of the
 // form's own record, or of one separately held item object.
+//
+// The status objects' type is a read-only table container: with a GETALL
+// command its object map holds the status objects by id. The status bar's
+// separately held object is an item container's.
 #pragma once
 
 #include "base/vector.h"
 #include "gen/slot.h"
 
+class CItem;
+class CMap;
 class IObject;
 class IObjectHolder;
 class ObjectMap;
-class StatusBarItem;
 
 // The command that reads a polled status object, and "no GETALL command".
 unsigned int const STATUS_POLL_COMMAND = 0xFE0010;
@@ -21,7 +26,7 @@ unsigned int const STATUS_DEFAULT_REFRESH_MS = 2000;
 class SStatus : public Slot {
 public:
     SStatus();
-    // Deletes the status type, its map and the path.
+    // Deletes the status type (with its map) and the path.
     ~SStatus() override;
 
     // The common keys, then "path", "cmd", "cmdgetall", "autorefresh" and
@@ -53,12 +58,12 @@ public:
     SStatus& cmd(unsigned int command, unsigned int getAllCommand);
     SStatus& autoRefresh(unsigned int ms);
 
-    CType* statusType() const { return m_type; }
+    CMap* statusType() const { return m_type; }
     unsigned int const* devicePath() const { return m_path; }
     unsigned int command() const { return m_command; }
     unsigned int getAllCommand() const { return m_getAllCommand; }
     unsigned int refreshInterval() const { return m_autoRefresh; }
-    // The status objects' map (opened on first use); null without a GETALL
+    // The status type's object map, activated; null without a GETALL
     // command or before realize.
     ObjectMap* startedMap();
 
@@ -66,13 +71,11 @@ private:
     void setPath(unsigned int const* path);
     IObject*& heldIn(void* record) { return *static_cast<IObject**>(valueIn(record)); }
 
-    CType* m_type;
+    CMap* m_type;
     unsigned int* m_path;
     unsigned int m_command;
     unsigned int m_getAllCommand;
     unsigned int m_autoRefresh;
-    ObjectMap* m_map;
-    bool m_mapOpen;
 };
 
 class SStatusBar : public Slot {
@@ -87,10 +90,11 @@ public:
     void setup(JSNode* node);
 
     bool isReadOnly() override { return true; }
-    // With an item the fields make up the item's type, which is realized
-    // and opened; without one they join the enclosing type. The slot's name
-    // becomes "statusbar".
+    // With an item the fields make up the item's type, which is marked as
+    // a status bar's, realized, initialized and started; without one they
+    // join the enclosing type. The slot's name becomes "statusbar".
     void realize(SlotMaster* master) override;
+    // Also the item's (its holder goes with it).
     void dropCache() override;
     // The first field's convertor. The bar has no value of its own, so this
     // is not its slot convertor (a copy between slots would write it at the
@@ -111,17 +115,19 @@ public:
     // The item's refresh interval (refresh filter 0) and get command.
     SStatusBar& refresh(unsigned int ms);
     SStatusBar& getCommand(unsigned int command);
-    // The item's object holder, or null without an item (or before realize).
+    // The item's object holder (the item re-reads its object), or null
+    // without an item (or before realize).
     IObjectHolder* getHolder();
 
     vector<ASlot*> const& fields() const { return m_fields; }
     bool withoutTitle() const { return m_withoutTitle; }
     bool hasItem() const { return m_item != nullptr; }
+    CItem* statusItem() const { return m_item; }
 
 private:
-    StatusBarItem& item();
+    CItem& item();
 
-    StatusBarItem* m_item;
+    CItem* m_item;
     vector<ASlot*> m_fields;
     bool m_withoutTitle;
     // The fields were handed to a type, which owns them now.

@@ -1,7 +1,8 @@
 // Fuzz target of descriptor records: arbitrary bytes, unflattened into a
 // message, are loaded into an object of every container type of the
 // project's descriptor set, packed back, copied and destroyed; a map's
-// object factory also makes the object of the subtype the message names. Whatever keys
+// object factory (a query's results' too) also makes the object of the
+// subtype the message names. Whatever keys
 // the message has, missing, of the wrong type or huge, nothing may crash,
 // leak or read out of bounds.
 //
@@ -10,6 +11,7 @@
 #include "data/object.h"
 #include "data/packer.h"
 #include "gen/container_map.h"
+#include "gen/container_query.h"
 #include "gen/ctype.h"
 #include "gen/jsparser.h"
 #include "log_capture.h"
@@ -43,9 +45,20 @@ std::vector<CType*> loadTypes() {
     for (JSNode* service = parser.result()->firstChild(); service; service = service->next) {
         JSNode* list = service->child("c");
         for (JSNode* node = list ? list->firstChild() : nullptr; node; node = node->next) {
-            // Maps are kept whole: an inheriting map needs its generic one.
+            // Maps and queries are kept whole: an inheriting map needs its
+            // generic one, which may be a query's results.
             JSNode* kind = node->getType();
             bool isMap = kind && kind->is("map");
+            if (kind && kind->is("query")) {
+                CQuery* query = static_cast<CQuery*>(queryContainerFromNode(node));
+                if (query->realize() && query->packer()) {
+                    types.push_back(query);
+                    types.push_back(query->results());
+                    maps().push_back(query->results());
+                } else
+                    delete query;
+                continue;
+            }
             CType* type = isMap ? mapContainerFromNode(node) : ctype();
             if (!isMap)
                 type->addSlotsFromNode(node, type->setupFromNode(node));

@@ -16,6 +16,7 @@
 #include "fields/device_clock.h"
 #include "gen/container_action.h"
 #include "gen/container_doit.h"
+#include "gen/container_factory.h"
 #include "gen/container_item.h"
 #include "gen/container_query.h"
 #include "gen/container_setup.h"
@@ -437,6 +438,130 @@ TEST_F(ContainerTest, QueryHandsItsNamingToTheResultsAndFillsItsStatus) {
     Reference<IObjectPane> pane(query->createPane(query->getObjectQuery()));
     EXPECT_EQ("Needle;@;Found;", std::string(standInOf(pane.get())->caption.c_str()));
     query->release();
+}
+
+// A query whose results are a generic map ("generic" with "typeon") and
+// two maps that inherit from them, made, realized and initialized in order
+// as a service does; released, then freed latest first.
+struct QueryFamily {
+    explicit QueryFamily(std::string const& text) : node(text) {
+        for (JSNode* n = node.get()->firstChild(); n; n = n->next)
+            types.push_back(createCType(n));
+        for (CType* type : types)
+            realized.push_back(type->realize());
+        for (unsigned int i = 0; i < types.size(); ++i)
+            if (realized[i])
+                types[i]->init();
+    }
+    ~QueryFamily() {
+        for (CType* type : types)
+            type->release();
+        for (auto it = types.rbegin(); it != types.rend(); ++it)
+            delete *it;
+    }
+    CQuery* query() { return static_cast<CQuery*>(types[0]); }
+    Node node;
+    std::vector<CType*> types;
+    std::vector<bool> realized;
+};
+
+std::string const TYPED_QUERY =
+    "[{type:'query', title:'Scan', name:'Host', nameval:'Address', prefix:'h', iconon:'Kind', "
+    "  treeon:'Parent', "
+    "  startcmd:4294967295, autorefresh:0, generic:'typedscan', typeon:'Kind', path:[0, 8], "
+    "  c:[{type:'string', name:'Address', id:'s10'}, {type:'number', name:'Kind', id:'u12'}, "
+    "     {type:'number', name:'Parent', id:'u15'}, "
+    "     {type:'cond', name:'open', c:[{on:'Kind', pred:{type:'number', value:[1]}}]}]},"
+    " {type:'map', title:'Open', inherit:'typedscan', typevalue:1, "
+    "  c:[{type:'number', name:'Port', id:'u13'}]},"
+    " {type:'map', title:'Closed', inherit:'typedscan', typevalue:2, "
+    "  c:[{type:'string', name:'Reason', id:'s14'}]}]";
+
+kx::message resultOfKind(unsigned int id, char const* address, unsigned int kind) {
+    kx::message m;
+    m.setU32(kx::STD_ID, id);
+    m.setString(kx::string_id(0x10), address);
+    m.setU32(kx::u32_id(0x12), kind);
+    m.setU32(kx::u32_id(0x13), 22);
+    m.setString(kx::string_id(0x14), "filtered");
+    return m;
+}
+
+TEST_F(ContainerTest, QueryResultsOfEachKindBecomeObjectsOfTheInheritingMaps) {
+    device->script[kx::CMD_GETALL] = [](kx::message const&) {
+        kx::message reply =
+            nested({resultOfKind(1, "a", 1), resultOfKind(2, "b", 2), resultOfKind(3, "c", 3)});
+        reply.setBool(kx::STD_FINISHED, true);
+        return reply;
+    };
+    QueryFamily family(TYPED_QUERY);
+    ASSERT_EQ(family.realized, (std::vector<bool>{true, true, true}));
+    CQuery* query = family.query();
+    CMap* results = query->results();
+    // The "c" list went to the results, slots and conditions.
+    EXPECT_NE(results->slot("Kind"), nullptr);
+    EXPECT_NE(results->findCondition("open"), nullptr);
+    EXPECT_EQ(query->slot("Kind"), nullptr);
+    EXPECT_EQ(results->typeSlot(), results->slot("Kind"));
+    EXPECT_EQ(results->iconSlot(), results->slot("Kind"));
+    EXPECT_EQ(query->iconSlot(), nullptr);
+    EXPECT_EQ(results->treeSlot(), results->slot("Parent"));
+    EXPECT_EQ(query->treeSlot(), nullptr);
+    ASSERT_EQ(results->inheritors().size(), 2u);
+
+    query->getObjectQuery()->start(nullptr);
+    settle();
+    ObjectMap* rows = query->getObjectQuery()->getResults();
+    struct Row {
+        unsigned int id;
+        CType* type;
+        char const* name;
+    } const expected[] = {
+        {1, family.types[1], "Host <a>"},
+        {2, family.types[2], "Host <b>"},
+        // No map takes kind 3: the row is kept as an object of the results.
+        {3, results, "Host <c>"},
+    };
+    for (Row const& row : expected) {
+        SCOPED_TRACE(row.id);
+        IObject* object = rows->find(row.id);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->getCType(), row.type);
+        EXPECT_EQ(text(object->getName()), row.name);
+        EXPECT_EQ(query->getObject(row.id), object);
+    }
+    // Each kind's own fields are read by its own type.
+    unsigned char* open = CType::recordOf(rows->find(1));
+    EXPECT_EQ(*static_cast<unsigned int*>(family.types[1]->slot("Port")->valueIn(open)), 22u);
+    unsigned char* closed = CType::recordOf(rows->find(2));
+    EXPECT_EQ(text(*static_cast<string*>(family.types[2]->slot("Reason")->valueIn(closed))),
+              "filtered");
+    // The results make no object map of their own.
+    EXPECT_EQ(results->tableModel(), nullptr);
+}
+
+TEST_F(ContainerTest, QueryRefusedTakesTheMapsInheritingFromItsResults) {
+    struct Row {
+        char const* query;
+        std::vector<bool> realized;
+    } const rows[] = {
+        // The type slot names no result slot.
+        {"{type:'query', title:'Scan', path:[0,8], generic:'refusedscan', typeon:'Missing', "
+         "c:[{type:'number', name:'Kind', id:'u12'}]}",
+         {false, false}},
+        // No path: the query is refused before its results are laid out.
+        {"{type:'query', title:'Scan', generic:'refusedscan', typeon:'Kind', "
+         "c:[{type:'number', name:'Kind', id:'u12'}]}",
+         {false, false}},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.query);
+        LogCapture log;
+        QueryFamily family(std::string("[") + row.query +
+                           ", {type:'map', title:'Open', inherit:'refusedscan', typevalue:1}]");
+        EXPECT_EQ(family.realized, row.realized);
+        EXPECT_TRUE(log.contains("ASSERT in "));
+    }
 }
 
 TEST_F(ContainerTest, QueryWindowsLookedUpOrOpenedAnewEachRunTheirOwnQuery) {

@@ -3,9 +3,12 @@
 // device's log: the item opens from its toolbar button and writes what the
 // form took, the setup runs its three steps, the action runs and puts the
 // uptime into its reply, the query fills its results and opens further
-// windows, the doit asks and runs on Yes only and shows its failure, and
-// the terminal hands its record to the opener. Screenshots desc-item.png,
-// desc-setup.png, desc-action.png, desc-query.png and desc-doit.png.
+// windows, a query over a generic results map fills rows of each kind as
+// objects of the maps inheriting from it and shows its status list, the
+// doit asks and runs on Yes only and shows its failure, and the terminal
+// hands its record to the opener. Screenshots desc-item.png,
+// desc-setup.png, desc-action.png, desc-query.png, desc-query-typed.png
+// and desc-doit.png.
 #include <windows.h>
 
 #include "widgets/widget_gui.h"
@@ -23,6 +26,7 @@
 #include "fields/device_clock.h"
 #include "gen/container_action.h"
 #include "gen/container_doit.h"
+#include "gen/container_factory.h"
 #include "gen/container_item.h"
 #include "gen/container_query.h"
 #include "gen/container_setup.h"
@@ -34,6 +38,7 @@
 #include "objwin/object_window.h"
 #include "objwin/run_buttons.h"
 #include "objwin/table_pane.h"
+#include "device_state.h"
 #include "parse_helpers.h"
 #include "uik/mdi.h"
 #include "uik/toolbar.h"
@@ -97,6 +102,16 @@ void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
         out.push_back(window);
     for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
         collectEdits(child, out);
+}
+
+// The container list of the fixture set's service of that name.
+JSNode* serviceContainers(JSNode* root, char const* serviceName) {
+    for (JSNode* service = root->firstChild(); service; service = service->next) {
+        JSNode* name = service->child("name");
+        if (name && name->equals(serviceName))
+            return service->child("c");
+    }
+    return nullptr;
 }
 
 // The container of the fixture set's "Forms" service with that title.
@@ -191,6 +206,12 @@ protected:
             type->release();
             type.reset();
         }
+        // As a service ends: all released, then freed latest first.
+        for (CType* member : family)
+            member->release();
+        for (auto it = family.rbegin(); it != family.rend(); ++it)
+            delete *it;
+        family.clear();
         setErrorBoxPresenter(nullptr);
         releaseLogin();
         releaseLooper();
@@ -267,6 +288,8 @@ protected:
     JSParser parser;
     Reference<linktest::DeviceLink> link;
     std::unique_ptr<CType> type;
+    // The containers of one service, in its order.
+    std::vector<CType*> family;
     std::vector<std::string> log;
     std::vector<Reference<IWindow>> placed;
 };
@@ -393,6 +416,117 @@ TEST_F(DescriptorContainersGui, QueryFillsItsResultsAndOpensFurtherWindows) {
     toolbarOf(window)->click(IToolbar::FirstAutomaticID);
     pump();
     EXPECT_EQ(before + 2, getWindowManager()->trackedCount());
+}
+
+// The text of the table's column with that title for the row.
+std::string cellText(Table* table, char const* title, IObject* row) {
+    for (Reference<ColumnEntry> const& entry : table->getColumns())
+        if (std::string(entry->title.c_str()) == title)
+            return entry->column->toString(row).c_str();
+    ADD_FAILURE() << "no column " << title;
+    return std::string();
+}
+
+TEST_F(DescriptorContainersGui, TypedQueryFillsRowsOfEachKindAndShowsItsStatus) {
+    // The device's results take the kinds and fields of the state's objects
+    // at the query's path in turn.
+    std::string stateText =
+        readFile(std::string(TOLVEX_SOURCE_DIR) + "/tests/fixtures/descriptors/model/state.jg") +
+        " ";
+    JSParser stateParser;
+    ASSERT_GT(stateParser.feed(stateText.data(), static_cast<unsigned>(stateText.size())), 0);
+    devsim::QueryConfig typed;
+    typed.path = {30, 7};
+    typed.results = 6;
+    typed.rounds = 2;
+    typed.records = stateObjects(stateParser.result(), {30, 7});
+    ASSERT_EQ(typed.records.size(), 2u);
+    link->device.addService(new devsim::QueryService(typed));
+
+    // The "Typed Query" service's containers, as the service makes them.
+    JSNode* list = serviceContainers(parser.result(), "TypedQuery");
+    ASSERT_NE(list, nullptr);
+    for (JSNode* node = list->firstChild(); node; node = node->next)
+        family.push_back(createCType(node));
+    ASSERT_EQ(family.size(), 3u);
+    for (CType* member : family)
+        ASSERT_TRUE(member->realize()) << member->getTitle();
+    for (CType* member : family)
+        member->init();
+    CQuery* query = static_cast<CQuery*>(family[0]);
+    CType* open = family[1];
+    CType* closed = family[2];
+
+    IObject* request = query->getObject();
+    *static_cast<string*>(query->slot("Needle")->valueIn(CType::recordOf(request))) = "scan";
+    Reference<IObjectPane> window(query->createPane(query->getObjectQuery()));
+    place(window, Rect(10, 10, 600, 360));
+    toolbarOf(window)->click(START_BUTTON);
+    ASSERT_TRUE(waitFor("started: scan"));
+    for (int i = 0; i < 100 && query->getObjectQuery()->isRunning(); ++i)
+        pump();
+    ASSERT_TRUE(waitFor("sent 6 results"));
+    pump();
+
+    ITablePane* pane = static_cast<ITablePane*>(window->cast(ITablePane::ID));
+    ASSERT_NE(pane, nullptr);
+    Table* table = asTable(pane->getTable());
+    ASSERT_NE(table, nullptr);
+    ObjectMap* results = query->getObjectQuery()->getResults();
+    vector<unsigned int> ids;
+    results->getIDs(ids);
+    ASSERT_EQ(ids.size(), 6u);
+    EXPECT_EQ(table->getRowCount(), 6u);
+    // Odd ids are the state's first object (kind 1), even ones its second.
+    for (unsigned int id : ids) {
+        SCOPED_TRACE(id);
+        IObject* row = results->get(id);
+        ASSERT_NE(row, nullptr);
+        bool isOpen = id % 2 == 1;
+        EXPECT_EQ(row->getCType(), isOpen ? open : closed);
+        EXPECT_EQ(cellText(table, "Kind", row), isOpen ? "open" : "closed");
+        EXPECT_EQ(cellText(table, "Type", row), isOpen ? "Open Ports" : "Closed Ports");
+        EXPECT_EQ(cellText(table, "Host Name", row), "scan " + std::to_string(id));
+        // The results' naming reaches the kinds.
+        EXPECT_EQ(std::string(row->getName().c_str()), "Result <scan " + std::to_string(id) + ">");
+    }
+    // Each kind's form shows its own field.
+    struct Kind {
+        IObject* row;
+        char const* own;
+        char const* other;
+        char const* text;
+    } const kinds[] = {{results->get(1), "Port", "Reason", "22"},
+                       {results->get(2), "Reason", "Port", "filtered"}};
+    for (Kind const& kind : kinds) {
+        SCOPED_TRACE(kind.own);
+        ObjectWindow* form = kind.row->getCType()->openObjectWindow(kind.row, true);
+        ASSERT_NE(form, nullptr);
+        place(form, Rect(300, 200, 280, 240));
+        IView* view = form->findView(kind.row, kind.own);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(form->findView(kind.row, kind.other), nullptr);
+        Slot* own = kind.row->getCType()->slot(kind.own);
+        IConvertor* conv = own->getConvertor();
+        ASSERT_NE(conv, nullptr);
+        EXPECT_EQ(std::string(conv->toString(own->valueIn(CType::recordOf(kind.row))).c_str()),
+                  kind.text);
+        static_cast<IWindow*>(form->cast(IWindow::ID))->destroy();
+        pump();
+    }
+
+    // The status list shows the last result the device sent.
+    IObject* status = query->getObjectQuery()->getStatus();
+    ASSERT_NE(status, nullptr);
+    EXPECT_NE(window->findView(status, "Found"), nullptr);
+    EXPECT_NE(window->findView(status, "Last Host"), nullptr);
+    unsigned char* record = CType::recordOf(status);
+    EXPECT_EQ(*static_cast<unsigned int*>(query->statusType()->slot("Found")->valueIn(record)), 6u);
+    EXPECT_EQ(
+        std::string(
+            static_cast<string*>(query->statusType()->slot("Last Host")->valueIn(record))->c_str()),
+        "scan 6");
+    screenshot("desc-query-typed.png");
 }
 
 TEST_F(DescriptorContainersGui, DoitAsksAndRunsOnYesOnly) {

@@ -4,6 +4,7 @@
 // every test names its own services apart from the others'.
 #include "gen/ctype.h"
 #include "gen/service.h"
+#include "log_capture.h"
 #include "model_helpers.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,26 @@ TEST(ServiceList, RefusedContainersAreLeftOutBeforeLaterOnesNameThem) {
     s->init();
     s->start();
     s->reset();
+}
+
+// A refused query takes the maps that inherit from its results along: its
+// results leave the generic names with it.
+TEST(ServiceList, ARefusedQueryTakesTheMapsOfItsResultsAlong) {
+    Parsed parsed(
+        "{name:'rfs-query-svc', title:'Refusing Query', c:["
+        " {type:'query', title:'Scan', path:[0x77,3], generic:'rfs-scan', typeon:'Missing',"
+        "  c:[{type:'number', name:'Kind', id:'u1'}]},"
+        " {type:'map', title:'Open', inherit:'rfs-scan', typevalue:1,"
+        "  c:[{type:'number', name:'Port', id:'u2'}]},"
+        " {type:'item', title:'Kept', path:[0x77,4], c:[{type:'number', name:'N', id:'u1'}]}]}");
+    LogCapture log;
+    CService service(parsed.node);
+    DescriptorService* s = service.service();
+    EXPECT_TRUE(log.contains("ASSERT in "));
+    EXPECT_EQ(s->findContainer("Scan"), nullptr);
+    EXPECT_EQ(s->findContainer("Open"), nullptr);
+    EXPECT_NE(s->findContainer("Kept"), nullptr);
+    EXPECT_EQ(s->containerCount(), 1u);
 }
 
 } // namespace

@@ -2,11 +2,15 @@
 // record gets (polled or read once, joined by id from the GETALL map), the
 // status type's fields in forms and columns in tables, the status line's
 // texts and widths, and the faults that leave a status bar out.
+#include "data/model_test_util.h"
+
 #include "data/object.h"
 #include "data/object_map.h"
 #include "fields/convertor.h"
 #include "fields/number_convertors.h"
 #include "fields/view.h"
+#include "gen/container_item.h"
+#include "gen/container_map.h"
 #include "gen/ctype.h"
 #include "gen/field_factory.h"
 #include "gen/jsnode.h"
@@ -244,6 +248,42 @@ TEST(StatusSlot, TableJoinsTheStatusObjectsById) {
     EXPECT_FALSE(fresh->hasID());
 }
 
+class StatusOverDevice : public maptest::MapTest {};
+
+// The status objects' type is a read-only table container whose model is
+// the map the table joins; a status read once asks the device for the
+// row's object alone, once.
+TEST_F(StatusOverDevice, ReadOnceStatusFetchesTheRowsObjectAlone) {
+    Reference<maptest::TableHandler> device(new maptest::TableHandler(9));
+    kx::message five;
+    five.setU32(kx::u32_id(1), 35);
+    five.setU32(kx::u32_id(2), 60);
+    device->setObject(5, five);
+    StatusForm form(std::string("[{type:'status', name:'S', path:[0,9], cmdgetall:0xfe0004, "
+                                "autorefresh:0, ") +
+                    STATUS_FIELDS + "}]");
+    IObject* row = form.object(5);
+    SStatus* status = form.slot<SStatus>("S");
+    CMap* type = status->statusType();
+    EXPECT_TRUE(type->isReadOnly());
+    EXPECT_EQ(status->startedMap(), type->getModel());
+
+    void* record = status->remap(CType::recordOf(row));
+    settle();
+    std::vector<kx::message> gets;
+    for (kx::message const& r : device->requests)
+        if (r.getU32(kx::SYS_CMD, 0) == kx::CMD_GETOBJ)
+            gets.push_back(r);
+    ASSERT_EQ(gets.size(), 1u);
+    EXPECT_EQ(gets[0].getU32(kx::STD_ID, 0), 5u);
+    EXPECT_EQ(*static_cast<unsigned int*>(status->lookupSlot("Load")->valueIn(record)), 35u);
+    EXPECT_EQ(*static_cast<unsigned int*>(status->lookupSlot("Temp")->valueIn(record)), 60u);
+    // The record keeps its status object: no second read.
+    EXPECT_EQ(status->remap(CType::recordOf(row)), record);
+    settle();
+    EXPECT_EQ(device->count(kx::CMD_GETOBJ), 1u);
+}
+
 TEST(StatusSlot, WithoutGetAllThereAreNoColumns) {
     StatusForm form(std::string("[{type:'status', name:'S', ") + STATUS_FIELDS + "}]");
     form.object();
@@ -335,6 +375,44 @@ TEST(StatusBarSlot, TablesShowOwnFieldsAsColumnsAndItemFieldsInTheStatusBar) {
         Reference<StatusWindow> window(new StatusWindow());
         form.type->addViews(window.get(), object, false);
         EXPECT_TRUE(window->fields.empty());
+    }
+}
+
+// The bar's own object is an item container's, marked as a status bar's:
+// its holder reads with the item's get command, or the holder's own when
+// "cmd" is not given, and the table's status bar shows what it read.
+TEST_F(StatusOverDevice, StatusBarItemReadsItsObjectWithItsCommand) {
+    struct Case {
+        char const* keys;
+        unsigned int command;
+    } const cases[] = {
+        {"cmd:3, ", 3},
+        {"", kx::CMD_GET},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Reference<modeltest::ScriptedDevice> device(new modeltest::ScriptedDevice(9));
+        device->script[c.command] = [](kx::message const&) {
+            kx::message m;
+            m.setU32(kx::u32_id(1), 77);
+            return m;
+        };
+        StatusForm form(std::string("[{type:'statusbar', path:[0,9], ") + c.keys +
+                        "c:[{type:'number', name:'rx', id:'u1'}]}]");
+        form.object();
+        SStatusBar* bar = form.slot<SStatusBar>("statusbar");
+        ASSERT_NE(bar, nullptr);
+        CItem* item = bar->statusItem();
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->started());
+        EXPECT_EQ(item->slot("rx"), bar->fields()[0]);
+        RecordingTable first;
+        form.type->addColumns(&first);
+        settle();
+        EXPECT_EQ(device->of(c.command).size(), 1u);
+        RecordingTable second;
+        form.type->addColumns(&second);
+        EXPECT_EQ(second.calls, (std::vector<std::string>{"status rx: 77 11"}));
     }
 }
 

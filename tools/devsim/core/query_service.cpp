@@ -67,7 +67,10 @@ kx::message QueryService::results(std::string const& needle, unsigned int count)
     reply.setU32(kx::STD_TOTAL, count);
     vector<vector<unsigned char>>& records = reply.editMessageArray(kx::STD_OBJS);
     for (unsigned int id = 1; id <= count; ++id) {
-        kx::message record = recordOf(needle + " " + std::to_string(id), id);
+        kx::message record;
+        if (!m_config.records.empty())
+            record = m_config.records[(id - 1) % m_config.records.size()];
+        record.merge(recordOf(needle + " " + std::to_string(id), id));
         record.setU32(kx::STD_ID, id);
         vector<unsigned char> bytes;
         record.flatten(bytes);

@@ -2,8 +2,9 @@
 // answers all results at once. Running: CMD_START names a run, and each
 // CMD_GETALL of the run answers the results found so far, which grow over
 // the configured rounds, the last with STD_FINISHED; CMD_CANCEL closes it.
-// Results are {STD_ID, name, value}, named after the request's name. A
-// start without a name is refused.
+// Results are {STD_ID, name, value}, named after the request's name, over
+// the fields of the configured records taken in turn (results of several
+// kinds). A start without a name is refused.
 #pragma once
 
 #include "devsim/core/device_session.h"
@@ -18,6 +19,8 @@ struct QueryConfig {
     std::vector<unsigned int> path = {30, 3};
     unsigned int results = 130;
     unsigned int rounds = 3;
+    // Result i carries the fields of records[(i - 1) % size] too.
+    std::vector<kx::message> records;
 };
 
 class QueryService : public IDeviceService {
