@@ -379,6 +379,8 @@ TEST(ServiceSet, FixtureSetBuildsItsServices) {
     EXPECT_TRUE(reader.feed(text.data(), static_cast<unsigned int>(text.size())));
     EXPECT_TRUE(reader.finish());
     EXPECT_FALSE(log.contains("ASSERT in")) << log.text();
+    // A refused predicate would hide its service without a word in the set.
+    EXPECT_FALSE(log.contains("pred or mixes")) << log.text();
     EXPECT_GE(serviceCount(), mark + 11);
 
     clearStandInLauncherCalls();
@@ -390,6 +392,8 @@ TEST(ServiceSet, FixtureSetBuildsItsServices) {
     EXPECT_NE(entries.find("entry||Tables|500;"), std::string::npos) << entries;
     EXPECT_NE(entries.find("group entry|Tools|Commands|500;"), std::string::npos) << entries;
     EXPECT_EQ(entries.find("Gated"), std::string::npos) << entries; // arch is not "tile"
+    // Its value kinds fail with no value; its device fact lets it in.
+    EXPECT_NE(entries.find("entry||Lists|500;"), std::string::npos) << entries;
 
     DescriptorService* tables = getService(nullptr, "Tables");
     ASSERT_NE(tables, nullptr);

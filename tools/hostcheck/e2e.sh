@@ -151,14 +151,14 @@ services)
     run_host services --services "Z:$fixtures/services.jg" --shots "Z:$shots"
     expect_status 0
     expect_said "services saved"
-    # Every service but the one whose predicate reads values (null fails).
-    for name in Ports Monitor Flags Layout Addressing Tables Commands Forms Nested Grids \
+    # Every service of the set: the value kinds of the Lists service's
+    # predicate fail with no value, its device fact lets it in.
+    for name in Ports Lists Monitor Flags Layout Addressing Tables Commands Forms Nested Grids \
         "Selector Pages" Gated CommandFields; do
         expect_said "entry $name"
         file="$shots/service-$(echo "$name" | tr 'A-Z ' 'a-z-').png"
         [ -s "$file" ] || fail "no screenshot $file"
     done
-    expect_said "no entry Lists"
     # The data of the device's state file, as each window shows it: the
     # objects at the first table's path, the tabs of several tables, the
     # first field of a form and of a selector's first page.
@@ -168,6 +168,7 @@ services)
     done
     expect_said "tabs Tables 5"
     expect_said "tabs Monitor 2"
+    expect_said "tabs Lists 8"
     expect_said "field Forms ether1"
     expect_said "field Nested edge"
     # A form's container button opens that container's own window.
