@@ -242,7 +242,8 @@ protected:
         waitFor([&] { return (found = inPanes(run, "Cancel", from)) != nullptr; });
         return found;
     }
-    // Moves the workspace's window holding the toolbar, keeping its size.
+    // Moves the workspace's window holding the toolbar, keeping its size
+    // (a Rect is made of an origin and a size).
     void moveWindowOf(IToolbar* toolbar, Point const& to) {
         for (unsigned int i = 0; i < workspace->getPaneCount(); ++i) {
             IWindow* pane = workspace->getPane(i);
@@ -252,8 +253,11 @@ protected:
             if (!up)
                 continue;
             Rect r = pane->getBounds();
-            pane->setBounds(nullptr, Rect(to, Point(to.x + r.width(), to.y + r.height())), 0);
+            pane->setBounds(nullptr, Rect(to, Point(r.width(), r.height())), 0);
             wgui::pumpFor(20);
+            Rect moved = pane->getBounds();
+            EXPECT_EQ(moved.width(), r.width());
+            EXPECT_EQ(moved.height(), r.height());
         }
     }
     bool doitWindowGone(char const* run, IToolbar* from) {
