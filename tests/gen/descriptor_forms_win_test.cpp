@@ -3,7 +3,8 @@
 // objects in the object window the type opens, with the screenshots
 // descriptor-columns.png and descriptor-form.png. Then a form per group of
 // slot kinds of the fixture set, over the first object of the state
-// fixture, editable and read-only (slots-*.png).
+// fixture (slots-*.png), and every group read-only, where no field takes
+// input, composed into one picture (slots-readonly.png).
 #include <windows.h>
 
 #include "widgets/widget_gui.h"
@@ -22,12 +23,19 @@
 #include "objwin/table_pane.h"
 #include "device_state.h"
 #include "parse_helpers.h"
+#include "uik/keynav.h"
+#include "uik/toolbar.h"
+#include "widgets/check_box.h"
+#include "widgets/combo_box.h"
 #include "widgets/table.h"
 #include "widgets/text_edit.h"
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -237,66 +245,188 @@ IObject* stateObject(CType* type, JSNode* state) {
     return object;
 }
 
-TEST(DescriptorSlotForms, EveryGroupOfKindsAsAForm) {
-    std::string setText =
-        readFile(std::string(TOLVEX_SOURCE_DIR) + "/tests/fixtures/descriptors/model/services.jg") +
-        " ";
-    std::string stateText =
-        readFile(std::string(TOLVEX_SOURCE_DIR) + "/tests/fixtures/descriptors/model/state.jg") +
-        " ";
+// The fixture set and its device state, read once per test.
+struct SlotFixtures {
+    SlotFixtures()
+        : setText(readFile(std::string(TOLVEX_SOURCE_DIR) +
+                           "/tests/fixtures/descriptors/model/services.jg") +
+                  " "),
+          stateText(readFile(std::string(TOLVEX_SOURCE_DIR) +
+                             "/tests/fixtures/descriptors/model/state.jg") +
+                    " ") {
+        EXPECT_GT(setParser.feed(setText.data(), static_cast<unsigned>(setText.size())), 0);
+        EXPECT_GT(stateParser.feed(stateText.data(), static_cast<unsigned>(stateText.size())), 0);
+    }
+    std::string setText, stateText;
     JSParser setParser, stateParser;
-    ASSERT_GT(setParser.feed(setText.data(), static_cast<unsigned>(setText.size())), 0);
-    ASSERT_GT(stateParser.feed(stateText.data(), static_cast<unsigned>(stateText.size())), 0);
+};
+
+// One container of the set as a plain type, read-only or not, its form over
+// the first state object at its path, shown in a host of the given size.
+struct GroupForm {
+    GroupForm(SlotFixtures& fixtures, char const* container, bool readOnly, Point const& size) {
+        JSNode* node = findContainer(fixtures.setParser.result(), container);
+        EXPECT_NE(node, nullptr) << container;
+        if (!node)
+            return;
+        type = ctype();
+        type->addSlotsFromNode(node, type->setupFromNode(node));
+        type->readOnly(readOnly);
+        EXPECT_TRUE(type->realize()) << container;
+        object = stateObject(type, fixtures.stateParser.result());
+        EXPECT_NE(object, nullptr) << container;
+        if (!object)
+            return;
+        window = type->openObjectWindow(object, true);
+        EXPECT_NE(window.get(), nullptr) << container;
+        if (!window)
+            return;
+        host = new wgui::Host(Rect(Point(40, 40), size));
+        host->fillWithChild = true;
+        host->add(static_cast<IWindow*>(window->cast(IWindow::ID)));
+        wgui::open(host);
+        wgui::pumpFor(30);
+    }
+    ~GroupForm() {
+        if (host)
+            host->destroy();
+        wgui::pumpFor(10);
+        host = nullptr;
+        window = nullptr;
+        if (object)
+            object->release();
+        if (type) {
+            type->release();
+            delete type;
+        }
+    }
+    bool shown() const { return host.get() != nullptr; }
+
+    CType* type = nullptr;
+    IObject* object = nullptr;
+    Reference<ObjectWindow> window;
+    Reference<wgui::Host> host;
+};
+
+TEST(DescriptorSlotForms, EveryGroupOfKindsAsAForm) {
+    SlotFixtures fixtures;
     struct Group {
         char const* container;
         char const* picture;
-        bool readOnly;
     } const groups[] = {
-        {"Numbers", "slots-numbers.png", false}, {"Texts", "slots-texts.png", false},
-        {"Choices", "slots-enums.png", false},   {"Times", "slots-times.png", false},
-        {"Ranges", "slots-ranges.png", false},   {"Unions", "slots-unions.png", false},
-        {"Numbers", "slots-readonly.png", true}, {"Addresses", "slots-addresses.png", false},
-        {"Lists", "slots-multi.png", false},
+        {"Numbers", "slots-numbers.png"},     {"Texts", "slots-texts.png"},
+        {"Choices", "slots-enums.png"},       {"Times", "slots-times.png"},
+        {"Ranges", "slots-ranges.png"},       {"Unions", "slots-unions.png"},
+        {"Addresses", "slots-addresses.png"}, {"Lists", "slots-multi.png"},
     };
     for (Group const& g : groups) {
         SCOPED_TRACE(g.container);
-        JSNode* node = findContainer(setParser.result(), g.container);
-        ASSERT_NE(node, nullptr);
-        CType* type = ctype();
-        type->addSlotsFromNode(node, type->setupFromNode(node));
-        type->readOnly(g.readOnly);
-        ASSERT_TRUE(type->realize());
-        IObject* object = stateObject(type, stateParser.result());
-        ASSERT_NE(object, nullptr);
-        {
-            Reference<ObjectWindow> window(type->openObjectWindow(object, true));
-            ASSERT_NE(window.get(), nullptr);
-            Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(520, 560))));
-            host->fillWithChild = true;
-            host->add(static_cast<IWindow*>(window->cast(IWindow::ID)));
-            wgui::open(host);
-            wgui::pumpFor(30);
-            for (unsigned int i = 0; i < type->slotCount(); ++i) {
-                Slot* slot = type->slotAt(i);
-                IView* view =
-                    slot && slot->name() ? window->findView(object, slot->name()) : nullptr;
-                EXPECT_FALSE(view && view->isChanged()) << slot->name();
-                // An editable field shows the value it holds as valid text.
-                EXPECT_TRUE(g.readOnly || !view || view->isValid()) << slot->name();
-            }
-            EXPECT_FALSE(window->isChanged());
-            // What the form shows goes back into the record unchanged.
-            window->save(false);
-            HWND top = host->getHandle();
-            UpdateWindow(top);
-            EXPECT_TRUE(wgui::saveClientPNG(top, wgui::screenshotDir() + "/" + g.picture));
-            host->destroy();
-            wgui::pumpFor(10);
+        GroupForm form(fixtures, g.container, false, Point(520, 560));
+        ASSERT_TRUE(form.shown());
+        for (unsigned int i = 0; i < form.type->slotCount(); ++i) {
+            Slot* slot = form.type->slotAt(i);
+            IView* view =
+                slot && slot->name() ? form.window->findView(form.object, slot->name()) : nullptr;
+            EXPECT_FALSE(view && view->isChanged()) << slot->name();
+            // An editable field shows the value it holds as valid text.
+            EXPECT_TRUE(!view || view->isValid()) << slot->name();
         }
-        object->release();
-        type->release();
-        delete type;
+        EXPECT_FALSE(form.window->isChanged());
+        // What the form shows goes back into the record unchanged.
+        form.window->save(false);
+        HWND top = form.host->getHandle();
+        UpdateWindow(top);
+        EXPECT_TRUE(wgui::saveClientPNG(top, wgui::screenshotDir() + "/" + g.picture));
     }
+}
+
+// The visible widgets under the window through which a user could change a
+// value: an editable text or check box, an enabled combo box or button.
+void collectEditable(IWindow* window, std::vector<IWindow*>& out) {
+    // The window's own buttons (Close, Copy) are no fields.
+    if (!window->isVisible() || window->cast(IToolbar::ID))
+        return;
+    ITextEdit* text = static_cast<ITextEdit*>(window->cast(ITextEdit::ID));
+    ICheckBox* box = static_cast<ICheckBox*>(window->cast(ICheckBox::ID));
+    bool enabled = window->isEnabled();
+    if ((text && enabled && text->isEditable()) || (box && enabled && box->isEditable()) ||
+        (enabled && (window->cast(IComboBox::ID) || window->cast(IDefaultButton::ID))))
+        out.push_back(window);
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        collectEditable(child, out);
+}
+
+// Every group of kinds read-only: no field of the form takes input, each
+// field shows its value unchanged, and the forms are put side by side into
+// slots-readonly.png, each under its container's name.
+TEST(DescriptorSlotForms, EveryKindReadOnly) {
+    SlotFixtures fixtures;
+    // The widgets left to take input, by design: a private secret's edit
+    // and its own Hide box (the private view's edit is always editable, and
+    // a view-only window closes on OK without saving), an embedded table's
+    // item fields (they show the selected row and never reach the device).
+    struct Group {
+        char const* container;
+        unsigned int takingInput;
+    } const groups[] = {
+        {"Numbers", 0}, {"Texts", 2},     {"Choices", 0}, {"Times", 0},        {"Ranges", 0},
+        {"Unions", 0},  {"Addresses", 0}, {"Lists", 0},   {"Port Profile", 0}, {"Queues", 2},
+    };
+    unsigned int const COLUMNS = 5;
+    int const CELL_W = 440, CELL_H = 600, CAPTION_H = 20;
+    unsigned int const count = sizeof groups / sizeof groups[0];
+    unsigned int const rows = (count + COLUMNS - 1) / COLUMNS;
+    Rect whole(0, 0, COLUMNS * CELL_W, rows * (CAPTION_H + CELL_H));
+    HDC screen = GetDC(nullptr);
+    HDC composed = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, whole.right, whole.bottom);
+    HGDIOBJ oldBitmap = SelectObject(composed, bitmap);
+    RECT all = {0, 0, whole.right, whole.bottom};
+    FillRect(composed, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(composed, TRANSPARENT);
+    HGDIOBJ oldFont = SelectObject(composed, GetStockObject(DEFAULT_GUI_FONT));
+    for (unsigned int n = 0; n < count; ++n) {
+        char const* name = groups[n].container;
+        SCOPED_TRACE(name);
+        GroupForm form(fixtures, name, true, Point(CELL_W, CELL_H));
+        ASSERT_TRUE(form.shown());
+        IWindow* root = static_cast<IWindow*>(form.window->cast(IWindow::ID));
+        std::vector<IWindow*> editable;
+        collectEditable(root, editable);
+        EXPECT_EQ(editable.size(), groups[n].takingInput);
+        for (IWindow* widget : editable)
+            if (editable.size() != groups[n].takingInput)
+                ADD_FAILURE() << "takes input in a read-only form: \"" << widget->getText().c_str()
+                              << "\"" << (widget->cast(ITextEdit::ID) ? " text" : "")
+                              << (widget->cast(ICheckBox::ID) ? " check" : "")
+                              << (widget->cast(IComboBox::ID) ? " combo" : "")
+                              << (widget->cast(IDefaultButton::ID) ? " button" : "");
+        for (unsigned int i = 0; i < form.type->slotCount(); ++i) {
+            Slot* slot = form.type->slotAt(i);
+            IView* view =
+                slot && slot->name() ? form.window->findView(form.object, slot->name()) : nullptr;
+            EXPECT_FALSE(view && view->isChanged()) << slot->name();
+        }
+        EXPECT_FALSE(form.window->isChanged());
+        HWND top = form.host->getHandle();
+        RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        wgui::pumpFor(20);
+        int x = static_cast<int>(n % COLUMNS) * CELL_W;
+        int y = static_cast<int>(n / COLUMNS) * (CAPTION_H + CELL_H);
+        TextOutA(composed, x + 6, y + 3, name, static_cast<int>(strlen(name)));
+        HDC formDC = GetDC(top);
+        BitBlt(composed, x, y + CAPTION_H, CELL_W, CELL_H, formDC, 0, 0, SRCCOPY);
+        ReleaseDC(top, formDC);
+        // A thin frame keeps neighbouring forms apart.
+        RECT cell = {x, y, x + CELL_W, y + CAPTION_H + CELL_H};
+        FrameRect(composed, &cell, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    }
+    EXPECT_TRUE(wgui::saveDCPNG(composed, whole, wgui::screenshotDir() + "/slots-readonly.png"));
+    SelectObject(composed, oldFont);
+    SelectObject(composed, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(composed);
+    ReleaseDC(nullptr, screen);
 }
 
 } // namespace
