@@ -154,7 +154,7 @@ services)
     # Every service of the set: the value kinds of the Lists service's
     # predicate fail with no value, its device fact lets it in.
     for name in Ports Lists Monitor Flags Layout Addressing Tables Commands Forms Nested Grids \
-        "Selector Pages" Gated CommandFields; do
+        "Selector Pages" Gated CommandFields "Round Trip" TypedQuery; do
         expect_said "entry $name"
         file="$shots/service-$(echo "$name" | tr 'A-Z ' 'a-z-').png"
         [ -s "$file" ] || fail "no screenshot $file"
