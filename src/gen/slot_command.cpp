@@ -88,14 +88,14 @@ void sendFor(SDoit* slot, vector<unsigned int> const& ids) {
                     slot->getErrorPrefix() ? string(slot->getErrorPrefix()) : string());
 }
 
-// The button of a form or toolbar: the command for one object, or for none.
+// The button of a form or toolbar: the press for one object, or for none.
 class FormCommand : public EventListener {
 public:
     FormCommand(SDoit* slot, IObject* object) : m_slot(slot), m_object(object) {}
     void onEvent(IBase*) override {
         vector<unsigned int> ids;
         ids.push_back(m_object ? m_object->getID() : NONE);
-        sendFor(m_slot, ids);
+        m_slot->run(ids);
     }
 
 private:
@@ -115,7 +115,7 @@ void selectedIds(ITablePane* pane, vector<unsigned int>& ids) {
         table->getSelectionInOrder(ids);
 }
 
-// The table button and row entry: the command for every selected row.
+// The table button and row entry: the press for every selected row.
 class SelectionCommand : public EventListener {
 public:
     SelectionCommand(SDoit* slot, ITablePane* pane) : m_slot(slot), m_pane(pane) {}
@@ -123,38 +123,7 @@ public:
         vector<unsigned int> ids;
         selectedIds(m_pane, ids);
         if (!ids.empty())
-            sendFor(m_slot, ids);
-    }
-
-private:
-    SDoit* m_slot;
-    ITablePane* m_pane;
-};
-
-// The button of a doit with fields: its window for one object, or for none.
-class OpenFieldsFor : public EventListener {
-public:
-    OpenFieldsFor(SDoit* slot, IObject* object) : m_slot(slot), m_object(object) {}
-    void onEvent(IBase*) override {
-        vector<unsigned int> ids;
-        ids.push_back(m_object ? m_object->getID() : NONE);
-        m_slot->openFields(ids);
-    }
-
-private:
-    SDoit* m_slot;
-    Reference<IObject> m_object;
-};
-
-// The table button of a doit with fields: its window for the selected rows.
-class OpenFieldsForSelection : public EventListener {
-public:
-    OpenFieldsForSelection(SDoit* slot, ITablePane* pane) : m_slot(slot), m_pane(pane) {}
-    void onEvent(IBase*) override {
-        vector<unsigned int> ids;
-        selectedIds(m_pane, ids);
-        if (!ids.empty())
-            m_slot->openFields(ids);
+            m_slot->run(ids);
     }
 
 private:
@@ -305,33 +274,11 @@ bool SDoit::openFields(vector<unsigned int> const& ids) {
     return record && windowOpener()->openObject(record);
 }
 
-// The form offers the window only to a doit of one object or of none.
-void SDoit::addFieldsButton(IObjectPane* pane, void* record, Views& views) {
-    if (m_max > 1 || !usableFields())
-        return;
-    IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
-    if (!toolbar)
-        return;
-    IObject* object = formObject(record);
-    Reference<EventListener> press(new OpenFieldsFor(this, object));
-    int id = toolbar->addButton(-1, string(nameOf(this)), press.get());
-    IView* view = buttonItemView(toolbar, id);
-    views.add(this, view);
-    pane->addView(name(), view, string());
-}
-
-void SDoit::addFieldsColumn(ITablePane* pane, IToolbar* toolbar) {
-    if (!usableFields())
-        return;
-    IIcon* icon = m_icons.empty() ? nullptr : getSpriteIcon(m_icons[0]);
-    int id = toolbar->addButton(-1, string(nameOf(this)), icon, string());
-    if (m_max == 0) {
-        toolbar->setListener(id, Reference<EventListener>(new OpenFieldsFor(this, nullptr)).get());
-        return;
-    }
-    toolbar->setListener(id,
-                         Reference<EventListener>(new OpenFieldsForSelection(this, pane)).get());
-    gateBySelection(this, pane, toolbar, id);
+void SDoit::run(vector<unsigned int> const& ids) {
+    if (m_doit)
+        openFields(ids);
+    else
+        sendFor(this, ids);
 }
 
 // The form's object when the command takes one and the object is a row of
@@ -343,11 +290,8 @@ IObject* SDoit::formObject(void* record) {
 }
 
 void SDoit::addView(IObjectPane* pane, void* record, bool, Views& views) {
-    if (m_doit) {
-        addFieldsButton(pane, record, views);
-        return;
-    }
-    if (m_command == NONE)
+    // The form offers the fields' window only to a doit of one object or of none.
+    if (m_doit ? (m_max > 1 || !usableFields()) : m_command == NONE)
         return;
     IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
     if (!toolbar)
@@ -378,13 +322,11 @@ void SDoit::addColumn(ITablePane* pane) {
     IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
     if (!toolbar)
         return;
-    if (m_doit) {
-        addFieldsColumn(pane, toolbar);
+    if (m_doit && !usableFields())
         return;
-    }
     IIcon* icon = m_icons.empty() ? nullptr : getSpriteIcon(m_icons[0]);
     int id = toolbar->addButton(-1, string(nameOf(this)), icon, string());
-    if (m_command == NONE)
+    if (!m_doit && m_command == NONE)
         return;
     if (m_max == 0) {
         toolbar->setListener(id, Reference<EventListener>(new FormCommand(this, nullptr)).get());
