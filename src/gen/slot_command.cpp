@@ -225,15 +225,14 @@ void SDoit::realize(SlotMaster* master) {
         m_title = copyText(name());
     if (!m_doit || m_doit->realized())
         return;
-    m_doit->runs(m_command);
+    m_doit->command(m_command);
     m_doit->name(m_title, static_cast<Slot*>(nullptr), nullptr);
     // Without a path the doit type refuses itself, and the doit offers nothing.
     if (m_path)
         m_doit->setPath(copyPath(m_path));
     m_doit->title(m_okText ? m_okText : name());
     m_doit->confirm(m_confirm);
-    m_doit->errorPrefix(m_errorPrefix);
-    m_doit->setErrorTitle(errorTitleOf(this));
+    m_doit->errorPrefix(errorTitleOf(this).c_str());
     m_doit->realize();
 }
 

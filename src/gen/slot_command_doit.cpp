@@ -204,13 +204,6 @@ void FieldsDoit::onConnectionLost(IBase*) {
 
 } // namespace
 
-SlotDoitType::SlotDoitType() : m_command(0xFFFFFFFFu) {}
-
-void SlotDoitType::runs(unsigned int command) {
-    m_command = command;
-    CDoit::command(command);
-}
-
 void SlotDoitType::setTargets(vector<unsigned int> const& ids) {
     init();
     if (m_runtime)
@@ -218,6 +211,7 @@ void SlotDoitType::setTargets(vector<unsigned int> const& ids) {
 }
 
 IObjectDoit* SlotDoitType::makeRuntime() {
-    return new FieldsDoit(create(), path(), m_command, m_errorTitle,
+    return new FieldsDoit(create(), path(), getCommand(),
+                          getErrorPrefix() ? string(getErrorPrefix()) : string(),
                           getConfirm() ? string(getConfirm()) : string());
 }
