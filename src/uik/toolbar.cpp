@@ -259,7 +259,6 @@ private:
             item.hasIcon = b->hasIcon();
             item.hasMenu = b->getMenu() != nullptr;
             item.isMore = b == m_more;
-            item.inVertical = m_vertical;
             item.textWidth = b->getTextWidth();
             item.gapSize = b->getGapSize();
             items.push_back(item);
