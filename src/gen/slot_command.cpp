@@ -171,12 +171,19 @@ void gateBySelection(SDoit* slot, ITablePane* pane, IToolbar* toolbar, int id) {
             Reference<EventListener>(new SelectionGate(slot, pane, toolbar, id)).get());
 }
 
+// The title of a doit's error boxes: its error prefix, else (absent or
+// empty: a box needs a title) the doit's title and " Error".
+string doitErrorTitle(string const& title, string const& errorPrefix) {
+    if (!errorPrefix.empty())
+        return errorPrefix;
+    string errorTitle = title;
+    errorTitle += " Error";
+    return errorTitle;
+}
+
 string errorTitleOf(SDoit* slot) {
-    if (slot->getErrorPrefix())
-        return string(slot->getErrorPrefix());
-    string title(slot->getTitle() ? slot->getTitle() : nameOf(slot));
-    title += " Error";
-    return title;
+    return doitErrorTitle(string(slot->getTitle() ? slot->getTitle() : nameOf(slot)),
+                          slot->getErrorPrefix() ? string(slot->getErrorPrefix()) : string());
 }
 
 } // namespace
@@ -184,12 +191,7 @@ string errorTitleOf(SDoit* slot) {
 void sendDoitCommand(unsigned int command, unsigned int const* path,
                      vector<unsigned int> const& ids, string const& title, string const& confirm,
                      string const& errorPrefix) {
-    string errorTitle = errorPrefix;
-    if (errorTitle.empty()) {
-        errorTitle = title;
-        errorTitle += " Error";
-    }
-    Reference<DoitSend> send(new DoitSend(command, path, ids, errorTitle));
+    Reference<DoitSend> send(new DoitSend(command, path, ids, doitErrorTitle(title, errorPrefix)));
     if (confirm.empty())
         send->onEvent(nullptr);
     else
