@@ -9,6 +9,7 @@
 #include "data/connection_watch.h"
 #include "data/model_name.h"
 #include "data/packer.h"
+#include "data/record_doit.h"
 #include "data/reply_binding.h"
 #include "link/handler.h"
 #include "link/looper.h"
@@ -18,33 +19,6 @@ namespace {
 
 char const* const DEFAULT_ERROR_PREFIX = "Couldn't perform action";
 char const* const TERMINAL_PROVIDER = "term";
-
-// What both kinds share: the owned record, which a commit performs, and no
-// listeners to keep.
-class RecordDoit : public IObjectDoit {
-public:
-    explicit RecordDoit(IObject* record) : m_record(record) { record->setOwner(this); }
-
-    void* cast(unsigned int id) override {
-        return id == OBJECT_DOIT_ID ? static_cast<IObjectDoit*>(this) : nullptr;
-    }
-
-    // --- IObjectOwner ---
-    void addListener(IObject*, EventListener*) override {}
-    void removeListener(IObject*, EventListener*) override {}
-    void commit(IObject* object, EventListener* done) override {
-        Reference<EventListener> hold(done);
-        if (object && object == m_record.get())
-            perform(done);
-    }
-    void refresh(IObject*, unsigned int) override {}
-    void changed(IObject*) override {}
-
-    IObject* getObject() override { return m_record; }
-
-protected:
-    Reference<IObject> m_record;
-};
 
 class ObjectDoit : public RecordDoit {
 public:

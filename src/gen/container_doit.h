@@ -56,6 +56,8 @@ public:
 protected:
     // Makes the runtime object over a new record.
     virtual IObjectDoit* makeRuntime();
+    unsigned int getCommand() const { return m_command; }
+    char const* getErrorPrefix() const { return m_errorPrefix; }
 
     IObjectDoit* m_runtime;
 

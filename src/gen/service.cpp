@@ -14,6 +14,7 @@
 #include "gen/jsnode.h"
 #include "gen/keyword.h"
 #include "gen/predicate.h"
+#include "objwin/launcher_entries.h"
 #include "objwin/object_window.h"
 #include "objwin/selector_window.h"
 #include "objwin/table_window.h"
@@ -46,17 +47,6 @@ bool shownContainer(CType* container) {
     return container->getTitle() && (!predicate || predicate->test(nullptr)) &&
            !container->isHidden();
 }
-
-// The button of a later container in a service's form: opens that
-// container's own window through its producer.
-class OpenProducerListener : public EventListener {
-public:
-    explicit OpenProducerListener(IWindowProducer* producer) : m_producer(producer) {}
-    void onEvent(IBase*) override { openWindow(m_producer.get(), nullptr); }
-
-private:
-    Reference<IWindowProducer> m_producer;
-};
 
 // The window producer of a later titled container: the launcher and the
 // window manager reach that container's own window through it.
@@ -320,7 +310,7 @@ IBase* ServiceObject::formWindow(unsigned int tables) {
         IWindowProducer* producer = i < m_producers.size() ? m_producers[i].get() : nullptr;
         if (!producer || !shownContainer(container))
             continue;
-        Reference<EventListener> open(new OpenProducerListener(producer));
+        Reference<EventListener> open(createProducerListener(producer));
         fieldWindowButton(window, container->getTitle(), open.get());
     }
     return window;

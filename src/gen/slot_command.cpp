@@ -88,14 +88,14 @@ void sendFor(SDoit* slot, vector<unsigned int> const& ids) {
                     slot->getErrorPrefix() ? string(slot->getErrorPrefix()) : string());
 }
 
-// The button of a form or toolbar: the command for one object, or for none.
+// The button of a form or toolbar: the press for one object, or for none.
 class FormCommand : public EventListener {
 public:
     FormCommand(SDoit* slot, IObject* object) : m_slot(slot), m_object(object) {}
     void onEvent(IBase*) override {
         vector<unsigned int> ids;
         ids.push_back(m_object ? m_object->getID() : NONE);
-        sendFor(m_slot, ids);
+        m_slot->run(ids);
     }
 
 private:
@@ -115,7 +115,7 @@ void selectedIds(ITablePane* pane, vector<unsigned int>& ids) {
         table->getSelectionInOrder(ids);
 }
 
-// The table button and row entry: the command for every selected row.
+// The table button and row entry: the press for every selected row.
 class SelectionCommand : public EventListener {
 public:
     SelectionCommand(SDoit* slot, ITablePane* pane) : m_slot(slot), m_pane(pane) {}
@@ -123,38 +123,7 @@ public:
         vector<unsigned int> ids;
         selectedIds(m_pane, ids);
         if (!ids.empty())
-            sendFor(m_slot, ids);
-    }
-
-private:
-    SDoit* m_slot;
-    ITablePane* m_pane;
-};
-
-// The button of a doit with fields: its window for one object, or for none.
-class OpenFieldsFor : public EventListener {
-public:
-    OpenFieldsFor(SDoit* slot, IObject* object) : m_slot(slot), m_object(object) {}
-    void onEvent(IBase*) override {
-        vector<unsigned int> ids;
-        ids.push_back(m_object ? m_object->getID() : NONE);
-        m_slot->openFields(ids);
-    }
-
-private:
-    SDoit* m_slot;
-    Reference<IObject> m_object;
-};
-
-// The table button of a doit with fields: its window for the selected rows.
-class OpenFieldsForSelection : public EventListener {
-public:
-    OpenFieldsForSelection(SDoit* slot, ITablePane* pane) : m_slot(slot), m_pane(pane) {}
-    void onEvent(IBase*) override {
-        vector<unsigned int> ids;
-        selectedIds(m_pane, ids);
-        if (!ids.empty())
-            m_slot->openFields(ids);
+            m_slot->run(ids);
     }
 
 private:
@@ -202,12 +171,19 @@ void gateBySelection(SDoit* slot, ITablePane* pane, IToolbar* toolbar, int id) {
             Reference<EventListener>(new SelectionGate(slot, pane, toolbar, id)).get());
 }
 
+// The title of a doit's error boxes: its error prefix, else (absent or
+// empty: a box needs a title) the doit's title and " Error".
+string doitErrorTitle(string const& title, string const& errorPrefix) {
+    if (!errorPrefix.empty())
+        return errorPrefix;
+    string errorTitle = title;
+    errorTitle += " Error";
+    return errorTitle;
+}
+
 string errorTitleOf(SDoit* slot) {
-    if (slot->getErrorPrefix())
-        return string(slot->getErrorPrefix());
-    string title(slot->getTitle() ? slot->getTitle() : nameOf(slot));
-    title += " Error";
-    return title;
+    return doitErrorTitle(string(slot->getTitle() ? slot->getTitle() : nameOf(slot)),
+                          slot->getErrorPrefix() ? string(slot->getErrorPrefix()) : string());
 }
 
 } // namespace
@@ -215,12 +191,7 @@ string errorTitleOf(SDoit* slot) {
 void sendDoitCommand(unsigned int command, unsigned int const* path,
                      vector<unsigned int> const& ids, string const& title, string const& confirm,
                      string const& errorPrefix) {
-    string errorTitle = errorPrefix;
-    if (errorTitle.empty()) {
-        errorTitle = title;
-        errorTitle += " Error";
-    }
-    Reference<DoitSend> send(new DoitSend(command, path, ids, errorTitle));
+    Reference<DoitSend> send(new DoitSend(command, path, ids, doitErrorTitle(title, errorPrefix)));
     if (confirm.empty())
         send->onEvent(nullptr);
     else
@@ -256,15 +227,14 @@ void SDoit::realize(SlotMaster* master) {
         m_title = copyText(name());
     if (!m_doit || m_doit->realized())
         return;
-    m_doit->runs(m_command);
+    m_doit->command(m_command);
     m_doit->name(m_title, static_cast<Slot*>(nullptr), nullptr);
     // Without a path the doit type refuses itself, and the doit offers nothing.
     if (m_path)
         m_doit->setPath(copyPath(m_path));
     m_doit->title(m_okText ? m_okText : name());
     m_doit->confirm(m_confirm);
-    m_doit->errorPrefix(m_errorPrefix);
-    m_doit->setErrorTitle(errorTitleOf(this));
+    m_doit->errorPrefix(errorTitleOf(this).c_str());
     m_doit->realize();
 }
 
@@ -305,33 +275,11 @@ bool SDoit::openFields(vector<unsigned int> const& ids) {
     return record && windowOpener()->openObject(record);
 }
 
-// The form offers the window only to a doit of one object or of none.
-void SDoit::addFieldsButton(IObjectPane* pane, void* record, Views& views) {
-    if (m_max > 1 || !usableFields())
-        return;
-    IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
-    if (!toolbar)
-        return;
-    IObject* object = formObject(record);
-    Reference<EventListener> press(new OpenFieldsFor(this, object));
-    int id = toolbar->addButton(-1, string(nameOf(this)), press.get());
-    IView* view = buttonItemView(toolbar, id);
-    views.add(this, view);
-    pane->addView(name(), view, string());
-}
-
-void SDoit::addFieldsColumn(ITablePane* pane, IToolbar* toolbar) {
-    if (!usableFields())
-        return;
-    IIcon* icon = m_icons.empty() ? nullptr : getSpriteIcon(m_icons[0]);
-    int id = toolbar->addButton(-1, string(nameOf(this)), icon, string());
-    if (m_max == 0) {
-        toolbar->setListener(id, Reference<EventListener>(new OpenFieldsFor(this, nullptr)).get());
-        return;
-    }
-    toolbar->setListener(id,
-                         Reference<EventListener>(new OpenFieldsForSelection(this, pane)).get());
-    gateBySelection(this, pane, toolbar, id);
+void SDoit::run(vector<unsigned int> const& ids) {
+    if (m_doit)
+        openFields(ids);
+    else
+        sendFor(this, ids);
 }
 
 // The form's object when the command takes one and the object is a row of
@@ -343,11 +291,8 @@ IObject* SDoit::formObject(void* record) {
 }
 
 void SDoit::addView(IObjectPane* pane, void* record, bool, Views& views) {
-    if (m_doit) {
-        addFieldsButton(pane, record, views);
-        return;
-    }
-    if (m_command == NONE)
+    // The form offers the fields' window only to a doit of one object or of none.
+    if (m_doit ? (m_max > 1 || !usableFields()) : m_command == NONE)
         return;
     IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
     if (!toolbar)
@@ -378,13 +323,11 @@ void SDoit::addColumn(ITablePane* pane) {
     IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
     if (!toolbar)
         return;
-    if (m_doit) {
-        addFieldsColumn(pane, toolbar);
+    if (m_doit && !usableFields())
         return;
-    }
     IIcon* icon = m_icons.empty() ? nullptr : getSpriteIcon(m_icons[0]);
     int id = toolbar->addButton(-1, string(nameOf(this)), icon, string());
-    if (m_command == NONE)
+    if (!m_doit && m_command == NONE)
         return;
     if (m_max == 0) {
         toolbar->setListener(id, Reference<EventListener>(new FormCommand(this, nullptr)).get());

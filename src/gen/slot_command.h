@@ -71,6 +71,9 @@ public:
     // Opens the doit window for the objects (NO_OBJECT_ID: none); false when
     // the doit has no usable doit type or nothing opened.
     bool openFields(vector<unsigned int> const& ids);
+    // What a press does for the objects: opens the fields' window for a doit
+    // with fields, else sends the command.
+    void run(vector<unsigned int> const& ids);
     int iconAt(unsigned int index) const { return index < m_icons.size() ? m_icons[index] : 0; }
 
 private:
@@ -78,8 +81,6 @@ private:
     // The doit type, realized and with its runtime: a doit whose type was
     // refused offers nothing.
     SlotDoitType* usableFields();
-    void addFieldsButton(IObjectPane* pane, void* record, Views& views);
-    void addFieldsColumn(ITablePane* pane, IToolbar* toolbar);
     IObject* formObject(void* record);
 
     unsigned int* m_path;

@@ -16,6 +16,7 @@
 #include "data/model_name.h"
 #include "data/object_doit.h"
 #include "data/packer.h"
+#include "data/record_doit.h"
 #include "data/reply_binding.h"
 #include "gen/jsnode.h"
 #include "link/handler.h"
@@ -42,15 +43,14 @@ private:
     unsigned int m_run;
 };
 
-class FieldsDoit : public IObjectDoit {
+class FieldsDoit : public RecordDoit {
 public:
     FieldsDoit(IObject* record, unsigned int const* path, unsigned int command,
                string const& errorTitle, string const& confirm)
-        : m_record(record), m_path(copyPath(path)), m_command(command), m_errorTitle(errorTitle),
+        : RecordDoit(record), m_path(copyPath(path)), m_command(command), m_errorTitle(errorTitle),
           m_confirm(confirm), m_nextRun(0), m_life(new LifeToken()),
           m_watch(createGuardedListener(m_life.get(), this, &FieldsDoit::onConnectionLost)) {
         m_targets.push_back(NO_OBJECT_ID);
-        record->setOwner(this);
     }
     ~FieldsDoit() override {
         m_life->end();
@@ -60,24 +60,9 @@ public:
         free(m_path);
     }
 
-    void* cast(unsigned int id) override {
-        return id == OBJECT_DOIT_ID ? static_cast<IObjectDoit*>(this) : nullptr;
-    }
-
-    // --- IObjectOwner ---
-    void addListener(IObject*, EventListener*) override {}
-    void removeListener(IObject*, EventListener*) override {}
-    void commit(IObject* object, EventListener* done) override {
-        Reference<EventListener> hold(done);
-        if (object && object == m_record.get())
-            perform(done);
-    }
-    void refresh(IObject*, unsigned int) override {}
-    void changed(IObject*) override {}
     string getProviderName() override { return modelProviderName(m_path, DOIT_MARKER); }
 
     // --- IObjectDoit ---
-    IObject* getObject() override { return m_record; }
     void perform(EventListener* listener) override;
     void cancel(EventListener* listener) override;
     void setErrorPrefix(string const& prefix) override { m_errorTitle = prefix; }
@@ -104,7 +89,6 @@ private:
     Run withdraw(unsigned int index);
     void onConnectionLost(IBase* event);
 
-    Reference<IObject> m_record;
     unsigned int* m_path;
     unsigned int m_command;
     string m_errorTitle;
@@ -204,13 +188,6 @@ void FieldsDoit::onConnectionLost(IBase*) {
 
 } // namespace
 
-SlotDoitType::SlotDoitType() : m_command(0xFFFFFFFFu) {}
-
-void SlotDoitType::runs(unsigned int command) {
-    m_command = command;
-    CDoit::command(command);
-}
-
 void SlotDoitType::setTargets(vector<unsigned int> const& ids) {
     init();
     if (m_runtime)
@@ -218,6 +195,7 @@ void SlotDoitType::setTargets(vector<unsigned int> const& ids) {
 }
 
 IObjectDoit* SlotDoitType::makeRuntime() {
-    return new FieldsDoit(create(), path(), m_command, m_errorTitle,
+    return new FieldsDoit(create(), path(), getCommand(),
+                          getErrorPrefix() ? string(getErrorPrefix()) : string(),
                           getConfirm() ? string(getConfirm()) : string());
 }

@@ -7,27 +7,17 @@
 // replies show under the slot's error title.
 #pragma once
 
-#include "base/string.h"
 #include "base/vector.h"
 #include "gen/container_doit.h"
 
+// The container's command and error prefix are the slot's: the prefix holds
+// the title failed requests show under.
 class SlotDoitType : public CDoit {
 public:
-    SlotDoitType();
-
-    // The command (also the container's own).
-    void runs(unsigned int command);
-    // What the runtime shows failed requests under (the slot's error prefix,
-    // else its title and " Error"); set before the runtime is made.
-    void setErrorTitle(string const& title) { m_errorTitle = title; }
     // The objects the next run acts on; NO_OBJECT_ID stands for none (the
     // request goes without STD_ID). An empty list acts on none.
     void setTargets(vector<unsigned int> const& ids);
 
 protected:
     IObjectDoit* makeRuntime() override;
-
-private:
-    unsigned int m_command;
-    string m_errorTitle;
 };

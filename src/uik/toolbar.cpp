@@ -108,12 +108,8 @@ public:
         return addTrailingButton(id, string(), nullptr, string());
     }
     int addGap(int id, int size) override {
-        int added = addSeparator(id);
-        if (ToolbarButton* b = find(added))
-            b->setGapSize(size < 0 ? -1 : size > MaximumWindowSize ? +MaximumWindowSize : size);
-        if (isRealized())
-            layout();
-        return added;
+        int along = size < 0 ? -1 : size > MaximumWindowSize ? +MaximumWindowSize : size;
+        return insert(false, id, string(), nullptr, string(), along);
     }
     int addButton(int id, string const& text, EventListener* listener) override {
         int added = addButton(id, text, nullptr, string());
@@ -216,7 +212,9 @@ private:
         return i < m_buttons.size() ? m_buttons[i].get() : nullptr;
     }
 
-    int insert(bool trailing, int id, string const& text, IIcon* icon, string const& tooltip) {
+    // A gap size of -1 gives a separator the standard size.
+    int insert(bool trailing, int id, string const& text, IIcon* icon, string const& tooltip,
+               int gapSize = -1) {
         if (id == -1)
             id = m_nextID++;
         vector<int> ids;
@@ -225,6 +223,7 @@ private:
         unsigned int at = toolbarInsertIndex(ids, m_leadingCount, id, trailing);
         ToolbarButton* button =
             new ToolbarButton(id, text, icon, tooltip, m_vertical ? ToolbarButton::InVertical : 0);
+        button->setGapSize(gapSize);
         m_buttons.insert(m_buttons.begin() + at, Reference<ToolbarButton>(button));
         if (!trailing)
             ++m_leadingCount;
@@ -259,7 +258,6 @@ private:
             item.hasIcon = b->hasIcon();
             item.hasMenu = b->getMenu() != nullptr;
             item.isMore = b == m_more;
-            item.inVertical = m_vertical;
             item.textWidth = b->getTextWidth();
             item.gapSize = b->getGapSize();
             items.push_back(item);

@@ -58,12 +58,12 @@ unsigned int toolbarInsertIndex(vector<int> const& ids, unsigned int leadingCoun
     return end;
 }
 
-Point toolbarButtonSize(ToolbarItem const& item, ToolbarMetrics const& m) {
+Point toolbarButtonSize(ToolbarItem const& item, bool vertical, ToolbarMetrics const& m) {
     if (!item.visible)
         return Point(0, 0);
     if (item.isSeparator()) {
         int along = item.gapSize >= 0 ? item.gapSize : m.separator;
-        return item.inVertical ? Point(m.separator, along) : Point(along, m.separator);
+        return vertical ? Point(m.separator, along) : Point(along, m.separator);
     }
     int width = (m.e + 4) * 2;
     if (item.hasIcon)
@@ -94,7 +94,7 @@ Point toolbarComputeSize(ToolbarItems const& items, bool vertical, Insets const&
     Run all, shortest;
     int thickest = 0, moreHeight = 0;
     for (unsigned int i = 0; i < items.size(); ++i) {
-        Point s = toolbarButtonSize(items[i], m);
+        Point s = toolbarButtonSize(items[i], vertical, m);
         thickest = maxOf(thickest, vertical ? s.x : s.y);
         if (items[i].isMore) {
             moreHeight = s.y;
@@ -131,7 +131,7 @@ Point toolbarComputeSize(ToolbarItems const& items, bool vertical, Insets const&
 int toolbarBaseline(ToolbarItems const& items, bool vertical, Insets const& margins,
                     ToolbarMetrics const& m) {
     if (vertical)
-        return items.size() == 0 ? 0 : toolbarButtonSize(items[0], m).y - (m.e + 5);
+        return items.size() == 0 ? 0 : toolbarButtonSize(items[0], vertical, m).y - (m.e + 5);
     int height = toolbarComputeSize(items, false, margins, m, -1, 0).y;
     return height - margins.bottom - (m.e + 5);
 }
@@ -155,7 +155,7 @@ bool placeToolbarButtons(ToolbarItems const& items, unsigned int leadingCount, b
         }
         if (!item.visible)
             continue;
-        Point s = toolbarButtonSize(item, m);
+        Point s = toolbarButtonSize(item, vertical, m);
         slot.placed = true;
         if (vertical) {
             slot.rect = Rect(r.left, bottom - s.y, r.right, bottom);
@@ -170,7 +170,7 @@ bool placeToolbarButtons(ToolbarItems const& items, unsigned int leadingCount, b
     for (unsigned int i = 0; i < leadingCount && i < items.size(); ++i) {
         if (!items[i].visible)
             continue;
-        Point s = toolbarButtonSize(items[i], m);
+        Point s = toolbarButtonSize(items[i], vertical, m);
         ToolbarSlot& slot = slots[i];
         slot.placed = true;
         if (!vertical) {

@@ -23,14 +23,13 @@ ToolbarMetrics currentToolbarMetrics();
 struct ToolbarItem {
     ToolbarItem()
         : id(0), visible(true), hasText(false), hasIcon(false), hasMenu(false), isMore(false),
-          inVertical(false), textWidth(0), gapSize(-1) {}
+          textWidth(0), gapSize(-1) {}
     int id;
     bool visible;
     bool hasText;
     bool hasIcon;
     bool hasMenu;
     bool isMore; // the vertical toolbar's overflow button
-    bool inVertical;
     int textWidth;
     // A separator's size along the toolbar; negative: the standard size.
     int gapSize;
@@ -44,9 +43,10 @@ typedef vector<ToolbarItem> ToolbarItems;
 unsigned int toolbarInsertIndex(vector<int> const& ids, unsigned int leadingCount, int id,
                                 bool trailing);
 
-// A button's size; (0, 0) for an invisible one. A separator with a gap
-// size is that long along the toolbar and standard across it.
-Point toolbarButtonSize(ToolbarItem const& item, ToolbarMetrics const& m);
+// A button's size in a toolbar of that direction; (0, 0) for an invisible
+// one. A separator with a gap size is that long along the toolbar and
+// standard across it.
+Point toolbarButtonSize(ToolbarItem const& item, bool vertical, ToolbarMetrics const& m);
 
 // The text widths the buttons use, from their measured text widths: a
 // horizontal toolbar keeps each; in a vertical one every button gets the

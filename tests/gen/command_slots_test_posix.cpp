@@ -851,17 +851,25 @@ TEST_F(DoitFieldsRun, SendsTheFieldsOncePerObjectAndTellsOnceAllAreIn) {
 }
 
 TEST_F(DoitFieldsRun, ErrorTitleIsThePrefixElseTheTitle) {
-    std::unique_ptr<CType> plain(typeWith("{type:'doit', name:'Ping', title:'Pinger', cmd:0x20,"
-                                          " c:[{type:'number', name:'Count', id:'u11'}]}"));
-    ASSERT_TRUE(plain->realize());
-    SDoit* slot = static_cast<SDoit*>(plain->slot("Ping"));
-    ASSERT_TRUE(slot->openFields(vector<unsigned int>(1, 9u)));
-    IObject* fields = slot->doitType()->getObject();
-    fields->getOwner()->commit(fields, nullptr);
-    ASSERT_EQ(proxy->sent.size(), 1u);
-    reply(proxy->sent[0], true);
-    EXPECT_EQ(errors, std::vector<std::string>{"Pinger Erro"}); // the box's first 11 letters
-    plain->release();
+    // Without a prefix, or with an empty one, the box is titled after the doit.
+    for (char const* prefix : {"", " errorprefix:'',"}) {
+        proxy->sent.clear();
+        errors.clear();
+        std::unique_ptr<CType> plain(
+            typeWith((std::string("{type:'doit', name:'Ping', title:'Pinger', cmd:0x20,") + prefix +
+                      " c:[{type:'number', name:'Count', id:'u11'}]}")
+                         .c_str()));
+        ASSERT_TRUE(plain->realize()) << prefix;
+        SDoit* slot = static_cast<SDoit*>(plain->slot("Ping"));
+        ASSERT_TRUE(slot->openFields(vector<unsigned int>(1, 9u))) << prefix;
+        IObject* fields = slot->doitType()->getObject();
+        fields->getOwner()->commit(fields, nullptr);
+        ASSERT_EQ(proxy->sent.size(), 1u) << prefix;
+        reply(proxy->sent[0], true);
+        // The box's first 11 letters.
+        EXPECT_EQ(errors, std::vector<std::string>{"Pinger Erro"}) << prefix;
+        plain->release();
+    }
 }
 
 TEST_F(DoitFieldsRun, ACancelledRunTellsNothingAndAFreedRuntimeLeavesNoOwner) {

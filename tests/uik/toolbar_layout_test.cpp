@@ -41,10 +41,9 @@ ToolbarItem separator(int id) {
 }
 
 // A separator that keeps size pixels along its toolbar.
-ToolbarItem gap(int id, int size, bool vertical) {
+ToolbarItem gap(int id, int size) {
     ToolbarItem item = separator(id);
     item.gapSize = size;
-    item.inVertical = vertical;
     return item;
 }
 
@@ -82,21 +81,22 @@ TEST(ToolbarLayout, ButtonSizes) {
         char const* what;
         ToolbarItem item;
         Point want;
+        bool vertical;
     } const cases[] = {
-        {"text", text(1, 30), {48, 24}},
-        {"text and menu", withMenu, {57, 24}},
-        {"icon and text", iconText, {61, 24}},
-        {"icon", icon(1), {23, 24}},
-        {"separator", separator(1), {3, 3}},
-        {"gap across a horizontal toolbar", gap(1, 40, false), {40, 3}},
-        {"gap down a vertical toolbar", gap(1, 40, true), {3, 40}},
-        {"gap of 0", gap(1, 0, false), {0, 3}},
-        {"gap without a size", gap(1, -1, true), {3, 3}},
-        {"invisible", hidden, {0, 0}},
-        {"text not yet measured", unmeasured, {10, 24}},
+        {"text", text(1, 30), {48, 24}, false},
+        {"text and menu", withMenu, {57, 24}, false},
+        {"icon and text", iconText, {61, 24}, false},
+        {"icon", icon(1), {23, 24}, false},
+        {"separator", separator(1), {3, 3}, false},
+        {"gap across a horizontal toolbar", gap(1, 40), {40, 3}, false},
+        {"gap down a vertical toolbar", gap(1, 40), {3, 40}, true},
+        {"gap of 0", gap(1, 0), {0, 3}, false},
+        {"gap without a size", gap(1, -1), {3, 3}, true},
+        {"invisible", hidden, {0, 0}, false},
+        {"text not yet measured", unmeasured, {10, 24}, false},
     };
     for (auto const& c : cases) {
-        Point s = toolbarButtonSize(c.item, M);
+        Point s = toolbarButtonSize(c.item, c.vertical, M);
         EXPECT_EQ(c.want.x, s.x) << c.what;
         EXPECT_EQ(c.want.y, s.y) << c.what;
     }
@@ -197,10 +197,10 @@ TEST(ToolbarLayout, OverflowListSeparatorRules) {
 }
 
 TEST(ToolbarLayout, GapMovesTheButtonsAfterItButNotTheThickness) {
-    ToolbarItems row = {text(1, 30), gap(2, 40, false), text(3, 30)};
+    ToolbarItems row = {text(1, 30), gap(2, 40), text(3, 30)};
     EXPECT_EQ(Point(4 + 48 + 40 + 48 + 2 * 2, 28),
               toolbarComputeSize(row, false, Margins, M, -1, -1));
-    ToolbarItems column = {text(1, 65), gap(2, 40, true), text(3, 65)};
+    ToolbarItems column = {text(1, 65), gap(2, 40), text(3, 65)};
     vector<ToolbarSlot> slots;
     EXPECT_FALSE(
         placeToolbarButtons(column, 3, true, false, Rect(0, 0, 100, 300), Margins, M, slots));
