@@ -1,171 +1,196 @@
-// The connect window's list records and maps (see connect_lists.h); their
-// table columns are in connect_list_columns_win.cpp.
+// The connect window's list types (see connect_lists.h): built slot by
+// slot with the descriptor builders, named, resolved, and ready to make
+// their containers.
 #include "app/connect_lists.h"
 
 #include "base/keys.h"
-#include "data/field_kinds.h"
 #include "data/filtered_map.h"
+#include "data/map_enum.h"
 #include "data/object_map.h"
+#include "gen/container_map.h"
+#include "gen/enum_holder.h"
+#include "gen/jsparser.h"
 #include "gen/predicate.h"
+#include "gen/predicate_kinds.h"
+#include "gen/slot_addresses.h"
+#include "gen/slot_command.h"
+#include "gen/slot_enums.h"
+#include "gen/slot_filter.h"
+#include "gen/slot_flags.h"
+#include "gen/slot_multi.h"
+#include "gen/slot_numbers.h"
+#include "gen/slot_texts.h"
+#include "gen/slot_times.h"
+
+#include <string.h>
 
 namespace {
 
 unsigned int const END = 0xFFFFFFFFu;
-unsigned int const MANAGED_PATH[] = {0, 1, END};
 unsigned int const GROUPS_PATH[] = {0, 2, END};
-unsigned int const NEIGHBOURS_PATH[] = {0, 3, END};
-unsigned int const SESSIONS_PATH[] = {0, 5, END};
-unsigned int const PELUX_PATH[] = {0x7F, 4, END};
+char const* const TYPE_NAMES[] = {"IPv4 only", "IPv6 only", nullptr};
+// The discovery handler's refresh.
+unsigned int const DISCOVERY_REFRESH = 1;
 
-// The packer tags of each record's fields: one per field, in field order.
-enum { TAG_FIRST = 10 };
-
-// Adds fields to a packer under consecutive tags, releasing each member.
-class PackerBuilder {
-public:
-    PackerBuilder() : m_packer(createPacker()), m_tag(TAG_FIRST) {}
-    template <class F> PackerBuilder& add(member m, F make) {
-        m_packer->add(m_tag++, make(m));
-        destroy(m);
-        return *this;
-    }
-    IPacker* get() { return m_packer; }
-
-private:
-    Reference<IPacker> m_packer;
-    unsigned int m_tag;
-};
-
-#define TEXT_FIELD(R, f, key)                                                                      \
-    memberOf(&R::f, mbr_type_string()),                                                            \
-        [](member const& m) { return createStringElement(m, kx::string_id(key)); }
-#define FLAG_FIELD(R, f, key)                                                                      \
-    memberOf(&R::f, mbr_type_generic(1)),                                                          \
-        [](member const& m) { return createBoolElement(m, kx::bool_id(key)); }
-#define NUMBER_FIELD(R, f, key)                                                                    \
-    memberOf(&R::f, mbr_type_generic(4)),                                                          \
-        [](member const& m) { return createU32Element(m, kx::u32_id(key)); }
-#define MAC_FIELD(R, f, key)                                                                       \
-    memberOf(&R::f, mbr_type_Raw()),                                                               \
-        [](member const& m) { return createMacElement(m, kx::raw_id(key)); }
-
-template <class R> void* makeRecord(kx::message const&) {
-    return static_cast<IObject*>(new R);
+template <class S> S& wide(S& slot, int width) {
+    slot.setWidth(width);
+    return slot;
 }
 
-// Only the neighbours whose "Active" field is set. Every object of the
-// Pelux list is made by its maker, so the record's type is known.
-class ActiveNeighbourTest : public Predicate {
+template <class S> S& nonPublic(S& slot) {
+    slot.setFlag(SLOT_NONPUBLIC, true);
+    return slot;
+}
+
+// Settings that have no builder call ("iplist", "fullcategory",
+// "allowipv4"), read as the descriptor language writes them.
+template <class S> S* described(S* slot, char const* settings) {
+    JSParser parser;
+    parser.feed(settings, static_cast<unsigned int>(strlen(settings)));
+    slot->setup(parser.result());
+    return slot;
+}
+
+SString& text(char const* name, unsigned int key, int width) {
+    return wide(sstring(name)->id(kx::string_id(key)), width);
+}
+
+SNumber& number(char const* name, unsigned int key, int width) {
+    return wide(snumber(name)->id(kx::u32_id(key)), width);
+}
+
+SBool& flag(char const* name, unsigned int key) {
+    return nonPublic(sbool(name)->id(kx::bool_id(key)));
+}
+
+SEnum& choice(char const* name, unsigned int key, CEnum* values) {
+    SEnum& slot = senum(name)->id(kx::u32_id(key));
+    slot.setValues(values);
+    return slot;
+}
+
+SMACAddress& mac(char const* name, unsigned int key, int width) {
+    return wide(smacAddress(name)->id(kx::raw_id(key)), width);
+}
+
+// Realizes the type; a list whose type cannot resolve is a fault of this
+// file, caught by its tests.
+CMap* resolved(CMap& type) {
+    type.realize();
+    return &type;
+}
+
+// A list of names only: the groups and the sessions.
+CMap* nameList(unsigned int id) {
+    CMap& type = *cmap(nullptr);
+    type.path(0, id);
+    type.readOnly(true);
+    type.add(sstring("Name")->id(kx::string_id(0x20fe0010)));
+    // Named by the "Name" slot: without a name slot the records would
+    // have no names to list in the Group and Session boxes.
+    type.name("Name", "Name", nullptr);
+    return resolved(type);
+}
+
+// Names each record by its own name (toString), not by its kind's title.
+class RecordNames : public IEnum {
 public:
-    ActiveNeighbourTest() : Predicate(PRED_OBJECT) {}
-    bool test(void const* value) override {
-        IObject const* object = static_cast<IObject const*>(value);
-        return object && static_cast<PeluxNeighbourRecord const*>(object)->active != 0;
+    explicit RecordNames(ObjectMap* list) : m_list(list), m_ids(createMapEnum(list)) {}
+    void getValues(vector<unsigned int>& values) override { m_ids->getValues(values); }
+    bool getName(unsigned int value, string* name) override {
+        IObject* record = m_list->find(value);
+        if (!record)
+            return false;
+        if (name)
+            *name = record->toString();
+        return true;
     }
+    Notifier* getChangeSource() override { return m_ids->getChangeSource(); }
+
+private:
+    Reference<ObjectMap> m_list;
+    Reference<IEnum> m_ids;
 };
 
 } // namespace
 
-IPacker* ManagedRecord::getPacker() {
-    static Reference<IPacker> packer;
-    if (!packer) {
-        typedef ManagedRecord R;
-        packer = PackerBuilder()
-                     .add(TEXT_FIELD(R, address, 0x20000001))
-                     .add(TEXT_FIELD(R, user, 0x20000002))
-                     .add(TEXT_FIELD(R, session, 0x20000006))
-                     .add(TEXT_FIELD(R, group, 0x20000008))
-                     .add(NUMBER_FIELD(R, groupId, 0x08000009))
-                     .add(TEXT_FIELD(R, agent, 0x2000000b))
-                     .add(TEXT_FIELD(R, note, 0x20000004))
-                     .add(TEXT_FIELD(R, password, 0x20000003))
-                     .add(FLAG_FIELD(R, keepPassword, 0x00000007))
-                     .add(FLAG_FIELD(R, noSaveSession, 0x0000000a))
-                     .get();
-    }
-    return packer;
+CMap* createManagedType() {
+    CMap& type = *cmap(nullptr);
+    type.path(0, 1);
+    // Added through the form's Add/Set, not the list's Add. The handler is
+    // in-process: no device policy gates its writes.
+    type.addable(false).removable(true).writePermission(0);
+    type.add(wide(described(sstring("Address"), "{iplist:1}")->id(kx::string_id(0x20000001)), 250))
+        .add(text("User", 0x20000002, 100))
+        .add(text("Session", 0x20000006, 120))
+        .add(text("Group", 0x20000008, 80))
+        .add(nonPublic(choice("group", 0x08000009, cenum(GROUPS_PATH))))
+        .add(text("Pelux Agent", 0x2000000b, 100))
+        .add(text("Note", 0x20000004, 200))
+        .add(nonPublic(sstring("Password")->id(kx::string_id(0x20000003))))
+        .add(flag("Keep Password", 0x00000007))
+        .add(flag("Don't Save Session", 0x0000000a))
+        .add(*sfilter("group", cenum(GROUPS_PATH)));
+    type.name("Address", "Address", nullptr);
+    return resolved(type);
 }
 
-IPacker* NameRecord::getPacker() {
-    static Reference<IPacker> packer;
-    if (!packer)
-        packer = PackerBuilder().add(TEXT_FIELD(NameRecord, name, 0x20fe0010)).get();
-    return packer;
+CMap* createGroupType() {
+    return nameList(2);
 }
 
-IPacker* NeighbourRecord::getPacker() {
-    static Reference<IPacker> packer;
-    if (!packer) {
-        typedef NeighbourRecord R;
-        packer = PackerBuilder()
-                     .add(MAC_FIELD(R, mac, 0x30000001))
-                     .add(memberOf(&R::address, mbr_type_generic(sizeof(IP6Address))),
-                          [](member const& m) {
-                              return createAddr6Element(m, kx::addr6_id(0x18000002));
-                          })
-                     .add(NUMBER_FIELD(R, interfaceIndex, 0x08000007))
-                     .add(TEXT_FIELD(R, identity, 0x20000003))
-                     .add(TEXT_FIELD(R, version, 0x20000004))
-                     .add(TEXT_FIELD(R, board, 0x20000005))
-                     .add(NUMBER_FIELD(R, uptime, 0x08000009))
-                     .add(FLAG_FIELD(R, ovik, 0x00000006))
-                     .add(NUMBER_FIELD(R, type, 0x08000008))
-                     .get();
-    }
-    return packer;
+CMap* createSessionType() {
+    return nameList(5);
 }
 
-IPacker* PeluxNeighbourRecord::getPacker() {
-    static Reference<IPacker> packer;
-    if (!packer) {
-        typedef PeluxNeighbourRecord R;
-        packer =
-            PackerBuilder()
-                .add(MAC_FIELD(R, address, 0x30000001))
-                .add(NUMBER_FIELD(R, cost, 0x08000002))
-                .add(NUMBER_FIELD(R, hops, 0x08000003))
-                .add(NUMBER_FIELD(R, l2mtu, 0x08000004))
-                .add(memberOf(&R::path, mbr_type_generic(sizeof(vector<vector<unsigned char>>))),
-                     [](member const& m) {
-                         return createRawArrayElement(m, kx::raw_array_id(0xb0000005));
-                     })
-                .add(TEXT_FIELD(R, identity, 0x20000006))
-                .add(TEXT_FIELD(R, version, 0x20000007))
-                .add(TEXT_FIELD(R, board, 0x20000009))
-                .add(FLAG_FIELD(R, active, 0x00000008))
-                .get();
-    }
-    return packer;
+CMap* createNeighbourType() {
+    CMap& type = *cmap(nullptr);
+    type.path(0, 3);
+    type.readOnly(true);
+    type.add(mac("MAC Address", 0x30000001, 120))
+        .add(wide(
+            described(sip6Address("IP Address"), "{allowipv4:1}")->id(kx::addr6_id(0x18000002)),
+            120))
+        .add(nonPublic(snumber("Interface")->id(kx::u32_id(0x08000007))))
+        .add(text("Identity", 0x20000003, 100))
+        .add(wide(described(sversion("Version"), "{fullcategory:1}")->id(kx::string_id(0x20000004)),
+                  60))
+        .add(wide(described(sstring("Board"), "{fullcategory:1}")->id(kx::string_id(0x20000005)),
+                  100))
+        .add(wide(sinterval("Uptime")->id(kx::u32_id(0x08000009)), 80))
+        .add(flag("Ovik", 0x00000006))
+        .add(choice("Type", 0x08000008, cenum(TYPE_NAMES)))
+        .add(*sfilter("Type", cenum(TYPE_NAMES)))
+        .add(*sdoit("Refresh")->command(DISCOVERY_REFRESH));
+    return resolved(type);
 }
 
-// Saved devices are removable but not addable: they are added through the
-// form's Add/Set, not the list's Add.
-ObjectMap* createManagedList() {
-    ObjectMap* list = createObjectMap(makeRecord<ManagedRecord>, MANAGED_PATH, true, 0);
-    list->setAddCommand(kx::CMD_ADDOBJ, false);
-    return list;
-}
-
-ObjectMap* createGroupList() {
-    return createObjectMap(makeRecord<NameRecord>, GROUPS_PATH, false, 0);
-}
-
-ObjectMap* createSessionList() {
-    return createObjectMap(makeRecord<NameRecord>, SESSIONS_PATH, false, 0);
-}
-
-ObjectMap* createNeighbourList() {
-    return createObjectMap(makeRecord<NeighbourRecord>, NEIGHBOURS_PATH, false, 0);
-}
-
-ObjectMap* createPeluxNeighbourList() {
-    return createObjectMap(makeRecord<PeluxNeighbourRecord>, PELUX_PATH, false, 0);
+CMap* createPeluxNeighbourType() {
+    CMap& type = *cmap(nullptr);
+    type.path(0x7F, 4);
+    type.readOnly(true);
+    SMultiRaw& path = smultiRaw("Path")->id(kx::raw_array_id(0xb0000005));
+    path.element(smacAddress(nullptr));
+    type.add(mac("Address", 0x30000001, 120))
+        .add(number("Cost", 0x08000002, 50))
+        .add(number("Hops", 0x08000003, 50))
+        .add(wide(path, 120))
+        .add(number("L2MTU", 0x08000004, 60))
+        .add(text("Identity", 0x20000006, 80))
+        .add(wide(sversion("Version")->id(kx::string_id(0x20000007)), 80))
+        .add(text("Board", 0x20000009, 80))
+        .add(flag("Active", 0x00000008));
+    return resolved(type);
 }
 
 Predicate* createActiveNeighbourTest() {
-    return new ActiveNeighbourTest();
+    return pslot("Active", makeBoolPredicate(true));
 }
 
-IGenericMap* createActiveNeighbourView(ObjectMap* peluxList, Predicate* active) {
-    return createFilteredMap(peluxList, active, peluxList->getFactory(), false);
+IGenericMap* createActiveNeighbourView(CMap* type, ObjectMap* peluxList, Predicate* active) {
+    return createFilteredMap(peluxList, active, type->getObjectFactory(), false);
+}
+
+IEnum* createRecordNames(ObjectMap* list) {
+    return new RecordNames(list);
 }

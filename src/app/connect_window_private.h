@@ -17,6 +17,7 @@
 #include "data/map_enum.h"
 #include "data/object_map.h"
 #include "fields/time_text.h"
+#include "gen/container_map.h"
 #include "gen/predicate.h"
 #include "link/address_book.h"
 #include "link/handler.h"
@@ -183,6 +184,7 @@ public:
 
 private:
     void buildLists();
+    void releaseLists();
     void buildForm(ISurroundedPane* f2, ISurroundedPane* f3, ISurroundedPane* f4);
     void buildButtons();
     void buildTabs();
@@ -244,6 +246,9 @@ private:
     Reference<ITabbedPane> m_tabs;
     Reference<IWindow> m_changeLog;
     Reference<IMenu> m_menuBar, m_fileMenu, m_toolsMenu;
+    // The list types, deleted once their lists and records are gone.
+    CMap *m_managedType = nullptr, *m_groupType = nullptr, *m_sessionType = nullptr,
+         *m_neighbourType = nullptr, *m_peluxNeighbourType = nullptr;
     Reference<ObjectMap> m_managed, m_groupList, m_sessionList, m_neighbours, m_peluxNeighbours;
     Reference<IGenericMap> m_activePeluxNeighbours;
     Predicate* m_activeTest = nullptr;

@@ -16,29 +16,55 @@ void ConnectWindow::realize(IWindow* parent) {
 
 ConnectWindow::~ConnectWindow() {
     logStream << "~ConnectWindow" << endl;
+    releaseLists();
+    // The lists' handlers live as long as the window that shows them.
+    releaseLocalHandlers();
+    logStream << "~ConnectWindow done" << endl;
+}
+
+// Every record and list goes before the types that lay them out: the
+// lists are closed (their records dropped), the controls that show them
+// leave the window and are released, and only then are the types deleted.
+void ConnectWindow::releaseLists() {
     for (ObjectMap* list : {m_managed.get(), m_groupList.get(), m_sessionList.get(),
                             m_neighbours.get(), m_peluxNeighbours.get()})
         if (list)
             list->close();
     if (m_managed && m_managedEventListener)
         m_managed->removeListener(m_managedEventListener);
+    if (m_root)
+        remove(m_root);
+    m_root = nullptr;
+    m_fields = nullptr;
+    m_session = m_group = m_agent = nullptr;
+    m_deck = nullptr;
+    m_tabs = nullptr;
+    m_managedTable = m_neighbourTable = m_peluxTable = nullptr;
+    m_panels = nullptr;
+    m_setPasswordPanel = m_passwordPanel = nullptr;
     m_activePeluxNeighbours = nullptr;
+    m_managed = m_groupList = m_sessionList = m_neighbours = m_peluxNeighbours = nullptr;
     delete m_activeTest;
-    // The lists' handlers live as long as the window that shows them.
-    releaseLocalHandlers();
-    logStream << "~ConnectWindow done" << endl;
+    m_activeTest = nullptr;
+    for (CMap* type :
+         {m_managedType, m_groupType, m_sessionType, m_neighbourType, m_peluxNeighbourType})
+        delete type;
+    m_managedType = m_groupType = m_sessionType = m_neighbourType = m_peluxNeighbourType = nullptr;
 }
 
 // The saved devices, groups and sessions first: the combo boxes are made
 // over them.
 void ConnectWindow::buildLists() {
-    m_managed = createManagedList();
-    m_groupList = createGroupList();
-    m_sessionList = createSessionList();
+    m_managedType = createManagedType();
+    m_managed = m_managedType->createContainer();
+    m_groupType = createGroupType();
+    m_groupList = m_groupType->createContainer();
+    m_sessionType = createSessionType();
+    m_sessionList = m_sessionType->createContainer();
 }
 
 IWindow* ConnectWindow::comboOver(ObjectMap* list) {
-    Reference<IEnum> names(createMapEnum(list));
+    Reference<IEnum> names(createRecordNames(list));
     IWindow* combo = createComboBox(names, true);
     comboOf(combo)->setKeepValid(false);
     comboOf(combo)->addValueListener(m_changed);
@@ -161,15 +187,15 @@ void ConnectWindow::buildButtons() {
 }
 
 // A table pane of a list, told of single clicks as well as double clicks.
-static ITablePane* makeListPane(IGenericMap* source, void (*addColumns)(ITablePane*),
-                                EventListener* onRow, unsigned int preferredRows) {
+static ITablePane* makeListPane(IGenericMap* source, CType* type, EventListener* onRow,
+                                unsigned int preferredRows) {
     ITablePane* pane = createTablePane(true, false);
     Table* table = asTable(pane->getTable());
     table->setActivateListener(onRow, true);
     if (preferredRows)
         table->setPreferredRows(preferredRows, false);
     pane->setContainer(source);
-    addColumns(pane);
+    type->addColumns(pane);
     table->setShowCategories(true);
     table->setDetailModeAvailable(false);
     return pane;
@@ -186,7 +212,7 @@ void ConnectWindow::buildTabs() {
     m_deck->add(m_changeLog);
 
     m_managedTable =
-        makeListPane(m_managed, addManagedColumns,
+        makeListPane(m_managed, m_managedType,
                      createMemberListener(this, &ConnectWindow::onManagedRow), kPreferredRows);
     m_managedEventListener = createMemberListener(this, &ConnectWindow::onManagedEvent);
     m_managed->addListener(m_managedEventListener);
@@ -204,15 +230,18 @@ void ConnectWindow::buildTabs() {
     status->setFieldWeight(kListErrorField, kListErrorWeight);
     status->setFieldColor(kListErrorField, kRed);
 
-    m_neighbours = createNeighbourList();
+    m_neighbourType = createNeighbourType();
+    m_neighbours = m_neighbourType->createContainer();
     m_neighbourTable =
-        makeListPane(m_neighbours, addNeighbourColumns,
+        makeListPane(m_neighbours, m_neighbourType,
                      createMemberListener(this, &ConnectWindow::onNeighbour), kPreferredRows);
 
-    m_peluxNeighbours = createPeluxNeighbourList();
+    m_peluxNeighbourType = createPeluxNeighbourType();
+    m_peluxNeighbours = m_peluxNeighbourType->createContainer();
     m_activeTest = createActiveNeighbourTest();
-    m_activePeluxNeighbours = createActiveNeighbourView(m_peluxNeighbours, m_activeTest);
-    m_peluxTable = makeListPane(m_activePeluxNeighbours, addPeluxNeighbourColumns,
+    m_activePeluxNeighbours =
+        createActiveNeighbourView(m_peluxNeighbourType, m_peluxNeighbours, m_activeTest);
+    m_peluxTable = makeListPane(m_activePeluxNeighbours, m_peluxNeighbourType,
                                 createMemberListener(this, &ConnectWindow::onPeluxNeighbour), 0);
     toolbarOf(m_peluxTable)->addButton(-1, "Refresh", nullptr, "");
 

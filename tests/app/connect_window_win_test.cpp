@@ -13,6 +13,7 @@
 #include "uik/tabs.h"
 #include "app/master_password_panels.h"
 #include "data/object_map.h"
+#include "data/packer.h"
 #include "link/address_book.h"
 #include "link/handler.h"
 #include "link/local_handler.h"
@@ -95,14 +96,22 @@ protected:
         return asObjectMap(connect->getList(which)->getContainer());
     }
     Table* table(ConnectList which) { return asTable(connect->getList(which)->getTable()); }
+    // A record into a list, read from the message as its handler's would be.
+    void addRecord(ConnectList which, unsigned int id, kx::message const& m) {
+        ObjectMap* into = list(which);
+        IObject* object = into->createObject(m, NO_OBJECT_ID);
+        into->getPacker()->load(m, object);
+        into->addLocal(id, object);
+    }
     // Saved devices straight into the Managed list, as its handler's
     // records would arrive.
     void addManaged(unsigned int count) {
         for (unsigned int i = 0; i < count; ++i) {
-            ManagedRecord* record = new ManagedRecord;
-            record->address = ("10.0.0." + std::to_string(i + 1)).c_str();
-            record->user = "admin";
-            list(ListManaged)->addLocal(i + 1, record);
+            kx::message record;
+            record.setString(kx::string_id(0x20000001),
+                             ("10.0.0." + std::to_string(i + 1)).c_str());
+            record.setString(kx::string_id(0x20000002), "admin");
+            addRecord(ListManaged, i + 1, record);
         }
         wgui::pumpFor(50);
     }
@@ -403,10 +412,10 @@ TEST_F(ConnectWindowTest, InactivePeluxNeighboursStayOutOfTheTable) {
     tabs->select(2);
     wgui::pumpFor(50);
     for (unsigned int i = 1; i <= 3; ++i) {
-        PeluxNeighbourRecord* record = new PeluxNeighbourRecord;
-        record->identity = ("node" + std::to_string(i)).c_str();
-        record->active = i != 2;
-        pelux->addLocal(i, record);
+        kx::message record;
+        record.setString(kx::string_id(0x20000006), ("node" + std::to_string(i)).c_str());
+        record.setBool(kx::bool_id(0x00000008), i != 2);
+        addRecord(ListPeluxNeighbours, i, record);
     }
     wgui::pumpFor(50);
     EXPECT_EQ(3u, pelux->getTotal());
