@@ -46,6 +46,8 @@ void ConnectWindow::releaseLists() {
     m_managed = m_groupList = m_sessionList = m_neighbours = m_peluxNeighbours = nullptr;
     delete m_activeTest;
     m_activeTest = nullptr;
+    // The saved devices' type first: its group slots hold the groups list,
+    // which keeps the groups type's path until it goes.
     for (CMap* type :
          {m_managedType, m_groupType, m_sessionType, m_neighbourType, m_peluxNeighbourType})
         delete type;
