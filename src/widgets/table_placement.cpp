@@ -88,41 +88,40 @@ bool TableOrder::appendFrom(unsigned int first) {
     Reference<MapIterator> walk(source->createIteratorFrom(first));
     if (walk && walk->next() != object)
         return false;
-    // Straight into the buffers the index takes them from, kept from batch
-    // to batch: the rows of a large load cross memory once less.
-    vector<RowEntry>& entries = m_batchEntries;
-    vector<unsigned int>& keys = m_batchKeys;
-    entries.clear();
-    keys.clear();
+    vector<SortItem> items;
     // Bounded by the source's size, so that a looping order ends.
     for (unsigned int steps = source->getTotal() + 1; object && steps > 0; --steps) {
         unsigned int key = source->getID(object);
         if (m_host.acceptRow(object)) {
-            RowEntry entry = {object, nullptr, m_host.measureRow(object, key), 0, 0, 0};
-            stampOrderKey(entry);
-            entries.push_back(entry);
-            keys.push_back(key);
+            SortItem item = {{object, nullptr, m_host.measureRow(object, key), 0, 0, 0}, key};
+            stampOrderKey(item.entry);
+            items.push_back(item);
         }
         object = walk ? walk->next() : source->find(source->nextID(object));
     }
     // Sorted, each row must sort after the one before it: the stable sort
     // of a reload keeps the source's order among equal rows, and the batch's
     // objects come last in it.
-    if (bySort && !entries.empty()) {
+    if (bySort && !items.empty()) {
         KeyedOrder keyed = keyedOrder();
         unsigned int n = m_rows.size();
-        if (n > 0 && lessEntries(entries[0], keys[0], m_rows.at(n - 1), m_rows.keyAt(n - 1), keyed))
+        if (n > 0 &&
+            lessEntries(items[0].entry, items[0].key, m_rows.at(n - 1), m_rows.keyAt(n - 1), keyed))
             return false;
-        for (unsigned int i = 1; i < entries.size(); ++i)
-            if (lessEntries(entries[i], keys[i], entries[i - 1], keys[i - 1], keyed))
+        for (unsigned int i = 1; i < items.size(); ++i)
+            if (lessEntries(items[i].entry, items[i].key, items[i - 1].entry, items[i - 1].key,
+                            keyed))
                 return false;
     }
-    m_rows.append(entries, keys);
-    // A batch far larger than a load's keeps no buffers of its size.
-    if (entries.capacity() > LARGEST_KEPT_BATCH) {
-        vector<RowEntry>().swap(m_batchEntries);
-        vector<unsigned int>().swap(m_batchKeys);
+    vector<RowEntry> entries;
+    vector<unsigned int> keys;
+    entries.reserve(items.size());
+    keys.reserve(items.size());
+    for (SortItem const& item : items) {
+        entries.push_back(item.entry);
+        keys.push_back(item.key);
     }
+    m_rows.append(entries, keys);
     return true;
 }
 

@@ -116,10 +116,6 @@ private:
                      KeyedOrder keyed) const;
 
     TableRowIndex& m_rows;
-    // appendFrom's rows and keys, reused from batch to batch up to this many.
-    static unsigned int const LARGEST_KEPT_BATCH = 16384;
-    vector<RowEntry> m_batchEntries;
-    vector<unsigned int> m_batchKeys;
     // The column the rows' order keys came from (see orderKeyColumn).
     Reference<ColumnEntry> m_keyedColumn;
     RowSources const& m_sources;

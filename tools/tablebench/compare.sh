@@ -64,14 +64,19 @@ def figures(pattern, name):
         if not m:
             sys.exit(f"missing figures in {name}-{i}")
         rows.append([float(m.group(g)) for g in (2, 3, 4)])
-    return [statistics.median(r[c] for r in rows) for c in range(3)], [r[0] for r in rows]
+    return [statistics.median(r[c] for r in rows) for c in range(3)], rows
 window = r"window shows (\d+) objects in ([\d.]+) s.*?([\d.]+) s of processor time.*?([\d.]+) bytes/object"
 plain = r"loaded (\d+) objects in ([\d.]+) s.*?([\d.]+) s of processor time.*?([\d.]+) bytes/object"
 for k, name in enumerate(names):
     (w, wc, wm), wt = figures(window, f"window{k}")
     (p, pc, pm), pt = figures(plain, f"map{k}")
+    # Each window run against the map run right after it: on a shared
+    # machine the load of the moment weighs on both alike.
+    pairs = statistics.median(a[0] / b[0] for a, b in zip(wt, pt))
+    pairsCpu = statistics.median(a[1] / b[1] for a, b in zip(wt, pt))
     print(f"{name}:")
-    print(f"  window {w:.2f} s (runs {', '.join(f'{t:.2f}' for t in wt)}), processor {wc:.2f} s, {wm:.0f} bytes/object")
-    print(f"  map    {p:.2f} s (runs {', '.join(f'{t:.2f}' for t in pt)}), processor {pc:.2f} s, {pm:.0f} bytes/object")
-    print(f"  ratio  {w / p:.2f}x wall, {wc / pc:.2f}x processor: {'met' if w / p <= 1.5 else 'missed'} (target 1.50x)")
+    print(f"  window {w:.2f} s (runs {', '.join(f'{r[0]:.2f}' for r in wt)}), processor {wc:.2f} s, {wm:.0f} bytes/object")
+    print(f"  map    {p:.2f} s (runs {', '.join(f'{r[0]:.2f}' for r in pt)}), processor {pc:.2f} s, {pm:.0f} bytes/object")
+    print(f"  ratio of medians {w / p:.2f}x wall, {wc / pc:.2f}x processor: {'met' if w / p <= 1.5 else 'missed'} (target 1.50x)")
+    print(f"  median of paired ratios {pairs:.2f}x wall, {pairsCpu:.2f}x processor")
 PY
