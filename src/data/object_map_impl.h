@@ -8,6 +8,7 @@
 #include "base/tree.h"
 #include "data/command_table.h"
 #include "data/life_token.h"
+#include "data/reply_binding.h"
 #include "data/object_map.h"
 #include "link/handler.h"
 #include "uik/provider.h"
@@ -208,17 +209,40 @@ protected:
     bool subscribe();
     void endSubscription();
     unsigned int const* subscriptionPath();
+    // The reply listener of one load: a reply counts only while its load
+    // is the running one.
+    typedef ReplyBinding<ObjectMapImpl> LoadReply;
+    // What a load does after a batch.
+    enum LoadStep {
+        LOAD_CONTINUES, // the next batch is asked for
+        LOAD_FULL,      // the load's limit stopped it
+        LOAD_STALLED,   // the device made no progress
+        LOAD_DONE,      // the device sent the last batch
+    };
+    // What a batch brought: how many records were new to the load, whether
+    // the limit stopped it, and where it appended (NO_OBJECT_ID: not only
+    // appended).
+    struct TakenBatch {
+        unsigned int fresh = 0;
+        bool full = false;
+        unsigned int appendedFrom = NO_OBJECT_ID;
+    };
     void sendGetAll(kx::message& request);
-    void onGetAllReply(IBase* event);
-    // Takes one load batch into the table: answers how many of its records
-    // were new to the load; full tells that the load's limit stopped it.
-    unsigned int takeBatch(vector<vector<unsigned char>> const& records, bool* full,
-                           bool moreFollow);
+    void onGetAllReply(IBase* event, LoadReply* load);
+    void takeGetAllReply(IBase* event);
+    void takeLoadBatch(kx::message const& reply);
+    // Takes one load batch into the table. Batches of up to
+    // LARGEST_EVENT_BATCH records are told object by object as they are
+    // taken; larger ones are left for the caller to tell in one event.
+    TakenBatch takeBatch(vector<vector<unsigned char>> const& records);
     // The largest id in the table, or 0 when it is empty.
     unsigned int largestID();
-    // Asks for the batch after the reply's, unless the device makes no
-    // progress (no record new to the load, or the same continuation again).
-    void continueLoad(kx::message const& reply, unsigned int fresh);
+    // Decides how the load goes on after a batch and, when it continues,
+    // asks for the batch after the reply's. No progress (no record new to
+    // the load, or the same continuation again) stalls it.
+    LoadStep continueLoad(kx::message const& reply, TakenBatch const& batch, bool more);
+    // Ends the load as the step says (nothing when it continues).
+    void endLoadStep(LoadStep step);
     bool isNewToLoad(kx::message const& record);
     bool confirm(unsigned int id, bool created);
     void onLoadError(kx::message const& reply, unsigned int code, string const& text);
@@ -261,6 +285,11 @@ protected:
     // batches (notices, add replies): new to the load when it brings them.
     tree<unsigned int> m_lateIds;
     bool m_takingBatch = false;
+    // While a batch is taken and told: the next batch's reply, when a
+    // listener's message loop lets it in meanwhile, waits here with its load.
+    bool m_tellingBatch = false;
+    Reference<IBase> m_heldReply;
+    Reference<EventListener> m_heldLoad;
     // The objects new to the running load, and the most it asked for.
     unsigned int m_loadTaken = 0;
     unsigned int m_loadLimit = 0;

@@ -68,7 +68,7 @@ void ObjectMapImpl::load(unsigned int filter) {
     kx::message request;
     if (m_maxObjects != 0)
         request.setU32(kx::STD_MAXOBJS, m_maxObjects);
-    m_getAllListener = createGuardedListener(m_life.get(), this, &ObjectMapImpl::onGetAllReply);
+    m_getAllListener = new LoadReply(m_life.get(), this, &ObjectMapImpl::onGetAllReply, nullptr);
     sendGetAll(request);
 }
 
@@ -124,11 +124,30 @@ IObject* ObjectMapImpl::upsert(kx::message const& record, unsigned int* id, bool
     return object;
 }
 
-void ObjectMapImpl::onGetAllReply(IBase* event) {
+void ObjectMapImpl::onGetAllReply(IBase* event, LoadReply* load) {
+    // A reply of a load that ended or was superseded belongs to no load.
+    if (load != m_getAllListener.get())
+        return;
+    if (m_tellingBatch) {
+        // A listener told of the batch before runs a message loop: the
+        // batches are taken in turn, so this one waits until that is told.
+        m_heldReply = event;
+        m_heldLoad = load;
+        return;
+    }
     Reference<IBase> self(static_cast<ObjectMap*>(this));
-    // A listener told of this batch may start a new load; that one then
-    // owns the table's loading and this one ends quietly.
-    Reference<EventListener> thisLoad(m_getAllListener);
+    Reference<IBase> next(event);
+    while (next) {
+        takeGetAllReply(next);
+        next = nullptr;
+        if (m_heldReply && m_heldLoad.get() == m_getAllListener.get())
+            next = m_heldReply;
+        m_heldReply = nullptr;
+        m_heldLoad = nullptr;
+    }
+}
+
+void ObjectMapImpl::takeGetAllReply(IBase* event) {
     kx::message reply = asMessageEvent(event)->getMessage();
     unsigned int code = 0;
     string text;
@@ -141,24 +160,7 @@ void ObjectMapImpl::onGetAllReply(IBase* event) {
     } else if (!heapRoomFor(reply.getMessageArrayRef(kx::STD_OBJS))) {
         failLoadForMemory();
     } else {
-        m_status.clear();
-        m_total = reply.getU32(kx::STD_TOTAL, 0xFFFFFFFFu);
-        bool full = false;
-        bool more = reply.getU32(kx::STD_GETALLID, 0xFFFFFFFFu) != 0xFFFFFFFFu ||
-                    reply.hasValue(kx::STD_GETALLCTX);
-        unsigned int fresh = takeBatch(reply.getMessageArrayRef(kx::STD_OBJS), &full, more);
-        if (m_getAllListener.get() != thisLoad.get()) {
-            // superseded: the newer load continues
-        } else if (full) {
-            string status = m_maxObjectsText;
-            if (status.empty())
-                status = "ERROR: the device sent more than " + toString(m_loadLimit) + " objects";
-            failLoad(kx::ERROR_TOOMANY, status);
-        } else if (more) {
-            continueLoad(reply, fresh);
-        } else {
-            finishLoad();
-        }
+        takeLoadBatch(reply);
     }
     if (m_replyObserver) {
         Reference<EventListener> observer(m_replyObserver);
@@ -166,7 +168,40 @@ void ObjectMapImpl::onGetAllReply(IBase* event) {
     }
 }
 
-void ObjectMapImpl::continueLoad(kx::message const& reply, unsigned int fresh) {
+void ObjectMapImpl::takeLoadBatch(kx::message const& reply) {
+    m_status.clear();
+    m_total = reply.getU32(kx::STD_TOTAL, 0xFFFFFFFFu);
+    bool more = reply.getU32(kx::STD_GETALLID, 0xFFFFFFFFu) != 0xFFFFFFFFu ||
+                reply.hasValue(kx::STD_GETALLCTX);
+    vector<vector<unsigned char>> const& records = reply.getMessageArrayRef(kx::STD_OBJS);
+    // A listener told of this batch may start a new load; that one then
+    // owns the table's loading and this one ends quietly.
+    Reference<EventListener> thisLoad(m_getAllListener);
+    m_tellingBatch = true;
+    TakenBatch batch = takeBatch(records);
+    // A batch told in one event is the one that keeps its listeners busy:
+    // the next is asked for first, so that the device prepares it meanwhile.
+    bool toldWhole = records.size() > LARGEST_EVENT_BATCH;
+    LoadStep step = LOAD_DONE;
+    if (toldWhole) {
+        step = continueLoad(reply, batch, more);
+        // Listeners may wait for the load's last batch before re-reading.
+        fireAllChanged(more, batch.appendedFrom);
+    }
+    m_tellingBatch = false;
+    if (m_getAllListener.get() != thisLoad.get())
+        return; // superseded: the newer load continues
+    if (!toldWhole)
+        step = continueLoad(reply, batch, more);
+    endLoadStep(step);
+}
+
+ObjectMapImpl::LoadStep ObjectMapImpl::continueLoad(kx::message const& reply,
+                                                    TakenBatch const& batch, bool more) {
+    if (batch.full)
+        return LOAD_FULL;
+    if (!more)
+        return LOAD_DONE;
     kx::message next;
     if (reply.hasU32(kx::STD_GETALLID))
         next.setU32(kx::STD_GETALLID, reply.getU32(kx::STD_GETALLID));
@@ -174,19 +209,37 @@ void ObjectMapImpl::continueLoad(kx::message const& reply, unsigned int fresh) {
         next.setMessage(kx::STD_GETALLCTX, reply.getMessageRef(kx::STD_GETALLCTX));
     vector<unsigned char> continuation;
     next.flatten(continuation);
-    if (fresh == 0 || continuation == m_lastContinuation) {
-        // A device that goes round in circles would be asked for ever.
-        failLoad(kx::ERROR_FAILED, NO_PROGRESS_STATUS);
-        return;
-    }
+    // A device that goes round in circles would be asked for ever.
+    if (batch.fresh == 0 || continuation == m_lastContinuation)
+        return LOAD_STALLED;
     m_lastContinuation.swap(continuation);
     sendGetAll(next);
+    return LOAD_CONTINUES;
 }
 
-unsigned int ObjectMapImpl::takeBatch(vector<vector<unsigned char>> const& records, bool* full,
-                                      bool moreFollow) {
+void ObjectMapImpl::endLoadStep(LoadStep step) {
+    switch (step) {
+    case LOAD_CONTINUES:
+        break;
+    case LOAD_FULL: {
+        string status = m_maxObjectsText;
+        if (status.empty())
+            status = "ERROR: the device sent more than " + toString(m_loadLimit) + " objects";
+        failLoad(kx::ERROR_TOOMANY, status);
+        break;
+    }
+    case LOAD_STALLED:
+        failLoad(kx::ERROR_FAILED, NO_PROGRESS_STATUS);
+        break;
+    case LOAD_DONE:
+        finishLoad();
+        break;
+    }
+}
+
+ObjectMapImpl::TakenBatch ObjectMapImpl::takeBatch(vector<vector<unsigned char>> const& records) {
+    TakenBatch batch;
     unsigned int n = records.size();
-    unsigned int fresh = 0;
     // Whether the batch only appends: every object new and above all ids
     // before it, in a table walked by id.
     bool appendOnly = !isOrdered();
@@ -196,7 +249,7 @@ unsigned int ObjectMapImpl::takeBatch(vector<vector<unsigned char>> const& recor
     for (unsigned int i = 0; i < n; ++i) {
         kx::message record(records[i]);
         if (m_loadLimit != 0 && m_loadTaken >= m_loadLimit && isNewToLoad(record)) {
-            *full = true; // the error event's all-changed closes the batch
+            batch.full = true; // the error event's all-changed closes the batch
             break;
         }
         unsigned int id = 0;
@@ -219,7 +272,7 @@ unsigned int ObjectMapImpl::takeBatch(vector<vector<unsigned char>> const& recor
             appendOnly = false;
         }
         if (confirm(id, created)) {
-            ++fresh;
+            ++batch.fresh;
             ++m_loadTaken;
         }
         placeAfter(object, m_lastPlaced);
@@ -231,10 +284,9 @@ unsigned int ObjectMapImpl::takeBatch(vector<vector<unsigned char>> const& recor
                 fireChanged(object, i < n - 1);
         }
     }
-    // Listeners may wait for the load's last batch before re-reading.
-    if (n > LARGEST_EVENT_BATCH)
-        fireAllChanged(moreFollow, appendOnly ? firstAdded : NO_OBJECT_ID);
-    return fresh;
+    if (appendOnly)
+        batch.appendedFrom = firstAdded;
+    return batch;
 }
 
 unsigned int ObjectMapImpl::largestID() {

@@ -45,9 +45,11 @@ void LocalHandler::processNext(IBase*) {
     if (m_queue.empty())
         return;
     Reference<IBase> self(this);
+    // Off the queue before it is answered: whoever hears the answer may run
+    // the timers again, which must go on to the next request.
     kx::message request = m_queue.front();
-    dispatch(request);
     m_queue.erase(m_queue.begin());
+    dispatch(request);
 }
 
 void LocalHandler::dispatch(kx::message const& request) {

@@ -204,9 +204,7 @@ int TableRowIndex::newLeaf() {
         n = m_freeLeaves.back();
         m_freeLeaves.pop_back();
     } else {
-        n = (int)m_leaves.size();
-        Leaf blank = {};
-        m_leaves.push_back(blank);
+        n = m_leaves.add();
     }
     Leaf& leaf = m_leaves[n];
     leaf.count = 0;
@@ -220,9 +218,7 @@ int TableRowIndex::newInner() {
         n = m_freeInners.back();
         m_freeInners.pop_back();
     } else {
-        n = (int)m_inners.size();
-        Inner blank = {};
-        m_inners.push_back(blank);
+        n = m_inners.add();
     }
     m_inners[n].ways = 0;
     m_inners[n].parent = -1;

@@ -161,6 +161,35 @@ private:
         long long sum[INNER_WAYS];
     };
 
+    // Nodes that stay where they were made: the index holds pointers, so
+    // growing copies pointers, not nodes of kilobytes (a vector of nodes
+    // copies them all at each doubling, and a large reallocation maps and
+    // touches fresh memory each time). Cleared, the nodes wait for reuse.
+    template <class Node> class NodeSlots {
+    public:
+        NodeSlots() = default;
+        NodeSlots(NodeSlots const&) = delete;
+        NodeSlots& operator=(NodeSlots const&) = delete;
+        ~NodeSlots() {
+            for (Node* node : m_nodes)
+                delete node;
+        }
+        Node& operator[](int n) { return *m_nodes[n]; }
+        Node const& operator[](int n) const { return *m_nodes[n]; }
+        unsigned int size() const { return m_used; }
+        // A node after the others, its contents left as they were.
+        int add() {
+            if (m_used == m_nodes.size())
+                m_nodes.push_back(new Node());
+            return (int)m_used++;
+        }
+        void clear() { m_used = 0; }
+
+    private:
+        vector<Node*> m_nodes;
+        unsigned int m_used = 0;
+    };
+
     // Asks for a node's rows all at once before a binary search probes
     // them one after another: the misses overlap instead of adding up.
     static void fetchAhead(void const* p, unsigned int bytes) {
@@ -224,8 +253,8 @@ private:
     void hashMoved(unsigned int key, int from, int to);
     bool leafHasKey(int leaf, unsigned int key) const;
 
-    vector<Leaf> m_leaves;
-    vector<Inner> m_inners;
+    NodeSlots<Leaf> m_leaves;
+    NodeSlots<Inner> m_inners;
     vector<int> m_freeLeaves;
     vector<int> m_freeInners;
     // Inner levels above the leaves; the root is a leaf at 0.

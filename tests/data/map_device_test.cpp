@@ -233,7 +233,7 @@ TEST_F(MapDeviceTest, AHostileLoadEndsWithAnErrorInsteadOfRunningOn) {
         bool context;
         unsigned int maxObjects;
         unsigned int roomyProbes;
-        unsigned int mostLoads;
+        unsigned int loads;
         unsigned int objects;
         char const* status;
         unsigned int code;
@@ -250,14 +250,16 @@ TEST_F(MapDeviceTest, AHostileLoadEndsWithAnErrorInsteadOfRunningOn) {
         {"new objects past a limit without a text", HostileLoad::endless, true, 120, always, 3, 120,
          "ERROR: the device sent more than 120 objects", kx::ERROR_TOOMANY},
         // A probe clears the room of several batches: the third ends the load.
-        {"new objects until the heap runs short", HostileLoad::endless, false, 0, 2, 40, 0,
+        {"new objects until the heap runs short", HostileLoad::endless, false, 0, 2, 29, 0,
          noMemory, kx::ERROR_TOOBIG},
     };
     start(devsim::TableConfig());
-    static unsigned int paths[sizeof cases / sizeof cases[0]][3];
-    for (unsigned int k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
-        Case const& c = cases[k];
-        SCOPED_TRACE(c.what);
+    unsigned int const count = sizeof cases / sizeof cases[0];
+    static unsigned int paths[2 * count][3];
+    for (unsigned int k = 0; k < 2 * count; ++k) {
+        Case const& c = cases[k % count];
+        bool ordered = k >= count;
+        SCOPED_TRACE(std::string(c.what) + (ordered ? ", ordered" : ""));
         // One table a case, each at a path of its own, behind one login.
         unsigned int const* path = paths[k];
         paths[k][0] = 24, paths[k][1] = 2 + k, paths[k][2] = 0xFFFFFFFFu;
@@ -266,6 +268,7 @@ TEST_F(MapDeviceTest, AHostileLoadEndsWithAnErrorInsteadOfRunningOn) {
         config.objects = 100;
         config.hostile = c.mode;
         config.contextContinuation = c.context;
+        config.ordered = ordered;
         devsim::TableService* hostile = new devsim::TableService(config);
         link->device.addService(hostile);
         g_roomyProbes = c.roomyProbes;
@@ -273,12 +276,16 @@ TEST_F(MapDeviceTest, AHostileLoadEndsWithAnErrorInsteadOfRunningOn) {
             setHeapRoomCheck(roomForSome);
         Reference<EventLog> errors(new EventLog);
         events = new EventLog;
-        ObjectMap* m = createObjectMap(makeItem, path, true, 0);
+        ObjectMap* m = ordered ? createOrderedObjectMap(makeItem, path, true, true, 0)
+                               : createObjectMap(makeItem, path, true, 0);
         m->setMaxObjects(c.maxObjects, c.status[0] == 'E' ? "" : c.status);
         m->addErrorListener(errors);
         open(m);
         setHeapRoomCheck(nullptr);
-        EXPECT_GE(c.mostLoads, hostile->requestsOf(kx::CMD_GETALL));
+        // The batch that stops the load asks for no other.
+        EXPECT_EQ(c.loads, hostile->requestsOf(kx::CMD_GETALL));
+        pump();
+        EXPECT_EQ(c.loads, hostile->requestsOf(kx::CMD_GETALL));
         if (c.roomyProbes != always) {
             EXPECT_EQ(0u, g_roomyProbes) << "the room ran out in the middle of the load";
         }

@@ -100,7 +100,15 @@ public:
             afterGetAll();
     }
 
+    void receive(kx::message const& message) override {
+        if (message.getU32(kx::SYS_CMD, 0) == kx::CMD_GETALL)
+            ++getAllsReceived;
+        LocalHandler::receive(message);
+    }
+
     kx::message getAll(kx::message const& request) override {
+        if (pageSize != 0)
+            return pageOf(request);
         kx::message reply = onePage ? kx::message() : LocalHandler::getAll(request);
         vector<vector<unsigned char>>& records = reply.editMessageArray(kx::STD_OBJS);
         for (auto it = objects().begin(); onePage && it != objects().end(); ++it) {
@@ -201,8 +209,32 @@ public:
     unsigned int addReplyId = 0;
     // Runs after each load page has been answered.
     std::function<void()> afterGetAll;
+    // When not 0, load pages of this many records, continued by the id of
+    // the next object.
+    unsigned int pageSize = 0;
+    // Load requests that reached the table, answered or still queued.
+    unsigned int getAllsReceived = 0;
 
 private:
+    kx::message pageOf(kx::message const& request) {
+        auto at = objects().begin();
+        if (request.hasU32(kx::STD_GETALLID))
+            at = objects().find(request.getU32(kx::STD_GETALLID));
+        kx::message reply;
+        if (at == objects().end() && request.hasU32(kx::STD_GETALLID))
+            return errorMessage(kx::ERROR_UNKNOWNID, string());
+        vector<vector<unsigned char>>& records = reply.editMessageArray(kx::STD_OBJS);
+        for (; at != objects().end(); ++at) {
+            if (records.size() == pageSize) {
+                reply.setU32(kx::STD_GETALLID, at->first);
+                break;
+            }
+            vector<unsigned char> b;
+            at->second.flatten(b);
+            records.push_back(b);
+        }
+        return reply;
+    }
     static kx::message fieldsOf(kx::message const& request) {
         kx::message object;
         object.setString(NAME_KEY, request.getString(NAME_KEY));

@@ -203,6 +203,105 @@ TEST_F(ObjectMapTest, ABatchIsNoLongerAppendedOnceAListenerClearedTheMap) {
     map->removeListener(clearer);
 }
 
+// Told of each large batch, it notes how many load requests the device had
+// by then and whether another batch was being told; it may run the timers
+// (a message loop in a listener), and once restart the load after the
+// device dropped its first 60 objects and renamed the others.
+class LoadDisturber : public EventListener {
+public:
+    void onEvent(IBase* event) override {
+        if (asContainerEvent(event)->getKind() != CONTAINER_ALL_CHANGED)
+            return;
+        asked.push_back(device->getAllsReceived);
+        nestedBatches += telling;
+        telling = true;
+        if (runTimers)
+            runTimers();
+        if (restart) {
+            restart = false;
+            for (unsigned int id = 1; id <= 180; ++id) {
+                kx::message renamed = record(("r" + std::to_string(id)).c_str(), id);
+                if (id <= 60)
+                    device->removeObject(id);
+                else
+                    device->setObject(id, renamed);
+            }
+            map->load(0);
+        }
+        telling = false;
+    }
+    ObjectMap* map = nullptr;
+    TableHandler* device = nullptr;
+    std::function<void()> runTimers;
+    bool restart = false;
+    bool telling = false;
+    unsigned int nestedBatches = 0;
+    std::vector<unsigned int> asked;
+};
+
+TEST_F(ObjectMapTest, ALargeBatchAsksForTheNextBeforeItIsToldAndARestartDropsThatReply) {
+    struct Case {
+        char const* what;
+        bool runTimers;
+        bool restart;
+        unsigned int firstId;
+        std::vector<unsigned int> continuations; // of the load requests, 0: none
+    } const cases[] = {
+        {"plain load", false, false, 1, {0, 61, 121}},
+        {"timers run while told", true, false, 1, {0, 61, 121}},
+        {"restarted while the next batch is asked for", false, true, 61, {0, 61, 0, 121}},
+        {"restarted after the next batch came in", true, true, 61, {0, 61, 0, 121}},
+    };
+    for (bool ordered : {false, true}) {
+        for (Case const& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (ordered ? ", ordered" : ""));
+            TearDown();
+            SetUp();
+            device->pageSize = 60;
+            fill(180);
+            if (ordered)
+                map = createOrderedObjectMap(makeItem, PATH, true, true, 0);
+            Reference<LoadDisturber> disturber(new LoadDisturber);
+            disturber->map = map;
+            disturber->device = device;
+            disturber->restart = c.restart;
+            if (c.runTimers)
+                disturber->runTimers = [this] { settle(); };
+            // Loaded without a subscription: the device's changes reach the
+            // map only through the loads.
+            map->addListener(disturber);
+            map->load(0);
+            settle();
+
+            std::vector<unsigned int> continuations;
+            for (kx::message const& r : getAlls())
+                continuations.push_back(r.getU32(kx::STD_GETALLID, 0));
+            EXPECT_EQ(c.continuations, continuations);
+            EXPECT_EQ(2u, disturber->asked[0]) << "the second batch was asked for first";
+            EXPECT_EQ(0u, disturber->nestedBatches);
+            EXPECT_EQ(3u, disturber->asked.size()) << "three batches told";
+            std::vector<unsigned int> expected;
+            for (unsigned int id = c.firstId; id <= 180; ++id)
+                expected.push_back(id);
+            EXPECT_EQ(expected, ids());
+            std::vector<std::string> names, expectedNames;
+            for (unsigned int id : expected) {
+                names.push_back(item(map->find(id))->name.c_str());
+                expectedNames.push_back((c.restart ? "r" : "n") + std::to_string(id));
+            }
+            EXPECT_EQ(expectedNames, names) << "only the running load's batches are taken";
+            if (ordered) {
+                vector<unsigned int> order;
+                map->asObjectLookup()->getOrderedIDs(order);
+                EXPECT_EQ(expected, linktest::hops(order));
+            }
+            EXPECT_TRUE(map->getStatus(nullptr).empty()) << map->getStatus(nullptr).c_str();
+            EXPECT_TRUE(errors->seen.empty());
+            map->removeListener(disturber);
+        }
+    }
+}
+
 TEST_F(ObjectMapTest, ALoadDropsWhatTheDeviceNoLongerHas) {
     fill(5);
     watch();
