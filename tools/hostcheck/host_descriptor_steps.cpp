@@ -28,22 +28,6 @@ namespace {
 
 StepTargets g_targets;
 
-void collect(IWindow* window, vector<IWindow*>& out) {
-    out.push_back(window);
-    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        collect(child, out);
-}
-
-bool shown(IWindow* window) {
-    for (; window; window = window->getParent()) {
-        if (!window->isVisible())
-            return false;
-        if (!window->isLightweight() && window->isRealized())
-            return IsWindowVisible(window->getHandle()) != 0;
-    }
-    return false;
-}
-
 IWindow* activePane() {
     return g_targets.workspace->getActivePane();
 }
@@ -67,12 +51,12 @@ IWindow* fieldNamed(std::string const& title, bool editable) {
         // show a plain caption.
         bool label = window->cast(IFieldStateTable::ID) ||
                      (!window->cast(ITextEdit::ID) && textOf(window) == title + ":");
-        if (label && shown(window)) {
+        if (label && shownOnScreen(window)) {
             std::string text = textOf(window);
             afterLabel = text == title || text == title + ":";
             continue;
         }
-        if (!afterLabel || !shown(window))
+        if (!afterLabel || !shownOnScreen(window))
             continue;
         if (window->cast(ITextEdit::ID))
             return window;
@@ -104,13 +88,13 @@ ToolbarButton* buttonNamed(std::string const& text) {
         vector<IWindow*> all;
         collect(root, all);
         for (IWindow* window : all) {
-            if (!window->cast(IDefaultButton::ID))
+            ToolbarButton* button = buttonOf(window);
+            if (!button)
                 continue;
-            ToolbarButton* button = static_cast<ToolbarButton*>(window);
             bool named = id >= 0 ? button->getId() == id
                                  : std::string(button->buttonText().c_str()) == text ||
                                        textOf(window) == text;
-            if (named && window->isEnabled() && shown(window))
+            if (named && window->isEnabled() && shownOnScreen(window))
                 return button;
         }
     }
@@ -125,7 +109,7 @@ Table* activeTable() {
     collect(pane, all);
     for (IWindow* window : all)
         if (Table* table = asTable(window))
-            if (shown(window))
+            if (shownOnScreen(window))
                 return table;
     return nullptr;
 }
@@ -154,10 +138,10 @@ void dumpTree(IWindow* window, int depth) {
     logStream << "tree " << depth << (window->cast(IFieldStateTable::ID) ? " label" : "")
               << (window->cast(ITextEdit::ID) ? " edit" : "")
               << (window->cast(IComboBox::ID) ? " combo" : "") << (asTable(window) ? " table" : "")
-              << (window->cast(IDefaultButton::ID) ? " button" : "")
-              << (shown(window) ? "" : " hidden") << " '" << window->getText() << "'";
-    if (window->cast(IDefaultButton::ID))
-        logStream << " '" << static_cast<ToolbarButton*>(window)->buttonText() << "'";
+              << (buttonOf(window) ? " button" : "") << (shownOnScreen(window) ? "" : " hidden")
+              << " '" << window->getText() << "'";
+    if (ToolbarButton* button = buttonOf(window))
+        logStream << " '" << button->buttonText() << "'";
     logStream << endl;
     for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
         dumpTree(child, depth + 1);

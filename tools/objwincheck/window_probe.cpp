@@ -58,16 +58,6 @@ void tick(IBase*) {
         finishCheck(0, "case done");
 }
 
-void collect(IWindow* window, vector<IWindow*>& out) {
-    out.push_back(window);
-    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        collect(child, out);
-}
-
-ToolbarButton* buttonOf(IWindow* window) {
-    return window->cast(IDefaultButton::ID) ? static_cast<ToolbarButton*>(window) : nullptr;
-}
-
 ToolbarButton* findButton(IWindow* root, int id) {
     vector<IWindow*> all;
     collect(root, all);
@@ -76,6 +66,18 @@ ToolbarButton* findButton(IWindow* root, int id) {
             if (button->getId() == id)
                 return button;
     return nullptr;
+}
+
+} // namespace
+
+void collect(IWindow* window, vector<IWindow*>& out) {
+    out.push_back(window);
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        collect(child, out);
+}
+
+ToolbarButton* buttonOf(IWindow* window) {
+    return window->cast(IDefaultButton::ID) ? static_cast<ToolbarButton*>(window) : nullptr;
 }
 
 // A lightweight window shares its host's handle: it is shown when it and
@@ -89,8 +91,6 @@ bool shownOnScreen(IWindow* window) {
     }
     return false;
 }
-
-} // namespace
 
 IWindow* createHostWindow(char const* className, Rect const& bounds) {
     return new Host(className, bounds);

@@ -6,12 +6,14 @@
 
 #include "base/geometry.h"
 #include "base/string.h"
+#include "base/vector.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
 class IWindow;
+class ToolbarButton;
 struct HWND__;
 
 // A plain top-level window of the class at the bounds whose one child fills
@@ -43,6 +45,14 @@ HWND__* messageBox(string const& title);
 std::string boxMessage(HWND__* box);
 // Clicks the box's button with the text; false when it has none.
 bool pressBoxButton(HWND__* box, char const* text);
+
+// Appends the window and every window under it, depth first.
+void collect(IWindow* window, vector<IWindow*>& out);
+// The window as a toolbar button; null when it is none.
+ToolbarButton* buttonOf(IWindow* window);
+// Whether the window is on screen: it and its lightweight parents are
+// visible up to a window of its own, which Windows shows.
+bool shownOnScreen(IWindow* window);
 
 // The first window under the root (the root included) that answers the id.
 IWindow* findChildWith(IWindow* root, unsigned int id);
