@@ -5,6 +5,7 @@
 // container by the container factory, and windows open through their
 // producers.
 #include "host_descriptors.h"
+#include "host_services.h"
 
 #include "base/stream.h"
 #include "data/object_map.h"
@@ -30,7 +31,8 @@ char const* g_file = nullptr;
 char const* g_container = nullptr;
 char const* g_steps = nullptr;
 char const* g_shots = nullptr;
-// The parsed file; services and containers may keep pointers into it.
+// The parsed file (--edit); the containers built from it may keep pointers
+// into it.
 JSParser* g_parser = nullptr;
 CType* g_type = nullptr;
 Reference<ObjectMap> g_map;
@@ -161,15 +163,8 @@ void releaseDescriptors() {
 }
 
 bool loadDescriptorServices() {
-    JSNode* root = parseDescriptorFile();
-    if (!root)
+    if (!startServicesFrom(g_file))
         return false;
-    for (JSNode* node = root->firstChild(); node; node = node->next)
-        CService service(node);
-    // Saved service windows reopen through the services' provider.
-    registerServiceProvider();
-    initServices();
-    startServices();
     for (unsigned int i = 0; i < serviceCount(); ++i) {
         DescriptorService* service = serviceAt(i);
         for (unsigned int j = 0; j < service->containerCount(); ++j) {

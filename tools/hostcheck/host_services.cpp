@@ -193,10 +193,10 @@ bool servicesOptionGiven() {
     return g_file != nullptr;
 }
 
-bool loadServices() {
-    std::ifstream in(g_file, std::ios::binary);
+bool startServicesFrom(char const* file) {
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
-        logStream << "cannot read " << g_file << endl;
+        logStream << "cannot read " << file << endl;
         return false;
     }
     ServiceSink sink;
@@ -209,13 +209,20 @@ bool loadServices() {
             break;
     }
     if (!reader.finish()) {
-        logStream << g_file << " is not a list of services" << endl;
+        logStream << file << " is not a list of services" << endl;
         return false;
     }
-    logStream << "services " << serviceCount() << endl;
+    // Saved service windows reopen through the services' provider.
     registerServiceProvider();
     initServices();
     startServices();
+    return true;
+}
+
+bool loadServices() {
+    if (!startServicesFrom(g_file))
+        return false;
+    logStream << "services " << serviceCount() << endl;
     for (unsigned int i = 0; i < serviceCount(); ++i) {
         DescriptorService* service = serviceAt(i);
         logStream << (launcherEntryOf(service) ? "entry " : "no entry ") << nameOf(service).c_str()

@@ -14,10 +14,14 @@ class IWindow;
 bool takeServicesOption(int argc, char** argv, int& i);
 // Whether --services was given.
 bool servicesOptionGiven();
-// Reads the file into services, registers the provider "srvc", runs
-// initServices and startServices and reports each service's launcher entry
-// ("entry NAME" or "no entry NAME"); logs "services N" (false, logged, when
-// the file cannot be read or holds no valid list).
+// Reads the file into services as a session does (each built while its
+// element alone lives), registers the provider "srvc" and runs initServices
+// and startServices; false (logged) when the file cannot be read or holds
+// no valid list.
+bool startServicesFrom(char const* file);
+// Starts the --services file's services, logs "services N" and reports each
+// service's launcher entry ("entry NAME" or "no entry NAME"); false as
+// startServicesFrom.
 bool loadServices();
 
 // What the run needs of the host's main window.
