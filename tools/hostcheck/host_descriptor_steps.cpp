@@ -124,8 +124,7 @@ void setKey(int vk, bool down) {
 // A press on the main line of the table's row; with the control key held
 // it adds the row to the selection.
 void pressRow(Table* table, unsigned int row, UINT down, UINT up, bool control) {
-    int y = table->getHeaderHeight() + 1 + table->getRowTop(row) - table->getScrollPosition() +
-            static_cast<int>(table->getRowHeightAt(row)) - table->getRowHeight() / 2;
+    int y = rowClickY(table, row);
     WPARAM keys = control ? MK_CONTROL : 0;
     setKey(VK_CONTROL, control);
     SendMessageA(table->getHandle(), down, keys, MAKELPARAM(40, y));

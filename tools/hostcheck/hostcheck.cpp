@@ -556,8 +556,7 @@ IObject* noteNamed(char const* name) {
 // A click on the main line of the table's row, as the user makes it.
 void clickNoteRow(unsigned int row) {
     Table* table = notesTable();
-    int y = table->getHeaderHeight() + 1 + table->getRowTop(row) - table->getScrollPosition() +
-            static_cast<int>(table->getRowHeightAt(row)) - table->getRowHeight() / 2;
+    int y = rowClickY(table, row);
     PostMessageA(table->getHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, y));
     PostMessageA(table->getHandle(), WM_LBUTTONUP, 0, MAKELPARAM(60, y));
 }

@@ -10,6 +10,7 @@
 #include "uik/timer.h"
 #include "uik/toolbar_button.h"
 #include "uik/window.h"
+#include "widgets/table.h"
 #include "widgets/text_edit.h"
 
 #include <stdlib.h>
@@ -90,6 +91,11 @@ bool shownOnScreen(IWindow* window) {
             return IsWindowVisible(window->getHandle()) != 0;
     }
     return false;
+}
+
+int rowClickY(Table* table, unsigned int row) {
+    return table->getHeaderHeight() + 1 + table->getRowTop(row) - table->getScrollPosition() +
+           static_cast<int>(table->getRowHeightAt(row)) - table->getRowHeight() / 2;
 }
 
 IWindow* createHostWindow(char const* className, Rect const& bounds) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 class IWindow;
+class Table;
 class ToolbarButton;
 struct HWND__;
 
@@ -53,6 +54,10 @@ ToolbarButton* buttonOf(IWindow* window);
 // Whether the window is on screen: it and its lightweight parents are
 // visible up to a window of its own, which Windows shows.
 bool shownOnScreen(IWindow* window);
+
+// The y, in the table's own window, of the middle of the row's main line
+// (a click there hits the row as a user's would).
+int rowClickY(Table* table, unsigned int row);
 
 // The first window under the root (the root included) that answers the id.
 IWindow* findChildWith(IWindow* root, unsigned int id);
