@@ -497,10 +497,6 @@ void logTerminal(kx::message const& record) {
     logStream << endl;
 }
 
-IWindowProducer* producerOf(char const* title) {
-    return descriptorProducer(title);
-}
-
 // The file's services for a step script.
 bool loadStepServices() {
     setTerminalOpener(logTerminal);
@@ -517,7 +513,7 @@ bool loadStepServices() {
 
 // Runs the step script over the services' windows.
 void runStepScript() {
-    StepTargets targets = {g_top->workspace, producerOf, saveSession, descriptorShots(),
+    StepTargets targets = {g_top->workspace, descriptorProducer, saveSession, descriptorShots(),
                            g_top->getHandle()};
     std::vector<CheckStep> steps;
     std::string error;
