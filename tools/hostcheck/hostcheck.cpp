@@ -663,10 +663,10 @@ void startSession() {
             runTable();
         else if (!strcmp(checkCase(), "denied"))
             runDenied();
-        else if (descriptorSteps() && loadStepServices())
-            runStepScript();
         else if (!descriptorSteps())
             runDescriptor();
+        else if (loadStepServices())
+            runStepScript();
         return;
     }
     if (!strcmp(checkCase(), "redescriptor")) {
