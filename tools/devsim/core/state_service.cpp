@@ -63,8 +63,7 @@ void unset(kx::message& object, unsigned int key) {
 // Whether a table, or a settings object, answers the request; others are
 // left to the device's other services at the path (a query's start and its
 // fetches, which name the run's id; a holder's read).
-bool serves(bool single, kx::message const& request) {
-    unsigned int command = request.getU32(kx::SYS_CMD, 0);
+bool serves(bool single, unsigned int command, kx::message const& request) {
     if (command == kx::CMD_GETALL && request.hasU32(kx::STD_ID))
         return false;
     switch (command) {
@@ -122,7 +121,7 @@ bool StateService::handle(DeviceSession& session, kx::message const& request, kx
     if (!addressedTo(request, m_path))
         return false;
     unsigned int command = request.getU32(kx::SYS_CMD, 0);
-    if (!serves(m_single, request))
+    if (!serves(m_single, command, request))
         return false;
     m_session = &session;
     std::string said;
