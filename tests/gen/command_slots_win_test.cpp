@@ -241,6 +241,19 @@ TEST_F(CommandSlotsTest, AutoSetAsksSendsAndReturnsRefusedValues) {
     EXPECT_EQ(*speed, 10u);
     EXPECT_EQ(std::string(comboWindow->getText().c_str()), slow);
     EXPECT_EQ(settings->speed, 10u);
+
+    // Typed into the combo's edit: No puts the shown text back as well.
+    IWindow* typed = static_cast<IWindow*>(combo->getTextEdit()->cast(IWindow::ID));
+    typed->requestFocus();
+    wgui::pump();
+    static_cast<ITextEdit*>(typed->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
+    for (char c : std::string("fast"))
+        wgui::postChar(typed->getHandle(), c);
+    ASSERT_TRUE(answerBox("Speed", false));
+    pump();
+    EXPECT_EQ(std::string(comboWindow->getText().c_str()), slow);
+    EXPECT_EQ(*speed, 10u);
+    EXPECT_EQ(settings->sets.size(), 2u);
 }
 
 // Over a plain number field the auto-set sends what the user committed by
