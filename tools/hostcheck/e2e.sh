@@ -231,10 +231,10 @@ desc_items_values)
 desc_items_shapes)
     run_steps "Range Item" "open Interfaces; rows 3; open Range Item; edit Ports=2000-3000;
         press OK; open Union Item; edit Window=9-20; press OK; open Address Item;
-        edit Gateway=10.0.0.1; edit Link Local=fe80::2%Interface <ether2>; press OK;
+        edit Gateway=10.0.0.1; edit Link Local=fe80::2%ether2; press OK;
         open List Item; editat 0=25; press OK; panes 1;
         open Range Item; expect Ports=2000-3000; close; open Union Item; expect Window=9-20; close;
-        open Address Item; expect Link Local=fe80::2%Interface <ether2>; shot e2e-desc-address; close;
+        open Address Item; expect Link Local=fe80::2%ether2; shot e2e-desc-address; close;
         open List Item; expectat 0=25"
     device_said "state set 122.5: u1=2000 u2=3000" "state set 122.6: u4=9 u5=20" \
         "state set 122.7: u1=16777226 a2='fe80::2' u3=2" "state set 122.8: U1=[25,443]"
