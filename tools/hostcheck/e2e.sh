@@ -38,7 +38,8 @@
 # to the device's value), then Yes (the set reaches the device), and
 # watches a status object polled while its form is open. desc_links opens
 # another container's form through an alias and from a context menu after a
-# presave; the linked values show in the opened form and its OK writes them. desc_toggle chooses a form's toggle mode, saves the session and
+# presave; the linked values show in the opened form and its OK writes them
+# with an edit of another field. desc_toggle chooses a form's toggle mode, saves the session and
 # finds the mode again in the form the second run reopens. Screenshots: e2e-desc-forms.png, e2e-desc-address.png,
 # e2e-desc-map.png.
 #   e2e.sh CASE DEVSIM HOSTCHECK RESULTS_DIR [EMULATOR...]
@@ -263,15 +264,17 @@ desc_autoset)
     expect_said "field Load shows 35"
     ;;
 desc_links)
-    run_steps "Speed Item" "open Port Here; wait 5; show Mode; press OK; wait 3; open Speed Item;
-        edit Target=42; press Show Port; wait 5; show Port; show Mode; press OK; wait 3"
+    run_steps "Speed Item" "open Port Here; wait 5; show Mode; edit Port=3; press OK; wait 3;
+        open Speed Item; edit Target=42; press Show Port; wait 5; show Port; show Mode;
+        edit Mode=6; press OK; wait 3"
     # The alias and the context menu each open the other container's form,
     # which reads its object from the device; the values their links put
-    # stay in the form over that read and reach the device through its OK.
+    # stay in the form over that read, and reach the device with an edit of
+    # another field through OK.
     [ "$(device_count "state get 122.10")" -ge 2 ] || fail "the other container's form was not opened twice"
     shown=$(sed -n 's/^field \(Port\|Mode\) shows //p' "$work/$program.txt" | tr '\n' ' ')
     [ "$shown" = "7 42 5 " ] || fail "the linked values in the opened forms: [$shown]"
-    device_said "state set 122.10: u1=0 u2=7" "state set 122.10: u1=42 u2=5"
+    device_said "state set 122.10: u1=3 u2=7" "state set 122.10: u1=42 u2=6"
     ;;
 desc_toggle)
     run_steps "Health Item" "open; press Detail; button Summary; save"
