@@ -33,7 +33,8 @@
 # stores its id. desc_map shows a table family's views over one model,
 # adds an object of a chosen kind from the Add menu, edits one through its
 # window and removes one from its row's menu, each reaching the device.
-# desc_autoset answers an auto-set's question No (nothing is sent), then
+# desc_autoset answers an auto-set's question No (nothing is sent and the
+# field shows the value before the edit again), then
 # Yes to a value the device refuses (the error shows and the field returns
 # to the device's value), then Yes (the set reaches the device), and
 # watches a status object polled while its form is open. desc_links opens
@@ -253,13 +254,15 @@ desc_map)
         "state remove 123.1 id 2"
     ;;
 desc_autoset)
-    run_steps "Speed Item" "open; edit Speed=slow; answer Speed=No; wait 3; close; open;
+    run_steps "Speed Item" "open; edit Speed=slow; answer Speed=No; wait 3; show Speed; close; open;
         edit Speed=broken; answer Speed=Yes; wait 10; show Speed; close; open; edit Speed=slow;
         answer Speed=Yes; wait 3; close; open Health Item; wait 15; show Load"
     [ "$(device_count "state set 122.9")" -eq 2 ] || fail "expected two sets (No sends nothing)"
     device_said "state set 122.9 refused: " "state set 122.9: u2=10"
     expect_said "Speed Error - value refused"
-    expect_said "field Speed shows 100 (fast)"
+    # Both after No and after the refusal the field shows the value before the edit.
+    [ "$(grep -c '^field Speed shows 100 (fast)$' "$work/$program.txt")" -eq 2 ] ||
+        fail "the field did not return to the value before the edit"
     [ "$(device_count "state poll 122.12")" -ge 2 ] || fail "the status object was not polled"
     expect_said "field Load shows 35"
     ;;
