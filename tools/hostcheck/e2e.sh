@@ -32,7 +32,8 @@
 # names one of the device's interfaces (its list at 20.0) and the device
 # stores its id. desc_map shows a table family's views over one model,
 # adds an object of a chosen kind from the Add menu, edits one through its
-# window and removes one from its row's menu, each reaching the device.
+# window, removes one from its row's menu and drags the added one to the top
+# of the ordered table, each reaching the device.
 # desc_autoset answers an auto-set's question No (nothing is sent and the
 # field shows the value before the edit again), then
 # Yes to a value the device refuses (the error shows and the field returns
@@ -246,12 +247,14 @@ desc_map)
     run_steps "Static Routes" "open; rows 2; open Dynamic Routes; rows 1; open Routes; rows 3;
         choose Static Routes; press #1; edit Name=r4; press OK; rows 4; openrow 0;
         edit Name=first; press OK; select 1; menu Remove; wait 10; open Static Routes; rows 3;
-        size 420=200; shot e2e-desc-map"
+        size 420=200; shot e2e-desc-map; open Routes; rows 3; size 520=400; moverow 2=0; wait 10"
     # The family's views over one model: static, dynamic, all, then static after the add.
     rows=$(sed -n 's/^table rows //p' "$work/$program.txt" | tr '\n' ' ')
-    [ "$rows" = "2 1 3 4 3 " ] || fail "rows of the family's views: [$rows]"
+    [ "$rows" = "2 1 3 4 3 3 " ] || fail "rows of the family's views: [$rows]"
     device_said "state add 123.1: new id 4 s10='r4' u11=1" "state setobj 123.1 id 1: s10='first'" \
-        "state remove 123.1 id 2"
+        "state remove 123.1 id 2" "state move 123.1 id 4"
+    # The added row, dragged onto the first in the ordered table, moved there.
+    [ "$(device_count "state move 123.1 id 4 refused")" -eq 0 ] || fail "the device refused the move"
     ;;
 desc_autoset)
     run_steps "Speed Item" "open; edit Speed=slow; answer Speed=No; wait 3; show Speed; close; open;
