@@ -374,10 +374,13 @@ TEST_F(ContextMenuTest, AliasLinksPutTheirOwnValuesIntoTheObjectItOpens) {
                      " link:[{src:'Target', dst:'Port'}, {dst:'Mode', conv:'put', val:7}]}");
     std::unique_ptr<CType> alias(createCType(aliasNode.node));
     ASSERT_TRUE(alias->realize());
-    alias->createWindow(false);
+    // The alias's own menu, opened from no record as its window is.
+    EXPECT_TRUE(aliasMenuOf(alias.get())->openFrom(nullptr, nullptr, nullptr));
     EXPECT_EQ(value(dest, destRecord, "Mode"), 7u);
     EXPECT_EQ(value(dest, destRecord, "Port"), 0u); // reset, nothing to copy
     EXPECT_EQ(owner.changes, 1);
+    ASSERT_EQ(record.objects.size(), 1u);
+    EXPECT_EQ(record.objects[0], dest->held.get());
     alias->release();
     dest->held->setOwner(nullptr);
     dest->held = nullptr;
