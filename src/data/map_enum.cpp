@@ -12,7 +12,8 @@ namespace {
 
 class MapEnum : public IEnum, public WatchedNotifier {
 public:
-    MapEnum(ObjectMap* map, Predicate* predicate) : m_map(map), m_predicate(predicate) {
+    MapEnum(ObjectMap* map, Predicate* predicate, bool ownNames)
+        : m_map(map), m_predicate(predicate), m_ownNames(ownNames) {
         m_mapListener = createMemberListener(this, &MapEnum::onMapEvent);
     }
     ~MapEnum() override {
@@ -34,7 +35,7 @@ public:
         if (!passes(object))
             return false;
         if (name)
-            *name = object->getName();
+            *name = m_ownNames ? object->toString() : object->getName();
         return true;
     }
 
@@ -61,15 +62,20 @@ private:
 
     Reference<ObjectMap> m_map;
     Predicate* m_predicate;
+    bool m_ownNames;
     Reference<EventListener> m_mapListener;
 };
 
 } // namespace
 
 IEnum* createMapEnum(ObjectMap* map) {
-    return new MapEnum(map, nullptr);
+    return new MapEnum(map, nullptr, false);
+}
+
+IEnum* createMapOwnNameEnum(ObjectMap* map) {
+    return new MapEnum(map, nullptr, true);
 }
 
 IEnum* createFilteredMapEnum(ObjectMap* map, Predicate* predicate) {
-    return new MapEnum(map, predicate);
+    return new MapEnum(map, predicate, false);
 }

@@ -14,6 +14,10 @@ class Predicate;
 // the map's container events as enumeration events of the same kind; the
 // map is watched (passively) only while the source has listeners.
 IEnum* createMapEnum(ObjectMap* map);
+// The same, naming each object by its own name (toString: "ether2") rather
+// than its title, which adds its kind ("Interface <ether2>"): for values
+// typed back as text, such as an address's interface zone.
+IEnum* createMapOwnNameEnum(ObjectMap* map);
 // The same over the objects for which the predicate holds. The predicate is
 // kept by plain pointer and must outlive the enumeration; any change of the
 // map is announced as a change of the whole list.

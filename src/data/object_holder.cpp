@@ -103,6 +103,11 @@ private:
     bool m_unshared;
     // Gets and sets whose replies have not come.
     unsigned int m_getsOut;
+    // The first gets out that were sent before the object was changed here
+    // (a context menu's links): their replies are older than the object and
+    // are dropped. A reply's own load (nested objects) changes nothing here.
+    unsigned int m_staleGets;
+    bool m_loading;
     vector<Reference<SetBinding>> m_setsOut;
     string m_providerName;
     Reference<LifeToken> m_life;
@@ -113,8 +118,8 @@ private:
 ObjectHolder::ObjectHolder(IObject* object, unsigned int const* path, bool unshared)
     : m_object(object), m_path(path), m_selectorKey(NO_SELECTOR), m_selectorValue(NO_SELECTOR),
       m_interval(0), m_filter(0), m_getPending(false), m_policyChecked(false), m_closed(false),
-      m_unshared(unshared), m_getsOut(0), m_providerName(modelProviderName(path, HOLDER_MARKER)),
-      m_life(new LifeToken()),
+      m_unshared(unshared), m_getsOut(0), m_staleGets(0), m_loading(false),
+      m_providerName(modelProviderName(path, HOLDER_MARKER)), m_life(new LifeToken()),
       m_getReply(createGuardedListener(m_life.get(), this, &ObjectHolder::onGetReply)),
       m_watch(createGuardedListener(m_life.get(), this, &ObjectHolder::onConnectionLost)) {
     object->setOwner(this);
@@ -162,8 +167,11 @@ void ObjectHolder::refresh(IObject* object, unsigned int filter) {
 }
 
 void ObjectHolder::changed(IObject* object) {
-    if (object && object == m_object.get())
-        notifyChanged();
+    if (!object || object != m_object.get())
+        return;
+    if (!m_loading)
+        m_staleGets = m_getsOut;
+    notifyChanged();
 }
 
 // --- configuration ---
@@ -294,11 +302,18 @@ void ObjectHolder::onGetReply(IBase* event) {
     if (m_getsOut > 0)
         --m_getsOut;
     updateWatch();
+    if (m_staleGets > 0) {
+        --m_staleGets;
+        return;
+    }
     kx::message reply = asMessageEvent(event)->getMessage();
     if (isError(reply, nullptr, nullptr) || !m_object)
         return;
-    if (IPacker* packer = m_object->getPacker())
+    if (IPacker* packer = m_object->getPacker()) {
+        m_loading = true;
         packer->load(reply, m_object);
+        m_loading = false;
+    }
     notifyChanged();
 }
 
@@ -359,8 +374,11 @@ void ObjectHolder::onNotify(IBase* event) {
             continue;
         if (!m_object)
             return;
-        if (IPacker* packer = m_object->getPacker())
+        if (IPacker* packer = m_object->getPacker()) {
+            m_loading = true;
             packer->load(record, m_object);
+            m_loading = false;
+        }
         notifyChanged();
         return;
     }
@@ -372,6 +390,7 @@ void ObjectHolder::onConnectionLost(IBase*) {
     for (unsigned int i = 0; i < m_getsOut; ++i)
         m_endpoint->cancelRequest(m_getReply);
     m_getsOut = 0;
+    m_staleGets = 0;
     m_getPending = false;
     failWaiting(m_setsOut, m_endpoint, m_object, CONNECTION_LOST_TEXT);
 }

@@ -7,12 +7,15 @@
 #include "fields/convertor.h"
 #include "fields/text_convertors.h"
 #include "fields/view_base.h"
+#include "uik/event.h"
 #include "uik/notifier.h"
 #include "uik/window.h"
 #include "widgets/text_edit.h"
 #include "widgets/tooltip_source.h"
 
 namespace {
+
+int const KEY_ENTER = 13;
 
 class TextView : public ViewBase, public ITooltipSource {
 public:
@@ -21,6 +24,8 @@ public:
         : ViewBase(name), m_data(data), m_convertor(convertor), m_edit(nullptr), m_width(width),
           m_lines(lines) {
         m_textListener = createMemberListener(this, &TextView::textChanged);
+        m_commitListener = createMemberListener(this, &TextView::editCommitted);
+        m_keyListener = createMemberListener(this, &TextView::keyPressed);
         m_notifier = m_convertor->getNotifier();
         if (m_notifier) {
             m_convertorListener = createMemberListener(this, &TextView::convertorNotified);
@@ -31,8 +36,11 @@ public:
     ~TextView() override {
         if (m_notifier)
             m_notifier->remove(m_convertorListener);
-        if (m_edit)
+        if (m_edit) {
             m_edit->removeChangeListener(m_textListener);
+            m_edit->removeKeyListener(m_keyListener);
+            m_edit->removeFocusLostListener(m_commitListener);
+        }
     }
 
     IWindow* createWidget(IWindow* label) override {
@@ -43,6 +51,8 @@ public:
             m_edit->setColumns(static_cast<int>(m_width));
         m_edit->setRows(static_cast<int>(m_lines));
         m_edit->addChangeListener(m_textListener);
+        m_edit->addKeyListener(m_keyListener);
+        m_edit->addFocusLostListener(m_commitListener);
         attach(label, window);
         return window;
     }
@@ -86,6 +96,10 @@ public:
 
 protected:
     virtual void onTextChanged() {}
+    // A changed edit was committed: Enter in a one-line edit, or the focus
+    // left it. The value listeners hear it here, once per edit rather than
+    // once per key (an auto-set sends the value to the device).
+    virtual void onCommitted() { notifyValueChanged(); }
     virtual IWindow* createEdit(bool multiLine) { return createTextEdit(multiLine, false); }
     virtual string valueText() { return m_convertor->toString(m_data); }
     virtual void storeText(string const& text) { m_convertor->fromString(m_data, text); }
@@ -100,6 +114,16 @@ private:
         bool valid = m_convertor->isValid(widget()->getText());
         setState(valid ? FIELD_CHANGED : FIELD_CHANGED_INVALID);
         onTextChanged();
+    }
+
+    void keyPressed(IBase* event) {
+        if (m_lines <= 1 && static_cast<int>(asMsgEvent(event)->getWParam()) == KEY_ENTER)
+            editCommitted(event);
+    }
+
+    void editCommitted(IBase*) {
+        if (widget() && isActive() && isChanged())
+            onCommitted();
     }
 
     void convertorNotified(IBase*) {
@@ -123,6 +147,8 @@ private:
     unsigned int m_width;
     unsigned int m_lines;
     Reference<EventListener> m_textListener;
+    Reference<EventListener> m_commitListener;
+    Reference<EventListener> m_keyListener;
     Reference<Notifier> m_notifier;
     Reference<EventListener> m_convertorListener;
 };
@@ -140,6 +166,8 @@ public:
 
 protected:
     void onTextChanged() override { publish(); }
+    // Every change is published already.
+    void onCommitted() override {}
 
 private:
     void publish() {

@@ -7,6 +7,9 @@
 #include "base/stream.h"
 #include "data/field_kinds.h"
 #include "data/field_values.h"
+#include "data/map_enum.h"
+#include "data/map_registry.h"
+#include "data/object_map.h"
 #include "data/packer.h"
 #include "fields/address_convertors.h"
 #include "fields/address_filter.h"
@@ -65,13 +68,28 @@ CEnum* tableHolder(unsigned int a, unsigned int b) {
     return holder;
 }
 
+// The device's interfaces named by their own name slot ("ether2"): an
+// address shows and takes its interface as that name, where the table's
+// titles would add the kind ("Interface <ether2>").
+class InterfaceNames : public CEnum {
+public:
+    IEnum* createEnum() override {
+        unsigned int const where[] = {20, 0, PATH_END, PATH_END};
+        ObjectMap* map = getObjectMap(where);
+        if (!map)
+            return nullptr;
+        map->open(true);
+        return createMapOwnNameEnum(map);
+    }
+};
+
 IEnum* zoneInterfaces() {
-    static CEnum* holder = tableHolder(20, 0);
+    static CEnum* holder = new InterfaceNames;
     return holder->getEnum();
 }
 
 IEnum* addressInterfaces() {
-    static CEnum* holder = tableHolder(20, 0);
+    static CEnum* holder = new InterfaceNames;
     return holder->getEnum();
 }
 

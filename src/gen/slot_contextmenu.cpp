@@ -267,7 +267,9 @@ bool SContextMenu::carryLinks(void* record, IObjectPane* form, IObject* target, 
                 view->save();
             }
         }
-        if (!record)
+        // Opened from no object (an alias), a link that reads no source
+        // slot still carries its own value ("put").
+        if (!record && source)
             continue;
         link.convertor->convert(source ? source : blankSource(), record, targetSlot,
                                 CType::recordOf(target));

@@ -47,6 +47,8 @@ IObject* objectOf(void* record) {
 // The source object's fields as its packer writes them.
 kx::message packed(void* record) {
     kx::message message;
+    if (!record)
+        return message;
     if (IPacker* packer = objectOf(record)->getPacker())
         packer->save(message, record);
     return message;
@@ -120,7 +122,8 @@ public:
 class ObjectTextConversion : public SlotConvertor {
 public:
     void convert(Slot*, void* sourceRecord, Slot* target, void* targetRecord) override {
-        if (string* to = textValue(target, targetRecord))
+        string* to = textValue(target, targetRecord);
+        if (to && sourceRecord)
             *to = objectOf(sourceRecord)->toString();
     }
 };

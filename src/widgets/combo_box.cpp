@@ -298,12 +298,14 @@ bool ComboBox::getValue(unsigned int& value) {
 }
 
 void ComboBox::setText(string const& text) {
-    if (text == m_text)
-        return;
-    m_value = ComboNone;
-    m_text = text;
-    invalidate(false);
-    if (m_edit)
+    if (text != m_text) {
+        m_value = ComboNone;
+        m_text = text;
+        invalidate(false);
+    }
+    // The inner edit may show what the user typed since the text was last
+    // set: it takes the text whenever it shows another.
+    if (m_edit && m_edit->getText() != text)
         m_edit->setText(text);
 }
 

@@ -177,6 +177,26 @@ TEST_F(HolderTest, ATimerReadWaitsForThePendingOneAndCarriesTheFilter) {
     EXPECT_EQ(2u, gets());
 }
 
+// A value put into the object while a read is out (a context menu's link
+// into a form it opens) is newer than that read's reply; a later read wins.
+TEST_F(HolderTest, AReadSentBeforeALocalChangeLeavesTheChangeAlone) {
+    holder->addListener(object, events);
+    holder->open();
+    settle();
+    device->holding = true;
+    holder->refresh(object, 0);
+    settle();
+    object->value = 9;
+    holder->changed(object);
+    device->holding = false;
+    device->release();
+    settle();
+    EXPECT_EQ(9u, object->value);
+    holder->refresh(object, 0);
+    settle();
+    EXPECT_EQ(5u, object->value);
+}
+
 TEST_F(HolderTest, WithoutTheWriteBitAndNoVerdictsNothingMayChange) {
     setPolicy(0x40);
     EXPECT_EQ(object.get(), holder->getObject());

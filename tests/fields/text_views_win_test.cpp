@@ -193,6 +193,36 @@ TEST(TextViewOnScreen, StringViewPublishesWhatIsTyped) {
     EXPECT_EQ(2, counter->count);
 }
 
+TEST(TextViewOnScreen, ACommittedEditIsPublishedOncePerEdit) {
+    int mtu = 1500, other = 1;
+    string name = "ether1";
+    vform::Form form;
+    vform::Row& row = form.add(textView("MTU", &mtu, integerConvertor(68, 9000, 0, 1500), 6, 1));
+    vform::Row& text = form.add(stringView("Name", &name, textConvertor(0, 20, false), 0));
+    vform::Row& next = form.add(textView("Other", &other, integerConvertor(0, 9, 0, 0), 2, 1));
+    Reference<Counter> commits(new Counter), typed(new Counter);
+    row.view->addValueListener(commits);
+    text.view->addValueListener(typed);
+    form.open();
+    form.retype(row.widget, "1280");
+    EXPECT_EQ(0, commits->count) << "no event per key";
+    form.key(row.widget, VK_RETURN);
+    EXPECT_EQ(1, commits->count);
+    row.view->save();
+    form.key(next.widget, VK_TAB);
+    EXPECT_EQ(1, commits->count) << "leaving a saved field commits nothing";
+    form.retype(row.widget, "1400");
+    next.widget->requestFocus();
+    wgui::pump();
+    EXPECT_EQ(2, commits->count) << "leaving a changed field commits it";
+    int perKey = typed->count;
+    form.append(text.widget, "x");
+    form.key(text.widget, VK_RETURN);
+    EXPECT_EQ(perKey + 1, typed->count) << "the string view publishes per key, not again";
+    row.view->removeValueListener(commits);
+    text.view->removeValueListener(typed);
+}
+
 TEST(TextViewOnScreen, MaskingOfEditAndPasswordViews) {
     string key = "k", password = "p";
     Reference<Switch> flag(new Switch);

@@ -360,6 +360,32 @@ TEST_F(ContextMenuTest, AliasOpensAnotherServicesContainerAndRefusesLoops) {
     EXPECT_TRUE(log.contains("leads back to a window being opened")) << log.text();
 }
 
+TEST_F(ContextMenuTest, AliasLinksPutTheirOwnValuesIntoTheObjectItOpens) {
+    HeldType* dest = destination();
+    dest->held = dest->create();
+    RecordingOwner owner;
+    dest->held->setOwner(&owner);
+    void* destRecord = CType::recordOf(dest->held.get());
+    value(dest, destRecord, "Port") = 9;
+    // Opened from no object: the link that reads a source slot has nothing
+    // to read; the one that puts its own value carries it.
+    Parsed aliasNode("{type:'alias', title:'Put', group:'cm', tab:'cm-svc', open:'Dest',"
+                     " c:[{type:'number', name:'Target', id:'u1'}],"
+                     " link:[{src:'Target', dst:'Port'}, {dst:'Mode', conv:'put', val:7}]}");
+    std::unique_ptr<CType> alias(createCType(aliasNode.node));
+    ASSERT_TRUE(alias->realize());
+    // The alias's own menu, opened from no record as its window is.
+    EXPECT_TRUE(aliasMenuOf(alias.get())->openFrom(nullptr, nullptr, nullptr));
+    EXPECT_EQ(value(dest, destRecord, "Mode"), 7u);
+    EXPECT_EQ(value(dest, destRecord, "Port"), 0u); // reset, nothing to copy
+    EXPECT_EQ(owner.changes, 1);
+    ASSERT_EQ(record.objects.size(), 1u);
+    EXPECT_EQ(record.objects[0], dest->held.get());
+    alias->release();
+    dest->held->setOwner(nullptr);
+    dest->held = nullptr;
+}
+
 // A doit owner that counts its runs.
 class CountingDoit : public IObjectDoit {
 public:

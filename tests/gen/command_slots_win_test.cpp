@@ -1,6 +1,7 @@
 // The acting slots under Wine against the simulated device in-process: an
 // auto-set field answered Yes, No and refused by the device (each checked
-// on the device side and in the field); a context menu whose presave link
+// on the device side and in the field), and one over a plain number field
+// that sends each edit the user leaves; a context menu whose presave link
 // carries an edited field into a service's shared object and opens it, and
 // one on a table opening once per selected row; an alias opening another
 // service's container; a table doit gated by the selection; the per-item
@@ -109,6 +110,21 @@ bool answerBox(char const* title, bool yes) {
             return true;
         }
     return false;
+}
+
+void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
+    if (window->cast(ITextEdit::ID)) {
+        out.push_back(window);
+        return;
+    }
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        collectEdits(child, out);
+}
+
+IWindow* findEdit(IWindow* window) {
+    std::vector<IWindow*> edits;
+    collectEdits(window, edits);
+    return edits.empty() ? nullptr : edits[0];
 }
 
 IWindow* findCombo(IWindow* window) {
@@ -225,6 +241,58 @@ TEST_F(CommandSlotsTest, AutoSetAsksSendsAndReturnsRefusedValues) {
     EXPECT_EQ(*speed, 10u);
     EXPECT_EQ(std::string(comboWindow->getText().c_str()), slow);
     EXPECT_EQ(settings->speed, 10u);
+
+    // Typed into the combo's edit: No puts the shown text back as well.
+    IWindow* typed = static_cast<IWindow*>(combo->getTextEdit()->cast(IWindow::ID));
+    typed->requestFocus();
+    wgui::pump();
+    static_cast<ITextEdit*>(typed->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
+    for (char c : std::string("fast"))
+        wgui::postChar(typed->getHandle(), c);
+    ASSERT_TRUE(answerBox("Speed", false));
+    pump();
+    EXPECT_EQ(std::string(comboWindow->getText().c_str()), slow);
+    EXPECT_EQ(*speed, 10u);
+    EXPECT_EQ(settings->sets.size(), 2u);
+}
+
+// Over a plain number field the auto-set sends what the user committed by
+// leaving the field (Enter is the form's OK), once per edit, never per key.
+TEST_F(CommandSlotsTest, AutoSetOverANumberFieldSendsTheCommittedEdit) {
+    CType* type = typeFrom("{title:'Speeds', name:'Speeds', path:[0x30,1], c:[{type:'autoset',"
+                           " name:'Speed', c:[{type:'number', name:'Speed', id:'u2'}]},"
+                           " {type:'number', name:'Other', id:'u3'}]}");
+    types.push_back(type);
+    ASSERT_NE(openForm(type), nullptr);
+    std::vector<IWindow*> edits;
+    collectEdits(static_cast<IWindow*>(window->cast(IWindow::ID)), edits);
+    ASSERT_EQ(edits.size(), 2u);
+    IWindow* speed = edits[0];
+    auto typeInto = [&](char const* text, bool replace) {
+        speed->requestFocus();
+        wgui::pump();
+        unsigned int end = replace ? 0 : speed->getText().size();
+        static_cast<ITextEdit*>(speed->cast(ITextEdit::ID))->setSelection(end, 0xFFFFFFFFu);
+        for (char const* c = text; *c; ++c)
+            wgui::postChar(speed->getHandle(), *c);
+        pump();
+    };
+    typeInto("250", true);
+    EXPECT_TRUE(settings->sets.empty()) << "no request per key";
+    edits[1]->requestFocus();
+    pump();
+    EXPECT_EQ(settings->sets, std::vector<unsigned int>{250});
+    // In and out again without an edit: nothing; a new edit: sent.
+    speed->requestFocus();
+    pump();
+    edits[1]->requestFocus();
+    pump();
+    EXPECT_EQ(settings->sets.size(), 1u);
+    typeInto("1", false);
+    edits[1]->requestFocus();
+    pump();
+    EXPECT_EQ(settings->sets, (std::vector<unsigned int>{250, 2501}));
+    EXPECT_EQ(settings->speed, 2501u);
 }
 
 // A type whose one object is shared, as holders and actions share theirs.
@@ -247,15 +315,6 @@ WindowOpener const RECORDING = {
     },
     [](IWindow*) {},
 };
-
-IWindow* findEdit(IWindow* window) {
-    if (window->cast(ITextEdit::ID))
-        return window;
-    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        if (IWindow* found = findEdit(child))
-            return found;
-    return nullptr;
-}
 
 TEST_F(CommandSlotsTest, ContextMenuPresavesAndCarriesIntoAnotherService) {
     SharedType* dest = new SharedType;

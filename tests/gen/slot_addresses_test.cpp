@@ -6,6 +6,8 @@
 #include "base/message.h"
 #include "data/field_values.h"
 #include "fields/filter.h"
+#include "data/map_test_util.h"
+#include "data/object_map.h"
 #include "gen/jsnode.h"
 #include "gen/slot_addresses.h"
 #include "gen/slot_factory.h"
@@ -88,6 +90,41 @@ TEST(AddressSlots, FixtureValuesShowAndTravelBack) {
     EXPECT_EQ(c.text("MAC", 1), "XX:XX:XX:XX:XX:XX");
     EXPECT_EQ(c.text("Target", 1), "");
     EXPECT_EQ(c.text("Gateway", 1), "0.0.0.0");
+}
+
+// The device's interfaces (the table at 20,0) as a zone names them: by the
+// name slot's value, not by the row's title ("Interface <ether2>").
+CType* interfaceType = nullptr;
+void* makeInterface(kx::message const&) {
+    return interfaceType->create();
+}
+
+class InterfaceZones : public maptest::MapTest {};
+
+TEST_F(InterfaceZones, ZonesShowAndTakeTheInterfaceName) {
+    Parsed node("{name:'Interface', nameval:'Name', c:[{type:'string', name:'Name', id:'s10'}]}");
+    std::unique_ptr<CType> type(ctype());
+    type->addSlotsFromNode(node.node, type->setupFromNode(node.node));
+    ASSERT_TRUE(type->realize());
+    interfaceType = type.get();
+    unsigned int const path[] = {20, 0, PATH_END};
+    Reference<ObjectMap> map(createObjectMap(makeInterface, path, false, 0));
+    for (unsigned int id : {1u, 2u}) {
+        IObject* iface = type->create();
+        *static_cast<string*>(type->slot("Name")->valueIn(CType::recordOf(iface))) =
+            id == 1 ? "ether1" : "ether2";
+        map->addLocal(id, iface);
+    }
+    ASSERT_EQ(std::string(map->find(2)->getName().c_str()), "Interface <ether2>");
+
+    One zoned("{type:'ip6addr', name:'Link Local', id:'a1', ifaceid:'u2'}");
+    IConvertor* convertor = zoned.slot->getConvertor();
+    ASSERT_TRUE(convertor->isValid("fe80::2%ether2"));
+    convertor->fromString(zoned.value(), "fe80::2%ether2");
+    EXPECT_EQ(zoned.text(), "fe80::2%ether2");
+    EXPECT_FALSE(convertor->isValid("fe80::2%Interface <ether2>"));
+    map->close();
+    interfaceType = nullptr;
 }
 
 TEST(AddressSlots, NewRecordsTakeTheDefaults) {

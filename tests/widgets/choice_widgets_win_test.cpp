@@ -156,6 +156,27 @@ TEST_F(ChoicesOnScreen, ComboTypeAheadKeysAndTheValueListeners) {
     EXPECT_EQ(3u, value);
 }
 
+// Setting the text it had before still replaces what was typed into the
+// edit since (a field put back to its stored value).
+TEST_F(ChoicesOnScreen, EditableComboSetTextReplacesTypedText) {
+    Reference<IEnum> names(createEnum(kNames));
+    Reference<IWindow> combo(createComboBox(names, true));
+    place(combo, Rect(Point(10, 10), combo->computeSize(-1, -1)));
+    combo->setText("bond");
+    IWindow* edit = static_cast<IWindow*>(
+        static_cast<IComboBox*>(combo->cast(IComboBox::ID))->getTextEdit()->cast(IWindow::ID));
+    edit->requestFocus();
+    wgui::pump();
+    static_cast<ITextEdit*>(edit->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
+    for (char c : std::string("eth"))
+        wgui::postChar(edit->getHandle(), c);
+    wgui::pump();
+    ASSERT_NE("bond", str(combo->getText()));
+    combo->setText("bond");
+    EXPECT_EQ("bond", str(combo->getText()));
+    EXPECT_EQ("bond", str(edit->getText()));
+}
+
 // A list of 30 values, the combo near the top or the bottom of the screen.
 char const* kMany[] = {"a01", "a02", "a03", "a04", "a05", "a06", "a07", "a08", "a09",  "a10", "a11",
                        "a12", "a13", "a14", "a15", "a16", "a17", "a18", "a19", "a20",  "a21", "a22",

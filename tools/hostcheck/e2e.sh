@@ -32,13 +32,16 @@
 # names one of the device's interfaces (its list at 20.0) and the device
 # stores its id. desc_map shows a table family's views over one model,
 # adds an object of a chosen kind from the Add menu, edits one through its
-# window and removes one from its row's menu, each reaching the device.
-# desc_autoset answers an auto-set's question No (nothing is sent), then
+# window, removes one from its row's menu and drags the added one to the top
+# of the ordered table, each reaching the device.
+# desc_autoset answers an auto-set's question No (nothing is sent and the
+# field shows the value before the edit again), then
 # Yes to a value the device refuses (the error shows and the field returns
 # to the device's value), then Yes (the set reaches the device), and
 # watches a status object polled while its form is open. desc_links opens
-# another container's form from a context menu after a presave and through
-# an alias. desc_toggle chooses a form's toggle mode, saves the session and
+# another container's form through an alias and from a context menu after a
+# presave; the linked values show in the opened form and its OK writes them
+# with an edit of another field. desc_toggle chooses a form's toggle mode, saves the session and
 # finds the mode again in the form the second run reopens. Screenshots: e2e-desc-forms.png, e2e-desc-address.png,
 # e2e-desc-map.png.
 #   e2e.sh CASE DEVSIM HOSTCHECK RESULTS_DIR [EMULATOR...]
@@ -231,10 +234,10 @@ desc_items_values)
 desc_items_shapes)
     run_steps "Range Item" "open Interfaces; rows 3; open Range Item; edit Ports=2000-3000;
         press OK; open Union Item; edit Window=9-20; press OK; open Address Item;
-        edit Gateway=10.0.0.1; edit Link Local=fe80::2%Interface <ether2>; press OK;
+        edit Gateway=10.0.0.1; edit Link Local=fe80::2%ether2; press OK;
         open List Item; editat 0=25; press OK; panes 1;
         open Range Item; expect Ports=2000-3000; close; open Union Item; expect Window=9-20; close;
-        open Address Item; expect Link Local=fe80::2%Interface <ether2>; shot e2e-desc-address; close;
+        open Address Item; expect Link Local=fe80::2%ether2; shot e2e-desc-address; close;
         open List Item; expectat 0=25"
     device_said "state set 122.5: u1=2000 u2=3000" "state set 122.6: u4=9 u5=20" \
         "state set 122.7: u1=16777226 a2='fe80::2' u3=2" "state set 122.8: U1=[25,443]"
@@ -244,32 +247,40 @@ desc_map)
     run_steps "Static Routes" "open; rows 2; open Dynamic Routes; rows 1; open Routes; rows 3;
         choose Static Routes; press #1; edit Name=r4; press OK; rows 4; openrow 0;
         edit Name=first; press OK; select 1; menu Remove; wait 10; open Static Routes; rows 3;
-        size 420=200; shot e2e-desc-map"
+        size 420=200; shot e2e-desc-map; open Routes; rows 3; size 520=400; moverow 2=0; wait 10"
     # The family's views over one model: static, dynamic, all, then static after the add.
     rows=$(sed -n 's/^table rows //p' "$work/$program.txt" | tr '\n' ' ')
-    [ "$rows" = "2 1 3 4 3 " ] || fail "rows of the family's views: [$rows]"
+    [ "$rows" = "2 1 3 4 3 3 " ] || fail "rows of the family's views: [$rows]"
     device_said "state add 123.1: new id 4 s10='r4' u11=1" "state setobj 123.1 id 1: s10='first'" \
-        "state remove 123.1 id 2"
+        "state remove 123.1 id 2" "state move 123.1 id 4"
+    # The added row, dragged onto the first in the ordered table, moved there.
+    [ "$(device_count "state move 123.1 id 4 refused")" -eq 0 ] || fail "the device refused the move"
     ;;
 desc_autoset)
-    run_steps "Speed Item" "open; edit Speed=slow; answer Speed=No; wait 3; close; open;
+    run_steps "Speed Item" "open; edit Speed=slow; answer Speed=No; wait 3; show Speed; close; open;
         edit Speed=broken; answer Speed=Yes; wait 10; show Speed; close; open; edit Speed=slow;
         answer Speed=Yes; wait 3; close; open Health Item; wait 15; show Load"
     [ "$(device_count "state set 122.9")" -eq 2 ] || fail "expected two sets (No sends nothing)"
     device_said "state set 122.9 refused: " "state set 122.9: u2=10"
     expect_said "Speed Error - value refused"
-    expect_said "field Speed shows 100 (fast)"
+    # Both after No and after the refusal the field shows the value before the edit.
+    [ "$(grep -c '^field Speed shows 100 (fast)$' "$work/$program.txt")" -eq 2 ] ||
+        fail "the field did not return to the value before the edit"
     [ "$(device_count "state poll 122.12")" -ge 2 ] || fail "the status object was not polled"
     expect_said "field Load shows 35"
     ;;
 desc_links)
-    run_steps "Speed Item" "open Port Here; show Port; close; open Speed Item; edit Target=42;
-        press Show Port; wait 5; show Port; show Mode"
+    run_steps "Speed Item" "open Port Here; wait 5; show Mode; edit Port=3; press OK; wait 3;
+        open Speed Item; edit Target=42; press Show Port; wait 5; show Port; show Mode;
+        edit Mode=6; press OK; wait 3"
     # The alias and the context menu each open the other container's form,
-    # which reads its object from the device. (The values their links put
-    # are not checked: the item's read of its object overwrites them.)
+    # which reads its object from the device; the values their links put
+    # stay in the form over that read, and reach the device with an edit of
+    # another field through OK.
     [ "$(device_count "state get 122.10")" -ge 2 ] || fail "the other container's form was not opened twice"
-    [ "$(grep -c '^field Port shows ' "$work/$program.txt")" -eq 2 ] || fail "the other form did not open twice"
+    shown=$(sed -n 's/^field \(Port\|Mode\) shows //p' "$work/$program.txt" | tr '\n' ' ')
+    [ "$shown" = "7 42 5 " ] || fail "the linked values in the opened forms: [$shown]"
+    device_said "state set 122.10: u1=3 u2=7" "state set 122.10: u1=42 u2=6"
     ;;
 desc_toggle)
     run_steps "Health Item" "open; press Detail; button Summary; save"

@@ -132,6 +132,73 @@ void pressRow(Table* table, unsigned int row, UINT down, UINT up, bool control) 
     setKey(VK_CONTROL, false);
 }
 
+// A row dragged by the pointer as the user drags it: the press, a move past
+// the drag distance (which starts the table's drag loop), then, from a
+// thread timer that runs inside that loop, the pointer moved onto the
+// target row, a few moves there and the release.
+struct RowDrag {
+    HWND source;
+    POINT target;
+    LPARAM targetInSource;
+    int ticks;
+    bool done;
+};
+RowDrag g_rowDrag;
+UINT_PTR g_rowDragTimer = 0;
+
+void setLeftButton(bool down) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_LBUTTON] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+void CALLBACK driveRowDrag(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_rowDrag.done)
+        return;
+    HWND to = GetCapture() ? GetCapture() : g_rowDrag.source;
+    if (++g_rowDrag.ticks == 1)
+        SetCursorPos(g_rowDrag.target.x, g_rowDrag.target.y);
+    if (g_rowDrag.ticks < 5) {
+        PostMessageA(to, WM_MOUSEMOVE, MK_LBUTTON, g_rowDrag.targetInSource);
+        return;
+    }
+    setLeftButton(false);
+    PostMessageA(to, WM_LBUTTONUP, 0, g_rowDrag.targetInSource);
+    g_rowDrag.done = true;
+    KillTimer(nullptr, g_rowDragTimer);
+    g_rowDragTimer = 0;
+}
+
+int rowMiddle(Table* table, unsigned int row) {
+    return table->getHeaderHeight() + 1 + table->getRowTop(row) - table->getScrollPosition() +
+           static_cast<int>(table->getRowHeightAt(row)) - table->getRowHeight() / 2;
+}
+
+// Drags row from onto the upper half of row to: the table puts it there.
+void dragRow(Table* table, unsigned int from, unsigned int to) {
+    HWND handle = table->getHandle();
+    HWND top = handle;
+    while (GetParent(top))
+        top = GetParent(top);
+    SetForegroundWindow(top);
+    g_rowDrag.source = handle;
+    g_rowDrag.target = {40, rowMiddle(table, to) - table->getRowHeight() / 4};
+    g_rowDrag.targetInSource = MAKELPARAM(g_rowDrag.target.x, g_rowDrag.target.y);
+    ClientToScreen(handle, &g_rowDrag.target);
+    g_rowDrag.ticks = 0;
+    g_rowDrag.done = false;
+    int y = rowMiddle(table, from);
+    POINT press = {40, y};
+    ClientToScreen(handle, &press);
+    SetCursorPos(press.x, press.y);
+    setLeftButton(true);
+    // The timer first: the move below may enter the drag loop at once.
+    g_rowDragTimer = SetTimer(nullptr, 0, 60, driveRowDrag);
+    SendMessageA(handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, y));
+    SendMessageA(handle, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, y > 20 ? y - 12 : y + 12));
+}
+
 // Logs the active window's tree: depth, what each window answers, its text.
 void dumpTree(IWindow* window, int depth) {
     logStream << "tree " << depth << (window->cast(IFieldStateTable::ID) ? " label" : "")
@@ -347,6 +414,18 @@ bool addStep(std::string const& text, std::vector<CheckStep>& out, std::string& 
                 for (unsigned int i = 0; i < rows.size(); ++i)
                     pressRow(activeTable(), rows[i], WM_LBUTTONDOWN, WM_LBUTTONUP, i > 0);
             }));
+    } else if (verb == "moverow" && splitPair(arg, name, value)) {
+        // Drags a row of an ordered table by the mouse onto another row:
+        // the table's own move, as a user reorders it.
+        unsigned int from = static_cast<unsigned int>(atoi(name.c_str()));
+        unsigned int to = static_cast<unsigned int>(atoi(value.c_str()));
+        out.push_back(step(
+            text,
+            [from, to] {
+                Table* table = activeTable();
+                return table && from < table->getRowCount() && to < table->getRowCount();
+            },
+            [from, to] { dragRow(activeTable(), from, to); }));
     } else if (verb == "openrow" && !arg.empty()) {
         unsigned int row = static_cast<unsigned int>(atoi(arg.c_str()));
         out.push_back(step(
