@@ -33,6 +33,7 @@
 #include "widgets/table.h"
 #include "widgets/text_edit.h"
 #include "widgets/window_manager.h"
+#include "state_link_win.h"
 
 #include <gtest/gtest.h>
 
@@ -112,24 +113,6 @@ IToolbar* toolbarWith(IWindow* window, char const* text, char const* also = null
     return nullptr;
 }
 
-void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
-    if (window->cast(ITextEdit::ID))
-        out.push_back(window);
-    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        collectEdits(child, out);
-}
-
-// Typed into the edit itself, so that a window of another program on the
-// shared display cannot take the keys.
-void typeInto(IWindow* edit, char const* text) {
-    edit->requestFocus();
-    wgui::pump();
-    static_cast<ITextEdit*>(edit->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
-    for (char const* c = text; *c; ++c)
-        wgui::postChar(edit->getHandle(), *c);
-    wgui::pumpFor(30);
-}
-
 Table* tableIn(IWindow* window) {
     if (Table* table = static_cast<Table*>(window->cast(Table::ID)))
         return table;
@@ -155,13 +138,7 @@ protected:
         host = new WorkspaceHost(workspace);
         initWindowManager(host, nullptr);
 
-        releaseLooper();
-        releaseLogin();
-        devsim::DeviceConfig device;
-        device.user = "admin";
-        device.password = "pw";
-        device.identity.policy = 0xFFFFFFFFu;
-        link = new linktest::DeviceLink(device);
+        link = newAdminLink();
         commands = new FanCommands;
         link->device.addService(commands);
         devsim::TableConfig config;
@@ -169,13 +146,7 @@ protected:
         config.objects = 2;
         table = new devsim::TableService(config);
         link->device.addService(table);
-        setCurrentConnection(link);
-        getLooper()->getProxy();
-        {
-            linktest::LogCapture quiet;
-            getLogin()->login("admin", "pw", nullptr);
-            pump();
-        }
+        logInAdmin(link);
         ASSERT_TRUE(getLogin()->isLoggedIn());
         errorBoxes.clear();
         setErrorBoxPresenter(recordError);
@@ -217,11 +188,7 @@ protected:
         releaseConnection();
         link = nullptr;
     }
-    void pump() {
-        for (int i = 0; i < 8 && !link->closed; ++i)
-            link->pump();
-        wgui::pumpFor(20);
-    }
+    void pump() { pumpLink(link); }
     template <class Done> bool waitFor(Done done) {
         for (int i = 0; i < 100 && !done(); ++i)
             pump();

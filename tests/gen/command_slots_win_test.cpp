@@ -33,6 +33,7 @@
 #include "widgets/combo_box.h"
 #include "widgets/text_edit.h"
 #include "uik/keynav.h"
+#include "state_link_win.h"
 
 #include <gtest/gtest.h>
 
@@ -112,18 +113,18 @@ bool answerBox(char const* title, bool yes) {
     return false;
 }
 
-void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
+void collectOuterEdits(IWindow* window, std::vector<IWindow*>& out) {
     if (window->cast(ITextEdit::ID)) {
         out.push_back(window);
         return;
     }
     for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        collectEdits(child, out);
+        collectOuterEdits(child, out);
 }
 
 IWindow* findEdit(IWindow* window) {
     std::vector<IWindow*> edits;
-    collectEdits(window, edits);
+    collectOuterEdits(window, edits);
     return edits.empty() ? nullptr : edits[0];
 }
 
@@ -139,22 +140,10 @@ IWindow* findCombo(IWindow* window) {
 class CommandSlotsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        releaseLooper();
-        releaseLogin();
-        devsim::DeviceConfig device;
-        device.user = "admin";
-        device.password = "pw";
-        device.identity.policy = 0xFFFFFFFFu;
-        link = new linktest::DeviceLink(device);
+        link = newAdminLink();
         settings = new SettingsService;
         link->device.addService(settings);
-        setCurrentConnection(link);
-        getLooper()->getProxy();
-        {
-            linktest::LogCapture quiet;
-            getLogin()->login("admin", "pw", nullptr);
-            pump();
-        }
+        logInAdmin(link);
         ASSERT_TRUE(getLogin()->isLoggedIn());
     }
     void TearDown() override {
@@ -173,11 +162,7 @@ protected:
             delete type;
         }
     }
-    void pump() {
-        for (int i = 0; i < 8 && !link->closed; ++i)
-            link->pump();
-        wgui::pumpFor(20);
-    }
+    void pump() { pumpLink(link); }
     // The type's form for a new object of it, embedded in a host.
     ObjectWindow* openForm(CType* type) {
         object = type->create();
@@ -265,7 +250,7 @@ TEST_F(CommandSlotsTest, AutoSetOverANumberFieldSendsTheCommittedEdit) {
     types.push_back(type);
     ASSERT_NE(openForm(type), nullptr);
     std::vector<IWindow*> edits;
-    collectEdits(static_cast<IWindow*>(window->cast(IWindow::ID)), edits);
+    collectOuterEdits(static_cast<IWindow*>(window->cast(IWindow::ID)), edits);
     ASSERT_EQ(edits.size(), 2u);
     IWindow* speed = edits[0];
     auto typeInto = [&](char const* text, bool replace) {

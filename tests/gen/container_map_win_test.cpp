@@ -25,6 +25,7 @@
 #include "uik/toolbar.h"
 #include "widgets/table.h"
 #include "widgets/window_manager.h"
+#include "state_link_win.h"
 
 #include <gtest/gtest.h>
 
@@ -84,26 +85,14 @@ protected:
         host = new WorkspaceHost(workspace);
         initWindowManager(host, nullptr);
 
-        releaseLooper();
-        releaseLogin();
-        devsim::DeviceConfig device;
-        device.user = "admin";
-        device.password = "pw";
-        device.identity.policy = 0xFFFFFFFFu;
-        link = new linktest::DeviceLink(device);
+        link = newAdminLink();
         devsim::TableConfig config;
         config.objects = OBJECTS;
         config.ordered = true;
         config.remarkedPercent = 50;
         service = new devsim::TableService(config);
         link->device.addService(service);
-        setCurrentConnection(link);
-        getLooper()->getProxy();
-        {
-            linktest::LogCapture quiet;
-            getLogin()->login("admin", "pw", nullptr);
-            pump();
-        }
+        logInAdmin(link);
         ASSERT_TRUE(getLogin()->isLoggedIn());
 
         text = readFile(std::string(TOLVEX_SOURCE_DIR) +
@@ -146,11 +135,7 @@ protected:
         releaseConnection();
         link = nullptr;
     }
-    void pump() {
-        for (int i = 0; i < 8 && !link->closed; ++i)
-            link->pump();
-        wgui::pumpFor(20);
-    }
+    void pump() { pumpLink(link); }
     template <class Done> void waitFor(Done done) {
         wgui::pump([&] {
             pump();

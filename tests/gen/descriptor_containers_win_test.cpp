@@ -46,6 +46,7 @@
 #include "widgets/table.h"
 #include "widgets/text_edit.h"
 #include "widgets/window_manager.h"
+#include "state_link_win.h"
 
 #include <gtest/gtest.h>
 
@@ -96,13 +97,6 @@ public:
         pane->addFieldTab(string(title()), 0);
     }
 };
-
-void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
-    if (window->cast(ITextEdit::ID))
-        out.push_back(window);
-    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        collectEdits(child, out);
-}
 
 // The container list of the fixture set's service of that name.
 JSNode* serviceContainers(JSNode* root, char const* serviceName) {
@@ -156,13 +150,7 @@ protected:
                         "/tests/fixtures/descriptors/model/services.jg") +
                " ";
         ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
-        releaseLooper();
-        releaseLogin();
-        devsim::DeviceConfig device;
-        device.user = "admin";
-        device.password = "pw";
-        device.identity.policy = 0xFFFFFFFFu;
-        link = new linktest::DeviceLink(device);
+        link = newAdminLink();
         devsim::SettingsConfig settings;
         settings.path = {30, 1};
         link->device.addService(new devsim::SettingsService(settings));

@@ -29,6 +29,7 @@
 #include "widgets/combo_box.h"
 #include "widgets/table.h"
 #include "widgets/text_edit.h"
+#include "state_link_win.h"
 
 #include <gtest/gtest.h>
 
@@ -61,25 +62,13 @@ protected:
         rules->addSlotsFromNode(node, rules->setupFromNode(node));
         ASSERT_TRUE(rules->realize());
 
-        releaseLooper();
-        releaseLogin();
-        devsim::DeviceConfig device;
-        device.user = "admin";
-        device.password = "pw";
-        device.identity.policy = 0xFFFFFFFFu;
-        link = new linktest::DeviceLink(device);
+        link = newAdminLink();
         devsim::TableConfig config;
         config.objects = OBJECTS;
         config.remarkedPercent = 50;
         service = new devsim::TableService(config);
         link->device.addService(service);
-        setCurrentConnection(link);
-        getLooper()->getProxy();
-        {
-            linktest::LogCapture quiet;
-            getLogin()->login("admin", "pw", nullptr);
-            pump();
-        }
+        logInAdmin(link);
         ASSERT_TRUE(getLogin()->isLoggedIn());
         map = createObjectMap(makeRule, PATH, true, 0);
         map->open(true);
@@ -106,11 +95,7 @@ protected:
             rules = nullptr;
         }
     }
-    void pump() {
-        for (int i = 0; i < 8 && !link->closed; ++i)
-            link->pump();
-        wgui::pumpFor(20);
-    }
+    void pump() { pumpLink(link); }
     wgui::Host* show(IWindow* window, Rect const& bounds) {
         wgui::Host* host = new wgui::Host(bounds);
         host->fillWithChild = true;
@@ -168,13 +153,6 @@ TEST_F(DescriptorFormsTest, TheTypeOpensTheObjectsForm) {
     HWND top = formHost->getHandle();
     UpdateWindow(top);
     EXPECT_TRUE(wgui::saveClientPNG(top, wgui::screenshotDir() + "/descriptor-form.png"));
-}
-
-void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
-    if (window->cast(ITextEdit::ID))
-        out.push_back(window);
-    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        collectEdits(child, out);
 }
 
 // Live conditions follow what the user types: a field enabled while the

@@ -36,6 +36,7 @@
 #include "widgets/table.h"
 #include "device_state.h"
 #include "parse_helpers.h"
+#include "state_link_win.h"
 
 #include <gtest/gtest.h>
 
@@ -178,18 +179,18 @@ TEST(LayoutFormsWin, TabsDeckGroupAndGridOverTheDeviceState) {
     EXPECT_EQ(tabs->getSelected(), page);
 }
 
-void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
+void collectShownEdits(IWindow* window, std::vector<IWindow*>& out) {
     if (window->cast(ITextEdit::ID) && window->isShown())
         out.push_back(window);
     for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        collectEdits(child, out);
+        collectShownEdits(child, out);
 }
 
 TEST(LayoutFormsWin, TypingInTheTabbedFormChangesItsRecord) {
     FixtureForm form("Interface");
     ASSERT_TRUE(form.open(0));
     std::vector<IWindow*> edits;
-    collectEdits(static_cast<IWindow*>(form.window->cast(IWindow::ID)), edits);
+    collectShownEdits(static_cast<IWindow*>(form.window->cast(IWindow::ID)), edits);
     ASSERT_FALSE(edits.empty());
     IWindow* name = edits[0];
     EXPECT_EQ(std::string(name->getText().c_str()), "ether1");
@@ -336,28 +337,12 @@ TEST(LayoutTableWin, FilterAndDeckColumnOverTheDevicesTable) {
     tableType->addSlotsFromNode(parser.result(), tableType->setupFromNode(parser.result()));
     ASSERT_TRUE(tableType->realize());
 
-    releaseLooper();
-    releaseLogin();
-    devsim::DeviceConfig device;
-    device.user = "admin";
-    device.password = "pw";
-    device.identity.policy = 0xFFFFFFFFu;
-    Reference<linktest::DeviceLink> link(new linktest::DeviceLink(device));
+    Reference<linktest::DeviceLink> link(newAdminLink());
     devsim::TableConfig config;
     config.objects = TABLE_OBJECTS;
     link->device.addService(new devsim::TableService(config));
-    setCurrentConnection(link);
-    getLooper()->getProxy();
-    auto pump = [&] {
-        for (int i = 0; i < 8 && !link->closed; ++i)
-            link->pump();
-        wgui::pumpFor(20);
-    };
-    {
-        linktest::LogCapture quiet;
-        getLogin()->login("admin", "pw", nullptr);
-        pump();
-    }
+    logInAdmin(link);
+    auto pump = [&] { pumpLink(link); };
     ASSERT_TRUE(getLogin()->isLoggedIn());
     Reference<ObjectMap> map(createObjectMap(makeRow, TABLE_PATH, true, 0));
     map->open(true);
@@ -429,30 +414,14 @@ TEST(LayoutStateWin, OKCommitsTheTabbedFormToTheDevice) {
                                             "/tests/fixtures/descriptors/model/state.jg",
                                         state, error))
         << error;
-    releaseLooper();
-    releaseLogin();
-    devsim::DeviceConfig device;
-    device.user = "admin";
-    device.password = "pw";
-    device.identity.policy = 0xFFFFFFFFu;
-    Reference<linktest::DeviceLink> link(new linktest::DeviceLink(device));
+    Reference<linktest::DeviceLink> link(newAdminLink());
     devsim::StateService* service = nullptr;
     for (devsim::StatePath const& path : state)
         if (path.path == std::vector<unsigned int>{0x38, 1})
             link->device.addService(service = new devsim::StateService(path));
     ASSERT_NE(service, nullptr);
-    setCurrentConnection(link);
-    getLooper()->getProxy();
-    auto pump = [&] {
-        for (int i = 0; i < 8 && !link->closed; ++i)
-            link->pump();
-        wgui::pumpFor(20);
-    };
-    {
-        linktest::LogCapture quiet;
-        getLogin()->login("admin", "pw", nullptr);
-        pump();
-    }
+    logInAdmin(link);
+    auto pump = [&] { pumpLink(link); };
     ASSERT_TRUE(getLogin()->isLoggedIn());
     Reference<ObjectMap> map(createObjectMap(makeStateRow, fixture.type->path(), true, 0));
     map->open(true);
@@ -468,7 +437,7 @@ TEST(LayoutStateWin, OKCommitsTheTabbedFormToTheDevice) {
         wgui::open(host);
         wgui::pumpFor(30);
         std::vector<IWindow*> edits;
-        collectEdits(static_cast<IWindow*>(window->cast(IWindow::ID)), edits);
+        collectShownEdits(static_cast<IWindow*>(window->cast(IWindow::ID)), edits);
         ASSERT_FALSE(edits.empty());
         ASSERT_EQ(std::string(edits[0]->getText().c_str()), "ether1");
         edits[0]->requestFocus();

@@ -26,6 +26,7 @@
 #include "widgets/check_box.h"
 #include "widgets/table.h"
 #include "log_capture.h"
+#include "state_link_win.h"
 
 #include <gtest/gtest.h>
 
@@ -93,13 +94,7 @@ protected:
         flagged->addSlotsFromNode(parser.result(), flagged->setupFromNode(parser.result()));
         ASSERT_TRUE(flagged->realize());
 
-        releaseLooper();
-        releaseLogin();
-        devsim::DeviceConfig device;
-        device.user = "admin";
-        device.password = "pw";
-        device.identity.policy = 0xFFFFFFFFu;
-        link = new linktest::DeviceLink(device);
+        link = newAdminLink();
         devsim::TableConfig config;
         config.objects = OBJECTS;
         // Every object carries a comment; every third is disabled, every
@@ -111,13 +106,7 @@ protected:
         service->setFlag(2, kx::bool_id(kx::STD_INACTIVE), true, false);
         service->setFlag(5, PRESET, true, false);
         link->device.addService(service);
-        setCurrentConnection(link);
-        getLooper()->getProxy();
-        {
-            linktest::LogCapture quiet;
-            getLogin()->login("admin", "pw", nullptr);
-            pump();
-        }
+        logInAdmin(link);
         ASSERT_TRUE(getLogin()->isLoggedIn());
         map = createObjectMap(makeFlagged, PATH, true, 0);
         map->open(true);
@@ -142,11 +131,7 @@ protected:
             flagged = nullptr;
         }
     }
-    void pump() {
-        for (int i = 0; i < 8 && !link->closed; ++i)
-            link->pump();
-        wgui::pumpFor(20);
-    }
+    void pump() { pumpLink(link); }
     void show(IWindow* window, Rect const& bounds) {
         host = new wgui::Host(bounds);
         host->fillWithChild = true;

@@ -29,6 +29,7 @@
 #include "widgets/text_edit.h"
 #include "device_state.h"
 #include "parse_helpers.h"
+#include "state_link_win.h"
 
 #include <gtest/gtest.h>
 
@@ -42,17 +43,17 @@ std::string fixture(char const* name) {
            " ";
 }
 
-void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
+void collectVisibleEdits(IWindow* window, std::vector<IWindow*>& out) {
     if (window->cast(ITextEdit::ID) && window->isVisible())
         out.push_back(window);
     for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        collectEdits(child, out);
+        collectVisibleEdits(child, out);
 }
 
 // The visible editors' texts, in window order.
 std::vector<std::string> editTexts(IWindow* root) {
     std::vector<IWindow*> edits;
-    collectEdits(root, edits);
+    collectVisibleEdits(root, edits);
     std::vector<std::string> out;
     for (IWindow* edit : edits)
         out.push_back(edit->getText().c_str());
@@ -61,7 +62,7 @@ std::vector<std::string> editTexts(IWindow* root) {
 
 IWindow* editShowing(IWindow* root, char const* text) {
     std::vector<IWindow*> edits;
-    collectEdits(root, edits);
+    collectVisibleEdits(root, edits);
     for (IWindow* edit : edits)
         if (std::string(edit->getText().c_str()) == text)
             return edit;
@@ -105,13 +106,7 @@ TEST(GridSlotsWin, FormOverTheDeviceStateCommitsAGridCell) {
                                             "/tests/fixtures/descriptors/model/state.jg",
                                         state, error))
         << error;
-    releaseLooper();
-    releaseLogin();
-    devsim::DeviceConfig device;
-    device.user = "admin";
-    device.password = "pw";
-    device.identity.policy = 0xFFFFFFFFu;
-    Reference<linktest::DeviceLink> link(new linktest::DeviceLink(device));
+    Reference<linktest::DeviceLink> link(newAdminLink());
     devsim::StateService* queues = nullptr;
     for (devsim::StatePath const& path : state) {
         if (path.path == std::vector<unsigned int>{0x40, 1})
@@ -120,18 +115,8 @@ TEST(GridSlotsWin, FormOverTheDeviceStateCommitsAGridCell) {
             link->device.addService(new devsim::StateService(path));
     }
     ASSERT_NE(queues, nullptr);
-    setCurrentConnection(link);
-    getLooper()->getProxy();
-    auto pump = [&] {
-        for (int i = 0; i < 8 && !link->closed; ++i)
-            link->pump();
-        wgui::pumpFor(20);
-    };
-    {
-        linktest::LogCapture quiet;
-        getLogin()->login("admin", "pw", nullptr);
-        pump();
-    }
+    logInAdmin(link);
+    auto pump = [&] { pumpLink(link); };
     ASSERT_TRUE(getLogin()->isLoggedIn());
     Reference<ObjectMap> map(createObjectMap(makeGridsRow, type->path(), true, 0));
     map->open(true);

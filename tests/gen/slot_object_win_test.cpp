@@ -22,6 +22,7 @@
 #include "widgets/text_edit.h"
 #include "device_state.h"
 #include "parse_helpers.h"
+#include "state_link_win.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +33,6 @@
 namespace {
 
 std::string const kModel = std::string(TOLVEX_SOURCE_DIR) + "/tests/fixtures/descriptors/model/";
-
-void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
-    if (window->cast(ITextEdit::ID))
-        out.push_back(window);
-    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        collectEdits(child, out);
-}
 
 void collectHeadings(IWindow* window, std::vector<IWindow*>& out) {
     if (window->cast(IFramedPane::ID))
@@ -61,45 +55,18 @@ std::vector<std::string> textsOf(std::vector<IWindow*> const& edits) {
     return texts;
 }
 
-// Typed into the edit itself, so that a window of another program on the
-// shared display cannot take the keys.
-void typeInto(IWindow* edit, char const* text) {
-    edit->requestFocus();
-    wgui::pump();
-    static_cast<ITextEdit*>(edit->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
-    for (char const* c = text; *c; ++c)
-        wgui::postChar(edit->getHandle(), *c);
-    wgui::pumpFor(30);
-}
-
 TEST(NestedObjectWin, TheNestedFieldsAreEditedAndCommittedToTheDevice) {
     std::vector<devsim::StatePath> state;
     std::string error;
     ASSERT_TRUE(devsim::loadDeviceState(kModel + "state.jg", state, error)) << error;
-    releaseLooper();
-    releaseLogin();
-    devsim::DeviceConfig device;
-    device.user = "admin";
-    device.password = "pw";
-    device.identity.policy = 0xFFFFFFFFu;
-    Reference<linktest::DeviceLink> link(new linktest::DeviceLink(device));
+    Reference<linktest::DeviceLink> link(newAdminLink());
     devsim::StateService* service = nullptr;
     for (devsim::StatePath const& path : state)
         if (path.path == std::vector<unsigned int>{40, 1})
             link->device.addService(service = new devsim::StateService(path));
     ASSERT_NE(service, nullptr);
-    setCurrentConnection(link);
-    getLooper()->getProxy();
-    auto pump = [&] {
-        for (int i = 0; i < 8 && !link->closed; ++i)
-            link->pump();
-        wgui::pumpFor(20);
-    };
-    {
-        linktest::LogCapture quiet;
-        getLogin()->login("admin", "pw", nullptr);
-        pump();
-    }
+    logInAdmin(link);
+    auto pump = [&] { pumpLink(link); };
     ASSERT_TRUE(getLogin()->isLoggedIn());
 
     std::string text = readFile(kModel + "services.jg") + " ";

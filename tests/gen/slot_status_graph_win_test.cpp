@@ -35,6 +35,7 @@
 #include "uik/settings_message.h"
 #include "uik/toolbar.h"
 #include "widgets/graph_model.h"
+#include "state_link_win.h"
 
 #include <gtest/gtest.h>
 
@@ -125,24 +126,12 @@ protected:
         type->addSlotsFromNode(node, type->setupFromNode(node));
         setDeviceClock(tickUptime, nullptr);
 
-        releaseLooper();
-        releaseLogin();
-        devsim::DeviceConfig device;
-        device.user = "admin";
-        device.password = "pw";
-        device.identity.policy = 0xFFFFFFFFu;
-        link = new linktest::DeviceLink(device);
+        link = newAdminLink();
         linkObjects = new StateObjects({0x60, 1}, stateObjects(stateParser.result(), {0x60, 1}));
         health = new StateObjects({0x60, 2}, stateObjects(stateParser.result(), {0x60, 2}));
         link->device.addService(linkObjects);
         link->device.addService(health);
-        setCurrentConnection(link);
-        getLooper()->getProxy();
-        {
-            linktest::LogCapture quiet;
-            getLogin()->login("admin", "pw", nullptr);
-            pump();
-        }
+        logInAdmin(link);
         ASSERT_TRUE(getLogin()->isLoggedIn());
         // Realized once connected, as after a login: the status map talks
         // to this device.
@@ -167,11 +156,7 @@ protected:
             delete type;
         }
     }
-    void pump() {
-        for (int i = 0; i < 8 && !link->closed; ++i)
-            link->pump();
-        wgui::pumpFor(20);
-    }
+    void pump() { pumpLink(link); }
     // Pumps the device and the window for about ms milliseconds.
     void run(unsigned int ms) {
         DWORD end = GetTickCount() + ms;

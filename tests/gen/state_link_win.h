@@ -1,0 +1,65 @@
+// Shared set-up of the window tests that run a form over a simulated
+// device: a link to a device whose admin may do everything, the admin's
+// login over it, the pump that moves its traffic, and typing into an edit.
+#pragma once
+
+#include <windows.h>
+
+#include "widgets/widget_gui.h"
+
+#include "data/login_info.h"
+#include "link/connection.h"
+#include "link/link_test_util.h"
+#include "link/looper.h"
+#include "widgets/text_edit.h"
+
+#include <vector>
+
+// Drops the looper and the login an earlier test left, and makes a link to
+// a device whose user "admin" (password "pw") has every right.
+inline linktest::DeviceLink* newAdminLink() {
+    releaseLooper();
+    releaseLogin();
+    devsim::DeviceConfig device;
+    device.user = "admin";
+    device.password = "pw";
+    device.identity.policy = 0xFFFFFFFFu;
+    return new linktest::DeviceLink(device);
+}
+
+// Moves the link's traffic both ways, then the window messages for a while.
+inline void pumpLink(linktest::DeviceLink* link) {
+    for (int i = 0; i < 8 && !link->closed; ++i)
+        link->pump();
+    wgui::pumpFor(20);
+}
+
+// Makes link the current connection and logs the admin in over it, with
+// the login's log lines kept out of the output.
+inline void logInAdmin(linktest::DeviceLink* link) {
+    setCurrentConnection(link);
+    getLooper()->getProxy();
+    linktest::LogCapture quiet;
+    getLogin()->login("admin", "pw", nullptr);
+    pumpLink(link);
+}
+
+// Replaces the text of an edit by typing text into it. The keys go to the
+// edit itself, so that a window of another program on the shared display
+// cannot take them.
+inline void typeInto(IWindow* edit, char const* text) {
+    edit->requestFocus();
+    wgui::pump();
+    static_cast<ITextEdit*>(edit->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
+    for (char const* c = text; *c; ++c)
+        wgui::postChar(edit->getHandle(), *c);
+    wgui::pumpFor(30);
+}
+
+// Every edit in the window's tree, in window order.
+inline void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
+    if (window->cast(ITextEdit::ID))
+        out.push_back(window);
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        collectEdits(child, out);
+}
