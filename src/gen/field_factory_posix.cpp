@@ -17,6 +17,7 @@
 #include "widgets/graph_model.h"
 #include "objwin/object_grid.h"
 #include "objwin/object_window.h"
+#include "objwin/quiet_table_pane.h"
 #include "objwin/table_pane.h"
 #include "objwin/selector_window.h"
 #include "uik/event.h"
@@ -739,7 +740,7 @@ public:
 };
 
 // A form's table pane with a selection the tests set.
-class StandInFormTable : public ITablePane, public Recorded {
+class StandInFormTable : public QuietTablePane, public Recorded {
 public:
     explicit StandInFormTable(StandIn const& made) : Recorded(made) {}
     void* cast(unsigned int id) override {
@@ -750,32 +751,11 @@ public:
         Reference<IColumn> hold(column);
         made().caption = made().caption + title + ";";
     }
-    void addFilter(string const&, IFilterFactory*) override {}
-    void setColumnVisible(int, bool) override {}
-    void setColumnVisible(string const&, bool) override {}
-    void setFilter(ITableFilter*, IEnum*) override {}
-    void setFilter(bool (*)(IObject*, IEnum*, unsigned int const*),
-                   void (*)(IObject*, IEnum*, unsigned int const*), IEnum*) override {}
-    void addToTopBar(IWindow*) override {}
-    void setMargins(Insets const&) override {}
     void setContainer(IGenericMap* map) override {
         m_container = map;
         made().value = map;
     }
-    void addSource(IBase*) override {}
-    void setSelector(IMapFamily*, IEnum*) override {}
-    void addLinkedSource(IMapFamily*) override {}
     IGenericMap* getContainer() override { return m_container.get(); }
-    IWindow* getTable() override { return nullptr; }
-    void setTreeMode(bool) override {}
-    void addFreezeButton() override {}
-    void setToolbar(IToolbar*) override {}
-    void addMenuItem(string const&, EventListener*, bool) override {}
-    void addStatusField(IObject*, member const&, IConvertor*, bool, unsigned int) override {}
-    void setCopyHooks(ICopyHooks*) override {}
-    void setPasteHooks(IPasteHooks*) override {}
-    void load(IMessage*) override {}
-    void save(IMessage*, unsigned int) override {}
 
     vector<unsigned int> selected;
 

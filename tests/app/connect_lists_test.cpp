@@ -8,7 +8,7 @@
 #include "data/packer.h"
 #include "gen/container_map.h"
 #include "gen/predicate.h"
-#include "gen/quiet_table_pane.h"
+#include "objwin/quiet_table_pane.h"
 #include "gen/slot.h"
 #include "objwin/table_pane_filter.h"
 #include "uik/enumeration.h"

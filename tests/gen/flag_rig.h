@@ -17,7 +17,7 @@
 #include "widgets/table_column.h"
 #include "device_state.h"
 #include "model_helpers.h"
-#include "quiet_table_pane.h"
+#include "objwin/quiet_table_pane.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "gen/slot_condition.h"
 #include "gen/views.h"
 #include "model_helpers.h"
-#include "quiet_table_pane.h"
+#include "objwin/quiet_table_pane.h"
 #include "objwin/condition_group.h"
 #include "objwin/object_pane.h"
 #include "objwin/object_window.h"

@@ -20,7 +20,7 @@
 #include "gen/views.h"
 #include "log_capture.h"
 #include "model_helpers.h"
-#include "quiet_table_pane.h"
+#include "objwin/quiet_table_pane.h"
 #include "objwin/object_pane.h"
 #include "objwin/object_window.h"
 #include "objwin/table_pane.h"

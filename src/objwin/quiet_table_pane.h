@@ -1,5 +1,5 @@
 // A table pane that does nothing with what it is given: the base of the
-// test tables, which override only the calls they record.
+// stand-in and test tables, which override only the calls they record.
 #pragma once
 
 #include "objwin/table_pane.h"
