@@ -170,10 +170,8 @@ protected:
         EXPECT_NE(window.get(), nullptr);
         if (!window)
             return nullptr;
-        host = new wgui::Host(Rect(Point(40, 40), Point(460, 300)));
-        host->fillWithChild = true;
-        host->add(static_cast<IWindow*>(window->cast(IWindow::ID)));
-        wgui::open(host);
+        host = openInHost(static_cast<IWindow*>(window->cast(IWindow::ID)),
+                          Rect(Point(40, 40), Point(460, 300)));
         pump();
         return window;
     }
@@ -441,10 +439,8 @@ TEST_F(CommandSlotsTest, DoitTableButtonFollowsTheSelection) {
     Reference<ITablePane> pane(createTablePane(true, false));
     rows->addColumns(pane);
     pane->setContainer(map);
-    host = new wgui::Host(Rect(Point(40, 40), Point(560, 360)));
-    host->fillWithChild = true;
-    host->add(static_cast<IWindow*>(pane->cast(IWindow::ID)));
-    wgui::open(host);
+    host = openInHost(static_cast<IWindow*>(pane->cast(IWindow::ID)),
+                      Rect(Point(40, 40), Point(560, 360)));
     pump();
     Table* grid = static_cast<Table*>(pane->cast(Table::ID));
     IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
@@ -511,10 +507,8 @@ TEST_F(CommandSlotsTest, ContextMenuButtonOpensForEverySelectedRow) {
     Reference<ITablePane> pane(createTablePane(true, false));
     rows->addColumns(pane);
     pane->setContainer(map);
-    host = new wgui::Host(Rect(Point(40, 40), Point(560, 360)));
-    host->fillWithChild = true;
-    host->add(static_cast<IWindow*>(pane->cast(IWindow::ID)));
-    wgui::open(host);
+    host = openInHost(static_cast<IWindow*>(pane->cast(IWindow::ID)),
+                      Rect(Point(40, 40), Point(560, 360)));
     pump();
     std::vector<IObject*> opened;
     openedObjects = &opened;

@@ -97,10 +97,7 @@ protected:
     }
     void pump() { pumpLink(link); }
     wgui::Host* show(IWindow* window, Rect const& bounds) {
-        wgui::Host* host = new wgui::Host(bounds);
-        host->fillWithChild = true;
-        host->add(window);
-        wgui::open(host);
+        wgui::Host* host = openInHost(window, bounds);
         pump();
         return host;
     }
@@ -178,10 +175,8 @@ TEST(DescriptorLiveConditions, FieldsFollowPostedEdits) {
     {
         Reference<ObjectWindow> window(type->openObjectWindow(object, true));
         ASSERT_NE(window.get(), nullptr);
-        Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(420, 200))));
-        host->fillWithChild = true;
-        host->add(static_cast<IWindow*>(window->cast(IWindow::ID)));
-        wgui::open(host);
+        Reference<wgui::Host> host(openInHost(static_cast<IWindow*>(window->cast(IWindow::ID)),
+                                              Rect(Point(40, 40), Point(420, 200))));
         wgui::pumpFor(30);
         IView* extra = window->findView(object, "Extra");
         IView* note = window->findView(object, "Note");
@@ -259,10 +254,8 @@ struct GroupForm {
         EXPECT_NE(window.get(), nullptr) << container;
         if (!window)
             return;
-        host = new wgui::Host(Rect(Point(40, 40), size));
-        host->fillWithChild = true;
-        host->add(static_cast<IWindow*>(window->cast(IWindow::ID)));
-        wgui::open(host);
+        host =
+            openInHost(static_cast<IWindow*>(window->cast(IWindow::ID)), Rect(Point(40, 40), size));
         wgui::pumpFor(30);
     }
     ~GroupForm() {

@@ -92,10 +92,8 @@ struct FixtureForm {
         views = new Views(type->slotCount());
         type->addViews(window.get(), object, false, *views);
         window->reload();
-        host = new wgui::Host(Rect(Point(40, 40), Point(520, 520)));
-        host->fillWithChild = true;
-        host->add(static_cast<IWindow*>(window->cast(IWindow::ID)));
-        wgui::open(host);
+        host = openInHost(static_cast<IWindow*>(window->cast(IWindow::ID)),
+                          Rect(Point(40, 40), Point(520, 520)));
         wgui::pumpFor(30);
         return true;
     }
@@ -277,10 +275,8 @@ TEST(LayoutFormsWin, ToolbarButtonsKeepTheirPositions) {
         Views views(type->slotCount());
         type->addViews(window.get(), object, false, views);
         window->reload();
-        Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(420, 160))));
-        host->fillWithChild = true;
-        host->add(static_cast<IWindow*>(window->cast(IWindow::ID)));
-        wgui::open(host);
+        Reference<wgui::Host> host(openInHost(static_cast<IWindow*>(window->cast(IWindow::ID)),
+                                              Rect(Point(40, 40), Point(420, 160))));
         wgui::pumpFor(30);
         ASSERT_NE(first->bar, nullptr);
         for (int id = 0; id < 3; ++id)
@@ -351,10 +347,8 @@ TEST(LayoutTableWin, FilterAndDeckColumnOverTheDevicesTable) {
         Reference<ITablePane> pane(createTablePane(false, false));
         tableType->addColumns(pane);
         pane->setContainer(map);
-        Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(480, 360))));
-        host->fillWithChild = true;
-        host->add(static_cast<IWindow*>(pane->cast(IWindow::ID)));
-        wgui::open(host);
+        Reference<wgui::Host> host(openInHost(static_cast<IWindow*>(pane->cast(IWindow::ID)),
+                                              Rect(Point(40, 40), Point(480, 360))));
         pump();
         Table* table = static_cast<Table*>(pane->cast(Table::ID));
         ASSERT_NE(table, nullptr);
@@ -431,10 +425,8 @@ TEST(LayoutStateWin, OKCommitsTheTabbedFormToTheDevice) {
     {
         Reference<ObjectWindow> window(fixture.type->openObjectWindow(object, true));
         ASSERT_NE(window.get(), nullptr);
-        Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(520, 520))));
-        host->fillWithChild = true;
-        host->add(static_cast<IWindow*>(window->cast(IWindow::ID)));
-        wgui::open(host);
+        Reference<wgui::Host> host(openInHost(static_cast<IWindow*>(window->cast(IWindow::ID)),
+                                              Rect(Point(40, 40), Point(520, 520))));
         wgui::pumpFor(30);
         std::vector<IWindow*> edits;
         collectShownEdits(static_cast<IWindow*>(window->cast(IWindow::ID)), edits);

@@ -133,10 +133,7 @@ protected:
     }
     void pump() { pumpLink(link); }
     void show(IWindow* window, Rect const& bounds) {
-        host = new wgui::Host(bounds);
-        host->fillWithChild = true;
-        host->add(window);
-        wgui::open(host);
+        host = openInHost(window, bounds);
         pump();
     }
 

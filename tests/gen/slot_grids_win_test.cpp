@@ -129,10 +129,7 @@ TEST(GridSlotsWin, FormOverTheDeviceStateCommitsAGridCell) {
         type->addViews(window.get(), object, false, views);
         window->reload();
         IWindow* root = static_cast<IWindow*>(window->cast(IWindow::ID));
-        Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(560, 700))));
-        host->fillWithChild = true;
-        host->add(root);
-        wgui::open(host);
+        Reference<wgui::Host> host(openInHost(root, Rect(Point(40, 40), Point(560, 700))));
         pump();
         pump();
 

@@ -84,10 +84,8 @@ TEST(NestedObjectWin, TheNestedFieldsAreEditedAndCommittedToTheDevice) {
     {
         Reference<ObjectWindow> window(type->openObjectWindow(object, true));
         ASSERT_NE(window.get(), nullptr);
-        Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(440, 420))));
-        host->fillWithChild = true;
-        host->add(static_cast<IWindow*>(window->cast(IWindow::ID)));
-        wgui::open(host);
+        Reference<wgui::Host> host(openInHost(static_cast<IWindow*>(window->cast(IWindow::ID)),
+                                              Rect(Point(40, 40), Point(440, 420))));
         pump();
         // The outer name, the nested rate, burst and queue list (a "Not"
         // toggle and a number per queue), then the flat contact's fields.

@@ -175,10 +175,8 @@ protected:
         ObjectWindow* window = type->openObjectWindow(object, true);
         if (!window)
             return nullptr;
-        host = new wgui::Host(Rect(Point(40, 40), Point(600, 700)));
-        host->fillWithChild = true;
-        host->add(static_cast<IWindow*>(window->cast(IWindow::ID)));
-        wgui::open(host);
+        host = openInHost(static_cast<IWindow*>(window->cast(IWindow::ID)),
+                          Rect(Point(40, 40), Point(600, 700)));
         pump();
         return window;
     }
@@ -247,10 +245,8 @@ TEST_F(MonitorTest, TableJoinsTheStatusObjectsById) {
     // The container first: binding one replaces the table's joined sources.
     pane->setContainer(map);
     type->addColumns(pane);
-    host = new wgui::Host(Rect(Point(40, 40), Point(640, 260)));
-    host->fillWithChild = true;
-    host->add(static_cast<IWindow*>(pane->cast(IWindow::ID)));
-    wgui::open(host);
+    host = openInHost(static_cast<IWindow*>(pane->cast(IWindow::ID)),
+                      Rect(Point(40, 40), Point(640, 260)));
     // The status map is polled at its refresh interval (1 s).
     run(1500);
     EXPECT_GE(health->commands[kx::CMD_GETALL], 1);

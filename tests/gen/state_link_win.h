@@ -44,6 +44,15 @@ inline void logInAdmin(linktest::DeviceLink* link) {
     pumpLink(link);
 }
 
+// A new top window of the given bounds that the window fills, opened.
+inline wgui::Host* openInHost(IWindow* window, Rect const& bounds) {
+    wgui::Host* host = new wgui::Host(bounds);
+    host->fillWithChild = true;
+    host->add(window);
+    wgui::open(host);
+    return host;
+}
+
 // Replaces the text of an edit by typing text into it. The keys go to the
 // edit itself, so that a window of another program on the shared display
 // cannot take them.
