@@ -409,10 +409,7 @@ TEST(LayoutStateWin, OKCommitsTheTabbedFormToTheDevice) {
                                         state, error))
         << error;
     Reference<linktest::DeviceLink> link(newAdminLink());
-    devsim::StateService* service = nullptr;
-    for (devsim::StatePath const& path : state)
-        if (path.path == std::vector<unsigned int>{0x38, 1})
-            link->device.addService(service = new devsim::StateService(path));
+    devsim::StateService* service = addStateService(link, state, {0x38, 1});
     ASSERT_NE(service, nullptr);
     logInAdmin(link);
     auto pump = [&] { pumpLink(link); };

@@ -60,10 +60,7 @@ TEST(NestedObjectWin, TheNestedFieldsAreEditedAndCommittedToTheDevice) {
     std::string error;
     ASSERT_TRUE(devsim::loadDeviceState(kModel + "state.jg", state, error)) << error;
     Reference<linktest::DeviceLink> link(newAdminLink());
-    devsim::StateService* service = nullptr;
-    for (devsim::StatePath const& path : state)
-        if (path.path == std::vector<unsigned int>{40, 1})
-            link->device.addService(service = new devsim::StateService(path));
+    devsim::StateService* service = addStateService(link, state, {40, 1});
     ASSERT_NE(service, nullptr);
     logInAdmin(link);
     auto pump = [&] { pumpLink(link); };

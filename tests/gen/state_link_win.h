@@ -11,6 +11,8 @@
 #include "link/connection.h"
 #include "link/link_test_util.h"
 #include "link/looper.h"
+#include "devsim/core/state_service.h"
+#include "devsim/core/device_state.h"
 #include "widgets/text_edit.h"
 
 #include <vector>
@@ -42,6 +44,18 @@ inline void logInAdmin(linktest::DeviceLink* link) {
     linktest::LogCapture quiet;
     getLogin()->login("admin", "pw", nullptr);
     pumpLink(link);
+}
+
+// Adds to the link's device a state service for each of the loaded state's
+// objects at path; the last one added, or null where none is at path.
+inline devsim::StateService* addStateService(linktest::DeviceLink* link,
+                                             std::vector<devsim::StatePath> const& state,
+                                             std::vector<unsigned int> const& path) {
+    devsim::StateService* service = nullptr;
+    for (devsim::StatePath const& object : state)
+        if (object.path == path)
+            link->device.addService(service = new devsim::StateService(object));
+    return service;
 }
 
 // A new top window of the given bounds that the window fills, opened.
