@@ -413,25 +413,36 @@ IView* fieldSmallSetView(string const& caption, NumberPair* value, IEnum* names,
     return new StandInView(made);
 }
 
-IView* fieldSetListView(string const& caption, void* value, IAccessor* accessor,
-                        IItemViewFactory* items, unsigned int minCount, unsigned int maxCount,
-                        bool hideWhenEmpty) {
+namespace {
+
+// What both list views record: the limits, the hide flag and, asked of the
+// element factory as the list asks it, the first element's view.
+StandIn listStandIn(char const* kind, string const& caption, void* value, IAccessor* accessor,
+                    IItemViewFactory* items, unsigned int minCount, unsigned int maxCount,
+                    bool hideWhenEmpty) {
     hold(accessor);
     drop(accessor);
-    StandIn made = record("fieldSetListView");
+    StandIn made = record(kind);
     made.caption = caption;
     made.value = value;
     made.width = minCount;
     made.lines = maxCount;
     made.flag = hideWhenEmpty;
-    // The list asks its factory for the views of its elements; so does the
-    // stand-in, for the first element, so that the factory is exercised.
     if (items) {
         items->addRef();
         made.inner = items->createItemView(items->valueBuffer());
         items->release();
     }
-    return new StandInView(made);
+    return made;
+}
+
+} // namespace
+
+IView* fieldSetListView(string const& caption, void* value, IAccessor* accessor,
+                        IItemViewFactory* items, unsigned int minCount, unsigned int maxCount,
+                        bool hideWhenEmpty) {
+    return new StandInView(listStandIn("fieldSetListView", caption, value, accessor, items,
+                                       minCount, maxCount, hideWhenEmpty));
 }
 
 // Records the limits as the set list does, the default convertor as its
@@ -440,21 +451,10 @@ IView* fieldMultiListView(string const& caption, void* value, IAccessor* accesso
                           IItemViewFactory* items, unsigned int minCount, unsigned int maxCount,
                           bool hideWhenEmpty, unsigned char* defaultState,
                           IConvertor* defaultConvertor) {
-    hold(accessor);
-    drop(accessor);
-    StandIn made = record("fieldMultiListView");
-    made.caption = caption;
-    made.value = value;
-    made.width = minCount;
-    made.lines = maxCount;
-    made.flag = hideWhenEmpty;
+    StandIn made = listStandIn("fieldMultiListView", caption, value, accessor, items, minCount,
+                               maxCount, hideWhenEmpty);
     made.convertor = defaultConvertor;
     made.offset = defaultState ? 1 : 0;
-    if (items) {
-        items->addRef();
-        made.inner = items->createItemView(items->valueBuffer());
-        items->release();
-    }
     return new StandInView(made);
 }
 
