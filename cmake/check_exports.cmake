@@ -36,6 +36,7 @@ set(expected
     # builders: containers, slots, holders, paths, conditions, predicates
     _Z4cmapPKc
     _Z7sstringPKc
+    _Z12smultiStringPKc
     _Z5cenumPKj
     _Z4pathjj
     _Z5scondPKc

@@ -53,6 +53,15 @@ def strip_source(text):
     return re.sub(r"^\s*#[^\n]*", "", text, flags=re.M)
 
 
+def strip_template_arguments(text):
+    """The text without its <...> parts (nested ones too)."""
+    while True:
+        shorter = re.sub(r"<[^<>]*>", "", text)
+        if shorter == text:
+            return text
+        text = shorter
+
+
 def split_call(statement):
     """(before, name, params, after) of a function declaration, or None."""
     depth = 0
@@ -159,10 +168,12 @@ class HeaderScan:
             self.namespaces.add(ns.group(1))
             stack.append(("ns", ns.group(1), True))
             return
-        cls = re.fullmatch(r"(class|struct)\s+(\w+)(?:\s+final)?\s*(?::\s*(.*))?", statement, flags=re.S)
+        # A class template counts by its name: its instances' bases are its own.
+        plain = re.sub(r"^template\s*<.*?>\s*(?=(class|struct)\b)", "", statement, flags=re.S)
+        cls = re.fullmatch(r"(class|struct)\s+(\w+)(?:\s+final)?\s*(?::\s*(.*))?", plain, flags=re.S)
         if cls and stack[-1][0] in ("ns", "class"):
             name = cls.group(2)
-            bases = re.findall(r"(\w+)\s*(?:,|$)", cls.group(3) or "")
+            bases = re.findall(r"(\w+)\s*(?:,|$)", strip_template_arguments(cls.group(3) or ""))
             self.bases.setdefault(name, set()).update(bases)
             self.class_folder.setdefault(name, folder)
             stack.append(("class", name, cls.group(1) == "struct"))
