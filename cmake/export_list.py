@@ -47,9 +47,14 @@ SPECIFIERS = {"virtual", "static", "inline", "explicit", "constexpr", "friend", 
 
 def strip_source(text):
     """Comments, literals and preprocessor lines removed, newlines kept."""
-    text = re.sub(r"//[^\n]*|/\*.*?\*/", lambda m: "\n" * m.group(0).count("\n"), text, flags=re.S)
-    text = re.sub(r'"(\\.|[^"\\])*"', '""', text)
-    text = re.sub(r"'(\\.|[^'\\])*'", "''", text)
+
+    def blank(match):
+        token = match.group(0)
+        if token.startswith("/"):
+            return "\n" * token.count("\n")
+        return token[0] * 2
+
+    text = re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', blank, text, flags=re.S)
     return re.sub(r"^\s*#[^\n]*", "", text, flags=re.M)
 
 
@@ -124,11 +129,10 @@ class HeaderScan:
     def __init__(self):
         self.namespaces = set()
         self.bases = {}  # class name -> base class names
-        self.class_folder = {}  # class name -> folder of its header
         self.free = []  # Declarations at namespace scope
         self.members = []  # Declarations in classes
 
-    def scan(self, path, folder):
+    def scan(self, path):
         text = strip_source(open(path, encoding="utf-8", errors="replace").read())
         # Each scope: (kind, name, public by default for members)
         stack = [("ns", "", True)]
@@ -142,7 +146,7 @@ class HeaderScan:
                     skip_depth -= 1
                 continue
             if ch == "{":
-                self.open_scope(stack, statement.strip(), path, folder)
+                self.open_scope(stack, statement.strip(), path)
                 if stack[-1][0] == "body":
                     stack.pop()
                     skip_depth = 1
@@ -161,7 +165,7 @@ class HeaderScan:
             else:
                 statement += ch
 
-    def open_scope(self, stack, statement, path, folder):
+    def open_scope(self, stack, statement, path):
         statement = re.sub(r"^\s*(public|private|protected)\s*:", "", statement).strip()
         ns = re.fullmatch(r"(?:inline\s+)?namespace\s*(\w*)", statement)
         if ns:
@@ -175,7 +179,6 @@ class HeaderScan:
             name = cls.group(2)
             bases = re.findall(r"(\w+)\s*(?:,|$)", strip_template_arguments(cls.group(3) or ""))
             self.bases.setdefault(name, set()).update(bases)
-            self.class_folder.setdefault(name, folder)
             stack.append(("class", name, cls.group(1) == "struct"))
             return
         if statement.startswith("enum") or statement.startswith("union") or "=" in statement.split("(")[0]:
@@ -225,7 +228,7 @@ def scan_headers(src):
         for root, _, files in os.walk(base):
             for name in sorted(files):
                 if name.endswith(".h"):
-                    scan.scan(os.path.join(root, name), folder)
+                    scan.scan(os.path.join(root, name))
     return scan
 
 
