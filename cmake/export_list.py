@@ -322,7 +322,10 @@ def main():
     symbols = defined_symbols(opts.nm, opts.library, opts.strip_underscore)
     functions = sorted(name for name, kind in symbols.items() if kind in "TW" and name.startswith("_Z"))
     exports = set()
-    for mangled, demangled in zip(functions, demangle(opts.filt, functions)):
+    # A 32-bit stdcall name ends in @ and its argument bytes, which the
+    # demangler does not take.
+    plain = [re.sub(r"@\d+$", "", name) for name in functions]
+    for mangled, demangled in zip(functions, demangle(opts.filt, plain)):
         if function_key(demangled) in keys:
             exports.add(mangled)
     missing = [name for name in DEVICE_GLOBALS if name not in symbols]
