@@ -50,6 +50,7 @@ set(expected
 set(internal
     _Z8copyTextPKc
     _Z12enumFromNodeP6JSNode
+    _Z22setupContainerFromNodeP6JSNode
     _Z18makeNeverPredicatev
     _Z17deriveBoardFamilyRK6stringS1_S1_
     _ZN5CType7realizeEv
