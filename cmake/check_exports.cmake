@@ -28,6 +28,8 @@ set(expected
     boardName boardArch boardFamily daughter blCaps
     # factories of the framework
     _Z9getLooperv
+    _Z11enableDebugb
+    _Z11isDebuggingv
     _Z16getGlobalHandlerv
     _Z13createHandlerP13IHandlerHooksj
     _Z18createMessageEventRKN2kx7messageE

@@ -16,6 +16,7 @@ factory or builder is exported without anyone listing it:
   and are named for its kind (cmap, sstring, cenum, scond, pslot, ...), plus
   the device-path builders path(...). Descriptor readers (anything that takes
   a JSNode) are not part of it;
+- the debug switch, enableDebug and isDebugging;
 - the device globals, which must exist.
 
 Usage: export_list.py --nm NM --filt CXXFILT --library LIB --src SRC
@@ -38,6 +39,8 @@ BUILDER_ROOTS = {"Slot", "CType", "SlotCondition", "SlotList", "CEnum", "Predica
 # condition, p predicate) and the kind.
 FREE_BUILDER_NAME = re.compile(r"^[csp][a-z]")
 DEVICE_PATH_BUILDERS = {"path"}
+# The debug switch the launcher toggles, exported by name: (name, parameters).
+NAMED_EXPORTS = {("enableDebug", 1), ("isDebugging", 0)}
 FACTORY_NAME = re.compile(r"^(create|get)([A-Z0-9_]|$)")
 SPECIFIERS = {"virtual", "static", "inline", "explicit", "constexpr", "friend", "extern"}
 
@@ -318,7 +321,7 @@ def main():
     args.add_argument("--out", required=True)
     opts = args.parse_args()
 
-    keys = exported_keys(scan_headers(opts.src), opts.src)
+    keys = exported_keys(scan_headers(opts.src), opts.src) | NAMED_EXPORTS
     symbols = defined_symbols(opts.nm, opts.library, opts.strip_underscore)
     functions = sorted(name for name, kind in symbols.items() if kind in "TW" and name.startswith("_Z"))
     exports = set()
