@@ -114,6 +114,10 @@ private:
 
 } // namespace
 
+char const* const kSavedDeviceSlots[SavedDeviceSlotCount] = {
+    "Address",       "User",    "Password",          "Note", "Group", "Pelux Agent",
+    "Keep Password", "Session", "Don't Save Session"};
+
 CMap* createManagedType() {
     CMap& type = *cmap(nullptr);
     type.path(0, 1);

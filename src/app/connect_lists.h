@@ -25,6 +25,21 @@ enum ManagedColumn {
 // New realized types; the caller deletes each after every container made
 // from it (and every object of those) is gone.
 CMap* createManagedType();
+// The saved-device slots the Managed list's operations address by name, in
+// the order the connect window holds its references to them.
+enum SavedDeviceSlot {
+    SavedAddress,
+    SavedUser,
+    SavedPassword,
+    SavedNote,
+    SavedGroup,
+    SavedAgent,
+    SavedKeepPassword,
+    SavedSession,
+    SavedNoSaveSession,
+    SavedDeviceSlotCount
+};
+extern char const* const kSavedDeviceSlots[SavedDeviceSlotCount];
 CMap* createGroupType();
 CMap* createSessionType();
 CMap* createNeighbourType();

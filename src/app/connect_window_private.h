@@ -19,6 +19,7 @@
 #include "fields/time_text.h"
 #include "gen/container_map.h"
 #include "gen/predicate.h"
+#include "gen/slot_ref.h"
 #include "link/address_book.h"
 #include "link/handler.h"
 #include "link/looper.h"
@@ -280,4 +281,13 @@ private:
     bool m_targetPending = false;
     bool m_severalSelected = false;
     bool m_promptShown = false;
+
+    // The saved-device fields the Managed list's operations read and write,
+    // named by slot so they follow the list's type (SavedDeviceSlot order).
+    ASlotRef m_savedSlots[SavedDeviceSlotCount] = {
+        ASlotRef(kSavedDeviceSlots[SavedAddress]),      ASlotRef(kSavedDeviceSlots[SavedUser]),
+        ASlotRef(kSavedDeviceSlots[SavedPassword]),     ASlotRef(kSavedDeviceSlots[SavedNote]),
+        ASlotRef(kSavedDeviceSlots[SavedGroup]),        ASlotRef(kSavedDeviceSlots[SavedAgent]),
+        ASlotRef(kSavedDeviceSlots[SavedKeepPassword]), ASlotRef(kSavedDeviceSlots[SavedSession]),
+        ASlotRef(kSavedDeviceSlots[SavedNoSaveSession])};
 };

@@ -10,6 +10,7 @@
 #include "gen/predicate.h"
 #include "objwin/quiet_table_pane.h"
 #include "gen/slot.h"
+#include "gen/slot_ref.h"
 #include "objwin/table_pane_filter.h"
 #include "uik/enumeration.h"
 #include "widgets/table_column.h"
@@ -214,3 +215,13 @@ TEST(ConnectLists, PeluxNeighbourShowsItsPathAndOnlyActiveOnesPass) {
 }
 
 } // namespace
+
+TEST(ConnectLists, EverySavedDeviceSlotNameResolvesOnASavedDevice) {
+    List managed(createManagedType());
+    IObject* device = managed.record(savedDevice());
+    for (char const* name : kSavedDeviceSlots) {
+        ASlotRef ref(name);
+        EXPECT_NE(nullptr, ref.lookupSlot(device)) << name;
+        EXPECT_NE(nullptr, ref.fieldPtr(device)) << name;
+    }
+}
