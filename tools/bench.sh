@@ -91,6 +91,16 @@ if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" bench_table_filter_win "* 
         WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
         WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" build/windows/bench_table_filter_win.exe
 fi
+# The terminal widget's full redraws of a 200 x 60 screen into an off-screen
+# bitmap, beside a bare loop of the same GDI calls, under Wine.
+if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" bench_terminal_paint_win "* ]]; then
+    bash tools/build.sh windows bench_terminal_paint_win >/dev/null
+    arch=$(bash tools/wine-for.sh --arch windows)
+    wine=$(bash tools/wine-for.sh --loader "$arch")
+    run "bench_terminal_paint_win under Wine" env DISPLAY="$(bash tools/display.sh)" \
+        WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
+        WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" build/windows/bench_terminal_paint_win.exe
+fi
 [ "$load" -eq 0 ] || run loadbench bash tools/loadbench/run.sh
 [ "$load" -eq 0 ] || run "churn end to end" bash tools/loadbench/churn.sh
 [ "$load" -eq 0 ] || run tablebench bash tools/tablebench/run.sh
