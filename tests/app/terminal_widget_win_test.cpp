@@ -213,6 +213,17 @@ TEST_F(TerminalOnScreen, ShiftPageUpHoldsTheViewWhileOutputArrives) {
     EXPECT_EQ(bottom, bar()->getPosition());
 }
 
+TEST_F(TerminalOnScreen, OutputRepaintsWhereAHeldViewShowsIt) {
+    open();
+    std::string lines;
+    for (int i = 0; i < 60; ++i)
+        lines += "line " + std::to_string(i) + "\r\n";
+    feed(lines + "\x1b[6;1H");
+    key(VK_UP, true); // one line up: visible row 5 shows on row 6
+    feed("\x1b[44m  \x1b[0m");
+    EXPECT_TRUE(sameColor(RGB(0, 0, 155), pixel(cellPoint(0, 6))));
+}
+
 TEST_F(TerminalOnScreen, DragsBothWaysCopyTheSameCells) {
     open();
     feed("first line\r\nsecond line\r\nthird line");
