@@ -9,9 +9,11 @@
 
 #include "app/data_event.h"
 #include "app/terminal_widget.h"
+#include "uik/app.h"
 #include "uik/dc.h"
 #include "uik/dpi.h"
 #include "uik/gdi.h"
+#include "uik/keynav.h"
 #include "widgets/scroll_bar.h"
 
 #include "widgets/widget_gui.h"
@@ -70,15 +72,22 @@ bool sameColor(COLORREF a, COLORREF b) {
 
 class TerminalOnScreen : public ::testing::Test {
 protected:
-    void SetUp() override { wgui::setModifiers(false, false); }
+    // The program's key navigation runs, so the terminal must claim its keys.
+    void SetUp() override {
+        installKeyNavigation();
+        wgui::setModifiers(false, false);
+    }
     void TearDown() override {
+        setMessageFilter(KeyNavigationFilter, nullptr);
         wgui::setModifiers(false, false);
         if (host)
             host->destroy();
         wgui::pump();
     }
 
-    void open(Rect const& screenRect) {
+    // With a neighbour, the host holds a second window that could take the
+    // focus.
+    void open(Rect const& screenRect, bool neighbour = false) {
         terminal = createTerminal();
         output = new Collect;
         resizes = new Count;
@@ -87,7 +96,11 @@ protected:
         host = new wgui::Host(screenRect);
         host->fillWithChild = true;
         host->add(terminal);
+        if (neighbour)
+            host->add(createTerminal());
         wgui::open(host);
+        if (neighbour)
+            host->getChild(terminal)->setBounds(nullptr, Rect(0, 400, 200, 420), 0);
         measureCell();
         // Growing from 24 rows put empty lines above the cursor: start from
         // the top of a cleared screen.
@@ -95,7 +108,7 @@ protected:
         terminal->requestFocus();
         wgui::pump();
     }
-    void open() { open(Rect(40, 40, 700, 460)); }
+    void open(bool neighbour = false) { open(Rect(40, 40, 700, 460), neighbour); }
 
     // The cell size the widget takes: font 0's metrics.
     void measureCell() {
@@ -160,7 +173,7 @@ protected:
 enum { DOWN = VK_DOWN, ENTER = VK_RETURN };
 
 TEST_F(TerminalOnScreen, TypingReachesTheOutputListener) {
-    open();
+    open(true);
     ASSERT_GT(cw, 0);
     type("ls\r\t\x1b\x03");
     key(VK_UP);
