@@ -9,10 +9,6 @@ bool startSessionAtOnce(kx::message const&) {
     return false;
 }
 
-void tidyDescriptorCache(bool) {
-    logStream << "tidyDescriptorCache: not available" << endl;
-}
-
 void createDiscovery() {
     logStream << "createDiscovery: not available" << endl;
 }

@@ -1,18 +1,17 @@
 // The start-up steps the program's entry calls that other parts of the
-// program provide: the session start, the descriptor cache, neighbour
+// program provide: the session start, the descriptor cache housekeeping, neighbour
 // discovery, the updater and the connect window.
 // Until a part is built its step only logs that it did nothing.
 #pragma once
 
+// The descriptor cache housekeeping, tidyDescriptorCache, lives there.
+#include "app/descriptor_cache.h"
 #include "base/geometry.h"
 #include "base/message.h"
 
 // Starts the session of a handed-over request at once, without the connect
 // window; false when no session window came of it.
 bool startSessionAtOnce(kx::message const& request);
-// Deletes stale descriptor cache folders (all of them when everything is
-// true).
-void tidyDescriptorCache(bool everything);
 // Neighbour discovery (handler 3) and the updater handler (handler 4).
 void createDiscovery();
 void createUpdater();
