@@ -106,6 +106,16 @@ private:
 // version, "-" and the crc in decimal; made when missing. Empty when the data
 // folder is not known or the version cannot name a folder.
 string cacheFolderName(string const& version, unsigned int crc);
+// True when the text can name a file or folder of the cache on its own: not
+// empty, no "\", "/", ":", "..", control byte, trailing dot or blank, and
+// no device name that Windows reserves (CON, PRN, AUX, NUL, COM1-9, LPT1-9,
+// with or without an extension, in any case).
+bool isSafeFileName(string const& name);
+// Housekeeping dates: a day as one number in which every month has 32 days,
+// so that a folder is stale once today is more than 31 such days later, across
+// the turn of a year as within one.
+unsigned int cacheDateCode(unsigned int year, unsigned int month, unsigned int day);
+bool isStaleCacheDate(unsigned int folderCode, unsigned int todayCode);
 // Housekeeping of the data folder's cache folders (folders whose name up to
 // the first "-" is a version): with all, every one is emptied; otherwise
 // only those whose CRC files are more than a month old. Folders stay.
