@@ -154,7 +154,7 @@ Census census() {
 
 TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
     Census c = census();
-    EXPECT_EQ(c.services, 16);
+    EXPECT_EQ(c.services, 19);
     for (SlotKeyword const* k = slotKeywords(); k->text; ++k)
         EXPECT_TRUE(c.slots.count(k->text)) << "slot keyword " << k->text;
     for (char const* k : kSpecialKeywords)
@@ -165,7 +165,7 @@ TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
         EXPECT_TRUE(c.preds.count(k)) << "predicate kind " << k;
     // Untyped nodes are base container types; the kinds with a reader here
     // are built by it.
-    EXPECT_EQ(c.containers.size(), 59u);
+    EXPECT_EQ(c.containers.size(), 64u);
 }
 
 TEST(DescriptorSet, NodesBuildWithoutFaults) {
@@ -176,7 +176,7 @@ TEST(DescriptorSet, NodesBuildWithoutFaults) {
     for (JSNode* node : c.holderNodes)
         delete enumFromNode(node);
     Built built(c.containers);
-    EXPECT_EQ(built.types.size(), 59u);
+    EXPECT_EQ(built.types.size(), 64u);
     for (CType* type : built.types)
         EXPECT_TRUE(type->realize()) << type->getTitle();
     EXPECT_FALSE(log.contains("ASSERT in")) << log.text();
@@ -185,6 +185,10 @@ TEST(DescriptorSet, NodesBuildWithoutFaults) {
     // lacks reads empty when it is asked, not when the type realizes.
     EXPECT_FALSE(log.contains("slot not found")) << log.text();
 }
+
+// Paths whose objects the simulated device makes itself (its clock, identity
+// and resources, and its table), not the state file.
+std::set<std::vector<unsigned int>> const kDevicePaths = {{24, 0}, {24, 1}, {24, 2}, {31, 1}};
 
 TEST(DescriptorSet, EveryKeyedSlotHasAValueInTheState) {
     Whole set("services.jg");
@@ -201,7 +205,7 @@ TEST(DescriptorSet, EveryKeyedSlotHasAValueInTheState) {
         std::vector<unsigned int> path;
         for (unsigned int const* word = type->path(); word && *word != 0xFFFFFFFFu; ++word)
             path.push_back(*word);
-        if (!type->packer())
+        if (!type->packer() || kDevicePaths.count(path))
             continue;
         std::vector<kx::message> objects = stateObjects(state.root, path);
         EXPECT_FALSE(objects.empty()) << type->getTitle() << ": no objects in the state";

@@ -12,6 +12,7 @@
 // of its log on standard output begins with the connection's number.
 #include "devsim/core/control_input.h"
 #include "devsim/core/device_session.h"
+#include "devsim/core/descriptor_files.h"
 #include "devsim/core/file_service.h"
 #include "devsim/core/legacy_device.h"
 #include "devsim/core/mac_responder.h"
@@ -77,6 +78,9 @@ void usage() {
             "              [--doit-fail] [--doit-delay MS] [--doit-path A.B] [--setup-plain-end]\n"
             "              [--query-list-error N] [--control] [--pages N] [--state FILE]\n"
             "              [--files DIR] [--files-truncate BYTES] [--files-error CODE]\n"
+            "              [--descriptors DIR [--descriptors-corrupt-list]\n"
+            "               [--descriptors-damaged-gzip] [--descriptors-bad-descriptor]\n"
+            "               [--descriptors-bad-version] [--descriptors-bad-name]]\n"
             "              [--mac MAC [--mac-drop N] [--mac-duplicate N]]\n"
             "              [--legacy [--legacy-split-handshake] [--legacy-corrupt-frame N]]\n"
             "Listens on the loopback addresses only; port 0 picks a free port. With --mac\n"
@@ -85,7 +89,8 @@ void usage() {
             "--control listens on a second loopback port for lines: rename ID NAME,\n"
             "remove ID, disable ID yes|no, nested ID VALUE, end-action, activate ID.\n"
             "--pages N offers N page objects at 30.7 (STD_INACTIVE), page 1 active.\n"
-            "--state FILE serves the objects of a device-state file at their paths.\n");
+            "--state FILE serves the objects of a device-state file at their paths.\n"
+            "--descriptors DIR serves the folder's descriptor set with its file list.\n");
 }
 
 void say(unsigned int number, std::string const& line) {
@@ -444,6 +449,23 @@ int main(int argc, char** argv) {
         !devsim::takeFileOptions(args, files, filesWanted, tableError)) {
         fprintf(stderr, "devsim: %s\n", tableError.c_str());
         return 2;
+    }
+    devsim::DescriptorSetConfig descriptors;
+    bool descriptorsWanted = false;
+    if (!devsim::takeDescriptorOptions(args, descriptors, descriptorsWanted, tableError)) {
+        fprintf(stderr, "devsim: %s\n", tableError.c_str());
+        return 2;
+    }
+    if (descriptorsWanted) {
+        auto set = std::make_shared<devsim::ServedFiles>();
+        if (filesWanted || !devsim::buildDescriptorSet(descriptors, *set, tableError)) {
+            fprintf(stderr, "devsim: %s\n",
+                    filesWanted ? "--descriptors and --files exclude each other"
+                                : tableError.c_str());
+            return 2;
+        }
+        files.served = set;
+        filesWanted = true;
     }
     devsim::ModelConfig models;
     if (!devsim::takeModelOptions(args, models, tableError)) {

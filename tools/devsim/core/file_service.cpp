@@ -94,8 +94,12 @@ bool FileService::contentOf(std::string const& name, std::vector<unsigned char>&
     // Only plain names of the folder itself.
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
         return false;
-    std::string path = m_config.folder + "/" + name;
-    if (!readWhole(path, bytes)) {
+    if (m_config.served) {
+        auto found = m_config.served->find(name);
+        if (found == m_config.served->end())
+            return false;
+        bytes = found->second;
+    } else if (!readWhole(m_config.folder + "/" + name, bytes)) {
         if (!endsWith(name, ".gz"))
             return false;
         std::string plainName = name.substr(0, name.size() - 3);

@@ -9,6 +9,7 @@
 #include "devsim/core/device_session.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct FileConfig {
     unsigned int truncate = 0;
     // The code byte of the error frame for a file that cannot be served.
     unsigned int errorCode = 2;
+    // Files made in memory, served by name in place of the folder's.
+    std::shared_ptr<std::map<std::string, std::vector<unsigned char>> const> served;
 };
 
 class FileService : public IDeviceService, public IChannelService {
