@@ -284,6 +284,10 @@ string DescriptorCache::crcFileName(string const& name) const {
     return m_folder + "/" + (dot == string::npos ? name : string(name, 0, dot)) + ".crc";
 }
 
+vector<unsigned char> DescriptorCache::listBytes() const {
+    return m_listSink ? m_listSink->bytes() : vector<unsigned char>();
+}
+
 unsigned int DescriptorCache::receivedBytes() const {
     return m_currentSink ? m_currentSink->size() : 0;
 }

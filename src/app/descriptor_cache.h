@@ -41,7 +41,8 @@ public:
 
 class DescriptorCache : public DescriptorSource {
 public:
-    // Holds one reference on the fetcher.
+    // Holds one reference on the fetcher. Letting the last reference go
+    // cancels a transfer still running: no listener is called after that.
     explicit DescriptorCache(IFileFetcher* fetcher);
     ~DescriptorCache() override;
     DescriptorCache(DescriptorCache const&) = delete;
@@ -80,6 +81,8 @@ public:
     // Bytes the file being fetched has received so far; 0 when none is.
     unsigned int receivedBytes() const;
     string const& error() const { return m_error; }
+    // The bytes of "list" as fetched; empty before it arrived.
+    vector<unsigned char> listBytes() const;
     string const& folder() const { return m_folder; }
 
 private:

@@ -377,6 +377,21 @@ TEST(DescriptorCacheFetch, FailuresStopAtTheFirstErrorAndLeaveNoCrcToMatch) {
     }
 }
 
+TEST(DescriptorCacheFetch, LettingGoMidDownloadStopsTheTransfer) {
+    Download d;
+    d.cache->start(d.progress);
+    d.fetcher->pump();
+    vector<unsigned char> bytes = d.cache->listBytes();
+    std::string list(bytes.begin(), bytes.end());
+    EXPECT_EQ(d.fetcher->files["list"], list);
+    ASSERT_FALSE(d.fetcher->isDone());
+    int calls = d.progress->calls;
+    d.cache = nullptr;
+    EXPECT_TRUE(d.fetcher->isDone());
+    d.fetcher->pumpAll();
+    EXPECT_EQ(calls, d.progress->calls);
+}
+
 TEST(DescriptorCacheLoad, LoadsDescriptorsNamesAddonsAndHandsOverIconSheets) {
     Download d;
     d.fetcher->files["list"] += listRow("icons24.png", 4, 1, "") + listRow("a:b.jg", 1, 1, "7") +
