@@ -43,7 +43,9 @@ kx::message SystemService::clock() const {
     unsigned int now = static_cast<unsigned int>(time(nullptr));
     kx::message record;
     record.setU32(SYSTEM_TIME_KEY, now % SECONDS_PER_DAY);
-    record.setU32(SYSTEM_DATE_KEY, now / SECONDS_PER_DAY);
+    // The date as the clock's date slot reads it: the day's start in
+    // seconds since 1970.
+    record.setU32(SYSTEM_DATE_KEY, now - now % SECONDS_PER_DAY);
     return record;
 }
 

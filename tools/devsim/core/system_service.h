@@ -10,7 +10,8 @@
 
 namespace devsim {
 
-// The clock: seconds since midnight and days since 1970 (UTC).
+// The clock: seconds since midnight, and the day's start in seconds since
+// 1970 (UTC).
 kx::u32_id const SYSTEM_TIME_KEY(0x1);
 kx::u32_id const SYSTEM_DATE_KEY(0x2);
 // The resources: load in percent, free memory in KiB, uptime in seconds.
