@@ -112,4 +112,39 @@ TEST(DescriptorCacheHousekeeping, ClearCacheEmptiesEveryVersionFolder) {
     wgui::pump();
 }
 
+// The program itself runs the start-up pass before its connect window opens.
+TEST(DescriptorCacheHousekeeping, TheProgramTidiesAtStart) {
+    AppDataFolder folder;
+    folder.file("7.14.2-1\\system.crc", 45);
+    folder.file("7.14.2-1\\system.jg", 45);
+    folder.file("7.14.2-2\\system.crc", 1);
+    std::string program = TOLVEX_BINARY_DIR "/tolvex.exe";
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child;
+    char line[] = "tolvex";
+    ASSERT_TRUE(CreateProcessA(program.c_str(), line, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &child));
+    // Once its connect window is there, the pass is over: close the window.
+    bool ended = false;
+    for (int i = 0; i < 600 && !ended; ++i) {
+        ended = WaitForSingleObject(child.hProcess, 100) == WAIT_OBJECT_0;
+        for (HWND w = FindWindowA("dalmarth_connect", nullptr); w;
+             w = FindWindowExA(nullptr, w, "dalmarth_connect", nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == child.dwProcessId)
+                PostMessageA(w, WM_CLOSE, 0, 0);
+        }
+    }
+    if (!ended)
+        TerminateProcess(child.hProcess, 1);
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(folder.has("7.14.2-1\\system.jg"));
+    EXPECT_TRUE(folder.has("7.14.2-2\\system.crc"));
+}
+
 } // namespace
