@@ -1,8 +1,10 @@
 // descbench: downloads a device's descriptor set over TCP the way the connect
 // window does, for the end-to-end tests of the descriptor cache and for the
 // download benchmark:
-//   descbench [--port N] [--data DIR] [--load] [--plain] HOST USER PASSWORD
+//   descbench [--port N] [--data DIR] [--load] [--plain] [--stream] HOST USER
+//             PASSWORD
 // After the login it runs the descriptor cache on the device's file service
+// (on channel 2 with --stream, as a legacy session does)
 // and prints "fetched N files, D of T bytes in S s" or "ERROR: TEXT"; with
 // --load it then loads the cached descriptors and prints "loaded N services"
 // or "ERROR: Could not start plugins". With --plain it fetches "list" and
@@ -42,6 +44,7 @@ struct Options {
     char const* data = nullptr;
     bool load = false;
     bool plain = false;
+    bool stream = false;
 };
 
 Options g_options;
@@ -211,7 +214,8 @@ void afterLogin() {
         g_fetcher->start(g_list, "list", false, new Call(onPlainStep));
         return;
     }
-    g_cache = new DescriptorCache(createMessageFileFetcher());
+    g_cache = new DescriptorCache(g_options.stream ? createFileFetcher(getConnection())
+                                                   : createMessageFileFetcher());
     g_cache->start(new Call(onCacheStep));
 }
 
@@ -246,6 +250,8 @@ bool parse(int argc, char** argv) {
             g_options.load = true;
         else if (!strcmp(a, "--plain"))
             g_options.plain = true;
+        else if (!strcmp(a, "--stream"))
+            g_options.stream = true;
         else if (!g_login.take(argc, argv, i))
             return false;
     }
@@ -256,9 +262,10 @@ bool parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (!parse(argc, argv)) {
-        logStream << "usage: descbench [--port N] [--data DIR] [--load] [--plain] HOST USER "
-                     "PASSWORD"
-                  << endl;
+        logStream
+            << "usage: descbench [--port N] [--data DIR] [--load] [--plain] [--stream] HOST USER "
+               "PASSWORD"
+            << endl;
         return 1;
     }
     if (g_options.data) {

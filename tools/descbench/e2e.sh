@@ -40,6 +40,15 @@ fetch_set | second_run)
         [ "$(device_count "file open list")" -eq 2 ] || fail "the second run did not fetch the list"
     fi
     ;;
+stream)
+    # Channel 2, as a legacy session fetches.
+    start_device --user admin --password pw --descriptors "$set_dir"
+    fetch --stream --load
+    expect_status 0
+    expect_said "fetched 5 files"
+    expect_said "loaded 19 services"
+    cmp -s "$cache/services.jg" "$set_dir/services.jg" || fail "services.jg was not stored whole"
+    ;;
 corrupt_list)
     start_device --user admin --password pw --descriptors "$set_dir" --descriptors-corrupt-list
     fetch

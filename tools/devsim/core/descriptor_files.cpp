@@ -108,14 +108,18 @@ bool buildDescriptorSet(DescriptorSetConfig const& config, ServedFiles& files, s
         if (config.badVersion && name == "dalmrth.jg")
             version = std::string("..\\\\") + DESCRIPTOR_SET_VERSION;
         list += listRow(name, content, version);
-        if (!picture) {
-            Bytes packed = gzip(content);
-            // Past the 10-byte header: a block of the reserved type.
-            if (config.damagedGzip && name == "dalmrth.jg" && packed.size() > 10)
-                packed[10] = 0xff;
-            files[name + ".gz"] = packed;
+        if (picture) {
+            files[name] = content;
+            continue;
         }
-        files[name] = content;
+        Bytes packed = gzip(content);
+        // Past the 10-byte header: a block of the reserved type.
+        if (config.damagedGzip && name == "dalmrth.jg" && packed.size() > 10)
+            packed[10] = 0xff;
+        // The block protocol of channel 2 asks by the plain name alone, and
+        // descriptors always travel compressed.
+        files[name + ".gz"] = packed;
+        files[name] = packed;
     }
     if (config.corruptList)
         list = "{name:" + list;

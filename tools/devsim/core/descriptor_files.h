@@ -1,7 +1,9 @@
 // The simulated device's descriptor set: the descriptor files (".jg") and
 // icon sheets (".png") of a folder, served through the file service with the
 // file list "list" made at start (name, size, CRC-32 and device version of
-// each file) and every descriptor also as "<name>.gz", gzip-compressed. The
+// each file). Descriptors travel gzip-compressed: as "<name>.gz" to the file
+// service's requests, and under their plain name on channel 2, whose
+// requests carry no compressed flag. The
 // folder's "state.jg" is the device's state (--state), not a descriptor, and
 // is left out. Switches damage the set to show the client's refusals.
 #pragma once
