@@ -101,6 +101,11 @@ if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" bench_terminal_paint_win "
         WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
         WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" build/windows/bench_terminal_paint_win.exe
 fi
+# Streamed descriptor loading natively, and a descriptor set downloaded
+# through the cache under Wine beside the plain fetch (seconds).
+if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" descbench "* ]]; then
+    run descbench bash tools/descbench/run.sh
+fi
 [ "$load" -eq 0 ] || run loadbench bash tools/loadbench/run.sh
 [ "$load" -eq 0 ] || run "churn end to end" bash tools/loadbench/churn.sh
 [ "$load" -eq 0 ] || run tablebench bash tools/tablebench/run.sh
