@@ -77,9 +77,13 @@ DescriptorCache::DescriptorCache(IFileFetcher* fetcher)
 }
 
 DescriptorCache::~DescriptorCache() {
-    // A transfer still running must not call back into a cache that is gone.
-    if (m_fetcher && !m_fetcher->isDone())
+    if (!m_fetcher)
+        return;
+    // A transfer still running must not call back into a cache that is gone,
+    // and the stream fetcher leaves the connection's channel before it goes.
+    if (!m_fetcher->isDone())
         m_fetcher->cancel();
+    m_fetcher->detach();
 }
 
 void DescriptorCache::notify() {

@@ -42,7 +42,8 @@ public:
 class DescriptorCache : public DescriptorSource {
 public:
     // Holds one reference on the fetcher. Letting the last reference go
-    // cancels a transfer still running: no listener is called after that.
+    // cancels a transfer still running (no listener is called after that)
+    // and detaches the fetcher from its connection.
     explicit DescriptorCache(IFileFetcher* fetcher);
     ~DescriptorCache() override;
     DescriptorCache(DescriptorCache const&) = delete;

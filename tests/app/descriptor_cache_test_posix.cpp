@@ -73,7 +73,8 @@ public:
     std::vector<std::string> asked;
     std::string failWith; // the error of every transfer when not empty
 
-    void detach() override {}
+    void detach() override { ++detached; }
+    int detached = 0;
     void start(IFetchSink* sink, string const& name, bool gz, EventListener* listener) override {
         m_sink = sink;
         m_listener = listener;
@@ -388,6 +389,7 @@ TEST(DescriptorCacheFetch, LettingGoMidDownloadStopsTheTransfer) {
     int calls = d.progress->calls;
     d.cache = nullptr;
     EXPECT_TRUE(d.fetcher->isDone());
+    EXPECT_EQ(1, d.fetcher->detached);
     d.fetcher->pumpAll();
     EXPECT_EQ(calls, d.progress->calls);
 }
