@@ -71,6 +71,7 @@ std::string dataFolder() {
         char pattern[] = "/tmp/tlvxfuzzcacheXXXXXX";
         folder = mkdtemp(pattern);
         setenv("TOLVEX_DATA_FOLDER", folder.c_str(), 1);
+        atexit([] { rmdir(folder.c_str()); });
     }
     return folder;
 }

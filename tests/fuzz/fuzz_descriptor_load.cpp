@@ -40,6 +40,7 @@ std::string fileName() {
         char pattern[] = "/tmp/tlvxfuzzloadXXXXXX";
         close(mkstemp(pattern));
         name = pattern;
+        atexit([] { remove(name.c_str()); });
         // The load's log and error lines go nowhere.
         logStream.setstate(ios::badbit);
         errorStream.setstate(ios::badbit);
