@@ -1,0 +1,52 @@
+// The portable steps of the connect sequence: what the login reply may add
+// to the request, the legacy challenge login's response, the required
+// client version check and the download progress line. The window that
+// drives the sequence lives in connect_sequence_win.cpp.
+#pragma once
+
+#include "base/message.h"
+#include "base/string.h"
+#include "base/vector.h"
+
+namespace req {
+kx::raw_id const REQ_DESCRIPTOR_LIST(0x300003ec);
+kx::message_id const REQ_PROXY_STATE(0x280003fa);
+kx::bool_id const REQ_LEGACY(0x000003fc);
+} // namespace req
+
+namespace login {
+// The client version the device requires, in its login reply.
+kx::string_id const REQUIRED_VERSION(0x20000016);
+// The legacy challenge login at {13, 4}: command 4 asks for a challenge,
+// command 1 answers it.
+unsigned int const LEGACY_CHALLENGE_COMMAND = 4;
+unsigned int const LEGACY_RESPONSE_COMMAND = 1;
+kx::u32_id const LEGACY_AGENT_MARK(0x08000007);
+kx::string_id const LEGACY_LOGIN_NAME(0x20000001);
+kx::raw_id const LEGACY_CHALLENGE(0x30000009);
+kx::raw_id const LEGACY_RESPONSE(0x3000000a);
+unsigned int const LEGACY_AGENT_MARK_VALUE = 10;
+} // namespace login
+
+// Copies the identity fields of a login reply (and the required version)
+// into the request. Nothing else: the reply can never set a key the request
+// uses to steer the program (its addresses, files, hand-over or flags).
+void mergeLoginReply(kx::message& request, kx::message const& reply);
+
+// True when the reply names a required version newer than this program.
+bool requiresNewerProgram(kx::message const& reply);
+
+// 0, then MD5 of 0, the password and the challenge: 17 bytes.
+vector<unsigned char> legacyResponse(string const& password,
+                                     vector<unsigned char> const& challenge);
+// The login message that answers a challenge; viaAgent marks a login to a
+// Pelux agent.
+kx::message legacyLoginMessage(string const& user, string const& password,
+                               vector<unsigned char> const& challenge, bool viaAgent);
+
+// Bytes per second between two progress lines (elapsed in milliseconds,
+// counted in tenths of a second as the status line shows them).
+unsigned int downloadRate(unsigned int doneBytes, unsigned int lastBytes, unsigned int elapsedMs);
+// "Downloading descriptors 1.2 MiB of 3.4 MiB at 120kb", at most 255
+// characters.
+string downloadProgressText(unsigned int doneBytes, unsigned int totalBytes, unsigned int rate);
