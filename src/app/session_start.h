@@ -7,6 +7,13 @@
 
 #include "base/message.h"
 
+namespace req {
+// The device's file list "list" as the parent fetched it: the child checks
+// its cache against it instead of fetching the list again. (The hand-over's
+// connection, proxy state and legacy flag are handover::SESSION_*.)
+kx::raw_id const REQ_DESCRIPTOR_LIST(0x300003ec);
+} // namespace req
+
 class Connection;
 class DescriptorCache;
 class IWindow;
