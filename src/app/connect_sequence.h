@@ -8,12 +8,6 @@
 #include "base/string.h"
 #include "base/vector.h"
 
-namespace req {
-kx::raw_id const REQ_DESCRIPTOR_LIST(0x300003ec);
-kx::message_id const REQ_PROXY_STATE(0x280003fa);
-kx::bool_id const REQ_LEGACY(0x000003fc);
-} // namespace req
-
 namespace login {
 // The client version the device requires, in its login reply.
 kx::string_id const REQUIRED_VERSION(0x20000016);

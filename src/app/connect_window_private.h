@@ -10,6 +10,7 @@
 #include "app/connect_request.h"
 #include "app/connect_settings.h"
 #include "app/connect_window.h"
+#include "app/descriptor_cache.h"
 #include "app/data_folder.h"
 #include "app/master_password_panels.h"
 #include "app/program_steps.h"
@@ -21,6 +22,7 @@
 #include "gen/predicate.h"
 #include "gen/slot_ref.h"
 #include "link/address_book.h"
+#include "link/connection.h"
 #include "link/handler.h"
 #include "link/looper.h"
 #include "objwin/table_pane.h"
@@ -231,6 +233,28 @@ private:
     void enableListItems(bool enabled);
     ITablePane* visibleList();
 
+    // --- the connect sequence (connect_sequence_win.cpp) ---
+    void connectOthersInChildren();
+    void fillRequestFromForm();
+    bool fillRequestFromRecord(unsigned int id, kx::message& request);
+    int findRecordByAddress(string const& address);
+    void startConnection();
+    void onConnectionState(IBase* event);
+    void startLogin(IBase*);
+    void sendToLogin(unsigned int command, kx::message const& message,
+                     void (ConnectWindow::*onReply)(IBase*));
+    void onKeyExchangeResult(IBase* event);
+    void onLegacyChallenge(IBase* event);
+    void onLoginReply(IBase* event);
+    void startDownload();
+    void onDownloadProgress(IBase*);
+    void onDownloadFinished(IBase*);
+    void startPlugins();
+    void handOverToChild(IBase*);
+    void disconnect();
+    void stopSequenceTimers();
+    void endSequence();
+
     IWindow* row(char const* caption, IWindow* field, IWindow* trailing = nullptr) {
         m_fields->insertAfter(createLabel(caption, false), field, trailing, nullptr);
         return field;
@@ -290,4 +314,20 @@ private:
         ASlotRef(kSavedDeviceSlots[SavedGroup]),        ASlotRef(kSavedDeviceSlots[SavedAgent]),
         ASlotRef(kSavedDeviceSlots[SavedKeepPassword]), ASlotRef(kSavedDeviceSlots[SavedSession]),
         ASlotRef(kSavedDeviceSlots[SavedNoSaveSession])};
+
+    // --- the connect sequence's state ---
+    Reference<Connection> m_connection;
+    Reference<EventListener> m_stateListener, m_loginTimerListener, m_finishTimerListener,
+        m_handOverListener, m_keyExchangeListener, m_progressListener;
+    Reference<DescriptorCache> m_cache;
+    Reference<Handler> m_handler;
+    kx::message m_pendingTarget;
+    unsigned int m_progressTick = 0;
+    unsigned int m_progressBytes = 0;
+    int m_loginTimer = -1;
+    int m_finishTimer = -1;
+    bool m_viaAgent = false;
+    bool m_legacyInUse = false;
+    // The link came up: a close from now on is a lost connection.
+    bool m_connectionUp = false;
 };

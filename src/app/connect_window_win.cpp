@@ -496,6 +496,7 @@ void ConnectWindow::showStatusError(string const& text) {
     setIdleState();
     string line("ERROR: ");
     line += text;
+    logStream << line << endl;
     setStatus(line, kRed);
 }
 
@@ -589,18 +590,21 @@ void ConnectWindow::onCancel(IBase*) {
     endUpdateCheck();
     m_deck->setCurrent(0);
     m_deck->setVisible(true);
+    setStatus("", kBlack);
     setIdleState();
+    disconnect();
 }
 
 void ConnectWindow::onReconnect(IBase*) {
     stopNotice();
+    if (m_request.hasValue(req::REQ_PELUX_AGENT.key()) && !m_peluxMode) {
+        m_pendingTarget = m_request;
+        m_request = kx::message(m_request.getMessage(req::REQ_PELUX_AGENT));
+        m_viaAgent = true;
+        m_targetPending = true;
+    }
     m_buttons->setButtonVisible(ButtonReconnect, false);
-    onConnect(nullptr);
-}
-
-void ConnectWindow::onConnect(IBase*) {
-    logStream << "ConnectWindow::onConnect" << endl;
-    stopNotice();
+    startConnection();
 }
 
 // --- the start request ---
@@ -726,6 +730,7 @@ void ConnectWindow::store(IMessage* record, unsigned int level) {
 void ConnectWindow::destroyed() {
     logStream << "ConnectWindow::destroyed" << endl;
     stopNotice();
+    endSequence();
     endUpdateCheck();
     if (m_relayoutListener)
         removeTimer(m_relayoutListener, nullptr);

@@ -13,6 +13,10 @@ void createDiscovery() {
     logStream << "createDiscovery: not available" << endl;
 }
 
+void releaseDiscovery() {
+    logStream << "releaseDiscovery: not available" << endl;
+}
+
 void createUpdater() {
     logStream << "createUpdater: not available" << endl;
 }

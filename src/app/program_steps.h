@@ -14,6 +14,8 @@
 bool startSessionAtOnce(kx::message const& request);
 // Neighbour discovery (handler 3) and the updater handler (handler 4).
 void createDiscovery();
+// Lets neighbour discovery go while a session runs in this process.
+void releaseDiscovery();
 void createUpdater();
 
 // Makes the connect window the main window, builds its content and menus and

@@ -23,8 +23,10 @@ kx::u64_id const SESSION_TAKEN_SIGNAL(0x100003fd);
 // its handle of the socket only until the child says it took the connection
 // (or ends), so the link closes when the child closes it. False when the
 // child could not be started or given the request; the session then stays
-// here.
-bool handOverSession(char const* program, kx::message const& request);
+// here. A process that goes on without the session (keepLooper) keeps its
+// looper, whose in-process endpoints still serve it; only the connection
+// is let go.
+bool handOverSession(char const* program, kx::message const& request, bool keepLooper = false);
 
 // Child: reads the request from standard input; false, with an empty
 // request, on a broken or missing one.

@@ -138,7 +138,7 @@ kx::message describeFor(Connection* connection, DWORD childId) {
 
 } // namespace
 
-bool handOverSession(char const* program, kx::message const& request) {
+bool handOverSession(char const* program, kx::message const& request, bool keepLooper) {
     Connection* connection = getConnection();
     if (!connection) {
         logStream << "ERROR: no session to hand over" << endl;
@@ -196,7 +196,8 @@ bool handOverSession(char const* program, kx::message const& request) {
     connection->handOver(pairs, true);
     SOCKET s = static_cast<SOCKET>(description.getU64(conn::CONN_SOCKET, INVALID_SOCKET));
     addTimer(TAKEN_POLL_MS, new SocketRelease(s, taken, child.hProcess), nullptr, true);
-    releaseLooper();
+    if (!keepLooper)
+        releaseLooper();
     releaseConnection();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "app/request.h"
 #include "base/stream.h"
 #include "data/login_info.h"
+#include "link/handover.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ TEST(ConnectSequence, HandedOverKeysStayOutOfTheDump) {
     kx::message state;
     state.setRaw(kx::raw_id(0x30000002), vector<unsigned char>(16, 0xAB));
     kx::message request;
-    request.setMessage(req::REQ_PROXY_STATE, state);
+    request.setMessage(handover::SESSION_PROXY_STATE, state);
     request.setString(req::REQ_PASSWORD, "hunter2");
     ostringstream out;
     dumpRequest(out, request);

@@ -64,7 +64,7 @@ void usage() {
             "              [--silent] [--refuse] [--close-after FRAMES] [--corrupt-frame N]\n"
             "              [--board-name T] [--arch T] [--family T] [--board T]\n"
             "              [--daughterboard T] [--manual T] [--policy N] [--caps N]\n"
-            "              [--default-config] [--once]\n"
+            "              [--default-config] [--once] [--require-version T]\n"
             "              [--table-objects N] [--table-path A.B] [--table-batch N]\n"
             "              [--table-context] [--table-ordered] [--table-credit]\n"
             "              [--table-refuse-writes] [--table-refuse-load]\n"
@@ -316,6 +316,8 @@ bool readOptions(int argc, char** argv, devsim::DeviceConfig& config, unsigned i
             config.identity.daughterboard = value;
         else if (option == "--manual")
             config.identity.manual = value;
+        else if (option == "--require-version")
+            config.identity.requiredVersion = value;
         else if (option == "--policy" && parseNumber(value, 0xFFFFFFFFul, number))
             config.identity.policy = static_cast<unsigned int>(number);
         else if (option == "--caps" && parseNumber(value, 0xFFFFFFFFul, number))

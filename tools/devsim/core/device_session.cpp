@@ -9,6 +9,11 @@
 
 namespace devsim {
 
+void addRequiredVersion(DeviceIdentity const& id, kx::message& reply) {
+    if (!id.requiredVersion.empty())
+        reply.setString(kx::string_id(0x20000016), id.requiredVersion);
+}
+
 namespace {
 
 unsigned int const CRASH_CHANNEL = 4;
@@ -56,6 +61,7 @@ bool builtInService(DeviceSession& session, kx::message const& request, kx::mess
         if (!id.manual.empty())
             reply.setString(identity::MANUAL, id.manual);
         reply.setBool(identity::DEFAULT_CONFIGURATION, id.defaultConfiguration);
+        addRequiredVersion(id, reply);
         return true;
     }
     if (cmd == identity::CAPABILITY_COMMAND && hopsAre(request, identity::CAPABILITY_PATH, 1)) {

@@ -29,6 +29,9 @@ struct DeviceIdentity {
     unsigned int policy = 0xFFFFFFFFu;
     unsigned int capabilities = 0;
     bool defaultConfiguration = false;
+    // The client version the device requires, sent with its login reply;
+    // empty: none.
+    string requiredVersion;
 };
 
 struct DeviceConfig {
@@ -145,6 +148,10 @@ private:
     bool m_holdReply;
     IMessageSender* m_sender;
 };
+
+// Adds the required client version (string 0x20000016) to a login reply
+// when the device has one.
+void addRequiredVersion(DeviceIdentity const& id, kx::message& reply);
 
 // The device's reply frame for a request: SYS_TO from the request's
 // SYS_FROM, SYS_FROM from its SYS_TO, the request id and type 2.

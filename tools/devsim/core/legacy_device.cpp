@@ -210,6 +210,7 @@ bool LegacyDevice::handle(DeviceSession& session, kx::message const& request, kx
     }
     m_challenge.clear();
     session.log("legacy login ok: " + user);
+    addRequiredVersion(session.config().identity, reply);
     return true;
 }
 

@@ -1,0 +1,465 @@
+// The connect window's road from a press of Connect to a running session:
+// the request filled from the form or a saved record, the address
+// classified, the connection opened, keys agreed and the user logged in
+// (with the legacy fallback and its challenge login), the required client
+// version checked, the descriptors brought up to date, and the session
+// started here or handed to a child process; and disconnecting. Each step
+// ends by arming a timer or sending a request and goes on in its callback.
+#include <objbase.h>
+#include <shellapi.h>
+#include <windows.h>
+
+#include "app/connect_sequence.h"
+#include "app/connect_window_private.h"
+#include "app/descriptor_cache.h"
+#include "app/hand_over.h"
+#include "app/parse_address.h"
+#include "app/session_names.h"
+#include "app/session_start.h"
+#include "data/login_event.h"
+#include "data/login_info.h"
+#include "data/object.h"
+#include "data/packer.h"
+#include "link/connection.h"
+#include "link/file_fetcher.h"
+#include "link/handover.h"
+#include "link/legacy_proxy.h"
+#include "link/session_proxy.h"
+
+#include <stdlib.h>
+
+namespace {
+
+unsigned int const kLoginCommand = 7;
+unsigned int const kProgressIntervalMs = 500;
+kx::bool_id const kRecordNoSaveSession(0x0000000a);
+char const* const kWebPrefix = "http://";
+char const* const kAgentLoginSuffix = "+r";
+
+bool startsWith(string const& text, char const* prefix) {
+    return text.find(prefix) == 0;
+}
+
+// The address as a web page in the default browser; the process then ends.
+void openInBrowser(string const& address) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    logStream.flush();
+    exit(0);
+}
+
+} // namespace
+
+// --- Connect ---
+
+void ConnectWindow::onConnect(IBase*) {
+    if (m_noticeTimer != -1) {
+        onReconnect(nullptr);
+        return;
+    }
+    logStream << "ConnectWindow::onConnect" << endl;
+    if (!m_addressListFile.empty()) {
+        m_request.setString(req::REQ_OPEN_FILE, m_addressListFile);
+        m_request.setString(req::REQ_ADDRESS_BOOK_PASSWORD, m_masterPassword);
+    }
+    if (!m_descriptors.empty())
+        m_request.setStringArray(req::REQ_DESCRIPTORS, m_descriptors);
+    if (m_severalSelected)
+        connectOthersInChildren();
+    fillRequestFromForm();
+    if (m_peluxMode) {
+        m_request.setMessage(req::REQ_PELUX_AGENT, m_agentRequest);
+    } else if (!trimmedText(m_agent->getText()).empty()) {
+        int agent = findRecordByAddress(trimmedText(m_agent->getText()));
+        if (agent < 0) {
+            showStatusError("Pelux Agent not found. Add it to Managed List");
+            return;
+        }
+        m_request.removeValue(req::REQ_PELUX_AGENT.key());
+        m_pendingTarget = m_request;
+        kx::message agentRequest;
+        fillRequestFromRecord(static_cast<unsigned int>(agent), agentRequest);
+        m_request = agentRequest;
+        m_viaAgent = true;
+        m_targetPending = true;
+    }
+    startConnection();
+}
+
+// Connect To All: every selected record but the one in the form connects in
+// a child process of its own (which connects by itself on start).
+void ConnectWindow::connectOthersInChildren() {
+    vector<unsigned int> ids;
+    asTable(m_managedTable->getTable())->getSelectedKeys(ids);
+    string own = trimmedText(m_address->getText());
+    for (unsigned int id : ids) {
+        kx::message copy(m_request);
+        if (!fillRequestFromRecord(id, copy) || copy.getString(req::REQ_CONNECT_TO) == own)
+            continue;
+        if (!spawnChild(copy))
+            logStream << "could not start a process for " << copy.getString(req::REQ_CONNECT_TO)
+                      << endl;
+    }
+}
+
+void ConnectWindow::fillRequestFromForm() {
+    string address = trimmedText(m_address->getText());
+    string session = m_session->getText();
+    m_request.setString(req::REQ_LOGIN, trimmedText(m_login->getText()));
+    m_request.setString(req::REQ_PASSWORD, m_password->getText());
+    m_request.setString(req::REQ_CONNECT_TO, address);
+    m_request.setBool(req::REQ_SECURE, true);
+    m_request.setString(req::REQ_SESSION_FILE, sessionFilePath(m_sessionsFolder, session, address));
+    m_request.setString(req::REQ_SESSION, session);
+    m_request.setBool(req::REQ_NO_SAVE_SESSION,
+                      m_autosave->isVisible() && !boxOf(m_autosave)->isChecked());
+    m_request.setBool(req::REQ_KEEP_PASSWORD, boxOf(m_keepPassword)->isChecked());
+    m_request.setString(req::REQ_NOTE, m_note->getText());
+    m_request.setString(req::REQ_GROUP, m_group->getText());
+    Rect bounds = getBounds();
+    m_request.setU32(req::REQ_POS_X, static_cast<unsigned int>(bounds.left));
+    m_request.setU32(req::REQ_POS_Y, static_cast<unsigned int>(bounds.top));
+    m_request.setBool(req::REQ_OPEN_IN_NEW_WINDOW,
+                      m_openInNew->isVisible() && boxOf(m_openInNew)->isChecked());
+}
+
+bool ConnectWindow::fillRequestFromRecord(unsigned int id, kx::message& request) {
+    IObject* object = m_managed ? m_managed->find(id) : nullptr;
+    if (!object || !object->getPacker())
+        return false;
+    kx::message record;
+    object->getPacker()->save(record, object);
+    string address = record.getString(book::ADDRESS);
+    string session = record.getString(book::SESSION);
+    request.setString(req::REQ_LOGIN, record.getString(book::LOGIN));
+    request.setString(req::REQ_PASSWORD, record.getString(book::PASSWORD));
+    request.setString(req::REQ_CONNECT_TO, address);
+    request.setBool(req::REQ_SECURE, true);
+    request.setString(req::REQ_SESSION_FILE, sessionFilePath(m_sessionsFolder, session, address));
+    request.setString(req::REQ_SESSION, session);
+    request.setBool(req::REQ_NO_SAVE_SESSION, record.getBool(kRecordNoSaveSession));
+    return true;
+}
+
+int ConnectWindow::findRecordByAddress(string const& address) {
+    if (!m_managed)
+        return -1;
+    Reference<MapIterator> rows(m_managed->createIterator());
+    for (IObject* object = rows->next(); object; object = rows->next()) {
+        kx::message record;
+        object->getPacker()->save(record, object);
+        if (record.getString(book::ADDRESS) == address)
+            return static_cast<int>(object->getID());
+    }
+    return -1;
+}
+
+// --- the connection ---
+
+void ConnectWindow::startConnection() {
+    string address = m_request.getString(req::REQ_CONNECT_TO);
+    if (address.empty())
+        return;
+    if (startsWith(address, kWebPrefix))
+        openInBrowser(address);
+    string host;
+    unsigned int port = 0;
+    bool mac = false;
+    if (!parseAddress(address, host, port, mac)) {
+        showStatusError("invalid address - " + address);
+        return;
+    }
+    setConnectingState();
+    setStatus("Connecting to " + address + "...", kBlack);
+    m_handler = createHandler(nullptr, NO_HANDLER_ID);
+    if (m_peluxMode) {
+        logStream << "connecting through the Pelux agent: not available" << endl;
+        return;
+    }
+    m_connectionUp = false;
+    m_connection = createConnection(mac);
+    if (!m_stateListener)
+        m_stateListener = createMemberListener(this, &ConnectWindow::onConnectionState);
+    m_connection->addListener(m_stateListener);
+    m_connection->connect(host, port);
+}
+
+// Before the link is up a closed state means it could not be made; once
+// it is up, a close during login or download ends the attempt with the
+// link's own reason (the requests have no time-out and would wait forever).
+void ConnectWindow::onConnectionState(IBase* event) {
+    ConnectionEvent* state = asConnectionEvent(event);
+    if (state->getState() == CONNECTION_UP) {
+        if (m_connectionUp)
+            return;
+        m_connectionUp = true;
+        setStatus("Logging in...", kBlack);
+        if (!m_loginTimerListener)
+            m_loginTimerListener = createMemberListener(this, &ConnectWindow::startLogin);
+        m_loginTimer = static_cast<int>(addTimer(1, m_loginTimerListener, nullptr, false));
+        return;
+    }
+    if (m_connection && m_stateListener)
+        m_connection->removeListener(m_stateListener);
+    if (m_connectionUp) {
+        string reason = state->getText();
+        showStatusError(reason.empty() ? string("connection closed") : reason);
+    } else {
+        setStatus("", kBlack);
+        showStatusError("could not connect to " + trimmedText(m_address->getText()));
+    }
+    disconnect();
+}
+
+void ConnectWindow::startLogin(IBase*) {
+    m_loginTimer = -1;
+    if (!m_peluxMode) {
+        logStream << "startKeyExchange" << endl;
+        m_legacyInUse = false;
+        string user = m_request.getString(req::REQ_LOGIN);
+        if (m_viaAgent)
+            user += kAgentLoginSuffix;
+        if (!m_keyExchangeListener)
+            m_keyExchangeListener = createMemberListener(this, &ConnectWindow::onKeyExchangeResult);
+        getLooper()->getProxy()->startKeyExchange(user, m_request.getString(req::REQ_PASSWORD),
+                                                  m_keyExchangeListener);
+    }
+    sendToLogin(kLoginCommand, kx::message(), &ConnectWindow::onLoginReply);
+}
+
+void ConnectWindow::sendToLogin(unsigned int command, kx::message const& message,
+                                void (ConnectWindow::*onReply)(IBase*)) {
+    if (!m_handler)
+        return;
+    kx::message sent(message);
+    m_handler->request(command, identity::IDENTITY_PATH, sent, createMemberListener(this, onReply),
+                       0);
+}
+
+void ConnectWindow::onKeyExchangeResult(IBase* event) {
+    LoginEvent* outcome = asLoginEvent(event);
+    if (outcome->ok())
+        return;
+    logStream << "kex failed" << endl;
+    if (!outcome->timedOut()) {
+        showStatusError("wrong username or password");
+        disconnect();
+        return;
+    }
+    if (!m_legacy) {
+        // The device will not speak the secure session: nothing more can
+        // come of this connection, so it is closed as well.
+        showStatusError("router does not support secure connection, please enable Legacy Mode "
+                        "if you want to connect anyway");
+        disconnect();
+        return;
+    }
+    m_legacyInUse = true;
+    installLegacyProxy();
+    sendToLogin(login::LEGACY_CHALLENGE_COMMAND, kx::message(), &ConnectWindow::onLegacyChallenge);
+}
+
+void ConnectWindow::onLegacyChallenge(IBase* event) {
+    kx::message reply = asMessageEvent(event)->getMessage();
+    if (isError(reply, nullptr, nullptr) || !reply.hasValue(login::LEGACY_CHALLENGE.key())) {
+        showStatusError("could not start authentication");
+        disconnect();
+        return;
+    }
+    kx::message answer = legacyLoginMessage(m_request.getString(req::REQ_LOGIN),
+                                            m_request.getString(req::REQ_PASSWORD),
+                                            reply.getRaw(login::LEGACY_CHALLENGE), m_viaAgent);
+    sendToLogin(login::LEGACY_RESPONSE_COMMAND, answer, &ConnectWindow::onLoginReply);
+}
+
+void ConnectWindow::onLoginReply(IBase* event) {
+    kx::message reply = asMessageEvent(event)->getMessage();
+    if (isError(reply, nullptr, nullptr)) {
+        showStatusError("wrong username or password");
+        disconnect();
+        return;
+    }
+    mergeLoginReply(m_request, reply);
+    if (m_viaAgent) {
+        logStream << "Pelux agent steps: not available" << endl;
+        return;
+    }
+    if (requiresNewerProgram(reply)) {
+        setStatus("", kBlack);
+        showStatusError("router requires newer tolvex, please upgrade");
+        disconnect();
+        return;
+    }
+    if (m_request.hasArray(req::REQ_DESCRIPTORS.key())) {
+        startPlugins();
+        return;
+    }
+    startDownload();
+}
+
+// --- the descriptors ---
+
+void ConnectWindow::startDownload() {
+    setStatus("Downloading descriptors...", kBlack);
+    logStream << "Downloading descriptors..." << endl;
+    Reference<IFileFetcher> fetcher(m_legacyInUse && !m_peluxMode
+                                        ? createFileFetcher(m_connection.get())
+                                        : createMessageFileFetcher());
+    m_cache = new DescriptorCache(fetcher);
+    if (!m_progressListener)
+        m_progressListener = createMemberListener(this, &ConnectWindow::onDownloadProgress);
+    m_progressTick = GetTickCount();
+    m_progressBytes = 0;
+    m_cache->start(m_progressListener);
+}
+
+void ConnectWindow::onDownloadProgress(IBase*) {
+    if (!m_cache)
+        return;
+    bool handled = m_cache->fileCount() > 0 && m_cache->next() >= m_cache->fileCount();
+    if (handled || !m_cache->error().empty()) {
+        if (m_finishTimer != -1)
+            return;
+        if (!m_finishTimerListener)
+            m_finishTimerListener = createMemberListener(this, &ConnectWindow::onDownloadFinished);
+        m_finishTimer = static_cast<int>(addTimer(1, m_finishTimerListener, nullptr, false));
+        return;
+    }
+    unsigned int now = GetTickCount();
+    if (now - m_progressTick <= kProgressIntervalMs || m_cache->totalBytes() == 0)
+        return;
+    unsigned int done = m_cache->doneBytes() + m_cache->receivedBytes();
+    unsigned int rate = downloadRate(done, m_progressBytes, now - m_progressTick);
+    m_progressTick = now;
+    m_progressBytes = done;
+    setStatus(downloadProgressText(done, m_cache->totalBytes(), rate), kBlack);
+}
+
+void ConnectWindow::onDownloadFinished(IBase*) {
+    m_finishTimer = -1;
+    if (!m_cache)
+        return;
+    string error = m_cache->error();
+    if (!error.empty()) {
+        showStatusError(error);
+        disconnect();
+        return;
+    }
+    startPlugins();
+}
+
+// --- the session ---
+
+void ConnectWindow::startPlugins() {
+    setStatus("", kBlack);
+    if (m_request.getBool(req::REQ_OPEN_IN_NEW_WINDOW)) {
+        if (!m_handOverListener)
+            m_handOverListener = createMemberListener(this, &ConnectWindow::handOverToChild);
+        addTimer(0, m_handOverListener, nullptr, false);
+        return;
+    }
+    if (m_connection && m_stateListener)
+        m_connection->removeListener(m_stateListener);
+    releaseDiscovery();
+    // On success the session destroys this window: nothing of it may be
+    // touched afterwards.
+    Reference<Connection> connection(m_connection);
+    Reference<DescriptorCache> cache(m_cache);
+    if (startSession(m_request, this, cache.get(), connection.get()))
+        return;
+    showStatusError("Could not start plugins");
+    disconnect();
+    createDiscovery();
+}
+
+// Open In New Window: the live session moves to a child process (the
+// socket is shared for the child's process id), and this window lets go of
+// it without shutting the link down. Back on its agent in Pelux mode.
+void ConnectWindow::handOverToChild(IBase*) {
+    kx::message handed(m_request);
+    if (m_cache)
+        handed.setRaw(req::REQ_DESCRIPTOR_LIST, vector<unsigned char>()); // LISTBYTES
+    bool handedOver = m_connection && handOverSession(nullptr, handed, false);
+    if (handedOver) {
+        // The link belongs to the child now: nothing here closes it.
+        m_connection->removeListener(m_stateListener);
+        m_connection = nullptr;
+    }
+    kx::message agent(m_request.getMessage(req::REQ_PELUX_AGENT, vector<unsigned char>()));
+    bool wasPelux = m_peluxMode;
+    m_peluxMode = false;
+    disconnect();
+    setIdleState();
+    if (!handedOver) {
+        showStatusError("could not open new window");
+        return;
+    }
+    if (wasPelux) {
+        m_viaAgent = true;
+        m_request = agent;
+        startConnection();
+    }
+}
+
+// --- Disconnect ---
+
+void ConnectWindow::disconnect() {
+    logStream << "disconnect" << endl;
+    if (!m_peluxMode) {
+        kx::message noAgent;
+        noAgent.setString(book::FILTER_TAG, "");
+        getGlobalHandler()->command(book::CMD_FILTER, kAddressBookPath, noAgent);
+    }
+    if (m_viaAgent && m_targetPending)
+        m_request = m_pendingTarget;
+    m_viaAgent = false;
+    m_targetPending = false;
+    stopSequenceTimers();
+    if (m_handler) {
+        m_handler->close();
+        m_handler = nullptr;
+    }
+    m_cache = nullptr;
+    m_request = kx::message();
+    if (!m_peluxMode) {
+        if (m_connection) {
+            if (m_stateListener)
+                m_connection->removeListener(m_stateListener);
+            m_connection->close(false, string());
+            m_connection = nullptr;
+        }
+        releaseConnection();
+        if (ILooper* looper = findLooper())
+            looper->setProxy(nullptr);
+        getLogin()->reset();
+        releaseLogin();
+    }
+    m_connectionUp = false;
+    if (m_addressListFile.empty())
+        openStartupAddressList();
+}
+
+void ConnectWindow::stopSequenceTimers() {
+    if (m_loginTimer != -1 && m_loginTimerListener)
+        removeTimer(m_loginTimerListener, nullptr);
+    m_loginTimer = -1;
+    if (m_finishTimer != -1 && m_finishTimerListener)
+        removeTimer(m_finishTimerListener, nullptr);
+    m_finishTimer = -1;
+    if (m_handOverListener)
+        removeTimer(m_handOverListener, nullptr);
+}
+
+// The window goes while an attempt may run: its callbacks are cut off, the
+// link itself is left to the process's end (or to the session that took it).
+void ConnectWindow::endSequence() {
+    stopSequenceTimers();
+    if (m_connection && m_stateListener)
+        m_connection->removeListener(m_stateListener);
+    m_connection = nullptr;
+    if (m_handler) {
+        m_handler->close();
+        m_handler = nullptr;
+    }
+    m_cache = nullptr;
+}

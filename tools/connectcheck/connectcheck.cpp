@@ -1,0 +1,294 @@
+// connectcheck: runs the real program's connect window against a device and
+// reports how the attempt ended, for the connect sequence's end-to-end
+// tests. The program gets a data folder of its own (the prefix's "AppData"
+// value points into a fresh folder while it runs, then is put back).
+//
+//   connectcheck PROGRAM ADDRESS LOGIN PASSWORD [--legacy-mode] [--until TEXT]
+//
+// Without --legacy-mode the program starts as "tolvex ADDRESS LOGIN
+// PASSWORD" and connects by itself. With it, the request reaches the program
+// through its standard input with automatic connecting off; once the connect
+// window shows, Legacy Mode is switched on from its Tools menu and Enter
+// presses Connect. The run waits until the program's log holds TEXT
+// (default "ERROR: "), then prints "connect window: shown" when the window
+// is still on screen, "other windows: N" for the program's other visible
+// top-level windows, and the program's log line by line after "tolvex: ".
+// Exit code 0 when TEXT was seen, 1 otherwise.
+#include <windows.h>
+
+#include "app/connect_request.h"
+#include "app/request.h"
+#include "base/message.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+char const* const kConnectClass = "dalmarth_connect";
+char const* const kShellFolders =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+unsigned int const kLegacyModeItem = 1006;
+DWORD const kWaitMs = 60000;
+DWORD const kSettleMs = 500;
+
+std::string tempFolder(char const* name) {
+    char base[MAX_PATH];
+    GetTempPathA(sizeof base, base);
+    std::string folder = std::string(base) + "tlvx-" + name + "-" +
+                         std::to_string(GetCurrentProcessId()) + "-" +
+                         std::to_string(GetTickCount());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+std::string readFile(std::string const& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string text;
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0)
+        text.append(buf, got);
+    CloseHandle(h);
+    return text;
+}
+
+// Points the user's "AppData" at a folder while it lives.
+class AppDataValue {
+public:
+    explicit AppDataValue(std::string const& value) {
+        RegCreateKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &m_key, nullptr);
+        char old[512];
+        DWORD size = sizeof old;
+        m_had = RegQueryValueExA(m_key, "AppData", nullptr, nullptr, reinterpret_cast<BYTE*>(old),
+                                 &size) == ERROR_SUCCESS;
+        if (m_had)
+            m_old.assign(old, strnlen(old, size));
+        set(value.c_str());
+    }
+    ~AppDataValue() {
+        set(m_had ? m_old.c_str() : nullptr);
+        RegCloseKey(m_key);
+    }
+
+private:
+    void set(char const* value) {
+        if (value)
+            RegSetValueExA(m_key, "AppData", 0, REG_SZ, reinterpret_cast<BYTE const*>(value),
+                           strlen(value) + 1);
+        else
+            RegDeleteValueA(m_key, "AppData");
+    }
+    HKEY m_key = nullptr;
+    bool m_had = false;
+    std::string m_old;
+};
+
+struct Options {
+    std::string program, address, login, password;
+    std::string until = "ERROR: ";
+    bool legacyMode = false;
+};
+
+bool parse(int argc, char** argv, Options& o) {
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--legacy-mode")
+            o.legacyMode = true;
+        else if (a == "--until" && i + 1 < argc)
+            o.until = argv[++i];
+        else if (positional == 0 && ++positional)
+            o.program = a;
+        else if (positional == 1 && ++positional)
+            o.address = a;
+        else if (positional == 2 && ++positional)
+            o.login = a;
+        else if (positional == 3 && ++positional)
+            o.password = a;
+        else
+            return false;
+    }
+    return positional == 4;
+}
+
+HANDLE inheritableFile(std::string const& path) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       CREATE_ALWAYS, 0, nullptr);
+}
+
+// The request record as a parent writes it: a 32-bit length, the body.
+std::string recordOf(kx::message const& m) {
+    vector<unsigned char> body;
+    m.flatten(body);
+    unsigned int n = body.size();
+    std::string record(reinterpret_cast<char const*>(&n), 4);
+    record.append(reinterpret_cast<char const*>(body.data()), n);
+    return record;
+}
+
+bool start(Options const& o, std::string const& logName, PROCESS_INFORMATION& child) {
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = inheritableFile(logName);
+    startup.hStdError = startup.hStdOutput;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    CreatePipe(&readEnd, &writeEnd, &inherit, 1 << 16);
+    SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
+    startup.hStdInput = readEnd;
+    std::string line =
+        o.legacyMode ? std::string("tolvex -")
+                     : "tolvex \"" + o.address + "\" \"" + o.login + "\" \"" + o.password + "\"";
+    BOOL started = CreateProcessA(o.program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                  nullptr, &startup, &child);
+    CloseHandle(readEnd);
+    CloseHandle(startup.hStdOutput);
+    if (started && o.legacyMode) {
+        kx::message request;
+        request.setString(req::REQ_CONNECT_TO, o.address.c_str());
+        request.setString(req::REQ_LOGIN, o.login.c_str());
+        request.setString(req::REQ_PASSWORD, o.password.c_str());
+        request.setBool(req::REQ_NO_AUTOCONNECT, true);
+        std::string record = recordOf(request);
+        DWORD wrote = 0;
+        WriteFile(writeEnd, record.data(), record.size(), &wrote, nullptr);
+    }
+    CloseHandle(writeEnd);
+    return started != FALSE;
+}
+
+struct WindowCount {
+    DWORD process;
+    HWND connect;
+    int others;
+};
+
+BOOL CALLBACK countWindow(HWND w, LPARAM data) {
+    WindowCount* count = reinterpret_cast<WindowCount*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner != count->process || !IsWindowVisible(w))
+        return TRUE;
+    char name[64] = "";
+    GetClassNameA(w, name, sizeof name);
+    if (strcmp(name, kConnectClass) == 0)
+        count->connect = w;
+    else
+        ++count->others;
+    return TRUE;
+}
+
+WindowCount windowsOf(DWORD process) {
+    WindowCount count = {process, nullptr, 0};
+    EnumWindows(countWindow, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+// Waits for the process's connect window to show; null when it does not.
+HWND waitForConnectWindow(PROCESS_INFORMATION const& child) {
+    for (DWORD waited = 0; waited < kWaitMs; waited += 100) {
+        HWND w = windowsOf(child.dwProcessId).connect;
+        if (w)
+            return w;
+        if (WaitForSingleObject(child.hProcess, 100) == WAIT_OBJECT_0)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+// Legacy Mode on from the Tools menu, then Enter presses Connect.
+void connectInLegacyMode(HWND window) {
+    Sleep(300);
+    // Enter goes to the default button, which the form's focus sets.
+    SetForegroundWindow(window);
+    Sleep(300);
+    PostMessageA(window, WM_COMMAND, kLegacyModeItem, 0);
+    PostMessageA(window, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageA(window, WM_KEYUP, VK_RETURN, 0xC01C0001);
+}
+
+bool waitForText(PROCESS_INFORMATION const& child, std::string const& logName,
+                 std::string const& text) {
+    for (DWORD waited = 0; waited < kWaitMs; waited += 100) {
+        if (readFile(logName).find(text) != std::string::npos)
+            return true;
+        if (WaitForSingleObject(child.hProcess, 100) == WAIT_OBJECT_0)
+            return readFile(logName).find(text) != std::string::npos;
+    }
+    return false;
+}
+
+void closeProgram(PROCESS_INFORMATION const& child) {
+    for (int i = 0; i < 100; ++i) {
+        WindowCount count = windowsOf(child.dwProcessId);
+        if (count.connect)
+            PostMessageA(count.connect, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(child.hProcess, 100) == WAIT_OBJECT_0)
+            return;
+    }
+    TerminateProcess(child.hProcess, 1);
+    WaitForSingleObject(child.hProcess, 5000);
+}
+
+void printLog(std::string const& text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        printf("tolvex: %s\n", line.c_str());
+        at = end + 1;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parse(argc, argv, o)) {
+        printf("usage: connectcheck PROGRAM ADDRESS LOGIN PASSWORD [--legacy-mode] "
+               "[--until TEXT]\n");
+        return 2;
+    }
+    std::string folder = tempFolder("connect");
+    std::string logName = folder + "\\tolvex.log";
+    bool seen = false;
+    {
+        AppDataValue appData(folder);
+        PROCESS_INFORMATION child;
+        if (!start(o, logName, child)) {
+            printf("could not start %s\n", o.program.c_str());
+            return 1;
+        }
+        HWND window = waitForConnectWindow(child);
+        if (window && o.legacyMode)
+            connectInLegacyMode(window);
+        seen = window && waitForText(child, logName, o.until);
+        Sleep(kSettleMs);
+        WindowCount count = windowsOf(child.dwProcessId);
+        if (count.connect)
+            printf("connect window: shown\n");
+        printf("other windows: %d\n", count.others);
+        closeProgram(child);
+        CloseHandle(child.hThread);
+        CloseHandle(child.hProcess);
+    }
+    printLog(readFile(logName));
+    fflush(stdout);
+    if (!seen)
+        printf("not seen: %s\n", o.until.c_str());
+    return seen ? 0 : 1;
+}

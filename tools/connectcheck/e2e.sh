@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# One end-to-end case of the connect sequence: starts the simulated device on
+# a free loopback port, runs the real program's connect window against it
+# through connectcheck under Wine, and checks what the program logged (its
+# error line is logged as shown), what stayed on screen and what the device
+# saw.
+#   e2e.sh CASE DEVSIM CONNECTCHECK RESULTS_DIR [EMULATOR...]
+set -uo pipefail
+suite=e2e_connect program=connectcheck
+source "$(dirname "$0")/../devsim/e2e_common.sh"
+
+# The program file, as the Windows side names it.
+tolvex_unix=$(cd "$(dirname "$program_file")/../.." && pwd)/tolvex.exe
+tolvex="Z:${tolvex_unix//\//\\}"
+[ -f "$tolvex_unix" ] || { fail "no program at $tolvex_unix"; finish; }
+
+# A failed attempt: the error line, the connect window still there and idle
+# (the attempt was ended: "disconnect"), and no other window.
+expect_failed_attempt() {
+    expect_said "tolvex: ERROR: $1"
+    expect_said "connect window: shown"
+    expect_said "other windows: 0"
+    expect_said "tolvex: disconnect"
+}
+
+case "$case_name" in
+good_login)
+    # A device that requires this very version is accepted.
+    start_device --user admin --password 'pa ss' --require-version 3.24
+    run_program "$tolvex" "127.0.0.1:$port" admin 'pa ss' --until "Downloading descriptors..."
+    expect_status 0
+    expect_said "tolvex: startKeyExchange"
+    expect_said "tolvex: Downloading descriptors..."
+    expect_device "login ok: admin"
+    grep -q "tolvex: ERROR" "$work/connectcheck.txt" && fail "an error was shown"
+    ;;
+wrong_password)
+    start_device --user admin --password pw
+    run_program "$tolvex" "127.0.0.1:$port" admin nope
+    expect_status 0
+    expect_failed_attempt "wrong username or password"
+    expect_device "login refused"
+    ;;
+refusing_device)
+    start_device --user admin --password pw --refuse
+    run_program "$tolvex" "127.0.0.1:$port" admin pw
+    expect_status 0
+    expect_failed_attempt "wrong username or password"
+    ;;
+nothing_listening)
+    # A port that was just free: the device is gone before the program comes.
+    start_device --user admin --password pw
+    kill "$devsim_pid" && wait "$devsim_pid" 2>/dev/null
+    devsim_pid=""
+    run_program "$tolvex" "127.0.0.1:$port" admin pw
+    expect_status 0
+    expect_failed_attempt "could not connect to 127.0.0.1:$port"
+    ;;
+silent_device)
+    start_device --user admin --password pw --silent
+    run_program "$tolvex" "127.0.0.1:$port" admin pw
+    expect_status 0
+    expect_said "tolvex: kex failed"
+    expect_failed_attempt "router does not support secure connection, please enable Legacy Mode if you want to connect anyway"
+    ;;
+silent_device_legacy_mode)
+    # Silent on the secure session, but speaking the legacy layer.
+    start_device --user admin --password pw --silent --legacy
+    run_program "$tolvex" "127.0.0.1:$port" admin pw --legacy-mode --until "Downloading descriptors..."
+    expect_status 0
+    expect_said "tolvex: kex failed"
+    expect_said "tolvex: Downloading descriptors..."
+    expect_device "legacy login ok: admin"
+    ;;
+required_version)
+    start_device --user admin --password pw --require-version 3.25
+    run_program "$tolvex" "127.0.0.1:$port" admin pw
+    expect_status 0
+    expect_failed_attempt "router requires newer tolvex, please upgrade"
+    ;;
+device_closes_during_login)
+    # The device drops the link at the program's first frame, the login
+    # request: the attempt ends with the link's reason instead of waiting.
+    start_device --user admin --password pw --close-after 1
+    run_program "$tolvex" "127.0.0.1:$port" admin pw
+    expect_status 0
+    expect_said "tolvex: ERROR: "
+    expect_said "connect window: shown"
+    expect_said "tolvex: disconnect"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+finish
