@@ -263,7 +263,8 @@ TEST_F(ConnectWindowTest, AddressLoginAndPasswordConnectAfter100Ms) {
     for (Case const& c : cases) {
         SCOPED_TRACE(std::to_string(c.noAutoConnect) + std::to_string(c.withPassword));
         kx::message request;
-        request.setString(req::REQ_CONNECT_TO, "10.9.9.9");
+        // Nothing listens there: the attempt stays on this machine.
+        request.setString(req::REQ_CONNECT_TO, "127.0.0.1:1");
         request.setString(req::REQ_LOGIN, "admin");
         if (c.withPassword)
             request.setString(req::REQ_PASSWORD, ""); // present, though empty
@@ -273,7 +274,7 @@ TEST_F(ConnectWindowTest, AddressLoginAndPasswordConnectAfter100Ms) {
         connect->setRequest(request);
         ConnectForm form;
         connect->readForm(form);
-        EXPECT_EQ("10.9.9.9", text(form.address)); // the form is filled either way
+        EXPECT_EQ("127.0.0.1:1", text(form.address)); // the form is filled either way
         EXPECT_EQ(std::string::npos, log.text().find("ConnectWindow::onConnect")); // not at once
         wgui::pumpFor(300);
         EXPECT_EQ(c.connects, log.text().find("ConnectWindow::onConnect") != std::string::npos);
@@ -282,7 +283,7 @@ TEST_F(ConnectWindowTest, AddressLoginAndPasswordConnectAfter100Ms) {
 
 TEST_F(ConnectWindowTest, ReconnectNoticeRequestStartsTheTicker) {
     kx::message request;
-    request.setString(req::REQ_CONNECT_TO, "10.1.1.1");
+    request.setString(req::REQ_CONNECT_TO, "127.0.0.1:1");
     request.setString(req::REQ_LOGIN, "admin");
     request.setString(req::REQ_PASSWORD, "x");
     request.setBool(req::REQ_RECONNECT_NOTICE, true);
@@ -297,12 +298,20 @@ TEST_F(ConnectWindowTest, ReconnectNoticeRequestStartsTheTicker) {
     EXPECT_EQ(120, r.top);
     LogCapture log;
     connect->setRequest(request);
-    EXPECT_EQ("Router 10.1.1.1 has been disconnected 00:00:00 ago", text(connect->statusText()));
+    EXPECT_EQ("Router 127.0.0.1:1 has been disconnected 00:00:00 ago",
+              text(connect->statusText()));
     wgui::pumpFor(300);
     EXPECT_EQ(std::string::npos,
               log.text().find("ConnectWindow::onConnect")); // waits for Reconnect
+    // Reconnect goes straight to the connection with the request it has.
     connect->getButtons()->click(ButtonReconnect);
-    EXPECT_NE(std::string::npos, log.text().find("ConnectWindow::onConnect"));
+    EXPECT_EQ("Connecting to 127.0.0.1:1...", text(connect->statusText()));
+    for (int i = 0; i < 50 && text(connect->statusText()).find("ERROR") != 0; ++i)
+        wgui::pumpFor(100);
+    EXPECT_EQ("ERROR: could not connect to 127.0.0.1:1", text(connect->statusText()));
+    // The ticking stopped with Reconnect.
+    wgui::pumpFor(1200);
+    EXPECT_EQ("ERROR: could not connect to 127.0.0.1:1", text(connect->statusText()));
 }
 
 TEST_F(ConnectWindowTest, Screenshots) {
