@@ -378,8 +378,8 @@ void ConnectWindow::startPlugins() {
 void ConnectWindow::handOverToChild(IBase*) {
     kx::message handed(m_request);
     if (m_cache)
-        handed.setRaw(req::REQ_DESCRIPTOR_LIST, vector<unsigned char>()); // LISTBYTES
-    bool handedOver = m_connection && handOverSession(nullptr, handed, false);
+        handed.setRaw(req::REQ_DESCRIPTOR_LIST, m_cache->listBytes());
+    bool handedOver = m_connection && handOverSession(nullptr, handed, true);
     if (handedOver) {
         // The link belongs to the child now: nothing here closes it.
         m_connection->removeListener(m_stateListener);

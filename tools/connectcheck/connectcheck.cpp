@@ -3,27 +3,35 @@
 // tests. The program gets a data folder of its own (the prefix's "AppData"
 // value points into a fresh folder while it runs, then is put back).
 //
-//   connectcheck PROGRAM ADDRESS LOGIN PASSWORD [--legacy-mode] [--until TEXT]
+//   connectcheck PROGRAM ADDRESS LOGIN PASSWORD [--legacy-mode]
+//                [--open-in-new-window] [--until TEXT]...
 //
-// Without --legacy-mode the program starts as "tolvex ADDRESS LOGIN
-// PASSWORD" and connects by itself. With it, the request reaches the program
-// through its standard input with automatic connecting off; once the connect
-// window shows, Legacy Mode is switched on from its Tools menu and Enter
-// presses Connect. The run waits until the program's log holds TEXT
-// (default "ERROR: "), then prints "connect window: shown" when the window
-// is still on screen, "other windows: N" for the program's other visible
-// top-level windows, and the program's log line by line after "tolvex: ".
-// Exit code 0 when TEXT was seen, 1 otherwise.
+// Plainly the program starts as "tolvex ADDRESS LOGIN PASSWORD" and
+// connects by itself. With --legacy-mode or --open-in-new-window the
+// request reaches the program through its standard input with automatic
+// connecting off (which would hide Open In New Window); once the connect
+// window shows, Legacy Mode is switched on from its Tools menu when asked,
+// and Enter presses Connect. --open-in-new-window starts the program with
+// that check box ticked in its saved settings. The run waits until the
+// program's log holds every TEXT (default "ERROR: "), then prints "connect window: shown" when the
+// window is still on screen, "other windows: N" for the program's other visible top-level windows,
+// and the program's log line by line after "tolvex: ". The program's own children (a session handed
+// over) are ended too. Exit code 0 when every TEXT was seen, 1 otherwise.
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include "app/connect_request.h"
+#include "app/connect_settings.h"
 #include "app/request.h"
 #include "base/message.h"
+#include "uik/settings_manager.h"
 
 #include <stdio.h>
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -92,8 +100,12 @@ private:
 
 struct Options {
     std::string program, address, login, password;
-    std::string until = "ERROR: ";
+    // Every one must appear; "ERROR: " when none is given.
+    std::vector<std::string> until;
     bool legacyMode = false;
+    bool openInNew = false;
+    // The request comes on standard input and Enter connects.
+    bool pressEnter() const { return legacyMode || openInNew; }
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -102,8 +114,10 @@ bool parse(int argc, char** argv, Options& o) {
         std::string a = argv[i];
         if (a == "--legacy-mode")
             o.legacyMode = true;
+        else if (a == "--open-in-new-window")
+            o.openInNew = true;
         else if (a == "--until" && i + 1 < argc)
-            o.until = argv[++i];
+            o.until.push_back(argv[++i]);
         else if (positional == 0 && ++positional)
             o.program = a;
         else if (positional == 1 && ++positional)
@@ -115,6 +129,8 @@ bool parse(int argc, char** argv, Options& o) {
         else
             return false;
     }
+    if (o.until.empty())
+        o.until.push_back("ERROR: ");
     return positional == 4;
 }
 
@@ -147,13 +163,13 @@ bool start(Options const& o, std::string const& logName, PROCESS_INFORMATION& ch
     SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
     startup.hStdInput = readEnd;
     std::string line =
-        o.legacyMode ? std::string("tolvex -")
-                     : "tolvex \"" + o.address + "\" \"" + o.login + "\" \"" + o.password + "\"";
+        o.pressEnter() ? std::string("tolvex -")
+                       : "tolvex \"" + o.address + "\" \"" + o.login + "\" \"" + o.password + "\"";
     BOOL started = CreateProcessA(o.program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr,
                                   nullptr, &startup, &child);
     CloseHandle(readEnd);
     CloseHandle(startup.hStdOutput);
-    if (started && o.legacyMode) {
+    if (started && o.pressEnter()) {
         kx::message request;
         request.setString(req::REQ_CONNECT_TO, o.address.c_str());
         request.setString(req::REQ_LOGIN, o.login.c_str());
@@ -206,24 +222,43 @@ HWND waitForConnectWindow(PROCESS_INFORMATION const& child) {
     return nullptr;
 }
 
-// Legacy Mode on from the Tools menu, then Enter presses Connect.
-void connectInLegacyMode(HWND window) {
+// The saved settings of a fresh data folder, with Open In New Window ticked.
+void tickOpenInNewWindow(std::string const& appData) {
+    std::string folder = appData + "\\Quillane";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    folder += "\\Tolvex";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    Reference<IMessage> record = getSettings(0, nullptr, 0x4000);
+    writeSettingsFlag(record, "openinnew", true);
+    getSettingsManager()->saveSettings(string((folder + "\\settings.cfg.zef").c_str()));
+}
+
+// Legacy Mode on from the Tools menu when asked, then Enter presses Connect.
+void connectByEnter(HWND window, bool legacyMode) {
     Sleep(300);
     // Enter goes to the default button, which the form's focus sets.
     SetForegroundWindow(window);
     Sleep(300);
-    PostMessageA(window, WM_COMMAND, kLegacyModeItem, 0);
+    if (legacyMode)
+        PostMessageA(window, WM_COMMAND, kLegacyModeItem, 0);
     PostMessageA(window, WM_KEYDOWN, VK_RETURN, 0x001C0001);
-    PostMessageA(window, WM_KEYUP, VK_RETURN, 0xC01C0001);
 }
 
-bool waitForText(PROCESS_INFORMATION const& child, std::string const& logName,
-                 std::string const& text) {
+bool allSaid(std::string const& logName, std::vector<std::string> const& texts) {
+    std::string log = readFile(logName);
+    for (std::string const& text : texts)
+        if (log.find(text) == std::string::npos)
+            return false;
+    return true;
+}
+
+bool waitForTexts(PROCESS_INFORMATION const& child, std::string const& logName,
+                  std::vector<std::string> const& texts) {
     for (DWORD waited = 0; waited < kWaitMs; waited += 100) {
-        if (readFile(logName).find(text) != std::string::npos)
+        if (allSaid(logName, texts))
             return true;
         if (WaitForSingleObject(child.hProcess, 100) == WAIT_OBJECT_0)
-            return readFile(logName).find(text) != std::string::npos;
+            return allSaid(logName, texts);
     }
     return false;
 }
@@ -238,6 +273,28 @@ void closeProgram(PROCESS_INFORMATION const& child) {
     }
     TerminateProcess(child.hProcess, 1);
     WaitForSingleObject(child.hProcess, 5000);
+}
+
+// Ends the processes the program started (a child that took its session
+// over), by their ids.
+void endChildrenOf(DWORD parent) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return;
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more;
+         more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ParentProcessID != parent)
+            continue;
+        HANDLE child = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+        if (!child)
+            continue;
+        if (WaitForSingleObject(child, 2000) == WAIT_TIMEOUT)
+            TerminateProcess(child, 1);
+        CloseHandle(child);
+    }
+    CloseHandle(snapshot);
 }
 
 void printLog(std::string const& text) {
@@ -268,20 +325,23 @@ int main(int argc, char** argv) {
     bool seen = false;
     {
         AppDataValue appData(folder);
+        if (o.openInNew)
+            tickOpenInNewWindow(folder);
         PROCESS_INFORMATION child;
         if (!start(o, logName, child)) {
             printf("could not start %s\n", o.program.c_str());
             return 1;
         }
         HWND window = waitForConnectWindow(child);
-        if (window && o.legacyMode)
-            connectInLegacyMode(window);
-        seen = window && waitForText(child, logName, o.until);
+        if (window && o.pressEnter())
+            connectByEnter(window, o.legacyMode);
+        seen = window && waitForTexts(child, logName, o.until);
         Sleep(kSettleMs);
         WindowCount count = windowsOf(child.dwProcessId);
         if (count.connect)
             printf("connect window: shown\n");
         printf("other windows: %d\n", count.others);
+        endChildrenOf(child.dwProcessId);
         closeProgram(child);
         CloseHandle(child.hThread);
         CloseHandle(child.hProcess);
@@ -289,6 +349,7 @@ int main(int argc, char** argv) {
     printLog(readFile(logName));
     fflush(stdout);
     if (!seen)
-        printf("not seen: %s\n", o.until.c_str());
+        for (std::string const& text : o.until)
+            printf("waited for: %s\n", text.c_str());
     return seen ? 0 : 1;
 }

@@ -13,6 +13,7 @@ source "$(dirname "$0")/../devsim/e2e_common.sh"
 tolvex_unix=$(cd "$(dirname "$program_file")/../.." && pwd)/tolvex.exe
 tolvex="Z:${tolvex_unix//\//\\}"
 [ -f "$tolvex_unix" ] || { fail "no program at $tolvex_unix"; finish; }
+descriptors=$(cd "$(dirname "$0")/../../tests/fixtures/descriptors/model" && pwd)
 
 # A failed attempt: the error line, the connect window still there and idle
 # (the attempt was ended: "disconnect"), and no other window.
@@ -25,14 +26,24 @@ expect_failed_attempt() {
 
 case "$case_name" in
 good_login)
-    # A device that requires this very version is accepted.
-    start_device --user admin --password 'pa ss' --require-version 3.24
+    # A device that requires this very version is accepted, and its
+    # descriptor set starts to come.
+    start_device --user admin --password 'pa ss' --require-version 3.24 --descriptors "$descriptors"
     run_program "$tolvex" "127.0.0.1:$port" admin 'pa ss' --until "Downloading descriptors..."
     expect_status 0
     expect_said "tolvex: startKeyExchange"
     expect_said "tolvex: Downloading descriptors..."
     expect_device "login ok: admin"
-    grep -q "tolvex: ERROR" "$work/connectcheck.txt" && fail "an error was shown"
+    grep -qE "tolvex: ERROR: (wrong|could not|router)" "$work/connectcheck.txt" &&
+        fail "the login or the list fetch failed"
+    ;;
+download_error)
+    # A device without descriptors: the cache's error ends the attempt.
+    start_device --user admin --password pw
+    run_program "$tolvex" "127.0.0.1:$port" admin pw
+    expect_status 0
+    expect_said "tolvex: Downloading descriptors..."
+    expect_failed_attempt "could not fetch index"
     ;;
 wrong_password)
     start_device --user admin --password pw
@@ -87,6 +98,27 @@ device_closes_during_login)
     expect_said "tolvex: ERROR: "
     expect_said "connect window: shown"
     expect_said "tolvex: disconnect"
+    ;;
+open_in_new_window)
+    # The session moves to a child process over the same link: the window
+    # here lets go of it without an error and goes idle; the device sees
+    # one connection only.
+    start_device --user admin --password pw --descriptors "$descriptors"
+    run_program "$tolvex" "127.0.0.1:$port" admin pw --open-in-new-window \
+        --until "disconnect" --until "message [global(1003)]"
+    expect_status 0
+    expect_said "tolvex: Downloading descriptors..."
+    expect_said "connect window: shown"
+    expect_said "other windows: 0"
+    grep -q "tolvex: ERROR" "$work/connectcheck.txt" && fail "an error was shown"
+    [ "$(device_count "connection accepted")" -eq 1 ] || fail "the device saw more than one connection"
+    expect_said "tolvex: disconnect"
+    # The child read the hand-over: the link's description, the keys (shown
+    # by their length only) and the device's file list.
+    [ "$(grep -c "tolvex: recvd:" "$work/connectcheck.txt")" -ge 2 ] || fail "no child read a request"
+    expect_said "message [global(1003)]"
+    expect_said "message [global(1018)]"
+    expect_said "raw [global(1004)]=#"
     ;;
 *)
     fail "unknown case $case_name"
