@@ -4,7 +4,7 @@
 // value points into a fresh folder while it runs, then is put back).
 //
 //   connectcheck PROGRAM ADDRESS LOGIN PASSWORD [--legacy-mode]
-//                [--open-in-new-window] [--until TEXT]...
+//                [--open-in-new-window] [--until TEXT]... [--shot PATH]
 //
 // Plainly the program starts as "tolvex ADDRESS LOGIN PASSWORD" and
 // connects by itself. With --legacy-mode or --open-in-new-window the
@@ -26,6 +26,7 @@
 #include "app/request.h"
 #include "base/message.h"
 #include "uik/settings_manager.h"
+#include "widget_gui.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -104,6 +105,7 @@ struct Options {
     std::vector<std::string> until;
     bool legacyMode = false;
     bool openInNew = false;
+    std::string shot;
     // The request comes on standard input and Enter connects.
     bool pressEnter() const { return legacyMode || openInNew; }
 };
@@ -116,6 +118,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.legacyMode = true;
         else if (a == "--open-in-new-window")
             o.openInNew = true;
+        else if (a == "--shot" && i + 1 < argc)
+            o.shot = argv[++i];
         else if (a == "--until" && i + 1 < argc)
             o.until.push_back(argv[++i]);
         else if (positional == 0 && ++positional)
@@ -275,6 +279,17 @@ void closeProgram(PROCESS_INFORMATION const& child) {
     WaitForSingleObject(child.hProcess, 5000);
 }
 
+// The window as it shows on screen, above any other.
+void saveWindow(HWND window, std::string const& path) {
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Sleep(300);
+    RECT r;
+    GetWindowRect(window, &r);
+    if (!wgui::saveScreenPNG(Rect(r.left, r.top, r.right, r.bottom), path))
+        printf("screenshot not saved: %s\n", path.c_str());
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 // Ends the processes the program started (a child that took its session
 // over), by their ids.
 void endChildrenOf(DWORD parent) {
@@ -317,7 +332,7 @@ int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
         printf("usage: connectcheck PROGRAM ADDRESS LOGIN PASSWORD [--legacy-mode] "
-               "[--until TEXT]\n");
+               "[--open-in-new-window] [--until TEXT]... [--shot PATH]\n");
         return 2;
     }
     std::string folder = tempFolder("connect");
@@ -340,6 +355,8 @@ int main(int argc, char** argv) {
         WindowCount count = windowsOf(child.dwProcessId);
         if (count.connect)
             printf("connect window: shown\n");
+        if (count.connect && !o.shot.empty())
+            saveWindow(count.connect, o.shot);
         printf("other windows: %d\n", count.others);
         endChildrenOf(child.dwProcessId);
         closeProgram(child);

@@ -13,6 +13,8 @@ source "$(dirname "$0")/../devsim/e2e_common.sh"
 tolvex_unix=$(cd "$(dirname "$program_file")/../.." && pwd)/tolvex.exe
 tolvex="Z:${tolvex_unix//\//\\}"
 [ -f "$tolvex_unix" ] || { fail "no program at $tolvex_unix"; finish; }
+shots="$(cd "$results/.." && pwd)/screenshots"
+mkdir -p "$shots"
 descriptors=$(cd "$(dirname "$0")/../../tests/fixtures/descriptors/model" && pwd)
 
 # A failed attempt: the error line, the connect window still there and idle
@@ -47,10 +49,12 @@ download_error)
     ;;
 wrong_password)
     start_device --user admin --password pw
-    run_program "$tolvex" "127.0.0.1:$port" admin nope
+    rm -f "$shots/connect-error.png"
+    run_program "$tolvex" "127.0.0.1:$port" admin nope --shot "Z:$shots/connect-error.png"
     expect_status 0
     expect_failed_attempt "wrong username or password"
     expect_device "login refused"
+    [ -s "$shots/connect-error.png" ] || fail "no screenshot connect-error.png"
     ;;
 refusing_device)
     start_device --user admin --password pw --refuse
@@ -76,7 +80,7 @@ silent_device)
     ;;
 silent_device_legacy_mode)
     # Silent on the secure session, but speaking the legacy layer.
-    start_device --user admin --password pw --silent --legacy
+    start_device --user admin --password pw --silent --legacy --descriptors "$descriptors"
     run_program "$tolvex" "127.0.0.1:$port" admin pw --legacy-mode --until "Downloading descriptors..."
     expect_status 0
     expect_said "tolvex: kex failed"
