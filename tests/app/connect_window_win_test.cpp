@@ -298,8 +298,7 @@ TEST_F(ConnectWindowTest, ReconnectNoticeRequestStartsTheTicker) {
     EXPECT_EQ(120, r.top);
     LogCapture log;
     connect->setRequest(request);
-    EXPECT_EQ("Router 127.0.0.1:1 has been disconnected 00:00:00 ago",
-              text(connect->statusText()));
+    EXPECT_EQ("Router 127.0.0.1:1 has been disconnected 00:00:00 ago", text(connect->statusText()));
     wgui::pumpFor(300);
     EXPECT_EQ(std::string::npos,
               log.text().find("ConnectWindow::onConnect")); // waits for Reconnect
