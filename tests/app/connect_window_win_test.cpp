@@ -4,6 +4,7 @@
 // Down typed in Login, per-mode column widths, the Active filter), the
 // master-password panels, Enter, and screenshots of the simple, advanced,
 // notice and master-password views.
+#include <winsock2.h>
 #include <windows.h>
 
 #include "app/connect_lists.h"
@@ -311,6 +312,78 @@ TEST_F(ConnectWindowTest, ReconnectNoticeRequestStartsTheTicker) {
     // The ticking stopped with Reconnect.
     wgui::pumpFor(1200);
     EXPECT_EQ("ERROR: could not connect to 127.0.0.1:1", text(connect->statusText()));
+}
+
+// A loopback listener that takes the link and never says a word: the key
+// exchange waits for the device's first challenge.
+class MuteDevice {
+public:
+    MuteDevice() {
+        WSADATA data;
+        WSAStartup(0x0202, &data);
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int length = sizeof a;
+        bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(m_listener, 1);
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &length);
+        port = ntohs(a.sin_port);
+    }
+    ~MuteDevice() {
+        if (m_link != INVALID_SOCKET)
+            closesocket(m_link);
+        closesocket(m_listener);
+        WSACleanup();
+    }
+    // True once the program's side has closed the accepted link (what it
+    // sent before is read and dropped).
+    bool closedByProgram() {
+        if (m_link == INVALID_SOCKET)
+            m_link = accept(m_listener, nullptr, nullptr);
+        DWORD timeout = 3000;
+        setsockopt(m_link, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<char const*>(&timeout),
+                   sizeof timeout);
+        char bytes[512];
+        int n;
+        while ((n = recv(m_link, bytes, sizeof bytes, 0)) > 0) {
+        }
+        return n == 0;
+    }
+    unsigned int port = 0;
+
+private:
+    SOCKET m_listener = INVALID_SOCKET;
+    SOCKET m_link = INVALID_SOCKET;
+};
+
+// Cancel while the attempt waits for the device: the link is closed, the
+// status line empties, and the key exchange's time-out, which would have
+// come 3 s after the link came up, never shows an error.
+TEST_F(ConnectWindowTest, CancelEndsAnAttemptWhileItLogsIn) {
+    MuteDevice device;
+    std::string address = "127.0.0.1:" + std::to_string(device.port);
+    kx::message request;
+    request.setString(req::REQ_CONNECT_TO, address.c_str());
+    request.setString(req::REQ_LOGIN, "admin");
+    request.setString(req::REQ_PASSWORD, "pw");
+    request.setBool(req::REQ_NO_AUTOCONNECT, true);
+    LogCapture log;
+    connect->setRequest(request);
+    connect->getButtons()->click(ButtonConnect);
+    EXPECT_EQ("Connecting to " + address + "...", text(connect->statusText()));
+    EXPECT_TRUE(wgui::pump([&] { return text(connect->statusText()) == "Logging in..."; }));
+    EXPECT_TRUE(
+        wgui::pump([&] { return log.text().find("startKeyExchange") != std::string::npos; }));
+
+    connect->getButtons()->click(ButtonCancel);
+    EXPECT_EQ("", text(connect->statusText()));
+    EXPECT_NE(std::string::npos, log.text().find("disconnect"));
+    EXPECT_TRUE(device.closedByProgram());
+    wgui::pumpFor(3500);
+    EXPECT_EQ("", text(connect->statusText()));
+    EXPECT_EQ(std::string::npos, log.text().find("ERROR")) << log.text();
 }
 
 TEST_F(ConnectWindowTest, Screenshots) {
