@@ -386,6 +386,32 @@ TEST_F(ConnectWindowTest, CancelEndsAnAttemptWhileItLogsIn) {
     EXPECT_EQ(std::string::npos, log.text().find("ERROR")) << log.text();
 }
 
+// The Pelux Agent field names a saved device by its address: an unknown one
+// ends the attempt before any link; a known one is connected with that
+// record's address, and its failure names the form's address.
+TEST_F(ConnectWindowTest, PeluxAgentIsLookedUpAmongSavedDevices) {
+    kx::message agent;
+    agent.setString(kx::string_id(0x20000001), "127.0.0.1:1"); // nothing listens there
+    agent.setString(kx::string_id(0x20000002), "relay");
+    addRecord(ListManaged, 5, agent);
+    ConnectForm form;
+    form.address = "127.0.0.1:2";
+    form.login = "admin";
+    form.pelux = "127.0.0.9";
+    connect->writeForm(form);
+    LogCapture log;
+    connect->getButtons()->click(ButtonConnect);
+    EXPECT_EQ("ERROR: Pelux Agent not found. Add it to Managed List", text(connect->statusText()));
+    EXPECT_EQ(std::string::npos, log.text().find("Connecting"));
+
+    form.pelux = " 127.0.0.1:1 ";
+    connect->writeForm(form);
+    connect->getButtons()->click(ButtonConnect);
+    EXPECT_EQ("Connecting to 127.0.0.1:1...", text(connect->statusText()));
+    EXPECT_TRUE(wgui::pump([&] { return text(connect->statusText()).find("ERROR") == 0; }));
+    EXPECT_EQ("ERROR: could not connect to 127.0.0.1:2", text(connect->statusText()));
+}
+
 TEST_F(ConnectWindowTest, Screenshots) {
     ConnectForm form;
     form.address = "192.168.88.1";
