@@ -167,6 +167,9 @@ void ConnectWindow::startConnection() {
     bool mac = false;
     if (!parseAddress(address, host, port, mac)) {
         showStatusError("invalid address - " + address);
+        // An agent that could not be reached must not mark the next attempt.
+        m_viaAgent = false;
+        m_targetPending = false;
         return;
     }
     setConnectingState();

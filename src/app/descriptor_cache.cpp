@@ -44,9 +44,12 @@ bool isReservedDeviceName(string const& text) {
     unsigned int stem = text.find('.');
     if (stem == string::npos)
         stem = text.size();
-    static char const* const plain[] = {"con", "prn", "aux", "nul"};
+    // Windows drops blanks before the extension: "nul .jg" is the device.
+    while (stem > 0 && text[stem - 1] == ' ')
+        --stem;
+    static char const* const plain[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
     for (char const* name : plain)
-        if (stem == 3 && sameLetters(text.c_str(), name, 3))
+        if (stem == strlen(name) && sameLetters(text.c_str(), name, stem))
             return true;
     if (stem == 4 && text[3] >= '1' && text[3] <= '9')
         return sameLetters(text.c_str(), "com", 3) || sameLetters(text.c_str(), "lpt", 3);

@@ -185,7 +185,9 @@ TEST(DescriptorCacheList, ReadsRowsAndRefusesWhatCannotNameAFile) {
              listRow("c:b.jg", 1, 1, "7") + listRow("..jg", 1, 1, "7") +
              listRow("nul.jg", 1, 1, "7") + listRow("COM3", 1, 1, "7") +
              listRow("a.jg.", 1, 1, "7") + listRow("a.jg ", 1, 1, "7") +
-             listRow("a\\tb.jg", 1, 1, "7") + listRow("com0.jg", 1, 1, "7"),
+             listRow("a\\tb.jg", 1, 1, "7") + listRow("com0.jg", 1, 1, "7") +
+             listRow("nul .jg", 1, 1, "7") + listRow("CONIN$", 1, 1, "7") +
+             listRow("conout$.jg", 1, 1, "7"),
          "",
          {"dalmrth.jg", "com0.jg"}},
         {"no main file", listRow("a.jg", 1, 1, "7"), "no dalmrth.jg found", {"a.jg"}},
