@@ -65,6 +65,10 @@ public:
     virtual void start() = 0;
     // Ends at once as the progress box's Cancel does.
     virtual void cancel() = 0;
+    // Told (a null event) when the job ends.
+    virtual void setDoneListener(EventListener* listener) = 0;
+    // Files the device took whole.
+    virtual unsigned int completedFiles() = 0;
 };
 
 UploadJob* createUploadJob();

@@ -74,6 +74,8 @@ public:
         if (m_box)
             m_box->setText(text);
     }
+    // The box closed itself (its Cancel): it must not be closed again.
+    void forget() { m_box = nullptr; }
     void close() {
         if (m_timer != NO_TIMER)
             removeTimerByID(m_timer);
@@ -114,6 +116,10 @@ public:
             return;
         m_running = true;
         m_self = this;
+        if (m_entries.empty()) {
+            stop();
+            return;
+        }
         m_listener = createMemberListener(this, &UploadJobImpl::onReply);
         m_boxListener = createMemberListener(this, &UploadJobImpl::onShowBox);
         m_cancelListener = createMemberListener(this, &UploadJobImpl::onCancel);
@@ -131,6 +137,9 @@ public:
         m_transfer = NO_TRANSFER;
         stop();
     }
+
+    void setDoneListener(EventListener* listener) override { m_done = listener; }
+    unsigned int completedFiles() override { return m_completed; }
 
 private:
     void prepareOne(string const& prefix, string const& path) {
@@ -262,9 +271,10 @@ private:
             return;
         }
         m_box.setText(progress());
-        if (m_cursor.done())
+        if (m_cursor.done()) {
+            ++m_completed;
             nextFile();
-        else
+        } else
             sendPiece();
     }
 
@@ -283,11 +293,17 @@ private:
     }
 
     void onShowBox(IBase*) { m_box.open("Uploading Files", progress(), m_cancelListener); }
-    void onCancel(IBase*) { cancel(); }
+    void onCancel(IBase*) {
+        m_box.forget();
+        cancel();
+    }
 
-    // Ends the run and lets the job go.
+    // Ends the run, tells the owner and lets the job go.
     void stop() {
         end();
+        Reference<EventListener> done(m_done);
+        if (done)
+            done->onEvent(nullptr);
         m_self = nullptr;
     }
 
@@ -311,9 +327,11 @@ private:
     unsigned int m_index;
     unsigned int m_total;
     unsigned int m_sent;
+    unsigned int m_completed = 0;
     bool m_running;
     Step m_step = STEP_OPEN;
     PieceCursor m_cursor;
+    Reference<EventListener> m_done;
     RateSample m_rate;
     ProgressBox m_box;
     vector<unsigned char> m_buffer;
@@ -657,7 +675,10 @@ private:
     }
 
     void onShowBox(IBase*) { m_box.open("Downloading Files", progress(), m_cancelListener); }
-    void onCancel(IBase*) { cancel(); }
+    void onCancel(IBase*) {
+        m_box.forget();
+        cancel();
+    }
 
     void finish() {
         bool wasRunning = m_running;
