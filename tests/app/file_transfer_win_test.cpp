@@ -168,9 +168,15 @@ protected:
         }));
     }
 
-    HWND box(char const* title, int ms = 3000) {
+    HWND box(char const* title, unsigned int ms = 3000) {
         HWND found = nullptr;
-        pumpUntil([&] { return (found = FindWindowA("dalmarth_mbox", title)) != nullptr; }, ms / 2);
+        DWORD until = GetTickCount() + ms;
+        pumpUntil(
+            [&] {
+                found = FindWindowA("dalmarth_mbox", title);
+                return found != nullptr || GetTickCount() > until;
+            },
+            1000000);
         return found;
     }
     // Posts a key to the box of that title and waits until it is gone.
@@ -263,6 +269,26 @@ TEST_F(FileTransfers, UploadsFolderWithSubfolder) {
     EXPECT_EQ(1, logged("transfer stored logs/a.txt 9"));
     EXPECT_EQ(1, logged("transfer stored logs/old/b.txt 40000"));
     EXPECT_EQ(pattern(40000, 3), linktest::readFile(deviceFolder + "\\logs\\old\\b.txt"));
+}
+
+TEST_F(FileTransfers, RefusedUploadPieceIsToldAndJobGoesOn) {
+    devsim::TransferConfig config;
+    config.failPiece = 2;
+    connect(config);
+    put(local + "\\a.bin", pattern(100000, 7));
+    put(local + "\\b.txt", text("small"));
+    Reference<UploadJob> job(createUploadJob());
+    vector<string> paths;
+    paths.push_back((local + "\\a.bin").c_str());
+    paths.push_back((local + "\\b.txt").c_str());
+    ASSERT_TRUE(job->prepareUpload("", paths));
+    job->start();
+    ASSERT_TRUE(press(REPLY_ERROR_CAPTION, VK_RETURN));
+    ASSERT_TRUE(pumpUntil([&] { return loggedStart("transfer stored ") == 1; }));
+    EXPECT_EQ(1, logged("transfer refused piece 2"));
+    EXPECT_EQ(1, logged("transfer stored b.txt 5"));
+    EXPECT_EQ(1u, job->completedFiles());
+    EXPECT_EQ((std::vector<std::string>{"b.txt"}), listing(deviceFolder));
 }
 
 // A folder row with a file, a subfolder and hostile rows: the folder is
