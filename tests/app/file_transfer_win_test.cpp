@@ -9,6 +9,9 @@
 
 #include "app/file_transfer.h"
 #include "devsim/core/file_transfer_service.h"
+#include "devsim/core/service_util.h"
+#include "base/keys.h"
+#include "app/file_transfer_progress.h"
 #include "widgets/message_box.h"
 #include "uik/keynav.h"
 #include "uik/toolbar_button.h"
@@ -392,6 +395,68 @@ TEST_F(FileTransfers, CancelAgainstSilentDeviceEndsTransfer) {
     ASSERT_TRUE(pumpUntil([&] { return loggedStart("transfer end ") == 1; }));
     EXPECT_FALSE(exists(local + "\\big.bin"));
     EXPECT_TRUE(listing(local).empty());
+}
+
+// A file service that answers downloads wrongly, one way per mode.
+class HostileFiles : public devsim::IDeviceService {
+public:
+    enum Mode { NO_ID, OVERSIZED, EMPTY_PIECE, NO_DATA };
+    explicit HostileFiles(Mode mode) : m_mode(mode) {}
+    bool handle(devsim::DeviceSession& session, kx::message const& request,
+                kx::message& reply) override {
+        if (!devsim::addressedTo(request, {2, 2}))
+            return false;
+        unsigned int command = request.getU32(kx::SYS_CMD, 0);
+        if (command == FILE_CMD_ABORT) {
+            session.log("abort " + toString(request.getU32(kx::STD_ID, 0)));
+            session.holdReply();
+        } else if (command == FILE_CMD_OPEN_DOWNLOAD) {
+            if (m_mode != NO_ID)
+                reply.setU32(kx::STD_ID, 7);
+        } else if (m_mode == OVERSIZED) {
+            reply.setRaw(kx::raw_id(0x30000003), vector<unsigned char>(FILE_PIECE_SIZE + 1, 'x'));
+        } else if (m_mode == EMPTY_PIECE) {
+            reply.setRaw(kx::raw_id(0x30000003), vector<unsigned char>());
+        }
+        return true;
+    }
+
+private:
+    Mode m_mode;
+};
+
+TEST_F(FileTransfers, HostileDownloadRepliesFailTheFileAndEndTheTransfer) {
+    struct Case {
+        HostileFiles::Mode mode;
+        int aborts;
+    } const cases[] = {
+        {HostileFiles::NO_ID, 0},
+        {HostileFiles::OVERSIZED, 1},
+        {HostileFiles::EMPTY_PIECE, 1},
+        {HostileFiles::NO_DATA, 1},
+    };
+    for (Case const& c : cases) {
+        link = newAdminLink();
+        link->device.addService(new HostileFiles(c.mode));
+        logInAdmin(link);
+        log.clear();
+        put(local + "\\x.bin", text("kept"));
+        Reference<FakeRows> rows(new FakeRows);
+        rows->add(1, 0, NO_FILE_ROW, "x.bin", "x.bin", 10);
+        Reference<DownloadJob> job(download(rows, {1}, local));
+        ASSERT_TRUE(press("Download", VK_RETURN)) << c.mode;
+        ASSERT_TRUE(press("Could not download file", VK_RETURN)) << c.mode;
+        ASSERT_TRUE(pumpUntil([&] { return !job->isRunning(); })) << c.mode;
+        EXPECT_EQ(c.aborts, logged("abort 7")) << c.mode;
+        EXPECT_EQ(0u, job->completedFiles());
+        EXPECT_EQ(text("kept"), linktest::readFile(local + "\\x.bin")) << c.mode;
+        EXPECT_EQ((std::vector<std::string>{"x.bin"}), listing(local)) << c.mode;
+        job = nullptr;
+        releaseLogin();
+        releaseLooper();
+        releaseConnection();
+        link = nullptr;
+    }
 }
 
 } // namespace
