@@ -21,6 +21,7 @@ namespace {
 unsigned int const NO_TRANSFER = 0xFFFFFFFFu;
 unsigned int const NO_TIMER = 0xFFFFFFFFu;
 unsigned int const PROGRESS_DELAY_MS = 300;
+unsigned int const TEXT_INTERVAL_MS = 100;
 kx::string_id const FILE_NAME(0x20000001);
 kx::u32_id const PIECE_WANTED(0x08000002);
 kx::raw_id const PIECE_DATA(0x30000003);
@@ -70,9 +71,14 @@ public:
         m_timer = NO_TIMER;
         m_box = showProgressBox(title, text, cancel);
     }
+    // The text changes with every piece; the box repaints at most every
+    // 100 ms, so that drawing never slows the transfer down.
+    bool wantsText() const { return m_box && GetTickCount() - m_shown >= TEXT_INTERVAL_MS; }
     void setText(string const& text) {
-        if (m_box)
-            m_box->setText(text);
+        if (!m_box)
+            return;
+        m_box->setText(text);
+        m_shown = GetTickCount();
     }
     // The box closed itself (its Cancel): it must not be closed again.
     void forget() { m_box = nullptr; }
@@ -88,6 +94,7 @@ public:
 private:
     unsigned int m_timer;
     IMessageBox* m_box;
+    DWORD m_shown = 0;
 };
 
 // ---------------------------------------------------------------- upload
@@ -270,7 +277,8 @@ private:
             nextFile();
             return;
         }
-        m_box.setText(progress());
+        if (m_box.wantsText())
+            m_box.setText(progress());
         if (m_cursor.done()) {
             ++m_completed;
             nextFile();
@@ -590,7 +598,8 @@ private:
         if (!writeAll(data))
             return;
         m_received += data.size();
-        m_box.setText(progress());
+        if (m_box.wantsText())
+            m_box.setText(progress());
         if (!last) {
             askPiece();
             return;

@@ -390,6 +390,9 @@ TEST_F(FileTransfers, CancelAgainstSilentDeviceEndsTransfer) {
     HWND progress = box("Downloading Files");
     ASSERT_NE(nullptr, progress);
     EXPECT_EQ(1, logged("transfer silent at piece 2"));
+    RedrawWindow(progress, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    wgui::pumpFor(30);
+    EXPECT_TRUE(wgui::saveClientPNG(progress, wgui::screenshotDir() + "/transfer-progress.png"));
     wgui::postKey(progress, VK_RETURN);
     ASSERT_TRUE(pumpUntil([&] { return !job->isRunning() && !IsWindow(progress); }));
     ASSERT_TRUE(pumpUntil([&] { return loggedStart("transfer end ") == 1; }));
