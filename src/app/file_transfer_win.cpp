@@ -121,6 +121,8 @@ public:
     void start() override {
         if (m_running)
             return;
+        // A reply may end the job before start returns.
+        Reference<IBase> hold(this);
         m_running = true;
         m_self = this;
         if (m_entries.empty()) {
@@ -378,6 +380,9 @@ public:
     }
 
     void start() override {
+        if (m_running)
+            return;
+        Reference<IBase> hold(this);
         m_completed = 0;
         m_received = 0;
         m_index = 0;
