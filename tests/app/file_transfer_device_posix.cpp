@@ -65,6 +65,16 @@ TEST_F(DeviceTransfers, NamesThatLeaveTheFolderAreRefused) {
                 << name << " " << command;
 }
 
+TEST_F(DeviceTransfers, RefusingSwitchRefusesEveryOpen) {
+    devsim::TransferConfig config;
+    config.folder = folder;
+    config.refuseOpen = true;
+    service.reset(new devsim::FileTransferService(config));
+    for (unsigned int command : {1u, 3u})
+        EXPECT_TRUE(open(command, "a.txt").getU32(kx::SYS_STATUS, 1) == kx::STATUS_ERROR);
+    EXPECT_FALSE(exists("a.txt.devsim-part"));
+}
+
 TEST_F(DeviceTransfers, UploadTakesItsNameOnlyWhenWholeAndEndedOneLeavesNothing) {
     kx::message folderRequest;
     folderRequest.setString(FILE_NAME, "sub");
