@@ -2,7 +2,7 @@
 # Builds the benchmarks optimised and without sanitizers, runs them all (or
 # the ones named: tools/bench.sh bench_message), and ends with one table of
 # the goals they measure.
-#   tools/bench.sh [--load] [bench_name...]
+#   tools/bench.sh [--load] [bench_name... | xferbench]
 # --load also runs the 1,000,000-object load (tools/loadbench/run.sh) and the
 # device churn through a sorted table of that size (tools/loadbench/churn.sh),
 # and the table window over that table (tools/tablebench/run.sh), which take
@@ -58,7 +58,7 @@ run() {
 }
 
 for name in "${names[@]}"; do
-    case "$name" in *_win) continue ;; esac
+    case "$name" in *_win | xferbench) continue ;; esac
     run "$name" "build/bench/$name"
 done
 
@@ -105,6 +105,11 @@ fi
 # through the cache under Wine beside the plain fetch (seconds).
 if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" descbench "* ]]; then
     run descbench bash tools/descbench/run.sh
+fi
+# A 100 MB file up to the simulated device and back under Wine, beside the
+# raw socket and a bare exchange of pieces.
+if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" xferbench "* ]]; then
+    run "xferbench under Wine" env DISPLAY="$(bash tools/display.sh)" bash tools/xferbench/run.sh
 fi
 [ "$load" -eq 0 ] || run loadbench bash tools/loadbench/run.sh
 [ "$load" -eq 0 ] || run "churn end to end" bash tools/loadbench/churn.sh

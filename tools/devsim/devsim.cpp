@@ -14,6 +14,7 @@
 #include "devsim/core/device_session.h"
 #include "devsim/core/descriptor_files.h"
 #include "devsim/core/file_service.h"
+#include "devsim/core/file_transfer_service.h"
 #include "devsim/core/legacy_device.h"
 #include "devsim/core/mac_responder.h"
 #include "devsim/core/model_services.h"
@@ -78,6 +79,8 @@ void usage() {
             "              [--doit-fail] [--doit-delay MS] [--doit-path A.B] [--setup-plain-end]\n"
             "              [--query-list-error N] [--control] [--pages N] [--state FILE]\n"
             "              [--files DIR] [--files-truncate BYTES] [--files-error CODE]\n"
+            "              [--files-refuse-open 0|1] [--files-fail-piece N]\n"
+            "              [--files-silent-piece N]\n"
             "              [--descriptors DIR [--descriptors-corrupt-list]\n"
             "               [--descriptors-damaged-gzip] [--descriptors-bad-descriptor]\n"
             "               [--descriptors-bad-version] [--descriptors-bad-name]]\n"
@@ -525,6 +528,12 @@ int main(int argc, char** argv) {
         if (models.pages.pages)
             added.pages = devsim::addPageObjects(session, models.pages);
         if (filesWanted) {
+            devsim::TransferConfig transfers;
+            transfers.folder = files.folder;
+            transfers.refuseOpen = files.refuseOpen != 0;
+            transfers.failPiece = files.failPiece;
+            transfers.silentFromPiece = files.silentFromPiece;
+            session.addService(new devsim::FileTransferService(transfers));
             devsim::FileService* service = new devsim::FileService(files);
             session.addService(service);
             session.addChannelService(service);

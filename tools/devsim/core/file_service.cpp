@@ -222,6 +222,12 @@ bool takeFileOptions(std::vector<std::string>& args, FileConfig& config, bool& w
             config.truncate = static_cast<unsigned int>(number);
         } else if (option == "--files-error" && isNumber && number <= 255) {
             config.errorCode = static_cast<unsigned int>(number);
+        } else if (option == "--files-refuse-open" && isNumber && number <= 1) {
+            config.refuseOpen = static_cast<unsigned int>(number);
+        } else if (option == "--files-fail-piece" && isNumber && number <= 0xFFFFFFFFul) {
+            config.failPiece = static_cast<unsigned int>(number);
+        } else if (option == "--files-silent-piece" && isNumber && number <= 0xFFFFFFFFul) {
+            config.silentFromPiece = static_cast<unsigned int>(number);
         } else {
             error = "bad option " + option + " " + value;
             return false;

@@ -23,6 +23,12 @@ struct FileConfig {
     unsigned int errorCode = 2;
     // Files made in memory, served by name in place of the folder's.
     std::shared_ptr<std::map<std::string, std::vector<unsigned char>> const> served;
+    // The transfer switches (file_transfer_service.h): 1 refuses every
+    // open, else the piece refused or the piece from which nothing is
+    // answered (0: none).
+    unsigned int refuseOpen = 0;
+    unsigned int failPiece = 0;
+    unsigned int silentFromPiece = 0;
 };
 
 class FileService : public IDeviceService, public IChannelService {
@@ -51,8 +57,9 @@ private:
 std::vector<unsigned char> gzipWithEveryHeaderField(std::vector<unsigned char> const& plain,
                                                     std::string const& name);
 
-// Reads --files DIR, --files-truncate N and --files-error N out of the
-// arguments; false with a message for a bad value.
+// Reads --files DIR, --files-truncate N, --files-error N, --files-refuse-open
+// 0|1, --files-fail-piece N and --files-silent-piece N out of the arguments; false with a message
+// for a bad value.
 bool takeFileOptions(std::vector<std::string>& args, FileConfig& config, bool& wanted,
                      std::string& error);
 

@@ -1,0 +1,769 @@
+// Upload and download jobs over the device's file service (see
+// file_transfer.h). Each job sends one request at a time through the global
+// endpoint and goes on in the reply's listener; a one-shot timer shows the
+// progress box when the job still runs 300 ms after its start.
+#include <windows.h>
+
+#include "app/file_transfer.h"
+
+#include "app/file_transfer_progress.h"
+#include "app/local_names.h"
+#include "base/keys.h"
+#include "base/stream.h"
+#include "link/handler.h"
+#include "link/looper.h"
+#include "uik/timer.h"
+#include "widgets/error_text.h"
+#include "widgets/message_box.h"
+
+namespace {
+
+unsigned int const NO_TRANSFER = 0xFFFFFFFFu;
+unsigned int const NO_TIMER = 0xFFFFFFFFu;
+unsigned int const PROGRESS_DELAY_MS = 300;
+unsigned int const TEXT_INTERVAL_MS = 100;
+kx::string_id const FILE_NAME(0x20000001);
+kx::u32_id const PIECE_WANTED(0x08000002);
+kx::raw_id const PIECE_DATA(0x30000003);
+kx::bool_id const PIECE_LAST(0x00000004);
+char const* const UPLOAD_FAILED = "Could not upload file";
+char const* const DOWNLOAD_FAILED = "Could not download file";
+
+// The system's text for an error code, without its line end.
+string systemErrorText(DWORD code) {
+    char text[512];
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             code, 0, text, sizeof text, nullptr);
+    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' '))
+        --n;
+    if (n == 0)
+        return "system error " + toString(static_cast<unsigned int>(code));
+    return string(text, n);
+}
+
+// The folder part of a path (up to its last backslash), or empty.
+string folderOf(string const& path) {
+    for (unsigned int i = path.length(); i > 0; --i)
+        if (path[i - 1] == '\\')
+            return string(path, 0, i - 1);
+    return string();
+}
+
+bool exists(string const& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void sendAbort(unsigned int transfer) {
+    if (transfer == NO_TRANSFER)
+        return;
+    kx::message abort;
+    abort.setU32(kx::STD_ID, transfer);
+    getGlobalHandler()->command(FILE_CMD_ABORT, FILE_TRANSFER_PATH, abort);
+}
+
+// The delayed progress box of a job, shared by both directions.
+class ProgressBox {
+public:
+    ProgressBox() : m_timer(NO_TIMER), m_box(nullptr) {}
+
+    void arm(EventListener* show) { m_timer = addTimer(PROGRESS_DELAY_MS, show, nullptr, false); }
+    void open(string const& title, string const& text, EventListener* cancel) {
+        m_timer = NO_TIMER;
+        m_box = showProgressBox(title, text, cancel);
+    }
+    // The text changes with every piece; the box repaints at most every
+    // 100 ms, so that drawing never slows the transfer down.
+    bool wantsText() const { return m_box && GetTickCount() - m_shown >= TEXT_INTERVAL_MS; }
+    void setText(string const& text) {
+        if (!m_box)
+            return;
+        m_box->setText(text);
+        m_shown = GetTickCount();
+    }
+    // The box closed itself (its Cancel): it must not be closed again.
+    void forget() { m_box = nullptr; }
+    void close() {
+        if (m_timer != NO_TIMER)
+            removeTimerByID(m_timer);
+        m_timer = NO_TIMER;
+        if (m_box)
+            m_box->close();
+        m_box = nullptr;
+    }
+
+private:
+    unsigned int m_timer;
+    IMessageBox* m_box;
+    DWORD m_shown = 0;
+};
+
+// ---------------------------------------------------------------- upload
+
+struct UploadEntry {
+    string name;
+    string path;
+    unsigned int size = 0;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+class UploadJobImpl : public UploadJob {
+public:
+    UploadJobImpl()
+        : m_transfer(NO_TRANSFER), m_index(0), m_total(0), m_sent(0), m_running(false) {}
+    ~UploadJobImpl() override { end(); }
+
+    bool prepareUpload(string const& prefix, vector<string> const& paths) override {
+        for (string const& path : paths)
+            prepareOne(prefix, path);
+        return !m_entries.empty();
+    }
+
+    void start() override {
+        if (m_running)
+            return;
+        // A reply may end the job before start returns.
+        Reference<IBase> hold(this);
+        m_running = true;
+        m_self = this;
+        if (m_entries.empty()) {
+            stop();
+            return;
+        }
+        m_listener = createMemberListener(this, &UploadJobImpl::onReply);
+        m_boxListener = createMemberListener(this, &UploadJobImpl::onShowBox);
+        m_cancelListener = createMemberListener(this, &UploadJobImpl::onCancel);
+        m_box.arm(m_boxListener);
+        m_index = 0;
+        m_rate.restart(GetTickCount());
+        openCurrent();
+    }
+
+    void cancel() override {
+        if (!m_running)
+            return;
+        Reference<IBase> hold(this);
+        sendAbort(m_transfer);
+        m_transfer = NO_TRANSFER;
+        stop();
+    }
+
+    void setDoneListener(EventListener* listener) override { m_done = listener; }
+    unsigned int completedFiles() override { return m_completed; }
+
+private:
+    void prepareOne(string const& prefix, string const& path) {
+        char full[MAX_PATH + 1];
+        char* filePart = nullptr;
+        DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, &filePart);
+        if (n == 0 || n >= sizeof full || !filePart || !*filePart)
+            return;
+        string name = prefix + filePart;
+        HANDLE handle = CreateFileA(full, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            DWORD high = 0;
+            DWORD size = GetFileSize(handle, &high);
+            if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
+                size = 0;
+            if (high != 0) {
+                // Sizes are 32-bit on the wire.
+                logStream << "file too large: " << full << endl;
+                CloseHandle(handle);
+                return;
+            }
+            UploadEntry entry;
+            entry.name = name;
+            entry.path = string(full);
+            entry.size = size;
+            entry.handle = handle;
+            m_entries.push_back(entry);
+            m_total += size;
+            return;
+        }
+        // Not a readable file: a folder when it can be listed.
+        vector<string> inside;
+        if (!listFolder(string(full), inside))
+            return;
+        kx::message create;
+        create.setString(FILE_NAME, name);
+        getGlobalHandler()->command(FILE_CMD_CREATE_FOLDER, FILE_TRANSFER_PATH, create);
+        prepareUpload(name + "/", inside);
+    }
+
+    // The entries of a folder, without "." and "..". Links and other
+    // reparse points are not followed, and paths past the limit are left
+    // out: a walk always ends.
+    static bool listFolder(string const& folder, vector<string>& inside) {
+        WIN32_FIND_DATAA found;
+        string pattern = folder + "\\*";
+        HANDLE find = FindFirstFileA(pattern.c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE)
+            return false;
+        do {
+            string name(found.cFileName);
+            if (!name.compare(".") || !name.compare(".."))
+                continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                continue;
+            string path = folder + "\\" + name;
+            if (path.length() > LOCAL_PATH_LIMIT)
+                continue;
+            inside.push_back(path);
+        } while (FindNextFileA(find, &found));
+        FindClose(find);
+        return true;
+    }
+
+    UploadEntry& current() { return m_entries[m_index]; }
+
+    void openCurrent() {
+        m_cursor = PieceCursor(current().size);
+        m_transfer = NO_TRANSFER;
+        m_step = STEP_OPEN;
+        kx::message open;
+        open.setString(FILE_NAME, current().name);
+        getGlobalHandler()->request(FILE_CMD_OPEN_UPLOAD, FILE_TRANSFER_PATH, open, m_listener, 0);
+    }
+
+    void sendPiece() {
+        unsigned int wanted = m_cursor.wanted();
+        m_buffer.resize(wanted);
+        unsigned int got = 0;
+        while (got < wanted) {
+            DWORD read = 0;
+            if (!ReadFile(current().handle, m_buffer.data() + got, wanted - got, &read, nullptr) ||
+                read == 0)
+                break;
+            got += read;
+        }
+        if (!m_cursor.take(got)) {
+            // A read error or a file that shrank since it was measured: the
+            // device drops what it has, and the job goes on.
+            sendAbort(m_transfer);
+            m_transfer = NO_TRANSFER;
+            showError(UPLOAD_FAILED, current().path + ": read failed at " +
+                                         toString(m_cursor.offset() + got) + " of " +
+                                         toString(m_cursor.size()) + " bytes");
+            nextFile();
+            return;
+        }
+        m_buffer.resize(got);
+        m_sent += got;
+        kx::message piece;
+        piece.setU32(kx::STD_ID, m_transfer);
+        piece.setRaw(PIECE_DATA, m_buffer);
+        piece.setBool(PIECE_LAST, m_cursor.reachedEnd());
+        m_step = STEP_PIECE;
+        getGlobalHandler()->request(FILE_CMD_UPLOAD_PIECE, FILE_TRANSFER_PATH, piece, m_listener,
+                                    0);
+    }
+
+    void onReply(IBase* event) {
+        Reference<IBase> hold(this);
+        kx::message reply = asMessageEvent(event)->getMessage();
+        string text;
+        if (m_step == STEP_OPEN) {
+            if (isError(reply, nullptr, &text) || !reply.hasU32(kx::STD_ID)) {
+                logStream << "open error: " << current().name << " " << text << endl;
+                nextFile();
+                return;
+            }
+            m_transfer = reply.getU32(kx::STD_ID, NO_TRANSFER);
+            sendPiece();
+            return;
+        }
+        if (isError(reply, nullptr, nullptr)) {
+            sendAbort(m_transfer);
+            m_transfer = NO_TRANSFER;
+            showError(UPLOAD_FAILED, reply);
+            nextFile();
+            return;
+        }
+        if (m_box.wantsText())
+            m_box.setText(progress());
+        if (m_cursor.done()) {
+            ++m_completed;
+            nextFile();
+        } else
+            sendPiece();
+    }
+
+    void nextFile() {
+        m_transfer = NO_TRANSFER;
+        if (++m_index < m_entries.size())
+            openCurrent();
+        else
+            stop();
+    }
+
+    string progress() {
+        m_rate.update(GetTickCount(), m_sent);
+        return progressText(true, m_index < m_entries.size() ? current().name : string(), m_sent,
+                            m_total, m_rate.rate);
+    }
+
+    void onShowBox(IBase*) { m_box.open("Uploading Files", progress(), m_cancelListener); }
+    void onCancel(IBase*) {
+        m_box.forget();
+        cancel();
+    }
+
+    // Ends the run, tells the owner and lets the job go.
+    void stop() {
+        end();
+        Reference<EventListener> done(m_done);
+        if (done)
+            done->onEvent(nullptr);
+        m_self = nullptr;
+    }
+
+    void end() {
+        m_running = false;
+        m_box.close();
+        if (m_listener)
+            if (ILooper* looper = findLooper())
+                looper->getGlobalHandler()->cancelRequest(m_listener);
+        for (UploadEntry& entry : m_entries)
+            if (entry.handle != INVALID_HANDLE_VALUE) {
+                CloseHandle(entry.handle);
+                entry.handle = INVALID_HANDLE_VALUE;
+            }
+    }
+
+    enum Step { STEP_OPEN, STEP_PIECE };
+
+    vector<UploadEntry> m_entries;
+    unsigned int m_transfer;
+    unsigned int m_index;
+    unsigned int m_total;
+    unsigned int m_sent;
+    unsigned int m_completed = 0;
+    bool m_running;
+    Step m_step = STEP_OPEN;
+    PieceCursor m_cursor;
+    Reference<EventListener> m_done;
+    RateSample m_rate;
+    ProgressBox m_box;
+    vector<unsigned char> m_buffer;
+    Reference<IBase> m_self;
+    Reference<EventListener> m_listener;
+    Reference<EventListener> m_boxListener;
+    Reference<EventListener> m_cancelListener;
+};
+
+// -------------------------------------------------------------- download
+
+struct DownloadEntry {
+    string name;
+    string path;
+    unsigned int size = 0;
+};
+
+class DownloadJobImpl : public DownloadJob {
+public:
+    explicit DownloadJobImpl(IFileRows* rows)
+        : m_rows(rows), m_transfer(NO_TRANSFER), m_file(INVALID_HANDLE_VALUE), m_index(0),
+          m_total(0), m_received(0), m_completed(0), m_running(false), m_question(nullptr) {}
+    ~DownloadJobImpl() override { finish(); }
+
+    void prepareDownload(vector<unsigned int> const& ids, vector<string>& topPaths,
+                         string const& folder) override {
+        bool placeholders = folder.empty();
+        string into = folder;
+        if (placeholders) {
+            if (!makeTempFolder(into))
+                return;
+            m_tempFolder = into;
+            m_placeholders = true;
+        }
+        prepareLevel(ids, placeholders ? &topPaths : nullptr, into);
+    }
+
+    void start() override {
+        if (m_running)
+            return;
+        Reference<IBase> hold(this);
+        m_completed = 0;
+        m_received = 0;
+        m_index = 0;
+        m_rate.restart(GetTickCount());
+        if (m_entries.empty()) {
+            reportRefused();
+            tellDone();
+            return;
+        }
+        m_running = true;
+        m_self = this;
+        m_listener = createMemberListener(this, &DownloadJobImpl::onReply);
+        m_boxListener = createMemberListener(this, &DownloadJobImpl::onShowBox);
+        m_cancelListener = createMemberListener(this, &DownloadJobImpl::onCancel);
+        m_answerListener = createMemberListener(this, &DownloadJobImpl::onReplaceAnswer);
+        m_box.arm(m_boxListener);
+        openCurrent(false);
+    }
+
+    void cancel() override {
+        if (!m_running)
+            return;
+        Reference<IBase> hold(this);
+        dropCurrent();
+        m_index = m_entries.size();
+        finish();
+    }
+
+    bool isRunning() override { return m_running; }
+    unsigned int completedFiles() override { return m_completed; }
+    bool allCompleted() override {
+        return !m_running && !m_entries.empty() && m_completed == m_entries.size();
+    }
+
+    void removeTempFiles() override {
+        Reference<IBase> hold(this);
+        finish();
+        for (DownloadEntry const& entry : m_entries) {
+            DeleteFileA(entry.path.c_str());
+            RemoveDirectoryA(folderOf(entry.path).c_str());
+        }
+        // Folders of placeholder folders, deepest first.
+        for (unsigned int i = m_folders.size(); i > 0; --i)
+            RemoveDirectoryA(m_folders[i - 1].c_str());
+        if (!m_tempFolder.empty())
+            RemoveDirectoryA(m_tempFolder.c_str());
+        m_entries.clear();
+        m_folders.clear();
+        m_taken.clear();
+    }
+
+    void setDoneListener(EventListener* listener) override { m_done = listener; }
+
+private:
+    // GetTempFileNameA's fresh name, turned from a file into a folder.
+    static bool makeTempFolder(string& folder) {
+        char temp[MAX_PATH + 1];
+        char name[MAX_PATH + 1];
+        DWORD n = GetTempPathA(MAX_PATH, temp);
+        if (n == 0 || n > MAX_PATH || !GetTempFileNameA(temp, "tl", 0, name)) {
+            logStream << "could not make a temporary folder" << endl;
+            return false;
+        }
+        DeleteFileA(name);
+        if (!CreateDirectoryA(name, nullptr)) {
+            logStream << "could not make a temporary folder" << endl;
+            return false;
+        }
+        folder = string(name);
+        return true;
+    }
+
+    bool take(unsigned int id) {
+        for (unsigned int taken : m_taken)
+            if (taken == id)
+                return false;
+        m_taken.push_back(id);
+        return true;
+    }
+
+    void prepareLevel(vector<unsigned int> const& ids, vector<string>* topPaths,
+                      string const& folder) {
+        for (unsigned int id : ids) {
+            FileRow row;
+            if (!m_rows || !m_rows->find(id, row) || !take(id))
+                continue;
+            string path;
+            LocalNameFault fault = buildLocalPath(folder, row.basename, path);
+            if (fault != LOCAL_NAME_OK) {
+                logStream << "skipped file row " << id << ": " << localNameFaultText(fault) << endl;
+                m_refused.push_back(row.name.empty() ? "<" + toString(id) + ">" : row.name);
+                continue;
+            }
+            if (topPaths)
+                topPaths->push_back(path);
+            if (row.type == FILE_ROW_FOLDER) {
+                if (!CreateDirectoryA(path.c_str(), nullptr) &&
+                    GetLastError() != ERROR_ALREADY_EXISTS)
+                    logStream << "could not create folder <" << path << ">" << endl;
+                else if (m_placeholders)
+                    m_folders.push_back(path);
+                vector<unsigned int> inside;
+                m_rows->childrenOf(id, inside);
+                prepareLevel(inside, nullptr, path);
+                continue;
+            }
+            if (m_placeholders) {
+                HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+                if (h != INVALID_HANDLE_VALUE)
+                    CloseHandle(h);
+            }
+            DownloadEntry entry;
+            entry.name = row.name;
+            entry.path = path;
+            entry.size = row.size;
+            m_entries.push_back(entry);
+            m_total += row.size;
+        }
+    }
+
+    DownloadEntry& current() { return m_entries[m_index]; }
+
+    // Starts the current file. An existing file outside the drag's own
+    // placeholders is replaced only after the user says so.
+    void openCurrent(bool agreed) {
+        string const& path = current().path;
+        if (!m_placeholders && !agreed && exists(path)) {
+            m_question = showQuestionBox("Download", path + " already exists. Replace it?",
+                                         m_answerListener);
+            return;
+        }
+        char temp[MAX_PATH + 1];
+        if (!GetTempFileNameA(folderOf(path).c_str(), "tl", 0, temp)) {
+            localFailure("could not open local file <" + path + ">", GetLastError());
+            return;
+        }
+        m_tempPath = string(temp);
+        m_file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+        if (m_file == INVALID_HANDLE_VALUE) {
+            DWORD code = GetLastError();
+            DeleteFileA(temp);
+            m_tempPath = string();
+            localFailure("could not open local file <" + path + ">", code);
+            return;
+        }
+        m_transfer = NO_TRANSFER;
+        m_step = STEP_OPEN;
+        kx::message open;
+        open.setString(FILE_NAME, current().name);
+        getGlobalHandler()->request(FILE_CMD_OPEN_DOWNLOAD, FILE_TRANSFER_PATH, open, m_listener,
+                                    0);
+    }
+
+    void onReplaceAnswer(IBase* event) {
+        Reference<IBase> hold(this);
+        m_question = nullptr;
+        if (!m_running)
+            return;
+        if (asMessageBoxEvent(event)->getValue() == 1) {
+            openCurrent(true);
+            return;
+        }
+        logStream << "kept existing file <" << current().path << ">" << endl;
+        nextFile();
+    }
+
+    void askPiece() {
+        kx::message piece;
+        piece.setU32(kx::STD_ID, m_transfer);
+        piece.setU32(PIECE_WANTED, FILE_PIECE_SIZE);
+        m_step = STEP_PIECE;
+        getGlobalHandler()->request(FILE_CMD_DOWNLOAD_PIECE, FILE_TRANSFER_PATH, piece, m_listener,
+                                    0);
+    }
+
+    void onReply(IBase* event) {
+        Reference<IBase> hold(this);
+        kx::message reply = asMessageEvent(event)->getMessage();
+        if (m_step == STEP_OPEN) {
+            if (isError(reply, nullptr, nullptr)) {
+                dropCurrent();
+                showError(DOWNLOAD_FAILED, reply);
+                nextFile();
+                return;
+            }
+            if (!reply.hasU32(kx::STD_ID)) {
+                deviceFailure("the device gave no transfer id");
+                return;
+            }
+            m_transfer = reply.getU32(kx::STD_ID, NO_TRANSFER);
+            askPiece();
+            return;
+        }
+        string text;
+        if (isError(reply, nullptr, &text)) {
+            logStream << "write error: " << text << endl;
+            dropCurrent();
+            showError(DOWNLOAD_FAILED, reply);
+            nextFile();
+            return;
+        }
+        bool last = reply.getBool(PIECE_LAST, false);
+        if (!reply.hasValue(PIECE_DATA.key()) && !last) {
+            deviceFailure("a piece without data");
+            return;
+        }
+        vector<unsigned char> const& data = reply.getRawRef(PIECE_DATA);
+        if (data.size() > FILE_PIECE_SIZE) {
+            deviceFailure("a piece larger than asked");
+            return;
+        }
+        if (data.empty() && !last) {
+            deviceFailure("an empty piece");
+            return;
+        }
+        if (!writeAll(data))
+            return;
+        m_received += data.size();
+        if (m_box.wantsText())
+            m_box.setText(progress());
+        if (!last) {
+            askPiece();
+            return;
+        }
+        m_transfer = NO_TRANSFER;
+        completeCurrent();
+    }
+
+    bool writeAll(vector<unsigned char> const& data) {
+        unsigned int done = 0;
+        while (done < data.size()) {
+            DWORD wrote = 0;
+            if (!WriteFile(m_file, data.data() + done, data.size() - done, &wrote, nullptr) ||
+                wrote == 0) {
+                DWORD code = GetLastError();
+                logStream << "WriteFile failed" << endl;
+                localFailure(current().path + ": " + systemErrorText(code), NO_ERROR);
+                return false;
+            }
+            done += wrote;
+        }
+        return true;
+    }
+
+    // The temporary file is whole: it takes the final name.
+    void completeCurrent() {
+        CloseHandle(m_file);
+        m_file = INVALID_HANDLE_VALUE;
+        if (!MoveFileExA(m_tempPath.c_str(), current().path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            localFailure("could not replace <" + current().path + ">", GetLastError());
+            return;
+        }
+        m_tempPath = string();
+        ++m_completed;
+        nextFile();
+    }
+
+    // A bad reply: the device's transfer ends and the file is dropped.
+    void deviceFailure(char const* what) {
+        logStream << "download of " << current().name << ": " << what << endl;
+        dropCurrent();
+        showError(DOWNLOAD_FAILED, current().name + ": " + what);
+        nextFile();
+    }
+
+    void localFailure(string const& what, DWORD code) {
+        string text = code == NO_ERROR ? what : what + ": " + systemErrorText(code);
+        logStream << text << endl;
+        dropCurrent();
+        showError(DOWNLOAD_FAILED, text);
+        nextFile();
+    }
+
+    // Ends the current file's transfer on the device and deletes its
+    // temporary file; the final name keeps what it held.
+    void dropCurrent() {
+        ILooper* looper = findLooper();
+        if (m_listener && looper)
+            looper->getGlobalHandler()->cancelRequest(m_listener);
+        if (looper)
+            sendAbort(m_transfer);
+        m_transfer = NO_TRANSFER;
+        if (m_file != INVALID_HANDLE_VALUE)
+            CloseHandle(m_file);
+        m_file = INVALID_HANDLE_VALUE;
+        if (!m_tempPath.empty())
+            DeleteFileA(m_tempPath.c_str());
+        m_tempPath = string();
+    }
+
+    void nextFile() {
+        if (m_running && ++m_index < m_entries.size())
+            openCurrent(false);
+        else
+            finish();
+    }
+
+    string progress() {
+        m_rate.update(GetTickCount(), m_received);
+        return progressText(false, m_index < m_entries.size() ? current().name : string(),
+                            m_received, m_total, m_rate.rate);
+    }
+
+    void onShowBox(IBase*) { m_box.open("Downloading Files", progress(), m_cancelListener); }
+    void onCancel(IBase*) {
+        m_box.forget();
+        cancel();
+    }
+
+    void finish() {
+        bool wasRunning = m_running;
+        m_running = false;
+        dropCurrent();
+        m_box.close();
+        if (m_question)
+            m_question->close();
+        m_question = nullptr;
+        if (ILooper* looper = findLooper())
+            if (m_listener)
+                looper->getGlobalHandler()->cancelRequest(m_listener);
+        m_listener = nullptr;
+        if (!wasRunning)
+            return;
+        reportRefused();
+        tellDone();
+        m_self = nullptr;
+    }
+
+    void reportRefused() {
+        if (m_refused.empty())
+            return;
+        string text = "Skipped names that cannot be saved here:";
+        for (string const& name : m_refused)
+            text += " " + name;
+        m_refused.clear();
+        showError(DOWNLOAD_FAILED, text);
+    }
+
+    void tellDone() {
+        Reference<EventListener> done(m_done);
+        if (done)
+            done->onEvent(nullptr);
+    }
+
+    enum Step { STEP_OPEN, STEP_PIECE };
+
+    Reference<IFileRows> m_rows;
+    vector<DownloadEntry> m_entries;
+    vector<unsigned int> m_taken;
+    vector<string> m_refused;
+    vector<string> m_folders;
+    string m_tempFolder;
+    bool m_placeholders = false;
+    unsigned int m_transfer;
+    HANDLE m_file;
+    string m_tempPath;
+    unsigned int m_index;
+    unsigned int m_total;
+    unsigned int m_received;
+    unsigned int m_completed;
+    bool m_running;
+    Step m_step = STEP_OPEN;
+    RateSample m_rate;
+    ProgressBox m_box;
+    IMessageBox* m_question;
+    Reference<IBase> m_self;
+    Reference<EventListener> m_done;
+    Reference<EventListener> m_listener;
+    Reference<EventListener> m_boxListener;
+    Reference<EventListener> m_cancelListener;
+    Reference<EventListener> m_answerListener;
+};
+
+} // namespace
+
+UploadJob* createUploadJob() {
+    return new UploadJobImpl;
+}
+
+DownloadJob* createDownloadJob(IFileRows* rows) {
+    return new DownloadJobImpl(rows);
+}

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The file transfer benchmark: a 100 MB file uploaded to the simulated device
+# and downloaded back over loopback TCP under Wine, beside the raw socket
+# rate (a native sender, a Windows receiver) and a bare one-at-a-time
+# exchange of 32168-byte pieces; prints each rate, its ratio to the raw rate
+# and a SUMMARY line for each goal.
+#   tools/xferbench/run.sh [BYTES]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+size=${1:-104857600}
+cd "$root"
+bash tools/build.sh bench devsim >/dev/null
+bash tools/build.sh windows xferbench >/dev/null
+devsim=build/bench/tools/devsim/devsim
+arch=$(bash tools/wine-for.sh --arch windows)
+wine=$(bash tools/wine-for.sh --loader "$arch")
+work=$(mktemp -d)
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+# The program's timers live on a hidden window: Wine needs a display.
+[ -n "${DISPLAY:-}" ] || export DISPLAY="$(bash tools/display.sh)"
+mkdir -p "$work/device" "$work/local"
+
+# Waits for "listening on port N" in a log; prints N.
+port_of() {
+    local p=""
+    for _ in $(seq 200); do
+        p=$(sed -n 's/^listening on port \([0-9]*\)$/\1/p' "$1")
+        [ -n "$p" ] && break
+        sleep 0.05
+    done
+    [ -n "$p" ] || { echo "no port in $1" >&2; exit 1; }
+    echo "$p"
+}
+
+xferbench() {
+    WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+        timeout 900 "$wine" build/windows/tools/xferbench/xferbench.exe --size "$size" "$@" | tr -d '\r'
+}
+
+python3 tools/xferbench/peer.py raw "$size" >"$work/raw.log" 2>&1 &
+pids+=($!)
+xferbench --raw "$(port_of "$work/raw.log")" | tee "$work/out.log"
+python3 tools/xferbench/peer.py bare "$size" >"$work/bare.log" 2>&1 &
+pids+=($!)
+xferbench --bare "$(port_of "$work/bare.log")" | tee -a "$work/out.log"
+"$devsim" --port 0 --user admin --password pw --files "$work/device" >"$work/devsim.log" 2>&1 &
+pids+=($!)
+xferbench --port "$(port_of "$work/devsim.log")" --folder "Z:$work/local" 127.0.0.1 admin pw \
+    | tee -a "$work/out.log"
+
+python3 - "$work/out.log" <<'PY'
+import re, sys
+log = open(sys.argv[1]).read()
+def rate(name):
+    m = re.search(name + r": \d+ bytes in [\d.]+ s = ([\d.]+) MB/s", log)
+    if not m:
+        sys.exit("missing figure: " + name)
+    return float(m.group(1))
+raw, bare, up, down = rate("raw socket"), rate("bare exchange"), rate("upload"), rate("download")
+peak = float(re.search(r"upload peak working set: ([\d.]+) MB", log).group(1))
+for name, value in (("bare exchange", bare), ("upload", up), ("download", down)):
+    print(f"{name}: {value:.1f} MB/s = {value / raw:.3f}x the raw socket ({raw:.1f} MB/s)")
+def summary(name, ours, reference, ratio, goal, met):
+    print(f"SUMMARY\t{name}\t{ours}\t{reference}\t{ratio:.2f}x\t{goal}\t{'met' if met else 'missed'}")
+for name, value in (("upload", up), ("download", down)):
+    summary(f"100 MB {name} under Wine (vs bare exchange)", f"{value:.1f} MB/s", f"{bare:.1f} MB/s",
+            value / bare, ">= 0.50x", value >= 0.5 * bare)
+    summary(f"100 MB {name} under Wine (vs 25 MB/s)", f"{value:.1f} MB/s", "25.0 MB/s",
+            value / 25, ">= 1.00x", value >= 25)
+summary("100 MB upload peak working set above start", f"{peak:.1f} MB", "16.0 MB", peak / 16,
+        "< 1.00x", peak < 16)
+PY
