@@ -16,6 +16,7 @@ public:
     string getType() override { return getProviderName(); }
     string getSubtype() override { return getKey(); }
     unsigned int getTypeId() override { return 0xFFFFFFFFu; }
+    using IWindowProducer::produce;
     IBase* produce(void*) override { return nullptr; }
     void* cast(unsigned int id) override;
 

@@ -150,6 +150,9 @@ public:
     bool autosave() const { return !m_noAutosave; }
     int phase() const { return m_phase; }
     unsigned int safeModeId() const { return m_safeModeId; }
+    BuiltinService* newInstanceService() const { return m_newInstanceService; }
+    BuiltinService* manualService() const { return m_manualService; }
+    BuiltinService* exitService() const { return m_exitService; }
 
 private:
     void buildTopBar();

@@ -11,6 +11,7 @@
 #include "app/main_window_title.h"
 #include "app/connect_request.h"
 #include "base/stream.h"
+#include "crypto/wipe.h"
 #include "data/login_info.h"
 #include "fields/hide_passwords.h"
 #include "gen/service.h"
@@ -133,10 +134,11 @@ void MainWindow::buildToolbar() {
     m_toolbar->setMargins(Insets(2, 3, 10, 2));
     Reference<IIcon> undo = loadIconFromBitmap(getInstanceHandle(), UNDO_BITMAP_ID, 0);
     Reference<IIcon> redo = loadIconFromBitmap(getInstanceHandle(), REDO_BITMAP_ID, 0);
-    m_toolbar->addButton(ToolUndo, "", undo, "Undo");
-    m_toolbar->addButton(ToolRedo, "", redo, "Redo");
+    // The toolbar keeps its items in id order, whatever the order of adding.
     m_toolbar->addSeparator(ToolSpacer);
     m_toolbar->addButton(ToolSafeMode, "Safe Mode", nullptr, "");
+    m_toolbar->addButton(ToolUndo, "", undo, "Undo");
+    m_toolbar->addButton(ToolRedo, "", redo, "Redo");
     m_toolbar->setToggle(ToolSafeMode);
     m_toolbar->setListener(ToolUndo, createMemberListener(this, &MainWindow::onUndo));
     m_toolbar->setListener(ToolRedo, createMemberListener(this, &MainWindow::onRedo));
@@ -176,12 +178,14 @@ MainWindow::~MainWindow() {
     logStream << "~MainWindow" << endl;
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
+    // Without a main window tables show no inline comments.
+    setGlobalInlineComments(false);
     // The terminal provider comes with the terminal windows.
     shutdownServices();
     logStream << "~MainWindow done" << endl;
     // The password goes with the window; wipe it first.
-    for (unsigned int i = 0; i < m_password.size(); ++i)
-        m_password[i] = 0;
+    if (!m_password.empty())
+        secureWipe(m_password.data(), m_password.size());
 }
 
 void MainWindow::realize(IWindow* parent) {
@@ -402,8 +406,10 @@ void MainWindow::updateTitle(IBase*) {
     }
     if (!parts.board.empty()) {
         // The board is known: later resource changes no longer retitle.
-        if (m_titleListener && m_resourceObject)
+        if (m_titleListener && m_resourceObject) {
             removeObjectListener(m_resourceObject, m_titleListener);
+            m_titleListener = nullptr;
+        }
         parts.daughter = daughter;
     }
     setText(mainTitle(parts));

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "app/manual_window.h"
+#include "uik/dpi.h"
 #include "uik/gdi.h"
 #include "uik/mdi.h"
 #include "uik/status_text.h"
@@ -16,6 +17,8 @@ namespace {
 int const BACK_BITMAP_ID = 420;
 int const FORWARD_BITMAP_ID = 421;
 unsigned int const STATUS_FIELD = 1;
+int const PAGE_WIDTH = 460;
+int const PAGE_HEIGHT = 340;
 
 enum ManualToolId { ToolBack = 0, ToolForward = 1, ToolEmpty = 2, ToolContents = 3 };
 
@@ -26,6 +29,21 @@ IIcon* arrowIcon(int bitmap) {
     return bitmap == BACK_BITMAP_ID ? back.get() : forward.get();
 }
 
+// Holds the browser over its whole area. A new pane is offered no size by
+// its layout; the frame then asks for a page's worth (460 x 340 at 96 DPI, which is also
+// its least size: the layout asks both alike).
+class ManualFrame : public IWindow {
+public:
+    void realize(IWindow* parent) override { createLightweight(parent); }
+    void layout() override {
+        if (IWindow* browser = getChild(nullptr))
+            browser->setBounds(nullptr, getClientAreaBounds(), 0);
+    }
+    Point computeSize(int width, int height) override {
+        return Point(width > 0 ? width : dpiScale(PAGE_WIDTH),
+                     height > 0 ? height : dpiScale(PAGE_HEIGHT));
+    }
+};
 } // namespace
 
 void loadManualIcons() {
@@ -56,6 +74,8 @@ IWindow* createManualWindow(string const& address) {
     toolbar->setListener(ToolForward, browserListener(browser, &IWebBrowserWindow::goForward));
     toolbar->setListener(ToolContents, browserListener(browser, &IWebBrowserWindow::goHome));
 
-    pane->setCenter(browser);
+    IWindow* frame = new ManualFrame;
+    frame->add(browser);
+    pane->setCenter(frame);
     return pane;
 }
