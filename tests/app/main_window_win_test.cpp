@@ -197,14 +197,16 @@ void CALLBACK answerOpenDialog(HWND, UINT, UINT_PTR timer, DWORD) {
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
 }
 
-// Logs the admin in over a new link to a device that names its manual so.
-void logInWithManual(char const* manual) {
+// Logs the admin in over a new link to a device that names its manual so
+// and gives the admin those policy bits.
+void logInWith(char const* manual, unsigned int policy = 0xFFFFFFFFu) {
     releaseLooper();
     releaseLogin();
     devsim::DeviceConfig device;
     device.user = "admin";
     device.password = "pw";
     device.identity.manual = manual;
+    device.identity.policy = policy;
     logInAdmin(new linktest::DeviceLink(device));
 }
 
@@ -226,6 +228,12 @@ TEST_F(MainWindowGui, InitApplicationBuildsTheHiddenWindow) {
     {
         LogCapture log;
         initApplication(request);
+        ASSERT_NE(nullptr, mainWindow());
+        HWND hwnd = mainWindow()->getHandle();
+        EXPECT_FALSE(IsWindowVisible(hwnd)) << "hidden until the login places it";
+        char title[128];
+        GetWindowTextA(hwnd, title, sizeof title);
+        EXPECT_STREQ("admin@127.0.0.1 - Tolvex", title);
         pumpLink(g_link);
         EXPECT_TRUE(log.contains("MainWindow::start")) << log.text();
         EXPECT_FALSE(log.contains("pw")) << "the password stays out of the log";
@@ -239,9 +247,6 @@ TEST_F(MainWindowGui, InitApplicationBuildsTheHiddenWindow) {
     char text[128];
     GetClassNameA(hwnd, text, sizeof text);
     EXPECT_STREQ("dalmarth_main", text);
-    GetWindowTextA(hwnd, text, sizeof text);
-    EXPECT_STREQ("admin@127.0.0.1 - Tolvex", text);
-    EXPECT_FALSE(IsWindowVisible(hwnd)) << "hidden until the login places it";
     EXPECT_EQ(nullptr, GetParent(hwnd));
     EXPECT_EQ(static_cast<LONG>(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN),
               GetWindowLongA(hwnd, GWL_STYLE) &
@@ -446,10 +451,12 @@ TEST_F(MainWindowGui, SessionSavedForgottenAndOpenedAgain) {
 }
 
 TEST_F(MainWindowGui, BuiltInEntriesInTheLauncherAndTheManualPane) {
-    // What the after-login side starts.
-    mainWindow()->manualService()->init();
-    mainWindow()->newInstanceService()->start();
-    mainWindow()->exitService()->start();
+    // What the after-login side starts, unless the login has done so.
+    if (!launcherEntry("Exit")) {
+        mainWindow()->manualService()->init();
+        mainWindow()->newInstanceService()->start();
+        mainWindow()->exitService()->start();
+    }
     wgui::pumpFor(30);
     IMenuEntry* manual = launcherEntry("Manual");
     ASSERT_NE(nullptr, manual);
@@ -494,25 +501,67 @@ TEST_F(MainWindowGui, ManualProviderAndDisabledManual) {
     EXPECT_EQ(static_cast<IBase*>(mainWindow()->manualService()), consumer->got);
 
     // A device whose manual is "disabled": no entry, the provider stays.
-    logInWithManual("disabled");
+    logInWith("disabled");
     ASSERT_STREQ("disabled", getLogin()->getManualAddress().c_str());
+    unsigned int entries = launcherEntries("Manual");
     Reference<BuiltinService> other(createManualService());
     mainWindow()->manualService()->reset();
     other->init();
-    EXPECT_EQ(1u, launcherEntries("Manual"));
+    EXPECT_EQ(entries, launcherEntries("Manual"));
     consumer->got = nullptr;
     lookupObject("manual", "x", 0, consumer);
     EXPECT_EQ(static_cast<IBase*>(other.get()), consumer->got);
     other->reset();
 
     // Another scheme than http(s) opens the contents page, with a warning.
-    logInWithManual("file:///C:/windows/win.ini");
+    logInWith("file:///C:/windows/win.ini");
     Reference<BuiltinService> local(createManualService());
     LogCapture log;
     local->init();
     local->reset();
     EXPECT_TRUE(log.contains("WARNING")) << log.text();
-    EXPECT_EQ(2u, launcherEntries("Manual"));
+    EXPECT_EQ(entries + 1, launcherEntries("Manual"));
+}
+
+TEST_F(MainWindowGui, OddSessionRecordsKeepTheOptions) {
+    unsigned int dpi = getDPI();
+    mainWindow()->setInlineComments(true);
+    mainWindow()->setHidePasswords(true);
+    struct {
+        char const* what;
+        char const* key;
+        std::string value;
+        bool inlineComments;
+        bool hidePasswords;
+        unsigned int dpi;
+    } const cases[] = {
+        {"empty flags", "inlc", "", true, true, dpi},
+        {"short zoom", "zoom", std::string("\1\0", 2), true, true, dpi},
+        {"zoom 0", "zoom", std::string(4, '\0'), true, true, dpi},
+        {"huge zoom", "zoom", "\xff\xff\xff\x7f", true, true, 192u},
+        {"inline comments off", "inlc", std::string(1, '\0'), false, true, dpi},
+        {"passwords shown", "hpwd", std::string(1, '\0'), true, false, dpi},
+    };
+    for (auto const& c : cases) {
+        mainWindow()->setZoom(dpi);
+        mainWindow()->setInlineComments(true);
+        mainWindow()->setHidePasswords(true);
+        Reference<IMessage> record(createMessage());
+        record->set(c.key, string(c.value.data(), c.value.size()));
+        mainWindow()->restore(record);
+        EXPECT_EQ(c.inlineComments, inlineComments()) << c.what;
+        EXPECT_EQ(c.hidePasswords, hidePasswords()) << c.what;
+        EXPECT_EQ(c.dpi, getDPI()) << c.what;
+    }
+    mainWindow()->setZoom(dpi);
+
+    // A user without the right to see passwords: the session cannot show them.
+    logInWith("", 0);
+    mainWindow()->setHidePasswords(true);
+    Reference<IMessage> record(createMessage());
+    record->set("hpwd", string("\0", 1));
+    mainWindow()->restore(record);
+    EXPECT_TRUE(hidePasswords());
 }
 
 TEST_F(MainWindowGui, ExitClosesAndNewTolvexStartsAProcess) {
