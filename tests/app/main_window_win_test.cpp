@@ -184,13 +184,29 @@ public:
     int closes = 0;
 };
 
-// Fills the Open dialog with a file name and presses OK once it shows.
+// Fills the Open dialog with a file name and presses OK once it shows. A
+// dialog still up two seconds later (the name was not taken, and a box
+// complains) is cancelled, so the test fails instead of waiting.
 std::string g_openName;
-void CALLBACK answerOpenDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+int g_openTicks = 0;
+
+BOOL CALLBACK cancelDialog(HWND window, LPARAM) {
+    char name[16];
+    GetClassNameA(window, name, sizeof name);
+    if (std::string(name) == "#32770")
+        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    return TRUE;
+}
+
+void CALLBACK answerOpenDialog(HWND, UINT, UINT_PTR, DWORD) {
     HWND dialog = FindWindowA(nullptr, "Open Session");
-    if (!dialog)
+    if (g_openTicks > 0 && ++g_openTicks > 20) {
+        EnumThreadWindows(GetCurrentThreadId(), cancelDialog, 0);
         return;
-    KillTimer(nullptr, timer);
+    }
+    if (!dialog || g_openTicks > 0)
+        return;
+    g_openTicks = 1;
     // The file name field of either dialog style.
     SetDlgItemTextA(dialog, 0x47c, g_openName.c_str());
     SetDlgItemTextA(dialog, 0x480, g_openName.c_str());
@@ -435,6 +451,7 @@ TEST_F(MainWindowGui, SessionSavedForgottenAndOpenedAgain) {
     mainWindow()->setHidePasswords(true);
     mainWindow()->setZoom(monitor);
     g_openName = file;
+    g_openTicks = 0;
     UINT_PTR timer = SetTimer(nullptr, 0, 100, answerOpenDialog);
     command(MainMenuOpen);
     KillTimer(nullptr, timer);
