@@ -184,9 +184,11 @@ public:
     int closes = 0;
 };
 
-// Fills the Open dialog with a file name and presses OK once it shows. A
+// Fills the file dialog of that title with a file name and presses OK once
+// it shows (an empty name: Cancel). A
 // dialog still up two seconds later (the name was not taken, and a box
 // complains) is cancelled, so the test fails instead of waiting.
+std::string g_dialogTitle;
 std::string g_openName;
 int g_openTicks = 0;
 
@@ -198,8 +200,8 @@ BOOL CALLBACK cancelDialog(HWND window, LPARAM) {
     return TRUE;
 }
 
-void CALLBACK answerOpenDialog(HWND, UINT, UINT_PTR, DWORD) {
-    HWND dialog = FindWindowA(nullptr, "Open Session");
+void CALLBACK answerFileDialog(HWND, UINT, UINT_PTR, DWORD) {
+    HWND dialog = FindWindowA(nullptr, g_dialogTitle.c_str());
     if (g_openTicks > 0 && ++g_openTicks > 20) {
         EnumThreadWindows(GetCurrentThreadId(), cancelDialog, 0);
         return;
@@ -210,7 +212,18 @@ void CALLBACK answerOpenDialog(HWND, UINT, UINT_PTR, DWORD) {
     // The file name field of either dialog style.
     SetDlgItemTextA(dialog, 0x47c, g_openName.c_str());
     SetDlgItemTextA(dialog, 0x480, g_openName.c_str());
-    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    PostMessageA(dialog, WM_COMMAND, g_openName.empty() ? IDCANCEL : IDOK, 0);
+}
+
+// Runs a menu command that opens a file dialog, answering it so.
+void answerDialog(char const* title, std::string const& name, unsigned int id) {
+    g_dialogTitle = title;
+    g_openName = name;
+    g_openTicks = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, answerFileDialog);
+    command(id);
+    KillTimer(nullptr, timer);
+    wgui::pumpFor(50);
 }
 
 // Logs the admin in over a new link to a device that names its manual so
@@ -446,16 +459,27 @@ TEST_F(MainWindowGui, SessionSavedForgottenAndOpenedAgain) {
     DeleteFileA((tempFolder() + "\\nothing.zef").c_str());
     EXPECT_FALSE(getSettingsManager()->saveSettings("")) << "no file after New";
 
+    // Save without a file asks for one; cancelled, nothing changes.
+    {
+        LogCapture log;
+        answerDialog("Save Session As", "", MainMenuSave);
+        EXPECT_TRUE(log.contains("GetSaveFileName failed")) << log.text();
+        EXPECT_TRUE(mainWindow()->sessionPath().empty());
+    }
+    // Save As names the file and writes it.
+    std::string other = tempFolder() + "\\lab%22";
+    DeleteFileA((other + ".zef").c_str());
+    answerDialog("Save Session As", other + ".zef", MainMenuSaveAs);
+    EXPECT_TRUE(fileExists(other + ".zef"));
+    EXPECT_EQ(std::string(other.c_str()), mainWindow()->sessionPath().c_str());
+    EXPECT_STREQ("lab:22", mainWindow()->sessionBox()->getText().c_str());
+    EXPECT_TRUE(isEnabled(session, MainMenuAutosave));
+
     // Back to defaults, then Open restores what was saved.
     mainWindow()->setInlineComments(false);
     mainWindow()->setHidePasswords(true);
     mainWindow()->setZoom(monitor);
-    g_openName = file;
-    g_openTicks = 0;
-    UINT_PTR timer = SetTimer(nullptr, 0, 100, answerOpenDialog);
-    command(MainMenuOpen);
-    KillTimer(nullptr, timer);
-    wgui::pumpFor(50);
+    answerDialog("Open Session", file, MainMenuOpen);
     EXPECT_EQ(std::string(sessionBase().c_str()), mainWindow()->sessionPath().c_str());
     EXPECT_STREQ("router:8291", mainWindow()->sessionBox()->getText().c_str());
     EXPECT_TRUE(inlineComments());
