@@ -178,8 +178,6 @@ MainWindow::~MainWindow() {
     logStream << "~MainWindow" << endl;
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
-    // Without a main window tables show no inline comments.
-    setGlobalInlineComments(false);
     // The terminal provider comes with the terminal windows.
     shutdownServices();
     logStream << "~MainWindow done" << endl;
@@ -227,6 +225,8 @@ void MainWindow::destroyed() {
     m_identityObject = nullptr;
     releaseUptimeTracker();
     freeSpriteIcons();
+    // Without a main window tables show no inline comments.
+    setGlobalInlineComments(false);
     unregisterPersistent(static_cast<IWindow*>(this), static_cast<IPersistent*>(this));
     IWindow::destroyed();
     setMainWindow(nullptr);

@@ -629,9 +629,30 @@ TEST_F(MainWindowGui, ExitClosesAndNewTolvexStartsAProcess) {
     EXPECT_TRUE(log.contains("ERROR: ")) << log.text();
 }
 
-TEST_F(MainWindowGui, DestroyedEndsTheSession) {
+// Sees the messages sent to the main window's procedure.
+HWND g_watched = nullptr;
+int g_closesSeen = 0;
+LRESULT CALLBACK watchSent(int code, WPARAM wParam, LPARAM lParam) {
+    CWPSTRUCT* sent = reinterpret_cast<CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->hwnd == g_watched && sent->message == WM_CLOSE)
+        ++g_closesSeen;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(MainWindowGui, ExitEntryClosesAndDestroyedEndsTheSession) {
     ASSERT_NE(nullptr, mainWindow());
-    {
+    IMenuEntry* exit = launcherEntry("Exit");
+    ASSERT_NE(nullptr, exit);
+    g_watched = mainWindow()->getHandle();
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, watchSent, nullptr, GetCurrentThreadId());
+    // The click sends the close at once, as Session > Exit does.
+    exit->activate();
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(1, g_closesSeen);
+    command(MainMenuExit);
+    EXPECT_EQ(1, g_closesSeen) << "the hook is gone";
+
+    if (mainWindow()) {
         LogCapture log;
         mainWindow()->destroy();
         EXPECT_TRUE(log.contains("MainWindow::destroyed"));
@@ -642,6 +663,14 @@ TEST_F(MainWindowGui, DestroyedEndsTheSession) {
     EXPECT_EQ(nullptr, getMainWindow());
     EXPECT_EQ(nullptr, getConnection());
     EXPECT_FALSE(getLogin()->isLoggedIn());
+    EXPECT_FALSE(inlineComments());
+    // The window manager held the last reference, as the host of its windows.
+    {
+        LogCapture log;
+        stopWindowManager();
+        EXPECT_TRUE(log.contains("~MainWindow done")) << log.text();
+    }
+    EXPECT_EQ(nullptr, getMainWindowObject());
     g_link = nullptr;
     releaseSettingsManager();
 }
