@@ -47,6 +47,20 @@ using namespace req;
 namespace {
 
 linktest::DeviceLink* g_link = nullptr;
+// The admin's password: distinct enough to be found in a log line.
+char const PASSWORD[] = "Quartz-77";
+
+// A link to a device whose admin has this manual and these policy bits.
+linktest::DeviceLink* adminLink(char const* manual, unsigned int policy) {
+    releaseLooper();
+    releaseLogin();
+    devsim::DeviceConfig device;
+    device.user = "admin";
+    device.password = PASSWORD;
+    device.identity.manual = manual;
+    device.identity.policy = policy;
+    return new linktest::DeviceLink(device);
+}
 
 MainWindow* mainWindow() {
     return getMainWindowObject();
@@ -226,17 +240,14 @@ void answerDialog(char const* title, std::string const& name, unsigned int id) {
     wgui::pumpFor(50);
 }
 
-// Logs the admin in over a new link to a device that names its manual so
-// and gives the admin those policy bits.
+// Logs the admin in over a new link (the main window keeps its own).
 void logInWith(char const* manual, unsigned int policy = 0xFFFFFFFFu) {
-    releaseLooper();
-    releaseLogin();
-    devsim::DeviceConfig device;
-    device.user = "admin";
-    device.password = "pw";
-    device.identity.manual = manual;
-    device.identity.policy = policy;
-    logInAdmin(new linktest::DeviceLink(device));
+    linktest::DeviceLink* link = adminLink(manual, policy);
+    setCurrentConnection(link);
+    getLooper()->getProxy();
+    linktest::LogCapture quiet;
+    getLogin()->login("admin", PASSWORD, nullptr);
+    pumpLink(link);
 }
 
 class MainWindowGui : public ::testing::Test {
@@ -246,12 +257,12 @@ protected:
 
 TEST_F(MainWindowGui, InitApplicationBuildsTheHiddenWindow) {
     releaseSettingsManager();
-    g_link = newAdminLink();
+    g_link = adminLink("", 0xFFFFFFFFu);
     setCurrentConnection(g_link);
     getLooper()->getProxy();
     kx::message request;
     request.setString(REQ_LOGIN, "admin");
-    request.setString(REQ_PASSWORD, "pw");
+    request.setString(REQ_PASSWORD, PASSWORD);
     request.setString(REQ_CONNECT_TO, "127.0.0.1");
     request.setString(REQ_SESSION_FILE, (sessionBase() + ".ZEF").c_str());
     {
@@ -265,7 +276,7 @@ TEST_F(MainWindowGui, InitApplicationBuildsTheHiddenWindow) {
         EXPECT_STREQ("admin@127.0.0.1 - Tolvex", title);
         pumpLink(g_link);
         EXPECT_TRUE(log.contains("MainWindow::start")) << log.text();
-        EXPECT_FALSE(log.contains("pw")) << "the password stays out of the log";
+        EXPECT_FALSE(log.contains(PASSWORD)) << "the password stays out of the log";
     }
     ASSERT_NE(nullptr, mainWindow());
     EXPECT_TRUE(getLogin()->isLoggedIn()) << "the window logged in with the request's login";
