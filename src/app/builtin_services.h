@@ -18,6 +18,8 @@ public:
     unsigned int getTypeId() override { return 0xFFFFFFFFu; }
     using IWindowProducer::produce;
     IBase* produce(void*) override { return nullptr; }
+    // The service interface id answers the BuiltinService itself (it is no
+    // DescriptorService: callers that take one must not cast these).
     void* cast(unsigned int id) override;
 
     virtual string getKey() = 0;

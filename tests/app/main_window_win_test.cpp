@@ -540,6 +540,17 @@ TEST_F(MainWindowGui, BuiltInEntriesInTheLauncherAndTheManualPane) {
     wgui::pumpFor(200);
     EXPECT_TRUE(
         wgui::saveClientPNG(mainWindow()->getHandle(), wgui::screenshotDir() + "/main.png"));
+
+    // Kept in the session, the pane comes back through the "manual" provider.
+    Reference<IMessage> record(createMessage());
+    mainWindow()->store(record, 0);
+    closeAllWindows();
+    wgui::pumpFor(30);
+    ASSERT_EQ(panes, workspace->getPaneCount());
+    mainWindow()->restore(record);
+    wgui::pumpFor(100);
+    ASSERT_EQ(panes + 1, workspace->getPaneCount());
+    EXPECT_STREQ("Manual", workspace->getPane(0)->getText().c_str());
 }
 
 TEST_F(MainWindowGui, ManualProviderAndDisabledManual) {
