@@ -147,9 +147,13 @@ public:
 
 std::vector<Reference<Reading>> g_readings;
 std::vector<Reference<CountingApplet>> g_applets;
+// The applet kinds registered before these (the login side's own).
+unsigned int g_appletBase = 0;
 
 // Four applet kinds over fixed readings, as the after-login side adds them.
-void addReadings() {
+void addReadings(IDashboard* dashboard) {
+    Reference<IMenu> menu(createMenu());
+    g_appletBase = dashboard->fillMenu(menu, true);
     char const* names[] = {"Time", "CPU", "Memory", "Uptime"};
     char const* values[] = {"10:42:07", "3%", "412.5 MiB", "2d 04:11:37"};
     member field;
@@ -255,8 +259,48 @@ protected:
     static std::string sessionBase() { return tempFolder() + "\\router%8291"; }
 };
 
-TEST_F(MainWindowGui, InitApplicationBuildsTheHiddenWindow) {
+// The window as construction leaves it, before the login's answer.
+void expectFreshWindow() {
+    HWND hwnd = mainWindow()->getHandle();
+    EXPECT_FALSE(IsWindowVisible(hwnd)) << "hidden until the login places it";
+    char text[128];
+    GetWindowTextA(hwnd, text, sizeof text);
+    EXPECT_STREQ("admin@127.0.0.1 - Tolvex", text);
+    GetClassNameA(hwnd, text, sizeof text);
+    EXPECT_STREQ("dalmarth_main", text);
+    EXPECT_EQ(nullptr, GetParent(hwnd));
+    EXPECT_EQ(static_cast<LONG>(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN),
+              GetWindowLongA(hwnd, GWL_STYLE) &
+                  static_cast<LONG>(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN));
+    EXPECT_TRUE(GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_EQ(static_cast<int>(PhaseWaitingForLogin), mainWindow()->phase());
+    EXPECT_EQ(NOT_IN_SAFE_MODE, mainWindow()->safeModeId());
+    EXPECT_TRUE(hidePasswords());
+    EXPECT_FALSE(inlineComments());
+
+    std::vector<std::string> session = {
+        "113 New", "100 Open...",           "101 Save", "102 Save As...",
+        "103 -",   "104 Autosave on Close", "110 -",    "115 Close All Windows",
+        "114 -",   "112 Disconnect",        "111 Exit"};
+    std::vector<std::string> settings = {"105 Inline Comments", "106 Hide Passwords", "107 -",
+                                         "108 Zoom In", "109 Zoom Out"};
+    EXPECT_EQ(session, menuItems(mainWindow()->sessionMenu()));
+    EXPECT_EQ(settings, menuItems(mainWindow()->settingsMenu()));
+    HMENU bar = mainWindow()->menuBar()->getHandle();
+    EXPECT_EQ(bar, GetMenu(hwnd));
+    ASSERT_EQ(2, GetMenuItemCount(bar)) << "Dashboard comes with the login";
+    GetMenuStringA(bar, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ("Session", text);
+    GetMenuStringA(bar, 1, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ("Settings", text);
+    EXPECT_TRUE(isChecked(mainWindow()->sessionMenu(), MainMenuAutosave));
+    EXPECT_TRUE(isChecked(mainWindow()->settingsMenu(), MainMenuHidePasswords));
+    EXPECT_FALSE(isChecked(mainWindow()->settingsMenu(), MainMenuInlineComments));
+}
+
+TEST_F(MainWindowGui, InitApplicationBuildsTheHiddenWindowAndLogsIn) {
     releaseSettingsManager();
+    DeleteFileA((sessionBase() + ".zef").c_str());
     g_link = adminLink("", 0xFFFFFFFFu);
     setCurrentConnection(g_link);
     getLooper()->getProxy();
@@ -269,11 +313,7 @@ TEST_F(MainWindowGui, InitApplicationBuildsTheHiddenWindow) {
         LogCapture log;
         initApplication(request);
         ASSERT_NE(nullptr, mainWindow());
-        HWND hwnd = mainWindow()->getHandle();
-        EXPECT_FALSE(IsWindowVisible(hwnd)) << "hidden until the login places it";
-        char title[128];
-        GetWindowTextA(hwnd, title, sizeof title);
-        EXPECT_STREQ("admin@127.0.0.1 - Tolvex", title);
+        expectFreshWindow();
         pumpLink(g_link);
         EXPECT_TRUE(log.contains("MainWindow::start")) << log.text();
         EXPECT_FALSE(log.contains(PASSWORD)) << "the password stays out of the log";
@@ -282,50 +322,13 @@ TEST_F(MainWindowGui, InitApplicationBuildsTheHiddenWindow) {
     EXPECT_TRUE(getLogin()->isLoggedIn()) << "the window logged in with the request's login";
     EXPECT_EQ(static_cast<IWindow*>(mainWindow()), getMainWindow());
     EXPECT_EQ(static_cast<IWindow*>(mainWindow()), getSessionMainWindow());
-
-    HWND hwnd = mainWindow()->getHandle();
-    char text[128];
-    GetClassNameA(hwnd, text, sizeof text);
-    EXPECT_STREQ("dalmarth_main", text);
-    EXPECT_EQ(nullptr, GetParent(hwnd));
-    EXPECT_EQ(static_cast<LONG>(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN),
-              GetWindowLongA(hwnd, GWL_STYLE) &
-                  static_cast<LONG>(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN));
-    EXPECT_TRUE(GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_APPWINDOW);
-    EXPECT_EQ(mainWindow()->menuBar()->getHandle(), GetMenu(hwnd));
-
     EXPECT_EQ(std::string(sessionBase().c_str()), mainWindow()->sessionPath().c_str())
         << "the extension is stripped whatever its case";
     EXPECT_STREQ("router:8291", mainWindow()->sessionBox()->getText().c_str());
-    EXPECT_TRUE(hidePasswords());
-    EXPECT_FALSE(inlineComments());
-    EXPECT_EQ(static_cast<int>(PhaseWaitingForLogin), mainWindow()->phase());
-    EXPECT_EQ(NOT_IN_SAFE_MODE, mainWindow()->safeModeId());
-}
-
-TEST_F(MainWindowGui, MenusInTheirOrder) {
-    std::vector<std::string> session = {
-        "113 New", "100 Open...",           "101 Save", "102 Save As...",
-        "103 -",   "104 Autosave on Close", "110 -",    "115 Close All Windows",
-        "114 -",   "112 Disconnect",        "111 Exit"};
-    std::vector<std::string> settings = {"105 Inline Comments", "106 Hide Passwords", "107 -",
-                                         "108 Zoom In", "109 Zoom Out"};
-    EXPECT_EQ(session, menuItems(mainWindow()->sessionMenu()));
-    EXPECT_EQ(settings, menuItems(mainWindow()->settingsMenu()));
-    HMENU bar = mainWindow()->menuBar()->getHandle();
-    ASSERT_EQ(2, GetMenuItemCount(bar));
-    char text[32];
-    GetMenuStringA(bar, 0, text, sizeof text, MF_BYPOSITION);
-    EXPECT_STREQ("Session", text);
-    GetMenuStringA(bar, 1, text, sizeof text, MF_BYPOSITION);
-    EXPECT_STREQ("Settings", text);
-    EXPECT_TRUE(isChecked(mainWindow()->sessionMenu(), MainMenuAutosave));
-    EXPECT_TRUE(isChecked(mainWindow()->settingsMenu(), MainMenuHidePasswords));
-    EXPECT_FALSE(isChecked(mainWindow()->settingsMenu(), MainMenuInlineComments));
 }
 
 TEST_F(MainWindowGui, ShownItLaysOutTopBarLauncherAndWorkspace) {
-    addReadings();
+    addReadings(mainWindow()->dashboard());
     // What the login does once it succeeds: place, show and restore.
     loadAllSettings(Point(40, 30));
     wgui::pumpFor(50);
@@ -372,21 +375,26 @@ TEST_F(MainWindowGui, ShownItLaysOutTopBarLauncherAndWorkspace) {
 }
 
 TEST_F(MainWindowGui, CommandsAndClaimedKeys) {
-    // A control's notification is left alone: Inline Comments stays off.
+    // A control's notification is left alone: Inline Comments stays.
+    bool comments = inlineComments();
+    bool hide = hidePasswords();
     EXPECT_EQ(0, command(MainMenuInlineComments, 1));
-    EXPECT_FALSE(inlineComments());
+    EXPECT_EQ(comments, inlineComments());
 
     command(MainMenuInlineComments);
-    EXPECT_TRUE(inlineComments());
-    EXPECT_TRUE(isChecked(mainWindow()->settingsMenu(), MainMenuInlineComments));
+    EXPECT_EQ(!comments, inlineComments());
+    EXPECT_EQ(!comments, isChecked(mainWindow()->settingsMenu(), MainMenuInlineComments));
     command(MainMenuHidePasswords);
-    EXPECT_FALSE(hidePasswords());
-    EXPECT_FALSE(isChecked(mainWindow()->settingsMenu(), MainMenuHidePasswords));
+    EXPECT_EQ(!hide, hidePasswords());
+    EXPECT_EQ(!hide, isChecked(mainWindow()->settingsMenu(), MainMenuHidePasswords));
 
-    // Dashboard menu ids from 10002: 10005 opens the fourth applet kind.
-    command(10005);
-    EXPECT_EQ(1, g_applets[3]->made);
-    EXPECT_EQ(0, g_applets[0]->made);
+    // Dashboard menu ids from 10002: 10005 opens the fourth applet kind
+    // (counted after those the login side registered).
+    int fourth = g_applets[3]->made;
+    int first = g_applets[0]->made;
+    command(10005 + g_appletBase);
+    EXPECT_EQ(fourth + 1, g_applets[3]->made);
+    EXPECT_EQ(first, g_applets[0]->made);
     // Ids between the menus' and the dashboard's do nothing.
     command(9999);
 
@@ -436,6 +444,8 @@ TEST_F(MainWindowGui, SessionSavedForgottenAndOpenedAgain) {
     DeleteFileA(file.c_str());
     // Options as the session will keep them: comments on, passwords shown,
     // one zoom step above the monitor.
+    mainWindow()->setInlineComments(true);
+    mainWindow()->setHidePasswords(false);
     unsigned int monitor = static_cast<unsigned int>(nextZoomDPI(queryWindowDPI(mainWindow())));
     mainWindow()->setZoom(static_cast<unsigned int>(nextZoomDPI(static_cast<int>(monitor) + 1)));
     unsigned int saved = getDPI();
@@ -536,7 +546,7 @@ TEST_F(MainWindowGui, BuiltInEntriesInTheLauncherAndTheManualPane) {
 
     // The window with launcher, dashboard and an open tool window.
     for (unsigned int id = 10002; id < 10005; ++id)
-        command(id);
+        command(id + g_appletBase);
     wgui::pumpFor(200);
     EXPECT_TRUE(
         wgui::saveClientPNG(mainWindow()->getHandle(), wgui::screenshotDir() + "/main.png"));
@@ -674,21 +684,20 @@ TEST_F(MainWindowGui, ExitEntryClosesAndDestroyedEndsTheSession) {
     command(MainMenuExit);
     EXPECT_EQ(1, g_closesSeen) << "the hook is gone";
 
-    if (mainWindow()) {
-        LogCapture log;
-        mainWindow()->destroy();
-        EXPECT_TRUE(log.contains("MainWindow::destroyed"));
-    }
-    MSG quit;
-    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-        << "the loop is told to end the process";
-    EXPECT_EQ(nullptr, getMainWindow());
-    EXPECT_EQ(nullptr, getConnection());
-    EXPECT_FALSE(getLogin()->isLoggedIn());
-    EXPECT_FALSE(inlineComments());
-    // The window manager held the last reference, as the host of its windows.
+    // The window goes (the login side's close may have begun it), and the
+    // window manager held the last reference, as the host of its windows.
     {
         LogCapture log;
+        if (mainWindow())
+            mainWindow()->destroy();
+        EXPECT_TRUE(log.contains("MainWindow::destroyed")) << log.text();
+        MSG quit;
+        EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+            << "the loop is told to end the process";
+        EXPECT_EQ(nullptr, getMainWindow());
+        EXPECT_EQ(nullptr, getConnection());
+        EXPECT_FALSE(getLogin()->isLoggedIn());
+        EXPECT_FALSE(inlineComments());
         stopWindowManager();
         EXPECT_TRUE(log.contains("~MainWindow done")) << log.text();
     }
