@@ -675,6 +675,9 @@ TEST_F(MainWindowGui, ExitEntryClosesAndDestroyedEndsTheSession) {
     ASSERT_NE(nullptr, mainWindow());
     IMenuEntry* exit = launcherEntry("Exit");
     ASSERT_NE(nullptr, exit);
+    // A connection that tells nobody of its close: the close that Exit
+    // starts then ends the window here, not inside the click.
+    setCurrentConnection(new linktest::FakeConnection);
     g_watched = mainWindow()->getHandle();
     HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, watchSent, nullptr, GetCurrentThreadId());
     // The click sends the close at once, as Session > Exit does.
@@ -688,7 +691,7 @@ TEST_F(MainWindowGui, ExitEntryClosesAndDestroyedEndsTheSession) {
     // window manager held the last reference, as the host of its windows.
     {
         LogCapture log;
-        if (mainWindow())
+        if (mainWindow() && mainWindow()->isRealized())
             mainWindow()->destroy();
         EXPECT_TRUE(log.contains("MainWindow::destroyed")) << log.text();
         MSG quit;
