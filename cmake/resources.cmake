@@ -19,6 +19,7 @@ add_custom_command(
             "${CMAKE_SOURCE_DIR}/tools/bitmaps/view_bitmaps.py"
             "${CMAKE_SOURCE_DIR}/tools/bitmaps/launcher_bitmaps.py"
             "${CMAKE_SOURCE_DIR}/tools/bitmaps/section_bitmaps.py"
+            "${CMAKE_SOURCE_DIR}/tools/bitmaps/main_bitmaps.py"
             "${CMAKE_SOURCE_DIR}/tools/bitmaps/app_bitmaps.py"
     COMMENT "Drawing the bitmap resources")
 add_custom_command(

@@ -14,7 +14,8 @@ buttons come from pane_bitmaps.py, the table's pictures, its focus pattern
 and its row-move cursor from table_bitmaps.py, the table pane's toolbar
 icons from tablepane_bitmaps.py, the field views' buttons and
 marks from view_bitmaps.py, the launcher's arrow and banner from
-launcher_bitmaps.py, the form sections' arrows from section_bitmaps.py, and
+launcher_bitmaps.py, the form sections' arrows from section_bitmaps.py, the
+main window's and manual pane's arrows from main_bitmaps.py, and
 the program's own icon (an ICO file) from app_bitmaps.py."""
 import os
 import struct
@@ -22,6 +23,7 @@ import sys
 
 import app_bitmaps
 import launcher_bitmaps
+import main_bitmaps
 import pane_bitmaps
 import section_bitmaps
 import table_bitmaps
@@ -71,7 +73,7 @@ BITMAPS = {
     "dropdown_arrow": down_arrow,
 }
 for _module in (widget_bitmaps, pane_bitmaps, table_bitmaps, tablepane_bitmaps, view_bitmaps,
-                launcher_bitmaps, section_bitmaps):
+                launcher_bitmaps, section_bitmaps, main_bitmaps):
     BITMAPS.update({name: draw for name, (_, draw) in _module.BITMAPS.items()})
 
 
