@@ -136,6 +136,13 @@ no_server)
     expect_status 0
     expect_said "status: failed: could not connect to server (-1)"
     ;;
+no_name)
+    # No proxy: the name under ".invalid" is looked up and never resolves.
+    unset http_proxy
+    run_program "$out" "$host/ok/10"
+    expect_status 0
+    expect_said "status: failed: could not resolve server name (-1)"
+    ;;
 *)
     fail "unknown case $case_name"
     ;;
