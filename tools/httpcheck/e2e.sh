@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# One end-to-end case of the HTTP downloader: starts server.py on a free
-# loopback port as WinINet's proxy (http_proxy, taken under preconfigured
-# access), runs httpcheck under Wine against URLs on a host under ".invalid"
-# that is never looked up, and checks what the program and the server said.
-#   e2e.sh CASE DEVSIM HTTPCHECK RESULTS_DIR [EMULATOR...]
+# One end-to-end case of the HTTP downloader (httpcheck) or of the updater
+# (updatecheck, cases update_*): starts server.py on a free loopback port as
+# WinINet's proxy (http_proxy, taken under preconfigured access), runs the
+# program under Wine against URLs on a host under ".invalid" that is never
+# looked up, and checks what the program and the server said.
+#   e2e.sh CASE DEVSIM PROGRAM RESULTS_DIR [EMULATOR...]
 set -uo pipefail
-suite=e2e_http program=httpcheck
+program=$(basename "$3" .exe)
+case "$program" in
+updatecheck) suite=e2e_update ;;
+*) suite=e2e_http ;;
+esac
 here=$(dirname "$0")
 source "$here/../devsim/e2e_common.sh"
 
@@ -13,7 +18,7 @@ server_pid=""
 exit_hooks+=('[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null')
 
 start_server() {
-    python3 "$here/server.py" >"$work/server.log" 2>&1 &
+    python3 "$here/server.py" "$@" >"$work/server.log" 2>&1 &
     server_pid=$!
     for _ in $(seq 100); do
         server_port=$(sed -n 's/^listening on port \([0-9]*\)$/\1/p' "$work/server.log")
@@ -55,8 +60,125 @@ status: receiving data... (0)
 status: done (0)" ] || fail "the owner's texts were not connecting, receiving, done"
 }
 
-start_server
+# The updater's own case: asks updates.invalid, prints each status.
+update() { fetch --server updates.invalid "$@"; }
+update_base="request: GET http://updates.invalid:80/dalmarth/tolvex"
+expect_no_temporary_file() {
+    local before after
+    before=$(sed -n 's/^temporary files before: //p' "$work/$program.txt")
+    after=$(sed -n 's/^temporary files: //p' "$work/$program.txt")
+    [ -n "$after" ] && [ "$before" = "$after" ] || fail "a temporary file was left: $before, then $after"
+}
+# A whole download of the default 100000-byte program file that the
+# signature check refuses: nothing stays on disk.
+expect_refused_download() {
+    expect_said "status: Downloading..."
+    grep -qE '^status: Downloaded [0-9]{1,2}% \([0-9]+kiB\)' "$work/$program.txt" ||
+        fail "no progress before the end"
+    expect_said "status: Downloaded 100% (98kiB)"
+    expect_said "status: Downloaded [newer]"
+    expect_said "status: ERROR: Upgrade file was corrupted"
+    expect_server "$update_base/3.25/tolvex.exe"
+    expect_no_temporary_file
+}
+
 case "$case_name" in
+update_*) ;;
+*) start_server ;;
+esac
+case "$case_name" in
+update_no_server)
+    start_server
+    fetch
+    expect_status 0
+    expect_said "status: failed: no update server set"
+    [ "$(requests)" -eq 0 ] || fail "the server was asked without a server set"
+    ;;
+update_newer | update_crlf)
+    if [ "$case_name" = update_crlf ]; then start_server --latest '3.25\r\n4.0\r\n'; else start_server; fi
+    update
+    expect_status 0
+    expect_said "status: looking up latest version..."
+    expect_said "status: fetching changelog..."
+    expect_said "status: There is a new version - 3.25 [newer] [log: changes of 3.25]"
+    expect_server "$update_base/LATEST.3 HTTP/1.1 host: updates.invalid"
+    expect_server "$update_base/3.25/CHANGELOG"
+    ;;
+update_not_newer)
+    start_server --latest '3.24\n'
+    update --upgrade
+    expect_status 0
+    expect_said "status: There are no new versions [log: changes of 3.24]"
+    expect_said "upgrade reply: error there is no new version to upgrade to"
+    expect_not_said "[newer]"
+    ;;
+update_bad_version)
+    start_server --latest '<html>moved</html>\n'
+    update
+    expect_status 0
+    expect_said "status: failed: bad version file"
+    [ "$(requests)" -eq 1 ] || fail "more than the version file was asked"
+    ;;
+update_version_404)
+    start_server --missing LATEST.3
+    update
+    expect_status 0
+    expect_said "status: failed: HTTP 404"
+    expect_not_said "gone"
+    [ "$(requests)" -eq 1 ] || fail "more than the version file was asked"
+    ;;
+update_changelog_404)
+    # The latest version is known: an upgrade can still download it.
+    start_server --missing CHANGELOG
+    update --upgrade
+    expect_status 0
+    expect_said "status: failed: HTTP 404"
+    expect_said "upgrade reply: ok"
+    expect_said "status: Downloading..."
+    expect_said "status: ERROR: Upgrade file was corrupted"
+    expect_no_temporary_file
+    ;;
+update_early_upgrade)
+    start_server
+    update --upgrade-early
+    expect_status 0
+    expect_said "upgrade reply: ok"
+    expect_said "status: There is a new version - 3.25 [newer]"
+    expect_refused_download
+    ;;
+update_early_not_newer)
+    start_server --latest '3.24\n'
+    update --upgrade-early
+    expect_status 0
+    expect_said "upgrade reply: ok"
+    expect_said "status: There are no new versions"
+    expect_not_said "Downloading"
+    ! grep -q tolvex.exe "$work/server.log" || fail "the program file was asked"
+    ;;
+update_download)
+    start_server
+    update --upgrade
+    expect_status 0
+    expect_said "upgrade reply: ok"
+    expect_refused_download
+    ;;
+update_download_404)
+    start_server --missing tolvex.exe
+    update --upgrade
+    expect_status 0
+    expect_said "status: failed: HTTP 404"
+    expect_not_said "status: Downloaded"
+    expect_no_temporary_file
+    ;;
+update_download_cut)
+    start_server --program-size 100000 --program-sent 30000
+    update --upgrade
+    expect_status 0
+    expect_said "status: failed: connection closed before the whole body arrived"
+    expect_not_said "status: Downloaded [newer]"
+    expect_not_said "Upgrade file was corrupted"
+    expect_no_temporary_file
+    ;;
 memory_length)
     fetch "$out" "$host/ok/100000"
     expect_status 0
