@@ -179,6 +179,16 @@ update_download_cut)
     expect_not_said "Upgrade file was corrupted"
     expect_no_temporary_file
     ;;
+update_leave)
+    # The last subscriber leaving aborts the download and deletes its file.
+    start_server --program-size 3000000
+    update --upgrade --leave
+    expect_status 0
+    expect_said "leaving"
+    [ "$(sed -n '/^leaving/,$p' "$work/$program.txt" | grep -c '^status:')" -eq 0 ] ||
+        fail "the updater went on telling after the last subscriber left"
+    expect_no_temporary_file
+    ;;
 memory_length)
     fetch "$out" "$host/ok/100000"
     expect_status 0

@@ -2,11 +2,12 @@
 // to it and prints every status it is told, for the end-to-end tests of the
 // updater against the test server (e2e.sh).
 //
-//   updatecheck [--server NAME] [--upgrade-early] [--upgrade]
+//   updatecheck [--server NAME] [--upgrade-early] [--upgrade] [--leave]
 //
 // --upgrade-early sends the upgrade command right after subscribing;
 // --upgrade sends it once the look-up has ended (whether a newer version
-// exists, or a failure). The program ends when the updater has said nothing for a moment,
+// exists, or a failure); --leave unsubscribes at the download's first
+// progress text. The program ends when the updater has said nothing for a moment,
 // printing how many of the updater's temporary files ("tlx*.tmp") remain.
 #include <windows.h>
 
@@ -29,6 +30,8 @@ unsigned int const QUIET_MS = 1500;
 unsigned int const UPDATER_PATH[] = {0, UPDATER_ID, PATH_END};
 
 bool g_upgradeLate = false;
+bool g_leaveDuringDownload = false;
+Reference<EventListener> g_notices;
 Reference<Handler> g_client;
 Reference<EventListener> g_end;
 
@@ -91,6 +94,12 @@ void onNotice(IBase* event) {
         bool lookedUp = status == "There are no new versions" ||
                         status.substr(0, 25) == "There is a new version - " ||
                         status.substr(0, 8) == "failed: ";
+        if (g_leaveDuringDownload && status.substr(0, 12) == "Downloaded 0") {
+            g_leaveDuringDownload = false;
+            logStream << "leaving" << endl;
+            kx::message leave;
+            g_client->unsubscribe(g_notices, UPDATER_PATH, leave);
+        }
         if (g_upgradeLate && lookedUp) {
             g_upgradeLate = false;
             upgrade();
@@ -111,8 +120,12 @@ int main(int argc, char** argv) {
             early = true;
         else if (!strcmp(argv[i], "--upgrade"))
             g_upgradeLate = true;
+        else if (!strcmp(argv[i], "--leave"))
+            g_leaveDuringDownload = true;
         else {
-            logStream << "usage: updatecheck [--server NAME] [--upgrade-early] [--upgrade]" << endl;
+            logStream
+                << "usage: updatecheck [--server NAME] [--upgrade-early] [--upgrade] [--leave]"
+                << endl;
             return 2;
         }
     }
@@ -128,7 +141,8 @@ int main(int argc, char** argv) {
     createUpdater();
     g_client = createHandler(nullptr, NO_HANDLER_ID);
     kx::message subscription;
-    g_client->subscribe(new Call(onNotice), UPDATER_PATH, subscription);
+    g_notices = new Call(onNotice);
+    g_client->subscribe(g_notices, UPDATER_PATH, subscription);
     if (early)
         upgrade();
     rearmEnd();
