@@ -184,7 +184,8 @@ update_leave)
     start_server --program-size 3000000
     update --upgrade --leave
     expect_status 0
-    expect_said "leaving"
+    before=$(sed -n 's/^temporary files before: //p' "$work/$program.txt")
+    expect_said "leaving with temporary files: $((before + 1))"
     [ "$(sed -n '/^leaving/,$p' "$work/$program.txt" | grep -c '^status:')" -eq 0 ] ||
         fail "the updater went on telling after the last subscriber left"
     expect_no_temporary_file

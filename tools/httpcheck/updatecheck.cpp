@@ -96,7 +96,7 @@ void onNotice(IBase* event) {
                         status.substr(0, 8) == "failed: ";
         if (g_leaveDuringDownload && status.substr(0, 12) == "Downloaded 0") {
             g_leaveDuringDownload = false;
-            logStream << "leaving" << endl;
+            logStream << "leaving with temporary files: " << countTempFiles() << endl;
             kx::message leave;
             g_client->unsubscribe(g_notices, UPDATER_PATH, leave);
         }
