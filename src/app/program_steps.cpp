@@ -16,7 +16,3 @@ void createDiscovery() {
 void releaseDiscovery() {
     logStream << "releaseDiscovery: not available" << endl;
 }
-
-void createUpdater() {
-    logStream << "createUpdater: not available" << endl;
-}

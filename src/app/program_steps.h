@@ -12,10 +12,11 @@
 // Starts the session of a handed-over request at once, without the connect
 // window; false when no session window came of it.
 bool startSessionAtOnce(kx::message const& request);
-// Neighbour discovery (handler 3) and the updater handler (handler 4).
+// Neighbour discovery (handler 3).
 void createDiscovery();
 // Lets neighbour discovery go while a session runs in this process.
 void releaseDiscovery();
+// The updater handler (handler 4, app/updater.h).
 void createUpdater();
 
 // Makes the connect window the main window, builds its content and menus and

@@ -1,0 +1,29 @@
+// The updater: the in-process handler {0, 4} whose table holds one status
+// object. Its first subscriber starts a look-up of the newest version on the
+// update server (version file, then change log); command 1 downloads the new
+// program file into a temporary file. The window that shows the update
+// state reads and subscribes to it like a device table.
+#pragma once
+
+#include "app/updater_rules.h"
+#include "base/keys.h"
+
+unsigned int const UPDATER_ID = 4;
+
+namespace updater {
+// Keys of the status object.
+constexpr kx::string_id STATUS(0x20000005u);
+constexpr kx::string_id CHANGE_LOG(0x20000003u);
+constexpr kx::bool_id NEWER(0x00000004u);
+// Command: upgrade to the newest version.
+unsigned int const CMD_UPGRADE = 1;
+} // namespace updater
+
+// Makes the handler once, with the settings in use; releaseUpdater lets it go.
+void createUpdater();
+void releaseUpdater();
+// The settings the next look-up and check use.
+void setUpdaterSettings(UpdaterSettings const& settings);
+
+// Whether the file carries a valid code signature of the expected publisher.
+bool checkCodeSignature(string const& path);

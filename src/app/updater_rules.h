@@ -1,0 +1,44 @@
+// The updater's rules apart from the transfers and the handler: its two
+// settings (the update server, the expected publisher of a new program
+// file), the URLs of the update server's files, the version file's first
+// line, whether a version is newer than the running one, and the download's
+// progress texts. Plain code, so each is tested natively.
+#pragma once
+
+#include "base/string.h"
+
+class IMessage;
+
+// Status texts of the look-up that come from these rules.
+char const* const UPDATE_NO_SERVER = "failed: no update server set";
+char const* const UPDATE_BAD_VERSION_FILE = "failed: bad version file";
+
+// The update server (a host name; empty means none is set, and no request
+// is made) and the exact simple display name the program file's signer must
+// carry.
+struct UpdaterSettings {
+    string server;
+    string publisher = "Quillane";
+};
+
+// Reads the settings from a settings record ("updserver", "updpublisher");
+// an absent key keeps its default.
+void loadUpdaterSettings(IMessage* record, UpdaterSettings& settings);
+void storeUpdaterSettings(IMessage* record, UpdaterSettings const& settings);
+
+enum UpdateFile { UPDATE_VERSION_FILE, UPDATE_CHANGE_LOG, UPDATE_PROGRAM_FILE };
+
+// The URL of one of the update server's files; the change log and the
+// program file sit in the folder of the latest version.
+string updateUrl(string const& server, UpdateFile file, string const& latestVersion);
+
+// The version file's first line: the body up to its first line feed (all of
+// it when there is none), without a carriage return just before that feed.
+string versionFileLine(string const& body);
+
+// Whether a version code is newer than the running program's.
+bool isNewerVersion(unsigned int code);
+
+// The status while the program file arrives: "Downloaded 42% (12kiB)", or
+// "Downloaded 12kiB" when the server gave no length.
+string downloadProgressText(unsigned int downloaded, unsigned int length);

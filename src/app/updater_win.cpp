@@ -1,0 +1,219 @@
+// The updater handler (see updater.h) over HttpFetch: phase 0 fetches the
+// version file, phase 1 the change log of the version it names, phase 2 the
+// program file into a temporary file. Every status change is the object's
+// key 5, sent whole to the subscribers.
+//
+// A download that fails, is aborted or whose file does not pass the
+// signature check leaves no temporary file behind: nothing unchecked stays
+// on disk to be started later.
+#include <windows.h>
+
+#include "app/updater.h"
+
+#include "app/http_fetch_win.h"
+#include "app/parse_version.h"
+#include "base/stream.h"
+#include "link/local_handler.h"
+
+namespace {
+
+unsigned int const STATUS_OBJECT = 1;
+unsigned int const PATH_BUFFER = 261;
+
+UpdaterSettings g_settings;
+
+enum Phase { LOOKING_UP = 0, READING_CHANGE_LOG = 1, DOWNLOADING = 2 };
+
+class Updater : public LocalHandler, public HttpFetch, public HttpFetchListener {
+public:
+    Updater()
+        : LocalHandler(UPDATER_ID), HttpFetch(this), m_phase(LOOKING_UP), m_latestCode(0),
+          m_output(INVALID_HANDLE_VALUE), m_downloaded(0), m_upgradeRequested(false) {
+        addObject(m_status);
+    }
+
+    ~Updater() override {
+        close();
+        discardDownload();
+    }
+
+    void onFirstSubscriber() override { start(); }
+    void onLastUnsubscribed() override { stop(); }
+
+    kx::message onCommand(unsigned int command, kx::message const& request) override {
+        if (command != updater::CMD_UPGRADE)
+            return LocalHandler::onCommand(command, request);
+        logStream << "UPGRADE!!!" << endl;
+        if (m_phase == LOOKING_UP) {
+            m_upgradeRequested = true;
+            return kx::message();
+        }
+        if (!isNewerVersion(m_latestCode))
+            return errorMessage(kx::ERROR_FAILED, "there is no new version to upgrade to");
+        if (!startDownload())
+            return errorMessage(kx::ERROR_FAILED, "could not write new version on disk");
+        return kx::message();
+    }
+
+    void onStatus(string const& text, int code) override {
+        if (code != -1)
+            return;
+        if (m_phase == DOWNLOADING)
+            discardDownload();
+        setStatus(text);
+    }
+
+    void onData(unsigned char const* data, unsigned int count) override {
+        if (m_phase == DOWNLOADING) {
+            if (count > 0) {
+                m_downloaded += count;
+                setStatus(downloadProgressText(m_downloaded, contentLength()));
+            } else {
+                setStatus("Downloaded");
+            }
+        }
+        HttpFetch::onData(data, count);
+    }
+
+    void onComplete(string body) override {
+        switch (m_phase) {
+        case LOOKING_UP:
+            versionFileArrived(body);
+            break;
+        case READING_CHANGE_LOG:
+            changeLogArrived(body);
+            break;
+        case DOWNLOADING:
+            programFileArrived();
+            break;
+        }
+    }
+
+private:
+    void start() {
+        logStream << "subscribed" << endl;
+        close();
+        m_phase = LOOKING_UP;
+        if (g_settings.server.empty()) {
+            setStatus(UPDATE_NO_SERVER); // and no request at all
+            return;
+        }
+        setStatus("looking up latest version...");
+        HttpFetch::get(updateUrl(g_settings.server, UPDATE_VERSION_FILE, string()),
+                       INVALID_HANDLE_VALUE);
+    }
+
+    void stop() {
+        logStream << "unsubscribed" << endl;
+        close();
+        discardDownload();
+    }
+
+    void versionFileArrived(string const& body) {
+        string line = versionFileLine(body);
+        unsigned int code = parseVersion(line);
+        if (code == 0) {
+            setStatus(UPDATE_BAD_VERSION_FILE);
+            return;
+        }
+        m_latestText = line;
+        m_latestCode = code;
+        m_phase = READING_CHANGE_LOG;
+        setStatus("fetching changelog...");
+        HttpFetch::get(updateUrl(g_settings.server, UPDATE_CHANGE_LOG, m_latestText),
+                       INVALID_HANDLE_VALUE);
+    }
+
+    void changeLogArrived(string const& body) {
+        m_status.setString(updater::CHANGE_LOG, body);
+        notifyStatus();
+        if (!isNewerVersion(m_latestCode)) {
+            setStatus("There are no new versions");
+            return;
+        }
+        m_status.setBool(updater::NEWER, true);
+        setStatus("There is a new version - " + m_latestText);
+        if (m_upgradeRequested)
+            startDownload();
+    }
+
+    void programFileArrived() {
+        closeOutput();
+        if (!checkCodeSignature(m_tempPath)) {
+            setStatus("ERROR: Upgrade file was corrupted");
+            discardDownload();
+            return;
+        }
+        // Starting the checked file follows with the signature check.
+    }
+
+    bool startDownload() {
+        close();
+        m_upgradeRequested = false;
+        discardDownload();
+        char folder[PATH_BUFFER];
+        char name[PATH_BUFFER];
+        DWORD length = GetTempPathA(sizeof folder, folder);
+        if (length == 0 || length >= sizeof folder || !GetTempFileNameA(folder, "tlx", 0, name))
+            return false;
+        m_tempPath = name;
+        m_output = CreateFileA(name, GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE, 0, nullptr,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (m_output == INVALID_HANDLE_VALUE) {
+            discardDownload();
+            return false;
+        }
+        m_phase = DOWNLOADING;
+        m_downloaded = 0;
+        setStatus("Downloading...");
+        HttpFetch::get(updateUrl(g_settings.server, UPDATE_PROGRAM_FILE, m_latestText), m_output);
+        return true;
+    }
+
+    void closeOutput() {
+        if (m_output != INVALID_HANDLE_VALUE)
+            CloseHandle(m_output);
+        m_output = INVALID_HANDLE_VALUE;
+    }
+
+    // Closes and deletes the temporary file of a download, if any.
+    void discardDownload() {
+        closeOutput();
+        if (!m_tempPath.empty())
+            DeleteFileA(m_tempPath.c_str());
+        m_tempPath.clear();
+    }
+
+    void setStatus(string const& text) {
+        m_status.setString(updater::STATUS, text);
+        notifyStatus();
+    }
+
+    void notifyStatus() { setObject(STATUS_OBJECT, m_status); }
+
+    int m_phase;
+    string m_latestText;
+    string m_tempPath;
+    unsigned int m_latestCode;
+    HANDLE m_output;
+    unsigned int m_downloaded;
+    bool m_upgradeRequested;
+    kx::message m_status;
+};
+
+Reference<Updater> g_updater;
+
+} // namespace
+
+void createUpdater() {
+    if (!g_updater)
+        g_updater = new Updater;
+}
+
+void releaseUpdater() {
+    g_updater = nullptr;
+}
+
+void setUpdaterSettings(UpdaterSettings const& settings) {
+    g_settings = settings;
+}

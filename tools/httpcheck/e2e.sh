@@ -1,0 +1,283 @@
+#!/usr/bin/env bash
+# One end-to-end case of the HTTP downloader (httpcheck) or of the updater
+# (updatecheck, cases update_*): starts server.py on a free loopback port as
+# WinINet's proxy (http_proxy, taken under preconfigured access), runs the
+# program under Wine against URLs on a host under ".invalid" that is never
+# looked up, and checks what the program and the server said.
+#   e2e.sh CASE DEVSIM PROGRAM RESULTS_DIR [EMULATOR...]
+set -uo pipefail
+program=$(basename "$3" .exe)
+case "$program" in
+updatecheck) suite=e2e_update ;;
+*) suite=e2e_http ;;
+esac
+here=$(dirname "$0")
+source "$here/../devsim/e2e_common.sh"
+
+server_pid=""
+exit_hooks+=('[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null')
+
+start_server() {
+    python3 "$here/server.py" "$@" >"$work/server.log" 2>&1 &
+    server_pid=$!
+    for _ in $(seq 100); do
+        server_port=$(sed -n 's/^listening on port \([0-9]*\)$/\1/p' "$work/server.log")
+        [ -n "$server_port" ] && return 0
+        sleep 0.05
+    done
+    fail "the test server did not start"
+    finish_case
+}
+
+finish_case() {
+    [ ${#failures[@]} -gt 0 ] && { echo "--- server said:"; cat "$work/server.log"; }
+    finish
+}
+
+# Runs httpcheck with the proxy set; its output file is $work/out.
+fetch() {
+    export http_proxy="http://127.0.0.1:$server_port"
+    run_program "$@"
+}
+
+host=http://update.invalid
+out="Z:$work/out"
+expect_not_said() { ! grep -qF -- "$1" "$work/$program.txt" || fail "$program said: $1"; }
+expect_server() { grep -qF -- "$1" "$work/server.log" || fail "the server did not say: $1"; }
+requests() { grep -c '^request:' "$work/server.log"; }
+# The file holds exactly the first N bytes the server sends.
+expect_body() {
+    python3 - "$work/out" "$1" <<'PY' || fail "the copy is not the server's $1 bytes"
+import sys
+data = open(sys.argv[1], "rb").read()
+sys.exit(0 if data == bytes(i % 251 for i in range(int(sys.argv[2]))) else 1)
+PY
+}
+# The owner's whole hearing of one successful transfer, in order.
+expect_success_texts() {
+    [ "$(grep '^status:' "$work/$program.txt")" = "status: connecting... (0)
+status: receiving data... (0)
+status: done (0)" ] || fail "the owner's texts were not connecting, receiving, done"
+}
+
+# The updater's own case: asks updates.invalid, prints each status.
+update() { fetch --server updates.invalid "$@"; }
+update_base="request: GET http://updates.invalid:80/dalmarth/tolvex"
+expect_no_temporary_file() {
+    local before after
+    before=$(sed -n 's/^temporary files before: //p' "$work/$program.txt")
+    after=$(sed -n 's/^temporary files: //p' "$work/$program.txt")
+    [ -n "$after" ] && [ "$before" = "$after" ] || fail "a temporary file was left: $before, then $after"
+}
+# A whole download of the default 100000-byte program file that the
+# signature check refuses: nothing stays on disk.
+expect_refused_download() {
+    expect_said "status: Downloading..."
+    grep -qE '^status: Downloaded [0-9]{1,2}% \([0-9]+kiB\)' "$work/$program.txt" ||
+        fail "no progress before the end"
+    expect_said "status: Downloaded 100% (98kiB)"
+    expect_said "status: Downloaded [newer]"
+    expect_said "status: ERROR: Upgrade file was corrupted"
+    expect_server "$update_base/3.25/tolvex.exe"
+    expect_no_temporary_file
+}
+
+case "$case_name" in
+update_*) ;;
+*) start_server ;;
+esac
+case "$case_name" in
+update_no_server)
+    start_server
+    fetch
+    expect_status 0
+    expect_said "status: failed: no update server set"
+    [ "$(requests)" -eq 0 ] || fail "the server was asked without a server set"
+    ;;
+update_newer | update_crlf)
+    if [ "$case_name" = update_crlf ]; then start_server --latest '3.25\r\n4.0\r\n'; else start_server; fi
+    update
+    expect_status 0
+    expect_said "status: looking up latest version..."
+    expect_said "status: fetching changelog..."
+    expect_said "status: There is a new version - 3.25 [newer] [log: changes of 3.25]"
+    expect_server "$update_base/LATEST.3 HTTP/1.1 host: updates.invalid"
+    expect_server "$update_base/3.25/CHANGELOG"
+    ;;
+update_not_newer)
+    start_server --latest '3.24\n'
+    update --upgrade
+    expect_status 0
+    expect_said "status: There are no new versions [log: changes of 3.24]"
+    expect_said "upgrade reply: error there is no new version to upgrade to"
+    expect_not_said "[newer]"
+    ;;
+update_bad_version)
+    start_server --latest '<html>moved</html>\n'
+    update
+    expect_status 0
+    expect_said "status: failed: bad version file"
+    [ "$(requests)" -eq 1 ] || fail "more than the version file was asked"
+    ;;
+update_version_404)
+    start_server --missing LATEST.3
+    update
+    expect_status 0
+    expect_said "status: failed: HTTP 404"
+    expect_not_said "gone"
+    [ "$(requests)" -eq 1 ] || fail "more than the version file was asked"
+    ;;
+update_changelog_404)
+    # The latest version is known: an upgrade can still download it.
+    start_server --missing CHANGELOG
+    update --upgrade
+    expect_status 0
+    expect_said "status: failed: HTTP 404"
+    expect_said "upgrade reply: ok"
+    expect_said "status: Downloading..."
+    expect_said "status: ERROR: Upgrade file was corrupted"
+    expect_no_temporary_file
+    ;;
+update_early_upgrade)
+    start_server
+    update --upgrade-early
+    expect_status 0
+    expect_said "upgrade reply: ok"
+    expect_said "status: There is a new version - 3.25 [newer]"
+    expect_refused_download
+    ;;
+update_early_not_newer)
+    start_server --latest '3.24\n'
+    update --upgrade-early
+    expect_status 0
+    expect_said "upgrade reply: ok"
+    expect_said "status: There are no new versions"
+    expect_not_said "Downloading"
+    ! grep -q tolvex.exe "$work/server.log" || fail "the program file was asked"
+    ;;
+update_download)
+    start_server
+    update --upgrade
+    expect_status 0
+    expect_said "upgrade reply: ok"
+    expect_refused_download
+    ;;
+update_download_404)
+    start_server --missing tolvex.exe
+    update --upgrade
+    expect_status 0
+    expect_said "status: failed: HTTP 404"
+    expect_not_said "status: Downloaded"
+    expect_no_temporary_file
+    ;;
+update_download_cut)
+    start_server --program-size 100000 --program-sent 30000
+    update --upgrade
+    expect_status 0
+    expect_said "status: failed: connection closed before the whole body arrived"
+    expect_not_said "status: Downloaded [newer]"
+    expect_not_said "Upgrade file was corrupted"
+    expect_no_temporary_file
+    ;;
+update_leave)
+    # The last subscriber leaving aborts the download and deletes its file.
+    start_server --program-size 3000000
+    update --upgrade --leave
+    expect_status 0
+    before=$(sed -n 's/^temporary files before: //p' "$work/$program.txt")
+    expect_said "leaving with temporary files: $((before + 1))"
+    [ "$(sed -n '/^leaving/,$p' "$work/$program.txt" | grep -c '^status:')" -eq 0 ] ||
+        fail "the updater went on telling after the last subscriber left"
+    expect_no_temporary_file
+    ;;
+memory_length)
+    fetch "$out" "$host/ok/100000"
+    expect_status 0
+    expect_success_texts
+    expect_said "content length: 100000"
+    expect_said "complete: 100000 bytes"
+    expect_body 100000
+    ;;
+memory_no_length)
+    fetch "$out" "$host/nolength/9000"
+    expect_status 0
+    expect_success_texts
+    expect_said "content length: 0"
+    expect_said "complete: 9000 bytes"
+    expect_body 9000
+    ;;
+empty_body)
+    fetch "$out" "$host/ok/0"
+    expect_status 0
+    expect_success_texts
+    expect_said "complete: 0 bytes"
+    expect_body 0
+    ;;
+file_body)
+    fetch --file "$out" "$host/ok/300000"
+    expect_status 0
+    expect_success_texts
+    expect_said "complete: 0 bytes"
+    expect_body 300000
+    ;;
+not_found)
+    # The error page is neither kept nor handed on; the fetch is reusable.
+    fetch "$out" "$host/missing" "$host/ok/10"
+    expect_status 0
+    expect_said "status: failed: HTTP 404 (-1)"
+    [ "$(grep -c '^complete:' "$work/$program.txt")" -eq 1 ] || fail "the 404 body was handed on"
+    expect_said "complete: 10 bytes"
+    expect_body 10
+    ;;
+early_close)
+    fetch --file "$out" "$host/cut/50000/20000"
+    expect_status 0
+    expect_said "status: failed: connection closed before the whole body arrived (-1)"
+    expect_not_said "status: done"
+    expect_not_said "complete:"
+    ;;
+second_get)
+    fetch --again "$out" "$host/ok/10" "$host/ok/20"
+    expect_status 0
+    expect_said "second get"
+    expect_said "complete: 10 bytes"
+    expect_not_said "complete: 20 bytes"
+    [ "$(requests)" -eq 1 ] || fail "the server saw $(requests) requests, not 1"
+    ;;
+port_8080)
+    fetch "$out" "$host:8080/ok/10"
+    expect_status 0
+    expect_said "complete: 10 bytes"
+    expect_server "request: GET http://update.invalid:80/ok/10 HTTP/1.1 host: update.invalid"
+    ! grep -q 8080 "$work/server.log" || fail "the request went to port 8080"
+    ;;
+unwritable)
+    # One failure, and no read after it.
+    fetch --unwritable "$out" "$host/ok/1000000"
+    expect_status 0
+    [ "$(grep -c '^status: failed' "$work/$program.txt")" -eq 1 ] || fail "not one failure"
+    expect_said "status: failed: couldn't write file to disk (-1)"
+    expect_not_said "piece after failure"
+    expect_not_said "status: done"
+    ;;
+no_server)
+    # A proxy port where nothing listens.
+    kill "$server_pid"
+    wait "$server_pid" 2>/dev/null
+    server_pid=""
+    fetch "$out" "$host/ok/10"
+    expect_status 0
+    expect_said "status: failed: could not connect to server (-1)"
+    ;;
+no_name)
+    # No proxy: the name under ".invalid" is looked up and never resolves.
+    unset http_proxy
+    run_program "$out" "$host/ok/10"
+    expect_status 0
+    expect_said "status: failed: could not resolve server name (-1)"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+finish_case

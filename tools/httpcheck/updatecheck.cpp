@@ -1,0 +1,151 @@
+// updatecheck: a console program that makes the updater handler, subscribes
+// to it and prints every status it is told, for the end-to-end tests of the
+// updater against the test server (e2e.sh).
+//
+//   updatecheck [--server NAME] [--upgrade-early] [--upgrade] [--leave]
+//
+// --upgrade-early sends the upgrade command right after subscribing;
+// --upgrade sends it once the look-up has ended (whether a newer version
+// exists, or a failure); --leave unsubscribes at the download's first
+// progress text. The program ends when the updater has said nothing for a moment,
+// printing how many of the updater's temporary files ("tlx*.tmp") remain.
+#include <windows.h>
+
+#include "app/startup.h"
+#include "app/updater.h"
+#include "base/stream.h"
+#include "link/handler.h"
+#include "link/local_handler.h"
+#include "uik/app.h"
+#include "uik/timer.h"
+
+#include "common/login_options.h"
+
+#include <string.h>
+
+namespace {
+
+unsigned int const WATCHDOG_MS = 60000;
+unsigned int const QUIET_MS = 1500;
+unsigned int const UPDATER_PATH[] = {0, UPDATER_ID, PATH_END};
+
+bool g_upgradeLate = false;
+bool g_leaveDuringDownload = false;
+Reference<EventListener> g_notices;
+Reference<Handler> g_client;
+Reference<EventListener> g_end;
+
+unsigned int countTempFiles() {
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    string pattern = string(folder) + "tlx*.tmp";
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    unsigned int n = 0;
+    do
+        ++n;
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return n;
+}
+
+void end(IBase*) {
+    logStream << "temporary files: " << countTempFiles() << endl;
+    PostQuitMessage(0);
+}
+
+// Ends the program once the updater has been quiet for a moment.
+void rearmEnd() {
+    removeTimer(g_end, nullptr);
+    addTimer(QUIET_MS, g_end, nullptr, false);
+}
+
+void onReply(IBase* event) {
+    kx::message reply = asMessageEvent(event)->getMessage();
+    unsigned int code = 0;
+    string text;
+    if (isError(reply, &code, &text))
+        logStream << "upgrade reply: error " << text << endl;
+    else
+        logStream << "upgrade reply: ok" << endl;
+    rearmEnd();
+}
+
+void upgrade() {
+    logStream << "upgrade" << endl;
+    kx::message command;
+    g_client->request(updater::CMD_UPGRADE, UPDATER_PATH, command, new Call(onReply), 0);
+}
+
+void onNotice(IBase* event) {
+    kx::message notice = asMessageEvent(event)->getMessage();
+    for (auto const& record : notice.getMessageArray(kx::STD_OBJS)) {
+        kx::message object(record);
+        string status = object.getString(updater::STATUS);
+        logStream << "status: " << status;
+        if (object.getBool(updater::NEWER))
+            logStream << " [newer]";
+        string log = object.getString(updater::CHANGE_LOG);
+        if (!log.empty())
+            logStream << " [log: " << log << "]";
+        logStream << endl;
+        bool lookedUp = status == "There are no new versions" ||
+                        status.substr(0, 25) == "There is a new version - " ||
+                        status.substr(0, 8) == "failed: ";
+        if (g_leaveDuringDownload && status.substr(0, 12) == "Downloaded 0") {
+            g_leaveDuringDownload = false;
+            logStream << "leaving with temporary files: " << countTempFiles() << endl;
+            kx::message leave;
+            g_client->unsubscribe(g_notices, UPDATER_PATH, leave);
+        }
+        if (g_upgradeLate && lookedUp) {
+            g_upgradeLate = false;
+            upgrade();
+        }
+    }
+    rearmEnd();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    UpdaterSettings settings;
+    bool early = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!strcmp(argv[i], "--server") && i + 1 < argc)
+            settings.server = argv[++i];
+        else if (!strcmp(argv[i], "--upgrade-early"))
+            early = true;
+        else if (!strcmp(argv[i], "--upgrade"))
+            g_upgradeLate = true;
+        else if (!strcmp(argv[i], "--leave"))
+            g_leaveDuringDownload = true;
+        else {
+            logStream
+                << "usage: updatecheck [--server NAME] [--upgrade-early] [--upgrade] [--leave]"
+                << endl;
+            return 2;
+        }
+    }
+    startProgramServices();
+    logStream << "temporary files before: " << countTempFiles() << endl;
+    addTimer(WATCHDOG_MS, new Call([](IBase*) {
+                 logStream << "no end in time" << endl;
+                 PostQuitMessage(1);
+             }),
+             nullptr, false);
+    g_end = new Call(end);
+    setUpdaterSettings(settings);
+    createUpdater();
+    g_client = createHandler(nullptr, NO_HANDLER_ID);
+    kx::message subscription;
+    g_notices = new Call(onNotice);
+    g_client->subscribe(g_notices, UPDATER_PATH, subscription);
+    if (early)
+        upgrade();
+    rearmEnd();
+    for (;;)
+        processNextMessage();
+}
