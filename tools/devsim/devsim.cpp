@@ -22,6 +22,7 @@
 #include "devsim/core/page_objects.h"
 #include "devsim/core/state_service.h"
 #include "devsim/core/table_service.h"
+#include "devsim/core/terminal_service.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -84,6 +85,7 @@ void usage() {
             "              [--descriptors DIR [--descriptors-corrupt-list]\n"
             "               [--descriptors-damaged-gzip] [--descriptors-bad-descriptor]\n"
             "               [--descriptors-bad-version] [--descriptors-bad-name]]\n"
+            "              [--terminal-password TEXT]\n"
             "              [--mac MAC [--mac-drop N] [--mac-duplicate N]]\n"
             "              [--legacy [--legacy-split-handshake] [--legacy-corrupt-frame N]]\n"
             "Listens on the loopback addresses only; port 0 picks a free port. With --mac\n"
@@ -472,6 +474,8 @@ int main(int argc, char** argv) {
         files.served = set;
         filesWanted = true;
     }
+    devsim::TerminalConfig terminal;
+    devsim::takeTerminalOptions(args, terminal);
     devsim::ModelConfig models;
     if (!devsim::takeModelOptions(args, models, tableError)) {
         fprintf(stderr, "devsim: %s\n", tableError.c_str());
@@ -525,6 +529,7 @@ int main(int argc, char** argv) {
             session.addService(added.nested);
         }
         added.action = devsim::addModelServices(session, models);
+        session.addService(new devsim::TerminalService(terminal));
         if (models.pages.pages)
             added.pages = devsim::addPageObjects(session, models.pages);
         if (filesWanted) {

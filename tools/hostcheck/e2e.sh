@@ -77,14 +77,28 @@ read_back() {
         [ "$(device_count "state get $path")" -ge 2 ] || fail "$path was not read back from the device"
     done
 }
+# The terminal cases log in with a password of their own, which no log
+# may show.
+term_password=Tq7-terminal-secret
+run_term() {
+    run_program --case "$1" --settings "Z:$settings" --term-shots "Z:$shots" --port "$port" \
+        127.0.0.1 admin "$term_password"
+}
+no_password_logged() {
+    ! grep -qF -- "$term_password" "$work"/*.txt "$work/devsim.log" || fail "the password was logged"
+}
 device_args=()
 case "$case_name" in desc_*) device_args=(--state "$fixtures/state.jg") ;; esac
 [ "$case_name" = desc_doit_failure ] && device_args+=(--doit-fail --doit-path 30.6)
 [ "$case_name" = comments_dashboard ] && device_args=(--table-objects 5)
 [ "$case_name" = table_ops ] || [ "$case_name" = tabs_reopen ] && device_args=(--table-objects 5)
 [ "$case_name" = policy_denied ] && device_args=(--table-objects 5 --table-deny add)
+[ "$case_name" = terminal_refused ] && device_args=(--terminal-password other)
+[ "$case_name" = terminal_v6 ] && device_args=(--state "$fixtures/state.jg")
 [ "$case_name" = services ] && device_args=(--state "$fixtures/state.jg" --arch tile)
-start_device --user admin --password pw "${device_args[@]}"
+device_password=pw
+case "$case_name" in terminal*) device_password=$term_password ;; esac
+start_device --user admin --password "$device_password" "${device_args[@]}"
 case "$case_name" in
 comments_dashboard)
     run_host notes
@@ -323,6 +337,72 @@ no_provider)
     ms=$(lookups_ms)
     [ -n "$ms" ] && [ "$ms" -ge 5900 ] || fail "lookupsDone came after ${ms:-never} ms, not 6000"
     [ "$(windows_said | wc -l)" -eq 3 ] || fail "expected three windows, got [$(windows_said)]"
+    ;;
+terminal)
+    run_term terminal
+    expect_status 0
+    expect_said "window Terminal"
+    expect_said "all: [admin@devsim] > hello"
+    expect_said "all: unknown command: hello"
+    expect_said "screens: bold underline reverse"
+    expect_said "screens: fg30 fg31 fg32 fg33 fg34 fg35 fg36 fg37"
+    expect_said "screens: bg40 bg41 bg42 bg43 bg44 bg45 bg46 bg47"
+    # Line drawing through G1 (SO/SI) and G0, copied as look-alikes.
+    expect_said "screens: +------+"
+    expect_said "screens: | box  |"
+    expect_said "screens: +-+-+ G0"
+    # The full-screen program framed the screen at the size last sent.
+    size=$(sed -n 's/^.*terminal size 1: \([0-9]*x[0-9]*\)$/\1/p' "$work/devsim.log" | tail -n 1)
+    [ -n "$size" ] || fail "no size message reached the device"
+    expect_said "full: | full screen $size, q quits"
+    columns=${size%x*}
+    frame="+$(printf '%*s' $((columns - 2)) '' | tr ' ' '-')+"
+    [ "$(grep -c "^full: $frame\$" "$work/$program.txt")" -eq 2 ] ||
+        fail "the frame is not $columns columns wide at its top and bottom"
+    # Every size message tells the device a new size.
+    repeats=$(grep -o 'terminal size 1: .*' "$work/devsim.log" | uniq -d | wc -l)
+    [ "$repeats" -eq 0 ] || fail "a size message repeated the size before it"
+    # "q" left the alternate screen: the main screen is back.
+    expect_said "after q: [admin@devsim] > full"
+    grep -q '^after q: .*full screen' "$work/$program.txt" && fail "the alternate screen stayed"
+    # Acknowledged total equals what the device sent.
+    last_ack=$(grep -o 'terminal ack 1: .*' "$work/devsim.log" | tail -n 1)
+    [[ "$last_ack" =~ ack\ 1:\ ([0-9]+)\ of\ ([0-9]+)\ sent ]] && [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ] ||
+        fail "last acknowledgement: [$last_ack]"
+    # The device ended the second session; Ctrl+D closed the first.
+    expect_said "window Terminal (Disconnected)"
+    expect_device "terminal end 2 from the device"
+    expect_device "terminal end 1 from the client"
+    expect_said "windows open 1"
+    no_password_logged
+    ;;
+terminal_refused)
+    run_term terminal_refused
+    expect_status 0
+    expect_said "error box: terminal login failed"
+    expect_said "ERROR: could not login ("
+    expect_said "windows open 0"
+    expect_device "terminal start refused"
+    no_password_logged
+    ;;
+terminal_reopen)
+    run_term terminal_ssh
+    expect_status 0
+    expect_said "window SSH admin@10.0.0.2"
+    expect_said "session saved"
+    run_term terminal_reopen
+    expect_status 0
+    expect_said "window SSH admin@10.0.0.2"
+    [ "$(device_count "kind 2 ")" -eq 2 ] && [ "$(device_count "address 10.0.0.2 user admin")" -eq 2 ] ||
+        fail "the reopened SSH window did not start with its saved target"
+    ;;
+terminal_v6)
+    run_term terminal_v6
+    expect_status 0
+    expect_said "window Telnet fe80::1%3"
+    expect_device "address fe80::1%3"
+    expect_said "window Telnet fe80::1%ether2"
+    expect_device "address fe80::1%4"
     ;;
 *)
     fail "unknown case $case_name"

@@ -51,6 +51,7 @@
 #include <ole2.h>
 
 #include "app/startup.h"
+#include "app/terminal_window.h"
 #include "base/stream.h"
 #include "data/login_info.h"
 #include "data/object_map.h"
@@ -76,6 +77,7 @@
 #include "host_descriptors.h"
 #include "host_kinds.h"
 #include "host_services.h"
+#include "host_terminal.h"
 #include "objwin/object_commands.h"
 #include "objwin/object_window.h"
 #include "objwin/table_pane_rules.h"
@@ -154,6 +156,7 @@ void cleanUp() {
     releaseDescriptors();
     releaseNoteWindow();
     g_notesTable = nullptr;
+    releaseTerminalProvider();
 }
 
 void onClose(IBase*) {
@@ -656,6 +659,10 @@ void startSession() {
     // The main window's own entry.
     addToLauncher(new Call(onClose), "Close", nullptr, 1000);
     g_startTick = GetTickCount();
+    if (isTerminalCase(checkCase())) {
+        runTerminalCase({g_top.get(), g_top->workspace, g_top->getHandle(), saveSession});
+        return;
+    }
     if (!strcmp(checkCase(), "descriptor") || !strcmp(checkCase(), "table") ||
         !strcmp(checkCase(), "denied")) {
         initWindowManager(g_top, nullptr);
@@ -719,7 +726,7 @@ bool takeOption(int argc, char** argv, int& i) {
         g_with = argv[++i];
     else if (!strcmp(a, "--edit") && i + 1 < argc)
         g_edit = argv[++i];
-    else if (takeServicesOption(argc, argv, i))
+    else if (takeServicesOption(argc, argv, i) || takeTerminalOption(argc, argv, i))
         return true;
     else
         return takeDescriptorOption(argc, argv, i);
@@ -736,15 +743,26 @@ bool optionsComplete() {
 
 void loadSavedSession() {
     if (!strcmp(checkCase(), "reopen") || !strcmp(checkCase(), "services_reopen") ||
-        !strcmp(checkCase(), "redescriptor"))
+        !strcmp(checkCase(), "redescriptor") || !strcmp(checkCase(), "terminal_reopen"))
         getSettingsManager()->loadSettings(g_settings);
 }
 
 CheckCase const CASES[] = {
-    {"save", startSession},         {"notes", startSession},    {"reopen", startSession},
-    {"descriptor", startSession},   {"table", startSession},    {"denied", startSession},
-    {"tabs", startSession},         {"services", startSession}, {"services_reopen", startSession},
+    {"save", startSession},
+    {"notes", startSession},
+    {"reopen", startSession},
+    {"descriptor", startSession},
+    {"table", startSession},
+    {"denied", startSession},
+    {"tabs", startSession},
+    {"services", startSession},
+    {"services_reopen", startSession},
     {"redescriptor", startSession},
+    {"terminal", startSession},
+    {"terminal_refused", startSession},
+    {"terminal_ssh", startSession},
+    {"terminal_reopen", startSession},
+    {"terminal_v6", startSession},
 };
 
 } // namespace

@@ -1,0 +1,305 @@
+// The test host's terminal cases (see host_terminal.h). Every step reports
+// what it saw as a log line; e2e.sh matches them with the device's log.
+#include <windows.h>
+
+#include "host_terminal.h"
+
+#include "app/terminal_target.h"
+#include "app/terminal_window.h"
+#include "base/stream.h"
+#include "common/check_runner.h"
+#include "objwincheck/window_probe.h"
+#include "uik/mdi.h"
+#include "uik/settings_manager.h"
+#include "widgets/window_manager.h"
+#include "widget_gui.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+TerminalHost g_host;
+char const* g_shots = nullptr;
+DWORD g_waitFrom = 0;
+// Put on the clipboard before a copy, so the copy's arrival shows.
+char const CLIPBOARD_MARK[] = "(nothing copied)";
+int const PANE_WIDTH = 640, PANE_HEIGHT = 400;
+int const SMALLER_WIDTH = 480, SMALLER_HEIGHT = 300;
+
+bool waited(DWORD ms) {
+    return GetTickCount() - g_waitFrom >= ms;
+}
+
+void startWait() {
+    g_waitFrom = GetTickCount();
+}
+
+IWindow* activePane() {
+    return g_host.workspace->getActivePane();
+}
+
+// The terminal widget of a pane: its one tab stop.
+IWindow* terminalOf(IWindow* pane) {
+    vector<IWindow*> all;
+    if (pane)
+        collect(pane, all);
+    for (IWindow* window : all)
+        if (window != pane && window->hasTabStop())
+            return window;
+    return nullptr;
+}
+
+void typeText(IWindow* pane, std::string const& text) {
+    IWindow* terminal = terminalOf(pane);
+    if (!terminal) {
+        finishCheck(1, "failed: no terminal in the window");
+        return;
+    }
+    SetForegroundWindow(g_host.top);
+    terminal->requestFocus();
+    for (char c : text)
+        PostMessageA(terminal->getHandle(), WM_CHAR, static_cast<unsigned char>(c), 1);
+    startWait();
+}
+
+// The menu's keys, posted once its modal loop runs.
+HWND g_menuOwner = nullptr;
+int g_menuDowns = 0;
+
+void CALLBACK pressMenuKeys(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    for (int i = 0; i < g_menuDowns; ++i) {
+        PostMessageA(g_menuOwner, WM_KEYDOWN, VK_DOWN, 1);
+        PostMessageA(g_menuOwner, WM_KEYUP, VK_DOWN, 0xC0000001);
+    }
+    PostMessageA(g_menuOwner, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageA(g_menuOwner, WM_KEYUP, VK_RETURN, 0xC0000001);
+}
+
+// Copy Screen (2 downs) or Copy All (3 downs) from the terminal's menu.
+void copyFromMenu(IWindow* pane, int downs) {
+    IWindow* terminal = terminalOf(pane);
+    if (!terminal) {
+        finishCheck(1, "failed: no terminal in the window");
+        return;
+    }
+    wgui::putClipboard(CLIPBOARD_MARK);
+    SetForegroundWindow(g_host.top);
+    Rect r = terminal->getBounds();
+    LPARAM at = MAKELPARAM(r.left + 20, r.top + 20);
+    g_menuOwner = terminal->getHandle();
+    g_menuDowns = downs;
+    SetTimer(nullptr, 0, 200, pressMenuKeys);
+    PostMessageA(g_menuOwner, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    PostMessageA(g_menuOwner, WM_RBUTTONUP, 0, at);
+    startWait();
+}
+
+bool copied() {
+    return wgui::clipboardText() != CLIPBOARD_MARK;
+}
+
+// Logs the copied text one line a time under the label.
+void reportCopy(char const* label) {
+    std::string text = wgui::clipboardText();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find("\r\n", start);
+        std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        if (!line.empty())
+            logStream << label << ": " << line.c_str() << endl;
+        if (end == std::string::npos)
+            break;
+        start = end + 2;
+    }
+}
+
+void reportTitles() {
+    logStream << "windows open " << g_host.workspace->getPaneCount() << endl;
+    for (unsigned int i = 0; i < g_host.workspace->getPaneCount(); ++i)
+        logStream << "window " << g_host.workspace->getPane(i)->getText() << endl;
+}
+
+void open(kx::message const& params) {
+    openTerminal(params);
+    startWait();
+}
+
+void screenshot(char const* name) {
+    if (!g_shots)
+        return;
+    std::string path = std::string(g_shots) + "/" + name;
+    if (!wgui::saveClientPNG(g_host.top, path))
+        logStream << "screenshot " << name << " not saved" << endl;
+}
+
+IWindow* g_first = nullptr;
+IWindow* g_second = nullptr;
+
+void runConsole() {
+    runSteps({
+        {always, [] { open(kx::message()); }},
+        {[] { return activePane() && waited(1000); },
+         [] {
+             g_first = activePane();
+             g_first->setBounds(nullptr, Rect(0, 0, PANE_WIDTH, PANE_HEIGHT), 0);
+             reportTitles();
+             // A fresh prompt at the new width first.
+             typeText(g_first, "\rhello\r");
+         }},
+        {[] { return waited(800); }, [] { copyFromMenu(g_first, 3); }},
+        {copied,
+         [] {
+             reportCopy("all");
+             typeText(g_first, "colors\rlines\r");
+         }},
+        {[] { return waited(800); }, [] { copyFromMenu(g_first, 3); }},
+        {copied,
+         [] {
+             reportCopy("screens");
+             screenshot("terminal-screens.png");
+             typeText(g_first, "full\r");
+         }},
+        {[] { return waited(800); },
+         [] {
+             g_first->setBounds(nullptr, Rect(0, 0, SMALLER_WIDTH, SMALLER_HEIGHT), 0);
+             startWait();
+         }},
+        {[] { return waited(800); }, [] { copyFromMenu(g_first, 2); }},
+        {copied,
+         [] {
+             reportCopy("full");
+             screenshot("terminal-fullscreen.png");
+             typeText(g_first, "q");
+         }},
+        {[] { return waited(800); }, [] { copyFromMenu(g_first, 2); }},
+        {copied,
+         [] {
+             reportCopy("after q");
+             open(kx::message());
+         }},
+        {[] { return g_host.workspace->getPaneCount() == 2 && waited(1000); },
+         [] {
+             g_second = activePane();
+             typeText(g_second, "exit\r");
+         }},
+        {[] { return waited(1000); },
+         [] {
+             reportTitles();
+             typeText(g_first, std::string(1, '\x04'));
+         }},
+        {[] { return g_host.workspace->getPaneCount() == 1 || waited(3000); },
+         [] {
+             reportTitles();
+             startWait();
+         }},
+        // Time for the end message to reach the device.
+        {[] { return waited(500); }, [] {}},
+    });
+}
+
+void runRefused() {
+    runSteps({
+        {always, [] { open(kx::message()); }},
+        {[] { return messageBox(string("Terminal")) != nullptr || waited(5000); },
+         [] {
+             HWND box = messageBox(string("Terminal"));
+             if (!box) {
+                 finishCheck(1, "failed: no error box");
+                 return;
+             }
+             logStream << "error box: " << boxMessage(box).c_str() << endl;
+             pressBoxButton(box, "OK");
+             startWait();
+         }},
+        {[] { return g_host.workspace->getPaneCount() == 0 || waited(3000); },
+         [] { reportTitles(); }},
+    });
+}
+
+unsigned int ipv4(unsigned a, unsigned b, unsigned c, unsigned d) {
+    return a | (b << 8) | (c << 16) | (d << 24);
+}
+
+void runSsh() {
+    runSteps({
+        {always,
+         [] {
+             kx::message params;
+             params.setU32(termkey::KIND, TERMINAL_SSH);
+             params.setString(termkey::USER, string("admin"));
+             params.setU32(termkey::IPV4, ipv4(10, 0, 0, 2));
+             open(params);
+         }},
+        {[] { return activePane() && waited(1000); },
+         [] {
+             reportTitles();
+             if (g_host.saveSession())
+                 logStream << "session saved" << endl;
+         }},
+    });
+}
+
+void runReopen() {
+    runSteps({
+        {[] { return g_host.workspace->getPaneCount() > 0 || waited(9000); }, [] { startWait(); }},
+        {[] { return waited(1000); }, [] { reportTitles(); }},
+    });
+}
+
+void runV6() {
+    runSteps({
+        {always,
+         [] {
+             kx::message params;
+             params.setU32(termkey::KIND, TERMINAL_TELNET);
+             IP6Address target;
+             target.bytes[0] = 0xfe;
+             target.bytes[1] = 0x80;
+             target.bytes[15] = 1;
+             params.setAddr6(termkey::IPV6, target);
+             params.setU32(termkey::SCOPE, 3);
+             open(params);
+         }},
+        {[] { return activePane() && waited(1000); }, [] { reportTitles(); }},
+    });
+}
+
+} // namespace
+
+bool isTerminalCase(char const* name) {
+    return !strncmp(name, "terminal", 8);
+}
+
+bool takeTerminalOption(int argc, char** argv, int& i) {
+    if (!strcmp(argv[i], "--term-shots") && i + 1 < argc) {
+        g_shots = argv[++i];
+        return true;
+    }
+    return false;
+}
+
+void runTerminalCase(TerminalHost const& host) {
+    g_host = host;
+    registerTerminalProvider();
+    char const* name = checkCase();
+    bool reopen = !strcmp(name, "terminal_reopen");
+    initWindowManager(host.windowHost, reopen ? getSettings(0, nullptr, 0) : nullptr);
+    if (!strcmp(name, "terminal"))
+        runConsole();
+    else if (!strcmp(name, "terminal_refused"))
+        runRefused();
+    else if (!strcmp(name, "terminal_ssh"))
+        runSsh();
+    else if (!strcmp(name, "terminal_reopen"))
+        runReopen();
+    else if (!strcmp(name, "terminal_v6"))
+        runV6();
+    else
+        finishCheck(2, "unknown terminal case");
+}
