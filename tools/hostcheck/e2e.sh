@@ -82,7 +82,7 @@ read_back() {
 term_password=Tq7-terminal-secret
 run_term() {
     run_program --case "$1" --settings "Z:$settings" --term-shots "Z:$shots" --port "$port" \
-        127.0.0.1 admin "$term_password"
+        "${@:2}" 127.0.0.1 admin "$term_password"
 }
 no_password_logged() {
     ! grep -qF -- "$term_password" "$work"/*.txt "$work/devsim.log" || fail "the password was logged"
@@ -379,7 +379,7 @@ terminal)
 terminal_refused)
     run_term terminal_refused
     expect_status 0
-    expect_said "error box: terminal login failed"
+    expect_said "error box: Terminal - terminal login failed"
     expect_said "ERROR: could not login ("
     expect_said "windows open 0"
     expect_device "terminal start refused"
@@ -397,12 +397,12 @@ terminal_reopen)
         fail "the reopened SSH window did not start with its saved target"
     ;;
 terminal_v6)
-    run_term terminal_v6
+    run_term terminal_v6 --services "Z:$fixtures/services.jg"
     expect_status 0
     expect_said "window Telnet fe80::1%3"
     expect_device "address fe80::1%3"
     expect_said "window Telnet fe80::1%ether2"
-    expect_device "address fe80::1%4"
+    expect_device "address fe80::1%2"
     ;;
 *)
     fail "unknown case $case_name"

@@ -9,8 +9,12 @@
 #include "base/stream.h"
 #include "common/check_runner.h"
 #include "objwincheck/window_probe.h"
+#include "data/map_registry.h"
+#include "data/object_map.h"
+#include "host_services.h"
 #include "uik/mdi.h"
 #include "uik/settings_manager.h"
+#include "widgets/message_box.h"
 #include "widgets/window_manager.h"
 #include "widget_gui.h"
 
@@ -203,12 +207,16 @@ void runConsole() {
     });
 }
 
+// The program's error boxes carry its own caption.
+char const ERROR_BOX_TITLE[] = "Dalmarth Tolvex Error";
+
 void runRefused() {
+    installMessageBoxes();
     runSteps({
         {always, [] { open(kx::message()); }},
-        {[] { return messageBox(string("Terminal")) != nullptr || waited(5000); },
+        {[] { return messageBox(string(ERROR_BOX_TITLE)) != nullptr || waited(5000); },
          [] {
-             HWND box = messageBox(string("Terminal"));
+             HWND box = messageBox(string(ERROR_BOX_TITLE));
              if (!box) {
                  finishCheck(1, "failed: no error box");
                  return;
@@ -252,9 +260,32 @@ void runReopen() {
     });
 }
 
+unsigned int const INTERFACES[] = {20, 0, 0xFFFFFFFFu, 0xFFFFFFFFu};
+
+ObjectMap* interfaces() {
+    return getObjectMap(INTERFACES);
+}
+
+bool interfacesLoaded() {
+    vector<unsigned int> ids;
+    if (ObjectMap* map = interfaces())
+        map->getIDs(ids);
+    return !ids.empty() || waited(5000);
+}
+
+// A Telnet window to fe80::1 with the scope 3 as a number (no interface has
+// that name), then one waiting for its saved target, restored with an
+// interface's name as the scope.
 void runV6() {
+    if (!loadServices()) {
+        finishCheck(1, "failed: the services were not read");
+        return;
+    }
+    if (ObjectMap* map = interfaces())
+        map->open(true);
+    startWait();
     runSteps({
-        {always,
+        {interfacesLoaded,
          [] {
              kx::message params;
              params.setU32(termkey::KIND, TERMINAL_TELNET);
@@ -266,7 +297,27 @@ void runV6() {
              params.setU32(termkey::SCOPE, 3);
              open(params);
          }},
-        {[] { return activePane() && waited(1000); }, [] { reportTitles(); }},
+        {[] { return activePane() && waited(1000); },
+         [] {
+             kx::message params;
+             params.setU32(termkey::KIND, TERMINAL_TELNET);
+             open(params);
+         }},
+        {[] { return g_host.workspace->getPaneCount() == 2; },
+         [] {
+             IPersistent* saved = getPersistent(activePane());
+             if (!saved) {
+                 finishCheck(1, "failed: the terminal window keeps no settings");
+                 return;
+             }
+             unsigned int id = 0xFFFFFFFFu;
+             IMessage* record = getSettings(0xFFFFFFFFu, &id, 0);
+             record->set("addr", string("fe80::1%ether2"));
+             saved->restore(record);
+             getSettingsManager()->removeSettings(id);
+             startWait();
+         }},
+        {[] { return waited(1000); }, [] { reportTitles(); }},
     });
 }
 
