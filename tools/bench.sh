@@ -111,6 +111,12 @@ fi
 if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" xferbench "* ]]; then
     run "xferbench under Wine" env DISPLAY="$(bash tools/display.sh)" bash tools/xferbench/run.sh
 fi
+if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" terminal_echo "* ]]; then
+    # The echo through a terminal window against devsim on loopback.
+    bash tools/build.sh windows hostcheck >/dev/null
+    run "terminal echo latency under Wine" bash tools/hostcheck/terminal_bench.sh \
+        build/bench/tools/devsim/devsim build/windows/tools/hostcheck/hostcheck.exe
+fi
 [ "$load" -eq 0 ] || run loadbench bash tools/loadbench/run.sh
 [ "$load" -eq 0 ] || run "churn end to end" bash tools/loadbench/churn.sh
 [ "$load" -eq 0 ] || run tablebench bash tools/tablebench/run.sh

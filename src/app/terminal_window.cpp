@@ -55,6 +55,8 @@ unsigned int kindFromData(string const& data) {
     return kind < TERMINAL_KIND_COUNT ? kind : TERMINAL_CONSOLE;
 }
 
+TerminalOutputHook g_outputHook = nullptr;
+
 class TerminalWindow : public IHandlerHooks, public IPersistent, public ITerminalPort {
 public:
     explicit TerminalWindow(kx::message const& params);
@@ -76,7 +78,11 @@ public:
         if (m_handler)
             m_handler->command(command, SERVICE_PATH, message);
     }
-    void writeToScreen(string const& bytes) override { m_widget->write(bytes); }
+    void writeToScreen(string const& bytes) override {
+        m_widget->write(bytes);
+        if (g_outputHook)
+            g_outputHook();
+    }
     void getScreenSize(unsigned int* columns, unsigned int* rows) override {
         *columns = static_cast<unsigned int>(m_widget->getColumns());
         *rows = static_cast<unsigned int>(m_widget->getRows());
@@ -293,4 +299,8 @@ void releaseTerminalProvider() {
 void openTerminal(kx::message const& params) {
     Reference<IWindowProducer> producer(new TerminalProducer(params));
     openWindow(producer.get(), nullptr);
+}
+
+void setTerminalOutputHook(TerminalOutputHook hook) {
+    g_outputHook = hook;
 }

@@ -16,3 +16,8 @@ void releaseTerminalProvider();
 // Opens a new terminal window for the open parameters (keys in
 // app/terminal_target.h).
 void openTerminal(kx::message const& params);
+
+// Measurements only: called each time device output has been written to a
+// terminal window's screen (whose changed cells the widget paints at once).
+typedef void (*TerminalOutputHook)();
+void setTerminalOutputHook(TerminalOutputHook hook);

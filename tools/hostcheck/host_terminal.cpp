@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "host_terminal.h"
+#include "host_terminal_bench.h"
 
 #include "app/terminal_target.h"
 #include "app/terminal_window.h"
@@ -14,6 +15,7 @@
 #include "host_services.h"
 #include "uik/mdi.h"
 #include "uik/settings_manager.h"
+#include "uik/timer.h"
 #include "widgets/message_box.h"
 #include "widgets/window_manager.h"
 #include "widget_gui.h"
@@ -321,6 +323,38 @@ void runV6() {
     });
 }
 
+// The measurement runs its own message loop: it starts once the steps'
+// runner is done, from a timer of its own.
+bool g_measuring = false;
+
+void measureInActivePane(IBase*) {
+    if (g_measuring)
+        return;
+    g_measuring = true;
+    IWindow* terminal = terminalOf(activePane());
+    if (!terminal) {
+        finishCheck(1, "failed: no terminal in the window");
+        return;
+    }
+    SetForegroundWindow(g_host.top);
+    terminal->requestFocus();
+    measureTerminalEcho(terminal);
+}
+
+void runBench() {
+    runSteps(
+        {
+            {always, [] { open(kx::message()); }},
+            {[] { return activePane() && waited(1000); },
+             [] {
+                 activePane()->setBounds(nullptr, Rect(0, 0, PANE_WIDTH, PANE_HEIGHT), 0);
+                 startWait();
+             }},
+            {[] { return waited(500); }, [] {}},
+        },
+        [] { addTimer(1, new Call(measureInActivePane), nullptr, false); });
+}
+
 } // namespace
 
 bool isTerminalCase(char const* name) {
@@ -351,6 +385,8 @@ void runTerminalCase(TerminalHost const& host) {
         runReopen();
     else if (!strcmp(name, "terminal_v6"))
         runV6();
+    else if (!strcmp(name, "terminal_bench"))
+        runBench();
     else
         finishCheck(2, "unknown terminal case");
 }

@@ -763,6 +763,7 @@ CheckCase const CASES[] = {
     {"terminal_ssh", startSession},
     {"terminal_reopen", startSession},
     {"terminal_v6", startSession},
+    {"terminal_bench", startSession},
 };
 
 } // namespace
