@@ -13,6 +13,7 @@ namespace {
 char const* const KIND_NAMES[TERMINAL_KIND_COUNT] = {"Terminal", "Telnet", "SSH", "MAC Telnet",
                                                      "Lodestrand"};
 unsigned int const MAC_LENGTH = 6;
+unsigned int const KIND_DATA_LENGTH = 4;
 
 string decimal(unsigned int value) {
     char text[16];
@@ -102,4 +103,20 @@ string resolveTerminalScope(string const& address, InterfaceLookup lookup, void*
         link = 0;
     }
     return address.substr(0, percent + 1) + decimal(link);
+}
+
+string terminalKindData(unsigned int kind) {
+    string data;
+    for (unsigned int i = 0; i < KIND_DATA_LENGTH; ++i)
+        data += static_cast<char>((kind >> (8 * i)) & 0xFF);
+    return data;
+}
+
+unsigned int terminalKindFromData(string const& data) {
+    if (data.size() != KIND_DATA_LENGTH)
+        return TERMINAL_CONSOLE;
+    unsigned int kind = 0;
+    for (unsigned int i = 0; i < KIND_DATA_LENGTH; ++i)
+        kind |= static_cast<unsigned int>(static_cast<unsigned char>(data[i])) << (8 * i);
+    return kind < TERMINAL_KIND_COUNT ? kind : TERMINAL_CONSOLE;
 }

@@ -61,3 +61,9 @@ typedef bool (*InterfaceLookup)(string const& name, unsigned int* link, void* co
 // of the interface of that name. A scope that names no interface but is
 // already a number stays as it is; any other unknown scope becomes 0.
 string resolveTerminalScope(string const& address, InterfaceLookup lookup, void* context);
+
+// A window's kind as its producer saves it: 4 bytes, little-endian.
+string terminalKindData(unsigned int kind);
+// The kind back from saved data; any other length, or an unknown kind, is
+// the console.
+unsigned int terminalKindFromData(string const& data);

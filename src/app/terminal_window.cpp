@@ -30,30 +30,11 @@
 namespace {
 
 char const PROVIDER_NAME[] = "terminal";
-unsigned int const KIND_DATA_LENGTH = 4;
 unsigned int const SERVICE_PATH[] = {TERMINAL_SERVICE_ID, PATH_END};
 // The interface list, and the instance lists of the two board families.
 unsigned int const INTERFACES_PATH[] = {20, 0};
 unsigned int const INSTANCES_PATH[] = {109, 1, PATH_END, PATH_END};
 unsigned int const X86_INSTANCES_PATH[] = {112, 1, PATH_END, PATH_END};
-
-string kindData(unsigned int kind) {
-    string data;
-    for (unsigned int i = 0; i < KIND_DATA_LENGTH; ++i)
-        data += static_cast<char>((kind >> (8 * i)) & 0xFF);
-    return data;
-}
-
-// The kind saved as a producer's data; anything else than 4 bytes of a
-// known kind is the console.
-unsigned int kindFromData(string const& data) {
-    if (data.size() != KIND_DATA_LENGTH)
-        return TERMINAL_CONSOLE;
-    unsigned int kind = 0;
-    for (unsigned int i = 0; i < KIND_DATA_LENGTH; ++i)
-        kind |= static_cast<unsigned int>(static_cast<unsigned char>(data[i])) << (8 * i);
-    return kind < TERMINAL_KIND_COUNT ? kind : TERMINAL_CONSOLE;
-}
 
 TerminalOutputHook g_outputHook = nullptr;
 
@@ -256,7 +237,7 @@ public:
     IBase* produce() override { return static_cast<IPersistent*>(new TerminalWindow(m_params)); }
     IBase* produce(void*) override { return nullptr; }
     string getType() override { return string(PROVIDER_NAME); }
-    string getSubtype() override { return kindData(m_params.getU32(termkey::KIND, 0)); }
+    string getSubtype() override { return terminalKindData(m_params.getU32(termkey::KIND, 0)); }
     unsigned int getTypeId() override { return 0xFFFFFFFFu; }
 
 private:
@@ -268,7 +249,7 @@ public:
     ~TerminalProvider() override { unregisterProvider(string(PROVIDER_NAME), this); }
     void provide(string const& key, unsigned int, IObjectConsumer* consumer) override {
         kx::message params;
-        params.setU32(termkey::KIND, kindFromData(key));
+        params.setU32(termkey::KIND, terminalKindFromData(key));
         Reference<IWindowProducer> producer(new TerminalProducer(params));
         consumer->consume(producer);
     }

@@ -106,6 +106,26 @@ TEST(TerminalTarget, InstancesOnX86AreKvm) {
     EXPECT_EQ("SSH", str(terminalKindTitle(TERMINAL_SSH, string("x86"))));
 }
 
+TEST(TerminalTarget, SavedKindData) {
+    EXPECT_EQ(std::string("\x02\0\0\0", 4), str(terminalKindData(TERMINAL_SSH)));
+    for (unsigned int kind = 0; kind < TERMINAL_KIND_COUNT; ++kind)
+        EXPECT_EQ(kind, terminalKindFromData(terminalKindData(kind)));
+    struct Case {
+        std::string data;
+        unsigned int kind;
+    } const cases[] = {
+        {"", TERMINAL_CONSOLE},
+        {std::string("\x02\0\0", 3), TERMINAL_CONSOLE},
+        {std::string("\x02\0\0\0\0", 5), TERMINAL_CONSOLE},
+        {std::string("\x05\0\0\0", 4), TERMINAL_CONSOLE},
+        {std::string("\x02\0\0\x01", 4), TERMINAL_CONSOLE},
+        {std::string("\x04\0\0\0", 4), TERMINAL_INSTANCE},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(c.kind, terminalKindFromData(string(c.data.data(), (unsigned int)c.data.size())))
+            << c.data.size();
+}
+
 bool lookupInterface(string const& name, unsigned int* link, void* context) {
     auto* links = static_cast<std::map<std::string, unsigned>*>(context);
     auto found = links->find(str(name));

@@ -136,8 +136,6 @@ void measureTerminalEcho(IWindow* terminal) {
             return;
         }
         samples.push_back(nowMs() - start);
-        if (i < 5)
-            printf("echo %d: %.3f ms\n", i, samples.back());
     }
     setTerminalOutputHook(nullptr);
     std::vector<double> bare = bareEcho();

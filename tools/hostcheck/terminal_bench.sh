@@ -22,4 +22,4 @@ wine=$(bash "$root/tools/wine-for.sh" --loader "$arch")
 DISPLAY="${DISPLAY:-$(bash "$root/tools/display.sh")}" WINEPREFIX="$root/build/windows/wineprefix" \
     WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
     "$wine" "$hostcheck" --case terminal_bench --settings "Z:$work/session.zef" --port "$port" \
-    127.0.0.1 admin pw | tr -d '\r'
+    127.0.0.1 admin pw | tr -d '\r' | grep -a '^SUMMARY\|^terminal echo\|^failed'
