@@ -44,6 +44,16 @@
 # with an edit of another field. desc_toggle chooses a form's toggle mode, saves the session and
 # finds the mode again in the form the second run reopens. Screenshots: e2e-desc-forms.png, e2e-desc-address.png,
 # e2e-desc-map.png.
+# terminal types into a terminal window and reads it back with Copy All,
+# runs the device's colour, line-drawing and full-screen screens (resized
+# while it runs, Copy Screen shows the new frame, "q" restores the main
+# screen), finds the device's last acknowledged total equal to what it
+# sent, lets the device end a second session and closes the first with
+# Ctrl+D; terminal_refused gets the error box of a start the device
+# refuses; terminal_reopen saves an SSH window and reopens it after the
+# next login with its target; terminal_v6 starts IPv6 targets scoped by a
+# number and by an interface's name. No log shows the password.
+# Screenshots: terminal-screens.png, terminal-fullscreen.png.
 #   e2e.sh CASE DEVSIM HOSTCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
 suite=e2e_host program=hostcheck

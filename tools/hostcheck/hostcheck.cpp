@@ -14,6 +14,10 @@
 //   hostcheck --case descriptor|redescriptor --settings PATH --descriptors FILE
 //             --container TITLE --steps SCRIPT [--step-shots FOLDER] [--port N]
 //             HOST USER PASSWORD
+//   hostcheck --case terminal|terminal_refused|terminal_ssh|terminal_reopen|
+//             terminal_v6|terminal_bench --settings PATH [--services FILE]
+//             [--term-shots FOLDER] [--port N] HOST USER PASSWORD
+//             (host_terminal.h)
 //
 // save opens "Alpha", "Beta" (maximised) and "Gamma" (on top), cascaded, plus the
 // "Gone" or "Orphan" window with --with, saves the session and ends. notes
@@ -779,7 +783,11 @@ int main(int argc, char** argv) {
         "       hostcheck --case services|services_reopen --settings PATH --services FILE "
         "[--shots FOLDER] [--port N] HOST USER PASSWORD\n"
         "       hostcheck --case descriptor|redescriptor --settings PATH --descriptors FILE "
-        "--container TITLE --steps SCRIPT [--step-shots FOLDER] [--port N] HOST USER PASSWORD";
+        "--container TITLE --steps SCRIPT [--step-shots FOLDER] [--port N] HOST USER PASSWORD\n"
+        "       hostcheck --case "
+        "terminal|terminal_refused|terminal_ssh|terminal_reopen|terminal_v6|"
+        "terminal_bench --settings PATH [--services FILE] [--term-shots FOLDER] [--port N] HOST "
+        "USER PASSWORD";
     program.cases = CASES;
     program.caseCount = sizeof CASES / sizeof CASES[0];
     program.watchdogMs = WATCHDOG_MS;
