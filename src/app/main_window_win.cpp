@@ -9,6 +9,7 @@
 #include "app/main_window_private.h"
 #include "app/main_window_session_files.h"
 #include "app/main_window_title.h"
+#include "app/terminal_window.h"
 #include "app/connect_request.h"
 #include "base/stream.h"
 #include "crypto/wipe.h"
@@ -178,7 +179,7 @@ MainWindow::~MainWindow() {
     logStream << "~MainWindow" << endl;
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
-    // The terminal provider comes with the terminal windows.
+    releaseTerminalProvider();
     shutdownServices();
     logStream << "~MainWindow done" << endl;
     // The password goes with the window; wipe it first.
@@ -420,8 +421,9 @@ void initApplication(kx::message const& request) {
     if (OleInitialize(nullptr) != 0)
         logStream << "OleInitialize FAILED" << endl;
     MainWindow* window = new MainWindow(request);
-    // The terminal provider, the file window's drop target and the traffic
-    // monitor come with their own windows.
+    registerTerminalProvider();
+    // The file window's drop target and the traffic monitor come with their
+    // own windows.
     initServices();
     window->start();
 }
