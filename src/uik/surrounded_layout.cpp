@@ -49,13 +49,18 @@ Point SurroundedLayout::computeSize(SurroundedChildren const& c, int w, int h) c
     }
     Point centre(0, 0);
     if (c.centre) {
+        // An unbounded offer (such as -1, "as large as you like") passes on
+        // unchanged; only a bounded one loses what the edges take.
         long long cw = w, ch = h;
         if (isBoundedOffer(w))
             cw = w - sideW - insets.left - insets.right;
         if (isBoundedOffer(h))
             ch = h - tbH - insets.top - insets.bottom;
-        centre = c.centre->computeSize(cw < 0 ? 0 : static_cast<int>(cw),
-                                       ch < 0 ? 0 : static_cast<int>(ch));
+        if (isBoundedOffer(w) && cw < 0)
+            cw = 0;
+        if (isBoundedOffer(h) && ch < 0)
+            ch = 0;
+        centre = c.centre->computeSize(static_cast<int>(cw), static_cast<int>(ch));
     }
     long long inner = maxInt(centre.x, 0) + sideW;
     long long width = (inner > tbW ? inner : tbW) + insets.left + insets.right;

@@ -23,6 +23,18 @@ TEST(SurroundedLayout, CentreWithInsets) {
     EXPECT_EQ(Point(10, 10), pane.computeSize(SurroundedChildren(), 50, 50)); // empty: the insets
 }
 
+TEST(SurroundedLayout, AnUnboundedOfferReachesTheCentreUnchanged) {
+    Kids kids;
+    SurroundedChildren c;
+    c.top = kids.add(20, 10);
+    c.centre = kids.add(new FakeChild(Point(6, 4), Point(460, 340), Point(16384, 16384)));
+    SurroundedLayout pane(0, 0);
+    // A new window asks for its preferred size: the centre's, not its minimum.
+    EXPECT_EQ(Point(460, 350), pane.computeSize(c, -1, -1));
+    EXPECT_EQ(Point(20, 14), pane.computeSize(c, 0, 0));
+    EXPECT_EQ(Point(20, 14), pane.computeSize(c, 5, 12)); // bounded offers never go below 0
+}
+
 TEST(SurroundedLayout, EdgesTakeTheirMinimumAndTheCentreTheRest) {
     Kids kids;
     SurroundedChildren c;
