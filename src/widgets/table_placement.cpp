@@ -88,40 +88,47 @@ bool TableOrder::appendFrom(unsigned int first) {
     Reference<MapIterator> walk(source->createIteratorFrom(first));
     if (walk && walk->next() != object)
         return false;
-    vector<SortItem> items;
+    // The rows go into the index a short run at a time from a buffer on the
+    // stack: a batch allocates nothing of its own (temporary vectors the
+    // size of a batch, made and freed for every batch of a large load, cost
+    // more than placing the rows).
+    RowEntry entries[APPEND_RUN];
+    unsigned int keys[APPEND_RUN];
+    unsigned int buffered = 0;
+    unsigned int before = m_rows.size();
+    KeyedOrder keyed = keyedOrder();
+    // Sorted, each row must sort after the one before it: the stable sort
+    // of a reload keeps the source's order among equal rows, and the batch's
+    // objects come last in it.
+    bool havePrevious = bySort && before > 0;
+    RowEntry previous = havePrevious ? m_rows.at(before - 1) : RowEntry();
+    unsigned int previousKey = havePrevious ? m_rows.keyAt(before - 1) : 0;
     // Bounded by the source's size, so that a looping order ends.
     for (unsigned int steps = source->getTotal() + 1; object && steps > 0; --steps) {
         unsigned int key = source->getID(object);
         if (m_host.acceptRow(object)) {
-            SortItem item = {{object, nullptr, m_host.measureRow(object, key), 0, 0, 0}, key};
-            stampOrderKey(item.entry);
-            items.push_back(item);
+            RowEntry entry = {object, nullptr, m_host.measureRow(object, key), 0, 0, 0};
+            stampOrderKey(entry);
+            if (havePrevious && lessEntries(entry, key, previous, previousKey, keyed)) {
+                // Out of order: the rows taken so far go out again.
+                m_rows.truncate(before);
+                return false;
+            }
+            if (bySort) {
+                havePrevious = true;
+                previous = entry;
+                previousKey = key;
+            }
+            entries[buffered] = entry;
+            keys[buffered] = key;
+            if (++buffered == APPEND_RUN) {
+                m_rows.append(entries, keys, buffered);
+                buffered = 0;
+            }
         }
         object = walk ? walk->next() : source->find(source->nextID(object));
     }
-    // Sorted, each row must sort after the one before it: the stable sort
-    // of a reload keeps the source's order among equal rows, and the batch's
-    // objects come last in it.
-    if (bySort && !items.empty()) {
-        KeyedOrder keyed = keyedOrder();
-        unsigned int n = m_rows.size();
-        if (n > 0 &&
-            lessEntries(items[0].entry, items[0].key, m_rows.at(n - 1), m_rows.keyAt(n - 1), keyed))
-            return false;
-        for (unsigned int i = 1; i < items.size(); ++i)
-            if (lessEntries(items[i].entry, items[i].key, items[i - 1].entry, items[i - 1].key,
-                            keyed))
-                return false;
-    }
-    vector<RowEntry> entries;
-    vector<unsigned int> keys;
-    entries.reserve(items.size());
-    keys.reserve(items.size());
-    for (SortItem const& item : items) {
-        entries.push_back(item.entry);
-        keys.push_back(item.key);
-    }
-    m_rows.append(entries, keys);
+    m_rows.append(entries, keys, buffered);
     return true;
 }
 

@@ -82,6 +82,8 @@ private:
         RowEntry entry;
         unsigned int key;
     };
+    // Rows appendFrom buffers before they go into the index together.
+    static unsigned int const APPEND_RUN = 64;
     // Sorts the rows and fills the index with them.
     void sortAndAssign(vector<SortItem>& items);
     // Headings around a row that went in, out or changed at index row.

@@ -425,8 +425,7 @@ void TableRowIndex::insert(unsigned int row, RowEntry const& entry, unsigned int
         hashInsert(key, leaf);
 }
 
-void TableRowIndex::append(vector<RowEntry> const& entries, vector<unsigned int> const& keys) {
-    unsigned int n = entries.size();
+void TableRowIndex::append(RowEntry const* entries, unsigned int const* keys, unsigned int n) {
     for (unsigned int i = 0; i < n;) {
         unsigned int at = m_count;
         int leaf = m_root < 0 ? -1 : leafOf(&at, true);
@@ -461,6 +460,15 @@ void TableRowIndex::append(vector<RowEntry> const& entries, vector<unsigned int>
         }
         i += take;
     }
+}
+
+void TableRowIndex::truncate(unsigned int count) {
+    if (count == 0) {
+        clear();
+        return;
+    }
+    while (m_count > count)
+        remove(m_count - 1);
 }
 
 void TableRowIndex::remove(unsigned int row) {

@@ -123,7 +123,12 @@ public:
     void insert(unsigned int row, RowEntry const& entry, unsigned int key);
     // Rows after the last one, as many inserts at the end would add them,
     // with one pass up the tree per leaf they fill.
-    void append(vector<RowEntry> const& entries, vector<unsigned int> const& keys);
+    void append(RowEntry const* entries, unsigned int const* keys, unsigned int n);
+    void append(vector<RowEntry> const& entries, vector<unsigned int> const& keys) {
+        append(entries.data(), keys.data(), entries.size());
+    }
+    // Removes the rows from count on.
+    void truncate(unsigned int count);
     // A removed row's heading passes to the row after it.
     void remove(unsigned int row);
     void setHeight(unsigned int row, unsigned int height);

@@ -29,6 +29,10 @@ unsigned int const COMMENT_WIDTH = 100;
 // reload, which comes no sooner than RELOAD_SPACING times its cost after it.
 double const SLOW_RELOAD_SECONDS = 0.05;
 double const RELOAD_SPACING = 8.0;
+// How often the view catches up with a running load's rows: a large load
+// brings hundreds of batches a second, and nobody reads the count or the
+// scroll bar that fast (each update is a repaint of both).
+unsigned int const APPENDED_ROWS_MS = 100;
 
 double secondsNow() {
     LARGE_INTEGER now, frequency;
@@ -58,6 +62,8 @@ TableWindow::TableWindow(bool strictOrder)
     m_reloadTimer = -1;
     m_reloadCost = 0;
     m_reloadEnded = 0;
+    m_appendedFrom = -1;
+    m_appendedRowsTimer = -1;
     loadTableResources();
     m_sourceListener = createMemberListener(this, &TableWindow::onSourceEvent);
     m_extraSourceListener = createMemberListener(this, &TableWindow::onExtraSourceEvent);
@@ -239,6 +245,7 @@ void TableWindow::startListening() {
 void TableWindow::stopListening() {
     // Frozen or left, the rows stop changing.
     cancelScheduledReload();
+    cancelAppendedRowsTimer();
     if (!m_listening)
         return;
     for (unsigned int i = 0; i < m_sources.size(); ++i) {
@@ -258,6 +265,9 @@ void TableWindow::setFrozen(bool frozen) {
         return;
     m_frozen = frozen;
     if (frozen || !isShown()) {
+        // Frozen, the rows a load appended so far stay in view.
+        if (frozen)
+            showAppendedRows();
         stopListening();
         return;
     }
@@ -280,10 +290,8 @@ void TableWindow::onSourceEvent(IBase* event) {
     // additions and changes that come meanwhile; removals leave the rows at
     // once, and anything else reloads at once. A batch that only appended
     // objects after the rest needs no reload when nothing waits for one.
-    if (kind == CONTAINER_ALL_CHANGED && m_reloadTimer < 0 && appendLoadBatch()) {
-        updateStatus();
+    if (kind == CONTAINER_ALL_CHANGED && m_reloadTimer < 0 && appendLoadBatch(change->getFlag()))
         return;
-    }
     if (kind == CONTAINER_ALL_CHANGED && change->getFlag() &&
         (m_reloadTimer >= 0 || m_reloadCost >= SLOW_RELOAD_SECONDS)) {
         scheduleReload();
@@ -445,7 +453,7 @@ bool TableWindow::followingTail() {
     return !(last.left == last.right && last.top == last.bottom);
 }
 
-bool TableWindow::appendLoadBatch() {
+bool TableWindow::appendLoadBatch(bool moreFollow) {
     IMapModel* source = getSource();
     unsigned int first = source ? source->appendedFrom() : NO_OBJECT_ID;
     if (first == NO_OBJECT_ID)
@@ -454,26 +462,61 @@ bool TableWindow::appendLoadBatch() {
     unsigned int before = m_rows.size();
     if (!m_order.appendFrom(first))
         return false;
-    if (m_rows.size() != before && isRealized()) {
+    if (m_rows.size() != before && (m_appendedFrom < 0 || (unsigned int)m_appendedFrom > before))
+        m_appendedFrom = (int)before;
+    // A load's first rows and its last batch show at once, and a table
+    // that follows its tail scrolls with every batch.
+    if (!moreFollow || follow || before == 0 || !isRealized()) {
+        showAppendedRows();
+        if (follow && m_rows.size() != before)
+            bringIntoView(m_rows.size() - 1);
+        return true;
+    }
+    if (m_appendedRowsTimer < 0) {
+        Reference<EventListener> listener(
+            createMemberListener(this, &TableWindow::onAppendedRowsTimer));
+        m_appendedRowsTimer = (int)addTimer(APPENDED_ROWS_MS, listener, this, false);
+    }
+    return true;
+}
+
+void TableWindow::showAppendedRows() {
+    cancelAppendedRowsTimer();
+    if (m_appendedFrom >= 0 && isRealized()) {
         // The rows so far stay where they are: only the band from the first
         // new row down may show anything new, which during a large load is
-        // mostly below the view (a repaint per batch would cost more than
-        // taking the batch).
+        // mostly below the view.
+        unsigned int from = (unsigned int)m_appendedFrom;
+        if (from > m_rows.size())
+            from = m_rows.size();
         Rect area = rowArea();
-        int top = m_headerTop + m_headerHeight + m_rows.topOf(before) - getScrollPosition();
+        int top = m_headerTop + m_headerHeight + m_rows.topOf(from) - getScrollPosition();
         if (top < area.top)
             top = area.top;
         if (top < area.bottom)
             invalidate(Rect(area.left, top, area.right, area.bottom), false);
         updateScrollBars(true);
-        if (follow)
-            bringIntoView(m_rows.size() - 1);
     }
-    return true;
+    m_appendedFrom = -1;
+    updateStatus();
+}
+
+void TableWindow::onAppendedRowsTimer(IBase*) {
+    m_appendedRowsTimer = -1;
+    showAppendedRows();
+}
+
+void TableWindow::cancelAppendedRowsTimer() {
+    if (m_appendedRowsTimer >= 0)
+        removeTimerByID((unsigned int)m_appendedRowsTimer);
+    m_appendedRowsTimer = -1;
 }
 
 void TableWindow::reload() {
     cancelScheduledReload();
+    // The reload shows every row.
+    cancelAppendedRowsTimer();
+    m_appendedFrom = -1;
     double started = secondsNow();
     bool follow = followingTail();
     m_order.reload();

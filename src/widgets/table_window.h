@@ -225,8 +225,15 @@ public:
     // The table follows its tail and its last row is in view now.
     bool followingTail();
     // Takes a load batch that only appended objects without a reload; false
-    // when a reload must take it.
-    bool appendLoadBatch();
+    // when a reload must take it. While more batches of the load follow,
+    // the view catches up with the rows on a timer instead of per batch.
+    bool appendLoadBatch(bool moreFollow);
+    // Brings the view up to the rows that load batches appended: the band
+    // from the first of them down repaints, the scroll range and the status
+    // text follow.
+    void showAppendedRows();
+    void onAppendedRowsTimer(IBase* event);
+    void cancelAppendedRowsTimer();
     // The indentation of a row's first owner column.
     int indentOf(unsigned int row);
     void measureAll();
@@ -356,6 +363,10 @@ public:
     int m_reloadTimer;
     double m_reloadCost;
     double m_reloadEnded;
+    // The first row that load batches appended since the view last showed
+    // them (-1: none), and the timer that will show them (-1: none).
+    int m_appendedFrom;
+    int m_appendedRowsTimer;
     TableDrop m_drop;
     Reference<IFilterBar> m_filterBar;
     // The conditions in force, from the last "Filter".

@@ -309,16 +309,27 @@ TEST(TableOrder, ALoadBatchThatAReloadWouldPlaceElsewhereIsRefused) {
         EXPECT_FALSE(table.order.appendFrom(c.first)) << c.why;
         EXPECT_EQ(3u, table.index.size()) << c.why;
     }
-    // Rows of the batch out of order among themselves.
-    Reference<Rows> rows(new Rows);
-    rows->add(1, 1);
-    Table table(rows.get());
-    table.sortBy(column, false);
-    table.order.reload();
-    rows->add(2, 30);
-    rows->add(3, 20);
-    EXPECT_FALSE(table.order.appendFrom(2));
-    EXPECT_EQ(1u, table.index.size());
+    // Rows of the batch out of order among themselves, found at once or
+    // after some of them went into the index, which takes them back out.
+    for (unsigned int batch : {2u, 300u}) {
+        Reference<Rows> rows(new Rows);
+        rows->add(1, 1);
+        Table table(rows.get());
+        table.sortBy(column, false);
+        table.order.reload();
+        int height = table.index.totalHeight();
+        for (unsigned int k = 2; k < batch + 1; ++k)
+            rows->add(k, 10 + (int)k);
+        rows->add(batch + 1, 5);
+        EXPECT_FALSE(table.order.appendFrom(2)) << batch;
+        EXPECT_EQ(list({1}), table.keys()) << batch;
+        EXPECT_EQ(height, table.index.totalHeight()) << batch;
+        // The same batch in order then goes in as a reload would place it.
+        rows->row(batch + 1)->value = 10000;
+        ASSERT_TRUE(table.order.appendFrom(2)) << batch;
+        EXPECT_EQ("", compareWithReload(table, rows.get(), column, false)) << batch;
+        EXPECT_EQ((int)batch, table.index.rowOfKey(batch + 1)) << batch;
+    }
 }
 
 TEST(TableHierarchy, LateParentIndentsItsChildrenAndSortsThemUnderIt) {

@@ -29,6 +29,8 @@
 #include "widgets/status_bar.h"
 #include "widgets/table.h"
 
+#include "table_order_model.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -134,6 +136,36 @@ class StatusRecorder : public IStatusText {
 public:
     void setText(string const& text) override { last = text.c_str(); }
     std::string last;
+};
+
+// A source whose load batches the test tells by hand, as a map tells the
+// batches of a large load: one flagged all-changed event each while more
+// follow, with the first id the batch appended.
+class BatchRows : public ordertest::Rows {
+public:
+    void* cast(unsigned int id) override {
+        return id == MAP_MODEL_ID ? static_cast<IMapModel*>(this) : nullptr;
+    }
+    void addListener(EventListener* l) override { listener = l; }
+    void removeListener(EventListener* l) override {
+        if (listener.get() == l)
+            listener = nullptr;
+    }
+    unsigned int appendedFrom() override { return m_from; }
+    void tellBatch(unsigned int first, unsigned int last, bool moreFollow) {
+        for (unsigned int key = first; key <= last; ++key)
+            add(key, (int)key);
+        m_from = first;
+        Reference<IBase> event(
+            createContainerEvent(this, CONTAINER_ALL_CHANGED, NO_EVENT_ARG, moreFollow));
+        if (listener)
+            listener->onEvent(event);
+        m_from = NO_OBJECT_ID;
+    }
+    Reference<EventListener> listener;
+
+private:
+    unsigned int m_from = NO_OBJECT_ID;
 };
 
 class TableWindowTest : public ::testing::Test {
@@ -740,4 +772,46 @@ TEST_F(TableOrderTest, StrictOrderDragReportsTheKeyBelowTheMark) {
     EXPECT_EQ(table->getRowKey(6), event->getKey());
     EXPECT_EQ(5, table->getCursorRow());
     table->removeMoveListener(moves);
+}
+
+TEST(TableLoadView, BatchesOfALoadShowAfterAPauseAtItsEndAndWhenFrozen) {
+    Reference<BatchRows> rows(new BatchRows);
+    IWindow* window = createTable(false);
+    Table* table = asTable(window);
+    Reference<StatusRecorder> status(new StatusRecorder);
+    table->setStatusText(status);
+    table->setSource(rows.get());
+    Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(420, 320))));
+    host->fillWithChild = true;
+    host->add(window);
+    wgui::open(host);
+    wgui::pumpFor(30);
+
+    // The first rows show at once; the batches after them wait for a pause.
+    rows->tellBatch(1, 100, true);
+    EXPECT_EQ("100 items", status->last);
+    rows->tellBatch(101, 200, true);
+    rows->tellBatch(201, 300, true);
+    EXPECT_EQ(300u, table->getRowCount());
+    EXPECT_EQ("100 items", status->last);
+    wgui::pumpFor(300);
+    EXPECT_EQ("300 items", status->last);
+    // The load's last batch shows at once.
+    rows->tellBatch(301, 400, true);
+    rows->tellBatch(401, 500, false);
+    EXPECT_EQ("500 items", status->last);
+    // Frozen, the rows taken so far show; nothing comes after.
+    rows->tellBatch(501, 600, true);
+    table->setFrozen(true);
+    EXPECT_EQ("600 items", status->last);
+    wgui::pumpFor(300);
+    EXPECT_EQ("600 items", status->last);
+    // A table closed while its rows wait is not called after.
+    table->setFrozen(false);
+    rows->tellBatch(601, 700, true);
+    EXPECT_EQ("600 items", status->last);
+    host->destroy();
+    wgui::pumpFor(300);
+    EXPECT_FALSE(rows->listener);
+    EXPECT_EQ("600 items", status->last);
 }
