@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The real program end to end: tolvex.exe under Wine, on the test display and
+# with a data folder of its own, against the simulated device serving the
+# descriptor set, driven by progcheck as a user would.
+#   login: types address, login and password into the connect window and
+#     presses Enter; the main window's title names the user, the device and
+#     its identity, version, board and architecture; an object window and a
+#     table window open from the launcher; Session > Exit. A second run logs
+#     in the same way: only the file list travels again (the cache is
+#     current) and the saved session reopens both windows.
+# Screenshots: connect.png, main.png, object-window.png, table-window.png.
+#   e2e.sh CASE DEVSIM PROGCHECK RESULTS_DIR [EMULATOR...]
+set -uo pipefail
+suite=e2e_prog program=progcheck
+source "$(dirname "$0")/../devsim/e2e_common.sh"
+
+[ -n "${DISPLAY:-}" ] || skip "no X display for the program"
+"$devsim" --help 2>&1 | grep -q -- '--descriptors' || skip "the simulated device serves no descriptor set"
+tolvex="$(dirname "$program_file")/../../tolvex.exe"
+[ -f "$tolvex" ] || { fail "no program at $tolvex"; finish; }
+fixtures=$(cd "$(dirname "$0")/../../tests/fixtures/descriptors/model" && pwd)
+shots="$(mkdir -p "$results/../screenshots" && cd "$results/../screenshots" && pwd)"
+mkdir -p "$work/appdata"
+
+# run_tolvex STEP...: progcheck runs the program through the steps.
+run_tolvex() {
+    run_program --program "Z:$tolvex" --log "Z:$work/tolvex.log" --appdata "Z:$work/appdata" \
+        --shots "Z:$shots" "$@"
+}
+device=(--user admin --password pw --board-name QL-2011 --arch arm --descriptors "$fixtures")
+title() { echo "main:admin@127.0.0.1:$port (*) - Tolvex v* on QL-2011 (arm)"; }
+# The launcher's rows of the fixture set's object form and table.
+object_row="0:Object" table_row="1:Table"
+
+case "$case_name" in
+login)
+    start_device "${device[@]}"
+    run_tolvex "type:127.0.0.1:$port,admin,pw" connect-shot:connect.png enter "$(title)" \
+        main-shot:main.png "open:$object_row:object-window.png" "open:$table_row:table-window.png" \
+        exit ends:0
+    expect_status 0
+    expect_said "main window: "
+    fetched_first=$(device_count "fetch ")
+    run_tolvex "type:127.0.0.1:$port,admin,pw" enter "$(title)" \
+        "window:${object_row#*:}" "window:${table_row#*:}" exit ends:0
+    expect_status 0
+    [ "$(device_count "fetch ")" -eq $((fetched_first + 1)) ] ||
+        fail "the second login fetched more than the list"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+finish
