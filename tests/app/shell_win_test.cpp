@@ -197,7 +197,8 @@ TEST(ProgramEntry, RequestFromStandardInput) {
         EXPECT_FALSE(has(run.out, "pw-secret")) << run.out;
         EXPECT_TRUE(has(run.out, c.start)) << run.out;
         // A handed-over session never shows the connect window.
-        EXPECT_EQ(c.start[0] == 'C', has(run.out, "ConnectWindow")) << run.out;
+        EXPECT_EQ(std::string(c.start) == "ConnectWindow", has(run.out, "ConnectWindow"))
+            << run.out;
     }
 }
 
