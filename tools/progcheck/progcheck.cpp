@@ -24,6 +24,10 @@
 //   exit                  Session > Exit in the main window's menus
 //   close                 closes the connect window
 //   ends:CODE             waits for the program to end with that exit code
+//   keys:KEY,...          keys (TAB, SPACE, RETURN, ESCAPE) to the window
+//                         with the focus in the connect window
+//   tree                  prints the child windows of the connect and main
+//                         windows (class, text, rectangle)
 //   wait:MS               lets time pass
 //
 // What it does is printed line by line; at the end it prints the program's
@@ -412,6 +416,55 @@ bool ends(std::string const& code) {
     return std::to_string(exitCode) == code;
 }
 
+BOOL CALLBACK printChild(HWND w, LPARAM) {
+    char className[128] = "";
+    GetClassNameA(w, className, sizeof className);
+    RECT r;
+    GetWindowRect(w, &r);
+    char line[900];
+    snprintf(line, sizeof line, "  %s \"%s\" %ld,%ld %ldx%ld%s", className, windowText(w).c_str(),
+             r.left, r.top, r.right - r.left, r.bottom - r.top,
+             IsWindowVisible(w) ? "" : " hidden");
+    say(line);
+    return TRUE;
+}
+
+bool printTree() {
+    waitFor([] { return topWindow(CONNECT_CLASS) || topWindow(MAIN_CLASS); }, g_options.timeoutMs);
+    for (char const* className : {CONNECT_CLASS, MAIN_CLASS}) {
+        HWND top = topWindow(className);
+        if (!top)
+            continue;
+        say(std::string(className) + " \"" + windowText(top) + "\"");
+        EnumChildWindows(top, printChild, 0);
+    }
+    return true;
+}
+
+bool pressKeys(std::string const& names) {
+    HWND w = connectWindow();
+    if (!w || !bringForward(w))
+        return false;
+    for (std::string const& name : split(names, ',', 100)) {
+        int vk = name == "TAB"      ? VK_TAB
+                 : name == "SPACE"  ? VK_SPACE
+                 : name == "RETURN" ? VK_RETURN
+                 : name == "ESCAPE" ? VK_ESCAPE
+                                    : 0;
+        HWND field = focusedWindow(w);
+        if (!vk || !field) {
+            say(vk ? "nothing has the focus" : "unknown key " + name);
+            return false;
+        }
+        postKey(field, vk);
+        if (vk == VK_SPACE)
+            wgui::postChar(field, ' ');
+        Sleep(200);
+    }
+    say("pressed " + names);
+    return true;
+}
+
 bool runStep(std::string const& step) {
     std::vector<std::string> parts = split(step, ':', 2);
     std::string const& name = parts[0];
@@ -445,6 +498,10 @@ bool runStep(std::string const& step) {
         return closeConnect();
     if (name == "ends")
         return ends(argument);
+    if (name == "keys")
+        return pressKeys(argument);
+    if (name == "tree")
+        return printTree();
     if (name == "wait") {
         Sleep(atoi(argument.c_str()));
         return true;
