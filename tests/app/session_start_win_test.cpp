@@ -2,11 +2,14 @@
 // connection in its request: it takes the socket over and starts the session
 // without the connect window, or, when its descriptors cannot be loaded,
 // says "Could not start plugins", closes the connection and ends with 1.
+// The proxy state it restores is logged without its key bytes.
 #include <winsock2.h>
 #include <windows.h>
 
 #include "app/request.h"
 #include "link/connection.h"
+#include "link/handover.h"
+#include "link/session_proxy.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +172,12 @@ TEST(ChildSessionStart, DescriptorsThatDoNotLoadEndTheChildAndItsLink) {
     Link link;
     Child child;
     ASSERT_TRUE(startChild(child, "fails"));
-    writeRequest(child, sessionRequest(link, child, "Z:\\nowhere\\missing.jg"));
+    kx::message request = sessionRequest(link, child, "Z:\\nowhere\\missing.jg");
+    // The proxy's keys go to the log only as their length.
+    kx::message state;
+    state.setRaw(proxy::PROXY_RECV_KEY, vector<unsigned char>(16, 'K'));
+    request.setMessage(handover::SESSION_PROXY_STATE, state);
+    writeRequest(child, request);
     link.letGo();
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child.process.hProcess, 30000));
     DWORD code = 0;
@@ -180,6 +188,8 @@ TEST(ChildSessionStart, DescriptorsThatDoNotLoadEndTheChildAndItsLink) {
     EXPECT_TRUE(has(out, "Could not start plugins")) << out;
     EXPECT_FALSE(has(out, "ConnectWindow")) << out;
     EXPECT_FALSE(has(out, "pw-secret")) << out;
+    EXPECT_FALSE(has(out, "KKKK")) << out;
+    EXPECT_FALSE(has(out, "4b 4b")) << out;
     EXPECT_TRUE(link.closedByProgram(5000));
     endChild(child);
 }
