@@ -5,7 +5,12 @@
 // screenshots of what they show.
 //
 //   progcheck --program PATH --log PATH [--appdata DIR] [--shots DIR]
-//             [--timeout SECONDS] STEP... [-- PROGRAM-ARGUMENTS...]
+//             [--timeout SECONDS] [--hand-over HOST:PORT,USER,PASSWORD]
+//             STEP... [-- PROGRAM-ARGUMENTS...]
+//
+// With --hand-over progcheck is the program's parent: it logs in to the
+// device, fetches the file list and hands the session to "PROGRAM -", as
+// Open In New Window does (hand_over_parent.h).
 //
 // Steps, run in order; the first that fails ends the run with code 1:
 //   type:ADDRESS,LOGIN,PASSWORD  types into the connect window's first three
@@ -34,8 +39,10 @@
 // log between "--- program log" and "--- end".
 #include <windows.h>
 
+#include "app/startup.h"
 #include "uik/dpi.h"
 #include "uik/gdi.h"
+#include "hand_over_parent.h"
 #include "widget_gui.h"
 
 #include <stdio.h>
@@ -53,7 +60,7 @@ char const* const SHELL_FOLDERS =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 struct Options {
-    std::string program, log, appData, shots;
+    std::string program, log, appData, shots, handOver;
     unsigned int timeoutMs = 60000;
     std::vector<std::string> steps;
     std::vector<std::string> arguments;
@@ -525,6 +532,8 @@ bool parseOptions(int argc, char** argv) {
             g_options.appData = argv[++i];
         } else if (a == "--shots" && hasValue) {
             g_options.shots = argv[++i];
+        } else if (a == "--hand-over" && hasValue) {
+            g_options.handOver = argv[++i];
         } else if (a == "--timeout" && hasValue) {
             g_options.timeoutMs = atoi(argv[++i]) * 1000;
         } else if (a.compare(0, 2, "--") == 0) {
@@ -577,15 +586,20 @@ std::string quoted(std::string const& argument) {
     return "\"" + argument + "\"";
 }
 
-bool startProgram() {
+HANDLE openLog() {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE log =
         CreateFileA(g_options.log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     &inherit, CREATE_ALWAYS, 0, nullptr);
-    if (log == INVALID_HANDLE_VALUE) {
+    if (log == INVALID_HANDLE_VALUE)
         say("could not make the log " + g_options.log);
+    return log;
+}
+
+bool startProgram() {
+    HANDLE log = openLog();
+    if (log == INVALID_HANDLE_VALUE)
         return false;
-    }
     std::string line = quoted(g_options.program);
     for (std::string const& a : g_options.arguments)
         line += " " + quoted(a);
@@ -601,6 +615,27 @@ bool startProgram() {
     CloseHandle(log);
     say(ok ? "started " + line : "could not start " + line);
     return ok != FALSE;
+}
+
+// HOST:PORT,USER,PASSWORD
+bool handOver() {
+    std::vector<std::string> parts = split(g_options.handOver, ',', 3);
+    std::vector<std::string> address = split(parts[0], ':', 2);
+    if (parts.size() != 3 || address.size() != 2) {
+        say("--hand-over needs HOST:PORT,USER,PASSWORD");
+        return false;
+    }
+    HANDLE log = openLog();
+    if (log == INVALID_HANDLE_VALUE)
+        return false;
+    startProgramServices();
+    HandOver h = {g_options.program, address[0], (unsigned int)atoi(address[1].c_str()),
+                  parts[1],          parts[2],   log};
+    std::string failure;
+    bool ok = handOverToProgram(h, g_child, failure);
+    CloseHandle(log);
+    say(ok ? "handed the session to " + g_options.program : "hand-over failed: " + failure);
+    return ok;
 }
 
 void stopProgram() {
@@ -627,7 +662,7 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         AppData data(g_options.appData);
-        if (!startProgram())
+        if (!(g_options.handOver.empty() ? startProgram() : handOver()))
             return 1;
         for (std::string const& step : g_options.steps) {
             if (!runStep(step)) {
