@@ -8,7 +8,15 @@
 #     table window open from the launcher; Session > Exit. A second run logs
 #     in the same way: only the file list travels again (the cache is
 #     current) and the saved session reopens both windows.
-# Screenshots: connect.png, main.png, object-window.png, table-window.png.
+#   child_session: progcheck logs in itself, fetches the file list and hands
+#     the session to "tolvex -" as Open In New Window does; the child brings
+#     its cache up to date, loads and opens the main window. A second
+#     hand-over finds the cache current: the device sends no file again.
+#   child_plugins_fail: the device serves a descriptor that does not parse;
+#     the child says "Could not start plugins", closes the link and ends
+#     with 1.
+# Screenshots: connect.png, main.png, object-window.png, table-window.png,
+# child-main.png.
 #   e2e.sh CASE DEVSIM PROGCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
 suite=e2e_prog program=progcheck
@@ -46,6 +54,27 @@ login)
     expect_status 0
     [ "$(device_count "fetch ")" -eq $((fetched_first + 1)) ] ||
         fail "the second login fetched more than the list"
+    ;;
+child_session)
+    start_device "${device[@]}"
+    run_tolvex --hand-over "127.0.0.1:$port,admin,pw" "said:needs to download" "$(title)" \
+        main-shot:child-main.png exit ends:0
+    expect_status 0
+    expect_said "handed the session to"
+    expect_device "file open services.jg.gz"
+    opened=$(device_count "file open ")
+    run_tolvex --hand-over "127.0.0.1:$port,admin,pw" "said:needs to download 0" "$(title)" \
+        exit ends:0
+    expect_status 0
+    [ "$(device_count "file open ")" -eq $((opened + 1)) ] ||
+        fail "the second child fetched more than the parent's list"
+    ;;
+child_plugins_fail)
+    start_device "${device[@]}" --descriptors-bad-descriptor
+    run_tolvex --hand-over "127.0.0.1:$port,admin,pw" "said:Could not start plugins" ends:1
+    expect_status 0
+    expect_said "parse error"
+    expect_device "connection closed"
     ;;
 *)
     fail "unknown case $case_name"

@@ -122,6 +122,10 @@ bool handOverToProgram(HandOver const& h, PROCESS_INFORMATION& child, std::strin
     request.setString(req::REQ_CONNECT_TO, h.host.c_str());
     request.setString(req::REQ_LOGIN, g_user);
     request.setString(req::REQ_PASSWORD, g_password);
+    // The identity the login read, as the connect window merges it.
+    request.setString(identity::NAME, boardName);
+    request.setString(identity::ARCH, boardArch);
+    request.setString(identity::FAMILY, boardFamily);
     request.setMessage(handover::SESSION_CONNECTION, description);
     request.setMessage(handover::SESSION_PROXY_STATE, getLooper()->getProxy()->saveState());
     request.setBool(handover::SESSION_LEGACY, false);
