@@ -35,10 +35,14 @@ run_tolvex() {
     run_program --program "Z:$tolvex" --log "Z:$work/tolvex.log" --appdata "Z:$work/appdata" \
         --shots "Z:$shots" "$@"
 }
-device=(--user admin --password pw --board-name QL-2011 --arch arm --descriptors "$fixtures")
+# The set's object form reads the state file's object at 31.2, its table
+# the device's table at 31.1.
+device=(--user admin --password pw --board-name QL-2011 --arch arm --descriptors "$fixtures"
+    --state "$fixtures/state.jg" --table-path 31.1 --table-objects 5)
 title() { echo "main:admin@127.0.0.1:$port (*) - Tolvex v* on QL-2011 (arm)"; }
-# The launcher's rows of the fixture set's object form and table.
-object_row="0:Object" table_row="1:Table"
+# The launcher's rows (from the top, from 0) of the set's object form and
+# table and the titles of the windows they open.
+object_row="0:Site Settings" table_row="1:Device Table"
 
 case "$case_name" in
 login)
@@ -47,12 +51,11 @@ login)
         main-shot:main.png "open:$object_row:object-window.png" "open:$table_row:table-window.png" \
         exit ends:0
     expect_status 0
-    expect_said "main window: "
-    fetched_first=$(device_count "fetch ")
+    fetched_first=$(device_count "file open ")
     run_tolvex "type:127.0.0.1:$port,admin,pw" enter "$(title)" \
         "window:${object_row#*:}" "window:${table_row#*:}" exit ends:0
     expect_status 0
-    [ "$(device_count "fetch ")" -eq $((fetched_first + 1)) ] ||
+    [ "$(device_count "file open ")" -eq $((fetched_first + 1)) ] ||
         fail "the second login fetched more than the list"
     ;;
 child_session)

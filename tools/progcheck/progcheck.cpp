@@ -281,6 +281,8 @@ bool waitMain(std::string const& pattern) {
     return ok;
 }
 
+bool printTree();
+
 // The launcher: the main window's child at its left edge that reaches from
 // near its top to near its bottom.
 HWND launcherOf(HWND main) {
@@ -338,6 +340,7 @@ bool openFromLauncher(std::string const& argument) {
     waitFor([&] { return (opened = titledWindow(parts[1])) != nullptr; }, 15000);
     if (!opened) {
         say("launcher row " + parts[0] + " opened no window titled " + parts[1]);
+        printTree();
         return false;
     }
     say("opened " + parts[1]);
