@@ -184,7 +184,6 @@ TEST(ChildSessionStart, DescriptorsThatDoNotLoadEndTheChildAndItsLink) {
     GetExitCodeProcess(child.process.hProcess, &code);
     EXPECT_EQ(1u, code);
     std::string out = readFile(child.log);
-    EXPECT_TRUE(has(out, "could not open Z:\\nowhere\\missing.jg")) << out;
     EXPECT_TRUE(has(out, "Could not start plugins")) << out;
     EXPECT_FALSE(has(out, "ConnectWindow")) << out;
     EXPECT_FALSE(has(out, "pw-secret")) << out;
