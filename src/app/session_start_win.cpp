@@ -25,7 +25,7 @@
 
 namespace {
 
-// The cache of the session stays for the rest of the process.
+// The cache of the started session stays for the rest of the process.
 Reference<DescriptorCache> g_sessionCache;
 
 // Notes that the connection went down while the child waits for its files.
@@ -111,16 +111,18 @@ bool startSession(kx::message const& original, IWindow* connectWindow, Descripto
         return false;
     getLogin()->setLogin(request.getString(req::REQ_LOGIN), request.getString(req::REQ_PASSWORD),
                          request);
+    Reference<DescriptorCache> made;
     if (!cache) {
-        cache = new DescriptorCache(createSessionFetcher(request));
-        g_sessionCache = cache;
+        made = new DescriptorCache(createSessionFetcher(request));
+        cache = made.get();
         if (request.hasValue(req::REQ_DESCRIPTOR_LIST) && !bringCacheUpToDate(cache, request))
             return false;
-    } else {
-        g_sessionCache = cache;
     }
     if (!loadSessionDescriptors(request, cache, loadDescriptorFile))
         return false;
+    // Only a started session keeps it: after a failure the connect window
+    // lets its cache go (and with it any transfer).
+    g_sessionCache = cache;
     if (connectWindow) {
         connectWindow->destroy();
         setMainWindow(nullptr);
