@@ -26,7 +26,7 @@
 //   said:TEXT             waits for the program's log to hold TEXT
 //   no-main               the program shows no main window (checked after a
 //                         short wait)
-//   exit                  Session > Exit in the main window's menus
+//   exit                  Session > Exit in the main window
 //   close                 closes the connect window
 //   ends:CODE             waits for the program to end with that exit code
 //   keys:KEY,...          keys (TAB, SPACE, RETURN, ESCAPE) to the window
@@ -39,6 +39,7 @@
 // log between "--- program log" and "--- end".
 #include <windows.h>
 
+#include "app/main_window_private.h"
 #include "app/startup.h"
 #include "uik/dpi.h"
 #include "uik/gdi.h"
@@ -355,37 +356,14 @@ bool waitWindow(std::string const& title) {
     return w != nullptr;
 }
 
-// The menu item of the text (up to a tab) anywhere in the menu.
-bool findItem(HMENU menu, char const* text, UINT& id) {
-    int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        char label[256] = "";
-        GetMenuStringA(menu, i, label, sizeof label, MF_BYPOSITION);
-        if (char* tab = strchr(label, '\t'))
-            *tab = 0;
-        HMENU sub = GetSubMenu(menu, i);
-        if (sub) {
-            if (findItem(sub, text, id))
-                return true;
-        } else if (strcmp(label, text) == 0) {
-            id = GetMenuItemID(menu, i);
-            return true;
-        }
-    }
-    return false;
-}
-
+// The Session menu's Exit, by its command id: a menu of another process
+// cannot be read here.
 bool exitFromMenu() {
     HWND main = mainWindow();
     if (!main)
         return false;
-    UINT id = 0;
-    if (!findItem(GetMenu(main), "Exit", id)) {
-        say("no Exit in the main window's menus");
-        return false;
-    }
-    PostMessageA(main, WM_COMMAND, id, 0);
-    say("chose Exit");
+    PostMessageA(main, WM_COMMAND, MainMenuExit, 0);
+    say("chose Session > Exit");
     return true;
 }
 
