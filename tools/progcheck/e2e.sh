@@ -42,7 +42,7 @@ device=(--user admin --password pw --board-name QL-2011 --arch arm --descriptors
 title() { echo "main:admin@127.0.0.1:$port (*) - Tolvex v* on QL-2011 (arm)"; }
 # The launcher's rows (from the top, from 0) of the set's object form and
 # table and the titles of the windows they open.
-object_row="14:Site Settings" table_row="13:Device Table"
+object_row="14:Site" table_row="13:Device Table"
 
 case "$case_name" in
 login)

@@ -199,6 +199,9 @@ bool saveShot(HWND w, std::string const& name) {
     Sleep(500);
     RECT r;
     GetWindowRect(w, &r);
+    // What lies off the screen would show black.
+    RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    IntersectRect(&r, &r, &screen);
     std::string path = g_options.shots + "\\" + name;
     bool ok = wgui::saveScreenPNG(Rect(r.left, r.top, r.right, r.bottom), path);
     SetWindowPos(top, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
