@@ -119,7 +119,8 @@ bool handOverToProgram(HandOver const& h, PROCESS_INFORMATION& child, std::strin
                            vector<unsigned char>(bytes, bytes + sizeof info));
     }
     kx::message request;
-    request.setString(req::REQ_CONNECT_TO, h.host.c_str());
+    std::string address = h.host + ":" + std::to_string(h.port);
+    request.setString(req::REQ_CONNECT_TO, address.c_str());
     request.setString(req::REQ_LOGIN, g_user);
     request.setString(req::REQ_PASSWORD, g_password);
     // The identity the login read, as the connect window merges it.
