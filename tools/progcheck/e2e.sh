@@ -12,6 +12,8 @@
 #     the session to "tolvex -" as Open In New Window does; the child brings
 #     its cache up to date, loads and opens the main window. A second
 #     hand-over finds the cache current: the device sends no file again.
+#   child_legacy: the same over the legacy secure layer: the child restores
+#     the legacy keys and fetches on the link's file channel.
 #   child_plugins_fail: the device serves a descriptor that does not parse;
 #     the child says "Could not start plugins", closes the link and ends
 #     with 1.
@@ -71,6 +73,16 @@ child_session)
     expect_status 0
     [ "$(device_count "file open ")" -eq $((opened + 1)) ] ||
         fail "the second child fetched more than the parent's list"
+    ;;
+child_legacy)
+    start_device "${device[@]}" --legacy
+    run_tolvex --hand-over "127.0.0.1:$port,admin,pw" --legacy "said:needs to download" "$(title)" \
+        exit ends:0
+    expect_status 0
+    expect_device "legacy login ok: admin"
+    expect_device "file request services.jg at"
+    [ "$(device_count "legacy handshake")" -eq 1 ] || fail "the child made a handshake of its own"
+    [ "$(device_count "file open ")" -eq 0 ] || fail "the child asked the file service"
     ;;
 child_plugins_fail)
     start_device "${device[@]}" --descriptors-bad-descriptor

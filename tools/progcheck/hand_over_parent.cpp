@@ -1,7 +1,9 @@
 // progcheck as a parent process: logs in to the device, fetches its file
 // list "list" and hands the live session to "tolvex -" as Open In New Window
 // does: the request carries the connection (the socket shared for the
-// child), the session proxy's keys, the list's bytes and the login.
+// child), the session proxy's keys, the list's bytes and the login. Over
+// the legacy secure layer it logs in with the challenge and fetches on the
+// link's file channel, as the connect window does there.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -10,13 +12,17 @@
 #include "app/request.h"
 #include "app/session_start.h"
 #include "base/stream.h"
+#include "crypto/md5.h"
 #include "data/login_info.h"
 #include "link/connection.h"
 #include "link/fetch_sink.h"
 #include "link/file_fetcher.h"
+#include "link/handler.h"
 #include "link/handover.h"
+#include "link/legacy_proxy.h"
 #include "link/looper.h"
 #include "link/session_proxy.h"
+#include "uik/timer.h"
 #include "widget_gui.h"
 
 #include "common/login_options.h"
@@ -26,6 +32,8 @@
 namespace {
 
 string g_user, g_password;
+bool g_legacy = false;
+kx::message g_identity;
 int g_state = 0; // 0 waiting, 1 done, -1 failed
 std::string g_failure;
 
@@ -41,12 +49,72 @@ void onLogin(IBase* event) {
         failWith("the login failed");
 }
 
+// The legacy challenge login: command 4 to [13, 4] gives a challenge, the
+// answer is 0 and MD5(0, password, challenge); the identity reply follows.
+kx::raw_id const LEGACY_CHALLENGE(0x30000009);
+kx::raw_id const LEGACY_RESPONSE(0x3000000a);
+unsigned int const LEGACY_CHALLENGE_COMMAND = 4;
+unsigned int const LEGACY_RESPONSE_COMMAND = 1;
+
+void onLegacyIdentity(IBase* event) {
+    g_identity = asMessageEvent(event)->getMessage();
+    if (isError(g_identity, nullptr, nullptr))
+        failWith("the legacy identity request failed");
+    else
+        g_state = 1;
+}
+
+void onLegacyLogin(IBase* event) {
+    if (isError(asMessageEvent(event)->getMessage(), nullptr, nullptr)) {
+        failWith("the legacy login failed");
+        return;
+    }
+    kx::message ask;
+    getGlobalHandler()->request(identity::IDENTITY_COMMAND, identity::IDENTITY_PATH, ask,
+                                new Call(onLegacyIdentity), 10000);
+}
+
+void onLegacyChallenge(IBase* event) {
+    kx::message reply = asMessageEvent(event)->getMessage();
+    if (isError(reply, nullptr, nullptr) || !reply.hasValue(LEGACY_CHALLENGE)) {
+        failWith("no legacy challenge");
+        return;
+    }
+    vector<unsigned char> challenge = reply.getRaw(LEGACY_CHALLENGE);
+    Md5 md5;
+    unsigned char zero = 0;
+    md5.update(&zero, 1);
+    md5.update(reinterpret_cast<unsigned char const*>(g_password.c_str()), g_password.size());
+    md5.update(challenge.data(), challenge.size());
+    string digest = md5.finish();
+    vector<unsigned char> response(1, 0);
+    unsigned char const* d = reinterpret_cast<unsigned char const*>(digest.c_str());
+    response.insert(response.end(), d, d + digest.length());
+    kx::message login;
+    login.setString(kx::string_id(0x20000001), g_user);
+    login.setRaw(LEGACY_CHALLENGE, challenge);
+    login.setRaw(LEGACY_RESPONSE, response);
+    getGlobalHandler()->request(LEGACY_RESPONSE_COMMAND, identity::IDENTITY_PATH, login,
+                                new Call(onLegacyLogin), 10000);
+}
+
+void startLegacyLogin(IBase*) {
+    installLegacyProxy();
+    kx::message ask;
+    getGlobalHandler()->request(LEGACY_CHALLENGE_COMMAND, identity::IDENTITY_PATH, ask,
+                                new Call(onLegacyChallenge), 10000);
+}
+
 void onConnection(IBase* event) {
     ConnectionEvent* state = asConnectionEvent(event);
-    if (state->getState() == CONNECTION_UP)
-        getLogin()->login(g_user, g_password, new Call(onLogin));
-    else if (g_state == 0)
+    if (state->getState() == CONNECTION_UP) {
+        if (g_legacy)
+            addTimer(0, new Call(startLegacyLogin), nullptr, false);
+        else
+            getLogin()->login(g_user, g_password, new Call(onLogin));
+    } else if (g_state == 0) {
         failWith("connection: " + std::string(state->getText().c_str()));
+    }
 }
 
 // Runs the loop until the step is done or failed.
@@ -73,6 +141,7 @@ void onFetchStep(IBase*) {
 bool handOverToProgram(HandOver const& h, PROCESS_INFORMATION& child, std::string& failure) {
     g_user = h.user.c_str();
     g_password = h.password.c_str();
+    g_legacy = h.legacy;
     Connection* connection = createConnection(false);
     connection->addListener(new Call(onConnection));
     connection->connect(h.host.c_str(), h.port);
@@ -81,9 +150,11 @@ bool handOverToProgram(HandOver const& h, PROCESS_INFORMATION& child, std::strin
         return false;
     }
     Reference<IMemorySink> list(createMemorySink());
-    g_fetcher = createMessageFileFetcher();
+    // The fetcher the connect window would take for this link.
+    g_fetcher = g_legacy ? createFileFetcher(connection) : createMessageFileFetcher();
     g_fetcher->start(list, "list", false, new Call(onFetchStep));
     bool fetched = waitStep("list", 30000);
+    g_fetcher->detach();
     g_fetcher = nullptr;
     if (!fetched) {
         failure = g_failure;
@@ -124,12 +195,13 @@ bool handOverToProgram(HandOver const& h, PROCESS_INFORMATION& child, std::strin
     request.setString(req::REQ_LOGIN, g_user);
     request.setString(req::REQ_PASSWORD, g_password);
     // The identity the login read, as the connect window merges it.
-    request.setString(identity::NAME, boardName);
-    request.setString(identity::ARCH, boardArch);
-    request.setString(identity::FAMILY, boardFamily);
+    // The legacy login read the identity itself; the secure one into the
+    // device globals.
+    request.setString(identity::NAME, g_legacy ? g_identity.getString(identity::NAME) : boardName);
+    request.setString(identity::ARCH, g_legacy ? g_identity.getString(identity::ARCH) : boardArch);
     request.setMessage(handover::SESSION_CONNECTION, description);
     request.setMessage(handover::SESSION_PROXY_STATE, getLooper()->getProxy()->saveState());
-    request.setBool(handover::SESSION_LEGACY, false);
+    request.setBool(handover::SESSION_LEGACY, g_legacy);
     request.setRaw(req::REQ_DESCRIPTOR_LIST, list->bytes());
     bool written = writeRequestToPipe(writeEnd, request);
     CloseHandle(writeEnd);

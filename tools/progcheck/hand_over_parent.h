@@ -11,7 +11,8 @@ struct HandOver {
     std::string host;
     unsigned int port;
     std::string user, password;
-    HANDLE log; // the child's output, inheritable
+    bool legacy; // the legacy secure layer and its challenge login
+    HANDLE log;  // the child's output, inheritable
 };
 
 // Logs in, fetches "list", starts "PROGRAM -" and writes it the session's

@@ -5,12 +5,13 @@
 // screenshots of what they show.
 //
 //   progcheck --program PATH --log PATH [--appdata DIR] [--shots DIR]
-//             [--timeout SECONDS] [--hand-over HOST:PORT,USER,PASSWORD]
+//             [--timeout SECONDS] [--hand-over HOST:PORT,USER,PASSWORD [--legacy]]
 //             STEP... [-- PROGRAM-ARGUMENTS...]
 //
 // With --hand-over progcheck is the program's parent: it logs in to the
 // device, fetches the file list and hands the session to "PROGRAM -", as
-// Open In New Window does (hand_over_parent.h).
+// Open In New Window does (hand_over_parent.h); with --legacy over the
+// legacy secure layer.
 //
 // Steps, run in order; the first that fails ends the run with code 1:
 //   type:ADDRESS,LOGIN,PASSWORD  types into the connect window's first three
@@ -62,6 +63,7 @@ char const* const SHELL_FOLDERS =
 
 struct Options {
     std::string program, log, appData, shots, handOver;
+    bool legacy = false;
     unsigned int timeoutMs = 60000;
     std::vector<std::string> steps;
     std::vector<std::string> arguments;
@@ -518,6 +520,8 @@ bool parseOptions(int argc, char** argv) {
             g_options.shots = argv[++i];
         } else if (a == "--hand-over" && hasValue) {
             g_options.handOver = argv[++i];
+        } else if (a == "--legacy") {
+            g_options.legacy = true;
         } else if (a == "--timeout" && hasValue) {
             g_options.timeoutMs = atoi(argv[++i]) * 1000;
         } else if (a.compare(0, 2, "--") == 0) {
@@ -613,8 +617,14 @@ bool handOver() {
     if (log == INVALID_HANDLE_VALUE)
         return false;
     startProgramServices();
-    HandOver h = {g_options.program, address[0], (unsigned int)atoi(address[1].c_str()),
-                  parts[1],          parts[2],   log};
+    HandOver h;
+    h.program = g_options.program;
+    h.host = address[0];
+    h.port = (unsigned int)atoi(address[1].c_str());
+    h.user = parts[1];
+    h.password = parts[2];
+    h.legacy = g_options.legacy;
+    h.log = log;
     std::string failure;
     bool ok = handOverToProgram(h, g_child, failure);
     CloseHandle(log);
