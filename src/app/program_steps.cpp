@@ -4,11 +4,6 @@
 
 #include "base/stream.h"
 
-bool startSessionAtOnce(kx::message const&) {
-    logStream << "startSession: not available" << endl;
-    return false;
-}
-
 void createDiscovery() {
     logStream << "createDiscovery: not available" << endl;
 }

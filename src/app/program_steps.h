@@ -1,6 +1,6 @@
 // The start-up steps the program's entry calls that other parts of the
-// program provide: the session start, the descriptor cache housekeeping, neighbour
-// discovery, the updater and the connect window.
+// program provide: the descriptor cache housekeeping, neighbour discovery,
+// the updater and the connect window.
 // Until a part is built its step only logs that it did nothing.
 #pragma once
 
@@ -9,9 +9,6 @@
 #include "base/geometry.h"
 #include "base/message.h"
 
-// Starts the session of a handed-over request at once, without the connect
-// window; false when no session window came of it.
-bool startSessionAtOnce(kx::message const& request);
 // Neighbour discovery (handler 3).
 void createDiscovery();
 // Lets neighbour discovery go while a session runs in this process.

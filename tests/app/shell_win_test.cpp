@@ -181,21 +181,24 @@ TEST(ProgramEntry, RequestFromStandardInput) {
         std::string const* input;
         char const* line;
         char const* start; // which start follows
+        DWORD code;
     } const cases[] = {
-        {&good, "10.9.8.7", "ConnectWindow"},
-        {&truncated, "read trimmed msg", "ConnectWindow"},
-        {&empty, "bad read len", "ConnectWindow"},
-        {&withConnection, "10.9.8.7", "startSession"},
+        {&good, "10.9.8.7", "ConnectWindow", 0},
+        {&truncated, "read trimmed msg", "ConnectWindow", 0},
+        {&empty, "bad read len", "ConnectWindow", 0},
+        // A session with no descriptors to load ends at once.
+        {&withConnection, "10.9.8.7", "Could not start plugins", 1},
     };
     for (auto const& c : cases) {
         ProcessRun run = runProgram(programPath(), L"tolvex -", c.input);
-        EXPECT_EQ(0u, run.code);
+        EXPECT_EQ(c.code, run.code);
         EXPECT_TRUE(has(run.out, "recvd:")) << run.out;
         EXPECT_TRUE(has(run.out, c.line)) << run.out;
         EXPECT_FALSE(has(run.out, "pw-secret")) << run.out;
         EXPECT_TRUE(has(run.out, c.start)) << run.out;
         // A handed-over session never shows the connect window.
-        EXPECT_EQ(c.start[0] == 'C', has(run.out, "ConnectWindow")) << run.out;
+        EXPECT_EQ(std::string(c.start) == "ConnectWindow", has(run.out, "ConnectWindow"))
+            << run.out;
     }
 }
 

@@ -11,13 +11,16 @@
 
 #include "app/command_line.h"
 #include "app/data_folder.h"
+#include "app/descriptor_cache.h"
 #include "app/hand_over.h"
 #include "app/program_steps.h"
 #include "app/request.h"
 #include "app/self_update.h"
+#include "app/session_start.h"
 #include "app/startup.h"
 #include "base/stream.h"
 #include "gen/service.h"
+#include "link/connection.h"
 #include "link/address_book.h"
 #include "uik/app.h"
 #include "uik/keynav.h"
@@ -115,6 +118,19 @@ bool runUpdateStep(char* commandLine, bool& cleanedUp) {
     return false;
 }
 
+// A parent's session goes on here without the connect window. Without its
+// descriptors there would be no window to end the loop: the link is closed
+// and the process ends.
+void startParentsSession(kx::message const& request) {
+    if (startSession(request, nullptr, nullptr, nullptr))
+        return;
+    logStream << "Could not start plugins" << endl;
+    if (Connection* connection = getConnection())
+        connection->close(false, string());
+    releaseConnection();
+    endProcess(1);
+}
+
 void startNormally(kx::message const& request) {
     tidyDescriptorCache(false);
     createLocalHandlers();
@@ -157,13 +173,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     // are none.
     if (commandLine[0] || !cleanedUp)
         parseArguments(request);
-    if (request.hasValue(req::REQ_CONNECTION)) {
-        // Without a window nothing could ever end the loop.
-        if (!startSessionAtOnce(request)) {
-            logStream << "no session window" << endl;
-            endProcess(0);
-        }
-    } else
+    if (request.hasValue(req::REQ_CONNECTION))
+        startParentsSession(request);
+    else
         startNormally(request);
     for (;;)
         processNextMessage();

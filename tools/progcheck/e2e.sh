@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The real program end to end: tolvex.exe under Wine, on the test display and
+# with a data folder of its own, against the simulated device serving the
+# descriptor set, driven by progcheck as a user would.
+#   login: types address, login and password into the connect window and
+#     presses Enter; the main window's title names the user, the device and
+#     its identity, version, board and architecture; an object window and a
+#     table window open from the launcher; Session > Exit. A second run logs
+#     in the same way: only the file list travels again (the cache is
+#     current) and the saved session reopens both windows.
+#   child_session: progcheck logs in itself, fetches the file list and hands
+#     the session to "tolvex -" as Open In New Window does; the child brings
+#     its cache up to date, loads and opens the main window. A second
+#     hand-over finds the cache current: the device sends no file again.
+#   child_legacy: the same over the legacy secure layer: the child restores
+#     the legacy keys and fetches on the link's file channel.
+#   child_plugins_fail: the device serves a descriptor that does not parse;
+#     the child says "Could not start plugins", closes the link and ends
+#     with 1.
+# Screenshots: connect.png, main.png, object-window.png, table-window.png,
+# child-main.png.
+#   e2e.sh CASE DEVSIM PROGCHECK RESULTS_DIR [EMULATOR...]
+set -uo pipefail
+suite=e2e_prog program=progcheck
+source "$(dirname "$0")/../devsim/e2e_common.sh"
+
+[ -n "${DISPLAY:-}" ] || skip "no X display for the program"
+"$devsim" --help 2>&1 | grep -q -- '--descriptors' || skip "the simulated device serves no descriptor set"
+tolvex="$(dirname "$program_file")/../../tolvex.exe"
+[ -f "$tolvex" ] || { fail "no program at $tolvex"; finish; }
+fixtures=$(cd "$(dirname "$0")/../../tests/fixtures/descriptors/model" && pwd)
+shots="$(mkdir -p "$results/../screenshots" && cd "$results/../screenshots" && pwd)"
+mkdir -p "$work/appdata"
+
+# run_tolvex STEP...: progcheck runs the program through the steps.
+run_tolvex() {
+    run_program --program "Z:$tolvex" --log "Z:$work/tolvex.log" --appdata "Z:$work/appdata" \
+        --shots "Z:$shots" "$@"
+}
+# The set's object form reads the state file's object at 31.2, its table
+# the device's table at 31.1.
+device=(--user admin --password pw --board-name QL-2011 --arch arm --descriptors "$fixtures"
+    --state "$fixtures/state.jg" --table-path 31.1 --table-objects 5)
+title() { echo "main:admin@127.0.0.1:$port (*) - Tolvex v* on QL-2011 (arm)"; }
+# The launcher's rows (from the top, from 0) of the set's object form and
+# table and the titles of the windows they open.
+object_row="14:Site" table_row="13:Device Table"
+
+case "$case_name" in
+login)
+    start_device "${device[@]}"
+    run_tolvex "type:127.0.0.1:$port,admin,pw" connect-shot:connect.png enter "$(title)" \
+        main-shot:main.png "open:$object_row:object-window.png" "open:$table_row:table-window.png" \
+        exit ends:0
+    expect_status 0
+    fetched_first=$(device_count "file open ")
+    run_tolvex "type:127.0.0.1:$port,admin,pw" enter "$(title)" \
+        "window:${object_row#*:}" "window:${table_row#*:}" exit ends:0
+    expect_status 0
+    [ "$(device_count "file open ")" -eq $((fetched_first + 1)) ] ||
+        fail "the second login fetched more than the list"
+    ;;
+child_session)
+    start_device "${device[@]}"
+    run_tolvex --hand-over "127.0.0.1:$port,admin,pw" "said:needs to download" "$(title)" \
+        main-shot:child-main.png exit ends:0
+    expect_status 0
+    expect_said "handed the session to"
+    expect_device "file open services.jg.gz"
+    opened=$(device_count "file open ")
+    run_tolvex --hand-over "127.0.0.1:$port,admin,pw" "said:needs to download 0" "$(title)" \
+        exit ends:0
+    expect_status 0
+    [ "$(device_count "file open ")" -eq $((opened + 1)) ] ||
+        fail "the second child fetched more than the parent's list"
+    ;;
+child_legacy)
+    start_device "${device[@]}" --legacy
+    run_tolvex --hand-over "127.0.0.1:$port,admin,pw" --legacy "said:needs to download" "$(title)" \
+        exit ends:0
+    expect_status 0
+    expect_device "legacy login ok: admin"
+    expect_device "file request services.jg at"
+    [ "$(device_count "legacy handshake")" -eq 1 ] || fail "the child made a handshake of its own"
+    [ "$(device_count "file open ")" -eq 0 ] || fail "the child asked the file service"
+    ;;
+child_plugins_fail)
+    start_device "${device[@]}" --descriptors-bad-descriptor
+    run_tolvex --hand-over "127.0.0.1:$port,admin,pw" "said:Could not start plugins" ends:1
+    expect_status 0
+    expect_said "parse error"
+    expect_device "connection closed"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+finish

@@ -1,0 +1,675 @@
+// progcheck: drives the real program (tolvex.exe) from outside, as a user
+// would, for the end-to-end tests of the whole road: it starts the program
+// with its output in a log file and a data folder of its own, finds its
+// windows by class and title, posts keys and clicks to them, and saves
+// screenshots of what they show.
+//
+//   progcheck --program PATH --log PATH [--appdata DIR] [--shots DIR]
+//             [--timeout SECONDS] [--hand-over HOST:PORT,USER,PASSWORD [--legacy]]
+//             STEP... [-- PROGRAM-ARGUMENTS...]
+//
+// With --hand-over progcheck is the program's parent: it logs in to the
+// device, fetches the file list and hands the session to "PROGRAM -", as
+// Open In New Window does (hand_over_parent.h); with --legacy over the
+// legacy secure layer.
+//
+// Steps, run in order; the first that fails ends the run with code 1:
+//   type:ADDRESS,LOGIN,PASSWORD  types into the connect window's first three
+//                         fields (Tab between them)
+//   enter                 Enter in the connect window
+//   connect-shot:NAME     screenshot of the connect window
+//   main:PATTERN          waits for the main window; its title must match
+//                         PATTERN, where '*' stands for any text
+//   main-shot:NAME        screenshot of the main window
+//   open:ROW:TITLE:NAME   clicks the launcher's row (from 0) and waits for a
+//                         window titled TITLE, then a screenshot of it
+//   window:TITLE          waits for a window titled TITLE in the main window
+//   said:TEXT             waits for the program's log to hold TEXT
+//   no-main               the program shows no main window (checked after a
+//                         short wait)
+//   exit                  Session > Exit in the main window
+//   close                 closes the connect window
+//   ends:CODE             waits for the program to end with that exit code
+//   keys:KEY,...          keys (TAB, SPACE, RETURN, ESCAPE) to the window
+//                         with the focus in the connect window
+//   tree                  prints the child windows of the connect and main
+//                         windows (class, text, rectangle)
+//   wait:MS               lets time pass
+//
+// What it does is printed line by line; at the end it prints the program's
+// log between "--- program log" and "--- end".
+#include <windows.h>
+
+#include "app/main_window_private.h"
+#include "app/startup.h"
+#include "uik/dpi.h"
+#include "uik/gdi.h"
+#include "hand_over_parent.h"
+#include "widget_gui.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+char const* const CONNECT_CLASS = "dalmarth_connect";
+char const* const MAIN_CLASS = "dalmarth_main";
+char const* const SHELL_FOLDERS =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+struct Options {
+    std::string program, log, appData, shots, handOver;
+    bool legacy = false;
+    unsigned int timeoutMs = 60000;
+    std::vector<std::string> steps;
+    std::vector<std::string> arguments;
+};
+
+Options g_options;
+PROCESS_INFORMATION g_child;
+
+void say(std::string const& line) {
+    printf("%s\n", line.c_str());
+    fflush(stdout);
+}
+
+std::string readFile(std::string const& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string text;
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0)
+        text.append(buf, got);
+    CloseHandle(h);
+    return text;
+}
+
+std::string programLog() {
+    return readFile(g_options.log);
+}
+
+bool running() {
+    return WaitForSingleObject(g_child.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+// Waits (running the check every 100 ms) until the check holds.
+template <class Check> bool waitFor(Check check, unsigned int limitMs) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (check())
+            return true;
+        if (GetTickCount() - start > limitMs)
+            return false;
+        Sleep(100);
+    }
+}
+
+std::string windowText(HWND w) {
+    char text[512];
+    int n = GetWindowTextA(w, text, sizeof text);
+    return std::string(text, n > 0 ? n : 0);
+}
+
+bool ownedByChild(HWND w) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    return owner == g_child.dwProcessId;
+}
+
+// The child's shown top-level window of the class; null when none.
+HWND topWindow(char const* className) {
+    for (HWND w = FindWindowA(className, nullptr); w;
+         w = FindWindowExA(nullptr, w, className, nullptr)) {
+        if (ownedByChild(w) && IsWindowVisible(w))
+            return w;
+    }
+    return nullptr;
+}
+
+// '*' matches any run of characters.
+bool matches(char const* pattern, char const* text) {
+    if (*pattern == 0)
+        return *text == 0;
+    if (*pattern == '*')
+        return matches(pattern + 1, text) || (*text && matches(pattern, text + 1));
+    return *pattern == *text && matches(pattern + 1, text + 1);
+}
+
+struct Search {
+    std::string title;
+    HWND found;
+};
+
+BOOL CALLBACK findTitled(HWND w, LPARAM data) {
+    Search* search = reinterpret_cast<Search*>(data);
+    if (IsWindowVisible(w) && windowText(w) == search->title) {
+        search->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A shown window of the child titled so: a top-level one or one inside the
+// main window (the workspace's windows).
+HWND titledWindow(std::string const& title) {
+    Search search = {title, nullptr};
+    if (HWND main = topWindow(MAIN_CLASS))
+        EnumChildWindows(main, findTitled, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) {
+        for (HWND w = FindWindowA(nullptr, title.c_str()); w && !search.found;
+             w = FindWindowExA(nullptr, w, nullptr, title.c_str()))
+            if (ownedByChild(w) && IsWindowVisible(w))
+                search.found = w;
+    }
+    return search.found;
+}
+
+// The window that has the keyboard focus in the child's GUI thread.
+HWND focusedWindow(HWND top) {
+    GUITHREADINFO info;
+    ZeroMemory(&info, sizeof info);
+    info.cbSize = sizeof info;
+    DWORD thread = GetWindowThreadProcessId(top, nullptr);
+    if (!GetGUIThreadInfo(thread, &info))
+        return nullptr;
+    return info.hwndFocus;
+}
+
+void postKey(HWND target, int vk) {
+    wgui::postKey(target, vk);
+    wgui::postKeyUp(target, vk);
+}
+
+bool bringForward(HWND w) {
+    SetForegroundWindow(w);
+    SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    return waitFor([&] { return focusedWindow(w) != nullptr; }, 3000);
+}
+
+bool saveShot(HWND w, std::string const& name) {
+    // Above other programs' windows on a shared display while it is taken.
+    HWND top = GetAncestor(w, GA_ROOT);
+    SetWindowPos(top, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Sleep(500);
+    RECT r;
+    GetWindowRect(w, &r);
+    // What lies off the screen would show black.
+    RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    IntersectRect(&r, &r, &screen);
+    std::string path = g_options.shots + "\\" + name;
+    bool ok = wgui::saveScreenPNG(Rect(r.left, r.top, r.right, r.bottom), path);
+    SetWindowPos(top, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    say(ok ? "saved " + name : "could not save " + name);
+    return ok;
+}
+
+std::vector<std::string> split(std::string const& text, char separator, unsigned int most) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (parts.size() + 1 < most) {
+        size_t at = text.find(separator, start);
+        if (at == std::string::npos)
+            break;
+        parts.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+HWND connectWindow() {
+    HWND w = nullptr;
+    waitFor([&] { return (w = topWindow(CONNECT_CLASS)) != nullptr; }, g_options.timeoutMs);
+    if (!w)
+        say("no connect window");
+    return w;
+}
+
+HWND mainWindow() {
+    HWND w = nullptr;
+    waitFor([&] { return (w = topWindow(MAIN_CLASS)) != nullptr || !running(); },
+            g_options.timeoutMs);
+    if (!w)
+        say("no main window");
+    return w;
+}
+
+bool typeFields(std::string const& values) {
+    HWND w = connectWindow();
+    if (!w || !bringForward(w))
+        return false;
+    std::vector<std::string> fields = split(values, ',', 3);
+    for (unsigned int i = 0; i < fields.size(); ++i) {
+        HWND field = focusedWindow(w);
+        if (!field) {
+            say("no field has the focus");
+            return false;
+        }
+        for (char c : fields[i])
+            wgui::postChar(field, c);
+        if (i + 1 < fields.size())
+            postKey(field, VK_TAB);
+        Sleep(300);
+    }
+    say("typed " + values);
+    return true;
+}
+
+bool pressEnter() {
+    HWND w = connectWindow();
+    if (!w)
+        return false;
+    HWND field = focusedWindow(w);
+    postKey(field ? field : w, VK_RETURN);
+    say("pressed Enter");
+    return true;
+}
+
+bool waitMain(std::string const& pattern) {
+    HWND w = mainWindow();
+    if (!w)
+        return false;
+    // The title follows the login: wait for it to match.
+    std::string title;
+    bool ok = waitFor([&] { return matches(pattern.c_str(), (title = windowText(w)).c_str()); },
+                      g_options.timeoutMs);
+    say("title: " + title);
+    if (!ok)
+        say("the title does not match " + pattern);
+    return ok;
+}
+
+bool printTree();
+
+// The launcher: the main window's child at its left edge that reaches from
+// near its top to near its bottom.
+HWND launcherOf(HWND main) {
+    RECT client;
+    GetClientRect(main, &client);
+    HWND best = nullptr;
+    int bestHeight = 0;
+    for (HWND c = GetWindow(main, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(c, &r);
+        POINT corner = {r.left, r.top};
+        ScreenToClient(main, &corner);
+        int height = r.bottom - r.top;
+        if (IsWindowVisible(c) && corner.x <= 2 && height > client.bottom / 2 &&
+            height > bestHeight && r.right - r.left < client.right / 2) {
+            best = c;
+            bestHeight = height;
+        }
+    }
+    return best;
+}
+
+// The height of one launcher row as the launcher works it out: the text
+// height or 1.2 em, whichever is larger, and 0.3 em.
+int launcherRowHeight() {
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, getDefaultGUIFont()->getHandle());
+    SIZE extent = {0, 0};
+    GetTextExtentPoint32A(screen, "Ag", 2, &extent);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    int em12 = emsToPixels(1.2f), em03 = emsToPixels(0.3f);
+    return (extent.cy > em12 ? extent.cy : em12) + em03;
+}
+
+bool openFromLauncher(std::string const& argument) {
+    std::vector<std::string> parts = split(argument, ':', 3);
+    if (parts.size() != 3) {
+        say("open needs ROW:TITLE:NAME");
+        return false;
+    }
+    HWND main = mainWindow();
+    HWND launcher = main ? launcherOf(main) : nullptr;
+    if (!launcher) {
+        say("no launcher");
+        return false;
+    }
+    int row = atoi(parts[0].c_str());
+    int y = 2 + row * launcherRowHeight() + launcherRowHeight() / 2;
+    bringForward(main);
+    wgui::postMouse(launcher, WM_MOUSEMOVE, Point(20, y));
+    Sleep(200);
+    wgui::postClick(launcher, Point(20, y));
+    HWND opened = nullptr;
+    waitFor([&] { return (opened = titledWindow(parts[1])) != nullptr; }, 15000);
+    if (!opened) {
+        say("launcher row " + parts[0] + " opened no window titled " + parts[1]);
+        printTree();
+        return false;
+    }
+    say("opened " + parts[1]);
+    Sleep(1000); // its data arrives
+    return saveShot(opened, parts[2]);
+}
+
+bool waitWindow(std::string const& title) {
+    HWND w = nullptr;
+    waitFor([&] { return (w = titledWindow(title)) != nullptr; }, g_options.timeoutMs);
+    say(w ? "window " + title : "no window titled " + title);
+    return w != nullptr;
+}
+
+// The Session menu's Exit, by its command id: a menu of another process
+// cannot be read here.
+bool exitFromMenu() {
+    HWND main = mainWindow();
+    if (!main)
+        return false;
+    PostMessageA(main, WM_COMMAND, MainMenuExit, 0);
+    say("chose Session > Exit");
+    return true;
+}
+
+bool saidText(std::string const& text) {
+    bool ok =
+        waitFor([&] { return programLog().find(text) != std::string::npos; }, g_options.timeoutMs);
+    say(ok ? "said: " + text : "never said: " + text);
+    return ok;
+}
+
+bool noMain() {
+    Sleep(2000);
+    if (topWindow(MAIN_CLASS)) {
+        say("a main window opened");
+        return false;
+    }
+    say("no main window, as expected");
+    return true;
+}
+
+bool closeConnect() {
+    HWND w = connectWindow();
+    if (!w)
+        return false;
+    PostMessageA(w, WM_CLOSE, 0, 0);
+    say("closed the connect window");
+    return true;
+}
+
+bool ends(std::string const& code) {
+    if (WaitForSingleObject(g_child.hProcess, g_options.timeoutMs) != WAIT_OBJECT_0) {
+        say("the program did not end");
+        return false;
+    }
+    DWORD exitCode = 0;
+    GetExitCodeProcess(g_child.hProcess, &exitCode);
+    say("ended with " + std::to_string(exitCode));
+    return std::to_string(exitCode) == code;
+}
+
+BOOL CALLBACK printChild(HWND w, LPARAM) {
+    char className[128] = "";
+    GetClassNameA(w, className, sizeof className);
+    RECT r;
+    GetWindowRect(w, &r);
+    char line[900];
+    snprintf(line, sizeof line, "  %s \"%s\" %ld,%ld %ldx%ld%s", className, windowText(w).c_str(),
+             r.left, r.top, r.right - r.left, r.bottom - r.top,
+             IsWindowVisible(w) ? "" : " hidden");
+    say(line);
+    return TRUE;
+}
+
+bool printTree() {
+    waitFor([] { return topWindow(CONNECT_CLASS) || topWindow(MAIN_CLASS); }, g_options.timeoutMs);
+    for (char const* className : {CONNECT_CLASS, MAIN_CLASS}) {
+        HWND top = topWindow(className);
+        if (!top)
+            continue;
+        say(std::string(className) + " \"" + windowText(top) + "\"");
+        EnumChildWindows(top, printChild, 0);
+    }
+    return true;
+}
+
+bool pressKeys(std::string const& names) {
+    HWND w = connectWindow();
+    if (!w || !bringForward(w))
+        return false;
+    for (std::string const& name : split(names, ',', 100)) {
+        int vk = name == "TAB"      ? VK_TAB
+                 : name == "SPACE"  ? VK_SPACE
+                 : name == "RETURN" ? VK_RETURN
+                 : name == "ESCAPE" ? VK_ESCAPE
+                                    : 0;
+        HWND field = focusedWindow(w);
+        if (!vk || !field) {
+            say(vk ? "nothing has the focus" : "unknown key " + name);
+            return false;
+        }
+        postKey(field, vk);
+        if (vk == VK_SPACE)
+            wgui::postChar(field, ' ');
+        Sleep(200);
+    }
+    say("pressed " + names);
+    return true;
+}
+
+bool runStep(std::string const& step) {
+    std::vector<std::string> parts = split(step, ':', 2);
+    std::string const& name = parts[0];
+    std::string argument = parts.size() > 1 ? parts[1] : std::string();
+    if (name == "type")
+        return typeFields(argument);
+    if (name == "enter")
+        return pressEnter();
+    if (name == "connect-shot") {
+        HWND w = connectWindow();
+        return w && saveShot(w, argument);
+    }
+    if (name == "main")
+        return waitMain(argument);
+    if (name == "main-shot") {
+        HWND w = mainWindow();
+        Sleep(1500); // the dashboard's first values
+        return w && saveShot(w, argument);
+    }
+    if (name == "open")
+        return openFromLauncher(argument);
+    if (name == "window")
+        return waitWindow(argument);
+    if (name == "said")
+        return saidText(argument);
+    if (name == "no-main")
+        return noMain();
+    if (name == "exit")
+        return exitFromMenu();
+    if (name == "close")
+        return closeConnect();
+    if (name == "ends")
+        return ends(argument);
+    if (name == "keys")
+        return pressKeys(argument);
+    if (name == "tree")
+        return printTree();
+    if (name == "wait") {
+        Sleep(atoi(argument.c_str()));
+        return true;
+    }
+    say("unknown step " + step);
+    return false;
+}
+
+bool parseOptions(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (a == "--") {
+            for (++i; i < argc; ++i)
+                g_options.arguments.push_back(argv[i]);
+        } else if (a == "--program" && hasValue) {
+            g_options.program = argv[++i];
+        } else if (a == "--log" && hasValue) {
+            g_options.log = argv[++i];
+        } else if (a == "--appdata" && hasValue) {
+            g_options.appData = argv[++i];
+        } else if (a == "--shots" && hasValue) {
+            g_options.shots = argv[++i];
+        } else if (a == "--hand-over" && hasValue) {
+            g_options.handOver = argv[++i];
+        } else if (a == "--legacy") {
+            g_options.legacy = true;
+        } else if (a == "--timeout" && hasValue) {
+            g_options.timeoutMs = atoi(argv[++i]) * 1000;
+        } else if (a.compare(0, 2, "--") == 0) {
+            return false;
+        } else {
+            g_options.steps.push_back(a);
+        }
+    }
+    return !g_options.program.empty() && !g_options.log.empty();
+}
+
+// The per-user data folder comes from the prefix's "AppData" value: set
+// for the run and put back afterwards.
+class AppData {
+public:
+    explicit AppData(std::string const& folder) : m_set(!folder.empty()) {
+        if (!m_set)
+            return;
+        RegCreateKeyExA(HKEY_CURRENT_USER, SHELL_FOLDERS, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &m_key, nullptr);
+        char old[512];
+        DWORD size = sizeof old;
+        m_had = RegQueryValueExA(m_key, "AppData", nullptr, nullptr, reinterpret_cast<BYTE*>(old),
+                                 &size) == ERROR_SUCCESS;
+        if (m_had)
+            m_old.assign(old, strnlen(old, size));
+        CreateDirectoryA(folder.c_str(), nullptr);
+        RegSetValueExA(m_key, "AppData", 0, REG_SZ, reinterpret_cast<BYTE const*>(folder.c_str()),
+                       folder.size() + 1);
+    }
+    ~AppData() {
+        if (!m_set)
+            return;
+        if (m_had)
+            RegSetValueExA(m_key, "AppData", 0, REG_SZ,
+                           reinterpret_cast<BYTE const*>(m_old.c_str()), m_old.size() + 1);
+        else
+            RegDeleteValueA(m_key, "AppData");
+        RegCloseKey(m_key);
+    }
+
+private:
+    bool m_set;
+    bool m_had = false;
+    HKEY m_key = nullptr;
+    std::string m_old;
+};
+
+std::string quoted(std::string const& argument) {
+    return "\"" + argument + "\"";
+}
+
+HANDLE openLog() {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE log =
+        CreateFileA(g_options.log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, CREATE_ALWAYS, 0, nullptr);
+    if (log == INVALID_HANDLE_VALUE)
+        say("could not make the log " + g_options.log);
+    return log;
+}
+
+bool startProgram() {
+    HANDLE log = openLog();
+    if (log == INVALID_HANDLE_VALUE)
+        return false;
+    std::string line = quoted(g_options.program);
+    for (std::string const& a : g_options.arguments)
+        line += " " + quoted(a);
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = log;
+    startup.hStdError = log;
+    BOOL ok = CreateProcessA(g_options.program.c_str(), &line[0], nullptr, nullptr, TRUE, 0,
+                             nullptr, nullptr, &startup, &g_child);
+    CloseHandle(log);
+    say(ok ? "started " + line : "could not start " + line);
+    return ok != FALSE;
+}
+
+// HOST:PORT,USER,PASSWORD
+bool handOver() {
+    std::vector<std::string> parts = split(g_options.handOver, ',', 3);
+    std::vector<std::string> address = split(parts[0], ':', 2);
+    if (parts.size() != 3 || address.size() != 2) {
+        say("--hand-over needs HOST:PORT,USER,PASSWORD");
+        return false;
+    }
+    HANDLE log = openLog();
+    if (log == INVALID_HANDLE_VALUE)
+        return false;
+    startProgramServices();
+    HandOver h;
+    h.program = g_options.program;
+    h.host = address[0];
+    h.port = (unsigned int)atoi(address[1].c_str());
+    h.user = parts[1];
+    h.password = parts[2];
+    h.legacy = g_options.legacy;
+    h.log = log;
+    std::string failure;
+    bool ok = handOverToProgram(h, g_child, failure);
+    CloseHandle(log);
+    say(ok ? "handed the session to " + g_options.program : "hand-over failed: " + failure);
+    return ok;
+}
+
+void stopProgram() {
+    if (running()) {
+        say("ending the program");
+        TerminateProcess(g_child.hProcess, 99);
+        WaitForSingleObject(g_child.hProcess, 5000);
+    }
+    CloseHandle(g_child.hProcess);
+    CloseHandle(g_child.hThread);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!parseOptions(argc, argv)) {
+        fprintf(stderr, "usage: progcheck --program PATH --log PATH [--appdata DIR] [--shots DIR]\n"
+                        "                 [--timeout SECONDS] STEP... [-- ARGUMENTS...]\n");
+        return 2;
+    }
+    if (g_options.shots.empty())
+        g_options.shots = wgui::screenshotDir();
+    CreateDirectoryA(g_options.shots.c_str(), nullptr);
+    int code = 0;
+    {
+        AppData data(g_options.appData);
+        if (!(g_options.handOver.empty() ? startProgram() : handOver()))
+            return 1;
+        for (std::string const& step : g_options.steps) {
+            if (!runStep(step)) {
+                say("FAILED at " + step);
+                code = 1;
+                break;
+            }
+        }
+        stopProgram();
+    }
+    say("--- program log");
+    std::string log = programLog();
+    fwrite(log.data(), 1, log.size(), stdout);
+    say("--- end");
+    return code;
+}
