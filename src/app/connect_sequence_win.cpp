@@ -365,7 +365,9 @@ void ConnectWindow::startPlugins() {
         m_connection->removeListener(m_stateListener);
     releaseDiscovery();
     // On success the session destroys this window: nothing of it may be
-    // touched afterwards.
+    // touched afterwards, and the object itself stays until this call and
+    // the timer that made it have returned.
+    Reference<IWindow> self(this);
     Reference<Connection> connection(m_connection);
     Reference<DescriptorCache> cache(m_cache);
     if (startSession(m_request, this, cache.get(), connection.get()))
