@@ -10,11 +10,14 @@
 // test changes the device's objects at a moment of its choosing. With
 // --state FILE it serves the objects of a device-state file. Each line
 // of its log on standard output begins with the connection's number.
+#include "devsim/core/announcement_service.h"
 #include "devsim/core/control_input.h"
 #include "devsim/core/device_session.h"
 #include "devsim/core/descriptor_files.h"
+#include "devsim/core/device_info_service.h"
 #include "devsim/core/file_service.h"
 #include "devsim/core/file_transfer_service.h"
+#include "devsim/core/history_service.h"
 #include "devsim/core/legacy_device.h"
 #include "devsim/core/mac_responder.h"
 #include "devsim/core/model_services.h"
@@ -66,7 +69,8 @@ void usage() {
             "              [--silent] [--refuse] [--close-after FRAMES] [--corrupt-frame N]\n"
             "              [--board-name T] [--arch T] [--family T] [--board T]\n"
             "              [--daughterboard T] [--manual T] [--policy N] [--caps N]\n"
-            "              [--default-config] [--once] [--require-version T]\n"
+            "              [--default-config] [--system-note TEXT] [--once]\n"
+            "              [--require-version T]\n"
             "              [--table-objects N] [--table-path A.B] [--table-batch N]\n"
             "              [--table-context] [--table-ordered] [--table-credit]\n"
             "              [--table-refuse-writes] [--table-refuse-load]\n"
@@ -267,7 +271,7 @@ struct MacSide {
 };
 
 bool readOptions(int argc, char** argv, devsim::DeviceConfig& config, unsigned int& port,
-                 bool& once) {
+                 bool& once, devsim::AnnouncementConfig& announce) {
     config.password = "";
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
@@ -284,6 +288,7 @@ bool readOptions(int argc, char** argv, devsim::DeviceConfig& config, unsigned i
         }
         if (option == "--default-config") {
             config.identity.defaultConfiguration = true;
+            announce = devsim::withDefaultConfiguration(announce);
             continue;
         }
         if (option == "--once") {
@@ -309,6 +314,8 @@ bool readOptions(int argc, char** argv, devsim::DeviceConfig& config, unsigned i
             config.closeAfterFrames = static_cast<unsigned int>(number);
         else if (option == "--corrupt-frame" && parseNumber(value, 1000000, number))
             config.corruptFrame = static_cast<unsigned int>(number);
+        else if (option == "--system-note")
+            announce.systemNote = value;
         else if (option == "--board-name")
             config.identity.boardName = value;
         else if (option == "--arch")
@@ -492,7 +499,8 @@ int main(int argc, char** argv) {
         rest.push_back(&a[0]);
     argc = static_cast<int>(rest.size());
     argv = rest.data();
-    if (!readOptions(argc, argv, config, port, once)) {
+    devsim::AnnouncementConfig announce;
+    if (!readOptions(argc, argv, config, port, once, announce)) {
         usage();
         return 2;
     }
@@ -520,6 +528,10 @@ int main(int argc, char** argv) {
             session.setMessageSender(device);
         }
         added = devsim::ControlTargets();
+        // First: it counts the writes on their way to the other services.
+        session.addService(new devsim::HistoryService);
+        session.addService(new devsim::DeviceInfoService);
+        session.addService(new devsim::AnnouncementService(announce));
         // The state's paths come first: they are the device's own objects.
         devsim::addStateServices(session, state);
         if (tableWanted) {
@@ -655,6 +667,8 @@ int main(int argc, char** argv) {
                 ++i;
                 continue;
             }
+            c.session->end();
+            service(c);
             say(c.number, "connection closed");
             close(c.fd);
             clients.erase(clients.begin() + static_cast<long>(i));

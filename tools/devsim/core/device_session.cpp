@@ -262,6 +262,11 @@ void DeviceSession::tick() {
         service->tick(*this);
 }
 
+void DeviceSession::end() {
+    for (IDeviceService* service : m_services)
+        service->ended(*this);
+}
+
 void DeviceSession::sendMessage(kx::message const& message) {
     if (m_close)
         return;

@@ -61,6 +61,8 @@ public:
     virtual bool handle(DeviceSession& session, kx::message const& request, kx::message& reply) = 0;
     // Time passing, for the services that answer later (DeviceSession::tick).
     virtual void tick(DeviceSession&) {}
+    // The connection is over (DeviceSession::end).
+    virtual void ended(DeviceSession&) {}
 };
 
 // A service on a raw channel of the chunk stream (outside the session).
@@ -119,6 +121,8 @@ public:
     void holdReply() { m_holdReply = true; }
     // Lets every service act on the time that passed.
     void tick();
+    // Tells every service that the connection is over.
+    void end();
     void log(string const& line);
     DeviceConfig const& config() const { return m_config; }
     // Frames received from the program.

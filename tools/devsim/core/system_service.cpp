@@ -1,6 +1,7 @@
 // The simulated device's system read-outs (see system_service.h).
 #include "devsim/core/system_service.h"
 
+#include "devsim/core/device_info_service.h"
 #include "devsim/core/service_util.h"
 
 #include <time.h>
@@ -18,7 +19,7 @@ unsigned int const TOTAL_MEMORY_KIB = 262144;
 
 SystemService::SystemService() : m_start(std::chrono::steady_clock::now()) {}
 
-bool SystemService::handle(DeviceSession&, kx::message const& request, kx::message& reply) {
+bool SystemService::handle(DeviceSession& session, kx::message const& request, kx::message& reply) {
     bool isClock = addressedTo(request, CLOCK_PATH);
     if (!isClock && !addressedTo(request, RESOURCES_PATH))
         return false;
@@ -27,7 +28,7 @@ bool SystemService::handle(DeviceSession&, kx::message const& request, kx::messa
         reply.merge(policiesReply({{kx::CMD_GET, true}, {kx::CMD_SET, false}}));
         break;
     case kx::CMD_GET:
-        reply.merge(isClock ? clock() : resources());
+        reply.merge(isClock ? clock() : resources(session.config().identity));
         break;
     case kx::CMD_SUBSCRIBE:
     case kx::CMD_UNSUBSCRIBE:
@@ -49,14 +50,17 @@ kx::message SystemService::clock() const {
     return record;
 }
 
-kx::message SystemService::resources() const {
-    unsigned int uptime = static_cast<unsigned int>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_start)
-            .count());
+kx::message SystemService::resources(DeviceIdentity const& identity) const {
+    unsigned long long ms =
+        static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - m_start)
+                                            .count());
+    unsigned int uptime = static_cast<unsigned int>(ms / 1000);
     kx::message record;
     record.setU32(SYSTEM_CPU_KEY, (uptime * 37) % 100);
     record.setU32(SYSTEM_FREE_MEMORY_KEY, TOTAL_MEMORY_KIB / 2 + (uptime * 97) % 4096);
     record.setU32(SYSTEM_UPTIME_KEY, uptime);
+    addBoardFields(record, identity, static_cast<unsigned int>(ms / 10));
     return record;
 }
 

@@ -1,6 +1,7 @@
 // The simulated device's system read-outs: the clock object at {24, 0}
 // (time of day and date) and the resource object at {24, 2} (processor
-// load, free memory, uptime). Every read answers the values of that moment,
+// load, free memory, uptime, and the board's fields of device_info_service.h).
+// Every read answers the values of that moment,
 // so a reader that polls once a second sees them change every second.
 #pragma once
 
@@ -26,7 +27,7 @@ public:
 
 private:
     kx::message clock() const;
-    kx::message resources() const;
+    kx::message resources(DeviceIdentity const& identity) const;
 
     std::chrono::steady_clock::time_point m_start;
 };
