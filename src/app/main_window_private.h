@@ -208,6 +208,19 @@ private:
 
     // --- added by the login, safe-mode, dashboard and announcement side ---
     // (keep additions in this block)
+public:
+    // The after-login sequence and a refused login.
+    void afterLogin();
+    void onLoginFailed();
+    // A fatal box was dismissed: the window goes, and the process with it.
+    void onFatalBoxClosed(IBase* event);
+
+private:
+    // Starts the child with the request and the window's position, then
+    // destroys the window.
+    void restartInChild(kx::message& request);
+    // Set once the child has started: later connection reports are ignored.
+    bool m_childStarted = false;
 };
 
 // The window while it exists (set by the constructor, cleared by the

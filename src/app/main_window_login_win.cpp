@@ -1,0 +1,211 @@
+// The life of a session in the main window: the login's outcome and the
+// after-login sequence (device objects, title, dashboard, the session's
+// settings and windows, the services' start), the connection's reports, and
+// the ways a session ends. Exit and a failed login end the process; a lost
+// connection or a Disconnect starts this program again in a child process
+// that shows the connect window (with the reconnect notice after a loss).
+#include <windows.h>
+
+#include "app/connect_request.h"
+#include "app/hand_over.h"
+#include "app/main_window_dashboard.h"
+#include "app/main_window_login.h"
+#include "app/main_window_private.h"
+#include "app/uptime_tracker.h"
+#include "base/stream.h"
+#include "data/login_event.h"
+#include "data/login_info.h"
+#include "data/object_holder.h"
+#include "gen/service.h"
+#include "link/connection.h"
+#include "link/handler.h"
+#include "link/looper.h"
+#include "uik/settings_manager.h"
+#include "widgets/message_box.h"
+#include "widgets/window_manager.h"
+
+#include <stdio.h>
+
+namespace {
+
+unsigned int const RESOURCE_PATH[] = {24, 2, PATH_END};
+unsigned int const IDENTITY_PATH[] = {24, 1, PATH_END};
+// Users without this policy bit never see passwords.
+unsigned int const POLICY_SEE_PASSWORDS = 0x4000;
+unsigned int const DASHBOARD_MENU_POSITION = 2;
+
+bool spawnThisProgram(kx::message const& request) {
+    return spawnChild(request);
+}
+
+ChildSpawner g_spawner = spawnThisProgram;
+
+// Calls a member of the main window while one exists. The device objects'
+// owners hold their listeners and may outlive the window that listened.
+class CurrentWindowListener : public EventListener {
+public:
+    typedef void (MainWindow::*Member)(IBase*);
+    explicit CurrentWindowListener(Member member) : m_member(member) {}
+    void onEvent(IBase* event) override {
+        if (MainWindow* window = getMainWindowObject())
+            (window->*m_member)(event);
+    }
+
+private:
+    Member m_member;
+};
+
+// Adds the listener to the object through its owner; nothing without one.
+void listenTo(IObject* object, EventListener* listener) {
+    if (object && object->getOwner())
+        object->getOwner()->addListener(object, listener);
+}
+
+} // namespace
+
+void setChildSpawner(ChildSpawner spawner) {
+    g_spawner = spawner ? spawner : spawnThisProgram;
+}
+
+void MainWindow::onLogin(IBase* event) {
+    if (asLoginEvent(event)->ok())
+        afterLogin();
+    else
+        onLoginFailed();
+}
+
+void MainWindow::onLoginFailed() {
+    // However many failure reports come, the box shows once.
+    if (m_phase == PhaseOver)
+        return;
+    m_phase = PhaseOver;
+    showMessageBox("Dalmarth Tolvex Error", "Wrong username or password",
+                   createMemberListener(this, &MainWindow::onFatalBoxClosed));
+}
+
+void MainWindow::onFatalBoxClosed(IBase*) {
+    destroy();
+}
+
+void MainWindow::afterLogin() {
+    if (!(getLogin()->getPolicy() & POLICY_SEE_PASSWORDS)) {
+        setHidePasswords(true);
+        m_settingsMenu->enable(MainMenuHidePasswords, false);
+    }
+    m_resourceObject = deviceObjectAt(RESOURCE_PATH);
+    m_identityObject = deviceObjectAt(IDENTITY_PATH);
+
+    listenTo(m_identityObject, new CurrentWindowListener(&MainWindow::updateTitle));
+    m_titleListener = new CurrentWindowListener(&MainWindow::updateTitle);
+    listenTo(m_resourceObject, m_titleListener);
+    if (m_resourceObject && m_resourceObject->getOwner())
+        m_resourceObject->getOwner()->refresh(m_resourceObject, 0);
+
+    attachUptimeTracker(m_resourceObject);
+    buildDashboard();
+    m_manualService->init();
+    Reference<IMenu> dashboardMenu(createMenu());
+    m_dashboard->fillMenu(dashboardMenu, true);
+    m_menuBar->addItem(DASHBOARD_MENU_POSITION, "Dashboard", dashboardMenu);
+    DrawMenuBar(getHandle());
+    m_phase = PhaseLoggedIn;
+
+    logStream << "loading all settings" << endl;
+    if (!m_sessionPath.empty())
+        getSettingsManager()->loadSettings(m_sessionPath + ".zef");
+    loadAllSettings(Point(static_cast<int>(m_request.getU32(req::REQ_POS_X, 0)),
+                          static_cast<int>(m_request.getU32(req::REQ_POS_Y, 0))));
+
+    logStream << "startServices" << endl;
+    startServices();
+    m_newInstanceService->start();
+    m_exitService->start();
+    logStream << "startServices done" << endl;
+}
+
+void MainWindow::onActivity(IBase* event) {
+    m_meter->setValue(asActivityEvent(event)->getLevel());
+}
+
+void MainWindow::onConnectionState(IBase* event) {
+    // The window may be destroyed on the way.
+    Reference<IWindow> self(this);
+    // Once the child has started, the session here is gone.
+    if (m_childStarted)
+        return;
+    int previous = m_connectionState;
+    m_connectionState = asConnectionEvent(event)->getState();
+    if (m_connectionState != CONNECTION_CLOSED)
+        return;
+    if (previous != CONNECTION_UP) {
+        char text[256];
+        snprintf(text, sizeof text, "Could not connect to %s!", m_address.c_str());
+        showMessageBox("Could not connect", text,
+                       createMemberListener(this, &MainWindow::onFatalBoxClosed));
+        return;
+    }
+    if (m_phase == PhaseOver)
+        return;
+    kx::message child(m_request);
+    if (m_phase == PhaseClosing) {
+        logStream << "closing down" << endl;
+        if (!m_disconnectRequested) {
+            destroy();
+            return;
+        }
+        child.setBool(req::REQ_NO_AUTOCONNECT, true);
+    } else {
+        // The connection was lost.
+        if (!m_noAutosave)
+            getSettingsManager()->saveSettings(string());
+        stopWindowManager();
+        m_phase = PhaseOver;
+        child.setBool(req::REQ_RECONNECT_NOTICE, true);
+        child.setBool(req::REQ_NO_AUTOCONNECT, false);
+    }
+    restartInChild(child);
+}
+
+void MainWindow::restartInChild(kx::message& request) {
+    Rect bounds = getBounds();
+    request.setU32(req::REQ_POS_X, static_cast<unsigned int>(bounds.left));
+    request.setU32(req::REQ_POS_Y, static_cast<unsigned int>(bounds.top));
+    releaseLooper();
+    releaseConnection();
+    m_childStarted = true;
+    if (!g_spawner(request))
+        logStream << "could not start the connect window again" << endl;
+    destroy();
+}
+
+void MainWindow::onClose() {
+    if (m_safeModeId != NOT_IN_SAFE_MODE) {
+        showQuestionBox("Tolvex", "You are in Safe Mode.  Quitting will unroll changes. Quit?",
+                        createMemberListener(this, &MainWindow::onQuitAnswer));
+        return;
+    }
+    closeDown();
+}
+
+void MainWindow::onQuitAnswer(IBase* event) {
+    if (asMessageBoxEvent(event)->getValue())
+        closeDown();
+    else
+        m_disconnectRequested = false;
+}
+
+void MainWindow::closeDown() {
+    if (m_phase == PhaseClosing)
+        return;
+    m_phase = PhaseClosing;
+    // A connection that closes at once reports it from inside close().
+    Reference<IWindow> self(this);
+    if (!m_noAutosave)
+        getSettingsManager()->saveSettings(string());
+    stopWindowManager();
+    // The state report that follows the close finishes the job.
+    if (Connection* connection = getConnection())
+        connection->close(true, string());
+    else
+        destroy();
+}

@@ -1,0 +1,403 @@
+// The main window's session life over a logged-in link to the simulated
+// device: the after-login sequence (title from the identity and resource
+// objects, dashboard items and menu, the device clock), Undo refused by
+// the device, Safe Mode entered and left, Exit in safe mode answered both
+// ways, Disconnect and a lost connection restarting the program in a child
+// (the child's request is recorded here), the default configuration's three
+// buttons, the system note, and a refused login.
+#include <windows.h>
+
+#include "widgets/widget_gui.h"
+
+#include "app/connect_request.h"
+#include "app/main_window.h"
+#include "app/main_window_login.h"
+#include "app/main_window_private.h"
+#include "app/uptime_tracker.h"
+#include "data/login_info.h"
+#include "data/map_registry.h"
+#include "data/object_holder.h"
+#include "devsim/core/announcement_service.h"
+#include "devsim/core/device_info_service.h"
+#include "devsim/core/history_service.h"
+#include "devsim/core/system_service.h"
+#include "gen/jsparser.h"
+#include "gen/service.h"
+#include "link/connection.h"
+#include "link/link_test_util.h"
+#include "link/looper.h"
+#include "log_capture.h"
+#include "uik/settings_manager.h"
+#include "uik/toolbar.h"
+#include "widgets/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<kx::message> g_children;
+
+// The window's end posts the quit message that ends the process; the test
+// process turns it into a null message and remembers it was asked.
+bool g_quitAsked = false;
+
+LRESULT CALLBACK swallowQuit(int code, WPARAM how, LPARAM message) {
+    MSG* m = reinterpret_cast<MSG*>(message);
+    if (code >= 0 && (how & PM_REMOVE) && m->message == WM_QUIT) {
+        m->message = WM_NULL;
+        g_quitAsked = true;
+    }
+    return CallNextHookEx(nullptr, code, how, message);
+}
+
+bool recordChild(kx::message const& request) {
+    g_children.push_back(request);
+    return true;
+}
+
+std::string readText(std::string const& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf() << ' ';
+    return all.str();
+}
+
+// The window of the tree whose text is the label, or null.
+IWindow* findByText(IWindow* window, char const* label) {
+    if (window->getText() == label)
+        return window;
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        if (IWindow* found = findByText(child, label))
+            return found;
+    return nullptr;
+}
+
+// The button row of a message box.
+IToolbar* buttonsOf(IWindow* window) {
+    if (IToolbar* toolbar = static_cast<IToolbar*>(window->cast(IToolbar::ID)))
+        return toolbar;
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        if (IToolbar* found = buttonsOf(child))
+            return found;
+    return nullptr;
+}
+
+// Button ids of the boxes: the standard ones, then the added ones in order.
+int const BOX_OK = 1;
+int const BOX_YES = 4;
+int const BOX_NO = 8;
+int const BOX_FIRST_ADDED = 16;
+
+class MainWindowLife : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installMessageBoxes();
+        quitHook = SetWindowsHookExA(WH_GETMESSAGE, swallowQuit, nullptr, GetCurrentThreadId());
+        g_quitAsked = false;
+        setChildSpawner(recordChild);
+        g_children.clear();
+        servicesBefore = serviceCount();
+        text =
+            readText(std::string(TOLVEX_SOURCE_DIR) + "/tests/fixtures/descriptors/main_window.jg");
+        ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
+        JSNode* root = parser.result();
+        ASSERT_NE(root, nullptr);
+        for (JSNode* node = root->firstChild(); node; node = node->next)
+            CService service(node);
+    }
+    void TearDown() override {
+        if (MainWindow* window = getMainWindowObject())
+            window->destroy();
+        wgui::pumpFor(30);
+        // The device objects' holders outlive the services while a window
+        // part still holds them: close them so that none polls into the
+        // next test.
+        for (unsigned int second : {0u, 1u, 2u}) {
+            unsigned int path[] = {24, second, PATH_END};
+            if (IObjectHolder* holder = static_cast<IObjectHolder*>(getObjectHolder(path)))
+                holder->close();
+        }
+        setChildSpawner(nullptr);
+        releaseLooper();
+        releaseConnection();
+        releaseLogin();
+        releaseSettingsManager();
+        dropServicesAfter(servicesBefore);
+        link = nullptr;
+        UnhookWindowsHookEx(quitHook);
+    }
+
+    // Starts the session as session start does, over a device with the
+    // given password and announcements, and waits for the login's outcome.
+    void start(char const* password = "pw", devsim::AnnouncementConfig announce = {},
+               std::string const& sessionFile = std::string()) {
+        releaseLooper();
+        releaseLogin();
+        devsim::DeviceConfig device;
+        device.user = "admin";
+        device.password = "pw";
+        device.identity.defaultConfiguration = !announce.defaultConfigText.empty();
+        link = new linktest::DeviceLink(device);
+        history = new devsim::HistoryService;
+        link->device.addService(history);
+        link->device.addService(new devsim::DeviceInfoService);
+        link->device.addService(new devsim::SystemService);
+        link->device.addService(new devsim::AnnouncementService(announce));
+        setCurrentConnection(link);
+        getLooper()->getProxy();
+        kx::message request;
+        request.setString(req::REQ_LOGIN, "admin");
+        request.setString(req::REQ_PASSWORD, password);
+        request.setString(req::REQ_CONNECT_TO, "127.0.0.1:8291");
+        if (!sessionFile.empty())
+            request.setString(req::REQ_SESSION_FILE, sessionFile.c_str());
+        initApplication(request);
+        window = getMainWindowObject();
+        ASSERT_NE(window, nullptr);
+        pumpUntil([&] { return window->phase() != PhaseWaitingForLogin; });
+    }
+    // Moves the link's traffic and the window messages until the condition
+    // holds or two seconds pass.
+    bool pumpUntil(std::function<bool()> condition) {
+        return wgui::pump(
+            [&] {
+                for (int i = 0; i < 8 && link && !link->closed; ++i)
+                    link->pump();
+                return condition();
+            },
+            2000);
+    }
+    void settle() {
+        pumpUntil([] { return false; });
+    }
+    void settleBriefly() {
+        for (int i = 0; i < 5; ++i) {
+            for (int j = 0; j < 8 && link && !link->closed; ++j)
+                link->pump();
+            wgui::pumpFor(20);
+        }
+    }
+    bool deviceSaid(std::string const& line) {
+        for (std::string const& said : link->deviceLog())
+            deviceLog.push_back(said);
+        return std::find(deviceLog.begin(), deviceLog.end(), line) != deviceLog.end();
+    }
+    HWND waitForBox(char const* title) {
+        HWND box = nullptr;
+        pumpUntil([&] { return (box = FindWindowA(nullptr, title)) != nullptr; });
+        return box;
+    }
+    // Clicks the button of that id in the box.
+    void press(HWND box, int button) {
+        IToolbar* buttons = buttonsOf(IWindow::findWindow(box));
+        ASSERT_NE(buttons, nullptr);
+        buttons->click(button);
+        pumpUntil([&] { return !IsWindow(box); });
+        settleBriefly();
+    }
+    void answerQuit(bool yes) {
+        HWND box = waitForBox("Tolvex");
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(findByText(IWindow::findWindow(box),
+                             "You are in Safe Mode.  Quitting will unroll changes. Quit?"),
+                  nullptr);
+        press(box, yes ? BOX_YES : BOX_NO);
+    }
+    // Flips the Safe Mode button as a click on it does.
+    void toggleSafeMode() {
+        IToolbar* toolbar = window->toolbar();
+        toolbar->setChecked(ToolSafeMode, !toolbar->isChecked(ToolSafeMode));
+        toolbar->click(ToolSafeMode);
+    }
+    std::string title() {
+        char text[256] = {0};
+        GetWindowTextA(window->getHandle(), text, sizeof text);
+        return text;
+    }
+    void enterSafeMode() {
+        toggleSafeMode();
+        ASSERT_TRUE(pumpUntil([&] { return window->safeModeId() != NOT_IN_SAFE_MODE; }));
+    }
+
+    HHOOK quitHook = nullptr;
+    unsigned int servicesBefore = 0;
+    std::string text;
+    JSParser parser;
+    Reference<linktest::DeviceLink> link;
+    devsim::HistoryService* history = nullptr; // owned by the device session
+    MainWindow* window = nullptr;
+    std::vector<std::string> deviceLog;
+};
+
+TEST_F(MainWindowLife, AfterLoginTheTitleDashboardAndClockComeFromTheDevice) {
+    LogCapture log;
+    start();
+    ASSERT_EQ(window->phase(), PhaseLoggedIn);
+    pumpUntil([&] { return title().find(" on ") != std::string::npos; });
+    EXPECT_EQ(title(), "admin@127.0.0.1:8291 (devsim) - Tolvex v7.14.2 on QL-1100 (mipsbe)");
+    HMENU bar = GetMenu(window->getHandle());
+    ASSERT_EQ(GetMenuItemCount(bar), 3);
+    char name[32] = {0};
+    GetMenuStringA(bar, 2, name, sizeof name, MF_BYPOSITION);
+    EXPECT_STREQ(name, "Dashboard");
+    EXPECT_EQ(GetMenuItemCount(GetSubMenu(bar, 2)), 5) << "Time, Date, CPU, Memory, Uptime";
+    ASSERT_NE(getUptimeTracker(), nullptr);
+    EXPECT_TRUE(getUptimeTracker()->hasJiffies());
+    for (char const* line : {"loading all settings", "startServices", "startServices done"})
+        EXPECT_TRUE(log.contains(line)) << line;
+    EXPECT_TRUE(IsWindowVisible(window->getHandle()));
+    // The Dashboard menu's first entry shows the Time applet.
+    SendMessageA(window->getHandle(), WM_COMMAND, DASHBOARD_FIRST_APPLET, 0);
+    SendMessageA(window->getHandle(), WM_COMMAND, DASHBOARD_FIRST_APPLET + 4, 0);
+    settleBriefly();
+    RedrawWindow(window->getHandle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    wgui::pumpFor(50);
+    EXPECT_TRUE(
+        wgui::saveClientPNG(window->getHandle(), wgui::screenshotDir() + "/main-dashboard.png"));
+}
+
+TEST_F(MainWindowLife, UndoWithNothingLeftShowsTheDevicesRefusal) {
+    start();
+    window->toolbar()->click(ToolUndo);
+    HWND box = waitForBox("Dalmarth Tolvex Error");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(findByText(IWindow::findWindow(box), "Could not Undo - nothing to undo (6)"),
+              nullptr);
+    EXPECT_TRUE(deviceSaid("undo refused: nothing to undo"));
+    press(box, BOX_OK);
+}
+
+TEST_F(MainWindowLife, SafeModeIsEnteredAndLeftWithTheDevicesId) {
+    start();
+    enterSafeMode();
+    EXPECT_EQ(window->safeModeId(), 1u);
+    EXPECT_TRUE(window->toolbar()->isChecked(ToolSafeMode));
+    toggleSafeMode();
+    settleBriefly();
+    EXPECT_EQ(window->safeModeId(), NOT_IN_SAFE_MODE);
+    EXPECT_TRUE(deviceSaid("safe mode 1 left"));
+    EXPECT_FALSE(history->inSafeMode());
+}
+
+TEST_F(MainWindowLife, ExitInSafeModeAsksAndNoKeepsTheSessionYesLetsTheDeviceUnroll) {
+    start();
+    enterSafeMode();
+    window->postMessage(WM_COMMAND, MainMenuExit, 0);
+    answerQuit(false);
+    EXPECT_EQ(window->phase(), PhaseLoggedIn);
+    EXPECT_FALSE(link->closed);
+    window->postMessage(WM_COMMAND, MainMenuExit, 0);
+    answerQuit(true);
+    EXPECT_TRUE(link->closed);
+    EXPECT_EQ(getMainWindowObject(), nullptr);
+    EXPECT_TRUE(g_children.empty()) << "Exit restarts nothing";
+    link->device.end(); // the device sees its connection end
+    EXPECT_TRUE(deviceSaid("safe mode 1 unrolled: 0 changes"));
+    EXPECT_FALSE(deviceSaid("safe mode 1 left"));
+}
+
+TEST_F(MainWindowLife, DisconnectAnsweredNoIsForgottenAndAfterwardsRestartsWithoutConnecting) {
+    start();
+    enterSafeMode();
+    window->postMessage(WM_COMMAND, MainMenuDisconnect, 0);
+    answerQuit(false);
+    EXPECT_EQ(window->phase(), PhaseLoggedIn);
+    toggleSafeMode(); // leaves safe mode
+    settleBriefly();
+    window->postMessage(WM_COMMAND, MainMenuDisconnect, 0);
+    ASSERT_TRUE(pumpUntil([&] { return !g_children.empty(); }));
+    kx::message const& child = g_children.front();
+    EXPECT_TRUE(child.getBool(req::REQ_NO_AUTOCONNECT, false));
+    EXPECT_FALSE(child.getBool(req::REQ_RECONNECT_NOTICE, false));
+    EXPECT_TRUE(child.hasU32(req::REQ_POS_X));
+    EXPECT_STREQ(child.getString(req::REQ_LOGIN).c_str(), "admin");
+    EXPECT_EQ(getMainWindowObject(), nullptr);
+}
+
+TEST_F(MainWindowLife, ALostConnectionSavesTheSessionAndStartsTheReconnectNotice) {
+    std::string session = linktest::tempPath("lost_session");
+    remove((session + ".zef").c_str());
+    start("pw", {}, session + ".zef");
+    LogCapture log;
+    link->close(false, "peer closed connection");
+    ASSERT_TRUE(pumpUntil([&] { return !g_children.empty(); }));
+    kx::message const& child = g_children.front();
+    EXPECT_TRUE(child.getBool(req::REQ_RECONNECT_NOTICE, false));
+    EXPECT_FALSE(child.getBool(req::REQ_NO_AUTOCONNECT, true));
+    EXPECT_FALSE(linktest::readFile(session + ".zef").empty()) << "saved before the child";
+    EXPECT_EQ(g_children.size(), 1u);
+    EXPECT_EQ(FindWindowA(nullptr, "Could not connect"), nullptr);
+    remove((session + ".zef").c_str());
+}
+
+TEST_F(MainWindowLife, DefaultConfigurationButtonsAndTheSystemNote) {
+    devsim::AnnouncementConfig announce = devsim::withDefaultConfiguration({});
+    announce.systemNote = "Maintenance at 22:00";
+    start("pw", announce);
+    HWND note = waitForBox("System Note");
+    ASSERT_NE(note, nullptr);
+    press(note, BOX_OK);
+    struct Case {
+        char const* label;
+        int button;
+        char const* deviceLine;
+        bool scriptShown;
+    } const cases[] = {
+        {"OK", BOX_OK, "default configuration kept", false},
+        {"Remove Configuration", BOX_FIRST_ADDED, "default configuration removed", false},
+        {"Show Script...", BOX_FIRST_ADDED + 1, nullptr, true},
+    };
+    bool first = true;
+    for (Case const& c : cases) {
+        if (!first)
+            window->onWindowsRestored(); // asks for both announcements again
+        HWND box = waitForBox("Dalmarth Default Configuration");
+        ASSERT_NE(box, nullptr) << c.label;
+        if (first) {
+            EXPECT_TRUE(
+                wgui::saveClientPNG(box, wgui::screenshotDir() + "/default-configuration.png"));
+        } else if (HWND again = waitForBox("System Note")) {
+            press(again, BOX_OK);
+        }
+        first = false;
+        deviceSaid("");
+        deviceLog.clear();
+        press(box, c.button);
+        if (c.deviceLine) {
+            EXPECT_TRUE(deviceSaid(c.deviceLine)) << c.label;
+        }
+        HWND script = FindWindowA(nullptr, "Dalmarth Default Configuration Script");
+        EXPECT_EQ(script != nullptr, c.scriptShown) << c.label;
+        if (!script)
+            continue;
+        EXPECT_FALSE(deviceSaid("default configuration kept"));
+        EXPECT_FALSE(deviceSaid("default configuration removed"));
+        press(script, BOX_OK);
+    }
+}
+
+TEST_F(MainWindowLife, ARefusedLoginShowsItsBoxOnceAndEndsTheWindow) {
+    start("wrong");
+    EXPECT_EQ(window->phase(), PhaseOver);
+    HWND box = waitForBox("Dalmarth Tolvex Error");
+    ASSERT_NE(box, nullptr);
+    // The device ends the refused connection itself.
+    if (!link->closed)
+        link->close(false, "peer closed connection");
+    settleBriefly();
+    EXPECT_EQ(FindWindowA(nullptr, "Could not connect"), nullptr);
+    press(box, BOX_OK);
+    EXPECT_EQ(getMainWindowObject(), nullptr);
+    EXPECT_TRUE(g_children.empty());
+}
+
+} // namespace
