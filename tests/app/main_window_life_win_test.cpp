@@ -105,13 +105,6 @@ protected:
         setChildSpawner(recordChild);
         g_children.clear();
         servicesBefore = serviceCount();
-        text =
-            readText(std::string(TOLVEX_SOURCE_DIR) + "/tests/fixtures/descriptors/main_window.jg");
-        ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
-        JSNode* root = parser.result();
-        ASSERT_NE(root, nullptr);
-        for (JSNode* node = root->firstChild(); node; node = node->next)
-            CService service(node);
     }
     void TearDown() override {
         if (MainWindow* window = getMainWindowObject())
@@ -138,13 +131,18 @@ protected:
     // Starts the session as session start does, over a device with the
     // given password and announcements, and waits for the login's outcome.
     void start(char const* password = "pw", devsim::AnnouncementConfig announce = {},
-               std::string const& sessionFile = std::string()) {
+               std::string const& sessionFile = std::string(), unsigned int policy = 0xFFFFFFFFu,
+               std::string const& descriptors = std::string()) {
+        loadDescriptors(descriptors.empty() ? readText(std::string(TOLVEX_SOURCE_DIR) +
+                                                       "/tests/fixtures/descriptors/main_window.jg")
+                                            : descriptors);
         releaseLooper();
         releaseLogin();
         devsim::DeviceConfig device;
         device.user = "admin";
         device.password = "pw";
         device.identity.defaultConfiguration = !announce.defaultConfigText.empty();
+        device.identity.policy = policy;
         link = new linktest::DeviceLink(device);
         history = new devsim::HistoryService;
         link->device.addService(history);
@@ -163,6 +161,15 @@ protected:
         window = getMainWindowObject();
         ASSERT_NE(window, nullptr);
         pumpUntil([&] { return window->phase() != PhaseWaitingForLogin; });
+    }
+    // Makes the services of a descriptor text, as the descriptor load does.
+    void loadDescriptors(std::string const& descriptors) {
+        text = descriptors + " ";
+        ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
+        JSNode* root = parser.result();
+        ASSERT_NE(root, nullptr);
+        for (JSNode* node = root->firstChild(); node; node = node->next)
+            CService service(node);
     }
     // Moves the link's traffic and the window messages until the condition
     // holds or two seconds pass.
@@ -253,6 +260,10 @@ TEST_F(MainWindowLife, AfterLoginTheTitleDashboardAndClockComeFromTheDevice) {
     EXPECT_TRUE(getUptimeTracker()->hasJiffies());
     for (char const* line : {"loading all settings", "startServices", "startServices done"})
         EXPECT_TRUE(log.contains(line)) << line;
+    EXPECT_TRUE(deviceSaid("system note read"));
+    EXPECT_FALSE(deviceSaid("default configuration read")) << "the login announced none";
+    HMENU settings = GetSubMenu(bar, 1);
+    EXPECT_FALSE(GetMenuState(settings, MainMenuHidePasswords, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_TRUE(IsWindowVisible(window->getHandle()));
     // The Dashboard menu's first entry shows the Time applet.
     SendMessageA(window->getHandle(), WM_COMMAND, DASHBOARD_FIRST_APPLET, 0);
@@ -263,6 +274,30 @@ TEST_F(MainWindowLife, AfterLoginTheTitleDashboardAndClockComeFromTheDevice) {
     wgui::pumpFor(50);
     EXPECT_TRUE(
         wgui::saveClientPNG(window->getHandle(), wgui::screenshotDir() + "/main-dashboard.png"));
+}
+
+TEST_F(MainWindowLife, DescriptorsWithoutTheClockOrASlotGiveTheOtherItemsAndLogLines) {
+    LogCapture log;
+    // Only the resource object, without "CPU Load"; no clock, no identity.
+    start("pw", {}, std::string(), 0xFFFFFFFFu & ~0x4000u,
+          "[{name: 'Resources', group: 'System', title: 'Resources', prio: 200, c: ["
+          "{type: 'item', title: 'Resources', path: [24, 2], c: ["
+          "{type: 'interval', name: 'Uptime', id: 'u3', ro: 1, scale: 1000},"
+          "{type: 'kbytes', name: 'Free Memory', id: 'u2', ro: 1}]}]}]");
+    ASSERT_EQ(window->phase(), PhaseLoggedIn);
+    for (char const* line :
+         {"no device object at {24,0}", "no device object at {24,1}",
+          "dashboard: no slot \"Time\" for Time", "dashboard: no slot \"CPU Load\" for CPU"})
+        EXPECT_TRUE(log.contains(line)) << line;
+    HMENU bar = GetMenu(window->getHandle());
+    EXPECT_EQ(GetMenuItemCount(GetSubMenu(bar, 2)), 2) << "Memory and Uptime";
+    ASSERT_NE(getUptimeTracker(), nullptr);
+    EXPECT_FALSE(getUptimeTracker()->hasJiffies());
+    EXPECT_EQ(title(), "admin@127.0.0.1:8291 - Tolvex") << "no identity: the first title stays";
+    // A user without the password policy: Hide Passwords is forced on, greyed.
+    UINT state = GetMenuState(GetSubMenu(bar, 1), MainMenuHidePasswords, MF_BYCOMMAND);
+    EXPECT_TRUE(state & MF_CHECKED);
+    EXPECT_TRUE(state & MF_GRAYED);
 }
 
 TEST_F(MainWindowLife, UndoWithNothingLeftShowsTheDevicesRefusal) {
@@ -300,6 +335,7 @@ TEST_F(MainWindowLife, ExitInSafeModeAsksAndNoKeepsTheSessionYesLetsTheDeviceUnr
     EXPECT_TRUE(link->closed);
     EXPECT_EQ(getMainWindowObject(), nullptr);
     EXPECT_TRUE(g_children.empty()) << "Exit restarts nothing";
+    EXPECT_TRUE(g_quitAsked) << "the process ends";
     link->device.end(); // the device sees its connection end
     EXPECT_TRUE(deviceSaid("safe mode 1 unrolled: 0 changes"));
     EXPECT_FALSE(deviceSaid("safe mode 1 left"));
