@@ -530,8 +530,6 @@ int main(int argc, char** argv) {
         added = devsim::ControlTargets();
         // First: it counts the writes on their way to the other services.
         session.addService(new devsim::HistoryService);
-        session.addService(new devsim::DeviceInfoService);
-        session.addService(new devsim::AnnouncementService(announce));
         // The state's paths come first: they are the device's own objects.
         devsim::addStateServices(session, state);
         if (tableWanted) {
@@ -555,6 +553,10 @@ int main(int argc, char** argv) {
             session.addService(service);
             session.addChannelService(service);
         }
+        // After the others: a table at {24, 1} (the table's default path)
+        // hides the identity object.
+        session.addService(new devsim::DeviceInfoService);
+        session.addService(new devsim::AnnouncementService(announce));
     };
     MacSide macSide;
     if (macWanted) {
