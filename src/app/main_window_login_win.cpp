@@ -170,6 +170,13 @@ void MainWindow::restartInChild(kx::message& request) {
     Rect bounds = getBounds();
     request.setU32(req::REQ_POS_X, static_cast<unsigned int>(bounds.left));
     request.setU32(req::REQ_POS_Y, static_cast<unsigned int>(bounds.top));
+    // The window's end no longer finds the connection to leave: leave it now,
+    // so that nothing it still reports reaches the window after it is gone.
+    if (Connection* connection = getConnection()) {
+        if (m_stateListener)
+            connection->removeListener(m_stateListener);
+        connection->setActivityListener(nullptr);
+    }
     releaseLooper();
     releaseConnection();
     m_childStarted = true;
