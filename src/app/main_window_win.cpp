@@ -9,6 +9,7 @@
 #include "app/main_window_private.h"
 #include "app/main_window_session_files.h"
 #include "app/main_window_title.h"
+#include "app/session_start.h"
 #include "app/terminal_window.h"
 #include "app/connect_request.h"
 #include "base/stream.h"
@@ -218,6 +219,7 @@ void MainWindow::destroyed() {
         if (m_activityListener)
             connection->setActivityListener(nullptr);
     }
+    releaseSessionCache();
     releaseLooper();
     releaseConnection();
     getLogin()->reset();

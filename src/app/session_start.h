@@ -22,3 +22,8 @@ class IWindow;
 // destroyed. False when the descriptors could not be loaded.
 bool startSession(kx::message const& request, IWindow* connectWindow, DescriptorCache* cache,
                   Connection* connection);
+
+// Lets go of the started session's descriptor cache (its fetcher lets go of
+// the connection); the main window calls it at its end, before the
+// connection is released.
+void releaseSessionCache();

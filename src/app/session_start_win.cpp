@@ -25,7 +25,7 @@
 
 namespace {
 
-// The cache of the started session stays for the rest of the process.
+// The cache of the started session stays until the main window ends.
 Reference<DescriptorCache> g_sessionCache;
 
 // Notes that the connection went down while the child waits for its files.
@@ -130,4 +130,8 @@ bool startSession(kx::message const& original, IWindow* connectWindow, Descripto
     logStream << "run" << endl;
     initApplication(request);
     return true;
+}
+
+void releaseSessionCache() {
+    g_sessionCache = nullptr;
 }
