@@ -47,6 +47,9 @@ public:
     void get(string const& url, HANDLE file);
     // Aborts any transfer without a status text; the fetch is idle after.
     void close();
+    // Whether a transfer is under way (get has not yet ended in "done", a
+    // failure or close).
+    bool busy() const { return m_state != IDLE; }
     // The response's Content-Length; 0 without a request or the header.
     unsigned int contentLength();
 
