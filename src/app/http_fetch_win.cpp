@@ -17,6 +17,7 @@ INTERNET_PORT const HTTP_PORT = 80;
 unsigned int const TEXT_BUFFER = 256;
 
 char const WRITE_FAILED[] = "failed: couldn't write file to disk";
+char const NO_SESSION[] = "could not open internet session";
 char const CUT_SHORT[] = "connection closed before the whole body arrived";
 
 } // namespace
@@ -61,8 +62,10 @@ void HttpFetch::get(string const& url, HANDLE file) {
     m_body.clear();
     m_outputFile = file;
     m_received = 0;
-    if (!m_session && !openSession())
+    if (!m_session && !openSession()) {
+        failWith(NO_SESSION);
         return;
+    }
     status("connecting...");
     URL_COMPONENTSA parts;
     ZeroMemory(&parts, sizeof parts);

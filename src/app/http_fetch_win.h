@@ -5,6 +5,9 @@
 // on a thread of its own: its callback only posts a message to a hidden
 // window, so every state change runs on the main thread.
 //
+// A session WinINet refuses to open fails the get like any other failure, so
+// an owner waiting for its answer is never left waiting.
+//
 // Only a response with status 200 is taken; any other status fails with
 // "failed: HTTP <code>" before a byte of its body is read, and a body that
 // ends short of its announced length fails too, so an error page or a cut
