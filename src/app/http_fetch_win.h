@@ -3,7 +3,11 @@
 // an owner as short status texts; the body reaches the fetch's own virtual
 // operations, which a derived class (the updater) overrides. WinINet reports
 // on a thread of its own: its callback only posts a message to a hidden
-// window, so every state change runs on the main thread.
+// window, so every state change runs on the main thread. The callback never
+// touches a fetch: WinINet's context is the transfer's tag, and the main
+// thread hands a completion to the fetch whose current transfer carries that
+// tag, or drops it when a close, a newer get or the fetch's end has passed it
+// by (see the .cpp).
 //
 // A session WinINet refuses to open fails the get like any other failure, so
 // an owner waiting for its answer is never left waiting.
@@ -19,7 +23,6 @@
 
 #include "base/reference.h"
 #include "base/string.h"
-#include "uik/window.h"
 
 // The owner of a fetch: told each status text with code 0 (progress:
 // "connecting...", "receiving data...", "done") or -1 (a text beginning
@@ -64,7 +67,7 @@ private:
     enum State { IDLE = 0, REQUEST_SENT = 1, READING = 2, READ_PENDING = 3 };
 
     bool openSession();
-    void onEvent(IBase* event);
+    static void routeCompletion(IBase* event);
     void onCompletion(unsigned int result, unsigned int error);
     bool responseAccepted();
     void readNext();
@@ -75,7 +78,9 @@ private:
     void status(char const* text) { m_owner->onStatus(text, 0); }
     static void closeHandle(HINTERNET& handle);
 
-    Reference<IWindow> m_eventWindow;
+    static HttpFetch* s_live; // every fetch, for routing completions
+    HttpFetch* m_nextLive;
+    unsigned int m_transfer; // the current transfer's tag; 0 when idle
     int m_state;
     INTERNET_BUFFERSA m_readDescriptor;
     HINTERNET m_session;

@@ -248,6 +248,17 @@ second_get)
     expect_not_said "complete: 20 bytes"
     [ "$(requests)" -eq 1 ] || fail "the server saw $(requests) requests, not 1"
     ;;
+restart)
+    # The first transfer's completion, queued before its close, is not taken
+    # for the response of the transfer started next (still unanswered).
+    fetch --restart "$out" "$host/ok/10" "$host/slow/20"
+    expect_status 0
+    expect_said "restart"
+    expect_not_said "status: failed"
+    expect_not_said "wrong state"
+    expect_said "complete: 20 bytes"
+    expect_body 20
+    ;;
 port_8080)
     fetch "$out" "$host:8080/ok/10"
     expect_status 0
