@@ -24,3 +24,15 @@ string textBeforeCarriageReturn(char const* text, unsigned int length) {
         ++n;
     return string(text, n);
 }
+
+unsigned int packCompletion(bool succeeded, unsigned int error) {
+    return (error << 1) | (succeeded ? 1u : 0u);
+}
+
+bool completionSucceeded(unsigned int packed) {
+    return (packed & 1u) != 0;
+}
+
+unsigned int completionError(unsigned int packed) {
+    return packed >> 1;
+}

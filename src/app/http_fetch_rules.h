@@ -17,3 +17,10 @@ bool httpBodyWhole(unsigned int received, unsigned int contentLength);
 // A message text up to its first carriage return (system messages end in
 // CR LF), or to the first NUL within `length`.
 string textBeforeCarriageReturn(char const* text, unsigned int length);
+
+// A WinINet completion as one message parameter: whether the operation
+// succeeded (the operations fetched with answer a boolean) and its error code
+// (WinINet's and the system's codes fit in 31 bits).
+unsigned int packCompletion(bool succeeded, unsigned int error);
+bool completionSucceeded(unsigned int packed);
+unsigned int completionError(unsigned int packed);

@@ -4,11 +4,19 @@
 // message 0x8001 on the event window and moves the state on: the first one
 // checks the response status, later ones deliver what a read brought and
 // start the next read, until a read of 0 bytes ends the body.
+//
+// The event window is one for all fetches, and its handle is all that
+// WinINet's thread reads. A callback may still run, or its message still wait
+// in the queue, after the transfer it reports was closed, replaced by the
+// next get, or its fetch destroyed: each transfer gets a tag of its own
+// (unique in the process) as WinINet's context, the message carries it, and
+// only the fetch whose current transfer has that tag takes the completion.
 #include "app/http_fetch_win.h"
 
 #include "app/http_fetch_rules.h"
 #include "base/stream.h"
 #include "uik/event.h"
+#include "uik/window.h"
 
 namespace {
 
@@ -17,22 +25,47 @@ INTERNET_PORT const HTTP_PORT = 80;
 unsigned int const TEXT_BUFFER = 256;
 
 char const WRITE_FAILED[] = "failed: couldn't write file to disk";
+char const NO_SESSION[] = "could not open internet session";
 char const CUT_SHORT[] = "connection closed before the whole body arrived";
+
+// The event window of all fetches, made with the first session and kept
+// while a fetch lives; WinINet's thread reads only the handle.
+// A plain pointer: a fetch in a global may end after this file's globals.
+IWindow* g_eventWindow = nullptr;
+HWND volatile g_eventTarget = nullptr;
+// The last transfer tag handed out (main thread only); 0 is never a tag.
+unsigned int g_lastTransfer = 0;
+
+unsigned int nextTransfer() {
+    if (++g_lastTransfer == 0)
+        ++g_lastTransfer;
+    return g_lastTransfer;
+}
 
 } // namespace
 
+HttpFetch* HttpFetch::s_live = nullptr;
+
 HttpFetch::HttpFetch(HttpFetchListener* owner)
-    : m_state(IDLE), m_session(nullptr), m_connection(nullptr), m_request(nullptr), m_owner(owner),
-      m_outputFile(INVALID_HANDLE_VALUE), m_received(0) {
+    : m_nextLive(s_live), m_transfer(0), m_state(IDLE), m_session(nullptr), m_connection(nullptr),
+      m_request(nullptr), m_owner(owner), m_outputFile(INVALID_HANDLE_VALUE), m_received(0) {
     ZeroMemory(&m_readDescriptor, sizeof m_readDescriptor);
+    s_live = this;
 }
 
 HttpFetch::~HttpFetch() {
     close();
     closeHandle(m_session);
-    if (m_eventWindow)
-        m_eventWindow->destroy();
-    m_eventWindow = nullptr;
+    HttpFetch** link = &s_live;
+    while (*link != this)
+        link = &(*link)->m_nextLive;
+    *link = m_nextLive;
+    if (s_live || !g_eventWindow)
+        return;
+    g_eventTarget = nullptr;
+    g_eventWindow->destroy();
+    g_eventWindow->release();
+    g_eventWindow = nullptr;
 }
 
 void HttpFetch::onComplete(string) {}
@@ -61,8 +94,10 @@ void HttpFetch::get(string const& url, HANDLE file) {
     m_body.clear();
     m_outputFile = file;
     m_received = 0;
-    if (!m_session && !openSession())
+    if (!m_session && !openSession()) {
+        failWith(NO_SESSION);
         return;
+    }
     status("connecting...");
     URL_COMPONENTSA parts;
     ZeroMemory(&parts, sizeof parts);
@@ -77,7 +112,8 @@ void HttpFetch::get(string const& url, HANDLE file) {
     string host(parts.lpszHostName ? parts.lpszHostName : "", parts.dwHostNameLength);
     string path(parts.lpszUrlPath ? parts.lpszUrlPath : "", parts.dwUrlPathLength);
     m_state = REQUEST_SENT;
-    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(this);
+    m_transfer = nextTransfer();
+    DWORD_PTR context = m_transfer;
     // Port 80 whatever the URL names: the update server is reached there.
     m_connection = InternetConnectA(m_session, host.c_str(), HTTP_PORT, nullptr, nullptr,
                                     INTERNET_SERVICE_HTTP, 0, context);
@@ -100,6 +136,7 @@ void HttpFetch::get(string const& url, HANDLE file) {
 void HttpFetch::close() {
     closeHandle(m_request);
     closeHandle(m_connection);
+    m_transfer = 0; // whatever the closed transfer still reports is dropped
     m_state = IDLE;
 }
 
@@ -118,11 +155,11 @@ void CALLBACK HttpFetch::httpStatusCallback(HINTERNET, DWORD_PTR context, DWORD 
                                             DWORD) {
     if (status != INTERNET_STATUS_REQUEST_COMPLETE || !context || !info)
         return;
-    HttpFetch* fetch = reinterpret_cast<HttpFetch*>(context);
     INTERNET_ASYNC_RESULT const* result = static_cast<INTERNET_ASYNC_RESULT const*>(info);
-    IWindow* window = fetch->m_eventWindow.get();
-    if (window)
-        PostMessageA(window->getHandle(), COMPLETION_MESSAGE, result->dwError, result->dwResult);
+    HWND target = g_eventTarget;
+    if (target)
+        PostMessageA(target, COMPLETION_MESSAGE, context,
+                     packCompletion(result->dwResult != 0, result->dwError));
 }
 
 bool HttpFetch::openSession() {
@@ -134,17 +171,23 @@ bool HttpFetch::openSession() {
         return false;
     }
     InternetSetStatusCallback(m_session, httpStatusCallback);
-    if (m_eventWindow)
-        m_eventWindow->destroy();
-    m_eventWindow =
-        createNullWindow(COMPLETION_MESSAGE, createMemberListener(this, &HttpFetch::onEvent));
+    if (!g_eventWindow) {
+        g_eventWindow = createNullWindow(COMPLETION_MESSAGE, new FunctionListener(routeCompletion));
+        g_eventWindow->addRef();
+        g_eventTarget = g_eventWindow->getHandle();
+    }
     return true;
 }
 
-void HttpFetch::onEvent(IBase* event) {
+void HttpFetch::routeCompletion(IBase* event) {
     IMsgEvent* msg = asMsgEvent(event);
-    onCompletion(static_cast<unsigned int>(msg->getLParam()),
-                 static_cast<unsigned int>(msg->getWParam()));
+    unsigned int transfer = static_cast<unsigned int>(msg->getWParam());
+    unsigned int packed = static_cast<unsigned int>(msg->getLParam());
+    for (HttpFetch* fetch = s_live; fetch; fetch = fetch->m_nextLive)
+        if (fetch->m_transfer == transfer) {
+            fetch->onCompletion(completionSucceeded(packed), completionError(packed));
+            return;
+        }
 }
 
 void HttpFetch::onCompletion(unsigned int result, unsigned int error) {
@@ -195,8 +238,7 @@ bool HttpFetch::startRead() {
     m_readDescriptor.dwStructSize = sizeof m_readDescriptor;
     m_readDescriptor.lpvBuffer = m_readBuffer;
     m_readDescriptor.dwBufferLength = sizeof m_readBuffer;
-    if (InternetReadFileExA(m_request, &m_readDescriptor, IRF_ASYNC,
-                            reinterpret_cast<DWORD_PTR>(this)))
+    if (InternetReadFileExA(m_request, &m_readDescriptor, IRF_ASYNC, m_transfer))
         return true;
     DWORD error = GetLastError();
     if (error == ERROR_IO_PENDING)

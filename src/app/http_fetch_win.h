@@ -3,7 +3,14 @@
 // an owner as short status texts; the body reaches the fetch's own virtual
 // operations, which a derived class (the updater) overrides. WinINet reports
 // on a thread of its own: its callback only posts a message to a hidden
-// window, so every state change runs on the main thread.
+// window, so every state change runs on the main thread. The callback never
+// touches a fetch: WinINet's context is the transfer's tag, and the main
+// thread hands a completion to the fetch whose current transfer carries that
+// tag, or drops it when a close, a newer get or the fetch's end has passed it
+// by (see the .cpp).
+//
+// A session WinINet refuses to open fails the get like any other failure, so
+// an owner waiting for its answer is never left waiting.
 //
 // Only a response with status 200 is taken; any other status fails with
 // "failed: HTTP <code>" before a byte of its body is read, and a body that
@@ -16,7 +23,6 @@
 
 #include "base/reference.h"
 #include "base/string.h"
-#include "uik/window.h"
 
 // The owner of a fetch: told each status text with code 0 (progress:
 // "connecting...", "receiving data...", "done") or -1 (a text beginning
@@ -47,6 +53,9 @@ public:
     void get(string const& url, HANDLE file);
     // Aborts any transfer without a status text; the fetch is idle after.
     void close();
+    // Whether a transfer is under way (get has not yet ended in "done", a
+    // failure or close).
+    bool busy() const { return m_state != IDLE; }
     // The response's Content-Length; 0 without a request or the header.
     unsigned int contentLength();
 
@@ -58,7 +67,7 @@ private:
     enum State { IDLE = 0, REQUEST_SENT = 1, READING = 2, READ_PENDING = 3 };
 
     bool openSession();
-    void onEvent(IBase* event);
+    static void routeCompletion(IBase* event);
     void onCompletion(unsigned int result, unsigned int error);
     bool responseAccepted();
     void readNext();
@@ -69,7 +78,9 @@ private:
     void status(char const* text) { m_owner->onStatus(text, 0); }
     static void closeHandle(HINTERNET& handle);
 
-    Reference<IWindow> m_eventWindow;
+    static HttpFetch* s_live; // every fetch, for routing completions
+    HttpFetch* m_nextLive;
+    unsigned int m_transfer; // the current transfer's tag; 0 when idle
     int m_state;
     INTERNET_BUFFERSA m_readDescriptor;
     HINTERNET m_session;

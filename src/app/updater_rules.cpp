@@ -51,6 +51,12 @@ bool isNewerVersion(unsigned int code) {
     return code > parseVersion(kProgramVersion);
 }
 
+UpgradeAnswer upgradeAnswer(bool lookingUp, bool fetching, unsigned int latestCode) {
+    if (lookingUp)
+        return fetching ? UPGRADE_WAIT : UPGRADE_NOTHING_NEWER;
+    return isNewerVersion(latestCode) ? UPGRADE_DOWNLOAD : UPGRADE_NOTHING_NEWER;
+}
+
 string downloadProgressText(unsigned int downloaded, unsigned int length) {
     char size[64];
     snprintf(size, sizeof size, "%ukiB", (downloaded + 512u) / 1024u);

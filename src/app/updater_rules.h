@@ -39,6 +39,13 @@ string versionFileLine(string const& body);
 // Whether a version code is newer than the running program's.
 bool isNewerVersion(unsigned int code);
 
+// What an upgrade command does. While the version file is still being
+// fetched it waits for the look-up; a look-up that has ended without a
+// version (no server, a failed fetch, a bad version file) knows of nothing
+// newer, so the command is refused rather than accepted and forgotten.
+enum UpgradeAnswer { UPGRADE_WAIT, UPGRADE_NOTHING_NEWER, UPGRADE_DOWNLOAD };
+UpgradeAnswer upgradeAnswer(bool lookingUp, bool fetching, unsigned int latestCode);
+
 // The status while the program file arrives: "Downloaded 42% (12kiB)", or
 // "Downloaded 12kiB" when the server gave no length.
 string downloadProgressText(unsigned int downloaded, unsigned int length);

@@ -44,12 +44,15 @@ public:
         if (command != updater::CMD_UPGRADE)
             return LocalHandler::onCommand(command, request);
         logStream << "UPGRADE!!!" << endl;
-        if (m_phase == LOOKING_UP) {
+        switch (upgradeAnswer(m_phase == LOOKING_UP, busy(), m_latestCode)) {
+        case UPGRADE_WAIT:
             m_upgradeRequested = true;
             return kx::message();
-        }
-        if (!isNewerVersion(m_latestCode))
+        case UPGRADE_NOTHING_NEWER:
             return errorMessage(kx::ERROR_FAILED, "there is no new version to upgrade to");
+        case UPGRADE_DOWNLOAD:
+            break;
+        }
         if (!startDownload())
             return errorMessage(kx::ERROR_FAILED, "could not write new version on disk");
         return kx::message();

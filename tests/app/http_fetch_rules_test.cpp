@@ -57,4 +57,18 @@ TEST(HttpFetchRules, MessageTextEndsAtCarriageReturnOrNul) {
         EXPECT_EQ(string(c.cut), textBeforeCarriageReturn(c.text, c.length)) << c.text;
 }
 
+TEST(HttpFetchRules, CompletionPackedIntoOneParameter) {
+    struct {
+        bool succeeded;
+        unsigned int error;
+    } const cases[] = {
+        {true, 0}, {false, 0}, {false, 12007}, {false, 12029}, {true, 997}, {false, 0x7fffffffu},
+    };
+    for (auto const& c : cases) {
+        unsigned int packed = packCompletion(c.succeeded, c.error);
+        EXPECT_EQ(c.succeeded, completionSucceeded(packed)) << c.error;
+        EXPECT_EQ(c.error, completionError(packed)) << c.error;
+    }
+}
+
 } // namespace

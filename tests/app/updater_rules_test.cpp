@@ -46,6 +46,29 @@ TEST(UpdaterRules, NewerThanTheRunningVersion) {
     EXPECT_LT(parseVersion("3.25rc1"), parseVersion("3.25"));
 }
 
+TEST(UpdaterRules, UpgradeCommandAnswer) {
+    unsigned int const newer = parseVersion("3.25");
+    unsigned int const same = parseVersion("3.24");
+    struct {
+        bool lookingUp, fetching;
+        unsigned int latest;
+        UpgradeAnswer answer;
+    } const cases[] = {
+        {true, true, 0, UPGRADE_WAIT},
+        // The look-up ended without a version: nothing is left to wait for,
+        // even with a newer version known from an earlier look-up.
+        {true, false, 0, UPGRADE_NOTHING_NEWER},
+        {true, false, newer, UPGRADE_NOTHING_NEWER},
+        {false, true, newer, UPGRADE_DOWNLOAD}, // the change log is still on its way
+        {false, false, newer, UPGRADE_DOWNLOAD},
+        {false, false, same, UPGRADE_NOTHING_NEWER},
+        {false, true, same, UPGRADE_NOTHING_NEWER},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(c.answer, upgradeAnswer(c.lookingUp, c.fetching, c.latest))
+            << c.lookingUp << c.fetching << c.latest;
+}
+
 TEST(UpdaterRules, DownloadProgressTexts) {
     struct {
         unsigned int downloaded, length;

@@ -88,10 +88,12 @@ update_*) ;;
 esac
 case "$case_name" in
 update_no_server)
+    # The look-up has ended: an upgrade is refused, not accepted and forgotten.
     start_server
-    fetch
+    fetch --upgrade
     expect_status 0
     expect_said "status: failed: no update server set"
+    expect_said "upgrade reply: error there is no new version to upgrade to"
     [ "$(requests)" -eq 0 ] || fail "the server was asked without a server set"
     ;;
 update_newer | update_crlf)
@@ -114,16 +116,18 @@ update_not_newer)
     ;;
 update_bad_version)
     start_server --latest '<html>moved</html>\n'
-    update
+    update --upgrade
     expect_status 0
     expect_said "status: failed: bad version file"
+    expect_said "upgrade reply: error there is no new version to upgrade to"
     [ "$(requests)" -eq 1 ] || fail "more than the version file was asked"
     ;;
 update_version_404)
     start_server --missing LATEST.3
-    update
+    update --upgrade
     expect_status 0
     expect_said "status: failed: HTTP 404"
+    expect_said "upgrade reply: error there is no new version to upgrade to"
     expect_not_said "gone"
     [ "$(requests)" -eq 1 ] || fail "more than the version file was asked"
     ;;
@@ -243,6 +247,17 @@ second_get)
     expect_said "complete: 10 bytes"
     expect_not_said "complete: 20 bytes"
     [ "$(requests)" -eq 1 ] || fail "the server saw $(requests) requests, not 1"
+    ;;
+restart)
+    # The first transfer's completion, queued before its close, is not taken
+    # for the response of the transfer started next (still unanswered).
+    fetch --restart "$out" "$host/ok/10" "$host/slow/20"
+    expect_status 0
+    expect_said "restart"
+    expect_not_said "status: failed"
+    expect_not_said "wrong state"
+    expect_said "complete: 20 bytes"
+    expect_body 20
     ;;
 port_8080)
     fetch "$out" "$host:8080/ok/10"

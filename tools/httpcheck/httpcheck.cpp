@@ -2,13 +2,16 @@
 // HttpFetch and prints what its owner and its sink heard, for the
 // end-to-end tests of the HTTP downloader against a test server (e2e.sh).
 //
-//   httpcheck [--file|--unwritable] [--again] OUT URL...
+//   httpcheck [--file|--unwritable] [--again|--restart] OUT URL...
 //
 // Each URL starts when the one before it has ended ("done" or a failure).
 // The body goes into memory (written to OUT when it completes), or with
 // --file straight into OUT; --unwritable hands the fetch a handle of OUT
 // opened for reading only. --again calls get a second time, with the next
-// URL, while the first transfer runs (it must be ignored). After the last
+// URL, while the first transfer runs (it must be ignored). --restart waits
+// until the first transfer's completion is queued, then closes it and starts
+// the next URL before that completion is handled (it must not be taken for
+// the new transfer's). After the last
 // transfer the program waits a moment for stray reports, then exits 0.
 #include <windows.h>
 
@@ -26,11 +29,13 @@ namespace {
 
 unsigned int const WATCHDOG_MS = 60000;
 unsigned int const SETTLE_MS = 500;
+unsigned int const COMPLETION_MESSAGE = 0x8001; // the fetch's own message
 
 struct Options {
     bool file = false;
     bool unwritable = false;
     bool again = false;
+    bool restart = false;
     char const* out = nullptr;
     char** urls = nullptr;
     int urlCount = 0;
@@ -41,6 +46,18 @@ int g_next = 0;
 bool g_ended = false;
 
 void startNext();
+
+// Waits (without handling it) until the fetch's completion message is in
+// this thread's queue.
+bool completionQueued() {
+    MSG msg;
+    for (int i = 0; i < 500; ++i) {
+        if (PeekMessageA(&msg, nullptr, COMPLETION_MESSAGE, COMPLETION_MESSAGE, PM_NOREMOVE))
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
 
 // The fetch under test, with a sink that reports what reaches it.
 class CheckFetch : public HttpFetch, public HttpFetchListener {
@@ -109,6 +126,12 @@ void startNext() {
         logStream << "second get" << endl;
         g_fetch->start(g_options.urls[g_next++]);
     }
+    if (g_options.restart && g_next < g_options.urlCount) {
+        g_options.restart = false;
+        logStream << (completionQueued() ? "restart" : "no completion queued") << endl;
+        g_fetch->close();
+        g_fetch->start(g_options.urls[g_next++]);
+    }
 }
 
 bool parse(int argc, char** argv) {
@@ -120,6 +143,8 @@ bool parse(int argc, char** argv) {
             g_options.unwritable = true;
         else if (!strcmp(argv[i], "--again"))
             g_options.again = true;
+        else if (!strcmp(argv[i], "--restart"))
+            g_options.restart = true;
         else
             return false;
     }
@@ -145,7 +170,8 @@ HANDLE openOutput() {
 
 int main(int argc, char** argv) {
     if (!parse(argc, argv)) {
-        logStream << "usage: httpcheck [--file|--unwritable] [--again] OUT URL..." << endl;
+        logStream << "usage: httpcheck [--file|--unwritable] [--again|--restart] OUT URL..."
+                  << endl;
         return 2;
     }
     startProgramServices();

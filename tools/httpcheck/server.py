@@ -9,6 +9,7 @@ compared with `body N`.
   /nolength/N   200 without Content-Length (the end of the body is the close)
   /missing      404 with an error page
   /cut/N/M      200 with Content-Length N, then M bytes and a close
+  /slow/N       as /ok/N, answered after a second
 
 As an update server, under /dalmarth/tolvex/: "LATEST.3" holds the text of
 --latest (backslash escapes such as \r\n taken), "V/CHANGELOG" is
@@ -18,6 +19,7 @@ answers 404 for that file name.
 """
 import argparse
 import sys
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -34,7 +36,9 @@ class Handler(BaseHTTPRequestHandler):
             return self.update_file(path[len("/dalmarth/tolvex/"):])
         parts = path.strip("/").split("/")
         kind, numbers = parts[0], [int(p) for p in parts[1:] if p.isdigit()]
-        if kind == "ok":
+        if kind == "slow":
+            time.sleep(1)
+        if kind in ("ok", "slow"):
             self.reply(200, body(numbers[0]), numbers[0])
         elif kind == "nolength":
             self.reply(200, body(numbers[0]), None)
