@@ -96,6 +96,8 @@ private:
     void start() {
         logStream << "subscribed" << endl;
         close();
+        // An upgrade asked during an earlier look-up was answered then.
+        m_upgradeRequested = false;
         m_phase = LOOKING_UP;
         if (g_settings.server.empty()) {
             setStatus(UPDATE_NO_SERVER); // and no request at all
