@@ -93,6 +93,18 @@ required_version)
     expect_status 0
     expect_failed_attempt "router requires newer tolvex, please upgrade"
     ;;
+set_corrupt_list | set_damaged_gzip | set_bad_descriptor | set_bad_version)
+    # A descriptor set the device serves damaged: the error line names what
+    # went wrong and the window is idle again.
+    damage=${case_name#set_}
+    declare -A said=([corrupt_list]="corrupted list.gum file" [damaged_gzip]="corrupted gzip"
+        [bad_descriptor]="Could not start plugins" [bad_version]="invalid version of dalmrth.jg")
+    start_device --user admin --password pw --descriptors "$descriptors" "--descriptors-${damage//_/-}"
+    run_program "$tolvex" "127.0.0.1:$port" admin pw
+    expect_status 0
+    expect_said "tolvex: Downloading descriptors..."
+    expect_failed_attempt "${said[$damage]}"
+    ;;
 device_closes_during_login)
     # The device drops the link at the program's first frame, the login
     # request: the attempt ends with the link's reason instead of waiting.
