@@ -182,8 +182,11 @@ private:
         }
         // Not a readable file: a folder when it can be listed.
         vector<string> inside;
-        if (!listFolder(string(full), inside))
+        if (!listFolder(string(full), inside)) {
+            logStream << "cannot read <" << full << ">" << endl;
+            m_unreadable.push_back(string(full));
             return;
+        }
         kx::message create;
         create.setString(FILE_NAME, name);
         getGlobalHandler()->command(FILE_CMD_CREATE_FOLDER, FILE_TRANSFER_PATH, create);
@@ -263,8 +266,15 @@ private:
         kx::message reply = asMessageEvent(event)->getMessage();
         string text;
         if (m_step == STEP_OPEN) {
-            if (isError(reply, nullptr, &text) || !reply.hasU32(kx::STD_ID)) {
+            if (isError(reply, nullptr, &text)) {
                 logStream << "open error: " << current().name << " " << text << endl;
+                showError(UPLOAD_FAILED, reply);
+                nextFile();
+                return;
+            }
+            if (!reply.hasU32(kx::STD_ID)) {
+                logStream << "open error: " << current().name << " gave no transfer id" << endl;
+                showError(UPLOAD_FAILED, current().name + ": the device gave no transfer id");
                 nextFile();
                 return;
             }
@@ -311,6 +321,7 @@ private:
     // Ends the run, tells the owner and lets the job go.
     void stop() {
         end();
+        reportUnreadable();
         Reference<EventListener> done(m_done);
         if (done)
             done->onEvent(nullptr);
@@ -330,9 +341,21 @@ private:
             }
     }
 
+    // Local paths that could be neither read nor listed, in one box.
+    void reportUnreadable() {
+        if (m_unreadable.empty())
+            return;
+        string text = "Skipped files that cannot be read:";
+        for (string const& path : m_unreadable)
+            text += " " + path;
+        m_unreadable.clear();
+        showError(UPLOAD_FAILED, text);
+    }
+
     enum Step { STEP_OPEN, STEP_PIECE };
 
     vector<UploadEntry> m_entries;
+    vector<string> m_unreadable;
     unsigned int m_transfer;
     unsigned int m_index;
     unsigned int m_total;

@@ -294,6 +294,34 @@ TEST_F(FileTransfers, RefusedUploadPieceIsToldAndJobGoesOn) {
     EXPECT_EQ((std::vector<std::string>{"b.txt"}), listing(deviceFolder));
 }
 
+// An open the device refuses is told; a local file that cannot be opened
+// (held without sharing) is named in one box at the job's end.
+TEST_F(FileTransfers, RefusedUploadOpenAndUnreadableFileAreTold) {
+    devsim::TransferConfig config;
+    config.refuseOpen = true;
+    connect(config);
+    put(local + "\\a.txt", text("refused"));
+    put(local + "\\locked.bin", text("locked"));
+    HANDLE lock = CreateFileA((local + "\\locked.bin").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+    Reference<UploadJob> job(createUploadJob());
+    vector<string> paths;
+    paths.push_back((local + "\\a.txt").c_str());
+    paths.push_back((local + "\\locked.bin").c_str());
+    ASSERT_TRUE(job->prepareUpload("", paths));
+    CloseHandle(lock);
+    job->start();
+    // The job ends at once: both boxes are up together (the tear-down
+    // closes them).
+    EXPECT_NE(nullptr, box(REPLY_ERROR_CAPTION)) << "the refused open's box";
+    EXPECT_NE(nullptr, box("Could not upload file")) << "the unreadable file's box";
+    EXPECT_EQ(1, logged("transfer upload open a.txt refused"));
+    EXPECT_EQ(0, loggedStart("transfer upload open locked.bin"));
+    EXPECT_EQ(0u, job->completedFiles());
+    EXPECT_TRUE(listing(deviceFolder).empty());
+}
+
 // A folder row with a file, a subfolder and hostile rows: the folder is
 // downloaded recursively, a row selected twice comes once, the hostile
 // names are refused in one box, and nothing is written outside the folder.
