@@ -91,7 +91,8 @@ public:
     virtual unsigned int completedFiles() = 0;
     // Every file of the job completed.
     virtual bool allCompleted() = 0;
-    // Finishes, then deletes every placeholder and its folder once empty.
+    // A drag's job finishes, then deletes every placeholder and its folder
+    // once empty; a job into a chosen folder is left as it is.
     virtual void removeTempFiles() = 0;
     // Told (a null event) when the job finishes.
     virtual void setDoneListener(EventListener* listener) = 0;

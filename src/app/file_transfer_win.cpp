@@ -441,6 +441,10 @@ public:
     }
 
     void removeTempFiles() override {
+        // Only a drag's placeholders are the job's own: a download into a
+        // chosen folder keeps what it wrote.
+        if (!m_placeholders)
+            return;
         Reference<IBase> hold(this);
         finish();
         for (DownloadEntry const& entry : m_entries) {

@@ -357,6 +357,10 @@ TEST_F(FileTransfers, DownloadsFolderRowRecursivelyOnceAndRefusesHostileNames) {
     EXPECT_EQ((std::vector<std::string>{"device", "local"}), listing(root));
     EXPECT_EQ((std::vector<std::string>{"into"}), listing(local));
     EXPECT_EQ(0, loggedStart("transfer download open evil.txt"));
+    // Only a drag's placeholders are temporary: the chosen folder keeps its files.
+    job->removeTempFiles();
+    EXPECT_EQ((std::vector<std::string>{"a.txt", "logs", "loop"}), listing(into));
+    EXPECT_EQ(text("old log"), linktest::readFile(into + "\\logs\\old\\b.txt"));
 }
 
 TEST_F(FileTransfers, ReplaceQuestionKeepsOrReplacesExistingFile) {
