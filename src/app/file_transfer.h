@@ -15,15 +15,15 @@
 #include "base/reference.h"
 #include "base/string.h"
 #include "base/vector.h"
+#include "link/file_fetcher.h"
 #include "uik/event.h"
 
-// The device's file service and its commands.
-unsigned int const FILE_TRANSFER_PATH[3] = {2, 2, 0xFFFFFFFFu};
+// The transfers' own commands of the device's file service (see
+// link/file_fetcher.h): a download's pieces are FILE_CMD_READ, and
+// FILE_CMD_CLOSE ends a transfer.
 unsigned int const FILE_CMD_OPEN_UPLOAD = 1;
 unsigned int const FILE_CMD_UPLOAD_PIECE = 2;
 unsigned int const FILE_CMD_OPEN_DOWNLOAD = 3;
-unsigned int const FILE_CMD_DOWNLOAD_PIECE = 4;
-unsigned int const FILE_CMD_ABORT = 5;
 unsigned int const FILE_CMD_CREATE_FOLDER = 6;
 // The "type" of a folder row.
 unsigned int const FILE_ROW_FOLDER = 5;

@@ -22,10 +22,6 @@ unsigned int const NO_TRANSFER = 0xFFFFFFFFu;
 unsigned int const NO_TIMER = 0xFFFFFFFFu;
 unsigned int const PROGRESS_DELAY_MS = 300;
 unsigned int const TEXT_INTERVAL_MS = 100;
-kx::string_id const FILE_NAME(0x20000001);
-kx::u32_id const PIECE_WANTED(0x08000002);
-kx::raw_id const PIECE_DATA(0x30000003);
-kx::bool_id const PIECE_LAST(0x00000004);
 char const* const UPLOAD_FAILED = "Could not upload file";
 char const* const DOWNLOAD_FAILED = "Could not download file";
 
@@ -58,7 +54,7 @@ void sendAbort(unsigned int transfer) {
         return;
     kx::message abort;
     abort.setU32(kx::STD_ID, transfer);
-    getGlobalHandler()->command(FILE_CMD_ABORT, FILE_TRANSFER_PATH, abort);
+    getGlobalHandler()->command(FILE_CMD_CLOSE, FILE_SERVICE_PATH, abort);
 }
 
 // The delayed progress box of a job, shared by both directions.
@@ -189,7 +185,7 @@ private:
         }
         kx::message create;
         create.setString(FILE_NAME, name);
-        getGlobalHandler()->command(FILE_CMD_CREATE_FOLDER, FILE_TRANSFER_PATH, create);
+        getGlobalHandler()->command(FILE_CMD_CREATE_FOLDER, FILE_SERVICE_PATH, create);
         prepareUpload(name + "/", inside);
     }
 
@@ -225,7 +221,7 @@ private:
         m_step = STEP_OPEN;
         kx::message open;
         open.setString(FILE_NAME, current().name);
-        getGlobalHandler()->request(FILE_CMD_OPEN_UPLOAD, FILE_TRANSFER_PATH, open, m_listener, 0);
+        getGlobalHandler()->request(FILE_CMD_OPEN_UPLOAD, FILE_SERVICE_PATH, open, m_listener, 0);
     }
 
     void sendPiece() {
@@ -254,11 +250,10 @@ private:
         m_sent += got;
         kx::message piece;
         piece.setU32(kx::STD_ID, m_transfer);
-        piece.setRaw(PIECE_DATA, m_buffer);
-        piece.setBool(PIECE_LAST, m_cursor.reachedEnd());
+        piece.setRaw(FILE_PIECE_DATA, m_buffer);
+        piece.setBool(FILE_PIECE_LAST, m_cursor.reachedEnd());
         m_step = STEP_PIECE;
-        getGlobalHandler()->request(FILE_CMD_UPLOAD_PIECE, FILE_TRANSFER_PATH, piece, m_listener,
-                                    0);
+        getGlobalHandler()->request(FILE_CMD_UPLOAD_PIECE, FILE_SERVICE_PATH, piece, m_listener, 0);
     }
 
     void onReply(IBase* event) {
@@ -561,8 +556,7 @@ private:
         m_step = STEP_OPEN;
         kx::message open;
         open.setString(FILE_NAME, current().name);
-        getGlobalHandler()->request(FILE_CMD_OPEN_DOWNLOAD, FILE_TRANSFER_PATH, open, m_listener,
-                                    0);
+        getGlobalHandler()->request(FILE_CMD_OPEN_DOWNLOAD, FILE_SERVICE_PATH, open, m_listener, 0);
     }
 
     void onReplaceAnswer(IBase* event) {
@@ -581,10 +575,9 @@ private:
     void askPiece() {
         kx::message piece;
         piece.setU32(kx::STD_ID, m_transfer);
-        piece.setU32(PIECE_WANTED, FILE_PIECE_SIZE);
+        piece.setU32(FILE_PIECE_WANTED, FILE_PIECE_SIZE);
         m_step = STEP_PIECE;
-        getGlobalHandler()->request(FILE_CMD_DOWNLOAD_PIECE, FILE_TRANSFER_PATH, piece, m_listener,
-                                    0);
+        getGlobalHandler()->request(FILE_CMD_READ, FILE_SERVICE_PATH, piece, m_listener, 0);
     }
 
     void onReply(IBase* event) {
@@ -613,12 +606,12 @@ private:
             nextFile();
             return;
         }
-        bool last = reply.getBool(PIECE_LAST, false);
-        if (!reply.hasValue(PIECE_DATA.key()) && !last) {
+        bool last = reply.getBool(FILE_PIECE_LAST, false);
+        if (!reply.hasValue(FILE_PIECE_DATA.key()) && !last) {
             deviceFailure("a piece without data");
             return;
         }
-        vector<unsigned char> const& data = reply.getRawRef(PIECE_DATA);
+        vector<unsigned char> const& data = reply.getRawRef(FILE_PIECE_DATA);
         if (data.size() > FILE_PIECE_SIZE) {
             deviceFailure("a piece larger than asked");
             return;

@@ -14,6 +14,7 @@
 //     chunks; one with 0 data bytes ends the file.
 #pragma once
 
+#include "base/keys.h"
 #include "base/reference.h"
 #include "base/string.h"
 #include "link/fetch_sink.h"
@@ -29,11 +30,18 @@ unsigned char const FETCH_FRAME_DATA = 1;
 unsigned char const FETCH_FRAME_ERROR = 2;
 unsigned int const NO_FETCH_ERROR = 0xFFFFFFFFu;
 
-// The device's file service for the message fetcher.
+// The device's file service, for the message fetcher and the transfers.
 unsigned int const FILE_SERVICE_PATH[3] = {2, 2, 0xFFFFFFFFu};
 unsigned int const FILE_CMD_OPEN = 7;
+// Reads the next piece of an open file.
 unsigned int const FILE_CMD_READ = 4;
+// Ends any open file session.
 unsigned int const FILE_CMD_CLOSE = 5;
+// The keys of the service's messages.
+kx::string_id const FILE_NAME(0x20000001);
+kx::u32_id const FILE_PIECE_WANTED(0x08000002);
+kx::raw_id const FILE_PIECE_DATA(0x30000003);
+kx::bool_id const FILE_PIECE_LAST(0x00000004);
 unsigned int const FILE_READ_SIZE = 32768;
 
 class IFileFetcher : public IBase {

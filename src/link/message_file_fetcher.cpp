@@ -13,10 +13,6 @@
 namespace {
 
 unsigned int const NO_SESSION = 0xFFFFFFFFu;
-kx::string_id const FILE_NAME(0x20000001);
-kx::u32_id const READ_WANTED(0x08000002);
-kx::raw_id const READ_DATA(0x30000003);
-kx::bool_id const READ_END(0x00000004);
 
 class MessageFileFetcher : public IFileFetcher {
 public:
@@ -102,13 +98,13 @@ private:
             tell();
             return;
         }
-        vector<unsigned char> const& data = reply.getRawRef(READ_DATA);
+        vector<unsigned char> const& data = reply.getRawRef(FILE_PIECE_DATA);
         if (m_sink && !data.empty()) {
             m_error = m_sink->write(data.data(), data.size());
             if (!m_error.empty())
                 m_sink = nullptr;
         }
-        if (reply.getBool(READ_END, false)) {
+        if (reply.getBool(FILE_PIECE_LAST, false)) {
             m_session = NO_SESSION;
             // The end mark lets a gzip sink tell a whole stream from a cut one.
             if (m_sink)
@@ -123,7 +119,7 @@ private:
     void readNext() {
         kx::message read;
         read.setU32(kx::STD_ID, m_session);
-        read.setU32(READ_WANTED, FILE_READ_SIZE);
+        read.setU32(FILE_PIECE_WANTED, FILE_READ_SIZE);
         m_readListener = createMemberListener(this, &MessageFileFetcher::onReadReply);
         getGlobalHandler()->request(FILE_CMD_READ, FILE_SERVICE_PATH, read, m_readListener, 0);
     }

@@ -442,7 +442,7 @@ public:
         if (!devsim::addressedTo(request, {2, 2}))
             return false;
         unsigned int command = request.getU32(kx::SYS_CMD, 0);
-        if (command == FILE_CMD_ABORT) {
+        if (command == FILE_CMD_CLOSE) {
             session.log("abort " + toString(request.getU32(kx::STD_ID, 0)));
             session.holdReply();
         } else if (command == FILE_CMD_OPEN_DOWNLOAD) {
