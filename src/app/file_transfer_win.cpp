@@ -424,8 +424,6 @@ public:
         if (!m_running)
             return;
         Reference<IBase> hold(this);
-        dropCurrent();
-        m_index = m_entries.size();
         finish();
     }
 
@@ -442,10 +440,8 @@ public:
             return;
         Reference<IBase> hold(this);
         finish();
-        for (DownloadEntry const& entry : m_entries) {
+        for (DownloadEntry const& entry : m_entries)
             DeleteFileA(entry.path.c_str());
-            RemoveDirectoryA(folderOf(entry.path).c_str());
-        }
         // Folders of placeholder folders, deepest first.
         for (unsigned int i = m_folders.size(); i > 0; --i)
             RemoveDirectoryA(m_folders[i - 1].c_str());
@@ -722,9 +718,6 @@ private:
         if (m_question)
             m_question->close();
         m_question = nullptr;
-        if (ILooper* looper = findLooper())
-            if (m_listener)
-                looper->getGlobalHandler()->cancelRequest(m_listener);
         m_listener = nullptr;
         if (!wasRunning)
             return;
