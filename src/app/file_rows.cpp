@@ -32,7 +32,7 @@ public:
         return true;
     }
 
-    void childrenOf(unsigned int folder, vector<unsigned int>& ids) override {
+    void indexChildren(FileChildren& children) override {
         ObjectMap* map = getObjectMap(FILE_TABLE_PATH);
         if (!map)
             return;
@@ -40,8 +40,8 @@ public:
         map->getIDs(all);
         for (unsigned int id : all) {
             IObject* object = map->find(id);
-            if (object && object->getCType() && u32(m_container, object, NO_FILE_ROW) == folder)
-                ids.push_back(id);
+            if (object && object->getCType())
+                children.insert(u32(m_container, object, NO_FILE_ROW), id);
         }
     }
 

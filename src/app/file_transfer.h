@@ -14,6 +14,7 @@
 
 #include "base/reference.h"
 #include "base/string.h"
+#include "base/tree.h"
 #include "base/vector.h"
 #include "link/file_fetcher.h"
 #include "uik/event.h"
@@ -41,13 +42,17 @@ struct FileRow {
     string basename;
 };
 
+// The ids of the rows under each container, in the table's order.
+typedef multimap<unsigned int, unsigned int> FileChildren;
+
 // Where a download finds its rows.
 class IFileRows : public virtual IBase {
 public:
     // False when no row has the id.
     virtual bool find(unsigned int id, FileRow& row) = 0;
-    // The ids of the rows whose container is the folder.
-    virtual void childrenOf(unsigned int folder, vector<unsigned int>& ids) = 0;
+    // Every row's id under its container (NO_FILE_ROW at the top), in one
+    // pass over the table.
+    virtual void indexChildren(FileChildren& children) = 0;
 };
 
 // The rows of the file table's object map at [72], read through its

@@ -394,7 +394,11 @@ public:
             m_tempFolder = into;
             m_placeholders = true;
         }
-        prepareLevel(ids, placeholders ? &topPaths : nullptr, into);
+        // One pass over the table: a folder's rows are then found at once.
+        FileChildren children;
+        if (m_rows)
+            m_rows->indexChildren(children);
+        prepareLevel(children, ids, placeholders ? &topPaths : nullptr, into);
     }
 
     void start() override {
@@ -473,16 +477,17 @@ private:
         return true;
     }
 
-    bool take(unsigned int id) {
-        for (unsigned int taken : m_taken)
-            if (taken == id)
-                return false;
-        m_taken.push_back(id);
-        return true;
+    bool take(unsigned int id) { return m_taken.insertUnique(id).inserted; }
+
+    static void childrenOf(FileChildren const& children, unsigned int folder,
+                           vector<unsigned int>& ids) {
+        for (FileChildren::iterator it = children.lower_bound(folder);
+             it != children.end() && it->first == folder; ++it)
+            ids.push_back(it->second);
     }
 
-    void prepareLevel(vector<unsigned int> const& ids, vector<string>* topPaths,
-                      string const& folder) {
+    void prepareLevel(FileChildren const& children, vector<unsigned int> const& ids,
+                      vector<string>* topPaths, string const& folder) {
         for (unsigned int id : ids) {
             FileRow row;
             if (!m_rows || !m_rows->find(id, row) || !take(id))
@@ -503,8 +508,8 @@ private:
                 else if (m_placeholders)
                     m_folders.push_back(path);
                 vector<unsigned int> inside;
-                m_rows->childrenOf(id, inside);
-                prepareLevel(inside, nullptr, path);
+                childrenOf(children, id, inside);
+                prepareLevel(children, inside, nullptr, path);
                 continue;
             }
             if (m_placeholders) {
@@ -746,7 +751,7 @@ private:
 
     Reference<IFileRows> m_rows;
     vector<DownloadEntry> m_entries;
-    vector<unsigned int> m_taken;
+    tree<unsigned int> m_taken;
     vector<string> m_refused;
     vector<string> m_folders;
     string m_tempFolder;

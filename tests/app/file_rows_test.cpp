@@ -83,10 +83,15 @@ TEST(FileRows, ReadsRowsAndChildrenByFieldName) {
     ASSERT_TRUE(rows->find(1, r));
     EXPECT_EQ(FILE_ROW_FOLDER, r.type);
     EXPECT_FALSE(rows->find(99, r));
-    vector<unsigned int> inside;
-    rows->childrenOf(1, inside);
-    ASSERT_EQ(1u, inside.size());
-    EXPECT_EQ(2u, inside[0]);
+    FileChildren children;
+    rows->indexChildren(children);
+    ASSERT_EQ(3u, children.size());
+    ASSERT_EQ(1u, children.count(1));
+    EXPECT_EQ(2u, children.find(1)->second);
+    ASSERT_EQ(2u, children.count(NO_FILE_ROW));
+    FileChildren::iterator top = children.lower_bound(NO_FILE_ROW);
+    EXPECT_EQ(1u, top->second);
+    EXPECT_EQ(3u, (++top)->second);
 }
 
 TEST(FileRows, MissingOrMistypedFieldsReadAsDefaults) {

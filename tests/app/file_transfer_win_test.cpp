@@ -51,10 +51,9 @@ public:
         row = it->second;
         return true;
     }
-    void childrenOf(unsigned int folder, vector<unsigned int>& ids) override {
+    void indexChildren(FileChildren& children) override {
         for (auto const& entry : rows)
-            if (entry.second.container == folder)
-                ids.push_back(entry.first);
+            children.insert(entry.second.container, entry.first);
     }
     std::map<unsigned int, FileRow> rows;
 };

@@ -195,7 +195,7 @@ public:
         row.size = g_size;
         return true;
     }
-    void childrenOf(unsigned int, vector<unsigned int>&) override {}
+    void indexChildren(FileChildren&) override {}
 };
 
 void onDownloaded(IBase*) {
