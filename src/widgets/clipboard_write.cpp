@@ -13,30 +13,38 @@ HWND ownerHandle(IWindow* owner) {
     return owner && owner->isRealized() ? owner->getHandle() : nullptr;
 }
 
-void putText(string const& text) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.length() + 1);
+// Places a copy of the bytes in a movable block under the format on the
+// open clipboard.
+void putBlock(UINT format, void const* bytes, SIZE_T size) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
     if (!block)
         return;
-    char* bytes = static_cast<char*>(GlobalLock(block));
-    if (!bytes) {
+    void* target = GlobalLock(block);
+    if (!target) {
         GlobalFree(block);
         return;
     }
-    memcpy(bytes, text.c_str(), text.length() + 1);
+    memcpy(target, bytes, size);
     GlobalUnlock(block);
     // The clipboard owns the block only when it took it.
-    if (!SetClipboardData(CF_TEXT, block))
+    if (!SetClipboardData(format, block))
         GlobalFree(block);
 }
 
 } // namespace
 
-bool writeClipboardText(IWindow* owner, string const& text) {
+bool writeClipboardText(IWindow* owner, string const& text, vector<unsigned short> const* unicode) {
     if (!OpenClipboard(ownerHandle(owner)))
         return false;
     bool emptied = EmptyClipboard() != 0;
-    if (emptied)
-        putText(text);
+    if (emptied) {
+        putBlock(CF_TEXT, text.c_str(), text.length() + 1);
+        if (unicode) {
+            vector<unsigned short> wide(*unicode);
+            wide.push_back(0);
+            putBlock(CF_UNICODETEXT, wide.data(), wide.size() * sizeof(unsigned short));
+        }
+    }
     CloseClipboard();
     return emptied;
 }
