@@ -12,6 +12,7 @@
 #include "base/stream.h"
 #include "link/handler.h"
 #include "link/looper.h"
+#include "uik/settings_files.h"
 #include "uik/timer.h"
 #include "widgets/error_text.h"
 #include "widgets/message_box.h"
@@ -35,14 +36,6 @@ string systemErrorText(DWORD code) {
     if (n == 0)
         return "system error " + toString(static_cast<unsigned int>(code));
     return string(text, n);
-}
-
-// The folder part of a path (up to its last backslash), or empty.
-string folderOf(string const& path) {
-    for (unsigned int i = path.length(); i > 0; --i)
-        if (path[i - 1] == '\\')
-            return string(path, 0, i - 1);
-    return string();
 }
 
 bool exists(string const& path) {
@@ -539,7 +532,7 @@ private:
             return;
         }
         char temp[MAX_PATH + 1];
-        if (!GetTempFileNameA(folderOf(path).c_str(), "tl", 0, temp)) {
+        if (!GetTempFileNameA(cutAfterLastSeparator(path).c_str(), "tl", 0, temp)) {
             localFailure("could not open local file <" + path + ">", GetLastError());
             return;
         }

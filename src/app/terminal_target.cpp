@@ -5,8 +5,7 @@
 #include "base/reference.h"
 #include "fields/address_convertors.h"
 #include "fields/convertor.h"
-
-#include <stdio.h>
+#include "uik/settings_message.h"
 
 namespace {
 
@@ -14,12 +13,6 @@ char const* const KIND_NAMES[TERMINAL_KIND_COUNT] = {"Terminal", "Telnet", "SSH"
                                                      "Lodestrand"};
 unsigned int const MAC_LENGTH = 6;
 unsigned int const KIND_DATA_LENGTH = 4;
-
-string decimal(unsigned int value) {
-    char text[16];
-    snprintf(text, sizeof text, "%u", value);
-    return string(text);
-}
 
 string formatWith(IConvertor* convertor, void const* value) {
     Reference<IConvertor> held(convertor);
@@ -34,12 +27,12 @@ string addressText(kx::message const& params) {
         string text = params.getAddr6(termkey::IPV6).toString(false);
         unsigned int scope = params.getU32(termkey::SCOPE, 0);
         if (scope != 0)
-            text += "%" + decimal(scope);
+            text += "%" + toString(scope);
         return text;
     }
     unsigned int number = params.getU32(termkey::NUMBER, 0);
     if (number != 0)
-        return decimal(number);
+        return toString(number);
     if (params.hasValue(termkey::MAC)) {
         vector<unsigned char> const& mac = params.getRawRef(termkey::MAC);
         if (mac.size() == MAC_LENGTH)
@@ -102,21 +95,16 @@ string resolveTerminalScope(string const& address, InterfaceLookup lookup, void*
             return address;
         link = 0;
     }
-    return address.substr(0, percent + 1) + decimal(link);
+    return address.substr(0, percent + 1) + toString(link);
 }
 
 string terminalKindData(unsigned int kind) {
-    string data;
-    for (unsigned int i = 0; i < KIND_DATA_LENGTH; ++i)
-        data += static_cast<char>((kind >> (8 * i)) & 0xFF);
-    return data;
+    return packData(kind);
 }
 
 unsigned int terminalKindFromData(string const& data) {
-    if (data.size() != KIND_DATA_LENGTH)
+    unsigned int kind = TERMINAL_CONSOLE;
+    if (data.size() != KIND_DATA_LENGTH || !unpackData(&data, kind))
         return TERMINAL_CONSOLE;
-    unsigned int kind = 0;
-    for (unsigned int i = 0; i < KIND_DATA_LENGTH; ++i)
-        kind |= static_cast<unsigned int>(static_cast<unsigned char>(data[i])) << (8 * i);
     return kind < TERMINAL_KIND_COUNT ? kind : TERMINAL_CONSOLE;
 }
