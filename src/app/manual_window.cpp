@@ -13,20 +13,6 @@ string& manualSite() {
     static string site(DEFAULT_MANUAL_SITE);
     return site;
 }
-
-bool startsWithIgnoringCase(string const& text, char const* prefix) {
-    unsigned int i = 0;
-    for (; prefix[i]; ++i) {
-        if (i >= text.size())
-            return false;
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 string getManualSite() {

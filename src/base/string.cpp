@@ -664,6 +664,19 @@ string operator+(string const& a, char b) {
 
 // --- numbers ---
 
+namespace {
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+} // namespace
+
+bool startsWithIgnoringCase(string const& text, char const* prefix) {
+    for (unsigned int i = 0; prefix[i]; ++i)
+        if (i >= text.size() || asciiLower(text[i]) != asciiLower(prefix[i]))
+            return false;
+    return true;
+}
+
 string toString(unsigned int value) {
     char digits[12];
     char* p = digits + sizeof digits;

@@ -201,6 +201,10 @@ inline void swap(string& a, string& b) {
     a.swap(b);
 }
 
+// Whether the text starts with the prefix, ASCII letters compared without
+// their case.
+bool startsWithIgnoringCase(string const& text, char const* prefix);
+
 // Decimal text of a 32-bit value.
 string toString(int value);
 string toString(unsigned int value);

@@ -45,16 +45,6 @@ char const* const FAMILY_2000 = "ql-2000";
 char const* const FAMILY_ARM = "ql-arm";
 char const* const DAUGHTER_MODEL = "qd-lte";
 
-bool startsWithIgnoringCase(string const& text, char const* prefix) {
-    unsigned int i = 0;
-    for (; prefix[i]; ++i) {
-        if (i >= text.size() ||
-            tolower((unsigned char)text[i]) != tolower((unsigned char)prefix[i]))
-            return false;
-    }
-    return true;
-}
-
 // The number at the start of the text as atoi reads it, without its
 // overflow: white space, a sign, digits; 0 when there are none.
 long long leadingNumber(string const& text) {

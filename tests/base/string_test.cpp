@@ -350,6 +350,24 @@ TEST(StringCompare, SignedBytesAndPrefixes) {
     EXPECT_EQ(0, string("abc").compare("abc"));
 }
 
+TEST(StringCompare, StartsWithIgnoringCaseFoldsAsciiOnly) {
+    struct Case {
+        char const* text;
+        char const* prefix;
+        bool expected;
+    } const cases[] = {
+        {"HTTPS://host", "https://", true},
+        {"ql-arm", "QL-ARM", true},
+        {"anything", "", true},
+        {"http", "http://", false},
+        {"ftp://host", "http://", false},
+        {"\xC4x", "\xE4", false},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(c.expected, startsWithIgnoringCase(c.text, c.prefix))
+            << c.text << " " << c.prefix;
+}
+
 TEST(StringNumbers, DecimalText) {
     EXPECT_EQ("0", text(toString(0)));
     EXPECT_EQ("-5", text(toString(-5)));
