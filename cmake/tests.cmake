@@ -85,6 +85,10 @@ if(TOLVEX_WINDOWS)
             target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/tests/widgets/widget_gui.cpp")
         endif()
     endforeach()
+    # The program's Windows tests share the check programs' process helpers.
+    if(TARGET test_app)
+        target_sources(test_app PRIVATE "${CMAKE_SOURCE_DIR}/tools/common/test_support_win.cpp")
+    endif()
     # The service icon test draws the sprite sheets the toolkit's tests draw.
     if(TARGET test_gen)
         target_sources(test_gen PRIVATE "${CMAKE_SOURCE_DIR}/tests/uik/png_fixtures.cpp")

@@ -7,6 +7,7 @@
 #include "app/connect_window.h"
 #include "app/data_folder.h"
 #include "app/descriptor_cache.h"
+#include "common/test_support_win.h"
 #include "uik/settings_manager.h"
 #include "widgets/widget_gui.h"
 
@@ -16,38 +17,12 @@
 
 namespace {
 
-char const* const SHELL_FOLDERS =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-
 // A fresh application-data folder, named to the program in the registry
 // while it lives.
 class AppDataFolder {
 public:
-    AppDataFolder() {
-        char base[MAX_PATH];
-        GetTempPathA(sizeof base, base);
-        path = std::string(base) + "tlvx-cache-" + std::to_string(GetCurrentProcessId());
-        CreateDirectoryA(path.c_str(), nullptr);
-        RegCreateKeyExA(HKEY_CURRENT_USER, SHELL_FOLDERS, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &m_key, nullptr);
-        char old[512];
-        DWORD size = sizeof old;
-        m_had = RegQueryValueExA(m_key, "AppData", nullptr, nullptr, reinterpret_cast<BYTE*>(old),
-                                 &size) == ERROR_SUCCESS;
-        if (m_had)
-            m_old.assign(old, strnlen(old, size));
-        RegSetValueExA(m_key, "AppData", 0, REG_SZ, reinterpret_cast<BYTE const*>(path.c_str()),
-                       path.size() + 1);
-        data = std::string(getDataFolder().c_str());
-    }
-    ~AppDataFolder() {
-        if (m_had)
-            RegSetValueExA(m_key, "AppData", 0, REG_SZ,
-                           reinterpret_cast<BYTE const*>(m_old.c_str()), m_old.size() + 1);
-        else
-            RegDeleteValueA(m_key, "AppData");
-        RegCloseKey(m_key);
-    }
+    AppDataFolder()
+        : path(wintest::tempFolder("cache")), value(path.c_str()), data(getDataFolder().c_str()) {}
     // Makes the file with its last write the given number of days ago.
     void file(std::string const& name, int daysOld) {
         std::string full = data + "\\" + name;
@@ -71,12 +46,11 @@ public:
     bool has(std::string const& name) {
         return GetFileAttributesA((data + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
     }
-    std::string path, data;
-
-private:
-    HKEY m_key = nullptr;
-    bool m_had = false;
-    std::string m_old;
+    // In this order: the folder, its name in the registry, then the data
+    // folder the program makes below it.
+    std::string const path;
+    wintest::AppDataValue const value;
+    std::string const data;
 };
 
 TEST(DescriptorCacheHousekeeping, StartUpPassEmptiesFoldersAMonthOld) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "app/request.h"
+#include "common/test_support_win.h"
 #include "link/connection.h"
 #include "link/handover.h"
 #include "link/session_proxy.h"
@@ -17,26 +18,14 @@
 
 namespace {
 
+using wintest::readFile;
+
 std::string programPath() {
     std::string p = TOLVEX_BINARY_DIR "/tolvex.exe";
     for (char& c : p)
         if (c == '/')
             c = '\\';
     return p;
-}
-
-std::string readFile(std::string const& path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return std::string();
-    std::string text;
-    char buf[65536];
-    DWORD got = 0;
-    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0)
-        text.append(buf, got);
-    CloseHandle(h);
-    return text;
 }
 
 bool has(std::string const& text, char const* part) {
@@ -117,24 +106,7 @@ bool startChild(Child& child, char const* name) {
     GetTempPathA(sizeof base, base);
     child.log = std::string(base) + "tlvx-session-" + name + "-" +
                 std::to_string(GetCurrentProcessId()) + ".txt";
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileA(child.log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             &inherit, CREATE_ALWAYS, 0, nullptr);
-    HANDLE readEnd = nullptr;
-    CreatePipe(&readEnd, &child.input, &inherit, 1 << 20);
-    SetHandleInformation(child.input, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = readEnd;
-    startup.hStdOutput = out;
-    startup.hStdError = out;
-    char line[] = "tolvex -";
-    BOOL ok = CreateProcessA(programPath().c_str(), line, nullptr, nullptr, TRUE, 0, nullptr,
-                             nullptr, &startup, &child.process);
-    CloseHandle(readEnd);
-    CloseHandle(out);
-    return ok != FALSE;
+    return wintest::startPiped(programPath(), "tolvex -", child.log, child.process, child.input);
 }
 
 void writeRequest(Child& child, kx::message const& request) {

@@ -8,6 +8,7 @@
 #include "app/hand_over.h"
 #include "app/request.h"
 #include "app/sessions_folder.h"
+#include "common/test_support_win.h"
 #include "link/handover_record.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,11 @@
 #include <string>
 
 namespace {
+
+using wintest::AppDataValue;
+using wintest::inheritableFile;
+using wintest::readFile;
+using wintest::tempFolder;
 
 std::string programPath() {
     std::string p = TOLVEX_BINARY_DIR "/tolvex.exe";
@@ -24,40 +30,11 @@ std::string programPath() {
     return p;
 }
 
-std::string tempFolder(char const* name) {
-    char base[MAX_PATH];
-    GetTempPathA(sizeof base, base);
-    std::string folder =
-        std::string(base) + "tlvx-" + name + "-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder;
-}
-
-std::string readFile(std::string const& path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return "(missing)";
-    std::string text;
-    char buf[65536];
-    DWORD got = 0;
-    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0)
-        text.append(buf, got);
-    CloseHandle(h);
-    return text;
-}
-
 void writeFile(std::string const& path, std::string const& text) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD wrote = 0;
     WriteFile(h, text.data(), text.size(), &wrote, nullptr);
     CloseHandle(h);
-}
-
-HANDLE inheritableFile(std::string const& path) {
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                       CREATE_ALWAYS, 0, nullptr);
 }
 
 char const* const CONNECT_CLASS = "dalmarth_connect";
@@ -215,23 +192,9 @@ TEST(ProgramEntry, ReconnectNoticeWaitsInsteadOfConnecting) {
     std::string record = recordOf(request);
     std::string folder = tempFolder("notice");
     std::string outName = folder + "\\out.txt";
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = inheritableFile(outName);
-    startup.hStdError = startup.hStdOutput;
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    CreatePipe(&readEnd, &writeEnd, &inherit, 1 << 20);
-    SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
-    startup.hStdInput = readEnd;
-    char line[] = "tolvex -";
     PROCESS_INFORMATION child;
-    ASSERT_TRUE(CreateProcessA(programPath().c_str(), line, nullptr, nullptr, TRUE, 0, nullptr,
-                               nullptr, &startup, &child));
-    CloseHandle(readEnd);
-    CloseHandle(startup.hStdOutput);
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(wintest::startPiped(programPath(), "tolvex -", outName, child, writeEnd));
     DWORD wrote = 0;
     WriteFile(writeEnd, record.data(), record.size(), &wrote, nullptr);
     CloseHandle(writeEnd);
@@ -361,41 +324,6 @@ TEST(HandOver, ChildThatEndsWithoutReadingGivesFalse) {
     EXPECT_FALSE(whole);
 }
 
-char const* const SHELL_FOLDERS =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-
-// Sets (or with null removes) the user's "AppData" value while it lives.
-class AppDataValue {
-public:
-    explicit AppDataValue(char const* value) {
-        RegCreateKeyExA(HKEY_CURRENT_USER, SHELL_FOLDERS, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &m_key, nullptr);
-        char old[512];
-        DWORD size = sizeof old;
-        m_had = RegQueryValueExA(m_key, "AppData", nullptr, nullptr, reinterpret_cast<BYTE*>(old),
-                                 &size) == ERROR_SUCCESS;
-        if (m_had)
-            m_old.assign(old, strnlen(old, size));
-        set(value);
-    }
-    ~AppDataValue() {
-        set(m_had ? m_old.c_str() : nullptr);
-        RegCloseKey(m_key);
-    }
-
-private:
-    void set(char const* value) {
-        if (value)
-            RegSetValueExA(m_key, "AppData", 0, REG_SZ, reinterpret_cast<BYTE const*>(value),
-                           strlen(value) + 1);
-        else
-            RegDeleteValueA(m_key, "AppData");
-    }
-    HKEY m_key = nullptr;
-    bool m_had = false;
-    std::string m_old;
-};
-
 bool isFolder(std::string const& path) {
     DWORD a = GetFileAttributesA(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
@@ -437,7 +365,7 @@ TEST(SessionsFolder, FirstStartMovesOldSessionsButNotTheSettings) {
     std::string sessions = data + "\\sessions";
     EXPECT_EQ(sessions, std_(startSessionsFolder()));
     EXPECT_EQ("session", readFile(sessions + "\\old.zef"));
-    EXPECT_EQ("(missing)", readFile(data + "\\old.zef"));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((data + "\\old.zef").c_str()));
     EXPECT_EQ("settings", readFile(data + "\\settings.cfg.zef"));
     EXPECT_EQ(sessions, readFile(data + "\\sessionpath"));
     // The next start takes the recorded folder as it stands.

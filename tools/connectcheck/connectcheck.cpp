@@ -25,6 +25,7 @@
 #include "app/connect_settings.h"
 #include "app/request.h"
 #include "base/message.h"
+#include "common/test_support_win.h"
 #include "uik/settings_manager.h"
 #include "widget_gui.h"
 
@@ -36,68 +37,14 @@
 
 namespace {
 
+using wintest::AppDataValue;
+using wintest::readFile;
+using wintest::tempFolder;
+
 char const* const kConnectClass = "dalmarth_connect";
-char const* const kShellFolders =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 unsigned int const kLegacyModeItem = 1006;
 DWORD const kWaitMs = 60000;
 DWORD const kSettleMs = 500;
-
-std::string tempFolder(char const* name) {
-    char base[MAX_PATH];
-    GetTempPathA(sizeof base, base);
-    std::string folder = std::string(base) + "tlvx-" + name + "-" +
-                         std::to_string(GetCurrentProcessId()) + "-" +
-                         std::to_string(GetTickCount());
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder;
-}
-
-std::string readFile(std::string const& path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return std::string();
-    std::string text;
-    char buf[65536];
-    DWORD got = 0;
-    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0)
-        text.append(buf, got);
-    CloseHandle(h);
-    return text;
-}
-
-// Points the user's "AppData" at a folder while it lives.
-class AppDataValue {
-public:
-    explicit AppDataValue(std::string const& value) {
-        RegCreateKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &m_key, nullptr);
-        char old[512];
-        DWORD size = sizeof old;
-        m_had = RegQueryValueExA(m_key, "AppData", nullptr, nullptr, reinterpret_cast<BYTE*>(old),
-                                 &size) == ERROR_SUCCESS;
-        if (m_had)
-            m_old.assign(old, strnlen(old, size));
-        set(value.c_str());
-    }
-    ~AppDataValue() {
-        set(m_had ? m_old.c_str() : nullptr);
-        RegCloseKey(m_key);
-    }
-
-private:
-    void set(char const* value) {
-        if (value)
-            RegSetValueExA(m_key, "AppData", 0, REG_SZ, reinterpret_cast<BYTE const*>(value),
-                           strlen(value) + 1);
-        else
-            RegDeleteValueA(m_key, "AppData");
-    }
-    HKEY m_key = nullptr;
-    bool m_had = false;
-    std::string m_old;
-};
 
 struct Options {
     std::string program, address, login, password;
@@ -138,12 +85,6 @@ bool parse(int argc, char** argv, Options& o) {
     return positional == 4;
 }
 
-HANDLE inheritableFile(std::string const& path) {
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                       CREATE_ALWAYS, 0, nullptr);
-}
-
 // The request record as a parent writes it: a 32-bit length, the body.
 std::string recordOf(kx::message const& m) {
     vector<unsigned char> body;
@@ -155,24 +96,11 @@ std::string recordOf(kx::message const& m) {
 }
 
 bool start(Options const& o, std::string const& logName, PROCESS_INFORMATION& child) {
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = inheritableFile(logName);
-    startup.hStdError = startup.hStdOutput;
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    CreatePipe(&readEnd, &writeEnd, &inherit, 1 << 16);
-    SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
-    startup.hStdInput = readEnd;
     std::string line =
         o.pressEnter() ? std::string("tolvex -")
                        : "tolvex \"" + o.address + "\" \"" + o.login + "\" \"" + o.password + "\"";
-    BOOL started = CreateProcessA(o.program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                  nullptr, &startup, &child);
-    CloseHandle(readEnd);
-    CloseHandle(startup.hStdOutput);
+    HANDLE writeEnd = nullptr;
+    bool started = wintest::startPiped(o.program, line, logName, child, writeEnd, 1 << 16);
     if (started && o.pressEnter()) {
         kx::message request;
         request.setString(req::REQ_CONNECT_TO, o.address.c_str());
@@ -183,8 +111,9 @@ bool start(Options const& o, std::string const& logName, PROCESS_INFORMATION& ch
         DWORD wrote = 0;
         WriteFile(writeEnd, record.data(), record.size(), &wrote, nullptr);
     }
-    CloseHandle(writeEnd);
-    return started != FALSE;
+    if (writeEnd)
+        CloseHandle(writeEnd);
+    return started;
 }
 
 struct WindowCount {
@@ -339,7 +268,7 @@ int main(int argc, char** argv) {
     std::string logName = folder + "\\tolvex.log";
     bool seen = false;
     {
-        AppDataValue appData(folder);
+        AppDataValue appData(folder.c_str());
         if (o.openInNew)
             tickOpenInNewWindow(folder);
         PROCESS_INFORMATION child;

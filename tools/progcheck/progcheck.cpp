@@ -42,6 +42,7 @@
 
 #include "app/main_window_private.h"
 #include "app/startup.h"
+#include "common/test_support_win.h"
 #include "uik/dpi.h"
 #include "uik/gdi.h"
 #include "hand_over_parent.h"
@@ -51,6 +52,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,8 +60,6 @@ namespace {
 
 char const* const CONNECT_CLASS = "dalmarth_connect";
 char const* const MAIN_CLASS = "dalmarth_main";
-char const* const SHELL_FOLDERS =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 struct Options {
     std::string program, log, appData, shots, handOver;
@@ -77,22 +77,8 @@ void say(std::string const& line) {
     fflush(stdout);
 }
 
-std::string readFile(std::string const& path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return std::string();
-    std::string text;
-    char buf[65536];
-    DWORD got = 0;
-    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0)
-        text.append(buf, got);
-    CloseHandle(h);
-    return text;
-}
-
 std::string programLog() {
-    return readFile(g_options.log);
+    return wintest::readFile(g_options.log);
 }
 
 bool running() {
@@ -533,43 +519,6 @@ bool parseOptions(int argc, char** argv) {
     return !g_options.program.empty() && !g_options.log.empty();
 }
 
-// The per-user data folder comes from the prefix's "AppData" value: set
-// for the run and put back afterwards.
-class AppData {
-public:
-    explicit AppData(std::string const& folder) : m_set(!folder.empty()) {
-        if (!m_set)
-            return;
-        RegCreateKeyExA(HKEY_CURRENT_USER, SHELL_FOLDERS, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &m_key, nullptr);
-        char old[512];
-        DWORD size = sizeof old;
-        m_had = RegQueryValueExA(m_key, "AppData", nullptr, nullptr, reinterpret_cast<BYTE*>(old),
-                                 &size) == ERROR_SUCCESS;
-        if (m_had)
-            m_old.assign(old, strnlen(old, size));
-        CreateDirectoryA(folder.c_str(), nullptr);
-        RegSetValueExA(m_key, "AppData", 0, REG_SZ, reinterpret_cast<BYTE const*>(folder.c_str()),
-                       folder.size() + 1);
-    }
-    ~AppData() {
-        if (!m_set)
-            return;
-        if (m_had)
-            RegSetValueExA(m_key, "AppData", 0, REG_SZ,
-                           reinterpret_cast<BYTE const*>(m_old.c_str()), m_old.size() + 1);
-        else
-            RegDeleteValueA(m_key, "AppData");
-        RegCloseKey(m_key);
-    }
-
-private:
-    bool m_set;
-    bool m_had = false;
-    HKEY m_key = nullptr;
-    std::string m_old;
-};
-
 std::string quoted(std::string const& argument) {
     return "\"" + argument + "\"";
 }
@@ -655,7 +604,13 @@ int main(int argc, char** argv) {
     CreateDirectoryA(g_options.shots.c_str(), nullptr);
     int code = 0;
     {
-        AppData data(g_options.appData);
+        // The per-user data folder comes from the prefix's "AppData" value:
+        // set for the run (when asked) and put back afterwards.
+        std::unique_ptr<wintest::AppDataValue> data;
+        if (!g_options.appData.empty()) {
+            CreateDirectoryA(g_options.appData.c_str(), nullptr);
+            data.reset(new wintest::AppDataValue(g_options.appData.c_str()));
+        }
         if (!(g_options.handOver.empty() ? startProgram() : handOver()))
             return 1;
         for (std::string const& step : g_options.steps) {
