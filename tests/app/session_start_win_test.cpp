@@ -21,11 +21,7 @@ namespace {
 using wintest::readFile;
 
 std::string programPath() {
-    std::string p = TOLVEX_BINARY_DIR "/tolvex.exe";
-    for (char& c : p)
-        if (c == '/')
-            c = '\\';
-    return p;
+    return wintest::windowsPath(TOLVEX_BINARY_DIR "/tolvex.exe");
 }
 
 bool has(std::string const& text, char const* part) {
@@ -110,12 +106,9 @@ bool startChild(Child& child, char const* name) {
 }
 
 void writeRequest(Child& child, kx::message const& request) {
-    vector<unsigned char> body;
-    request.flatten(body);
-    unsigned int n = body.size();
+    std::string record = wintest::requestRecord(request);
     DWORD wrote = 0;
-    WriteFile(child.input, &n, 4, &wrote, nullptr);
-    WriteFile(child.input, body.data(), n, &wrote, nullptr);
+    WriteFile(child.input, record.data(), record.size(), &wrote, nullptr);
     CloseHandle(child.input);
 }
 

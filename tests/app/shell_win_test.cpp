@@ -23,11 +23,7 @@ using wintest::readFile;
 using wintest::tempFolder;
 
 std::string programPath() {
-    std::string p = TOLVEX_BINARY_DIR "/tolvex.exe";
-    for (char& c : p)
-        if (c == '/')
-            c = '\\';
-    return p;
+    return wintest::windowsPath(TOLVEX_BINARY_DIR "/tolvex.exe");
 }
 
 void writeFile(std::string const& path, std::string const& text) {
@@ -114,15 +110,6 @@ bool has(std::string const& text, char const* part) {
     return text.find(part) != std::string::npos;
 }
 
-std::string recordOf(kx::message const& m) {
-    vector<unsigned char> body;
-    m.flatten(body);
-    unsigned int n = body.size();
-    std::string record(reinterpret_cast<char const*>(&n), 4);
-    record.append(reinterpret_cast<char const*>(body.data()), n);
-    return record;
-}
-
 TEST(ProgramEntry, UsageAndRefusedArguments) {
     ProcessRun help = runProgram(programPath(), L"tolvex --help");
     EXPECT_EQ(0u, help.code);
@@ -146,14 +133,14 @@ TEST(ProgramEntry, RequestFromStandardInput) {
     kx::message request;
     request.setString(req::REQ_CONNECT_TO, "10.9.8.7");
     request.setString(req::REQ_PASSWORD, "pw-secret");
-    std::string good = recordOf(request);
+    std::string good = wintest::requestRecord(request);
     std::string truncated = good.substr(0, good.size() - 3);
     std::string empty;
     kx::message handed(request);
     kx::message connection;
     connection.setString(kx::string_id(0x20000001), "10.9.8.7");
     handed.setMessage(req::REQ_CONNECTION, connection);
-    std::string withConnection = recordOf(handed);
+    std::string withConnection = wintest::requestRecord(handed);
     struct {
         std::string const* input;
         char const* line;
@@ -189,7 +176,7 @@ TEST(ProgramEntry, ReconnectNoticeWaitsInsteadOfConnecting) {
     request.setBool(req::REQ_RECONNECT_NOTICE, true);
     request.setU32(req::REQ_POS_X, 150);
     request.setU32(req::REQ_POS_Y, 120);
-    std::string record = recordOf(request);
+    std::string record = wintest::requestRecord(request);
     std::string folder = tempFolder("notice");
     std::string outName = folder + "\\out.txt";
     PROCESS_INFORMATION child;

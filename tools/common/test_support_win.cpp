@@ -12,6 +12,13 @@ char const* const kShellFolders =
 
 } // namespace
 
+std::string windowsPath(std::string path) {
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
 std::string readFile(std::string const& path) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
@@ -90,6 +97,15 @@ bool startPiped(std::string const& program, std::string commandLine, std::string
         input = nullptr;
     }
     return started != FALSE;
+}
+
+std::string requestRecord(kx::message const& request) {
+    vector<unsigned char> body;
+    request.flatten(body);
+    unsigned int n = body.size();
+    std::string record(reinterpret_cast<char const*>(&n), 4);
+    record.append(reinterpret_cast<char const*>(body.data()), n);
+    return record;
 }
 
 } // namespace wintest

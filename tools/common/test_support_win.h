@@ -1,14 +1,19 @@
 // Windows helpers shared by the program's Windows tests and the end-to-end
 // check programs: reading a whole file, a fresh scratch folder, pointing the
 // user's "AppData" value elsewhere for a while, and starting a program with
-// its output in a file and its standard input a pipe.
+// its output in a file and a request record on its standard input pipe.
 #pragma once
 
 #include <windows.h>
 
+#include "base/message.h"
+
 #include <string>
 
 namespace wintest {
+
+// The path with its forward slashes turned into backslashes.
+std::string windowsPath(std::string path);
 
 // The file's whole contents; empty when it cannot be opened.
 std::string readFile(std::string const& path);
@@ -43,5 +48,9 @@ HANDLE inheritableFile(std::string const& path);
 // then closed and null).
 bool startPiped(std::string const& program, std::string commandLine, std::string const& outName,
                 PROCESS_INFORMATION& child, HANDLE& input, DWORD pipeSize = 1 << 20);
+
+// The request record as a parent writes it to a child's standard input: a
+// 32-bit length, then the flattened message.
+std::string requestRecord(kx::message const& request);
 
 } // namespace wintest

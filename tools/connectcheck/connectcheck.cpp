@@ -85,16 +85,6 @@ bool parse(int argc, char** argv, Options& o) {
     return positional == 4;
 }
 
-// The request record as a parent writes it: a 32-bit length, the body.
-std::string recordOf(kx::message const& m) {
-    vector<unsigned char> body;
-    m.flatten(body);
-    unsigned int n = body.size();
-    std::string record(reinterpret_cast<char const*>(&n), 4);
-    record.append(reinterpret_cast<char const*>(body.data()), n);
-    return record;
-}
-
 bool start(Options const& o, std::string const& logName, PROCESS_INFORMATION& child) {
     std::string line =
         o.pressEnter() ? std::string("tolvex -")
@@ -107,7 +97,7 @@ bool start(Options const& o, std::string const& logName, PROCESS_INFORMATION& ch
         request.setString(req::REQ_LOGIN, o.login.c_str());
         request.setString(req::REQ_PASSWORD, o.password.c_str());
         request.setBool(req::REQ_NO_AUTOCONNECT, true);
-        std::string record = recordOf(request);
+        std::string record = wintest::requestRecord(request);
         DWORD wrote = 0;
         WriteFile(writeEnd, record.data(), record.size(), &wrote, nullptr);
     }
