@@ -176,7 +176,7 @@ void ConnectWindow::startConnection() {
     setStatus("Connecting to " + address + "...", kBlack);
     m_handler = createHandler(nullptr, NO_HANDLER_ID);
     if (m_peluxMode) {
-        logStream << "connecting through the Pelux agent: not available" << endl;
+        startPeluxTarget();
         return;
     }
     m_connectionUp = false;
@@ -284,7 +284,7 @@ void ConnectWindow::onLoginReply(IBase* event) {
     }
     mergeLoginReply(m_request, reply);
     if (m_viaAgent) {
-        logStream << "Pelux agent steps: not available" << endl;
+        askPeluxStatus();
         return;
     }
     if (requiresNewerProgram(reply)) {
@@ -363,6 +363,7 @@ void ConnectWindow::startPlugins() {
     }
     if (m_connection && m_stateListener)
         m_connection->removeListener(m_stateListener);
+    listenToAgent(false);
     releaseDiscovery();
     // On success the session destroys this window: nothing of it may be
     // touched afterwards, and the object itself stays until this call and
@@ -388,6 +389,7 @@ void ConnectWindow::handOverToChild(IBase*) {
     if (handedOver) {
         // The link belongs to the child now: nothing here closes it.
         m_connection->removeListener(m_stateListener);
+        listenToAgent(false);
         m_connection = nullptr;
     }
     kx::message agent(m_request.getMessage(req::REQ_PELUX_AGENT, vector<unsigned char>()));
@@ -438,6 +440,8 @@ void ConnectWindow::disconnect() {
             looper->setProxy(nullptr);
         getLogin()->reset();
         releaseLogin();
+    } else {
+        endPeluxTarget();
     }
     m_connectionUp = false;
     if (m_addressListFile.empty())
@@ -461,6 +465,7 @@ void ConnectWindow::endSequence() {
     stopSequenceTimers();
     if (m_connection && m_stateListener)
         m_connection->removeListener(m_stateListener);
+    listenToAgent(false);
     m_connection = nullptr;
     if (m_handler) {
         m_handler->close();

@@ -222,7 +222,7 @@ private:
     void onManagedRow(IBase*) {}
     void onManagedEvent(IBase*) {}
     void onNeighbour(IBase*) {}
-    void onPeluxNeighbour(IBase*) {}
+    void onPeluxNeighbour(IBase* event);
     void onSetMasterPassword(IBase*);
     void onMasterPasswordSet(IBase* event);
     void onMasterPasswordEntered(IBase* event);
@@ -254,6 +254,25 @@ private:
     void disconnect();
     void stopSequenceTimers();
     void endSequence();
+
+    // --- the Pelux connection (connect_window_pelux_win.cpp) ---
+    void onConnectToPelux(IBase*);
+    void onDisconnectFromPelux(IBase*);
+    void askPeluxStatus();
+    void onPeluxStatus(IBase* event);
+    void onPeluxSettings(IBase* event);
+    void onPeluxAgentReady();
+    void startPeluxTarget();
+    void onPeluxSession(IBase* event);
+    void startPeluxDiscovery();
+    void onPeluxDiscoveryStarted(IBase* event);
+    void stopPeluxDiscovery();
+    void onRefreshPeluxNeighbours(IBase*);
+    void onPeluxConnectionState(IBase* event);
+    void endPeluxTarget();
+    void dropPeluxList();
+    void listenToAgent(bool listen);
+    void tellAddressBookAgent(string const& address);
 
     IWindow* row(char const* caption, IWindow* field, IWindow* trailing = nullptr) {
         m_fields->insertAfter(createLabel(caption, false), field, trailing, nullptr);
@@ -330,4 +349,9 @@ private:
     bool m_legacyInUse = false;
     // The link came up: a close from now on is a lost connection.
     bool m_connectionUp = false;
+    // The Pelux side: the agent connection's listener and the id of the
+    // agent's neighbour list (valid while m_peluxListStarted).
+    Reference<EventListener> m_peluxStateListener;
+    unsigned int m_peluxListId = 0;
+    bool m_peluxListStarted = false;
 };

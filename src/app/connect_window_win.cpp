@@ -182,6 +182,11 @@ void ConnectWindow::buildButtons() {
                                              createMemberListener(this, &ConnectWindow::onCancel)));
     m_buttons->setListener(ButtonUpgrade, Reference<EventListener>(createMemberListener(
                                               this, &ConnectWindow::onUpgrade)));
+    m_buttons->setListener(ButtonConnectToPelux, Reference<EventListener>(createMemberListener(
+                                                     this, &ConnectWindow::onConnectToPelux)));
+    m_buttons->setListener(ButtonDisconnectFromPelux,
+                           Reference<EventListener>(
+                               createMemberListener(this, &ConnectWindow::onDisconnectFromPelux)));
     for (int id : {ButtonDisconnectFromPelux, ButtonConnectToAll, ButtonReconnect, ButtonUpgrade,
                    ButtonCancel})
         m_buttons->setButtonVisible(id, false);
@@ -245,7 +250,9 @@ void ConnectWindow::buildTabs() {
         createActiveNeighbourView(m_peluxNeighbourType, m_peluxNeighbours, m_activeTest);
     m_peluxTable = makeListPane(m_activePeluxNeighbours, m_peluxNeighbourType,
                                 createMemberListener(this, &ConnectWindow::onPeluxNeighbour), 0);
-    toolbarOf(m_peluxTable)->addButton(-1, "Refresh", nullptr, "");
+    toolbarOf(m_peluxTable)
+        ->addButton(-1, "Refresh",
+                    createMemberListener(this, &ConnectWindow::onRefreshPeluxNeighbours));
 
     // Both master-password panels stand in front of the Managed table,
     // hidden until the list asks for a password.

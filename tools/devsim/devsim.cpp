@@ -23,6 +23,7 @@
 #include "devsim/core/model_services.h"
 #include "devsim/core/nested_settings_service.h"
 #include "devsim/core/page_objects.h"
+#include "devsim/core/pelux_agent.h"
 #include "devsim/core/state_service.h"
 #include "devsim/core/table_service.h"
 #include "devsim/core/terminal_service.h"
@@ -41,6 +42,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +94,7 @@ void usage() {
             "              [--terminal-password TEXT]\n"
             "              [--mac MAC [--mac-drop N] [--mac-duplicate N]]\n"
             "              [--legacy [--legacy-split-handshake] [--legacy-corrupt-frame N]]\n"
+            "              [--pelux on|older|failed|disabled|no-settings]\n"
             "Listens on the loopback addresses only; port 0 picks a free port. With --mac\n"
             "it also answers the MAC-layer transport on UDP port 20561 of every address.\n"
             "With --table-objects each object also has nested settings at 30.6 (by STD_ID).\n"
@@ -99,7 +102,8 @@ void usage() {
             "remove ID, disable ID yes|no, nested ID VALUE, end-action, activate ID.\n"
             "--pages N offers N page objects at 30.7 (STD_INACTIVE), page 1 active.\n"
             "--state FILE serves the objects of a device-state file at their paths.\n"
-            "--descriptors DIR serves the folder's descriptor set with its file list.\n");
+            "--descriptors DIR serves the folder's descriptor set with its file list.\n"
+            "--pelux makes it a Pelux agent with four neighbours (pelux_agent.h).\n");
 }
 
 void say(unsigned int number, std::string const& line) {
@@ -481,6 +485,12 @@ int main(int argc, char** argv) {
         files.served = set;
         filesWanted = true;
     }
+    devsim::PeluxConfig pelux;
+    bool peluxWanted = false;
+    if (!devsim::takePeluxOptions(args, pelux, peluxWanted, tableError)) {
+        fprintf(stderr, "devsim: %s\n", tableError.c_str());
+        return 2;
+    }
     devsim::TerminalConfig terminal;
     devsim::takeTerminalOptions(args, terminal);
     devsim::ModelConfig models;
@@ -520,7 +530,16 @@ int main(int argc, char** argv) {
         listeners.push_back(v6);
     // The services every session of the device offers.
     devsim::ControlTargets added;
-    auto addServices = [&](devsim::DeviceSession& session) {
+    // A Pelux agent's neighbours offer the device's services, not the agent.
+    bool asNeighbour = false;
+    std::function<void(devsim::DeviceSession&)> addServices;
+    addServices = [&](devsim::DeviceSession& session) {
+        if (peluxWanted && !asNeighbour)
+            session.addService(new devsim::PeluxAgent(pelux, config, [&](devsim::DeviceSession& n) {
+                asNeighbour = true;
+                addServices(n);
+                asNeighbour = false;
+            }));
         if (legacyWanted) {
             devsim::LegacyDevice* device = new devsim::LegacyDevice(legacy);
             session.addService(device);
