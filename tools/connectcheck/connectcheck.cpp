@@ -5,6 +5,7 @@
 //
 //   connectcheck PROGRAM ADDRESS LOGIN PASSWORD [--legacy-mode]
 //                [--open-in-new-window] [--until TEXT]... [--shot PATH]
+//                [--agent AGENT AGENT_PASSWORD]
 //
 // Plainly the program starts as "tolvex ADDRESS LOGIN PASSWORD" and
 // connects by itself. With --legacy-mode or --open-in-new-window the
@@ -17,6 +18,9 @@
 // window is still on screen, "other windows: N" for the program's other visible top-level windows,
 // and the program's log line by line after "tolvex: ". The program's own children (a session handed
 // over) are ended too. Exit code 0 when every TEXT was seen, 1 otherwise.
+// With --agent the data folder's address list holds a saved device at AGENT
+// (the same login, AGENT_PASSWORD) and the program starts as "tolvex --pelux
+// AGENT ...", so the target is connected through that Pelux agent.
 #include <windows.h>
 
 #include <tlhelp32.h>
@@ -24,6 +28,7 @@
 #include "app/connect_request.h"
 #include "app/connect_settings.h"
 #include "app/request.h"
+#include "link/address_book_file.h"
 #include "base/message.h"
 #include "common/test_support_win.h"
 #include "uik/settings_manager.h"
@@ -53,6 +58,8 @@ struct Options {
     bool legacyMode = false;
     bool openInNew = false;
     std::string shot;
+    // The Pelux agent and its password (--agent).
+    std::string agent, agentPassword;
     // The request comes on standard input and Enter connects.
     bool pressEnter() const { return legacyMode || openInNew; }
 };
@@ -67,6 +74,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.openInNew = true;
         else if (a == "--shot" && i + 1 < argc)
             o.shot = argv[++i];
+        else if (a == "--agent" && i + 2 < argc)
+            o.agent = argv[i + 1], o.agentPassword = argv[i + 2], i += 2;
         else if (a == "--until" && i + 1 < argc)
             o.until.push_back(argv[++i]);
         else if (positional == 0 && ++positional)
@@ -86,9 +95,10 @@ bool parse(int argc, char** argv, Options& o) {
 }
 
 bool start(Options const& o, std::string const& logName, PROCESS_INFORMATION& child) {
-    std::string line =
-        o.pressEnter() ? std::string("tolvex -")
-                       : "tolvex \"" + o.address + "\" \"" + o.login + "\" \"" + o.password + "\"";
+    std::string agent = o.agent.empty() ? std::string() : "--pelux \"" + o.agent + "\" ";
+    std::string line = o.pressEnter() ? std::string("tolvex -")
+                                      : "tolvex " + agent + "\"" + o.address + "\" \"" + o.login +
+                                            "\" \"" + o.password + "\"";
     HANDLE writeEnd = nullptr;
     bool started = wintest::startPiped(o.program, line, logName, child, writeEnd, 1 << 16);
     if (started && o.pressEnter()) {
@@ -154,6 +164,23 @@ void tickOpenInNewWindow(std::string const& appData) {
     Reference<IMessage> record = getSettings(0, nullptr, 0x4000);
     writeSettingsFlag(record, "openinnew", true);
     getSettingsManager()->saveSettings(string((folder + "\\settings.cfg.zef").c_str()));
+}
+
+// The default address list of a fresh data folder, holding the agent.
+bool saveAgentRecord(std::string const& appData, Options const& o) {
+    std::string folder = appData + "\\Quillane";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    folder += "\\Tolvex";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    kx::message record;
+    record.setString(book::ADDRESS, o.agent.c_str());
+    record.setString(book::LOGIN, o.login.c_str());
+    record.setString(book::PASSWORD, o.agentPassword.c_str());
+    record.setBool(book::KEEP_PASSWORD, true);
+    vector<kx::message> entries;
+    entries.push_back(record);
+    return writeFileSafely((folder + "\\Addresses.cdb").c_str(),
+                           bookBytes(entries, string(), nullptr));
 }
 
 // Legacy Mode on from the Tools menu when asked, then Enter presses Connect.
@@ -251,7 +278,8 @@ int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
         printf("usage: connectcheck PROGRAM ADDRESS LOGIN PASSWORD [--legacy-mode] "
-               "[--open-in-new-window] [--until TEXT]... [--shot PATH]\n");
+               "[--open-in-new-window] [--until TEXT]... [--shot PATH] "
+               "[--agent AGENT AGENT_PASSWORD]\n");
         return 2;
     }
     std::string folder = tempFolder("connect");
@@ -261,6 +289,10 @@ int main(int argc, char** argv) {
         AppDataValue appData(folder.c_str());
         if (o.openInNew)
             tickOpenInNewWindow(folder);
+        if (!o.agent.empty() && !saveAgentRecord(folder, o)) {
+            printf("could not save the agent's record\n");
+            return 1;
+        }
         PROCESS_INFORMATION child;
         if (!start(o, logName, child)) {
             printf("could not start %s\n", o.program.c_str());

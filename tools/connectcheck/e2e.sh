@@ -136,6 +136,39 @@ open_in_new_window)
     expect_said "message [global(1018)]"
     expect_said "raw [global(1004)]=#"
     ;;
+pelux_through_agent | pelux_legacy_neighbour)
+    # The Pelux Agent names a saved device: the program logs in to the agent,
+    # asks it for an overlay session to the neighbour by MAC and reaches the
+    # neighbour's main window through it, with the neighbour's own login.
+    declare -A mac=([pelux_through_agent]=02:00:00:00:00:01 [pelux_legacy_neighbour]=02:00:00:00:00:02)
+    declare -A who=([pelux_through_agent]=north [pelux_legacy_neighbour]=south)
+    name=${who[$case_name]}
+    start_device --user admin --password pw --pelux on --descriptors "$descriptors"
+    run_program "$tolvex" "${mac[$case_name]}" admin "$name-pw" --agent "127.0.0.1:$port" pw \
+        --until "MainWindow::start"
+    expect_status 0
+    expect_device "login ok: admin+r"
+    expect_device "pelux status asked"
+    expect_device "pelux session to $name on route"
+    grep -q "^connect window: shown" "$work/connectcheck.txt" && fail "the connect window stayed"
+    grep -q "^other windows: [1-9]" "$work/connectcheck.txt" || fail "no main window"
+    # (The looper's own complaints about in-process endpoints are not ours.)
+    grep "tolvex: ERROR" "$work/connectcheck.txt" | grep -qv "no where to route" &&
+        fail "an error was shown"
+    # Its login and the descriptors went through the route to the neighbour.
+    if [ "$name" = north ]; then expect_device "north: identity request"; else
+        expect_device "south: legacy login ok: admin"; fi
+    [ "$(device_count "connection accepted")" -eq 1 ] || fail "more than one link to the agent"
+    ;;
+pelux_agent_not_enabled)
+    # The agent refuses: the attempt ends on the agent, before any target.
+    start_device --user admin --password pw --pelux failed
+    run_program "$tolvex" 02:00:00:00:00:01 admin north-pw --agent "127.0.0.1:$port" pw
+    expect_status 0
+    expect_failed_attempt "Pelux is not enabled on the router"
+    expect_device "pelux status asked"
+    grep -q "pelux session" "$work/devsim.log" && fail "a target was asked for"
+    ;;
 *)
     fail "unknown case $case_name"
     ;;
