@@ -9,6 +9,7 @@
 #include "data/object_map.h"
 #include "data/packer.h"
 #include "gen/container_map.h"
+#include "native_font.h"
 
 #include <stddef.h>
 #include <stdint.h>
