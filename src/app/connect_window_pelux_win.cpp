@@ -226,7 +226,7 @@ void ConnectWindow::onPeluxNeighbour(IBase* event) {
         return;
     kx::message record;
     row->getPacker()->save(record, row);
-    PeluxNeighbourChoice choice = choosePeluxNeighbour(record);
+    PeluxNeighbourChoice choice = readPeluxNeighbourRow(record);
     m_address->setText(choice.address);
     m_note->setText(choice.note);
     m_login->requestFocus();

@@ -82,7 +82,7 @@ bool readPeluxListId(kx::message const& reply, unsigned int& id) {
     return true;
 }
 
-PeluxNeighbourChoice choosePeluxNeighbour(kx::message const& record) {
+PeluxNeighbourChoice readPeluxNeighbourRow(kx::message const& record) {
     PeluxNeighbourChoice choice;
     vector<unsigned char> mac = record.getRaw(pelux::NEIGHBOUR_ADDRESS);
     if (mac.size() == kMacLength)

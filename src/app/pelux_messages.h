@@ -77,4 +77,4 @@ struct PeluxNeighbourChoice {
     string address;
     string note;
 };
-PeluxNeighbourChoice choosePeluxNeighbour(kx::message const& record);
+PeluxNeighbourChoice readPeluxNeighbourRow(kx::message const& record);

@@ -138,12 +138,12 @@ TEST(PeluxMessages, ChosenNeighbourRowFillsAddressAndNote) {
         list->getPacker()->load(row, object);
         kx::message saved;
         object->getPacker()->save(saved, object);
-        PeluxNeighbourChoice choice = choosePeluxNeighbour(saved);
+        PeluxNeighbourChoice choice = readPeluxNeighbourRow(saved);
         EXPECT_EQ(c.address, text(choice.address)) << c.mac.size();
         EXPECT_EQ("core-7", text(choice.note));
     }
     // A row with neither field gives an empty form.
-    PeluxNeighbourChoice none = choosePeluxNeighbour(kx::message());
+    PeluxNeighbourChoice none = readPeluxNeighbourRow(kx::message());
     EXPECT_EQ("", text(none.address));
     EXPECT_EQ("", text(none.note));
     list->close();

@@ -31,7 +31,7 @@ void readRow(kx::message const& row) {
     object->getPacker()->load(row, object);
     kx::message saved;
     object->getPacker()->save(saved, object);
-    PeluxNeighbourChoice choice = choosePeluxNeighbour(saved);
+    PeluxNeighbourChoice choice = readPeluxNeighbourRow(saved);
     if (!choice.address.empty() && choice.address.size() != 17)
         abort();
 }
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
             abort();
         unsigned int id = 0;
         readPeluxListId(reply, id);
-        PeluxNeighbourChoice choice = choosePeluxNeighbour(reply);
+        PeluxNeighbourChoice choice = readPeluxNeighbourRow(reply);
         if (!choice.address.empty() && choice.address.size() != 17)
             abort();
         readRow(reply);

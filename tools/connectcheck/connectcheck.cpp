@@ -107,6 +107,11 @@ bool start(Options const& o, std::string const& logName, PROCESS_INFORMATION& ch
         request.setString(req::REQ_LOGIN, o.login.c_str());
         request.setString(req::REQ_PASSWORD, o.password.c_str());
         request.setBool(req::REQ_NO_AUTOCONNECT, true);
+        if (!o.agent.empty()) {
+            kx::message agent;
+            agent.setString(req::REQ_CONNECT_TO, o.agent.c_str());
+            request.setMessage(req::REQ_PELUX_AGENT, agent);
+        }
         std::string record = wintest::requestRecord(request);
         DWORD wrote = 0;
         WriteFile(writeEnd, record.data(), record.size(), &wrote, nullptr);

@@ -160,6 +160,21 @@ pelux_through_agent | pelux_legacy_neighbour)
         expect_device "south: legacy login ok: admin"; fi
     [ "$(device_count "connection accepted")" -eq 1 ] || fail "more than one link to the agent"
     ;;
+pelux_open_in_new_window)
+    # Through an agent with Open In New Window: the child takes the target's
+    # session over the agent's link, and the window connects to its agent
+    # again, idle in Pelux mode with the agent's list.
+    start_device --user admin --password pw --pelux on --descriptors "$descriptors"
+    run_program "$tolvex" 02:00:00:00:00:01 admin north-pw --agent "127.0.0.1:$port" pw \
+        --open-in-new-window --until "message [global(1003)]" --until "pelux discovery started"
+    expect_status 0
+    expect_device "pelux session to north on route"
+    expect_said "connect window: shown"
+    [ "$(device_count "connection accepted")" -eq 2 ] || fail "the window did not go back to its agent"
+    expect_device "pelux list 1 started"
+    grep "tolvex: ERROR" "$work/connectcheck.txt" | grep -qv "no where to route" &&
+        fail "an error was shown"
+    ;;
 pelux_agent_not_enabled)
     # The agent refuses: the attempt ends on the agent, before any target.
     start_device --user admin --password pw --pelux failed
