@@ -80,6 +80,7 @@ public:
             m_session->end();
         takeLog();
         m_session.reset();
+        m_service = nullptr;
     }
     bool linkOpen() const { return m_link != INVALID_SOCKET; }
     bool said(char const* line) const { return m_log.find(line) != std::string::npos; }
@@ -90,6 +91,8 @@ public:
         return n;
     }
     std::string const& log() const { return m_log; }
+    // The neighbour lists the agent of the current link has read out.
+    unsigned int listReads() const { return m_service ? m_service->listReads() : 0; }
 
     unsigned int port = 0;
 
@@ -106,8 +109,9 @@ private:
         ioctlsocket(link, FIONBIO, &nonBlocking);
         m_link = link;
         m_session.reset(new devsim::DeviceSession(m_device));
+        m_service = nullptr;
         if (m_agent)
-            m_session->addService(new devsim::PeluxAgent(m_pelux, m_device, nullptr));
+            m_session->addService(m_service = new devsim::PeluxAgent(m_pelux, m_device, nullptr));
         m_log += "link accepted\n";
     }
     void serve() {
@@ -154,6 +158,7 @@ private:
     SOCKET m_link = INVALID_SOCKET;
     UINT_PTR m_timer = 0;
     std::unique_ptr<devsim::DeviceSession> m_session;
+    devsim::PeluxAgent* m_service = nullptr;
     std::string m_log;
 };
 
@@ -217,7 +222,12 @@ protected:
     }
     // The agent's neighbours as the window holds them, inactive ones too.
     unsigned int peluxRecords() {
-        return asObjectMap(connect->getList(ListPeluxNeighbours)->getContainer())->getTotal();
+        ObjectMap* list = asObjectMap(connect->getList(ListPeluxNeighbours)->getContainer());
+        Reference<MapIterator> records(list->createIterator());
+        unsigned int n = 0;
+        while (records->next())
+            ++n;
+        return n;
     }
     ConnectForm form() {
         ConnectForm f;
@@ -254,6 +264,9 @@ TEST_F(PeluxTest, ConnectToPeluxListsTheAgentsActiveNeighbours) {
     EXPECT_EQ(2, tabs()->getSelected());
     EXPECT_EQ(agent.address(), text(form().pelux)); // the agent is shown
     EXPECT_EQ("", status());
+    // The list is read again every second.
+    unsigned int reads = agent.listReads();
+    EXPECT_TRUE(pumpUntil([&] { return agent.listReads() >= reads + 2; }, 3500));
     shot("pelux-neighbors.png");
 
     // The first row chosen with the keyboard: its MAC and identity.
@@ -278,6 +291,7 @@ TEST_F(PeluxTest, ConnectToPeluxListsTheAgentsActiveNeighbours) {
     EXPECT_TRUE(pumpUntil([&] { return !agent.linkOpen(); }));
     EXPECT_TRUE(agent.said("pelux list 2 stopped"));
     EXPECT_EQ(0u, peluxTable()->getRowCount());
+    EXPECT_EQ(0u, peluxRecords());
     EXPECT_NE(2, tabs()->getSelected());
     EXPECT_EQ("", text(form().pelux));
     EXPECT_EQ("", status());

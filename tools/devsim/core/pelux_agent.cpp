@@ -276,6 +276,7 @@ bool PeluxAgent::neighbourList(DeviceSession& session, kx::message const& reques
         reply.merge(errorReply(kx::ERROR_FAILED, "no such list"));
         return true;
     }
+    ++m_listReads;
     std::vector<unsigned char> own(6, 0);
     own[0] = 0x02;
     own[5] = 0xA0;

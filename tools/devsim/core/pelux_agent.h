@@ -83,6 +83,8 @@ public:
 
     // The overlay sessions opened so far.
     unsigned int sessionCount() const { return static_cast<unsigned int>(m_overlays.size()); }
+    // The neighbour lists read so far (CMD_GETALL answered).
+    unsigned int listReads() const { return m_listReads; }
 
 private:
     struct Overlay;
@@ -99,6 +101,7 @@ private:
     std::vector<std::unique_ptr<Overlay>> m_overlays;
     std::vector<unsigned int> m_lists;
     unsigned int m_nextList = 1;
+    unsigned int m_listReads = 0;
 };
 
 } // namespace devsim
