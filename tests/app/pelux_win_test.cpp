@@ -3,8 +3,8 @@
 // agent's active neighbours (choosing one, Refresh, Disconnect From Pelux),
 // each of the agent's answers that ends the attempt, targets reached through
 // overlay sessions with each failure text, a Pelux Agent field that
-// connects the target at once, and the agent's link lost while idle or while
-// a target is being connected.
+// connects the target at once, Reconnect through the agent, and the agent's
+// link lost while idle or while a target is being connected.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -391,6 +391,30 @@ TEST_F(PeluxTest, PeluxAgentFieldConnectsTheTargetAtOnce) {
     // The failed target leaves the window on its agent with the list running.
     EXPECT_TRUE(pumpUntil([&] { return peluxRecords() == 4; }));
     EXPECT_EQ(agent.address(), text(form().pelux));
+}
+
+// A session lost through an agent comes back with the disconnect notice;
+// Reconnect goes to the agent first, then to the target through it.
+TEST_F(PeluxTest, ReconnectGoesThroughTheAgentAgain) {
+    AgentServer agent(devsim::PELUX_ON);
+    kx::message agentRequest;
+    agentRequest.setString(req::REQ_CONNECT_TO, agent.address().c_str());
+    agentRequest.setString(req::REQ_LOGIN, "admin");
+    agentRequest.setString(req::REQ_PASSWORD, "pw");
+    kx::message request;
+    request.setString(req::REQ_CONNECT_TO, kNorth);
+    request.setString(req::REQ_LOGIN, "admin");
+    request.setString(req::REQ_PASSWORD, "north-pw");
+    request.setMessage(req::REQ_PELUX_AGENT, agentRequest);
+    request.setBool(req::REQ_RECONNECT_NOTICE, true);
+    connect->setRequest(request);
+    EXPECT_EQ(agent.address(), text(form().pelux));
+    connect->getButtons()->click(ButtonReconnect);
+    ASSERT_TRUE(pumpUntilError()) << agent.log();
+    EXPECT_EQ("ERROR: could not fetch index", status());
+    EXPECT_TRUE(agent.said("first challenge from admin+r"));
+    EXPECT_TRUE(agent.said("pelux session to north on route"));
+    EXPECT_TRUE(agent.said("north: identity request"));
 }
 
 TEST_F(PeluxTest, LosingTheAgentLeavesPeluxMode) {
