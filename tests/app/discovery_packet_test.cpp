@@ -1,8 +1,11 @@
 // The discovery datagram: the parser's accept/reject table, the row an
 // announcement becomes (required 6-byte MAC, the last field of a type, the
 // uptime only at 4 bytes, IPv4 mapped with type 0 and no scope), and the
-// row identity by MAC and source address.
+// row identity by MAC and source address; and the simulated neighbour's
+// datagrams read back the way the program reads them.
 #include "app/discovery_packet.h"
+
+#include "devsim/core/discovery_neighbour.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +160,44 @@ TEST(DiscoveryPacket, ANeighbourIsItsMacAndItsSourceAddress) {
     EXPECT_TRUE(sameNeighbour(fromV4, again));
     EXPECT_FALSE(sameNeighbour(fromV4, fromV6));
     EXPECT_FALSE(sameNeighbour(fromV4, other));
+}
+
+} // namespace
+
+// The simulated neighbour's datagrams: its good
+// announcement becomes a row, each malformed kind is rejected or dropped,
+// and repeated answers count the uptime up.
+
+namespace {
+
+TEST(DiscoveryPacket, SimulatedNeighbourSpeaksTheFormat) {
+    devsim::DiscoveryConfig config;
+    config.repeat = 2;
+    config.ovik = true;
+    devsim::DiscoveryNeighbour neighbour(config);
+    std::vector<devsim::DiscoveryDatagram> answer = neighbour.answer();
+    ASSERT_EQ(2u, answer.size());
+    unsigned int uptime[2];
+    for (int i = 0; i < 2; ++i) {
+        DiscoveryPacket packet;
+        ASSERT_TRUE(parses(answer[i], packet));
+        kx::message row;
+        ASSERT_TRUE(buildNeighbourRow(packet, v4(10, 0, 0, 2), 0, row));
+        EXPECT_EQ("devsim", text(row.getString(neighbour::IDENTITY)));
+        EXPECT_TRUE(row.getBool(neighbour::OVIK));
+        uptime[i] = row.getU32(neighbour::UPTIME, 0);
+    }
+    EXPECT_EQ(config.uptime, uptime[0]);
+    EXPECT_EQ(config.uptime + 1, uptime[1]);
+
+    for (int kind = 0; kind < devsim::MALFORMED_KINDS; ++kind) {
+        Bytes bad =
+            devsim::DiscoveryNeighbour::malformed(static_cast<devsim::DiscoveryMalformed>(kind));
+        DiscoveryPacket packet;
+        kx::message row;
+        bool kept = parses(bad, packet) && buildNeighbourRow(packet, v4(10, 0, 0, 2), 0, row);
+        EXPECT_FALSE(kept) << "malformed kind " << kind;
+    }
 }
 
 } // namespace
