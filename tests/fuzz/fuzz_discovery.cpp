@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
         if (!packet.field(type, &value, &length))
             continue;
         unsigned char const* header = packet.fields[type];
-        if (header < packet.data + 4 || ((header[0] << 8) | header[1]) != type)
+        if (header < packet.data + 4 ||
+            static_cast<unsigned int>((header[0] << 8) | header[1]) != type)
             __builtin_trap();
         if (value + length > end)
             __builtin_trap();
