@@ -104,6 +104,9 @@ discovery)
     status=$?
     tr -d '\r' <"$work/$program.log" >"$work/$program.txt"
     expect_status 0
+    expect_said "start: port taken first"
+    expect_said "start: rows 0 while the port was taken"
+    expect_said "bind: 10048"
     expect_said "listening: port held"
     expect_said "listening: two rows"
     expect_said "rows: 2"
@@ -117,8 +120,11 @@ discovery)
     expect_said "waiting: rows unchanged"
     expect_said "waiting: port still free"
     expect_said "refresh: rows back under new ids"
-    # Two scans: the first and the one the refresh started at once.
-    [ "$(grep -c '^rescaning' "$work/$program.txt")" -eq 2 ] || fail "not exactly two scans"
+    # While the port was taken (1.3 s), the bind was retried (every 500 ms).
+    retries=$(grep -c '^bind: 10048' "$work/$program.txt")
+    [ "$retries" -ge 2 ] || fail "$retries failed binds while the port was taken, expected retries"
+    # Then the scan that bound, and the one the refresh started at once.
+    [ "$(grep -c '^rescaning' "$work/$program.txt")" -eq $((retries + 2)) ] || fail "not exactly two scans after the retries"
     [ "$(device_count "request from fe80:")" -eq 2 ] || fail "the neighbour did not hear two IPv6 requests"
     expect_said "click v4 ip: address=${net}2 note=neighbour-1"
     expect_said "click v4 mac: address=02:00:5E:10:00:01 note=neighbour-1"

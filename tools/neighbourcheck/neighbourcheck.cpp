@@ -49,6 +49,7 @@
 
 namespace {
 
+int const kHoldMs = 1300;
 int const kWaitRowsMs = 15000;
 int const kListenLimitMs = 6000;
 int const kStillMs = 3000;
@@ -63,23 +64,37 @@ void say(std::string const& line) {
     fflush(stdout);
 }
 
-// Discovery's port is held while a plain bind to it fails.
-bool portFree() {
+// A socket bound to port 5678, or INVALID_SOCKET while another holds it.
+SOCKET bindPort() {
     SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
     if (s == INVALID_SOCKET)
-        return false;
+        return s;
     sockaddr_in any;
     memset(&any, 0, sizeof any);
     any.sin_family = AF_INET;
     any.sin_port = htons(5678);
-    bool bound = bind(s, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0)
+        return s;
     closesocket(s);
-    return bound;
+    return INVALID_SOCKET;
+}
+
+// Discovery's port is held while a plain bind to it fails.
+bool portFree() {
+    SOCKET s = bindPort();
+    if (s == INVALID_SOCKET)
+        return false;
+    closesocket(s);
+    return true;
 }
 
 class Check {
 public:
+    // Holds the port while the window starts: discovery's bind fails and
+    // is retried until the port is let go.
     void open() {
+        SOCKET held = bindPort();
+        say(held != INVALID_SOCKET ? "start: port taken first" : "start: port busy");
         setDPI(96);
         createLocalHandlers();
         createDiscovery();
@@ -97,7 +112,9 @@ public:
             tabs = static_cast<ITabbedPane*>(w->cast(ITabbedPane::ID));
         if (tabs)
             tabs->select(tabs->findTab("Neighbors"));
-        wgui::pumpFor(100);
+        wgui::pumpFor(kHoldMs);
+        say("start: rows " + std::to_string(rowCount()) + " while the port was taken");
+        closesocket(held);
     }
 
     void close() {
@@ -156,7 +173,6 @@ public:
     }
 
     void listening() {
-        say(portFree() ? "listening: port free" : "listening: port held");
         bool two = wgui::pump(
             [&] {
                 sample();
@@ -164,6 +180,7 @@ public:
             },
             kWaitRowsMs);
         say(two ? "listening: two rows" : "listening: rows " + std::to_string(rowCount()));
+        say(portFree() ? "listening: port free" : "listening: port held");
         // On to the end of the listening period, sampling every row.
         bool ended = wgui::pump(
             [&] {
@@ -306,6 +323,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "--shot" && i + 1 < argc)
             shot = argv[++i];
+    WSADATA winsock;
+    WSAStartup(MAKEWORD(2, 2), &winsock);
     Check check;
     check.open();
     check.listening();
