@@ -14,10 +14,11 @@ source "$(dirname "$0")/../devsim/e2e_common.sh"
 
 # --- the namespace pair ---------------------------------------------------
 # Root makes them with ip netns; elsewhere the script runs itself again in
-# a user namespace of its own, where it is root over its own namespaces.
+# user, mount and network namespaces of its own, where it is root over the
+# namespaces it makes (ip netns returns into the script's own one).
 if [ "$(id -u)" -ne 0 ]; then
-    if [ -z "${TOLVEX_IN_USERNS:-}" ] && unshare -rm true 2>/dev/null; then
-        TOLVEX_IN_USERNS=1 exec unshare -rm --propagation private bash "$0" "$case_name" "$devsim" \
+    if [ -z "${TOLVEX_IN_USERNS:-}" ] && unshare -rmn true 2>/dev/null; then
+        TOLVEX_IN_USERNS=1 exec unshare -rmn --propagation private bash "$0" "$case_name" "$devsim" \
             "$program_file" "$results" "${emulator[@]}"
     fi
 fi
@@ -72,7 +73,11 @@ done
 prefix_copy=$(mktemp -d)/prefix
 # Files linked, not copied (they are only read); the registry files that
 # Wine writes back are real copies.
-cp -al "$prefix" "$prefix_copy" || cp -a "$prefix" "$prefix_copy"
+# A user who may not link the prefix's files copies them.
+if ! cp -al "$prefix" "$prefix_copy" 2>/dev/null; then
+    rm -rf "$prefix_copy"
+    cp -R --preserve=mode,timestamps "$prefix" "$prefix_copy" || skip "cannot copy the Wine prefix"
+fi
 for f in "$prefix"/*.reg; do cp --remove-destination "$f" "$prefix_copy/"; done
 for arg in "${emulator[@]}"; do
     case "$arg" in
