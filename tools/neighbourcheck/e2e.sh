@@ -135,7 +135,12 @@ discovery)
     expect_said "click v4 mac: address=02:00:5E:10:00:01 note=neighbour-1"
     expect_said "click v6 ip: address=[$device_ll%$prog_if] note=neighbour-1"
     expect_said "shot: saved"
-    expect_device "request from ${net}1"
+    # IPv4 requests leave from the listening socket (port 5678) and from
+    # each adapter socket's own port, which is never read: answers go to
+    # port 5678 whatever the request's port.
+    expect_device "request from ${net}1 port 5678"
+    grep "request from ${net}1 port" "$work/devsim.log" | grep -vq "port 5678\$" ||
+        fail "no request from an adapter socket's own port"
     expect_device "request from fe80:"
     [ -s "$shots/neighbors.png" ] || fail "no screenshot neighbors.png"
     ;;
