@@ -113,6 +113,7 @@ discovery)
     expect_said "start: rows 0 while the port was taken"
     expect_said "bind: 10048"
     expect_said "listening: port held"
+    expect_said "listening: IPv6 port held"
     expect_said "listening: two rows"
     expect_said "rows: 2"
     mac="mac=02:00:5E:10:00:01"
@@ -142,6 +143,8 @@ discovery)
     grep "request from ${net}1 port" "$work/devsim.log" | grep -vq "port 5678\$" ||
         fail "no request from an adapter socket's own port"
     expect_device "request from fe80:"
+    # Every answer: 7 malformed announcements, then the good one 3 times.
+    expect_device "with 10 datagrams"
     [ -s "$shots/neighbors.png" ] || fail "no screenshot neighbors.png"
     ;;
 *)

@@ -19,6 +19,7 @@
 //
 //   neighbourcheck [--shot PATH]
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 
 #include "app/connect_settings.h"
@@ -64,28 +65,35 @@ void say(std::string const& line) {
     fflush(stdout);
 }
 
-// A socket bound to port 5678, or INVALID_SOCKET while another holds it.
-SOCKET bindPort() {
-    SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
+// A socket of the family bound to port 5678, or INVALID_SOCKET while
+// another holds it.
+SOCKET bindPort(int family) {
+    SOCKET s = socket(family, SOCK_DGRAM, 0);
     if (s == INVALID_SOCKET)
         return s;
-    sockaddr_in any;
+    sockaddr_in6 any;
     memset(&any, 0, sizeof any);
-    any.sin_family = AF_INET;
-    any.sin_port = htons(5678);
-    if (bind(s, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0)
+    any.sin6_family = static_cast<short>(family);
+    any.sin6_port = htons(5678); // at the same offset in both layouts
+    int size = family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
+    if (bind(s, reinterpret_cast<sockaddr*>(&any), size) == 0)
         return s;
     closesocket(s);
     return INVALID_SOCKET;
 }
 
-// Discovery's port is held while a plain bind to it fails.
-bool portFree() {
-    SOCKET s = bindPort();
+// Whether a plain bind to the port succeeds in the family.
+bool portFree(int family) {
+    SOCKET s = bindPort(family);
     if (s == INVALID_SOCKET)
         return false;
     closesocket(s);
     return true;
+}
+
+// Discovery has closed both its listening sockets.
+bool portFree() {
+    return portFree(AF_INET) && portFree(AF_INET6);
 }
 
 class Check {
@@ -93,7 +101,7 @@ public:
     // Holds the port while the window starts: discovery's bind fails and
     // is retried until the port is let go.
     void open() {
-        SOCKET held = bindPort();
+        SOCKET held = bindPort(AF_INET);
         say(held != INVALID_SOCKET ? "start: port taken first" : "start: port busy");
         setDPI(96);
         createLocalHandlers();
@@ -180,7 +188,8 @@ public:
             },
             kWaitRowsMs);
         say(two ? "listening: two rows" : "listening: rows " + std::to_string(rowCount()));
-        say(portFree() ? "listening: port free" : "listening: port held");
+        say(portFree(AF_INET) ? "listening: port free" : "listening: port held");
+        say(portFree(AF_INET6) ? "listening: IPv6 port free" : "listening: IPv6 port held");
         // On to the end of the listening period, sampling every row.
         bool ended = wgui::pump(
             [&] {
