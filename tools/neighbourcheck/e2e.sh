@@ -70,7 +70,7 @@ for arg in "${emulator[@]}"; do
     esac
 done
 [ -d "$prefix" ] || skip "no prepared Wine prefix"
-prefix_copy=$(mktemp -d)/prefix
+prefix_copy=$work/prefix
 # Files linked, not copied (they are only read); the registry files that
 # Wine writes back are real copies.
 # A user who may not link the prefix's files copies them.
