@@ -16,6 +16,7 @@ packages=(
     zlib1g-dev libz-mingw-w64-dev libtfm-dev
     googletest libbenchmark-dev
     libssl-dev libvterm-dev libpng-dev nodejs python3
+    iproute2 procps
 )
 
 missing_packages() {

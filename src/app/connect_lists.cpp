@@ -165,7 +165,9 @@ CMap* createNeighbourType() {
         .add(flag("Ovik", 0x00000006))
         .add(choice("Type", 0x08000008, cenum(TYPE_NAMES)))
         .add(*sfilter("Type", cenum(TYPE_NAMES)))
-        .add(*sdoit("Refresh")->command(DISCOVERY_REFRESH));
+        // A command of the whole table: pressable with no row selected (and
+        // with none listed), sent once.
+        .add(*sdoit("Refresh")->command(DISCOVERY_REFRESH)->max(0));
     return resolved(type);
 }
 

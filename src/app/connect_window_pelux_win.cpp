@@ -219,19 +219,7 @@ void ConnectWindow::dropPeluxList() {
 }
 
 void ConnectWindow::onPeluxNeighbour(IBase* event) {
-    onFieldChanged(nullptr);
-    setStatus("", kBlack);
-    IObject* row = event ? asTableEvent(event)->getObject() : nullptr;
-    if (!row || !row->getPacker())
-        return;
-    kx::message record;
-    row->getPacker()->save(record, row);
-    PeluxNeighbourChoice choice = readPeluxNeighbourRow(record);
-    m_address->setText(choice.address);
-    m_note->setText(choice.note);
-    m_login->requestFocus();
-    onFieldChanged(nullptr);
-    setStatus("", kBlack);
+    applyNeighbourChoice(choosePeluxNeighbour(event ? asTableEvent(event)->getObject() : nullptr));
 }
 
 // --- leaving ---

@@ -13,6 +13,7 @@
 #include "app/descriptor_cache.h"
 #include "app/data_folder.h"
 #include "app/master_password_panels.h"
+#include "app/neighbour_choice.h"
 #include "app/program_steps.h"
 #include "app/sessions_folder.h"
 #include "data/map_enum.h"
@@ -221,7 +222,9 @@ private:
     void onTabChanged(IBase*) {}
     void onManagedRow(IBase*) {}
     void onManagedEvent(IBase*) {}
-    void onNeighbour(IBase*) {}
+    // --- the Neighbors tab (connect_window_neighbors_win.cpp) ---
+    void onNeighbour(IBase* event);
+    void applyNeighbourChoice(NeighbourChoice const& choice);
     void onPeluxNeighbour(IBase* event);
     void onSetMasterPassword(IBase*);
     void onMasterPasswordSet(IBase* event);

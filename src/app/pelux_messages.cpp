@@ -81,12 +81,3 @@ bool readPeluxListId(kx::message const& reply, unsigned int& id) {
     id = reply.getU32(kx::STD_ID, 0);
     return true;
 }
-
-PeluxNeighbourChoice readPeluxNeighbourRow(kx::message const& record) {
-    PeluxNeighbourChoice choice;
-    vector<unsigned char> mac = record.getRaw(pelux::NEIGHBOUR_ADDRESS);
-    if (mac.size() == kMacLength)
-        choice.address = macText(mac);
-    choice.note = record.getString(pelux::NEIGHBOUR_IDENTITY);
-    return choice;
-}

@@ -70,11 +70,3 @@ bool makePeluxSessionRequest(string const& macText, string const& login, string 
 
 // The id of the neighbour list the agent started; false for an error reply.
 bool readPeluxListId(kx::message const& reply, unsigned int& id);
-
-// What choosing a row of the agent's neighbour list puts into the form: the
-// MAC text of "Address" (empty unless it is six bytes) and "Identity".
-struct PeluxNeighbourChoice {
-    string address;
-    string note;
-};
-PeluxNeighbourChoice readPeluxNeighbourRow(kx::message const& record);

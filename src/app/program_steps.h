@@ -1,7 +1,6 @@
 // The start-up steps the program's entry calls that other parts of the
 // program provide: the descriptor cache housekeeping, neighbour discovery,
 // the updater and the connect window.
-// Until a part is built its step only logs that it did nothing.
 #pragma once
 
 // The descriptor cache housekeeping, tidyDescriptorCache, lives there.
@@ -9,7 +8,7 @@
 #include "base/geometry.h"
 #include "base/message.h"
 
-// Neighbour discovery (handler 3).
+// Neighbour discovery (handler 3, app/discovery_win.cpp).
 void createDiscovery();
 // Lets neighbour discovery go while a session runs in this process.
 void releaseDiscovery();

@@ -6,6 +6,7 @@
 #include "app/pelux_messages.h"
 
 #include "app/connect_lists.h"
+#include "app/neighbour_choice.h"
 #include "base/keys.h"
 #include "data/object_map.h"
 #include "data/packer.h"
@@ -136,14 +137,14 @@ TEST(PeluxMessages, ChosenNeighbourRowFillsAddressAndNote) {
         Reference<IObject> object(list->createObject(row, 1));
         ASSERT_NE(nullptr, object.get());
         list->getPacker()->load(row, object);
-        kx::message saved;
-        object->getPacker()->save(saved, object);
-        PeluxNeighbourChoice choice = readPeluxNeighbourRow(saved);
+        NeighbourChoice choice = choosePeluxNeighbour(object.get());
         EXPECT_EQ(c.address, text(choice.address)) << c.mac.size();
         EXPECT_EQ("core-7", text(choice.note));
     }
     // A row with neither field gives an empty form.
-    PeluxNeighbourChoice none = readPeluxNeighbourRow(kx::message());
+    Reference<IObject> empty(list->createObject(kx::message(), 2));
+    ASSERT_NE(nullptr, empty.get());
+    NeighbourChoice none = choosePeluxNeighbour(empty.get());
     EXPECT_EQ("", text(none.address));
     EXPECT_EQ("", text(none.note));
     list->close();

@@ -4,6 +4,7 @@
 // address text to the overlay-session request. An address taken from a row
 // is a whole MAC text or nothing; a request is made only for six bytes.
 #include "app/connect_lists.h"
+#include "app/neighbour_choice.h"
 #include "app/pelux_messages.h"
 #include "base/keys.h"
 #include "data/object_map.h"
@@ -29,9 +30,7 @@ void readRow(kx::message const& row) {
     if (!object || !object->getPacker())
         return;
     object->getPacker()->load(row, object);
-    kx::message saved;
-    object->getPacker()->save(saved, object);
-    PeluxNeighbourChoice choice = readPeluxNeighbourRow(saved);
+    NeighbourChoice choice = choosePeluxNeighbour(object.get());
     if (!choice.address.empty() && choice.address.size() != 17)
         abort();
 }
@@ -50,9 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
             abort();
         unsigned int id = 0;
         readPeluxListId(reply, id);
-        PeluxNeighbourChoice choice = readPeluxNeighbourRow(reply);
-        if (!choice.address.empty() && choice.address.size() != 17)
-            abort();
         readRow(reply);
     }
     string address(reinterpret_cast<char const*>(data), static_cast<unsigned int>(size));

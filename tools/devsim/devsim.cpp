@@ -15,6 +15,7 @@
 #include "devsim/core/device_session.h"
 #include "devsim/core/descriptor_files.h"
 #include "devsim/core/device_info_service.h"
+#include "devsim/core/discovery_neighbour.h"
 #include "devsim/core/file_service.h"
 #include "devsim/core/file_transfer_service.h"
 #include "devsim/core/history_service.h"
@@ -95,6 +96,10 @@ void usage() {
             "              [--mac MAC [--mac-drop N] [--mac-duplicate N]]\n"
             "              [--legacy [--legacy-split-handshake] [--legacy-corrupt-frame N]]\n"
             "              [--pelux on|older|failed|disabled|no-settings]\n"
+            "       devsim --discovery [--discovery-mac MAC] [--discovery-identity T]\n"
+            "              [--discovery-ovik] [--discovery-repeat N] [--discovery-unsolicited MS]\n"
+            "              [--discovery-malformed overrun|trailing1|trailing2|trailing3|mac5|\n"
+            "               mac7|oversize|all]...\n"
             "Listens on the loopback addresses only; port 0 picks a free port. With --mac\n"
             "it also answers the MAC-layer transport on UDP port 20561 of every address.\n"
             "With --table-objects each object also has nested settings at 30.6 (by STD_ID).\n"
@@ -103,7 +108,8 @@ void usage() {
             "--pages N offers N page objects at 30.7 (STD_INACTIVE), page 1 active.\n"
             "--state FILE serves the objects of a device-state file at their paths.\n"
             "--descriptors DIR serves the folder's descriptor set with its file list.\n"
-            "--pelux makes it a Pelux agent with four neighbours (pelux_agent.h).\n");
+            "--pelux makes it a Pelux agent with four neighbours (pelux_agent.h).\n"
+            "--discovery only answers neighbour discovery on UDP port 5678 of every address.\n");
 }
 
 void say(unsigned int number, std::string const& line) {
@@ -453,6 +459,14 @@ int main(int argc, char** argv) {
             controlWanted = true, args.erase(args.begin() + static_cast<long>(i--));
         }
     }
+    devsim::DiscoveryConfig discovery;
+    bool discoveryWanted = false;
+    if (!devsim::takeDiscoveryOptions(args, discovery, discoveryWanted, tableError)) {
+        fprintf(stderr, "devsim: %s\n", tableError.c_str());
+        return 2;
+    }
+    if (discoveryWanted) // a neighbour on the local network, nothing else
+        return devsim::runDiscoveryNeighbour(discovery);
     devsim::FileConfig files;
     bool filesWanted = false;
     devsim::MacConfig mac;

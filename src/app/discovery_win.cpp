@@ -1,0 +1,347 @@
+// Neighbour discovery: the in-process handler 3 that finds devices on the
+// local segments. While a window is subscribed it cycles: sockets open for
+// 2.4 s around one 4-byte request (IPv4 broadcast, one connected socket per
+// adapter broadcast address, IPv6 all-nodes multicast), then 30 to 33 s
+// with every socket closed. Each announcement heard becomes or replaces the
+// row of its (MAC, source address); rows go only on a refresh.
+//
+// Socket failures never reach the user, only the log; malformed datagrams
+// are dropped without a word. Everything runs on the main thread: socket
+// readiness arrives as message 0x8001 on two null windows.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <iphlpapi.h>
+#include <windows.h>
+
+#include "app/discovery.h"
+#include "app/discovery_packet.h"
+#include "app/program_steps.h"
+#include "base/stream.h"
+#include "link/local_handler.h"
+#include "uik/timer.h"
+#include "uik/window.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+unsigned int const SOCKET_NOTICE = 0x8001;
+unsigned int const NO_TIMER = 0xFFFFFFFFu;
+unsigned int const LISTEN_MS = 2400;
+unsigned int const RESCAN_MS = 30000;
+unsigned int const RESCAN_SPREAD_MS = 3000;
+unsigned int const BIND_RETRY_MS = 500;
+unsigned int const ADAPTER_BUFFER = 32768;
+unsigned int const ALL_ONES = 0xFFFFFFFFu;
+unsigned int const NO_ROW = 0xFFFFFFFFu;
+
+void logSocketError(char const* operation) {
+    logStream << operation << ": " << WSAGetLastError() << endl;
+}
+
+void closeSocket(SOCKET& s) {
+    if (s == INVALID_SOCKET)
+        return;
+    closesocket(s);
+    s = INVALID_SOCKET;
+}
+
+bool makeNonBlocking(SOCKET s) {
+    u_long on = 1;
+    return ioctlsocket(s, FIONBIO, &on) == 0;
+}
+
+bool enableBroadcast(SOCKET s) {
+    BOOL on = TRUE;
+    return setsockopt(s, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<char const*>(&on), sizeof on) ==
+           0;
+}
+
+sockaddr_in ipv4Address(unsigned int networkOrder) {
+    sockaddr_in address;
+    memset(&address, 0, sizeof address);
+    address.sin_family = AF_INET;
+    address.sin_port = htons(DISCOVERY_PORT);
+    address.sin_addr.s_addr = networkOrder;
+    return address;
+}
+
+sockaddr_in6 ipv6Address(unsigned char const* bytes) {
+    sockaddr_in6 address;
+    memset(&address, 0, sizeof address);
+    address.sin6_family = AF_INET6;
+    address.sin6_port = htons(DISCOVERY_PORT);
+    if (bytes)
+        memcpy(&address.sin6_addr, bytes, 16);
+    return address;
+}
+
+// ff02::1, every node on the link.
+unsigned char const ALL_NODES[16] = {0xff, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+
+// The broadcast address of each IPv4 adapter's first prefix, in adapter
+// order; 255.255.255.255 alone when there is none.
+vector<unsigned int> getBroadcastAddresses() {
+    vector<unsigned int> addresses;
+    vector<unsigned char> buffer(ADAPTER_BUFFER);
+    ULONG size = ADAPTER_BUFFER;
+    IP_ADAPTER_ADDRESSES* list = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data());
+    if (GetAdaptersAddresses(AF_INET, GAA_FLAG_INCLUDE_PREFIX, nullptr, list, &size) ==
+        ERROR_SUCCESS) {
+        for (IP_ADAPTER_ADDRESSES* a = list; a; a = a->Next) {
+            IP_ADAPTER_PREFIX* prefix = a->FirstPrefix;
+            if (!prefix || !prefix->Address.lpSockaddr ||
+                prefix->Address.lpSockaddr->sa_family != AF_INET)
+                continue;
+            unsigned int address =
+                reinterpret_cast<sockaddr_in const*>(prefix->Address.lpSockaddr)->sin_addr.s_addr;
+            unsigned int bits = prefix->PrefixLength;
+            unsigned int mask = bits == 0 ? 0 : bits >= 32 ? ALL_ONES : ALL_ONES << (32 - bits);
+            addresses.push_back(address | htonl(~mask));
+        }
+    }
+    if (addresses.empty())
+        addresses.push_back(htonl(INADDR_BROADCAST));
+    return addresses;
+}
+
+class Discovery : public LocalHandler {
+public:
+    Discovery()
+        : LocalHandler(DISCOVERY_ID), m_socket(INVALID_SOCKET), m_socket6(INVALID_SOCKET),
+          m_rescanTimer(NO_TIMER), m_listenTimer(NO_TIMER) {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        m_window =
+            createNullWindow(SOCKET_NOTICE, createMemberListener(this, &Discovery::onIPv4Notice));
+        m_window6 =
+            createNullWindow(SOCKET_NOTICE, createMemberListener(this, &Discovery::onIPv6Notice));
+        m_rescanListener = createMemberListener(this, &Discovery::onRescanTimer);
+        m_listenListener = createMemberListener(this, &Discovery::onListenTimer);
+    }
+
+    ~Discovery() override {
+        logStream << "~Discovery" << endl;
+        stop();
+        for (IWindow* window : {m_window.get(), m_window6.get()})
+            if (window)
+                window->destroy();
+        m_window = m_window6 = nullptr;
+        WSACleanup();
+    }
+
+    void onFirstSubscriber() override { start(); }
+    void onLastUnsubscribed() override { stop(); }
+
+    kx::message onCommand(unsigned int command, kx::message const& request) override {
+        if (command != discovery::CMD_REFRESH)
+            return LocalHandler::onCommand(command, request);
+        refresh();
+        return kx::message();
+    }
+
+private:
+    void start() {
+        logStream << " discovery started" << endl;
+        rescan();
+    }
+
+    void stop() {
+        logStream << "discovery stopped" << endl;
+        closeSockets();
+        cancelTimer(m_rescanTimer);
+        cancelTimer(m_listenTimer);
+    }
+
+    void rescan() {
+        logStream << "rescaning" << endl;
+        m_rescanTimer = NO_TIMER;
+        m_socket = socket(AF_INET, SOCK_DGRAM, 0);
+        if (m_socket == INVALID_SOCKET) {
+            logSocketError("socket");
+            return;
+        }
+        makeNonBlocking(m_socket);
+        sockaddr_in any = ipv4Address(htonl(INADDR_ANY));
+        if (bind(m_socket, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) {
+            logSocketError("bind");
+            closeSocket(m_socket);
+            m_rescanTimer = addTimer(BIND_RETRY_MS, m_rescanListener, nullptr, false);
+            return;
+        }
+        enableBroadcast(m_socket);
+        openAdapterSockets();
+        openIPv6Socket();
+        WSAAsyncSelect(m_socket, m_window->getHandle(), SOCKET_NOTICE, FD_READ);
+        if (m_socket6 != INVALID_SOCKET)
+            WSAAsyncSelect(m_socket6, m_window6->getHandle(), SOCKET_NOTICE, FD_READ);
+        m_listenTimer = addTimer(LISTEN_MS, m_listenListener, nullptr, false);
+        sendRequest();
+    }
+
+    void openAdapterSockets() {
+        for (unsigned int broadcast : getBroadcastAddresses()) {
+            SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
+            if (s == INVALID_SOCKET) {
+                logSocketError("socket");
+                continue;
+            }
+            makeNonBlocking(s);
+            enableBroadcast(s);
+            sockaddr_in to = ipv4Address(broadcast);
+            logStream << "connecting to " << IP6Address(broadcast).toString(true) << endl;
+            if (connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+                logSocketError("connect");
+                closesocket(s);
+                continue;
+            }
+            m_adapterSockets.push_back(s);
+        }
+    }
+
+    void openIPv6Socket() {
+        m_socket6 = socket(AF_INET6, SOCK_DGRAM, 0);
+        if (m_socket6 == INVALID_SOCKET)
+            return;
+        makeNonBlocking(m_socket6);
+        sockaddr_in6 any = ipv6Address(nullptr);
+        if (bind(m_socket6, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) {
+            logSocketError("bind6");
+            closeSocket(m_socket6);
+            return;
+        }
+        ipv6_mreq group;
+        memset(&group, 0, sizeof group);
+        memcpy(&group.ipv6mr_multiaddr, ALL_NODES, 16);
+        group.ipv6mr_interface = 0;
+        if (setsockopt(m_socket6, IPPROTO_IPV6, IPV6_ADD_MEMBERSHIP,
+                       reinterpret_cast<char const*>(&group), sizeof group) != 0) {
+            logSocketError("IPV6_ADD_MEMBERSHIP");
+            closeSocket(m_socket6);
+        }
+    }
+
+    void sendRequest() {
+        DiscoveryPacket request;
+        request.makeRequest();
+        char const* bytes = reinterpret_cast<char const*>(request.data);
+        sockaddr_in everyone = ipv4Address(htonl(INADDR_BROADCAST));
+        if (sendto(m_socket, bytes, request.length, 0, reinterpret_cast<sockaddr*>(&everyone),
+                   sizeof everyone) == SOCKET_ERROR)
+            perror("sendto old");
+        for (SOCKET s : m_adapterSockets)
+            if (send(s, bytes, request.length, 0) == SOCKET_ERROR)
+                logSocketError("sendto");
+        if (m_socket6 == INVALID_SOCKET)
+            return;
+        sockaddr_in6 nodes = ipv6Address(ALL_NODES);
+        if (sendto(m_socket6, bytes, request.length, 0, reinterpret_cast<sockaddr*>(&nodes),
+                   sizeof nodes) == SOCKET_ERROR)
+            logSocketError("sendto6");
+    }
+
+    // From the listening timer; a refresh ends the period without arming
+    // the next rescan.
+    void endScan(bool fromTimer) {
+        m_listenTimer = NO_TIMER;
+        closeSockets();
+        if (fromTimer)
+            m_rescanTimer =
+                addTimer(RESCAN_MS + static_cast<unsigned int>(rand()) % RESCAN_SPREAD_MS,
+                         m_rescanListener, nullptr, false);
+    }
+
+    void refresh() {
+        if (m_socket != INVALID_SOCKET) {
+            cancelTimer(m_listenTimer);
+            endScan(false);
+        }
+        vector<unsigned int> ids;
+        for (auto const& row : objects())
+            ids.push_back(row.first);
+        for (unsigned int id : ids)
+            removeObject(id);
+        cancelTimer(m_rescanTimer);
+        rescan();
+    }
+
+    void closeSockets() {
+        for (SOCKET s : m_adapterSockets)
+            closesocket(s);
+        m_adapterSockets.clear();
+        closeSocket(m_socket);
+        closeSocket(m_socket6);
+    }
+
+    void cancelTimer(unsigned int& id) {
+        if (id != NO_TIMER)
+            removeTimerByID(id);
+        id = NO_TIMER;
+    }
+
+    void onRescanTimer(IBase*) { rescan(); }
+    void onListenTimer(IBase*) { endScan(true); }
+    void onIPv4Notice(IBase*) { receive(m_socket); }
+    void onIPv6Notice(IBase*) { receive(m_socket6); }
+
+    // Reads what is queued on the socket (taken from its field: a notice
+    // may come after the socket was closed).
+    void receive(SOCKET const& s) {
+        Reference<IBase> self(this);
+        while (s != INVALID_SOCKET) {
+            DiscoveryPacket packet;
+            sockaddr_in6 from;
+            memset(&from, 0, sizeof from);
+            int fromLength = sizeof from;
+            int n = recvfrom(s, reinterpret_cast<char*>(packet.data), DiscoveryPacket::CAPACITY, 0,
+                             reinterpret_cast<sockaddr*>(&from), &fromLength);
+            if (n <= 0)
+                return;
+            packet.length = n;
+            IP6Address source(reinterpret_cast<sockaddr const*>(&from));
+            if (!packet.parse())
+                continue;
+            unsigned int scope = from.sin6_family == AF_INET6 ? from.sin6_scope_id : 0;
+            kx::message row;
+            // Without a 6-byte MAC (our own request, looped back, among
+            // them) the pass ends; the rest waits for the next notice.
+            if (!buildNeighbourRow(packet, source, scope, row))
+                return;
+            unsigned int id = findRow(row);
+            if (id == NO_ROW)
+                addObject(row);
+            else
+                setObject(id, row);
+        }
+    }
+
+    unsigned int findRow(kx::message const& row) {
+        for (auto const& entry : objects())
+            if (sameNeighbour(entry.second, row))
+                return entry.first;
+        return NO_ROW;
+    }
+
+    SOCKET m_socket;
+    SOCKET m_socket6;
+    vector<SOCKET> m_adapterSockets;
+    Reference<IWindow> m_window, m_window6;
+    Reference<EventListener> m_rescanListener, m_listenListener;
+    unsigned int m_rescanTimer;
+    unsigned int m_listenTimer;
+};
+
+Reference<Discovery> g_discovery;
+
+} // namespace
+
+void createDiscovery() {
+    if (!g_discovery)
+        g_discovery = new Discovery;
+}
+
+void releaseDiscovery() {
+    g_discovery = nullptr;
+}
