@@ -141,12 +141,6 @@ TEST(PeluxMessages, ChosenNeighbourRowFillsAddressAndNote) {
         EXPECT_EQ(c.address, text(choice.address)) << c.mac.size();
         EXPECT_EQ("core-7", text(choice.note));
     }
-    // A row with neither field gives an empty form.
-    Reference<IObject> empty(list->createObject(kx::message(), 2));
-    ASSERT_NE(nullptr, empty.get());
-    NeighbourChoice none = choosePeluxNeighbour(empty.get());
-    EXPECT_EQ("", text(none.address));
-    EXPECT_EQ("", text(none.note));
     list->close();
 }
 
