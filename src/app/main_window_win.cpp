@@ -11,6 +11,7 @@
 #include "app/main_window_title.h"
 #include "app/session_start.h"
 #include "app/terminal_window.h"
+#include "app/traffic_monitor.h"
 #include "app/connect_request.h"
 #include "base/stream.h"
 #include "crypto/wipe.h"
@@ -424,8 +425,8 @@ void initApplication(kx::message const& request) {
         logStream << "OleInitialize FAILED" << endl;
     MainWindow* window = new MainWindow(request);
     registerTerminalProvider();
-    // The file window's drop target and the traffic monitor come with their
-    // own windows.
+    // The file window's drop target comes with its own window.
+    registerGlarix();
     initServices();
     window->start();
 }

@@ -62,6 +62,7 @@ public:
     IObject* getObject() override;
     IObject* getObject(unsigned int id) override;
     IWindow* openObject(IObject* object, bool embedded) override;
+    CQuery* asQuery() override { return this; }
 
     CMap* results() const { return m_results; }
     CType* statusType() const { return m_status; }

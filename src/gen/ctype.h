@@ -32,6 +32,7 @@ class Views;
 class SlotCondition;
 struct JSNode;
 struct SlotList;
+class CQuery;
 
 class CType : public SlotMaster {
 public:
@@ -71,6 +72,8 @@ public:
     virtual IObject* newObject() { return nullptr; }
     virtual IObject* getObject(unsigned int) { return getObject(); }
     virtual string typeKey(IObject*) { return string(); }
+    // The type as a query container; null for every other kind.
+    virtual CQuery* asQuery() { return nullptr; }
 
     // --- builders; each returns the type ---
     // Takes the slot over. An override slot takes the index of the slot of

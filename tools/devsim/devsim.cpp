@@ -3,11 +3,11 @@
 // encrypted frames, identity and capability requests, keep-alives) through
 // devsim::DeviceSession, one session per connection, with its services: a
 // table (and tables of containers) when asked for, and always a settings
-// object, a long-running command, a query, a set-up wizard and a one-shot
-// command. Switches make it stay silent, refuse every proof, close
-// mid-session or corrupt a frame. With --control it also listens on a
-// second loopback port for control lines (control_input.h) through which a
-// test changes the device's objects at a moment of its choosing. With
+// object, a long-running command, a query, a set-up wizard, a one-shot
+// command and the traffic monitor's live query. Switches make it stay
+// silent, refuse every proof, close mid-session or corrupt a frame. With
+// --control it also listens on a second loopback port for control lines
+// (control_input.h) through which a test changes the device's objects at a moment of its choosing. With
 // --state FILE it serves the objects of a device-state file. Each line
 // of its log on standard output begins with the connection's number.
 #include "devsim/core/announcement_service.h"
@@ -18,6 +18,7 @@
 #include "devsim/core/discovery_neighbour.h"
 #include "devsim/core/file_service.h"
 #include "devsim/core/file_transfer_service.h"
+#include "devsim/core/glarix_service.h"
 #include "devsim/core/history_service.h"
 #include "devsim/core/legacy_device.h"
 #include "devsim/core/mac_responder.h"
@@ -572,6 +573,7 @@ int main(int argc, char** argv) {
             session.addService(added.nested);
         }
         added.action = devsim::addModelServices(session, models);
+        session.addService(new devsim::GlarixService);
         session.addService(new devsim::TerminalService(terminal));
         if (models.pages.pages)
             added.pages = devsim::addPageObjects(session, models.pages);

@@ -42,8 +42,12 @@
 # another container's form through an alias and from a context menu after a
 # presave; the linked values show in the opened form and its OK writes them
 # with an edit of another field. desc_toggle chooses a form's toggle mode, saves the session and
-# finds the mode again in the form the second run reopens. Screenshots: e2e-desc-forms.png, e2e-desc-address.png,
-# e2e-desc-map.png.
+# finds the mode again in the form the second run reopens. desc_traffic
+# double-clicks the traffic monitor's flows on an address, the protocol,
+# the VLAN and outside the columns; the form follows each, and the
+# device logs the parameters of each next start. Screenshots:
+# e2e-desc-forms.png, e2e-desc-address.png, e2e-desc-map.png,
+# traffic-monitor.png.
 # terminal types into a terminal window and reads it back with Copy All,
 # runs the device's colour, line-drawing and full-screen screens (resized
 # while it runs, Copy Screen shows the new frame, "q" restores the main
@@ -305,6 +309,22 @@ desc_links)
     shown=$(sed -n 's/^field \(Port\|Mode\) shows //p' "$work/$program.txt" | tr '\n' ' ')
     [ "$shown" = "7 42 5 " ] || fail "the linked values in the opened forms: [$shown]"
     device_said "state set 122.10: u1=3 u2=7" "state set 122.10: u1=42 u2=6"
+    ;;
+desc_traffic)
+    # The traffic monitor's drill-down: each double-click stops the run and
+    # changes the form; the next start carries the form's parameters.
+    rm -f "$shots/traffic-monitor.png"
+    run_steps "Glarix" "open; size 1000=460; press Start; rows 5; opencell 0=2; opencell 3=4;
+        expect VLAN Id=20; opencell 1=1; press Start; rows 5; opencell 0=2; opencell 3=3;
+        show Src. Address; show Dst. Address; press Start; rows 5; opencell 2=4; opencell 0=-1;
+        press Start; rows 5; wait 5; shot traffic-monitor"
+    device_said "query run 1 started: src 0.0.0.0/0 off, dst 0.0.0.0/0 off, protocol 0 off, port 0 off, vlan 0 off" \
+        "query run 1 closed" \
+        "query run 2 started: src 10.1.1.5/32 off, dst 0.0.0.0/0 on, protocol 17 off, port 0 off, vlan 20 on" \
+        "query run 3 started: src 0.0.0.0/0 on, dst 10.1.1.5/32 on, protocol 17 off, port 0 on, vlan 20 on" \
+        "query run 4 started: src 0.0.0.0/0 on, dst 0.0.0.0/0 on, protocol 17 off, port 0 on, vlan 10 on"
+    grep -q '^field Dst. Address shows 10.1.1.5' "$work/$program.txt" || fail "the form does not show the clicked address"
+    [ -s "$shots/traffic-monitor.png" ] || fail "no traffic-monitor.png"
     ;;
 desc_toggle)
     run_steps "Health Item" "open; press Detail; button Summary; save"

@@ -132,6 +132,25 @@ void pressRow(Table* table, unsigned int row, UINT down, UINT up, bool control) 
     setKey(VK_CONTROL, false);
 }
 
+// The x, in the table's own window, of the middle of the owner column
+// (from 0) as the table lays its shown columns out; for -1, a point right of
+// the last shown column. -1 when the column is not shown or the point lies
+// outside the table.
+int cellClickX(Table* table, int column) {
+    ColumnEntries const& entries = table->getColumns();
+    // The row area starts 1 px in; the table has not been scrolled sideways.
+    int left = 1;
+    for (unsigned int i = 0; i < entries.size(); ++i) {
+        if (!entries[i]->visible)
+            continue;
+        if (column >= 0 && i == FIRST_OWNER_ENTRY + static_cast<unsigned int>(column))
+            return left + entries[i]->widthPx / 2;
+        left += entries[i]->widthPx;
+    }
+    int outside = left + 10;
+    return column < 0 && outside < table->getClientAreaBounds().width() - 2 ? outside : -1;
+}
+
 // A row dragged by the pointer as the user drags it: the press, a move past
 // the drag distance (which starts the table's drag loop), then, from a
 // thread timer that runs inside that loop, the pointer moved onto the
@@ -433,6 +452,25 @@ bool addStep(std::string const& text, std::vector<CheckStep>& out, std::string& 
             [row] {
                 pressRow(activeTable(), row, WM_LBUTTONDOWN, WM_LBUTTONUP, false);
                 pressRow(activeTable(), row, WM_LBUTTONDBLCLK, WM_LBUTTONUP, false);
+            }));
+    } else if (verb == "opencell" && splitPair(arg, name, value)) {
+        unsigned int row = static_cast<unsigned int>(atoi(name.c_str()));
+        int column = atoi(value.c_str());
+        out.push_back(step(
+            text, [row] { return activeTable() && row < activeTable()->getRowCount(); },
+            [row, column] {
+                Table* table = activeTable();
+                int x = cellClickX(table, column);
+                if (x < 0) {
+                    finishCheck(1, "failed: no place to click for column " +
+                                       string(std::to_string(column).c_str()));
+                    return;
+                }
+                LPARAM at = MAKELPARAM(x, rowClickY(table, row));
+                SendMessageA(table->getHandle(), WM_LBUTTONDOWN, 0, at);
+                SendMessageA(table->getHandle(), WM_LBUTTONUP, 0, at);
+                SendMessageA(table->getHandle(), WM_LBUTTONDBLCLK, 0, at);
+                SendMessageA(table->getHandle(), WM_LBUTTONUP, 0, at);
             }));
     } else if (verb == "menu" && !arg.empty()) {
         out.push_back(step(

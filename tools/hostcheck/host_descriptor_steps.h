@@ -19,6 +19,8 @@
 //   rows N              waits until the active window's table has N rows,
 //                       then logs "table rows N" with the count it has
 //   openrow ROW         double-clicks the row (by position)
+//   opencell ROW=COL    double-clicks the row's cell in the owner column COL
+//                       (from 0; -1: right of the last column)
 //   select ROW[,ROW]    selects the rows (by position) of that table
 //   menu TEXT           chooses the entry of the first selected row's menu
 //   key NAME            presses Enter, Tab, Escape, F5, Insert or Delete in

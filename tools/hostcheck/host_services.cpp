@@ -7,6 +7,7 @@
 
 #include "host_services.h"
 
+#include "app/traffic_monitor.h"
 #include "base/stream.h"
 #include "gen/descriptorfile.h"
 #include "gen/service.h"
@@ -214,6 +215,8 @@ bool startServicesFrom(char const* file) {
     }
     // Saved service windows reopen through the services' provider.
     registerServiceProvider();
+    // The program's own addition to the device's services, as at its start.
+    registerGlarix();
     initServices();
     startServices();
     return true;

@@ -4,7 +4,9 @@
 // the configured rounds, the last with STD_FINISHED; CMD_CANCEL closes it.
 // Results are {STD_ID, name, value}, named after the request's name, over
 // the fields of the configured records taken in turn (results of several
-// kinds). A start without a name is refused.
+// kinds). A start without a name is refused. A query of another shape
+// derives from it: its own start check and result rows, and a run that
+// never finishes (a live monitor answers every fetch with what it sees).
 #pragma once
 
 #include "devsim/core/device_session.h"
@@ -21,12 +23,23 @@ struct QueryConfig {
     unsigned int rounds = 3;
     // Result i carries the fields of records[(i - 1) % size] too.
     std::vector<kx::message> records;
+    // A live run: each fetch answers all results, none says STD_FINISHED.
+    bool endless = false;
 };
 
 class QueryService : public IDeviceService {
 public:
     explicit QueryService(QueryConfig const& config);
     bool handle(DeviceSession& session, kx::message const& request, kx::message& reply) override;
+
+protected:
+    // Whether the start is taken (logged either way); needle names the
+    // run's results. Here a run needs the request's name.
+    virtual bool acceptStart(DeviceSession& session, kx::message const& request,
+                             std::string& needle);
+    // Result id (from 1) of a run or listing for the needle, without its
+    // STD_ID.
+    virtual kx::message resultOf(std::string const& needle, unsigned int id) const;
 
 private:
     struct Run {
