@@ -7,9 +7,10 @@
 // command and the traffic monitor's live query. Switches make it stay
 // silent, refuse every proof, close mid-session or corrupt a frame. With
 // --control it also listens on a second loopback port for control lines
-// (control_input.h) through which a test changes the device's objects at a moment of its choosing. With
-// --state FILE it serves the objects of a device-state file. Each line
-// of its log on standard output begins with the connection's number.
+// (control_input.h) through which a test changes the device's objects at a
+// moment of its choosing. With --state FILE it serves the objects of a
+// device-state file. Each line of its log on standard output begins with
+// the connection's number.
 #include "devsim/core/announcement_service.h"
 #include "devsim/core/control_input.h"
 #include "devsim/core/device_session.h"
