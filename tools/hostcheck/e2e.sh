@@ -312,9 +312,10 @@ desc_links)
     ;;
 desc_traffic)
     # The traffic monitor's drill-down: each double-click stops the run and
-    # changes the form; the next start carries the form's parameters.
+    # changes the form; the next start carries the form's parameters. The
+    # flows show by name: dhcp (from 0.0.0.0), mdns, ping, ssh, web.
     rm -f "$shots/traffic-monitor.png"
-    run_steps "Glarix" "open; size 1000=460; press Start; rows 5; opencell 0=2; opencell 3=4;
+    run_steps "Glarix" "open; size 610=470; press Start; rows 5; opencell 4=2; opencell 3=4;
         expect VLAN Id=20; opencell 1=1; press Start; rows 5; opencell 0=2; opencell 3=3;
         show Src. Address; show Dst. Address; press Start; rows 5; opencell 2=4; opencell 0=-1;
         press Start; rows 5; wait 5; shot traffic-monitor"
