@@ -21,6 +21,8 @@
 #include "devsim/core/device_info_service.h"
 #include "devsim/core/history_service.h"
 #include "devsim/core/system_service.h"
+#include "gen/container_map.h"
+#include "gen/container_query.h"
 #include "gen/jsparser.h"
 #include "gen/service.h"
 #include "link/connection.h"
@@ -298,6 +300,23 @@ TEST_F(MainWindowLife, DescriptorsWithoutTheClockOrASlotGiveTheOtherItemsAndLogL
     UINT state = GetMenuState(GetSubMenu(bar, 1), MainMenuHidePasswords, MF_BYCOMMAND);
     EXPECT_TRUE(state & MF_CHECKED);
     EXPECT_TRUE(state & MF_GRAYED);
+}
+
+// The start gives the device's traffic query its drill-down before the
+// services initialise.
+TEST_F(MainWindowLife, TheStartAddsTheDrillDownToTheTrafficQuery) {
+    std::string descriptors =
+        readText(std::string(TOLVEX_SOURCE_DIR) + "/tests/fixtures/descriptors/main_window.jg");
+    descriptors.erase(descriptors.rfind(']'));
+    descriptors += ", {name: 'Glarix', group: 'Tools', title: 'Traffic Monitor', c: ["
+                   "{type: 'query', title: 'Glarix', path: [0x7c, 1], c: ["
+                   "{type: 'number', name: 'VLAN Id', id: 'u14', width: 50}]}]}]";
+    start("pw", {}, std::string(), 0xFFFFFFFFu, descriptors);
+    DescriptorService* service = getService("Tools", "Glarix");
+    ASSERT_NE(service, nullptr);
+    CQuery* query = service->findContainer("Glarix")->asQuery();
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->results()->slotCount(), 2u) << "the VLAN column and the drill-down";
 }
 
 TEST_F(MainWindowLife, UndoWithNothingLeftShowsTheDevicesRefusal) {
