@@ -364,6 +364,10 @@ void ConnectWindow::startPlugins() {
     if (m_connection && m_stateListener)
         m_connection->removeListener(m_stateListener);
     listenToAgent(false);
+    // The neighbours list's subscription ends while discovery can still take
+    // it: once the window goes, its close would find no handler to tell.
+    if (m_neighbours)
+        m_neighbours->unsubscribe();
     releaseDiscovery();
     // On success the session destroys this window: nothing of it may be
     // touched afterwards, and the object itself stays until this call and
@@ -376,6 +380,8 @@ void ConnectWindow::startPlugins() {
     showStatusError("Could not start plugins");
     disconnect();
     createDiscovery();
+    if (m_neighbours)
+        m_neighbours->open(true);
 }
 
 // Open In New Window: the live session moves to a child process (the

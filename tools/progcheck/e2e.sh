@@ -17,8 +17,13 @@
 #   child_plugins_fail: the device serves a descriptor that does not parse;
 #     the child says "Could not start plugins", closes the link and ends
 #     with 1.
+#   reconnect: the device is killed while a session with a table window
+#     runs: the program saves the session and starts itself again; the new
+#     process shows the disconnect notice with Reconnect; once the device
+#     is back on the same port, Enter reconnects and the main window
+#     reopens the saved table window.
 # Screenshots: connect.png, main.png, object-window.png, table-window.png,
-# child-main.png.
+# child-main.png, reconnect-session.png, reconnect-notice.png.
 #   e2e.sh CASE DEVSIM PROGCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
 suite=e2e_prog program=progcheck
@@ -90,6 +95,35 @@ child_plugins_fail)
     expect_status 0
     expect_said "parse error"
     expect_device "connection closed"
+    ;;
+reconnect)
+    start_device "${device[@]}"
+    rm -f "$shots/reconnect-notice.png"
+    # The device goes once the session's table window is shown, and comes
+    # back on the same port once the notice was seen.
+    (
+        said() { grep -q "$1" "$work/$program.log" 2>/dev/null; }
+        for _ in $(seq 600); do said "saved reconnect-session.png" && break; sleep 0.1; done
+        kill "$devsim_pid"
+        wait "$devsim_pid" 2>/dev/null
+        for _ in $(seq 600); do said "saved reconnect-notice.png\|FAILED" && break; sleep 0.1; done
+        mv "$work/devsim.log" "$work/devsim-first.log"
+        start_device "${device[@]}" --port "$port"
+        echo "$devsim_pid" >"$work/devsim.pid"
+        touch "$work/device-back"
+    ) &
+    watcher=$!
+    exit_hooks+=('[ -f "$work/devsim.pid" ] && kill "$(cat "$work/devsim.pid")" 2>/dev/null')
+    run_tolvex "type:127.0.0.1:$port,admin,pw" enter "$(title)" \
+        "open:$table_row:reconnect-session.png" ends:0 follow wait:1500 \
+        connect-shot:reconnect-notice.png "await:Z:$work/device-back" keys:RETURN "$(title)" \
+        "window:${table_row#*:}" exit ends:0
+    wait "$watcher"
+    expect_status 0
+    expect_said "following the program's child process"
+    [ -s "$shots/reconnect-notice.png" ] || fail "no reconnect-notice.png"
+    grep -q "login ok: admin" "$work/devsim.log" || fail "the new process did not log in again"
+    grep -q "no where to route" "$work/tolvex.log" && fail "a late reply found no handler"
     ;;
 *)
     fail "unknown case $case_name"

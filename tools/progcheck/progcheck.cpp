@@ -32,6 +32,12 @@
 //   ends:CODE             waits for the program to end with that exit code
 //   keys:KEY,...          keys (TAB, SPACE, RETURN, ESCAPE) to the window
 //                         with the focus in the connect window
+//   follow                the process the program started (a restart after a
+//                         lost connection or a Disconnect) becomes the one
+//                         the later steps drive; its output goes to the same
+//                         log
+//   await:PATH            waits for the file to exist (the test's signal
+//                         that the device is back)
 //   tree                  prints the child windows of the connect and main
 //                         windows (class, text, rectangle)
 //   wait:MS               lets time pass
@@ -39,6 +45,7 @@
 // What it does is printed line by line; at the end it prints the program's
 // log between "--- program log" and "--- end".
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include "app/main_window_private.h"
 #include "app/startup.h"
@@ -444,6 +451,52 @@ bool pressKeys(std::string const& names) {
     return true;
 }
 
+// A live process that the given one started; 0 when there is none.
+DWORD childProcessOf(DWORD parent) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return 0;
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    DWORD found = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more && !found;
+         more = Process32Next(snapshot, &entry))
+        if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent)
+            found = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    return found;
+}
+
+bool follow() {
+    DWORD parent = g_child.dwProcessId;
+    DWORD child = 0;
+    waitFor([&] { return (child = childProcessOf(parent)) != 0; }, g_options.timeoutMs);
+    HANDLE process =
+        child
+            ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, child)
+            : nullptr;
+    if (!process) {
+        say("the program started no process");
+        return false;
+    }
+    CloseHandle(g_child.hProcess);
+    if (g_child.hThread)
+        CloseHandle(g_child.hThread);
+    g_child.hProcess = process;
+    g_child.hThread = nullptr;
+    g_child.dwProcessId = child;
+    g_child.dwThreadId = 0;
+    say("following the program's child process");
+    return true;
+}
+
+bool awaitFile(std::string const& path) {
+    bool ok = waitFor([&] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                      g_options.timeoutMs);
+    say(ok ? "found " + path : "no file " + path);
+    return ok;
+}
+
 bool runStep(std::string const& step) {
     std::vector<std::string> parts = split(step, ':', 2);
     std::string const& name = parts[0];
@@ -481,6 +534,10 @@ bool runStep(std::string const& step) {
         return pressKeys(argument);
     if (name == "tree")
         return printTree();
+    if (name == "follow")
+        return follow();
+    if (name == "await")
+        return awaitFile(argument);
     if (name == "wait") {
         Sleep(atoi(argument.c_str()));
         return true;
@@ -588,7 +645,8 @@ void stopProgram() {
         WaitForSingleObject(g_child.hProcess, 5000);
     }
     CloseHandle(g_child.hProcess);
-    CloseHandle(g_child.hThread);
+    if (g_child.hThread)
+        CloseHandle(g_child.hThread);
 }
 
 } // namespace
