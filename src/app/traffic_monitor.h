@@ -33,8 +33,6 @@ public:
     // Makes the table call onGlarixActivate on a double-click (or Enter) in
     // place of opening the row's window.
     void addColumn(ITablePane* pane) override;
-    void addView(IObjectPane*, void*, bool, Views&) override {}
-    bool needsId() override { return false; }
 
     // The table's activation event: its row and its column.
     void onGlarixActivate(IBase* event);
