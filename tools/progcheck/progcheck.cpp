@@ -451,30 +451,51 @@ bool pressKeys(std::string const& names) {
     return true;
 }
 
-// A live process that the given one started; 0 when there is none.
-DWORD childProcessOf(DWORD parent) {
+// When the process was created; zero when that cannot be read.
+FILETIME createdAt(HANDLE process) {
+    FILETIME created = {0, 0}, exited, kernel, user;
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user))
+        created = FILETIME{0, 0};
+    return created;
+}
+
+// A live process that the program started: its parent id is the program's
+// and it was created after the program, so that a process left by another
+// run whose parent had the same (reused) id is not taken for it. Opened
+// for waiting and ending; null when there is none.
+HANDLE childOfProgram(DWORD& id) {
+    FILETIME programStart = createdAt(g_child.hProcess);
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE)
-        return 0;
+        return nullptr;
+    HANDLE found = nullptr;
     PROCESSENTRY32 entry;
     entry.dwSize = sizeof entry;
-    DWORD found = 0;
     for (BOOL more = Process32First(snapshot, &entry); more && !found;
-         more = Process32Next(snapshot, &entry))
-        if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent)
-            found = entry.th32ProcessID;
+         more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ParentProcessID != g_child.dwProcessId ||
+            entry.th32ProcessID == g_child.dwProcessId)
+            continue;
+        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE,
+                                     FALSE, entry.th32ProcessID);
+        if (!process)
+            continue;
+        FILETIME created = createdAt(process);
+        if (CompareFileTime(&created, &programStart) >= 0) {
+            found = process;
+            id = entry.th32ProcessID;
+        } else {
+            CloseHandle(process);
+        }
+    }
     CloseHandle(snapshot);
     return found;
 }
 
 bool follow() {
-    DWORD parent = g_child.dwProcessId;
     DWORD child = 0;
-    waitFor([&] { return (child = childProcessOf(parent)) != 0; }, g_options.timeoutMs);
-    HANDLE process =
-        child
-            ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, child)
-            : nullptr;
+    HANDLE process = nullptr;
+    waitFor([&] { return (process = childOfProgram(child)) != nullptr; }, g_options.timeoutMs);
     if (!process) {
         say("the program started no process");
         return false;
