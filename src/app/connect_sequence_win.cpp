@@ -393,15 +393,18 @@ void ConnectWindow::handOverToChild(IBase*) {
         m_connection = nullptr;
     }
     kx::message agent(m_request.getMessage(req::REQ_PELUX_AGENT, vector<unsigned char>()));
-    bool wasPelux = m_peluxMode;
-    m_peluxMode = false;
+    // The agent's link went with the child: Pelux mode starts again on a
+    // new one. A failed hand-over ends only the target, as any failure does.
+    bool backToAgent = handedOver && m_peluxMode;
+    if (backToAgent)
+        m_peluxMode = false;
     disconnect();
     setIdleState();
     if (!handedOver) {
         showStatusError("could not open new window");
         return;
     }
-    if (wasPelux) {
+    if (backToAgent) {
         m_viaAgent = true;
         m_request = agent;
         startConnection();

@@ -164,6 +164,14 @@ private:
 
 AgentServer* AgentServer::s_current = nullptr;
 
+// While it lives, a child started as this program (a hand-over's) runs
+// no test and ends at once, without reading what it was handed.
+class ChildRunsNothing {
+public:
+    ChildRunsNothing() { SetEnvironmentVariableA("GTEST_FILTER", "-*"); }
+    ~ChildRunsNothing() { SetEnvironmentVariableA("GTEST_FILTER", nullptr); }
+};
+
 char const* const kNorth = "02:00:00:00:00:01";
 char const* const kSouth = "02:00:00:00:00:02";
 char const* const kWest = "02:00:00:00:00:04";
@@ -415,6 +423,47 @@ TEST_F(PeluxTest, ReconnectGoesThroughTheAgentAgain) {
     EXPECT_TRUE(agent.said("first challenge from admin+r"));
     EXPECT_TRUE(agent.said("pelux session to north on route"));
     EXPECT_TRUE(agent.said("north: identity request"));
+}
+
+// Open In New Window for a target whose session cannot be handed to a child
+// (here the request is too large to hand over): only the target ends; the
+// window stays on its agent in Pelux mode.
+TEST_F(PeluxTest, FailedHandOverStaysOnTheAgent) {
+    AgentServer agent(devsim::PELUX_ON);
+    // Descriptors given at start: a logged-in target goes straight on to
+    // its session, here a child's. The one name is longer than a request
+    // field may be.
+    kx::message start;
+    vector<string> descriptors;
+    descriptors.push_back(string(70000, 'd'));
+    start.setStringArray(req::REQ_DESCRIPTORS, descriptors);
+    connect->setRequest(start);
+    ASSERT_TRUE(enterPeluxMode(agent)) << agent.log();
+    // The child is this test program: it runs no test and ends.
+    ChildRunsNothing child;
+    ConnectForm target = form();
+    target.address = kNorth;
+    target.password = "north-pw";
+    target.openInNewWindow = true;
+    connect->writeForm(target);
+    LogCapture log;
+    connect->getButtons()->click(ButtonConnect);
+    ASSERT_TRUE(pumpUntilError()) << log.text() << agent.log();
+    EXPECT_EQ("ERROR: could not open new window", status());
+    EXPECT_TRUE(agent.said("north: identity request"));
+    EXPECT_TRUE(pumpUntil([&] { return agent.said("pelux list 2 started"); })) << agent.log();
+    EXPECT_TRUE(pumpUntil([&] { return peluxTable()->getRowCount() == 3; }));
+    EXPECT_TRUE(agent.linkOpen());
+    EXPECT_EQ(agent.address(), text(form().pelux));
+    EXPECT_EQ(2, tabs()->getSelected());
+
+    // The next target goes through the same agent.
+    typeForm(kNorth, "wrong");
+    connect->getButtons()->click(ButtonConnect);
+    ASSERT_TRUE(pumpUntilError());
+    EXPECT_EQ("ERROR: wrong username or password", status());
+    EXPECT_TRUE(agent.said("refused for admin"));
+    EXPECT_EQ(1u, agent.count("link accepted"));
 }
 
 TEST_F(PeluxTest, LosingTheAgentLeavesPeluxMode) {
