@@ -469,6 +469,7 @@ void ConnectWindow::endSequence() {
     if (m_connection && m_stateListener)
         m_connection->removeListener(m_stateListener);
     listenToAgent(false);
+    closePeluxLists();
     m_connection = nullptr;
     if (m_handler) {
         m_handler->close();

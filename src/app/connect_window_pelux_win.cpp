@@ -170,17 +170,24 @@ void ConnectWindow::endPeluxTarget() {
 // --- the agent's neighbour list ---
 
 void ConnectWindow::startPeluxDiscovery() {
-    if (!m_handler)
-        m_handler = createHandler(nullptr, NO_HANDLER_ID);
+    if (!m_peluxLists)
+        m_peluxLists = createHandler(&m_peluxListReplies, NO_HANDLER_ID);
     kx::message empty;
-    m_handler->request(kx::CMD_START, pelux::NEIGHBOURS_PATH, empty,
-                       createMemberListener(this, &ConnectWindow::onPeluxDiscoveryStarted), 0);
+    m_peluxListRequest = m_peluxLists->request(kx::CMD_START, pelux::NEIGHBOURS_PATH, empty);
     listenToAgent(true);
 }
 
-void ConnectWindow::onPeluxDiscoveryStarted(IBase* event) {
+void ConnectWindow::onPeluxDiscoveryStarted(unsigned int requestId, kx::message const& reply) {
     unsigned int id = 0;
-    if (!readPeluxListId(asMessageEvent(event)->getMessage(), id))
+    bool started = readPeluxListId(reply, id);
+    if (requestId != m_peluxListRequest) {
+        // Stopped, or replaced by a newer start, before the agent answered.
+        if (started)
+            sendPeluxListStop(id);
+        return;
+    }
+    m_peluxListRequest = 0;
+    if (!started)
         return;
     logStream << "pelux discovery started" << endl;
     m_peluxListId = id;
@@ -193,12 +200,20 @@ void ConnectWindow::onPeluxDiscoveryStarted(IBase* event) {
 void ConnectWindow::stopPeluxDiscovery() {
     m_peluxNeighbours->setRefresh(0, 0);
     m_peluxNeighbours->cancelLoad();
-    if (!m_peluxListStarted || !m_handler)
+    // A start still on its way is stopped when its reply comes.
+    m_peluxListRequest = 0;
+    if (!m_peluxListStarted)
         return;
     m_peluxListStarted = false;
+    sendPeluxListStop(m_peluxListId);
+}
+
+void ConnectWindow::sendPeluxListStop(unsigned int id) {
+    if (!m_peluxLists)
+        return;
     kx::message stop;
-    stop.setU32(kx::STD_ID, m_peluxListId);
-    m_handler->command(pelux::LIST_STOP_COMMAND, pelux::NEIGHBOURS_PATH, stop);
+    stop.setU32(kx::STD_ID, id);
+    m_peluxLists->command(pelux::LIST_STOP_COMMAND, pelux::NEIGHBOURS_PATH, stop);
 }
 
 void ConnectWindow::onRefreshPeluxNeighbours(IBase*) {
@@ -216,6 +231,15 @@ void ConnectWindow::dropPeluxList() {
     m_peluxNeighbours->cancelLoad();
     m_peluxListStarted = false;
     m_peluxNeighbours->clear();
+    closePeluxLists();
+}
+
+void ConnectWindow::closePeluxLists() {
+    m_peluxListRequest = 0;
+    if (!m_peluxLists)
+        return;
+    m_peluxLists->close();
+    m_peluxLists = nullptr;
 }
 
 void ConnectWindow::onPeluxNeighbour(IBase* event) {

@@ -268,12 +268,14 @@ private:
     void startPeluxTarget();
     void onPeluxSession(IBase* event);
     void startPeluxDiscovery();
-    void onPeluxDiscoveryStarted(IBase* event);
+    void onPeluxDiscoveryStarted(unsigned int requestId, kx::message const& reply);
+    void sendPeluxListStop(unsigned int id);
     void stopPeluxDiscovery();
     void onRefreshPeluxNeighbours(IBase*);
     void onPeluxConnectionState(IBase* event);
     void endPeluxTarget();
     void dropPeluxList();
+    void closePeluxLists();
     void listenToAgent(bool listen);
     void tellAddressBookAgent(string const& address);
 
@@ -357,4 +359,20 @@ private:
     Reference<EventListener> m_peluxStateListener;
     unsigned int m_peluxListId = 0;
     bool m_peluxListStarted = false;
+    // The agent's neighbour lists are started through an endpoint of Pelux
+    // mode's own, so that no start reply goes with an attempt's handler.
+    // Only the latest start asked for is kept (m_peluxListRequest, its
+    // request id; 0 once a stop was asked): any other list is stopped as
+    // soon as its start reply names it.
+    struct PeluxListReplies : IHandlerHooks {
+        explicit PeluxListReplies(ConnectWindow* owner) : window(owner) {}
+        void receive(kx::message const&) override {}
+        void onReply(unsigned int requestId, kx::message const& reply) override {
+            window->onPeluxDiscoveryStarted(requestId, reply);
+        }
+        ConnectWindow* window;
+    };
+    PeluxListReplies m_peluxListReplies{this};
+    Reference<Handler> m_peluxLists;
+    unsigned int m_peluxListRequest = 0;
 };

@@ -93,6 +93,7 @@ public:
     std::string const& log() const { return m_log; }
     // The neighbour lists the agent of the current link has read out.
     unsigned int listReads() const { return m_service ? m_service->listReads() : 0; }
+    unsigned int openLists() const { return m_service ? m_service->openLists() : 0; }
 
     unsigned int port = 0;
 
@@ -375,6 +376,45 @@ TEST_F(PeluxTest, TargetsThroughTheAgent) {
         EXPECT_EQ(agent.address(), text(form().pelux));
     }
     EXPECT_EQ(1u, agent.count("link accepted")); // one link to the agent throughout
+}
+
+// Every neighbour list the window starts is stopped once it is no longer
+// wanted, also when its start reply comes after a new attempt or after a
+// newer list was asked for.
+TEST_F(PeluxTest, ListsStoppedBeforeTheirStartReplyEnd) {
+    AgentServer agent(devsim::PELUX_ON);
+    ASSERT_TRUE(enterPeluxMode(agent)) << agent.log();
+    IToolbar* listBar =
+        static_cast<IToolbar*>(connect->getList(ListPeluxNeighbours)->cast(IToolbar::ID));
+    struct Case {
+        char const* what;
+        std::function<void()> act;
+        char const* stoppedLate;
+    };
+    Case const cases[] = {
+        // A failed target starts list 2; the next target comes before its reply.
+        {"Connect at once",
+         [&] {
+             typeForm("10.0.0.1", "north-pw");
+             connect->getButtons()->click(ButtonConnect);
+             typeForm(kNorth, "wrong");
+             connect->getButtons()->click(ButtonConnect);
+         },
+         "pelux list 2 stopped"},
+        // Two starts within one round trip: the first list is not the one kept.
+        {"Refresh twice",
+         [&] {
+             listBar->click(IToolbar::FirstAutomaticID);
+             listBar->click(IToolbar::FirstAutomaticID);
+         },
+         "pelux list 4 stopped"},
+    };
+    for (Case const& c : cases) {
+        c.act();
+        EXPECT_TRUE(pumpUntil([&] { return agent.said(c.stoppedLate); })) << c.what << agent.log();
+        EXPECT_TRUE(pumpUntil([&] { return peluxTable()->getRowCount() == 3; })) << c.what;
+        EXPECT_EQ(1u, agent.openLists()) << c.what;
+    }
 }
 
 // A Pelux Agent naming a saved device: its record is logged in to, then the
