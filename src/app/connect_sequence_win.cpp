@@ -397,7 +397,7 @@ void ConnectWindow::handOverToChild(IBase*) {
     // new one. A failed hand-over ends only the target, as any failure does.
     bool backToAgent = handedOver && m_peluxMode;
     if (backToAgent)
-        m_peluxMode = false;
+        leavePeluxMode();
     disconnect();
     setIdleState();
     if (!handedOver) {

@@ -225,15 +225,6 @@ void ConnectWindow::onRefreshPeluxNeighbours(IBase*) {
     startPeluxDiscovery();
 }
 
-// Out of Pelux mode the list is empty and asks the agent nothing more.
-void ConnectWindow::dropPeluxList() {
-    m_peluxNeighbours->setRefresh(0, 0);
-    m_peluxNeighbours->cancelLoad();
-    m_peluxListStarted = false;
-    m_peluxNeighbours->clear();
-    closePeluxLists();
-}
-
 void ConnectWindow::closePeluxLists() {
     m_peluxListRequest = 0;
     if (!m_peluxLists)
@@ -251,25 +242,27 @@ void ConnectWindow::onPeluxNeighbour(IBase* event) {
 void ConnectWindow::onPeluxConnectionState(IBase* event) {
     if (asConnectionEvent(event)->getState() != CONNECTION_CLOSED || !m_peluxMode)
         return;
-    listenToAgent(false);
-    m_peluxMode = false;
-    dropPeluxList();
-    showManagedColumns();
-    m_agent->setText("");
+    leavePeluxMode();
     showStatusError("disconnected from Pelux");
     disconnect();
 }
 
 void ConnectWindow::onDisconnectFromPelux(IBase*) {
-    tellAddressBookAgent("");
-    // The agent hears that its list is no longer read, before the link goes.
+    leavePeluxMode();
+    disconnect();
+    setIdleState();
+}
+
+// Out of Pelux mode: the agent hears that its list is no longer read
+// (while its link lasts), the list is empty, the agent forgotten. The
+// disconnect that follows is then the ordinary one.
+void ConnectWindow::leavePeluxMode() {
     stopPeluxDiscovery();
+    closePeluxLists();
+    m_peluxNeighbours->clear();
     listenToAgent(false);
     m_peluxMode = false;
     m_agentRequest = kx::message();
-    dropPeluxList();
     showManagedColumns();
     m_agent->setText("");
-    disconnect();
-    setIdleState();
 }

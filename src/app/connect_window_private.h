@@ -274,7 +274,7 @@ private:
     void onRefreshPeluxNeighbours(IBase*);
     void onPeluxConnectionState(IBase* event);
     void endPeluxTarget();
-    void dropPeluxList();
+    void leavePeluxMode();
     void closePeluxLists();
     void listenToAgent(bool listen);
     void tellAddressBookAgent(string const& address);
