@@ -361,9 +361,7 @@ void ConnectWindow::startPlugins() {
         addTimer(0, m_handOverListener, nullptr, false);
         return;
     }
-    if (m_connection && m_stateListener)
-        m_connection->removeListener(m_stateListener);
-    listenToAgent(false);
+    stopWatchingLink();
     releaseDiscovery();
     // On success the session destroys this window: nothing of it may be
     // touched afterwards, and the object itself stays until this call and
@@ -388,8 +386,7 @@ void ConnectWindow::handOverToChild(IBase*) {
     bool handedOver = m_connection && handOverSession(nullptr, handed, true);
     if (handedOver) {
         // The link belongs to the child now: nothing here closes it.
-        m_connection->removeListener(m_stateListener);
-        listenToAgent(false);
+        stopWatchingLink();
         m_connection = nullptr;
     }
     kx::message agent(m_request.getMessage(req::REQ_PELUX_AGENT, vector<unsigned char>()));
@@ -409,6 +406,14 @@ void ConnectWindow::handOverToChild(IBase*) {
         m_request = agent;
         startConnection();
     }
+}
+
+// Neither the connect sequence nor Pelux mode hears the link's states any
+// more.
+void ConnectWindow::stopWatchingLink() {
+    if (m_connection && m_stateListener)
+        m_connection->removeListener(m_stateListener);
+    listenToAgent(false);
 }
 
 // --- Disconnect ---
@@ -466,9 +471,7 @@ void ConnectWindow::stopSequenceTimers() {
 // link itself is left to the process's end (or to the session that took it).
 void ConnectWindow::endSequence() {
     stopSequenceTimers();
-    if (m_connection && m_stateListener)
-        m_connection->removeListener(m_stateListener);
-    listenToAgent(false);
+    stopWatchingLink();
     closePeluxLists();
     m_connection = nullptr;
     if (m_handler) {

@@ -84,8 +84,7 @@ void ConnectWindow::onPeluxAgentReady() {
     m_agentRequest = m_request;
     m_peluxMode = true;
     m_viaAgent = false;
-    if (m_connection && m_stateListener)
-        m_connection->removeListener(m_stateListener);
+    stopWatchingLink();
     listenToAgent(true);
     showManagedColumns();
     if (m_targetPending) {
@@ -162,7 +161,6 @@ void ConnectWindow::onPeluxSession(IBase* event) {
 // list starts again.
 void ConnectWindow::endPeluxTarget() {
     setProxyRoute(pelux::NO_ROUTE);
-    listenToAgent(false);
     m_peluxNeighbours->clear();
     startPeluxDiscovery();
 }
@@ -220,7 +218,6 @@ void ConnectWindow::onRefreshPeluxNeighbours(IBase*) {
     if (!m_peluxMode)
         return;
     stopPeluxDiscovery();
-    listenToAgent(false);
     m_peluxNeighbours->clear();
     startPeluxDiscovery();
 }

@@ -277,6 +277,7 @@ private:
     void leavePeluxMode();
     void closePeluxLists();
     void listenToAgent(bool listen);
+    void stopWatchingLink();
     void tellAddressBookAgent(string const& address);
 
     IWindow* row(char const* caption, IWindow* field, IWindow* trailing = nullptr) {
