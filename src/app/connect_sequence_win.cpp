@@ -420,11 +420,8 @@ void ConnectWindow::stopWatchingLink() {
 
 void ConnectWindow::disconnect() {
     logStream << "disconnect" << endl;
-    if (!m_peluxMode) {
-        kx::message noAgent;
-        noAgent.setString(book::FILTER_TAG, "");
-        getGlobalHandler()->command(book::CMD_FILTER, kAddressBookPath, noAgent);
-    }
+    if (!m_peluxMode)
+        tellAddressBookAgent("");
     if (m_viaAgent && m_targetPending)
         m_request = m_pendingTarget;
     m_viaAgent = false;
