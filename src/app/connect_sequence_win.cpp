@@ -30,7 +30,6 @@
 
 namespace {
 
-unsigned int const kLoginCommand = 7;
 unsigned int const kProgressIntervalMs = 500;
 kx::bool_id const kRecordNoSaveSession(0x0000000a);
 char const* const kWebPrefix = "http://";
@@ -227,7 +226,7 @@ void ConnectWindow::startLogin(IBase*) {
         getLooper()->getProxy()->startKeyExchange(user, m_request.getString(req::REQ_PASSWORD),
                                                   m_keyExchangeListener);
     }
-    sendToLogin(kLoginCommand, kx::message(), &ConnectWindow::onLoginReply);
+    sendToLogin(login::LOGIN_COMMAND, kx::message(), &ConnectWindow::onLoginReply);
 }
 
 void ConnectWindow::sendToLogin(unsigned int command, kx::message const& message,

@@ -19,7 +19,6 @@
 
 namespace {
 
-unsigned int const kLoginCommand = 7;
 unsigned int const kPeluxPollMs = 1000;
 int const kPeluxTab = 2;
 
@@ -150,7 +149,7 @@ void ConnectWindow::onPeluxSession(IBase* event) {
     }
     setProxyRoute(session.route);
     if (session.secureLogin)
-        sendToLogin(kLoginCommand, kx::message(), &ConnectWindow::onLoginReply);
+        sendToLogin(login::LOGIN_COMMAND, kx::message(), &ConnectWindow::onLoginReply);
     else
         sendToLogin(login::LEGACY_CHALLENGE_COMMAND, kx::message(),
                     &ConnectWindow::onLegacyChallenge);
@@ -160,7 +159,7 @@ void ConnectWindow::onPeluxSession(IBase* event) {
 // ends; the agent's link, the proxy and the login stay, and the neighbour
 // list starts again.
 void ConnectWindow::endPeluxTarget() {
-    setProxyRoute(pelux::NO_ROUTE);
+    setProxyRoute(NO_AGENT);
     m_peluxNeighbours->clear();
     startPeluxDiscovery();
 }
