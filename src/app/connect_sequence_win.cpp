@@ -175,7 +175,7 @@ void ConnectWindow::startConnection() {
     setStatus("Connecting to " + address + "...", kBlack);
     m_handler = createHandler(nullptr, NO_HANDLER_ID);
     if (m_peluxMode) {
-        startPeluxTarget();
+        startPeluxTarget(mac);
         return;
     }
     m_connectionUp = false;

@@ -10,7 +10,6 @@
 #include "app/connect_sequence.h"
 #include "app/connect_window_private.h"
 #include "app/pelux_messages.h"
-#include "app/parse_address.h"
 #include "data/packer.h"
 #include "link/address_book_file.h"
 #include "link/log_dump.h"
@@ -122,16 +121,12 @@ void ConnectWindow::listenToAgent(bool listen) {
 
 // The connection of startConnection in Pelux mode: an overlay session to
 // the target's MAC address, with the target's own login.
-void ConnectWindow::startPeluxTarget() {
+void ConnectWindow::startPeluxTarget(bool mac) {
     stopPeluxDiscovery();
-    string address = m_request.getString(req::REQ_CONNECT_TO);
-    string host;
-    unsigned int port = 0;
-    bool mac = false;
     kx::message session;
-    if (!parseAddress(address, host, port, mac) || !mac ||
-        !makePeluxSessionRequest(address, m_request.getString(req::REQ_LOGIN),
-                                 m_request.getString(req::REQ_PASSWORD), session)) {
+    if (!mac || !makePeluxSessionRequest(m_request.getString(req::REQ_CONNECT_TO),
+                                         m_request.getString(req::REQ_LOGIN),
+                                         m_request.getString(req::REQ_PASSWORD), session)) {
         showStatusError("bad PELUX address");
         disconnect();
         return;

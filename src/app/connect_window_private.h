@@ -265,7 +265,8 @@ private:
     void onPeluxStatus(IBase* event);
     void onPeluxSettings(IBase* event);
     void onPeluxAgentReady();
-    void startPeluxTarget();
+    // mac: the request's address is a MAC address.
+    void startPeluxTarget(bool mac);
     void onPeluxSession(IBase* event);
     void startPeluxDiscovery();
     void onPeluxDiscoveryStarted(unsigned int requestId, kx::message const& reply);
