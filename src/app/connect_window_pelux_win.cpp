@@ -182,9 +182,8 @@ void ConnectWindow::onPeluxDiscoveryStarted(unsigned int requestId, kx::message 
     if (!started)
         return;
     logStream << "pelux discovery started" << endl;
-    m_peluxListId = id;
     m_peluxListStarted = true;
-    m_peluxNeighbours->setScopeField(new ScopeField(kx::STD_ID.key(), id));
+    m_peluxNeighbours->setScope(kx::STD_ID.key(), id);
     m_peluxNeighbours->load(0);
     m_peluxNeighbours->setRefresh(kPeluxPollMs, 0);
 }
@@ -197,7 +196,7 @@ void ConnectWindow::stopPeluxDiscovery() {
     if (!m_peluxListStarted)
         return;
     m_peluxListStarted = false;
-    sendPeluxListStop(m_peluxListId);
+    sendPeluxListStop(m_peluxNeighbours->getScopeValue());
 }
 
 void ConnectWindow::sendPeluxListStop(unsigned int id) {

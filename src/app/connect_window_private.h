@@ -356,10 +356,9 @@ private:
     bool m_legacyInUse = false;
     // The link came up: a close from now on is a lost connection.
     bool m_connectionUp = false;
-    // The Pelux side: the agent connection's listener and the id of the
-    // agent's neighbour list (valid while m_peluxListStarted).
+    // The Pelux side: the agent connection's listener; the agent's
+    // neighbour list runs (its id is the Pelux list's scope value).
     Reference<EventListener> m_peluxStateListener;
-    unsigned int m_peluxListId = 0;
     bool m_peluxListStarted = false;
     // The agent's neighbour lists are started through an endpoint of Pelux
     // mode's own, so that no start reply goes with an attempt's handler.
