@@ -11,7 +11,9 @@
 namespace login {
 // The client version the device requires, in its login reply.
 kx::string_id const REQUIRED_VERSION(0x20000016);
-// The legacy challenge login at {13, 4}: command 4 asks for a challenge,
+// The login at {13, 4}: command 7 logs in over the secure session.
+unsigned int const LOGIN_COMMAND = 7;
+// The legacy challenge login there: command 4 asks for a challenge,
 // command 1 answers it.
 unsigned int const LEGACY_CHALLENGE_COMMAND = 4;
 unsigned int const LEGACY_RESPONSE_COMMAND = 1;

@@ -30,7 +30,6 @@
 
 namespace {
 
-unsigned int const kLoginCommand = 7;
 unsigned int const kProgressIntervalMs = 500;
 kx::bool_id const kRecordNoSaveSession(0x0000000a);
 char const* const kWebPrefix = "http://";
@@ -176,7 +175,7 @@ void ConnectWindow::startConnection() {
     setStatus("Connecting to " + address + "...", kBlack);
     m_handler = createHandler(nullptr, NO_HANDLER_ID);
     if (m_peluxMode) {
-        startPeluxTarget();
+        startPeluxTarget(mac);
         return;
     }
     m_connectionUp = false;
@@ -227,7 +226,7 @@ void ConnectWindow::startLogin(IBase*) {
         getLooper()->getProxy()->startKeyExchange(user, m_request.getString(req::REQ_PASSWORD),
                                                   m_keyExchangeListener);
     }
-    sendToLogin(kLoginCommand, kx::message(), &ConnectWindow::onLoginReply);
+    sendToLogin(login::LOGIN_COMMAND, kx::message(), &ConnectWindow::onLoginReply);
 }
 
 void ConnectWindow::sendToLogin(unsigned int command, kx::message const& message,
@@ -361,9 +360,7 @@ void ConnectWindow::startPlugins() {
         addTimer(0, m_handOverListener, nullptr, false);
         return;
     }
-    if (m_connection && m_stateListener)
-        m_connection->removeListener(m_stateListener);
-    listenToAgent(false);
+    stopWatchingLink();
     // The neighbours list's subscription ends while discovery can still take
     // it: once the window goes, its close would find no handler to tell.
     if (m_neighbours)
@@ -394,35 +391,42 @@ void ConnectWindow::handOverToChild(IBase*) {
     bool handedOver = m_connection && handOverSession(nullptr, handed, true);
     if (handedOver) {
         // The link belongs to the child now: nothing here closes it.
-        m_connection->removeListener(m_stateListener);
-        listenToAgent(false);
+        stopWatchingLink();
         m_connection = nullptr;
     }
     kx::message agent(m_request.getMessage(req::REQ_PELUX_AGENT, vector<unsigned char>()));
-    bool wasPelux = m_peluxMode;
-    m_peluxMode = false;
+    // The agent's link went with the child: Pelux mode starts again on a
+    // new one. A failed hand-over ends only the target, as any failure does.
+    bool backToAgent = handedOver && m_peluxMode;
+    if (backToAgent)
+        leavePeluxMode();
     disconnect();
     setIdleState();
     if (!handedOver) {
         showStatusError("could not open new window");
         return;
     }
-    if (wasPelux) {
+    if (backToAgent) {
         m_viaAgent = true;
         m_request = agent;
         startConnection();
     }
 }
 
+// Neither the connect sequence nor Pelux mode hears the link's states any
+// more.
+void ConnectWindow::stopWatchingLink() {
+    if (m_connection && m_stateListener)
+        m_connection->removeListener(m_stateListener);
+    listenToAgent(false);
+}
+
 // --- Disconnect ---
 
 void ConnectWindow::disconnect() {
     logStream << "disconnect" << endl;
-    if (!m_peluxMode) {
-        kx::message noAgent;
-        noAgent.setString(book::FILTER_TAG, "");
-        getGlobalHandler()->command(book::CMD_FILTER, kAddressBookPath, noAgent);
-    }
+    if (!m_peluxMode)
+        tellAddressBookAgent("");
     if (m_viaAgent && m_targetPending)
         m_request = m_pendingTarget;
     m_viaAgent = false;
@@ -469,9 +473,8 @@ void ConnectWindow::stopSequenceTimers() {
 // link itself is left to the process's end (or to the session that took it).
 void ConnectWindow::endSequence() {
     stopSequenceTimers();
-    if (m_connection && m_stateListener)
-        m_connection->removeListener(m_stateListener);
-    listenToAgent(false);
+    stopWatchingLink();
+    closePeluxLists();
     m_connection = nullptr;
     if (m_handler) {
         m_handler->close();

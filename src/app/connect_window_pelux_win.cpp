@@ -10,7 +10,6 @@
 #include "app/connect_sequence.h"
 #include "app/connect_window_private.h"
 #include "app/pelux_messages.h"
-#include "app/parse_address.h"
 #include "data/packer.h"
 #include "link/address_book_file.h"
 #include "link/log_dump.h"
@@ -19,7 +18,6 @@
 
 namespace {
 
-unsigned int const kLoginCommand = 7;
 unsigned int const kPeluxPollMs = 1000;
 int const kPeluxTab = 2;
 
@@ -84,8 +82,7 @@ void ConnectWindow::onPeluxAgentReady() {
     m_agentRequest = m_request;
     m_peluxMode = true;
     m_viaAgent = false;
-    if (m_connection && m_stateListener)
-        m_connection->removeListener(m_stateListener);
+    stopWatchingLink();
     listenToAgent(true);
     showManagedColumns();
     if (m_targetPending) {
@@ -124,16 +121,12 @@ void ConnectWindow::listenToAgent(bool listen) {
 
 // The connection of startConnection in Pelux mode: an overlay session to
 // the target's MAC address, with the target's own login.
-void ConnectWindow::startPeluxTarget() {
+void ConnectWindow::startPeluxTarget(bool mac) {
     stopPeluxDiscovery();
-    string address = m_request.getString(req::REQ_CONNECT_TO);
-    string host;
-    unsigned int port = 0;
-    bool mac = false;
     kx::message session;
-    if (!parseAddress(address, host, port, mac) || !mac ||
-        !makePeluxSessionRequest(address, m_request.getString(req::REQ_LOGIN),
-                                 m_request.getString(req::REQ_PASSWORD), session)) {
+    if (!mac || !makePeluxSessionRequest(m_request.getString(req::REQ_CONNECT_TO),
+                                         m_request.getString(req::REQ_LOGIN),
+                                         m_request.getString(req::REQ_PASSWORD), session)) {
         showStatusError("bad PELUX address");
         disconnect();
         return;
@@ -151,7 +144,7 @@ void ConnectWindow::onPeluxSession(IBase* event) {
     }
     setProxyRoute(session.route);
     if (session.secureLogin)
-        sendToLogin(kLoginCommand, kx::message(), &ConnectWindow::onLoginReply);
+        sendToLogin(login::LOGIN_COMMAND, kx::message(), &ConnectWindow::onLoginReply);
     else
         sendToLogin(login::LEGACY_CHALLENGE_COMMAND, kx::message(),
                     &ConnectWindow::onLegacyChallenge);
@@ -161,8 +154,7 @@ void ConnectWindow::onPeluxSession(IBase* event) {
 // ends; the agent's link, the proxy and the login stay, and the neighbour
 // list starts again.
 void ConnectWindow::endPeluxTarget() {
-    setProxyRoute(pelux::NO_ROUTE);
-    listenToAgent(false);
+    setProxyRoute(NO_AGENT);
     m_peluxNeighbours->clear();
     startPeluxDiscovery();
 }
@@ -170,22 +162,28 @@ void ConnectWindow::endPeluxTarget() {
 // --- the agent's neighbour list ---
 
 void ConnectWindow::startPeluxDiscovery() {
-    if (!m_handler)
-        m_handler = createHandler(nullptr, NO_HANDLER_ID);
+    if (!m_peluxLists)
+        m_peluxLists = createHandler(&m_peluxListReplies, NO_HANDLER_ID);
     kx::message empty;
-    m_handler->request(kx::CMD_START, pelux::NEIGHBOURS_PATH, empty,
-                       createMemberListener(this, &ConnectWindow::onPeluxDiscoveryStarted), 0);
+    m_peluxListRequest = m_peluxLists->request(kx::CMD_START, pelux::NEIGHBOURS_PATH, empty);
     listenToAgent(true);
 }
 
-void ConnectWindow::onPeluxDiscoveryStarted(IBase* event) {
+void ConnectWindow::onPeluxDiscoveryStarted(unsigned int requestId, kx::message const& reply) {
     unsigned int id = 0;
-    if (!readPeluxListId(asMessageEvent(event)->getMessage(), id))
+    bool started = readPeluxListId(reply, id);
+    if (requestId != m_peluxListRequest) {
+        // Stopped, or replaced by a newer start, before the agent answered.
+        if (started)
+            sendPeluxListStop(id);
+        return;
+    }
+    m_peluxListRequest = 0;
+    if (!started)
         return;
     logStream << "pelux discovery started" << endl;
-    m_peluxListId = id;
     m_peluxListStarted = true;
-    m_peluxNeighbours->setScopeField(new ScopeField(kx::STD_ID.key(), id));
+    m_peluxNeighbours->setScope(kx::STD_ID.key(), id);
     m_peluxNeighbours->load(0);
     m_peluxNeighbours->setRefresh(kPeluxPollMs, 0);
 }
@@ -193,29 +191,36 @@ void ConnectWindow::onPeluxDiscoveryStarted(IBase* event) {
 void ConnectWindow::stopPeluxDiscovery() {
     m_peluxNeighbours->setRefresh(0, 0);
     m_peluxNeighbours->cancelLoad();
-    if (!m_peluxListStarted || !m_handler)
+    // A start still on its way is stopped when its reply comes.
+    m_peluxListRequest = 0;
+    if (!m_peluxListStarted)
         return;
     m_peluxListStarted = false;
+    sendPeluxListStop(m_peluxNeighbours->getScopeValue());
+}
+
+void ConnectWindow::sendPeluxListStop(unsigned int id) {
+    if (!m_peluxLists)
+        return;
     kx::message stop;
-    stop.setU32(kx::STD_ID, m_peluxListId);
-    m_handler->command(pelux::LIST_STOP_COMMAND, pelux::NEIGHBOURS_PATH, stop);
+    stop.setU32(kx::STD_ID, id);
+    m_peluxLists->command(pelux::LIST_STOP_COMMAND, pelux::NEIGHBOURS_PATH, stop);
 }
 
 void ConnectWindow::onRefreshPeluxNeighbours(IBase*) {
     if (!m_peluxMode)
         return;
     stopPeluxDiscovery();
-    listenToAgent(false);
     m_peluxNeighbours->clear();
     startPeluxDiscovery();
 }
 
-// Out of Pelux mode the list is empty and asks the agent nothing more.
-void ConnectWindow::dropPeluxList() {
-    m_peluxNeighbours->setRefresh(0, 0);
-    m_peluxNeighbours->cancelLoad();
-    m_peluxListStarted = false;
-    m_peluxNeighbours->clear();
+void ConnectWindow::closePeluxLists() {
+    m_peluxListRequest = 0;
+    if (!m_peluxLists)
+        return;
+    m_peluxLists->close();
+    m_peluxLists = nullptr;
 }
 
 void ConnectWindow::onPeluxNeighbour(IBase* event) {
@@ -227,25 +232,27 @@ void ConnectWindow::onPeluxNeighbour(IBase* event) {
 void ConnectWindow::onPeluxConnectionState(IBase* event) {
     if (asConnectionEvent(event)->getState() != CONNECTION_CLOSED || !m_peluxMode)
         return;
-    listenToAgent(false);
-    m_peluxMode = false;
-    dropPeluxList();
-    showManagedColumns();
-    m_agent->setText("");
+    leavePeluxMode();
     showStatusError("disconnected from Pelux");
     disconnect();
 }
 
 void ConnectWindow::onDisconnectFromPelux(IBase*) {
-    tellAddressBookAgent("");
-    // The agent hears that its list is no longer read, before the link goes.
+    leavePeluxMode();
+    disconnect();
+    setIdleState();
+}
+
+// Out of Pelux mode: the agent hears that its list is no longer read
+// (while its link lasts), the list is empty, the agent forgotten. The
+// disconnect that follows is then the ordinary one.
+void ConnectWindow::leavePeluxMode() {
     stopPeluxDiscovery();
+    closePeluxLists();
+    m_peluxNeighbours->clear();
     listenToAgent(false);
     m_peluxMode = false;
     m_agentRequest = kx::message();
-    dropPeluxList();
     showManagedColumns();
     m_agent->setText("");
-    disconnect();
-    setIdleState();
 }

@@ -265,16 +265,20 @@ private:
     void onPeluxStatus(IBase* event);
     void onPeluxSettings(IBase* event);
     void onPeluxAgentReady();
-    void startPeluxTarget();
+    // mac: the request's address is a MAC address.
+    void startPeluxTarget(bool mac);
     void onPeluxSession(IBase* event);
     void startPeluxDiscovery();
-    void onPeluxDiscoveryStarted(IBase* event);
+    void onPeluxDiscoveryStarted(unsigned int requestId, kx::message const& reply);
+    void sendPeluxListStop(unsigned int id);
     void stopPeluxDiscovery();
     void onRefreshPeluxNeighbours(IBase*);
     void onPeluxConnectionState(IBase* event);
     void endPeluxTarget();
-    void dropPeluxList();
+    void leavePeluxMode();
+    void closePeluxLists();
     void listenToAgent(bool listen);
+    void stopWatchingLink();
     void tellAddressBookAgent(string const& address);
 
     IWindow* row(char const* caption, IWindow* field, IWindow* trailing = nullptr) {
@@ -352,9 +356,24 @@ private:
     bool m_legacyInUse = false;
     // The link came up: a close from now on is a lost connection.
     bool m_connectionUp = false;
-    // The Pelux side: the agent connection's listener and the id of the
-    // agent's neighbour list (valid while m_peluxListStarted).
+    // The Pelux side: the agent connection's listener; the agent's
+    // neighbour list runs (its id is the Pelux list's scope value).
     Reference<EventListener> m_peluxStateListener;
-    unsigned int m_peluxListId = 0;
     bool m_peluxListStarted = false;
+    // The agent's neighbour lists are started through an endpoint of Pelux
+    // mode's own, so that no start reply goes with an attempt's handler.
+    // Only the latest start asked for is kept (m_peluxListRequest, its
+    // request id; 0 once a stop was asked): any other list is stopped as
+    // soon as its start reply names it.
+    struct PeluxListReplies : IHandlerHooks {
+        explicit PeluxListReplies(ConnectWindow* owner) : window(owner) {}
+        void receive(kx::message const&) override {}
+        void onReply(unsigned int requestId, kx::message const& reply) override {
+            window->onPeluxDiscoveryStarted(requestId, reply);
+        }
+        ConnectWindow* window;
+    };
+    PeluxListReplies m_peluxListReplies{this};
+    Reference<Handler> m_peluxLists;
+    unsigned int m_peluxListRequest = 0;
 };

@@ -1,8 +1,7 @@
 // The Pelux connection's messages, apart from the window that sends them:
 // where the agent's Pelux services live, what its replies say (Pelux on or
-// off, an overlay session's route and login kind, a neighbour list's id),
-// the overlay-session request for a target's MAC address, and what a row of
-// the agent's neighbour list puts into the connect form.
+// off, an overlay session's route and login kind, a neighbour list's id)
+// and the overlay-session request for a target's MAC address.
 #pragma once
 
 #include "base/message.h"
@@ -26,13 +25,6 @@ kx::raw_id const TARGET_MAC(0x30000004);
 kx::bool_id const SECURE_LOGIN(0x00000006);
 kx::string_id const TARGET_LOGIN(0x20000007);
 kx::string_id const TARGET_PASSWORD(0x20000008);
-// Of a neighbour record.
-kx::raw_id const NEIGHBOUR_ADDRESS(0x30000001);
-kx::string_id const NEIGHBOUR_IDENTITY(0x20000006);
-kx::bool_id const NEIGHBOUR_ACTIVE(0x00000008);
-
-// The session proxy's route when there is no overlay session.
-unsigned int const NO_ROUTE = 0xFFFFFFFFu;
 } // namespace pelux
 
 // What the agent's answers about Pelux lead to.

@@ -19,6 +19,11 @@
 
 namespace {
 
+// The fields of a row of the agent's neighbour list.
+kx::raw_id const kNeighbourAddress(0x30000001);
+kx::string_id const kNeighbourIdentity(0x20000006);
+kx::bool_id const kNeighbourActive(0x00000008);
+
 std::string text(string const& s) {
     return std::string(s.c_str(), s.size());
 }
@@ -130,10 +135,10 @@ TEST(PeluxMessages, ChosenNeighbourRowFillsAddressAndNote) {
     };
     for (Case const& c : cases) {
         kx::message row;
-        row.setRaw(pelux::NEIGHBOUR_ADDRESS,
+        row.setRaw(kNeighbourAddress,
                    vector<unsigned char>(c.mac.data(), c.mac.data() + c.mac.size()));
-        row.setString(pelux::NEIGHBOUR_IDENTITY, "core-7");
-        row.setBool(pelux::NEIGHBOUR_ACTIVE, true);
+        row.setString(kNeighbourIdentity, "core-7");
+        row.setBool(kNeighbourActive, true);
         Reference<IObject> object(list->createObject(row, 1));
         ASSERT_NE(nullptr, object.get());
         list->getPacker()->load(row, object);

@@ -93,6 +93,7 @@ public:
     std::string const& log() const { return m_log; }
     // The neighbour lists the agent of the current link has read out.
     unsigned int listReads() const { return m_service ? m_service->listReads() : 0; }
+    unsigned int openLists() const { return m_service ? m_service->openLists() : 0; }
 
     unsigned int port = 0;
 
@@ -163,6 +164,14 @@ private:
 };
 
 AgentServer* AgentServer::s_current = nullptr;
+
+// While it lives, a child started as this program (a hand-over's) runs
+// no test and ends at once, without reading what it was handed.
+class ChildRunsNothing {
+public:
+    ChildRunsNothing() { SetEnvironmentVariableA("GTEST_FILTER", "-*"); }
+    ~ChildRunsNothing() { SetEnvironmentVariableA("GTEST_FILTER", nullptr); }
+};
 
 char const* const kNorth = "02:00:00:00:00:01";
 char const* const kSouth = "02:00:00:00:00:02";
@@ -369,6 +378,45 @@ TEST_F(PeluxTest, TargetsThroughTheAgent) {
     EXPECT_EQ(1u, agent.count("link accepted")); // one link to the agent throughout
 }
 
+// Every neighbour list the window starts is stopped once it is no longer
+// wanted, also when its start reply comes after a new attempt or after a
+// newer list was asked for.
+TEST_F(PeluxTest, ListsStoppedBeforeTheirStartReplyEnd) {
+    AgentServer agent(devsim::PELUX_ON);
+    ASSERT_TRUE(enterPeluxMode(agent)) << agent.log();
+    IToolbar* listBar =
+        static_cast<IToolbar*>(connect->getList(ListPeluxNeighbours)->cast(IToolbar::ID));
+    struct Case {
+        char const* what;
+        std::function<void()> act;
+        char const* stoppedLate;
+    };
+    Case const cases[] = {
+        // A failed target starts list 2; the next target comes before its reply.
+        {"Connect at once",
+         [&] {
+             typeForm("10.0.0.1", "north-pw");
+             connect->getButtons()->click(ButtonConnect);
+             typeForm(kNorth, "wrong");
+             connect->getButtons()->click(ButtonConnect);
+         },
+         "pelux list 2 stopped"},
+        // Two starts within one round trip: the first list is not the one kept.
+        {"Refresh twice",
+         [&] {
+             listBar->click(IToolbar::FirstAutomaticID);
+             listBar->click(IToolbar::FirstAutomaticID);
+         },
+         "pelux list 4 stopped"},
+    };
+    for (Case const& c : cases) {
+        c.act();
+        EXPECT_TRUE(pumpUntil([&] { return agent.said(c.stoppedLate); })) << c.what << agent.log();
+        EXPECT_TRUE(pumpUntil([&] { return peluxTable()->getRowCount() == 3; })) << c.what;
+        EXPECT_EQ(1u, agent.openLists()) << c.what;
+    }
+}
+
 // A Pelux Agent naming a saved device: its record is logged in to, then the
 // target follows at once, without the agent's list in between.
 TEST_F(PeluxTest, PeluxAgentFieldConnectsTheTargetAtOnce) {
@@ -415,6 +463,47 @@ TEST_F(PeluxTest, ReconnectGoesThroughTheAgentAgain) {
     EXPECT_TRUE(agent.said("first challenge from admin+r"));
     EXPECT_TRUE(agent.said("pelux session to north on route"));
     EXPECT_TRUE(agent.said("north: identity request"));
+}
+
+// Open In New Window for a target whose session cannot be handed to a child
+// (here the request is too large to hand over): only the target ends; the
+// window stays on its agent in Pelux mode.
+TEST_F(PeluxTest, FailedHandOverStaysOnTheAgent) {
+    AgentServer agent(devsim::PELUX_ON);
+    // Descriptors given at start: a logged-in target goes straight on to
+    // its session, here a child's. The one name is longer than a request
+    // field may be.
+    kx::message start;
+    vector<string> descriptors;
+    descriptors.push_back(string(70000, 'd'));
+    start.setStringArray(req::REQ_DESCRIPTORS, descriptors);
+    connect->setRequest(start);
+    ASSERT_TRUE(enterPeluxMode(agent)) << agent.log();
+    // The child is this test program: it runs no test and ends.
+    ChildRunsNothing child;
+    ConnectForm target = form();
+    target.address = kNorth;
+    target.password = "north-pw";
+    target.openInNewWindow = true;
+    connect->writeForm(target);
+    LogCapture log;
+    connect->getButtons()->click(ButtonConnect);
+    ASSERT_TRUE(pumpUntilError()) << log.text() << agent.log();
+    EXPECT_EQ("ERROR: could not open new window", status());
+    EXPECT_TRUE(agent.said("north: identity request"));
+    EXPECT_TRUE(pumpUntil([&] { return agent.said("pelux list 2 started"); })) << agent.log();
+    EXPECT_TRUE(pumpUntil([&] { return peluxTable()->getRowCount() == 3; }));
+    EXPECT_TRUE(agent.linkOpen());
+    EXPECT_EQ(agent.address(), text(form().pelux));
+    EXPECT_EQ(2, tabs()->getSelected());
+
+    // The next target goes through the same agent.
+    typeForm(kNorth, "wrong");
+    connect->getButtons()->click(ButtonConnect);
+    ASSERT_TRUE(pumpUntilError());
+    EXPECT_EQ("ERROR: wrong username or password", status());
+    EXPECT_TRUE(agent.said("refused for admin"));
+    EXPECT_EQ(1u, agent.count("link accepted"));
 }
 
 TEST_F(PeluxTest, LosingTheAgentLeavesPeluxMode) {

@@ -27,6 +27,7 @@
 
 #include "app/connect_request.h"
 #include "app/connect_settings.h"
+#include "app/data_folder.h"
 #include "app/request.h"
 #include "link/address_book_file.h"
 #include "base/message.h"
@@ -161,22 +162,14 @@ HWND waitForConnectWindow(PROCESS_INFORMATION const& child) {
 }
 
 // The saved settings of a fresh data folder, with Open In New Window ticked.
-void tickOpenInNewWindow(std::string const& appData) {
-    std::string folder = appData + "\\Quillane";
-    CreateDirectoryA(folder.c_str(), nullptr);
-    folder += "\\Tolvex";
-    CreateDirectoryA(folder.c_str(), nullptr);
+void tickOpenInNewWindow() {
     Reference<IMessage> record = getSettings(0, nullptr, 0x4000);
     writeSettingsFlag(record, "openinnew", true);
-    getSettingsManager()->saveSettings(string((folder + "\\settings.cfg.zef").c_str()));
+    getSettingsManager()->saveSettings(getDataFolder() + "\\settings.cfg.zef");
 }
 
 // The default address list of a fresh data folder, holding the agent.
-bool saveAgentRecord(std::string const& appData, Options const& o) {
-    std::string folder = appData + "\\Quillane";
-    CreateDirectoryA(folder.c_str(), nullptr);
-    folder += "\\Tolvex";
-    CreateDirectoryA(folder.c_str(), nullptr);
+bool saveAgentRecord(Options const& o) {
     kx::message record;
     record.setString(book::ADDRESS, o.agent.c_str());
     record.setString(book::LOGIN, o.login.c_str());
@@ -184,7 +177,7 @@ bool saveAgentRecord(std::string const& appData, Options const& o) {
     record.setBool(book::KEEP_PASSWORD, true);
     vector<kx::message> entries;
     entries.push_back(record);
-    return writeFileSafely((folder + "\\Addresses.cdb").c_str(),
+    return writeFileSafely(getDataFolder() + "\\Addresses.cdb",
                            bookBytes(entries, string(), nullptr));
 }
 
@@ -293,8 +286,8 @@ int main(int argc, char** argv) {
     {
         AppDataValue appData(folder.c_str());
         if (o.openInNew)
-            tickOpenInNewWindow(folder);
-        if (!o.agent.empty() && !saveAgentRecord(folder, o)) {
+            tickOpenInNewWindow();
+        if (!o.agent.empty() && !saveAgentRecord(o)) {
             printf("could not save the agent's record\n");
             return 1;
         }

@@ -12,14 +12,19 @@ namespace {
 
 unsigned int const WINDOW = 16;
 
-std::string macString(unsigned char const* mac) {
-    char text[18];
-    snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3],
-             mac[4], mac[5]);
+} // namespace
+
+std::string macText(unsigned char const* bytes, size_t length) {
+    static char const digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (size_t i = 0; i < length; ++i) {
+        if (i)
+            text += ':';
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
     return text;
 }
-
-} // namespace
 
 bool parseMacText(std::string const& text, unsigned char* mac) {
     unsigned int v[6];
@@ -67,7 +72,7 @@ void MacResponder::startSession(unsigned char const* program, unsigned int sessi
     m_session.reset(new DeviceSession(m_device));
     if (m_setup)
         m_setup(*m_session);
-    log("mac session " + std::to_string(session) + " from " + macString(program));
+    log("mac session " + std::to_string(session) + " from " + macText(program, 6));
 }
 
 void MacResponder::receive(unsigned char const* data, unsigned int length, Datagrams& out) {

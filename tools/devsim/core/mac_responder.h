@@ -79,5 +79,7 @@ private:
 
 // "AA:BB:CC:DD:EE:FF" or with '-': false for anything else.
 bool parseMacText(std::string const& text, unsigned char* mac);
+// The bytes as "AA:BB:..." (any length, as a peer may send).
+std::string macText(unsigned char const* bytes, size_t length);
 
 } // namespace devsim

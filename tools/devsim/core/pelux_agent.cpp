@@ -3,6 +3,7 @@
 
 #include "devsim/core/device_info_service.h"
 #include "devsim/core/legacy_device.h"
+#include "devsim/core/mac_responder.h"
 #include "devsim/core/service_util.h"
 
 namespace devsim {
@@ -32,18 +33,6 @@ kx::string_id const ROW_IDENTITY(0x20000006);
 kx::string_id const ROW_VERSION(0x20000007);
 kx::bool_id const ROW_ACTIVE(0x00000008);
 kx::string_id const ROW_BOARD(0x20000009);
-
-std::string macString(std::vector<unsigned char> const& mac) {
-    static char const digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (size_t i = 0; i < mac.size(); ++i) {
-        if (i)
-            text += ':';
-        text += digits[mac[i] >> 4];
-        text += digits[mac[i] & 15];
-    }
-    return text;
-}
 
 PeluxNeighbour neighbour(unsigned char last, char const* identity) {
     PeluxNeighbour n;
@@ -212,7 +201,8 @@ void PeluxAgent::openSession(DeviceSession& session, kx::message const& request,
         if (n.mac == wanted && n.active)
             found = &n;
     if (!found) {
-        session.log("pelux session to unknown " + string(macString(wanted).c_str()));
+        session.log("pelux session to unknown " +
+                    string(macText(wanted.data(), wanted.size()).c_str()));
         reply.merge(errorReply(kx::ERROR_FAILED, "no such neighbour"));
         return;
     }

@@ -85,6 +85,8 @@ public:
     unsigned int sessionCount() const { return static_cast<unsigned int>(m_overlays.size()); }
     // The neighbour lists read so far (CMD_GETALL answered).
     unsigned int listReads() const { return m_listReads; }
+    // The neighbour lists started and not stopped.
+    unsigned int openLists() const { return static_cast<unsigned int>(m_lists.size()); }
 
 private:
     struct Overlay;
