@@ -14,6 +14,8 @@
 #include "app/parse_version.h"
 #include "base/stream.h"
 #include "link/local_handler.h"
+#include "uik/app.h"
+#include "uik/window.h"
 
 namespace {
 
@@ -144,12 +146,55 @@ private:
 
     void programFileArrived() {
         closeOutput();
-        if (!checkCodeSignature(m_tempPath)) {
+        // The file checked is the file started: it stays open for reading,
+        // with read sharing only, until the new process has started from it,
+        // so nothing can write, delete or rename it in between.
+        HANDLE held = CreateFileA(m_tempPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (held == INVALID_HANDLE_VALUE ||
+            !checkCodeSignature(m_tempPath, held, g_settings.publisher)) {
+            if (held != INVALID_HANDLE_VALUE)
+                CloseHandle(held);
             setStatus("ERROR: Upgrade file was corrupted");
             discardDownload();
             return;
         }
-        // Starting the checked file follows with the signature check.
+        bool started = startCheckedFile();
+        CloseHandle(held);
+        if (!started) {
+            discardDownload();
+            return;
+        }
+        // The new program owns its file now: its last step deletes it.
+        m_tempPath.clear();
+        // Posted, not sent: closing the window releases this handler, which
+        // must not happen inside its own transfer's callback.
+        if (IWindow* main = getMainWindow())
+            PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+    }
+
+    // Starts the downloaded program in its copy mode, "\c" and this
+    // program's own path, so that it copies itself over this program.
+    bool startCheckedFile() {
+        char own[PATH_BUFFER];
+        DWORD n = GetModuleFileNameA(nullptr, own, sizeof own);
+        if (n == 0 || n >= sizeof own) {
+            logStream << "ERROR: could get path to myself" << endl;
+            return false;
+        }
+        string line = string("tolvex \\c ") + own;
+        STARTUPINFOA startup;
+        GetStartupInfoA(&startup);
+        PROCESS_INFORMATION child;
+        ZeroMemory(&child, sizeof child);
+        if (!CreateProcessA(m_tempPath.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                            nullptr, &startup, &child)) {
+            logStream << "ERROR: failed to start updated version" << endl;
+            return false;
+        }
+        CloseHandle(child.hThread);
+        CloseHandle(child.hProcess);
+        return true;
     }
 
     bool startDownload() {
@@ -221,4 +266,8 @@ void releaseUpdater() {
 
 void setUpdaterSettings(UpdaterSettings const& settings) {
     g_settings = settings;
+}
+
+UpdaterSettings const& updaterSettings() {
+    return g_settings;
 }
