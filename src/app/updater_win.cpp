@@ -3,6 +3,9 @@
 // program file into a temporary file. Every status change is the object's
 // key 5, sent whole to the subscribers.
 //
+// A whole program file is checked (code signature and publisher) through a
+// handle that keeps it from being changed until the new process has started
+// from it; the new program then copies itself over this one, which closes.
 // A download that fails, is aborted or whose file does not pass the
 // signature check leaves no temporary file behind: nothing unchecked stays
 // on disk to be started later.
