@@ -152,8 +152,7 @@ private:
         // The file checked is the file started: it stays open for reading,
         // with read sharing only, until the new process has started from it,
         // so nothing can write, delete or rename it in between.
-        HANDLE held = CreateFileA(m_tempPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE held = static_cast<HANDLE>(holdProgramFile(m_tempPath));
         if (held == INVALID_HANDLE_VALUE ||
             !checkCodeSignature(m_tempPath, held, g_settings.publisher)) {
             if (held != INVALID_HANDLE_VALUE)
@@ -257,6 +256,11 @@ private:
 Reference<Updater> g_updater;
 
 } // namespace
+
+void* holdProgramFile(string const& path) {
+    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
 
 void createUpdater() {
     if (!g_updater)
