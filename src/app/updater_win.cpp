@@ -189,7 +189,7 @@ private:
         GetStartupInfoA(&startup);
         PROCESS_INFORMATION child;
         ZeroMemory(&child, sizeof child);
-        if (!CreateProcessA(m_tempPath.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+        if (!CreateProcessA(m_tempPath.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                             nullptr, &startup, &child)) {
             logStream << "ERROR: failed to start updated version" << endl;
             return false;
