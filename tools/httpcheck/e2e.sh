@@ -3,7 +3,9 @@
 # (updatecheck, cases update_*): starts server.py on a free loopback port as
 # WinINet's proxy (http_proxy, taken under preconfigured access), runs the
 # program under Wine against URLs on a host under ".invalid" that is never
-# looked up, and checks what the program and the server said.
+# looked up, and checks what the program and the server said. The update
+# cases' program files are signed here (openssl, osslsigncode) when a case
+# checks the signature.
 #   e2e.sh CASE DEVSIM PROGRAM RESULTS_DIR [EMULATOR...]
 set -uo pipefail
 program=$(basename "$3" .exe)
