@@ -15,6 +15,7 @@
 
 #include "app/http_fetch_win.h"
 #include "app/parse_version.h"
+#include "app/self_update.h"
 #include "base/stream.h"
 #include "link/local_handler.h"
 #include "uik/app.h"
@@ -178,25 +179,8 @@ private:
     // Starts the downloaded program in its copy mode, "\c" and this
     // program's own path, so that it copies itself over this program.
     bool startCheckedFile() {
-        char own[PATH_BUFFER];
-        DWORD n = GetModuleFileNameA(nullptr, own, sizeof own);
-        if (n == 0 || n >= sizeof own) {
-            logStream << "ERROR: could get path to myself" << endl;
-            return false;
-        }
-        string line = string("tolvex \\c ") + own;
-        STARTUPINFOA startup;
-        GetStartupInfoA(&startup);
-        PROCESS_INFORMATION child;
-        ZeroMemory(&child, sizeof child);
-        if (!CreateProcessA(m_tempPath.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            nullptr, &startup, &child)) {
-            logStream << "ERROR: failed to start updated version" << endl;
-            return false;
-        }
-        CloseHandle(child.hThread);
-        CloseHandle(child.hProcess);
-        return true;
+        string own = ownProgramPath();
+        return !own.empty() && startUpdateStep(m_tempPath.c_str(), "tolvex \\c " + own);
     }
 
     bool startDownload() {
