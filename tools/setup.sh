@@ -17,6 +17,7 @@ packages=(
     googletest libbenchmark-dev
     libssl-dev libvterm-dev libpng-dev nodejs python3
     iproute2 procps
+    openssl osslsigncode
 )
 
 missing_packages() {

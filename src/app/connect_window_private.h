@@ -214,10 +214,13 @@ private:
     void onFieldFocus(IBase*);
     void onRelayout(IBase*) { relayout(); }
     void onBrowseSession(IBase*);
+    // --- the update view (connect_window_update_win.cpp) ---
     void checkForUpdates();
     void onUpdateNotice(IBase* event);
     void onUpgrade(IBase*);
     void endUpdateCheck();
+    void restoreUpdateSettings(IMessage* record);
+    void storeUpdateSettings(IMessage* record);
     void moveSessionsFolder();
     void onTabChanged(IBase*) {}
     void onManagedRow(IBase*) {}

@@ -19,6 +19,7 @@ ConnectWindow::~ConnectWindow() {
     releaseLists();
     // The lists' handlers live as long as the window that shows them.
     releaseLocalHandlers();
+    releaseUpdater();
     logStream << "~ConnectWindow done" << endl;
 }
 
@@ -437,60 +438,6 @@ void ConnectWindow::showCredits() {
     showBigMessageBox("Dalmarth Credits", creditsText());
 }
 
-// --- the update check ---
-
-unsigned int const kUpdaterPath[] = {0, 4, kPathEnd};
-unsigned int const kUpdaterDownload = 1;
-kx::string_id const kChangeLog(0x20000003);
-kx::bool_id const kUpgradeOffered(0x00000004);
-kx::string_id const kUpdateStatus(0x20000005);
-
-// The update view: the change log in place of the lists, only Cancel
-// offered, while the updater reports what it found.
-void ConnectWindow::checkForUpdates() {
-    endUpdateCheck();
-    m_updates = createHandler(nullptr, 0xFFFFFFFFu);
-    if (!m_updateListener)
-        m_updateListener = createMemberListener(this, &ConnectWindow::onUpdateNotice);
-    kx::message empty;
-    m_updates->subscribe(m_updateListener, kUpdaterPath, empty);
-    m_deck->setCurrent(1);
-    setConnectingState();
-    m_deck->setVisible(true);
-}
-
-void ConnectWindow::onUpdateNotice(IBase* event) {
-    kx::message notice = asMessageEvent(event)->getMessage();
-    vector<vector<unsigned char>> objects = notice.getMessageArray(kx::STD_OBJS);
-    for (unsigned int i = 0; i < objects.size(); ++i) {
-        kx::message object;
-        if (objects[i].empty() || !object.unflatten(&objects[i][0], objects[i].size()))
-            continue;
-        if (object.hasValue(kChangeLog.key()))
-            m_changeLog->setText(object.getString(kChangeLog));
-        if (object.hasValue(kUpdateStatus.key()))
-            setStatus(object.getString(kUpdateStatus), kBlack);
-        if (object.getBool(kUpgradeOffered))
-            m_buttons->setButtonVisible(ButtonUpgrade, true);
-    }
-}
-
-void ConnectWindow::onUpgrade(IBase*) {
-    m_buttons->setButtonVisible(ButtonCancel, false);
-    kx::message empty;
-    if (m_updates)
-        m_updates->command(kUpdaterDownload, kUpdaterPath, empty);
-}
-
-void ConnectWindow::endUpdateCheck() {
-    if (!m_updates)
-        return;
-    kx::message empty;
-    m_updates->unsubscribe(m_updateListener, kUpdaterPath, empty);
-    m_updates->close();
-    m_updates = nullptr;
-}
-
 // --- states ---
 
 void ConnectWindow::setStatus(string const& text, Color const& color) {
@@ -708,6 +655,7 @@ void ConnectWindow::restore(IMessage* record) {
     m_layouts.restore(record, modes.advanced, managed);
     restoreTableLayout(record, "neigh", neighbours);
     restoreTableLayout(record, "rneigh", pelux);
+    restoreUpdateSettings(record);
     m_deck->setCurrent(0);
     setStatus("", kBlack);
 }
@@ -732,6 +680,7 @@ void ConnectWindow::store(IMessage* record, unsigned int level) {
     m_layouts.store(record, m_advanced, managed, level);
     storeTableLayout(record, "neigh", neighbours, level);
     storeTableLayout(record, "rneigh", pelux, level);
+    storeUpdateSettings(record);
 }
 
 void ConnectWindow::destroyed() {

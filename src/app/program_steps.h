@@ -12,8 +12,10 @@
 void createDiscovery();
 // Lets neighbour discovery go while a session runs in this process.
 void releaseDiscovery();
-// The updater handler (handler 4, app/updater.h).
+// The updater handler (handler 4, app/updater.h); the connect window's end
+// releases it.
 void createUpdater();
+void releaseUpdater();
 
 // Makes the connect window the main window, builds its content and menus and
 // installs it as the loop's message hook; false when there is none.

@@ -3,6 +3,18 @@
 // it with "\d <own path>"; "\d <path>" deletes the file that started it.
 #pragma once
 
+#include "base/string.h"
+
+// Starts the program file with the command line and this process's startup
+// information, passing on no handles; logs "ERROR: failed to start updated
+// version" and answers false when it cannot. The updater starts a checked
+// download this way, and each step the next.
+bool startUpdateStep(char const* file, string line);
+
+// This program's own path (at most 260 characters); empty, and logged as
+// "ERROR: could get path to myself", when it cannot be had.
+string ownProgramPath();
+
 // Copies this program file over the target and starts the target. A target
 // whose copy failed part-way is not started.
 void runUpdateCopy(char const* target);

@@ -72,30 +72,40 @@ void startTarget(char const* target, char const* own) {
     string line = string("tolvex \\d ") + own;
     if (line.size() > 4096)
         line = line.substr(0, 4096);
-    STARTUPINFOA startup;
-    GetStartupInfoA(&startup);
-    PROCESS_INFORMATION child;
-    ZeroMemory(&child, sizeof child);
-    if (!CreateProcessA(target, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &child)) {
-        logStream << "ERROR: failed to start updated version" << endl;
-        return;
-    }
-    CloseHandle(child.hThread);
-    CloseHandle(child.hProcess);
+    startUpdateStep(target, line);
 }
 
 } // namespace
 
-void runUpdateCopy(char const* target) {
+bool startUpdateStep(char const* file, string line) {
+    STARTUPINFOA startup;
+    GetStartupInfoA(&startup);
+    PROCESS_INFORMATION child;
+    ZeroMemory(&child, sizeof child);
+    if (!CreateProcessA(file, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &child)) {
+        logStream << "ERROR: failed to start updated version" << endl;
+        return false;
+    }
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    return true;
+}
+
+string ownProgramPath() {
     char own[261];
     DWORD n = GetModuleFileNameA(nullptr, own, sizeof own);
     if (n == 0 || n >= sizeof own) {
         logStream << "ERROR: could get path to myself" << endl;
-        return;
+        return string();
     }
-    if (copyOver(own, target))
-        startTarget(target, own);
+    return string(own, n);
+}
+
+void runUpdateCopy(char const* target) {
+    string own = ownProgramPath();
+    if (!own.empty() && copyOver(own.c_str(), target))
+        startTarget(target, own.c_str());
 }
 
 void runUpdateCleanUp(char const* path) {

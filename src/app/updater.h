@@ -24,6 +24,17 @@ void createUpdater();
 void releaseUpdater();
 // The settings the next look-up and check use.
 void setUpdaterSettings(UpdaterSettings const& settings);
+UpdaterSettings const& updaterSettings();
 
-// Whether the file carries a valid code signature of the expected publisher.
-bool checkCodeSignature(string const& path);
+// Opens a downloaded program file for reading with read sharing only, so
+// that while the handle (a Windows HANDLE) is open nobody can write, delete
+// or rename the file, yet it can be started. INVALID_HANDLE_VALUE when it
+// cannot be opened.
+void* holdProgramFile(string const& path);
+
+// Whether the file at path carries a valid code signature whose first
+// signer's chain ends in the trusted root store and whose simple display
+// name is publisher exactly (never when publisher is empty). file, when not
+// null, is an open handle of that file (a Windows HANDLE) that the check
+// reads through.
+bool checkCodeSignature(string const& path, void* file, string const& publisher);

@@ -3,6 +3,9 @@
 // program file into a temporary file. Every status change is the object's
 // key 5, sent whole to the subscribers.
 //
+// A whole program file is checked (code signature and publisher) through a
+// handle that keeps it from being changed until the new process has started
+// from it; the new program then copies itself over this one, which closes.
 // A download that fails, is aborted or whose file does not pass the
 // signature check leaves no temporary file behind: nothing unchecked stays
 // on disk to be started later.
@@ -12,8 +15,11 @@
 
 #include "app/http_fetch_win.h"
 #include "app/parse_version.h"
+#include "app/self_update.h"
 #include "base/stream.h"
 #include "link/local_handler.h"
+#include "uik/app.h"
+#include "uik/window.h"
 
 namespace {
 
@@ -144,12 +150,37 @@ private:
 
     void programFileArrived() {
         closeOutput();
-        if (!checkCodeSignature(m_tempPath)) {
+        // The file checked is the file started: it stays open for reading,
+        // with read sharing only, until the new process has started from it,
+        // so nothing can write, delete or rename it in between.
+        HANDLE held = static_cast<HANDLE>(holdProgramFile(m_tempPath));
+        if (held == INVALID_HANDLE_VALUE ||
+            !checkCodeSignature(m_tempPath, held, g_settings.publisher)) {
+            if (held != INVALID_HANDLE_VALUE)
+                CloseHandle(held);
             setStatus("ERROR: Upgrade file was corrupted");
             discardDownload();
             return;
         }
-        // Starting the checked file follows with the signature check.
+        bool started = startCheckedFile();
+        CloseHandle(held);
+        if (!started) {
+            discardDownload();
+            return;
+        }
+        // The new program owns its file now: its last step deletes it.
+        m_tempPath.clear();
+        // Posted, not sent: closing the window releases this handler, which
+        // must not happen inside its own transfer's callback.
+        if (IWindow* main = getMainWindow())
+            PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
+    }
+
+    // Starts the downloaded program in its copy mode, "\c" and this
+    // program's own path, so that it copies itself over this program.
+    bool startCheckedFile() {
+        string own = ownProgramPath();
+        return !own.empty() && startUpdateStep(m_tempPath.c_str(), "tolvex \\c " + own);
     }
 
     bool startDownload() {
@@ -210,6 +241,11 @@ Reference<Updater> g_updater;
 
 } // namespace
 
+void* holdProgramFile(string const& path) {
+    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 void createUpdater() {
     if (!g_updater)
         g_updater = new Updater;
@@ -221,4 +257,8 @@ void releaseUpdater() {
 
 void setUpdaterSettings(UpdaterSettings const& settings) {
     g_settings = settings;
+}
+
+UpdaterSettings const& updaterSettings() {
+    return g_settings;
 }

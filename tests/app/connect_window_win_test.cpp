@@ -13,6 +13,7 @@
 #include "app/connect_window.h"
 #include "uik/tabs.h"
 #include "app/master_password_panels.h"
+#include "app/updater.h"
 #include "data/object_map.h"
 #include "data/packer.h"
 #include "link/address_book.h"
@@ -189,8 +190,13 @@ TEST_F(ConnectWindowTest, ARestartRestoresEverySettingsKey) {
     command(MenuLegacyMode);
     command(MenuZoomIn);
     command(MenuZoomIn);
+    UpdaterSettings updates;
+    updates.server = "updates.example";
+    updates.publisher = "Example Signer";
+    setUpdaterSettings(updates);
     Reference<IMessage> record = createMessage();
     connect->getPersistent()->store(record, 0);
+    setUpdaterSettings(UpdaterSettings());
     string const* pwd = record->get("pwd");
     ASSERT_NE(nullptr, pwd);
     EXPECT_NE("pa55", text(*pwd)); // sealed for the user, or empty; never plain
@@ -218,6 +224,9 @@ TEST_F(ConnectWindowTest, ARestartRestoresEverySettingsKey) {
     EXPECT_TRUE(connect->isAdvancedMode());
     EXPECT_TRUE(menuChecked(MenuLegacyMode));
     EXPECT_EQ(144u, getDPI());
+    EXPECT_EQ("updates.example", text(updaterSettings().server));
+    EXPECT_EQ("Example Signer", text(updaterSettings().publisher));
+    setUpdaterSettings(UpdaterSettings());
 }
 
 TEST_F(ConnectWindowTest, ShowCreditsOpensTheCreditsBox) {
@@ -664,8 +673,10 @@ public:
     FakeUpdater() : LocalHandler(4) {}
     void onFirstSubscriber() override {
         kx::message found;
-        found.setString(kx::string_id(0x20000003), "3.25: faster tables");
-        found.setString(kx::string_id(0x20000005), "version 3.25 is available");
+        found.setString(kx::string_id(0x20000003),
+                        "3.25\r\n- Tables load faster\r\n- The terminal keeps its size\r\n"
+                        "- Address lists are saved beside their file");
+        found.setString(kx::string_id(0x20000005), "There is a new version - 3.25");
         found.setBool(kx::bool_id(0x00000004), true);
         notify(found);
     }
@@ -689,12 +700,15 @@ TEST_F(ConnectWindowTest, CheckForUpdatesShowsTheChangeLogAndOffersUpgrade) {
     LogCapture log;
     command(MenuCheckForUpdates);
     EXPECT_TRUE(
-        wgui::pump([&] { return text(connect->statusText()) == "version 3.25 is available"; }));
+        wgui::pump([&] { return text(connect->statusText()) == "There is a new version - 3.25"; }));
+    shot("update.png");
     buttons->click(ButtonConnect); // hidden while the update view shows
     EXPECT_EQ(std::string::npos, log.text().find("ConnectWindow::onConnect"));
     buttons->click(ButtonUpgrade); // offered by the updater's report
     EXPECT_TRUE(wgui::pump([&] { return !updater->commands.empty(); }));
     EXPECT_EQ(1u, updater->commands.empty() ? 0u : updater->commands[0]);
+    buttons->click(ButtonCancel); // hidden once Upgrade was pressed
+    wgui::pumpFor(50);
     EXPECT_EQ(1u, updater->subscriberCount());
     // The window's end ends the check.
     releaseSettingsManager();

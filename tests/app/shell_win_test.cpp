@@ -207,6 +207,34 @@ TEST(ProgramEntry, ReconnectNoticeWaitsInsteadOfConnecting) {
     EXPECT_FALSE(has(out, "ConnectWindow::onConnect")) << out; // the notice waits
 }
 
+// Closes the connect window of the program started from path (the normal
+// start that follows a clean-up) and waits for it to end.
+void closeProgramStartedFrom(std::string const& path) {
+    for (int i = 0; i < 300; ++i) {
+        for (HWND w = FindWindowA(CONNECT_CLASS, nullptr); w;
+             w = FindWindowExA(nullptr, w, CONNECT_CLASS, nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            HANDLE process =
+                OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, owner);
+            char image[MAX_PATH];
+            DWORD n = sizeof image;
+            bool started = process && QueryFullProcessImageNameA(process, 0, image, &n) &&
+                           lstrcmpiA(image, path.c_str()) == 0;
+            if (started) {
+                PostMessageA(w, WM_CLOSE, 0, 0);
+                EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process, 30000));
+            }
+            if (process)
+                CloseHandle(process);
+            if (started)
+                return;
+        }
+        Sleep(100);
+    }
+    ADD_FAILURE() << "no connect window of " << path;
+}
+
 TEST(ProgramEntry, UpdateCopiesItselfThenTheCopyDeletesTheDownload) {
     std::string folder = tempFolder("update");
     std::string downloaded = folder + "\\new.exe", installed = folder + "\\old.exe";
@@ -222,6 +250,8 @@ TEST(ProgramEntry, UpdateCopiesItselfThenTheCopyDeletesTheDownload) {
         Sleep(100);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(downloaded.c_str()));
     EXPECT_TRUE(readFile(installed) == readFile(programPath()));
+    // The replaced program then starts normally.
+    closeProgramStartedFrom(installed);
 }
 
 TEST(ProgramEntry, CleanUpStartsNormallyWithoutArguments) {

@@ -3,7 +3,9 @@
 # (updatecheck, cases update_*): starts server.py on a free loopback port as
 # WinINet's proxy (http_proxy, taken under preconfigured access), runs the
 # program under Wine against URLs on a host under ".invalid" that is never
-# looked up, and checks what the program and the server said.
+# looked up, and checks what the program and the server said. The update
+# cases' program files are signed here (openssl, osslsigncode) when a case
+# checks the signature.
 #   e2e.sh CASE DEVSIM PROGRAM RESULTS_DIR [EMULATOR...]
 set -uo pipefail
 program=$(basename "$3" .exe)
@@ -80,6 +82,59 @@ expect_refused_download() {
     expect_said "status: ERROR: Upgrade file was corrupted"
     expect_server "$update_base/3.25/tolvex.exe"
     expect_no_temporary_file
+}
+
+# The signature cases: a test certification authority made here and
+# trusted in the prefix's root store for the case (rootstore), a publisher
+# certificate it issued and a self-made one, both named "Quillane", one it
+# issued to "quillane", and the stub program (recordstub, which writes its
+# command line to $work/record when started) signed with each.
+tools=$(dirname "$program_file")
+trust_test_ca() {
+    local leaf="basicConstraints=CA:FALSE
+keyUsage=critical,digitalSignature
+extendedKeyUsage=codeSigning"
+    (
+        cd "$work" || exit 1
+        openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 \
+            -subj "/CN=Tolvex Test CA" -addext basicConstraints=critical,CA:TRUE \
+            -addext keyUsage=critical,keyCertSign,cRLSign &&
+            openssl x509 -in ca.pem -outform DER -out ca.der &&
+            for name in Quillane quillane; do
+                openssl req -newkey rsa:2048 -nodes -keyout "$name.key" -out "$name.csr" \
+                    -subj "/CN=$name" &&
+                    openssl x509 -req -in "$name.csr" -CA ca.pem -CAkey ca.key -CAcreateserial \
+                        -out "$name.pem" -days 2 -extfile <(echo "$leaf") &&
+                    cat "$name.pem" ca.pem >"$name.chain.pem" || exit 1
+            done &&
+            openssl req -x509 -newkey rsa:2048 -nodes -keyout self.key -out self.chain.pem \
+                -days 2 -subj "/CN=Quillane" -addext extendedKeyUsage=codeSigning
+    ) >"$work/openssl.log" 2>&1 || { fail "openssl could not make the test certificates"; finish_case; }
+    "${emulator[@]}" "$tools/rootstore.exe" add "Z:$work/ca.der" >"$work/rootstore.log" 2>&1 ||
+        { fail "the test CA could not be trusted: $(tr -d '\r' <"$work/rootstore.log")"; finish_case; }
+    exit_hooks+=('"${emulator[@]}" "$tools/rootstore.exe" remove "Z:$work/ca.der" >/dev/null 2>&1')
+}
+# sign CERTIFICATE OUTPUT: the stub signed with Quillane, quillane or self.
+sign() {
+    osslsigncode sign -certs "$work/$1.chain.pem" -key "$work/$1.key" \
+        -in "$tools/recordstub.exe" -out "$work/$2" >>"$work/openssl.log" 2>&1 ||
+        { fail "osslsigncode could not sign with $1"; finish_case; }
+}
+# Lets the updater download the file and upgrade to it.
+upgrade_to() {
+    start_server --program-file "$work/$1"
+    export TOLVEX_STUB_RECORD="Z:$work/record"
+    update --upgrade --clean-up "${@:2}"
+    expect_status 0
+}
+# The file was refused for the reason logged, and nothing else happened.
+expect_refused_file() {
+    expect_said "status: Downloaded [newer]"
+    expect_said "code signature refused: $1"
+    expect_said "status: ERROR: Upgrade file was corrupted"
+    expect_no_temporary_file
+    expect_not_said "main window: WM_CLOSE"
+    [ ! -e "$work/record" ] || fail "the refused file was started: $(cat "$work/record")"
 }
 
 case "$case_name" in
@@ -193,6 +248,57 @@ update_leave)
     [ "$(sed -n '/^leaving/,$p' "$work/$program.txt" | grep -c '^status:')" -eq 0 ] ||
         fail "the updater went on telling after the last subscriber left"
     expect_no_temporary_file
+    ;;
+update_signed_good)
+    # Started in its copy mode with this program's own path, then WM_CLOSE.
+    trust_test_ca
+    sign Quillane good.exe
+    upgrade_to good.exe
+    expect_said "status: Downloaded [newer]"
+    expect_not_said "Upgrade file was corrupted"
+    expect_not_said "code signature refused"
+    expect_said "main window: WM_CLOSE"
+    for _ in $(seq 100); do [ -s "$work/record" ] && break; sleep 0.05; done
+    own="Z:$(echo "$program_file" | tr / '\\')"
+    [ "$(tr -d '\r' <"$work/record" 2>/dev/null)" = "tolvex \c $own" ] ||
+        fail "the new program was not started as \"tolvex \\c $own\": $(cat "$work/record" 2>&1)"
+    # The started file stays for the new program to delete.
+    before=$(sed -n 's/^temporary files before: //p' "$work/$program.txt")
+    expect_said "temporary files: $((before + 1))"
+    ;;
+update_signed_self | update_signed_wrong_name | update_signed_changed | update_signed_unsigned | \
+    update_signed_no_publisher)
+    # The test CA is trusted throughout, so each refusal is for its own reason.
+    trust_test_ca
+    publisher=()
+    case "$case_name" in
+    update_signed_self)
+        sign self file.exe
+        reason="chain status 0x20"
+        ;;
+    update_signed_wrong_name)
+        sign quillane file.exe
+        reason="signer quillane"
+        ;;
+    update_signed_changed)
+        sign Quillane file.exe
+        # One byte of the code, which the signature covers.
+        python3 -c 'import sys; f = open(sys.argv[1], "r+b"); f.seek(1100); b = f.read(1)
+f.seek(1100); f.write(bytes([b[0] ^ 1]))' "$work/file.exe"
+        reason="verification 0x80096010"
+        ;;
+    update_signed_unsigned)
+        cp "$tools/recordstub.exe" "$work/file.exe"
+        reason="verification 0x800b0100"
+        ;;
+    update_signed_no_publisher)
+        sign Quillane file.exe
+        publisher=(--publisher "")
+        reason="no expected publisher set"
+        ;;
+    esac
+    upgrade_to file.exe "${publisher[@]}"
+    expect_refused_file "$reason"
     ;;
 memory_length)
     fetch "$out" "$host/ok/100000"

@@ -14,8 +14,8 @@ compared with `body N`.
 As an update server, under /dalmarth/tolvex/: "LATEST.3" holds the text of
 --latest (backslash escapes such as \r\n taken), "V/CHANGELOG" is
 "changes of V", "V/tolvex.exe" is --program-size bytes (of which only --program-sent
-are sent before the close, when given); --missing NAME
-answers 404 for that file name.
+are sent before the close, when given) or the bytes of --program-file;
+--missing NAME answers 404 for that file name.
 """
 import argparse
 import sys
@@ -57,6 +57,9 @@ class Handler(BaseHTTPRequestHandler):
             data = OPTIONS.latest.encode().decode("unicode_escape").encode("latin-1")
         elif leaf == "CHANGELOG":
             data = f"changes of {name.split('/')[0]}".encode()
+        elif leaf == "tolvex.exe" and OPTIONS.program_file:
+            with open(OPTIONS.program_file, "rb") as f:
+                data = f.read()
         elif leaf == "tolvex.exe":
             sent = OPTIONS.program_sent if OPTIONS.program_sent >= 0 else OPTIONS.program_size
             return self.reply(200, body(sent), OPTIONS.program_size)
@@ -84,6 +87,7 @@ if __name__ == "__main__":
     parser.add_argument("--latest", default="3.25\\n")
     parser.add_argument("--program-size", type=int, default=100000)
     parser.add_argument("--program-sent", type=int, default=-1)
+    parser.add_argument("--program-file", default="")
     parser.add_argument("--missing", default="")
     OPTIONS = parser.parse_args()
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)

@@ -2,13 +2,19 @@
 // to it and prints every status it is told, for the end-to-end tests of the
 // updater against the test server (e2e.sh).
 //
-//   updatecheck [--server NAME] [--upgrade-early] [--upgrade] [--leave]
+//   updatecheck [--server NAME] [--publisher NAME] [--upgrade-early]
+//               [--upgrade] [--leave] [--clean-up]
+//   updatecheck --check FILE [--publisher NAME]
 //
 // --upgrade-early sends the upgrade command right after subscribing;
 // --upgrade sends it once the look-up has ended (whether a newer version
 // exists, or a failure); --leave unsubscribes at the download's first
 // progress text. The program ends when the updater has said nothing for a moment,
-// printing how many of the updater's temporary files ("tlx*.tmp") remain.
+// printing how many of the updater's temporary files ("tlx*.tmp") remain;
+// --clean-up then deletes those that were not there at its start (a file
+// the updater started stays, as the new program deletes it itself). A
+// hidden main window says when it is asked to close.
+// --check only checks the file's code signature against the publisher.
 #include <windows.h>
 
 #include "app/startup.h"
@@ -18,6 +24,7 @@
 #include "link/local_handler.h"
 #include "uik/app.h"
 #include "uik/timer.h"
+#include "uik/window.h"
 
 #include "common/login_options.h"
 
@@ -30,29 +37,55 @@ unsigned int const QUIET_MS = 1500;
 unsigned int const UPDATER_PATH[] = {0, UPDATER_ID, PATH_END};
 
 bool g_upgradeLate = false;
+bool g_cleanUp = false;
+vector<string> g_tempFilesBefore;
 bool g_leaveDuringDownload = false;
 Reference<EventListener> g_notices;
 Reference<Handler> g_client;
 Reference<EventListener> g_end;
 
-unsigned int countTempFiles() {
+string tempFolder() {
     char folder[MAX_PATH];
     GetTempPathA(sizeof folder, folder);
-    string pattern = string(folder) + "tlx*.tmp";
+    return folder;
+}
+
+// The paths of the updater's temporary files.
+vector<string> tempFiles() {
+    vector<string> paths;
+    string folder = tempFolder();
+    string pattern = folder + "tlx*.tmp";
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
-        return 0;
-    unsigned int n = 0;
+        return paths;
     do
-        ++n;
+        paths.push_back(folder + found.cFileName);
     while (FindNextFileA(search, &found));
     FindClose(search);
-    return n;
+    return paths;
+}
+
+unsigned int countTempFiles() {
+    return tempFiles().size();
+}
+
+// Deletes the temporary files that are new since the start, waiting a
+// while for a program started from one of them to end.
+void cleanUp() {
+    for (string const& path : tempFiles()) {
+        bool old = false;
+        for (string const& before : g_tempFilesBefore)
+            old = old || before == path;
+        for (int tries = 0; !old && !DeleteFileA(path.c_str()) && tries < 50; ++tries)
+            Sleep(100);
+    }
 }
 
 void end(IBase*) {
     logStream << "temporary files: " << countTempFiles() << endl;
+    if (g_cleanUp)
+        cleanUp();
     PostQuitMessage(0);
 }
 
@@ -108,14 +141,26 @@ void onNotice(IBase* event) {
     rearmEnd();
 }
 
+void onMainWindowClose(IBase*) {
+    logStream << "main window: WM_CLOSE" << endl;
+    rearmEnd();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     UpdaterSettings settings;
     bool early = false;
+    char const* checked = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--server") && i + 1 < argc)
             settings.server = argv[++i];
+        else if (!strcmp(argv[i], "--publisher") && i + 1 < argc)
+            settings.publisher = argv[++i];
+        else if (!strcmp(argv[i], "--check") && i + 1 < argc)
+            checked = argv[++i];
+        else if (!strcmp(argv[i], "--clean-up"))
+            g_cleanUp = true;
         else if (!strcmp(argv[i], "--upgrade-early"))
             early = true;
         else if (!strcmp(argv[i], "--upgrade"))
@@ -123,14 +168,22 @@ int main(int argc, char** argv) {
         else if (!strcmp(argv[i], "--leave"))
             g_leaveDuringDownload = true;
         else {
-            logStream
-                << "usage: updatecheck [--server NAME] [--upgrade-early] [--upgrade] [--leave]"
-                << endl;
+            logStream << "usage: updatecheck [--server NAME] [--publisher NAME] [--upgrade-early] "
+                         "[--upgrade] [--leave] [--clean-up] | --check FILE [--publisher NAME]"
+                      << endl;
             return 2;
         }
     }
+    if (checked) {
+        bool passed = checkCodeSignature(checked, nullptr, settings.publisher);
+        logStream << "check: " << (passed ? "passed" : "refused") << endl;
+        return 0;
+    }
     startProgramServices();
-    logStream << "temporary files before: " << countTempFiles() << endl;
+    g_tempFilesBefore = tempFiles();
+    logStream << "temporary files before: " << g_tempFilesBefore.size() << endl;
+    Reference<IWindow> mainWindow(createNullWindow(WM_CLOSE, new Call(onMainWindowClose)));
+    setMainWindow(mainWindow);
     addTimer(WATCHDOG_MS, new Call([](IBase*) {
                  logStream << "no end in time" << endl;
                  PostQuitMessage(1);
