@@ -145,6 +145,18 @@ public:
 private:
     void start() {
         logStream << " discovery started" << endl;
+        restart();
+    }
+
+    // A new cycle from now in place of the one running, if any: a refresh
+    // may have started discovery before the first subscriber came, and a
+    // second cycle beside the first would leak its socket and timers.
+    void restart() {
+        if (m_socket != INVALID_SOCKET) {
+            cancelTimer(m_listenTimer);
+            endScan(false);
+        }
+        cancelTimer(m_rescanTimer);
         rescan();
     }
 
@@ -263,8 +275,7 @@ private:
             ids.push_back(row.first);
         for (unsigned int id : ids)
             removeObject(id);
-        cancelTimer(m_rescanTimer);
-        rescan();
+        restart();
     }
 
     void closeSockets() {

@@ -110,6 +110,7 @@ discovery)
     tr -d '\r' <"$work/$program.log" >"$work/$program.txt"
     expect_status 0
     expect_said "start: port taken first"
+    expect_said "start: refreshed before any subscriber"
     expect_said "start: rows 0 while the port was taken"
     expect_said "bind: 10048"
     expect_said "listening: port held"

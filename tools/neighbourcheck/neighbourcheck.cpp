@@ -4,6 +4,10 @@
 // simulated neighbour, and reports what it saw line by line; the test
 // script judges. Stages:
 //
+//   start      a refresh starts discovery before any window subscribes,
+//              while the port is held; the window's subscription then
+//              restarts it rather than starting a second cycle beside it
+//              (which would keep the port bound for good)
 //   listening  rows appear while discovery's port 5678 is held; each row is
 //              printed with how many different uptimes it showed under its
 //              one id ("row ... seen=N")
@@ -24,11 +28,13 @@
 
 #include "app/connect_settings.h"
 #include "app/connect_window.h"
+#include "app/discovery.h"
 #include "app/program_steps.h"
 #include "data/object.h"
 #include "data/object_map.h"
 #include "gen/ctype.h"
 #include "gen/slot.h"
+#include "link/handler.h"
 #include "link/address_book.h"
 #include "link/looper.h"
 #include "objwin/table_pane.h"
@@ -98,14 +104,21 @@ bool portFree() {
 
 class Check {
 public:
-    // Holds the port while the window starts: discovery's bind fails and
-    // is retried until the port is let go.
+    // Holds the port while a refresh and then the window start discovery:
+    // its bind fails and is retried until the port is let go.
     void open() {
         SOCKET held = bindPort(AF_INET);
         say(held != INVALID_SOCKET ? "start: port taken first" : "start: port busy");
         setDPI(96);
         createLocalHandlers();
         createDiscovery();
+        m_client = createHandler(nullptr, NO_HANDLER_ID);
+        unsigned int const path[] = {0, DISCOVERY_ID, PATH_END};
+        kx::message refresh;
+        m_client->request(discovery::CMD_REFRESH, path, refresh,
+                          createMemberListener(this, &Check::onRefreshed), 0);
+        say(wgui::pump([&] { return m_refreshed; }) ? "start: refreshed before any subscriber"
+                                                    : "start: no reply to the refresh");
         m_window = createConnectWindow();
         m_connect = static_cast<IConnectWindow*>(m_window->cast(IConnectWindow::ID));
         m_pane = m_connect->getList(ListNeighbours);
@@ -130,6 +143,7 @@ public:
         m_window->destroy();
         m_window = nullptr;
         wgui::pump();
+        m_client = nullptr;
         releaseDiscovery();
         releaseLocalHandlers();
         releaseLooper();
@@ -261,6 +275,8 @@ public:
     }
 
 private:
+    void onRefreshed(IBase*) { m_refreshed = true; }
+
     static IWindow* windowOfToolbar(IToolbar* toolbar) {
         return toolbar ? static_cast<IWindow*>(toolbar->cast(IWindow::ID)) : nullptr;
     }
@@ -317,6 +333,8 @@ private:
     }
 
     Reference<IWindow> m_window;
+    Reference<Handler> m_client;
+    bool m_refreshed = false;
     IConnectWindow* m_connect = nullptr;
     ITablePane* m_pane = nullptr;
     Table* m_table = nullptr;
