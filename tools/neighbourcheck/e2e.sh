@@ -9,19 +9,20 @@
 #   e2e.sh CASE DEVSIM NEIGHBOURCHECK RESULTS_DIR [EMULATOR...]
 # Skipped, with the reason, where namespaces cannot be made.
 set -uo pipefail
-suite=e2e_neighbours program=neighbourcheck
-source "$(dirname "$0")/../devsim/e2e_common.sh"
 
 # --- the namespace pair ---------------------------------------------------
 # Root makes them with ip netns; elsewhere the script runs itself again in
 # user, mount and network namespaces of its own, where it is root over the
-# namespaces it makes (ip netns returns into the script's own one).
+# namespaces it makes (ip netns returns into the script's own one). That
+# comes before the common part, whose work folder and exit trap an exec
+# would leave behind.
 if [ "$(id -u)" -ne 0 ]; then
     if [ -z "${TOLVEX_IN_USERNS:-}" ] && unshare -rmn true 2>/dev/null; then
-        TOLVEX_IN_USERNS=1 exec unshare -rmn --propagation private bash "$0" "$case_name" "$devsim" \
-            "$program_file" "$results" "${emulator[@]}"
+        TOLVEX_IN_USERNS=1 exec unshare -rmn --propagation private bash "$0" "$@"
     fi
 fi
+suite=e2e_neighbours program=neighbourcheck
+source "$(dirname "$0")/../devsim/e2e_common.sh"
 command -v ip >/dev/null || skip "no ip command to make network namespaces"
 if [ -n "${TOLVEX_IN_USERNS:-}" ]; then
     # ip netns keeps its names under /run/netns: a private one here.
