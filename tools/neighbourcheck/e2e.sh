@@ -31,11 +31,9 @@ fi
 tag=tvxn$$
 prog_ns=$tag-p dev_ns=$tag-d
 cleanup_namespaces() {
-    [ -n "${wine_pid:-}" ] && kill "$wine_pid" 2>/dev/null
     ip netns pids "$prog_ns" 2>/dev/null | xargs -r kill 2>/dev/null
     ip netns del "$prog_ns" 2>/dev/null
     ip netns del "$dev_ns" 2>/dev/null
-    [ -n "${prefix_copy:-}" ] && rm -rf "$prefix_copy"
 }
 exit_hooks+=(cleanup_namespaces)
 ip netns add "$prog_ns" 2>/dev/null || skip "network namespaces are not allowed here (ip netns add failed)"
