@@ -10,13 +10,13 @@
 // readiness arrives as message 0x8001 on two null windows.
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#include <iphlpapi.h>
 #include <windows.h>
 
 #include "app/discovery.h"
 #include "app/discovery_packet.h"
 #include "app/program_steps.h"
 #include "base/stream.h"
+#include "link/adapter_list.h"
 #include "link/local_handler.h"
 #include "uik/timer.h"
 #include "uik/window.h"
@@ -33,8 +33,6 @@ unsigned int const LISTEN_MS = 2400;
 unsigned int const RESCAN_MS = 30000;
 unsigned int const RESCAN_SPREAD_MS = 3000;
 unsigned int const BIND_RETRY_MS = 500;
-unsigned int const ADAPTER_BUFFER = 32768;
-unsigned int const ALL_ONES = 0xFFFFFFFFu;
 unsigned int const NO_ROW = 0xFFFFFFFFu;
 
 void logSocketError(char const* operation) {
@@ -84,24 +82,12 @@ unsigned char const ALL_NODES[16] = {0xff, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
 // The broadcast address of each IPv4 adapter's first prefix, in adapter
 // order; 255.255.255.255 alone when there is none.
 vector<unsigned int> getBroadcastAddresses() {
+    vector<MacAdapterInfo> adapters;
     vector<unsigned int> addresses;
-    vector<unsigned char> buffer(ADAPTER_BUFFER);
-    ULONG size = ADAPTER_BUFFER;
-    IP_ADAPTER_ADDRESSES* list = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data());
-    if (GetAdaptersAddresses(AF_INET, GAA_FLAG_INCLUDE_PREFIX, nullptr, list, &size) ==
-        ERROR_SUCCESS) {
-        for (IP_ADAPTER_ADDRESSES* a = list; a; a = a->Next) {
-            IP_ADAPTER_PREFIX* prefix = a->FirstPrefix;
-            if (!prefix || !prefix->Address.lpSockaddr ||
-                prefix->Address.lpSockaddr->sa_family != AF_INET)
-                continue;
-            unsigned int address =
-                reinterpret_cast<sockaddr_in const*>(prefix->Address.lpSockaddr)->sin_addr.s_addr;
-            unsigned int bits = prefix->PrefixLength;
-            unsigned int mask = bits == 0 ? 0 : bits >= 32 ? ALL_ONES : ALL_ONES << (32 - bits);
-            addresses.push_back(address | htonl(~mask));
-        }
-    }
+    if (queryIPv4Adapters(adapters))
+        for (MacAdapterInfo const& adapter : adapters)
+            if (adapter.hasPrefix)
+                addresses.push_back(broadcastOf(adapter.address, adapter.prefixLength));
     if (addresses.empty())
         addresses.push_back(htonl(INADDR_BROADCAST));
     return addresses;

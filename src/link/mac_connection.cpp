@@ -30,15 +30,6 @@ struct InFlight {
     unsigned int length;
 };
 
-unsigned int networkOrder(unsigned int host) {
-    unsigned char b[4] = {static_cast<unsigned char>(host >> 24),
-                          static_cast<unsigned char>(host >> 16),
-                          static_cast<unsigned char>(host >> 8), static_cast<unsigned char>(host)};
-    unsigned int value;
-    memcpy(&value, b, 4);
-    return value;
-}
-
 bool isZeroMac(unsigned char const* mac) {
     for (unsigned int i = 0; i < 6; ++i)
         if (mac[i])
@@ -204,11 +195,9 @@ private:
                 if (isZeroMac(info.mac) || !info.hasPrefix)
                     continue;
                 logStream << info.index << ": " << info.name << endl;
-                unsigned int bits = info.prefixLength > 32 ? 32 : info.prefixLength;
-                unsigned int mask = bits == 0 ? 0 : networkOrder(0xFFFFFFFFu << (32 - bits));
                 MacAdapter adapter;
                 memcpy(adapter.mac, info.mac, 6);
-                adapter.broadcast = info.address | ~mask;
+                adapter.broadcast = broadcastOf(info.address, info.prefixLength);
                 logStream << "prefix=" << IPAddress(adapter.broadcast).toString() << endl;
                 m_adapters.push_back(adapter);
             }

@@ -10,18 +10,8 @@
 #include "base/reference.h"
 #include "base/string.h"
 #include "base/vector.h"
+#include "link/adapter_list.h"
 #include "link/connection.h"
-
-// One local network adapter as the system lists it.
-struct MacAdapterInfo {
-    unsigned int index;
-    string name;
-    unsigned char mac[6];
-    bool hasPrefix;
-    // The first prefix: its address (network order) and length in bits.
-    unsigned int address;
-    unsigned int prefixLength;
-};
 
 // Told of the socket's notices: error 0 means datagrams wait to be read.
 class IMacPortOwner {

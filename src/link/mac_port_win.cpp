@@ -1,12 +1,12 @@
 // The MAC transport's Windows port (see mac_connection.h): a UDP socket
 // whose read notices arrive as WM_APP + 1 on a hidden window, broadcasts to
-// port 20561, and the adapter list of the IP helper.
+// port 20561, and the adapter list of the IP helper (adapter_list_win.cpp).
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#include <iphlpapi.h>
 #include <windows.h>
 
 #include "base/stream.h"
+#include "link/adapter_list.h"
 #include "link/mac_connection.h"
 #include "link/mac_header.h"
 #include "link/shared_socket_win.h"
@@ -17,7 +17,6 @@
 namespace {
 
 unsigned int const SOCKET_NOTICE = WM_APP + 1;
-unsigned int const ADAPTER_BUFFER = 32768;
 
 class WinsockMacPort : public IMacPort {
 public:
@@ -37,34 +36,7 @@ public:
     void setOwner(IMacPortOwner* owner) override { m_owner = owner; }
 
     bool queryAdapters(vector<MacAdapterInfo>& adapters) override {
-        vector<unsigned char> buffer(ADAPTER_BUFFER);
-        ULONG size = ADAPTER_BUFFER;
-        IP_ADAPTER_ADDRESSES* list = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data());
-        if (GetAdaptersAddresses(AF_INET, GAA_FLAG_INCLUDE_PREFIX, nullptr, list, &size) !=
-            ERROR_SUCCESS)
-            return false;
-        for (IP_ADAPTER_ADDRESSES* a = list; a; a = a->Next) {
-            MacAdapterInfo info;
-            info.index = a->IfIndex;
-            info.name = a->AdapterName ? a->AdapterName : "";
-            memset(info.mac, 0, sizeof info.mac);
-            if (a->PhysicalAddressLength >= 6)
-                memcpy(info.mac, a->PhysicalAddress, 6);
-            info.hasPrefix = false;
-            info.address = 0;
-            info.prefixLength = 0;
-            IP_ADAPTER_PREFIX* prefix = a->FirstPrefix;
-            if (prefix && prefix->Address.lpSockaddr &&
-                prefix->Address.lpSockaddr->sa_family == AF_INET) {
-                sockaddr_in const* in =
-                    reinterpret_cast<sockaddr_in const*>(prefix->Address.lpSockaddr);
-                info.hasPrefix = true;
-                info.address = in->sin_addr.s_addr;
-                info.prefixLength = prefix->PrefixLength;
-            }
-            adapters.push_back(info);
-        }
-        return true;
+        return queryIPv4Adapters(adapters);
     }
 
     void open() override {
