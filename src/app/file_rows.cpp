@@ -46,23 +46,12 @@ public:
     }
 
 private:
-    // The field's address when the row's type has it with the member type
-    // asked for; a missing or mistyped field reads as the default.
-    static void* typedField(ASlotRef const& ref, IObject* object, member_type* wanted) {
-        Slot* slot = ref.lookupSlot(object);
-        if (!slot)
-            return nullptr;
-        member m = slot->getMbr();
-        bool matches = m.type == wanted;
-        destroy(m);
-        return matches ? ref.fieldPtr(object) : nullptr;
-    }
     static unsigned int u32(ASlotRef const& ref, IObject* object, unsigned int otherwise) {
-        void* at = typedField(ref, object, mbr_type_generic(4));
+        void* at = typedFieldPtr(ref, object, mbr_type_generic(4));
         return at ? *static_cast<unsigned int*>(at) : otherwise;
     }
     static string text(ASlotRef const& ref, IObject* object) {
-        void* at = typedField(ref, object, mbr_type_string());
+        void* at = typedFieldPtr(ref, object, mbr_type_string());
         return at ? *static_cast<string*>(at) : string();
     }
 

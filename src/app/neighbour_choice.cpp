@@ -4,26 +4,15 @@
 
 #include "base/member.h"
 #include "data/object.h"
-#include "gen/slot.h"
 #include "gen/slot_ref.h"
 
 #include <stdio.h>
 
 namespace {
 
-// The field's address when the record's type has the slot with the member
-// type asked for; a missing or mistyped field reads as absent.
 void const* typedField(char const* title, IObject* record, member_type* wanted) {
-    if (!record->getCType())
-        return nullptr;
     ASlotRef ref(title);
-    Slot* slot = ref.lookupSlot(record);
-    if (!slot)
-        return nullptr;
-    member m = slot->getMbr();
-    bool matches = m.type == wanted;
-    destroy(m);
-    return matches ? ref.fieldPtr(record) : nullptr;
+    return typedFieldPtr(ref, record, wanted);
 }
 
 vector<unsigned char> rawField(char const* title, IObject* record) {

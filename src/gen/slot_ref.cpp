@@ -3,9 +3,11 @@
 // record.
 #include "gen/slot_ref.h"
 
+#include "base/member.h"
 #include "base/stream.h"
 #include "data/object.h"
 #include "gen/ctype.h"
+#include "gen/slot.h"
 #include "uik/invariant.h"
 
 #include <stdlib.h>
@@ -59,4 +61,16 @@ Slot* ASlotRef::lookupSlot(IObject* object) const {
 void* ASlotRef::fieldPtr(IObject* object) const {
     Slot* slot = lookupSlot(object);
     return slot ? slot->valueIn(CType::recordOf(object)) : nullptr;
+}
+
+void* typedFieldPtr(ASlotRef const& ref, IObject* object, member_type* wanted) {
+    if (!object || !object->getCType())
+        return nullptr;
+    Slot* slot = ref.lookupSlot(object);
+    if (!slot)
+        return nullptr;
+    member m = slot->getMbr();
+    bool matches = m.type == wanted;
+    destroy(m);
+    return matches ? ref.fieldPtr(object) : nullptr;
 }

@@ -7,6 +7,7 @@
 class CType;
 class IObject;
 class Slot;
+struct member_type;
 
 class ASlotRef {
 public:
@@ -40,3 +41,8 @@ private:
     mutable CType* m_type;
     bool m_ownsSlot;
 };
+
+// The field's address in the object's record when the object's type has the
+// slot with the member type asked for; null for an object without a type,
+// and a missing or mistyped field reads as absent.
+void* typedFieldPtr(ASlotRef const& ref, IObject* object, member_type* wanted);
