@@ -37,6 +37,7 @@
 #include "link/handler.h"
 #include "link/address_book.h"
 #include "link/looper.h"
+#include "objwincheck/window_probe.h"
 #include "objwin/table_pane.h"
 #include "uik/dpi.h"
 #include "uik/settings_manager.h"
@@ -229,13 +230,13 @@ public:
 
     void refresh() {
         IToolbar* toolbar = static_cast<IToolbar*>(m_pane->cast(IToolbar::ID));
-        IWindow* button = findButton(windowOfToolbar(toolbar), "Refresh");
+        ToolbarButton* button = findButton(windowOfToolbar(toolbar), "Refresh");
         if (!button) {
             say("refresh: no button");
             return;
         }
         // The toolbar's own press (visible and enabled buttons only).
-        toolbar->click(static_cast<ToolbarButton*>(button)->getId());
+        toolbar->click(button->getId());
         // The rows go and come back heard anew, under new ids (a row
         // replaced in place would keep its id); the table may be refilled
         // before it was ever seen empty.
@@ -281,13 +282,15 @@ private:
         return toolbar ? static_cast<IWindow*>(toolbar->cast(IWindow::ID)) : nullptr;
     }
 
-    // Every child of a toolbar is one of its buttons.
-    static IWindow* findButton(IWindow* toolbar, char const* title) {
+    static ToolbarButton* findButton(IWindow* toolbar, char const* title) {
         if (!toolbar)
             return nullptr;
-        for (IWindow* child = toolbar->getChild(nullptr); child; child = toolbar->getChild(child))
-            if (text(static_cast<ToolbarButton*>(child)->buttonText()) == title)
-                return child;
+        vector<IWindow*> all;
+        collect(toolbar, all);
+        for (IWindow* window : all)
+            if (ToolbarButton* button = buttonOf(window))
+                if (text(button->buttonText()) == title)
+                    return button;
         return nullptr;
     }
 
@@ -301,8 +304,7 @@ private:
         Point screen = window->toScreen(local);
         POINT p = {screen.x, screen.y};
         ScreenToClient(native->getHandle(), &p);
-        wgui::postMouse(native->getHandle(), WM_LBUTTONDOWN, Point(p.x, p.y), MK_LBUTTON);
-        wgui::postMouse(native->getHandle(), WM_LBUTTONUP, Point(p.x, p.y), 0);
+        wgui::postClick(native->getHandle(), Point(p.x, p.y));
         wgui::pumpFor(100);
     }
 
@@ -320,10 +322,7 @@ private:
             }
             x += c->widthPx;
         }
-        int y = m_table->getHeaderHeight() + 1 + m_table->getRowTop(row) -
-                m_table->getScrollPosition() + static_cast<int>(m_table->getRowHeightAt(row)) -
-                m_table->getRowHeight() / 2;
-        clickAt(m_table, Point(x, y));
+        clickAt(m_table, Point(x, rowClickY(m_table, row)));
     }
 
     void sayForm(std::string const& what) {
