@@ -28,14 +28,6 @@ DiscoveryDatagram header() {
     return DiscoveryDatagram(4, 0);
 }
 
-// The MAC a malformed announcement of this kind would be listed under.
-void malformedMac(DiscoveryMalformed kind, unsigned char* mac) {
-    unsigned char const base[6] = {0x02, 0xba, 0xd0, 0x00, 0x00, 0x00};
-    for (int i = 0; i < 6; ++i)
-        mac[i] = base[i];
-    mac[5] = static_cast<unsigned char>(kind + 1);
-}
-
 char const* const MALFORMED_NAMES[MALFORMED_KINDS] = {
     "overrun", "trailing1", "trailing2", "trailing3", "mac5", "mac7", "oversize"};
 
@@ -66,20 +58,12 @@ DiscoveryDatagram DiscoveryNeighbour::announcement(unsigned int uptime) const {
 }
 
 DiscoveryDatagram DiscoveryNeighbour::malformed(DiscoveryMalformed kind) {
-    unsigned char mac[7];
-    malformedMac(kind, mac);
-    mac[6] = 0x77;
+    // The MAC a malformed announcement of this kind would be listed under,
+    // with a seventh byte for the MAC field that is one too long.
+    unsigned char const mac[7] = {
+        0x02, 0xba, 0xd0, 0x00, 0x00, static_cast<unsigned char>(kind + 1), 0x77};
     DiscoveryDatagram d = header();
-    switch (kind) {
-    case MALFORMED_MAC_5:
-    case MALFORMED_MAC_7:
-        addField(d, 1, mac, kind == MALFORMED_MAC_5 ? 5 : 7);
-        addText(d, 5, "malformed");
-        return d;
-    default:
-        break;
-    }
-    addField(d, 1, mac, 6);
+    addField(d, 1, mac, kind == MALFORMED_MAC_5 ? 5 : kind == MALFORMED_MAC_7 ? 7 : 6);
     addText(d, 5, "malformed");
     switch (kind) {
     case MALFORMED_OVERRUN:
