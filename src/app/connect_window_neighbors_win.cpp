@@ -8,7 +8,7 @@
 #include "widgets/table_events.h"
 
 void ConnectWindow::onNeighbour(IBase* event) {
-    TableEvent* row = event ? asTableEvent(event) : nullptr;
+    TableEvent* row = asTableEvent(event);
     applyNeighbourChoice(
         chooseNeighbour(row ? row->getObject() : nullptr, row ? row->getColumn() : -1));
 }

@@ -287,8 +287,8 @@ private:
     // may come after the socket was closed).
     void receive(SOCKET const& s) {
         Reference<IBase> self(this);
+        DiscoveryPacket packet;
         while (s != INVALID_SOCKET) {
-            DiscoveryPacket packet;
             sockaddr_in6 from;
             memset(&from, 0, sizeof from);
             int fromLength = sizeof from;
@@ -300,11 +300,11 @@ private:
             IP6Address source(reinterpret_cast<sockaddr const*>(&from));
             if (!packet.parse())
                 continue;
-            unsigned int scope = from.sin6_family == AF_INET6 ? from.sin6_scope_id : 0;
             kx::message row;
             // Without a 6-byte MAC (our own request, looped back, among
-            // them) the pass ends; the rest waits for the next notice.
-            if (!buildNeighbourRow(packet, source, scope, row))
+            // them) the pass ends; the rest waits for the next notice. The
+            // row itself gives an IPv4 source scope 0.
+            if (!buildNeighbourRow(packet, source, from.sin6_scope_id, row))
                 return;
             unsigned int id = findRow(row);
             if (id == NO_ROW)
