@@ -33,28 +33,16 @@ enum GlarixColumn {
     VLAN_COLUMN = 4,
 };
 
-// The value of the slot the reference names in the object, when that slot
-// holds a value of the kind; null otherwise.
-void* valueOfKind(ASlotRef const& ref, IObject* object, member_type* kind) {
-    Slot* slot = ref.lookupSlot(object);
-    if (!slot)
-        return nullptr;
-    member m = slot->getMbr();
-    bool fits = m.type == kind;
-    destroy(m);
-    return fits ? slot->valueIn(CType::recordOf(object)) : nullptr;
-}
-
 unsigned int* numberIn(ASlotRef const& ref, IObject* object) {
-    return static_cast<unsigned int*>(valueOfKind(ref, object, mbr_type_generic(4)));
+    return static_cast<unsigned int*>(typedFieldPtr(ref, object, mbr_type_generic(4)));
 }
 
 bool* switchIn(ASlotRef const& ref, IObject* object) {
-    return static_cast<bool*>(valueOfKind(ref, object, mbr_type_generic(1)));
+    return static_cast<bool*>(typedFieldPtr(ref, object, mbr_type_generic(1)));
 }
 
 IPv4Network* networkIn(ASlotRef const& ref, IObject* object) {
-    return static_cast<IPv4Network*>(valueOfKind(ref, object, mbr_type_NumberPair()));
+    return static_cast<IPv4Network*>(typedFieldPtr(ref, object, mbr_type_NumberPair()));
 }
 
 void setNumber(ASlotRef const& ref, IObject* object, unsigned int value) {

@@ -1,6 +1,8 @@
 // The simulated device's traffic monitor (see glarix_service.h).
 #include "devsim/core/glarix_service.h"
 
+#include "fields/address_text.h"
+
 namespace devsim {
 
 namespace {
@@ -8,11 +10,6 @@ namespace {
 // Addresses travel in network order: the first octet in the low byte.
 unsigned int ipv4(unsigned int a, unsigned int b, unsigned int c, unsigned int d) {
     return a | b << 8 | c << 16 | d << 24;
-}
-
-std::string ipv4Text(unsigned int address) {
-    return std::to_string(address & 0xFF) + "." + std::to_string(address >> 8 & 0xFF) + "." +
-           std::to_string(address >> 16 & 0xFF) + "." + std::to_string(address >> 24);
 }
 
 unsigned int prefixLength(unsigned int mask) {
@@ -59,9 +56,9 @@ std::vector<kx::message> glarixFlows() {
 
 std::string glarixParameters(kx::message const& request) {
     using namespace glarix;
-    return "src " + ipv4Text(request.getU32(SRC_ADDRESS, 0)) + "/" +
+    return "src " + std::string(ipv4Text(request.getU32(SRC_ADDRESS, 0)).c_str()) + "/" +
            std::to_string(prefixLength(request.getU32(SRC_MASK, 0))) + onOff(request, SRC_ON) +
-           ", dst " + ipv4Text(request.getU32(DST_ADDRESS, 0)) + "/" +
+           ", dst " + std::string(ipv4Text(request.getU32(DST_ADDRESS, 0)).c_str()) + "/" +
            std::to_string(prefixLength(request.getU32(DST_MASK, 0))) + onOff(request, DST_ON) +
            ", protocol " + std::to_string(request.getU32(PROTOCOL, 0)) +
            onOff(request, PROTOCOL_ON) + ", port " + std::to_string(request.getU32(PORT, 0)) +

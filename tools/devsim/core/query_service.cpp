@@ -64,8 +64,7 @@ kx::message QueryService::fetch(DeviceSession& session, kx::message const& reque
     Run& state = it->second;
     if (state.rounds < m_config.rounds)
         ++state.rounds;
-    unsigned int found =
-        m_config.endless ? m_config.results : m_config.results * state.rounds / m_config.rounds;
+    unsigned int found = m_config.results * state.rounds / m_config.rounds;
     session.log("query run " + toString(run) + " sent " + toString(found) + " results");
     kx::message reply = results(state.needle, found);
     reply.setBool(kx::STD_FINISHED, !m_config.endless && state.rounds == m_config.rounds);

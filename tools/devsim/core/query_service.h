@@ -23,7 +23,7 @@ struct QueryConfig {
     unsigned int rounds = 3;
     // Result i carries the fields of records[(i - 1) % size] too.
     std::vector<kx::message> records;
-    // A live run: each fetch answers all results, none says STD_FINISHED.
+    // A live run: no fetch says STD_FINISHED.
     bool endless = false;
 };
 
