@@ -452,7 +452,8 @@ TEST_F(ManagedTabTest, Screenshot) {
     click(1);
     click(2, MK_CONTROL);
     SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    wgui::pumpFor(150);
+    RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    wgui::pumpFor(300);
     RECT r;
     GetWindowRect(hwnd(), &r);
     std::string path = wgui::screenshotDir() + "/managed.png";
