@@ -126,19 +126,12 @@ void ConnectWindow::openStartupAddressList() {
         else
             importOld = GetLastError() == ERROR_FILE_NOT_FOUND;
     }
-    m_addressListFile = file;
-    m_masterPassword = password;
-    kx::message open;
-    open.setString(kListFile, file);
-    open.setString(kListPassword, password);
-    if (!m_openListener)
-        m_openListener = createMemberListener(this, &ConnectWindow::onAddressListOpened);
-    getGlobalHandler()->request(book::CMD_OPEN, kAddressBookPath, open, m_openListener, 0);
-    if (importOld) {
-        kx::message import;
-        import.setString(kListFile, data + "\\tolvex.cfg");
-        getGlobalHandler()->command(book::CMD_IMPORT, kAddressBookPath, import);
-    }
+    openAddressList(file, password);
+    // Without an old configuration there is nothing to import (and no
+    // failed import to report).
+    string old = data + "\\tolvex.cfg";
+    if (importOld && GetFileAttributesA(old.c_str()) != INVALID_FILE_ATTRIBUTES)
+        importAddressFile(old);
 }
 
 // A locked list gives way to the prompt and its file commands wait.

@@ -210,7 +210,7 @@ private:
     void onReconnect(IBase*);
     void onConnect(IBase*);
     void onDefaultButton();
-    void onFieldChanged(IBase*) {}
+    void onFieldChanged(IBase*);
     void onFieldFocus(IBase*);
     void onRelayout(IBase*) { relayout(); }
     void onBrowseSession(IBase*);
@@ -222,9 +222,9 @@ private:
     void restoreUpdateSettings(IMessage* record);
     void storeUpdateSettings(IMessage* record);
     void moveSessionsFolder();
-    void onTabChanged(IBase*) {}
-    void onManagedRow(IBase*) {}
-    void onManagedEvent(IBase*) {}
+    void onTabChanged(IBase*);
+    void onManagedRow(IBase*);
+    void onManagedEvent(IBase*);
     // --- the Neighbors tab (connect_window_neighbors_win.cpp) ---
     void onNeighbour(IBase* event);
     void applyNeighbourChoice(NeighbourChoice const& choice);
@@ -238,6 +238,22 @@ private:
     void showManagedTable(bool shown);
     void enableListItems(bool enabled);
     ITablePane* visibleList();
+
+    // --- the Managed tab and the address-list files
+    // (connect_window_managed_win.cpp) ---
+    void fillFormFromRecord(kx::message const& saved);
+    void updateSelectionButtons();
+    void showConnectToPelux();
+    void onAddSet(IBase*);
+    void onRecordCommitted(IBase* event);
+    void setListError(string const& text);
+    void openAddressList(string const& file, string const& password);
+    void useAddressList(string const& file);
+    void saveAddressList(string const& name);
+    void onAddressListSaved(IBase* event);
+    void importAddressFile(string const& file);
+    void exportAddressFile(string const& file, bool withPasswords);
+    void onListMenu(unsigned int id);
 
     // --- the connect sequence (connect_sequence_win.cpp) ---
     void connectOthersInChildren();
@@ -334,6 +350,9 @@ private:
     bool m_targetPending = false;
     bool m_severalSelected = false;
     bool m_promptShown = false;
+    // The Managed tab's writes: Add/Set's result, Save As and its target.
+    Reference<EventListener> m_committedListener, m_savedListener;
+    string m_savingTo;
 
     // The saved-device fields the Managed list's operations read and write,
     // named by slot so they follow the list's type (SavedDeviceSlot order).

@@ -31,8 +31,8 @@ void ConnectWindow::releaseLists() {
                             m_neighbours.get(), m_peluxNeighbours.get()})
         if (list)
             list->close();
-    if (m_managed && m_managedEventListener)
-        m_managed->removeListener(m_managedEventListener);
+    if (m_managed)
+        m_managed->setReplyObserver(nullptr);
     if (m_root)
         remove(m_root);
     m_root = nullptr;
@@ -173,6 +173,8 @@ void ConnectWindow::buildButtons() {
     m_buttons->addTrailingButton(ButtonReconnect, "Reconnect", nullptr, "");
     m_buttons->addTrailingButton(ButtonUpgrade, "Upgrade", nullptr, "");
     m_buttons->addTrailingButton(ButtonCancel, "Cancel", nullptr, "");
+    m_buttons->setListener(ButtonAddSet, Reference<EventListener>(createMemberListener(
+                                             this, &ConnectWindow::onAddSet)));
     m_buttons->setListener(ButtonConnect, Reference<EventListener>(createMemberListener(
                                               this, &ConnectWindow::onConnect)));
     m_buttons->setListener(ButtonConnectToAll, Reference<EventListener>(createMemberListener(
@@ -223,7 +225,7 @@ void ConnectWindow::buildTabs() {
         makeListPane(m_managed, m_managedType,
                      createMemberListener(this, &ConnectWindow::onManagedRow), kPreferredRows);
     m_managedEventListener = createMemberListener(this, &ConnectWindow::onManagedEvent);
-    m_managed->addListener(m_managedEventListener);
+    m_managed->setReplyObserver(m_managedEventListener);
     toolbarOf(m_managedTable)
         ->addButton(-1, "Set Master Password",
                     createMemberListener(this, &ConnectWindow::onSetMasterPassword));
@@ -361,8 +363,16 @@ bool ConnectWindow::onCommand(unsigned int wParam) {
     case MenuCheckForUpdates:
         checkForUpdates();
         break;
+    case MenuNew:
+    case MenuOpen:
+    case MenuSaveAs:
+    case MenuImport:
+    case MenuExport:
+    case MenuExportWithoutPasswords:
+        onListMenu(LOWORD(wParam));
+        break;
     default:
-        break; // the address-list items come with the address lists
+        break;
     }
     return true;
 }

@@ -8,6 +8,10 @@
 // The full name of a new, empty file in the system's temporary folder (name
 // prefix "tlvx"); empty when none could be made.
 string makeTempFileName();
+// The full name of a new, empty file in the folder that holds target (the
+// current folder when target names none), so that moving it over target is
+// a rename on one volume; empty when none could be made there.
+string makeTempFileBeside(string const& target);
 // Appends every entry name of the folder except "." and ".."; false, with
 // nothing appended, when the folder cannot be read.
 bool listFolder(string const& folder, vector<string>& names);

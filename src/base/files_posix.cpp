@@ -40,6 +40,19 @@ string makeTempFileName() {
     return pattern;
 }
 
+string makeTempFileBeside(string const& target) {
+    unsigned int cut = 0;
+    for (unsigned int i = 0; i < target.length(); ++i)
+        if (target[i] == '/' || target[i] == '\\')
+            cut = i + 1;
+    string pattern = (cut ? target.substr(0, cut) : string("./")) + "tlvxXXXXXX";
+    int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        return string();
+    close(fd);
+    return pattern;
+}
+
 bool listFolder(string const& folder, vector<string>& names) {
     DIR* dir = opendir(folder.c_str());
     if (!dir)

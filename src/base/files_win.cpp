@@ -14,6 +14,18 @@ string makeTempFileName() {
     return name;
 }
 
+string makeTempFileBeside(string const& target) {
+    unsigned int cut = 0;
+    for (unsigned int i = 0; i < target.length(); ++i)
+        if (target[i] == '/' || target[i] == '\\')
+            cut = i + 1;
+    string folder = cut ? target.substr(0, cut) : string(".");
+    char name[MAX_PATH];
+    if (folder.length() >= MAX_PATH - 14 || GetTempFileNameA(folder.c_str(), "tlvx", 0, name) == 0)
+        return string();
+    return name;
+}
+
 bool listFolder(string const& folder, vector<string>& names) {
     WIN32_FIND_DATAA entry;
     HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &entry);

@@ -22,13 +22,15 @@ unsigned int const SYSTEM_KEYS = 0x00ff0000u;
 struct LoadResult {
     bool fileRead;
     BookStatus status;
+    bool damaged;
 };
 
 class AddressBookHandler : public LocalHandler {
 public:
     AddressBookHandler()
         : LocalHandler(ADDRESS_BOOK_ID), m_savePending(false), m_saveTimer(NO_TIMER),
-          m_locked(false), m_mismatch(false), m_macValidator(macAddressConvertor(false)),
+          m_locked(false), m_mismatch(false), m_guarded(false),
+          m_macValidator(macAddressConvertor(false)),
           m_saveListener(createMemberListener(this, &AddressBookHandler::onSaveTimer)) {}
 
     ~AddressBookHandler() override { stopSaveTimer(); }
@@ -105,9 +107,7 @@ public:
         case book::CMD_SET_PASSWORD:
             return setPassword(password);
         case book::CMD_SAVE_AS:
-            if (!write(path, password))
-                return errorMessage(kx::ERROR_FAILED, "could not save " + path);
-            return kx::message();
+            return saveAs(path, password);
         case book::CMD_SESSIONS_FOLDER:
             if (m_sessions)
                 m_sessions->rescan(path);
@@ -189,38 +189,59 @@ private:
         return entries;
     }
 
+    // Another list in use: its errors and its guard are its own.
     bool loadConfig(string const& path, string const& password) {
         logStream << "loadConfig " << path << endl;
         m_path = path;
         m_password = password;
         m_locked = false;
-        if (m_errorText == book::READ_FAILED)
-            m_errorText = string();
+        m_mismatch = false;
+        m_guarded = false;
+        m_errorText = string();
         emptyTable();
-        LoadResult result = load(path, false, password);
+        BookContents contents;
+        LoadResult result = load(path, false, password, contents);
+        for (kx::message const& entry : contents.entries)
+            addEntry(entry);
         if (result.status == BOOK_NEEDS_PASSWORD)
             m_locked = true;
-        if (result.status == BOOK_FOREIGN) {
-            // Never saved over: the file may be someone else's.
-            logStream << "ERROR: " << path << " is not an address book" << endl;
-            m_locked = true;
-            m_errorText = book::READ_FAILED;
-            notifyChanged();
-        }
+        else if (result.status == BOOK_FOREIGN)
+            guard(path + book::NOT_A_LIST);
+        else if (result.damaged)
+            guard(path + book::DAMAGED);
         return !m_locked;
     }
 
-    LoadResult load(string const& path, bool oldAllowed, string const& password) {
+    // A file that does not read whole is never written over by the
+    // automatic save: the list shows what could be read and says why, until
+    // the user saves it elsewhere or opens another list.
+    void guard(string const& text) {
+        logStream << "ERROR: " << text << endl;
+        m_guarded = true;
+        m_errorText = text;
+        notifyChanged();
+    }
+
+    // Reads the file into contents (nothing is added to the table).
+    LoadResult load(string const& path, bool oldAllowed, string const& password,
+                    BookContents& contents) {
         vector<unsigned char> bytes;
         if (!readWholeFile(path, bytes))
-            return LoadResult{false, BOOK_OK};
-        BookContents contents = readBook(bytes.data(), bytes.size(), oldAllowed, password);
+            return LoadResult{false, BOOK_OK, false};
+        contents = readBook(bytes.data(), bytes.size(), oldAllowed, password);
         if (contents.skipped)
             logStream << "WARNING: " << contents.skipped << " records of " << path
                       << " do not read - left out" << endl;
-        for (kx::message const& entry : contents.entries)
-            addEntry(entry);
-        return LoadResult{true, contents.status};
+        return LoadResult{true, contents.status, contents.damaged()};
+    }
+
+    // A failed import, export or save as: its text reaches the list's
+    // clients with the next load.
+    kx::message report(string const& text) {
+        logStream << "ERROR: " << text << endl;
+        m_errorText = text;
+        notifyChanged();
+        return errorMessage(kx::ERROR_FAILED, text);
     }
 
     bool checkPassword(string const& path, string const& password) {
@@ -263,6 +284,10 @@ private:
             return true;
         stopSaveTimer();
         m_savePending = false;
+        if (m_guarded) {
+            logStream << "WARNING: " << m_path << " is not saved over" << endl;
+            return true;
+        }
         if (check && !checkPassword(m_path, m_password)) {
             m_mismatch = true;
             notifyChanged();
@@ -296,21 +321,40 @@ private:
         return kx::message();
     }
 
+    // All or nothing: a file that does not read whole adds no entry.
     kx::message importList(string const& path) {
-        scheduleSave();
-        LoadResult result = load(path, true, string());
+        BookContents contents;
+        LoadResult result = load(path, true, string(), contents);
         if (!result.fileRead)
-            return errorMessage(kx::ERROR_FAILED, "could not read " + path);
+            return report("could not read " + path);
         if (result.status == BOOK_NEEDS_PASSWORD)
-            return errorMessage(kx::ERROR_FAILED, path + " needs a password");
+            return report(path + " needs a password");
         if (result.status == BOOK_FOREIGN)
-            return errorMessage(kx::ERROR_FAILED, path + " is not an address list");
+            return report(path + book::NOT_A_LIST);
+        if (result.damaged)
+            return report(path + book::DAMAGED);
+        scheduleSave();
+        for (kx::message const& entry : contents.entries)
+            addEntry(entry);
         return kx::message();
     }
 
     kx::message exportList(string const& path, bool withPasswords) {
         if (!writeFileSafely(path, addressListBytes(entriesInOrder(), withPasswords)))
-            return errorMessage(kx::ERROR_FAILED, "could not write " + path);
+            return report("could not write " + path);
+        return kx::message();
+    }
+
+    // An explicit save may go anywhere, the guarded file too: the user
+    // chose it.
+    kx::message saveAs(string const& path, string const& password) {
+        if (!write(path, password))
+            return report("could not save " + path);
+        if (path == m_path && m_guarded) {
+            m_guarded = false;
+            m_errorText = string();
+            notifyChanged();
+        }
         return kx::message();
     }
 
@@ -321,6 +365,8 @@ private:
     string m_path;
     bool m_locked;
     bool m_mismatch;
+    // The file in use did not read whole: the automatic save leaves it be.
+    bool m_guarded;
     string m_password;
     string m_filterTag;
     string m_errorText;

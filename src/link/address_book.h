@@ -33,7 +33,9 @@ kx::string_array_id const STATUS_TEXTS(0xa0fe001c);
 // A new entry without a session gets this one.
 char const* const OWN_SESSION = "<own>";
 char const* const SAVE_FAILED = "Could not save configuration";
-char const* const READ_FAILED = "Could not read configuration";
+// Appended to a file's name: why it is not read whole.
+char const* const NOT_A_LIST = " is not an address list";
+char const* const DAMAGED = " is damaged";
 unsigned int const SAVE_DELAY_MS = 100;
 } // namespace book
 

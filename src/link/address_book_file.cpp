@@ -138,18 +138,25 @@ void readRecords(ByteReader& in, BookContents& contents) {
 
 typedef map<string, vector<unsigned char>> OldRecord;
 
-// One record of the older form; false when it took no bytes at all.
-bool readOldRecord(ByteReader& in, OldRecord& record) {
+// One record of the older form; false when it took no bytes at all. A file
+// that ends inside a record sets cut.
+bool readOldRecord(ByteReader& in, OldRecord& record, bool& cut) {
     unsigned int start = in.position();
     for (;;) {
         if (in.atEnd())
             break;
         unsigned int size = 0;
-        if (!in.readU16(size) || size == 0)
+        if (!in.readU16(size)) {
+            cut = in.position() != start;
+            break;
+        }
+        if (size == 0)
             break;
         unsigned char keyLength = 0;
-        if (!in.read(&keyLength, 1))
+        if (!in.read(&keyLength, 1)) {
+            cut = true;
             break;
+        }
         if (keyLength >= size) {
             logStream << "ERROR: bad record - skipping" << endl;
             in.skip(size - 1);
@@ -158,11 +165,13 @@ bool readOldRecord(ByteReader& in, OldRecord& record) {
         string key(static_cast<unsigned int>(keyLength), '\0');
         if (!in.read(reinterpret_cast<unsigned char*>(key.data()), keyLength)) {
             logStream << "ERROR: could not read key" << endl;
+            cut = true;
             break;
         }
         vector<unsigned char> value(size - keyLength - 1);
         if (!in.read(value.data(), value.size())) {
             logStream << "ERROR: could not read value" << endl;
+            cut = true;
             break;
         }
         record[key] = value;
@@ -187,7 +196,7 @@ bool flagOf(OldRecord const& record, char const* key, bool otherwise) {
 void readAddressList(ByteReader& in, BookContents& contents) {
     while (!in.atEnd()) {
         OldRecord record;
-        if (!readOldRecord(in, record))
+        if (!readOldRecord(in, record, contents.cut))
             return;
         if (textOf(record, "type", "") != "addr")
             continue;
@@ -342,7 +351,8 @@ bool readWholeFile(string const& path, vector<unsigned char>& bytes) {
 }
 
 bool writeFileSafely(string const& path, vector<unsigned char> const& bytes) {
-    string temporary = makeTempFileName();
+    // Beside the target: the final move is a rename on one volume.
+    string temporary = makeTempFileBeside(path);
     if (temporary.empty()) {
         logStream << "ERROR: no temporary file for " << path << endl;
         return false;

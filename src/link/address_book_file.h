@@ -57,6 +57,8 @@ struct BookContents {
     unsigned int skipped = 0;
     // The records ended early: a bad length or a cut file.
     bool cut = false;
+    // Read, but not whole: what a save would write would lose the rest.
+    bool damaged() const { return cut || skipped != 0; }
 };
 
 // Reads a file's bytes; oldAllowed also takes an address list. Entries come
@@ -77,9 +79,9 @@ vector<unsigned char> addressListBytes(vector<kx::message> const& entries, bool 
 
 // The whole file; false when it cannot be opened (or read).
 bool readWholeFile(string const& path, vector<unsigned char>& bytes);
-// Writes the bytes to a new temporary file and, once they are all written,
-// moves it over the target. On failure the target is untouched, the
-// temporary file is gone, and the result is false.
+// Writes the bytes to a new temporary file in the target's folder and, once
+// they are all written, moves it over the target. On failure the target is
+// untouched, the temporary file is gone, and the result is false.
 bool writeFileSafely(string const& path, vector<unsigned char> const& bytes);
 // Completed writes of writeFileSafely (tests).
 unsigned int safeWriteCount();

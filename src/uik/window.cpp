@@ -250,7 +250,8 @@ unsigned int IWindow::getDialogCode(tagMSG* msg) {
 // --- realisation ---
 
 void IWindow::create(IWindow* parent) {
-    if (!isRealized())
+    bool realizedBefore = isRealized();
+    if (!realizedBefore)
         realize(parent);
     for (IWindow* c = getChild(nullptr); c; c = getChild(c)) {
         c->create(this);
@@ -261,7 +262,13 @@ void IWindow::create(IWindow* parent) {
         }
     }
     IWindow* p = m_data->parent;
-    parentVisibilityChanged(!p || isTopWindow() ? true : p->isShown());
+    bool parentShown = !p || isTopWindow() ? true : p->isShown();
+    // A window already counted as shown when its native window was made
+    // (added to a shown pane before it was realized) has no change of
+    // visibility left to show that window with.
+    if (!realizedBefore && parentShown && isShown() && isRealized() && !isLightweight())
+        ShowWindow(m_data->handle, SW_SHOWNA);
+    parentVisibilityChanged(parentShown);
 }
 
 bool IWindow::createWindow(IWindow* parent, string const& className, unsigned int style,

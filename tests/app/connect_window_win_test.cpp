@@ -455,7 +455,10 @@ TEST_F(ConnectWindowTest, PageDownTypedInLoginMovesTheManagedSelection) {
     wgui::postKey(hwnd(), VK_NEXT);
     wgui::pumpFor(50);
     EXPECT_GT(managed->getCursorRow(), before);
-    EXPECT_TRUE(login->hasFocus()); // the key moved the list, not the focus
+    // The record chosen so fills the form, which waits for its password.
+    connect->readForm(form);
+    EXPECT_EQ(0u, text(form.address).find("10.0.0."));
+    EXPECT_FALSE(login->hasFocus());
     login->requestFocus();
     wgui::postKey(hwnd(), VK_END);
     wgui::postChar(hwnd(), 'x');

@@ -379,16 +379,107 @@ TEST_F(AddressBookTest, DamagedAndForeignFiles) {
     }
     EXPECT_EQ(2u, load(ADDRESS_BOOK_ID).size()) << "the unreadable record left out, the read "
                                                    "stopped at the long length";
-
-    Bytes foreign = {'<', 'h', 't', 'm', 'l', '>'};
-    writeFile(path, foreign);
-    EXPECT_FALSE(opens(""));
-    add(entry("10.0.0.3", "admin"));
-    settle();
-    EXPECT_EQ(foreign, readFile(path)) << "never saved over";
+    // What was read shows; the file is never saved over, whatever changes.
     kx::message page;
     load(ADDRESS_BOOK_ID, &page);
-    EXPECT_EQ(std::string(book::READ_FAILED), firstStatus(page));
+    EXPECT_EQ(path + book::DAMAGED, firstStatus(page));
+    add(entry("10.0.0.9", "admin"));
+    settle();
+    kx::message password;
+    password.setString(book::PASSWORD, "new");
+    book(book::CMD_SET_PASSWORD, password);
+    EXPECT_EQ(file, readFile(path)) << "damaged: kept byte for byte";
+
+    // Saved elsewhere, the list reads whole from there.
+    std::string elsewhere = tempPath("tolvex_book_copy.cdb");
+    kx::message saveAs = withPath(elsewhere, "");
+    EXPECT_FALSE(isError(book(book::CMD_SAVE_AS, saveAs), nullptr, nullptr));
+    book(book::CMD_OPEN, withPath(elsewhere));
+    load(ADDRESS_BOOK_ID, &page);
+    EXPECT_EQ("", firstStatus(page));
+    EXPECT_EQ(3u, load(ADDRESS_BOOK_ID).size());
+    remove(elsewhere.c_str());
+
+    struct Case {
+        Bytes bytes;
+        char const* why;
+    };
+    Case const cases[] = {
+        {{'<', 'h', 't', 'm', 'l', '>'}, book::NOT_A_LIST},
+        {{0x0d, 0xf0}, book::NOT_A_LIST},
+        {{0x0d, 0xf0, 0x1d, 0xc0, 9, 0, 0, 0, 1, 2}, book::DAMAGED}, // a record past the end
+        {{0x0f, 0x10, 0xc0, 0xbe, 0, 0}, book::NOT_A_LIST},          // an address list
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        writeFile(path, c.bytes);
+        EXPECT_TRUE(opens("")) << "not locked: no password would help";
+        add(entry("10.0.0.3", "admin"));
+        settle();
+        EXPECT_EQ(c.bytes, readFile(path)) << "never saved over";
+        load(ADDRESS_BOOK_ID, &page);
+        EXPECT_EQ(path + c.why, firstStatus(page));
+    }
+    // An empty file is an empty list, written at the next change.
+    writeFile(path, Bytes());
+    ASSERT_TRUE(opens(""));
+    load(ADDRESS_BOOK_ID, &page);
+    EXPECT_EQ("", firstStatus(page));
+    add(entry("10.0.0.3", "admin"));
+    settle();
+    EXPECT_EQ(BOOK_ENTRIES_MAGIC, firstWord(readFile(path)));
+}
+
+// Import is all or nothing; failed imports and exports say why.
+TEST_F(AddressBookTest, FailedImportsAndExportsChangeNothing) {
+    ASSERT_TRUE(opens(""));
+    add(entry("10.0.0.1", "admin"));
+    settle();
+    std::string list = tempPath("tolvex_bad.tlx");
+    Bytes whole = {0x0f, 0x10, 0xc0, 0xbe};
+    for (std::string f :
+         {std::string("\x0a\x00\x04host1.1.1", 12), std::string("\x09\x00\x04typeaddr", 11)})
+        whole.insert(whole.end(), f.begin(), f.end());
+    whole.insert(whole.end(), {0, 0});
+    struct Case {
+        Bytes bytes;
+        std::string why;
+    };
+    Case const cases[] = {
+        {Bytes(whole.begin(), whole.end() - 1), book::DAMAGED},   // ends inside a record
+        {Bytes(whole.begin(), whole.begin() + 9), book::DAMAGED}, // inside a key
+        {{'P', 'K', 3, 4, 0}, book::NOT_A_LIST},
+        {{0x0d, 0xf0, 0x1d, 0xc0, 0, 0, 2, 0}, book::DAMAGED}, // a book, cut
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        writeFile(list, c.bytes);
+        EXPECT_TRUE(isError(book(book::CMD_IMPORT, withPath(list)), nullptr, nullptr));
+        kx::message page;
+        EXPECT_EQ(1u, load(ADDRESS_BOOK_ID, &page).size()) << "nothing added";
+        EXPECT_EQ(list + c.why, firstStatus(page));
+    }
+    remove(list.c_str());
+    book(book::CMD_IMPORT, withPath(list));
+    kx::message page;
+    load(ADDRESS_BOOK_ID, &page);
+    EXPECT_EQ("could not read " + list, firstStatus(page));
+
+    std::string nowhere = tempPath("no-such-folder/out.tlx");
+    EXPECT_TRUE(isError(book(book::CMD_EXPORT, withPath(nowhere)), nullptr, nullptr));
+    load(ADDRESS_BOOK_ID, &page);
+    EXPECT_EQ("could not write " + nowhere, firstStatus(page));
+    EXPECT_TRUE(isError(book(book::CMD_SAVE_AS, withPath(nowhere)), nullptr, nullptr));
+    load(ADDRESS_BOOK_ID, &page);
+    EXPECT_EQ("could not save " + nowhere, firstStatus(page));
+
+    // A whole list imports, and the next save clears the last error.
+    writeFile(list, whole);
+    EXPECT_FALSE(isError(book(book::CMD_IMPORT, withPath(list)), nullptr, nullptr));
+    settle();
+    EXPECT_EQ(2u, load(ADDRESS_BOOK_ID, &page).size());
+    EXPECT_EQ("", firstStatus(page));
+    remove(list.c_str());
 }
 
 TEST_F(AddressBookTest, AddressListsGoOutAndComeIn) {

@@ -59,7 +59,9 @@ inline std::vector<unsigned char> readFile(std::string const& path) {
 inline void writeFile(std::string const& path, std::vector<unsigned char> const& bytes) {
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_TRUE(f != nullptr) << path;
-    ASSERT_EQ(bytes.size(), fwrite(bytes.data(), 1, bytes.size(), f));
+    if (!bytes.empty()) {
+        EXPECT_EQ(bytes.size(), fwrite(bytes.data(), 1, bytes.size(), f));
+    }
     fclose(f);
 }
 

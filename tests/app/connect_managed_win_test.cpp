@@ -1,0 +1,464 @@
+// The connect window's Managed tab and address-list files under Wine, with
+// a data folder of the test's own: the old configuration imported once,
+// records chosen by click and double click, Add/Set, several selected
+// offering Connect To All, lists that do not read whole kept byte for byte,
+// failed imports changing nothing, New, Open and Save As through the file
+// dialogs (found by title), and a screenshot of the tab with a list.
+#include <windows.h>
+
+#include "app/address_list_names.h"
+#include "app/connect_request.h"
+#include "app/connect_settings.h"
+#include "app/connect_window.h"
+#include "app/master_password_panels.h"
+#include "common/test_support_win.h"
+#include "data/object_map.h"
+#include "data/packer.h"
+#include "link/address_book.h"
+#include "link/looper.h"
+#include "objwin/table_pane.h"
+#include "uik/app.h"
+#include "uik/dpi.h"
+#include "uik/keynav.h"
+#include "uik/settings_manager.h"
+#include "uik/toolbar.h"
+#include "uik/toolbar_button.h"
+#include "widgets/status_bar.h"
+#include "widgets/table.h"
+#include "widgets/widget_gui.h"
+#include "log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<unsigned char> Bytes;
+
+std::string text(string const& s) {
+    return std::string(s.c_str(), s.size());
+}
+
+Bytes fileBytes(std::string const& path) {
+    std::string all = wintest::readFile(path);
+    return Bytes(all.begin(), all.end());
+}
+
+void writeBytes(std::string const& path, Bytes const& bytes) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, f) << path;
+    DWORD written = 0;
+    if (!bytes.empty())
+        WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(f);
+}
+
+bool exists(std::string const& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A loader address list of host and login pairs.
+Bytes loaderList(std::vector<std::pair<std::string, std::string>> const& hosts) {
+    Bytes out = {0x0f, 0x10, 0xc0, 0xbe};
+    auto field = [&](std::string const& key, std::string const& value) {
+        unsigned int size = key.size() + value.size() + 1;
+        out.push_back(static_cast<unsigned char>(size));
+        out.push_back(static_cast<unsigned char>(size >> 8));
+        out.push_back(static_cast<unsigned char>(key.size()));
+        out.insert(out.end(), key.begin(), key.end());
+        out.insert(out.end(), value.begin(), value.end());
+    };
+    for (auto const& host : hosts) {
+        field("host", host.first);
+        field("login", host.second);
+        field("type", "addr");
+        out.push_back(0);
+        out.push_back(0);
+    }
+    return out;
+}
+
+// Answers the file dialogs titled so while the menu command runs: the name
+// typed, then OK (or Cancel for an empty name); a message box of the dialog
+// (a name it refused) is closed. The dialog runs its own loop inside the
+// window's menu command; a thread timer reaches into it, again each tick
+// until the command returns.
+struct DialogAnswer {
+    std::string title;
+    std::string name;
+    bool answered = false;
+};
+DialogAnswer g_answer;
+
+BOOL CALLBACK answerWindow(HWND w, LPARAM) {
+    char title[256] = "", className[64] = "";
+    GetWindowTextA(w, title, sizeof title);
+    GetClassNameA(w, className, sizeof className);
+    if (!IsWindowVisible(w) || g_answer.title != title || std::string(className) != "#32770")
+        return TRUE;
+    HWND nameBox = GetDlgItem(w, 0x47c);
+    if (!nameBox)
+        nameBox = GetDlgItem(w, 0x480);
+    if (!nameBox) {
+        PostMessageA(w, WM_COMMAND, IDOK, 0); // a message box over the dialog
+        return TRUE;
+    }
+    g_answer.answered = true;
+    if (g_answer.name.empty()) {
+        PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+    }
+    SetWindowTextA(nameBox, g_answer.name.c_str());
+    PostMessageA(w, WM_COMMAND, IDOK, 0);
+    return TRUE;
+}
+
+void CALLBACK answerDialog(HWND, UINT, UINT_PTR, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), answerWindow, 0);
+}
+
+class ManagedTabTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedDPI = getDPI();
+        setDPI(96);
+        folder = wintest::tempFolder("managed");
+        appData.reset(new wintest::AppDataValue(folder.c_str()));
+        data = folder + "\\Quillane\\Tolvex";
+        CreateDirectoryA((folder + "\\Quillane").c_str(), nullptr);
+        CreateDirectoryA(data.c_str(), nullptr);
+    }
+    void TearDown() override {
+        stop();
+        appData.reset();
+        setDPI(savedDPI);
+    }
+    // As at the program's start: the handlers, the window, the request.
+    void start(kx::message request = kx::message()) {
+        releaseLooper();
+        createLocalHandlers();
+        window = createConnectWindow();
+        connect = static_cast<IConnectWindow*>(window->cast(IConnectWindow::ID));
+        registerPersistent(window.get(), connect->getPersistent());
+        setMessageHook(connect->getMessageHook());
+        Point size = window->computeSize(-1, -1);
+        SetWindowPos(hwnd(), nullptr, 20, 20, size.x + 120, size.y + 160, SWP_NOZORDER);
+        window->setVisible(true);
+        request.setBool(req::REQ_NO_AUTOCONNECT, true);
+        connect->setRequest(request);
+        wgui::pumpFor(100);
+    }
+    void stop() {
+        if (!window)
+            return;
+        releaseSettingsManager();
+        if (IsWindow(hwnd()))
+            window->destroy();
+        window = nullptr;
+        wgui::pump();
+        releaseLocalHandlers();
+        releaseLooper();
+        releaseSettingsManager();
+    }
+    HWND hwnd() { return window->getHandle(); }
+    std::string title() {
+        char t[300] = "";
+        GetWindowTextA(hwnd(), t, sizeof t);
+        return t;
+    }
+    ITablePane* pane() { return connect->getList(ListManaged); }
+    Table* table() { return asTable(pane()->getTable()); }
+    std::string listError() {
+        return text(static_cast<IStatusBar*>(pane()->cast(IStatusBar::ID))->getFieldText(2));
+    }
+    bool rowsBecome(unsigned int n) {
+        return wgui::pump([&] { return table()->getRowCount() == n; });
+    }
+    // A saved device's fields, by key.
+    kx::message record(unsigned int row) {
+        kx::message saved;
+        ObjectMap* list = asObjectMap(pane()->getContainer());
+        vector<unsigned int> ids;
+        list->getIDs(ids);
+        if (row < ids.size()) {
+            IObject* object = list->find(ids[row]);
+            list->getPacker()->save(saved, object);
+        }
+        return saved;
+    }
+    // The middle of a row, found by asking the table what lies where.
+    Point rowPoint(unsigned int row) {
+        HWND canvas = table()->getHandle();
+        RECT r;
+        GetClientRect(canvas, &r);
+        vector<unsigned int> keys;
+        unsigned int last = 0xFFFFFFFFu, seen = 0;
+        int top = -1;
+        for (int y = 0; y < r.bottom; ++y) {
+            unsigned int key = table()->keyAt(Point(40, y), false);
+            if (key != last && key != 0xFFFFFFFFu) {
+                if (seen++ == row)
+                    top = y;
+                else if (top >= 0)
+                    return Point(40, (top + y) / 2);
+            }
+            last = key;
+        }
+        return Point(40, top + 4);
+    }
+    void click(unsigned int row, unsigned int keys = 0) {
+        HWND canvas = table()->getHandle();
+        Point p = rowPoint(row);
+        wgui::postMouse(canvas, WM_LBUTTONDOWN, p, MK_LBUTTON | keys);
+        wgui::postMouse(canvas, WM_LBUTTONUP, p, keys);
+        wgui::pumpFor(50);
+    }
+    void doubleClick(unsigned int row) {
+        click(row);
+        HWND canvas = table()->getHandle();
+        Point p = rowPoint(row);
+        wgui::postMouse(canvas, WM_LBUTTONDBLCLK, p, MK_LBUTTON);
+        wgui::postMouse(canvas, WM_LBUTTONUP, p, 0);
+        wgui::pumpFor(50);
+    }
+    // Whether the button row shows the button with that caption.
+    bool buttonShown(char const* caption) {
+        IWindow* row = static_cast<IWindow*>(connect->getButtons()->cast(IWindow::ID));
+        for (IWindow* b = row->getChild(nullptr); b; b = row->getChild(b))
+            if (text(static_cast<ToolbarButton*>(b)->buttonText()) == caption)
+                return b->isVisible();
+        return false;
+    }
+    void addSet(ConnectForm const& form) {
+        connect->writeForm(form);
+        connect->getButtons()->click(ButtonAddSet);
+    }
+    // Chooses the menu item and answers its file dialog.
+    void menuWithDialog(unsigned int id, char const* dialogTitle, std::string const& name) {
+        g_answer = DialogAnswer();
+        g_answer.title = dialogTitle;
+        g_answer.name = name;
+        UINT_PTR timer = SetTimer(nullptr, 0, 300, answerDialog);
+        SendMessageA(hwnd(), WM_COMMAND, id, 0);
+        KillTimer(nullptr, timer);
+        EXPECT_TRUE(g_answer.answered) << dialogTitle;
+        wgui::pumpFor(200);
+    }
+    // Lets the list's delayed save happen.
+    void settle() { wgui::pumpFor(400); }
+
+    unsigned int savedDPI = 96;
+    std::string folder, data;
+    std::unique_ptr<wintest::AppDataValue> appData;
+    Reference<IWindow> window;
+    IConnectWindow* connect = nullptr;
+};
+
+TEST_F(ManagedTabTest, FirstStartImportsTheOldConfigurationOnce) {
+    writeBytes(data + "\\tolvex.cfg", loaderList({{"10.1.1.1", "ops"}}));
+    start();
+    EXPECT_TRUE(rowsBecome(1));
+    EXPECT_EQ("Tolvex v3.24 (Addresses)", title());
+    EXPECT_EQ("ops", text(record(0).getString(book::LOGIN)));
+    settle();
+    stop();
+    EXPECT_TRUE(exists(data + "\\Addresses.cdb"));
+    writeBytes(data + "\\tolvex.cfg", loaderList({{"10.1.1.1", "ops"}, {"10.1.1.2", "ops"}}));
+    start();
+    EXPECT_TRUE(rowsBecome(1));
+    wgui::pumpFor(300);
+    EXPECT_EQ(1u, table()->getRowCount()) << "imported again";
+    EXPECT_EQ("", listError());
+}
+
+TEST_F(ManagedTabTest, RecordsFillTheFormAndSeveralOfferConnectToAll) {
+    start();
+    ConnectForm form;
+    form.address = " 127.0.0.1:1 "; // nothing listens there
+    form.login = "admin";
+    form.password = "kept";
+    form.keepPassword = true;
+    form.autosave = false; // hidden in simple mode: not what is stored
+    addSet(form);
+    form.address = "127.0.0.1:2";
+    form.password = "not kept";
+    form.keepPassword = false;
+    addSet(form);
+    ASSERT_TRUE(rowsBecome(2));
+    EXPECT_EQ("127.0.0.1:1", text(record(0).getString(book::ADDRESS)));
+    EXPECT_FALSE(record(0).getBool(kx::bool_id(0x0000000a), true));
+    EXPECT_EQ("", text(record(1).getString(book::PASSWORD)));
+
+    struct Case {
+        unsigned int row;
+        char const* address;
+        char const* password;
+    };
+    Case const cases[] = {{0, "127.0.0.1:1", "kept"}, {1, "127.0.0.1:2", ""}};
+    connect->writeForm(ConnectForm());
+    LogCapture log;
+    for (Case const& c : cases) {
+        // Rows sort by agent and session, then as they came.
+        click(c.row);
+        ConnectForm shown;
+        connect->readForm(shown);
+        EXPECT_EQ(c.address, text(shown.address));
+        EXPECT_EQ("admin", text(shown.login));
+        EXPECT_EQ(c.password, text(shown.password));
+    }
+    EXPECT_EQ(std::string::npos, log.text().find("onConnect")) << "a click only fills";
+    EXPECT_TRUE(buttonShown("Connect"));
+
+    click(0, MK_CONTROL);
+    EXPECT_EQ(2u, [&] {
+        vector<unsigned int> keys;
+        return table()->getSelectedKeys(keys);
+    }());
+    EXPECT_TRUE(buttonShown("Connect To All"));
+    EXPECT_FALSE(buttonShown("Connect"));
+    EXPECT_FALSE(buttonShown("Connect To Pelux"));
+    // The form's fields have the focus: Enter presses Connect To All.
+    IDefaultButton* enter = static_cast<IDefaultButton*>(window->cast(IDefaultButton::ID));
+    EXPECT_TRUE(enter->isDefault());
+    click(1);
+    EXPECT_TRUE(buttonShown("Connect"));
+    EXPECT_FALSE(buttonShown("Connect To All"));
+
+    doubleClick(1);
+    EXPECT_NE(std::string::npos, log.text().find("ConnectWindow::onConnect"));
+    EXPECT_TRUE(wgui::pump([&] { return text(connect->statusText()).find("ERROR") == 0; }));
+    EXPECT_EQ("ERROR: could not connect to 127.0.0.1:2", text(connect->statusText()));
+}
+
+// A list file that does not read whole says so and keeps its bytes, what
+// ever the user adds, until another list is used.
+TEST_F(ManagedTabTest, ListsThatDoNotReadWholeKeepTheirBytes) {
+    std::string list = data + "\\Addresses.cdb";
+    struct Case {
+        Bytes bytes;
+        char const* why;
+    };
+    Case const cases[] = {
+        {{0x0d, 0xf0, 0x1d, 0xc0, 40, 0, 0, 0, 1, 2, 3}, " is damaged"},
+        {{'<', 'h', 't', 'm', 'l', '>', '\n'}, " is not an address list"},
+        {loaderList({{"10.1.1.1", "ops"}}), " is not an address list"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        writeBytes(list, c.bytes);
+        start();
+        EXPECT_TRUE(wgui::pump([&] { return !listError().empty(); }));
+        EXPECT_EQ("ERROR: " + list + c.why, listError());
+        EXPECT_TRUE(table()->isVisible()) << "no password prompt for it";
+        ConnectForm form;
+        form.address = "10.9.9.9";
+        form.login = "admin";
+        addSet(form);
+        EXPECT_TRUE(rowsBecome(1));
+        settle();
+        stop();
+        EXPECT_EQ(c.bytes, fileBytes(list));
+    }
+
+    // Saved elsewhere, the list is whole there and used from there.
+    start();
+    std::string copy = folder + "\\Rescued.cdb";
+    menuWithDialog(MenuSaveAs, "Save Addresses As", copy);
+    EXPECT_TRUE(wgui::pump([&] { return title() == "Tolvex v3.24 (Rescued)"; }));
+    EXPECT_TRUE(wgui::pump([&] { return listError().empty(); }));
+    EXPECT_EQ(copy, wintest::readFile(data + "\\path"));
+    EXPECT_EQ(cases[2].bytes, fileBytes(list));
+}
+
+TEST_F(ManagedTabTest, ImportsAreAllOrNothing) {
+    start();
+    ConnectForm form;
+    form.address = "10.0.0.1";
+    form.login = "admin";
+    addSet(form);
+    ASSERT_TRUE(rowsBecome(1));
+    std::string tlx = folder + "\\loader.tlx";
+    Bytes whole = loaderList({{"10.2.2.1", "a"}, {"10.2.2.2", "b"}});
+    writeBytes(tlx, Bytes(whole.begin(), whole.end() - 3)); // the second record cut
+    menuWithDialog(MenuImport, "Import Addresses From", tlx);
+    EXPECT_TRUE(wgui::pump([&] { return !listError().empty(); }));
+    EXPECT_EQ("ERROR: " + tlx + " is damaged", listError());
+    EXPECT_EQ(1u, table()->getRowCount());
+
+    writeBytes(tlx, whole);
+    menuWithDialog(MenuImport, "Import Addresses From", tlx);
+    EXPECT_TRUE(rowsBecome(3));
+    EXPECT_TRUE(wgui::pump([&] { return listError().empty(); })) << "cleared by the save";
+
+    LogCapture log;
+    // A cancelled dialog changes nothing.
+    menuWithDialog(MenuImport, "Import Addresses From", "");
+    EXPECT_NE(std::string::npos, log.text().find("GetOpenFileName failed"));
+    EXPECT_EQ(3u, table()->getRowCount());
+}
+
+TEST_F(ManagedTabTest, NewListsAndSaveAsUnderTheMasterPassword) {
+    start();
+    std::string office = folder + "\\Office";
+    menuWithDialog(MenuNew, "New Addresses List", office);
+    EXPECT_TRUE(wgui::pump([&] { return title() == "Tolvex v3.24 (Office)"; })) << title();
+    std::string made = wintest::readFile(data + "\\path");
+    EXPECT_EQ(0u, made.find(office + ".")) << made; // the dialog's own extension
+    EXPECT_TRUE(exists(made));
+    EXPECT_EQ(0u, table()->getRowCount());
+
+    ConnectForm form;
+    form.address = "10.0.0.1";
+    form.login = "admin";
+    addSet(form);
+    ASSERT_TRUE(rowsBecome(1));
+    IPasswordPanel* set = connect->getPasswordPanel(true);
+    set->setTexts("pw", "pw");
+    set->press(0);
+    EXPECT_EQ("Encrypted", text(connect->listStateText()));
+    std::string locked = folder + "\\Locked.cdb";
+    menuWithDialog(MenuSaveAs, "Save Addresses As", locked);
+    IPasswordPanel* prompt = connect->getPasswordPanel(false);
+    EXPECT_TRUE(wgui::pump([&] { return prompt->getWindow()->isVisible(); }));
+    Bytes saved = fileBytes(locked);
+    ASSERT_GE(saved.size(), 4u);
+    EXPECT_EQ(0x4011f00du, saved[0] | (saved[1] << 8) | (saved[2] << 16) |
+                               (static_cast<unsigned int>(saved[3]) << 24));
+    prompt->setTexts("pw", "");
+    prompt->press(0);
+    EXPECT_TRUE(rowsBecome(1));
+
+    // The file named on the command line is used without touching "path".
+    stop();
+    std::string before = wintest::readFile(data + "\\path");
+    kx::message request;
+    request.setString(req::REQ_OPEN_FILE, made.c_str());
+    start(request);
+    EXPECT_TRUE(wgui::pump([&] { return title() == text(addressListTitle(made.c_str())); }));
+    EXPECT_EQ(before, wintest::readFile(data + "\\path"));
+}
+
+TEST_F(ManagedTabTest, Screenshot) {
+    Bytes list = loaderList({{"192.168.88.1", "admin"},
+                             {"192.168.88.2", "admin"},
+                             {"10.20.0.1", "ops"},
+                             {"D4:CA:6D:01:02:03", "admin"}});
+    writeBytes(data + "\\tolvex.cfg", list);
+    start();
+    ASSERT_TRUE(rowsBecome(4));
+    click(1);
+    click(2, MK_CONTROL);
+    SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    wgui::pumpFor(300);
+    RECT r;
+    GetWindowRect(hwnd(), &r);
+    std::string path = wgui::screenshotDir() + "/managed.png";
+    EXPECT_TRUE(wgui::saveScreenPNG(Rect(r.left, r.top, r.right, r.bottom), path)) << path;
+    SetWindowPos(hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+} // namespace
