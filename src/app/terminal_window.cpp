@@ -27,6 +27,8 @@
 
 #include <stdlib.h>
 
+#include <utility>
+
 namespace {
 
 char const PROVIDER_NAME[] = "terminal";
@@ -228,7 +230,10 @@ void TerminalWindow::onStartReply(IBase* event) {
 void TerminalWindow::onPaneDestroyed(IBase*) {
     m_paneGone = true;
     m_session.windowDestroyed();
-    m_self = nullptr;
+    // Taken out of m_self before it goes: when it is the last reference
+    // (the window manager already let go, as at the program's end) the
+    // window is destroyed here, and m_self must not release it again.
+    Reference<IBase> last(std::move(m_self));
 }
 
 class TerminalProducer : public IWindowProducer {

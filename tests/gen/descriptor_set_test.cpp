@@ -154,7 +154,7 @@ Census census() {
 
 TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
     Census c = census();
-    EXPECT_EQ(c.services, 20);
+    EXPECT_EQ(c.services, 23);
     for (SlotKeyword const* k = slotKeywords(); k->text; ++k)
         EXPECT_TRUE(c.slots.count(k->text)) << "slot keyword " << k->text;
     for (char const* k : kSpecialKeywords)
@@ -165,7 +165,7 @@ TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
         EXPECT_TRUE(c.preds.count(k)) << "predicate kind " << k;
     // Untyped nodes are base container types; the kinds with a reader here
     // are built by it.
-    EXPECT_EQ(c.containers.size(), 65u);
+    EXPECT_EQ(c.containers.size(), 68u);
 }
 
 TEST(DescriptorSet, NodesBuildWithoutFaults) {
@@ -176,7 +176,7 @@ TEST(DescriptorSet, NodesBuildWithoutFaults) {
     for (JSNode* node : c.holderNodes)
         delete enumFromNode(node);
     Built built(c.containers);
-    EXPECT_EQ(built.types.size(), 65u);
+    EXPECT_EQ(built.types.size(), 68u);
     for (CType* type : built.types)
         EXPECT_TRUE(type->realize()) << type->getTitle();
     EXPECT_FALSE(log.contains("ASSERT in")) << log.text();

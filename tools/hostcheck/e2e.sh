@@ -56,7 +56,8 @@
 # Ctrl+D; terminal_refused gets the error box of a start the device
 # refuses; terminal_reopen saves an SSH window and reopens it after the
 # next login with its target; terminal_v6 starts IPv6 targets scoped by a
-# number and by an interface's name. No log shows the password.
+# number and by an interface's name, and an instance's window titled with
+# the name the device's instance list (109.1) gives its number. No log shows the password.
 # Screenshots: terminal-screens.png, terminal-fullscreen.png.
 #   e2e.sh CASE DEVSIM HOSTCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
@@ -390,6 +391,8 @@ terminal)
     frame="+$(printf '%*s' $((columns - 2)) '' | tr ' ' '-')+"
     [ "$(grep -c "^full: $frame\$" "$work/$program.txt")" -eq 2 ] ||
         fail "the frame is not $columns columns wide at its top and bottom"
+    # ... and all of it shows inside the window.
+    expect_said "frame edges: all seen"
     # Every size message tells the device a new size.
     repeats=$(grep -o 'terminal size 1: .*' "$work/devsim.log" | uniq -d | wc -l)
     [ "$repeats" -eq 0 ] || fail "a size message repeated the size before it"
@@ -434,6 +437,9 @@ terminal_v6)
     expect_device "address fe80::1%3"
     expect_said "window Telnet fe80::1%ether2"
     expect_device "address fe80::1%2"
+    expect_said "window Lodestrand guest-b"
+    expect_device "kind 4 "
+    expect_device "address 2"
     ;;
 *)
     fail "unknown case $case_name"

@@ -6,6 +6,7 @@
 #include "host_terminal_bench.h"
 
 #include "app/terminal_target.h"
+#include "app/terminal_widget.h"
 #include "app/terminal_window.h"
 #include "base/stream.h"
 #include "common/check_runner.h"
@@ -23,6 +24,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -144,6 +146,56 @@ void screenshot(char const* name) {
         logStream << "screenshot " << name << " not saved" << endl;
 }
 
+// Whether the pixels from `from`, `reach` steps of (dx, dy), show a frame
+// line: anything but the window colour of the empty cells.
+bool lineWithin(HWND w, Point from, int dx, int dy, int reach) {
+    COLORREF empty = GetSysColor(COLOR_WINDOW);
+    for (int i = 0; i < reach; ++i)
+        if (wgui::pixelAt(w, Point(from.x + i * dx, from.y + i * dy)) != empty)
+            return true;
+    return false;
+}
+
+// The device frames the whole screen at the size last sent: each edge of
+// the frame must show inside the part of the terminal that can be seen (its
+// bounds within the window that holds it, left of the scroll bar), one cell
+// from that edge. A grid of more rows or columns than fit would put the
+// last row or column under the window's edge or the scroll bar.
+void reportFrameEdges(IWindow* pane) {
+    IWindow* terminal = terminalOf(pane);
+    IWindow* bar = terminal ? terminal->getChild(nullptr) : nullptr;
+    TerminalWidget* widget = terminal ? static_cast<TerminalWidget*>(terminal) : nullptr;
+    if (!bar || widget->getColumns() < 1 || widget->getRows() < 1) {
+        finishCheck(1, "failed: no terminal with a scroll bar");
+        return;
+    }
+    HWND w = terminal->getHandle();
+    RECT client;
+    GetClientRect(w, &client);
+    Rect seen = terminal->getBounds();
+    seen.right = std::min<int>(std::min<int>(seen.right, bar->getBounds().left), client.right);
+    seen.bottom = std::min<int>(seen.bottom, client.bottom);
+    int columns = widget->getColumns(), rows = widget->getRows();
+    int cw = (bar->getBounds().left - terminal->getBounds().left) / columns;
+    int ch = terminal->getBounds().height() / rows;
+    Point middle(seen.left + columns / 2 * cw + cw / 2, seen.top + rows / 2 * ch + ch / 2);
+    std::string missing;
+    if (!lineWithin(w, Point(seen.left, middle.y), 1, 0, cw))
+        missing += " left";
+    if (!lineWithin(w, Point(seen.right - 1, middle.y), -1, 0, cw))
+        missing += " right";
+    if (!lineWithin(w, Point(middle.x, seen.top), 0, 1, ch))
+        missing += " top";
+    // Below the last row lies what is left of the height.
+    int rest = seen.height() - seen.height() / ch * ch;
+    if (!lineWithin(w, Point(middle.x, seen.bottom - 1), 0, -1, rest + ch))
+        missing += " bottom";
+    if (missing.empty())
+        logStream << "frame edges: all seen" << endl;
+    else
+        logStream << "frame edges not seen:" << missing.c_str() << endl;
+}
+
 IWindow* g_first = nullptr;
 IWindow* g_second = nullptr;
 
@@ -180,6 +232,7 @@ void runConsole() {
         {copied,
          [] {
              reportCopy("full");
+             reportFrameEdges(g_first);
              screenshot("terminal-fullscreen.png");
              typeText(g_first, "q");
          }},
@@ -263,31 +316,33 @@ void runReopen() {
 }
 
 unsigned int const INTERFACES[] = {20, 0, 0xFFFFFFFFu, 0xFFFFFFFFu};
+unsigned int const INSTANCES[] = {109, 1, 0xFFFFFFFFu, 0xFFFFFFFFu};
 
-ObjectMap* interfaces() {
-    return getObjectMap(INTERFACES);
+bool loaded(unsigned int const* path) {
+    vector<unsigned int> ids;
+    if (ObjectMap* map = getObjectMap(path))
+        map->getIDs(ids);
+    return !ids.empty();
 }
 
-bool interfacesLoaded() {
-    vector<unsigned int> ids;
-    if (ObjectMap* map = interfaces())
-        map->getIDs(ids);
-    return !ids.empty() || waited(5000);
+bool listsLoaded() {
+    return (loaded(INTERFACES) && loaded(INSTANCES)) || waited(5000);
 }
 
 // A Telnet window to fe80::1 with the scope 3 as a number (no interface has
 // that name), then one waiting for its saved target, restored with an
-// interface's name as the scope.
+// interface's name as the scope; then an instance's window by its number.
 void runV6() {
     if (!loadServices()) {
         finishCheck(1, "failed: the services were not read");
         return;
     }
-    if (ObjectMap* map = interfaces())
-        map->open(true);
+    for (unsigned int const* path : {INTERFACES, INSTANCES})
+        if (ObjectMap* map = getObjectMap(path))
+            map->open(true);
     startWait();
     runSteps({
-        {interfacesLoaded,
+        {listsLoaded,
          [] {
              kx::message params;
              params.setU32(termkey::KIND, TERMINAL_TELNET);
@@ -317,7 +372,12 @@ void runV6() {
              record->set("addr", string("fe80::1%ether2"));
              saved->restore(record);
              getSettingsManager()->removeSettings(id);
-             startWait();
+             // An instance's window, titled with its name from the
+             // device's list.
+             kx::message params;
+             params.setU32(termkey::KIND, TERMINAL_INSTANCE);
+             params.setU32(termkey::NUMBER, 2);
+             open(params);
          }},
         {[] { return waited(1000); }, [] { reportTitles(); }},
     });

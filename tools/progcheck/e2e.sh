@@ -22,8 +22,19 @@
 #     process shows the disconnect notice with Reconnect; once the device
 #     is back on the same port, Enter reconnects and the main window
 #     reopens the saved table window.
+#   terminal: the set's "Terminal" entry's form opens a console; typed text
+#     comes back in Copy All. The "SSH" entry's form opens an SSH window
+#     titled with its target, saved with the session: the next login
+#     reopens both windows, which start their sessions again (the SSH one with its saved
+#     target) and echo what is typed; the device ends the SSH session (the
+#     title says so) and Ctrl+D closes the console. No log shows the
+#     password.
+#   terminal_refused: the device refuses the console's start: the program's
+#     error box shows and the window is gone.
 # Screenshots: connect.png, main.png, object-window.png, table-window.png,
-# child-main.png, reconnect-session.png, reconnect-notice.png.
+# child-main.png, reconnect-session.png, reconnect-notice.png,
+# console-form.png, terminal-program.png, ssh-form.png, terminal-ssh.png,
+# terminal-refused.png.
 #   e2e.sh CASE DEVSIM PROGCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
 suite=e2e_prog program=progcheck
@@ -50,6 +61,17 @@ title() { echo "main:admin@127.0.0.1:$port (*) - Tolvex v* on QL-2011 (arm)"; }
 # The launcher's rows (from the top, from 0) of the set's object form and
 # table and the titles of the windows they open.
 object_row="14:Site" table_row="13:Device Table"
+# The terminal entries' rows.
+terminal_row=15 ssh_row=16
+# The terminal case logs in with a password of its own, which neither the
+# program's log nor the device's may show (progcheck itself says what it
+# typed).
+term_password=Tq7-terminal-secret
+no_password_logged() {
+    ! grep -qF -- "$term_password" "$work/tolvex.log" "$work/devsim.log" || fail "the password was logged"
+}
+# copied LABEL: the lines progcheck printed from a copy under that label.
+copied() { sed -n "s/^$1: //p" "$work/$program.txt"; }
 
 case "$case_name" in
 login)
@@ -124,6 +146,51 @@ reconnect)
     [ -s "$shots/reconnect-notice.png" ] || fail "no reconnect-notice.png"
     grep -q "login ok: admin" "$work/devsim.log" || fail "the new process did not log in again"
     grep -q "no where to route" "$work/tolvex.log" && fail "a late reply found no handler"
+    ;;
+terminal)
+    start_device "${device[@]}" --password "$term_password"
+    login=("type:127.0.0.1:$port,admin,$term_password" enter "$(title)")
+    run_tolvex "${login[@]}" "open:$terminal_row:Console:console-form.png" form-enter:Console \
+        "window:Terminal" "shot:Terminal:terminal-program.png" 'term-type:Terminal:hello\r' \
+        term-copy:Terminal:all:typed \
+        "open:$ssh_row:SSH:ssh-form.png" form-enter:SSH "window:SSH admin@10.0.0.2" \
+        "shot:SSH admin@10.0.0.2:terminal-ssh.png" exit ends:0
+    expect_status 0
+    copied typed | grep -qx '\[admin@devsim\] > hello' || fail "the typed line did not come back"
+    copied typed | grep -qx 'unknown command: hello' || fail "the device's answer is not in the copy"
+    expect_device "terminal start 1: kind 0 "
+    expect_device "terminal start 2: kind 2 "
+    expect_device "address 10.0.0.2 user admin"
+    no_password_logged
+    # The next login reopens both windows, and each starts a session.
+    first_lines=$(wc -l <"$work/devsim.log")
+    run_tolvex "${login[@]}" "window:Terminal" "window:SSH admin@10.0.0.2" \
+        'term-type:SSH admin@10.0.0.2:again\r' 'term-copy:SSH admin@10.0.0.2:all:reopened' \
+        'term-type:SSH admin@10.0.0.2:exit\r' "window:SSH admin@10.0.0.2 (Disconnected)" \
+        'term-type:Terminal:^D' gone:Terminal exit ends:0
+    expect_status 0
+    [ "$(device_count "kind 2 ")" -eq 2 ] && [ "$(device_count "address 10.0.0.2 user admin")" -eq 2 ] ||
+        fail "the reopened SSH window did not start with its saved target"
+    [ "$(device_count "kind 0 ")" -eq 2 ] || fail "the console did not start again"
+    copied reopened | grep -qx '\[admin@devsim\] > again' || fail "the reopened window does not echo"
+    # The device ended the SSH session; Ctrl+D closed the console (session
+    # ids count per connection: only the second run's log counts).
+    tail -n +$((first_lines + 1)) "$work/devsim.log" >"$work/devsim-second.txt"
+    started() { sed -n "s/^.*terminal start \([0-9]*\): kind $1 .*$/\1/p" "$work/devsim-second.txt"; }
+    grep -qF "terminal end $(started 2) from the device" "$work/devsim-second.txt" ||
+        fail "the device's end of the SSH session is not in its log"
+    grep -qF "terminal end $(started 0) from the client" "$work/devsim-second.txt" ||
+        fail "Ctrl+D did not end the console's session"
+    no_password_logged
+    ;;
+terminal_refused)
+    start_device "${device[@]}" --terminal-password other
+    run_tolvex "type:127.0.0.1:$port,admin,pw" enter "$(title)" \
+        "open:$terminal_row:Console:console-form.png" form-enter:Console "box:Dalmarth Tolvex Error:terminal-refused.png" gone:Terminal "said:terminal login failed" \
+        exit ends:0
+    expect_status 0
+    expect_said "ERROR: could not login ("
+    expect_device "terminal start refused"
     ;;
 *)
     fail "unknown case $case_name"

@@ -22,7 +22,8 @@
 //                         PATTERN, where '*' stands for any text
 //   main-shot:NAME        screenshot of the main window
 //   open:ROW:TITLE:NAME   clicks the launcher's row (from 0) and waits for a
-//                         window titled TITLE, then a screenshot of it
+//                         window titled TITLE, then a screenshot of it; with
+//                         an empty TITLE ("open:ROW::") only clicks
 //   window:TITLE          waits for a window titled TITLE in the main window
 //   said:TEXT             waits for the program's log to hold TEXT
 //   no-main               the program shows no main window (checked after a
@@ -41,6 +42,18 @@
 //   tree                  prints the child windows of the connect and main
 //                         windows (class, text, rectangle)
 //   wait:MS               lets time pass
+//   term-type:TITLE:TEXT  clicks into the terminal of the window titled
+//                         TITLE and types TEXT into it ("\r" presses Enter,
+//                         "^D" is the character Ctrl+D gives)
+//   term-copy:TITLE:ENTRY:LABEL  chooses "Copy Screen" (ENTRY screen) or
+//                         "Copy All" (all) from that terminal's menu and
+//                         prints each copied line as "LABEL: line"
+//   shot:TITLE:NAME       screenshot of the window titled TITLE
+//   form-enter:TITLE      Enter in the focused field of the form titled
+//                         TITLE (its default button)
+//   box:CAPTION:NAME      waits for the program's box with that caption,
+//                         saves a screenshot of it and presses Enter in it
+//   gone:TITLE            waits until no window is titled TITLE
 //
 // What it does is printed line by line; at the end it prints the program's
 // log between "--- program log" and "--- end".
@@ -335,6 +348,10 @@ bool openFromLauncher(std::string const& argument) {
     wgui::postMouse(launcher, WM_MOUSEMOVE, Point(20, y));
     Sleep(200);
     wgui::postClick(launcher, Point(20, y));
+    if (parts[1].empty()) {
+        say("clicked launcher row " + parts[0]);
+        return true;
+    }
     HWND opened = nullptr;
     waitFor([&] { return (opened = titledWindow(parts[1])) != nullptr; }, 15000);
     if (!opened) {
@@ -518,6 +535,163 @@ bool awaitFile(std::string const& path) {
     return ok;
 }
 
+// A workspace window of the main window titled so, waited for.
+HWND workspaceWindow(std::string const& title) {
+    HWND w = nullptr;
+    waitFor([&] { return (w = titledWindow(title)) != nullptr; }, g_options.timeoutMs);
+    if (!w)
+        say("no window titled " + title);
+    return w;
+}
+
+// A point in the middle of the window's client area: inside the content a
+// workspace window shows below its caption.
+Point middleOf(HWND w) {
+    RECT r;
+    GetClientRect(w, &r);
+    return Point((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+std::string unescaped(std::string const& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'r') {
+            out += '\r';
+            ++i;
+        } else if (text[i] == '^' && i + 1 < text.size() && text[i + 1] == 'D') {
+            out += '\x04';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A click into the terminal gives it the keyboard focus; the characters go
+// to the window that then has the focus in the program.
+bool typeIntoTerminal(std::string const& argument) {
+    std::vector<std::string> parts = split(argument, ':', 2);
+    HWND main = mainWindow();
+    HWND pane = parts.size() == 2 ? workspaceWindow(parts[0]) : nullptr;
+    if (!main || !pane)
+        return false;
+    bringForward(main);
+    // The first click may only make a window in the back the active one.
+    wgui::postClick(pane, middleOf(pane));
+    Sleep(300);
+    wgui::postClick(pane, middleOf(pane));
+    HWND field = nullptr;
+    waitFor([&] { return (field = focusedWindow(main)) != nullptr; }, 3000);
+    if (!field) {
+        say("nothing has the focus");
+        return false;
+    }
+    // Enter goes as the key, through the program's own key handling and
+    // translation, as a user's would; the other characters as characters.
+    for (char c : unescaped(parts[1])) {
+        if (c == '\r')
+            postKey(field, VK_RETURN);
+        else
+            wgui::postChar(field, c);
+    }
+    Sleep(800); // the device's echo
+    say("typed into " + parts[0]);
+    return true;
+}
+
+// Put on the clipboard before a copy, so the copy's arrival shows.
+char const CLIPBOARD_MARK[] = "(nothing copied)";
+
+void printCopy(std::string const& label, std::string const& text) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        if (!line.empty())
+            say(label + ": " + line);
+        if (end == std::string::npos)
+            break;
+        start = end + 2;
+    }
+}
+
+// The terminal's menu opens at a right click; its modal loop takes the
+// posted keys that choose the entry.
+bool copyFromTerminal(std::string const& argument) {
+    std::vector<std::string> parts = split(argument, ':', 3);
+    if (parts.size() != 3 || (parts[1] != "screen" && parts[1] != "all")) {
+        say("term-copy needs TITLE:screen|all:LABEL");
+        return false;
+    }
+    HWND main = mainWindow();
+    HWND pane = workspaceWindow(parts[0]);
+    if (!main || !pane)
+        return false;
+    bringForward(main);
+    wgui::putClipboard(CLIPBOARD_MARK);
+    Point at = middleOf(pane);
+    wgui::postMouse(pane, WM_RBUTTONDOWN, at, MK_RBUTTON);
+    wgui::postMouse(pane, WM_RBUTTONUP, at);
+    Sleep(500);
+    for (int downs = parts[1] == "all" ? 3 : 2; downs > 0; --downs)
+        postKey(pane, VK_DOWN);
+    postKey(pane, VK_RETURN);
+    std::string text;
+    if (!waitFor([&] { return (text = wgui::clipboardText()) != CLIPBOARD_MARK; }, 5000)) {
+        say("nothing was copied from " + parts[0]);
+        return false;
+    }
+    printCopy(parts[2], text);
+    return true;
+}
+
+bool shotOf(std::string const& argument) {
+    std::vector<std::string> parts = split(argument, ':', 2);
+    HWND w = parts.size() == 2 ? workspaceWindow(parts[0]) : nullptr;
+    return w && saveShot(w, parts[1]);
+}
+
+bool enterInForm(std::string const& title) {
+    HWND main = mainWindow();
+    HWND form = workspaceWindow(title);
+    if (!main || !form)
+        return false;
+    bringForward(main);
+    HWND field = focusedWindow(main);
+    postKey(field ? field : form, VK_RETURN);
+    say("pressed Enter in " + title);
+    return true;
+}
+
+// The program's boxes are top windows of their own with the caption given.
+bool answerBox(std::string const& argument) {
+    std::vector<std::string> parts = split(argument, ':', 2);
+    HWND box = nullptr;
+    waitFor([&] { return (box = titledWindow(parts[0])) != nullptr; }, g_options.timeoutMs);
+    if (!box) {
+        say("no box titled " + parts[0]);
+        return false;
+    }
+    say("box " + parts[0]);
+    if (parts.size() == 2 && !saveShot(box, parts[1]))
+        return false;
+    bringForward(box);
+    HWND focus = focusedWindow(box);
+    postKey(focus ? focus : box, VK_RETURN);
+    bool closed = waitFor([&] { return titledWindow(parts[0]) == nullptr; }, 5000);
+    say(closed ? "the box closed" : "the box stayed");
+    return closed;
+}
+
+bool windowGone(std::string const& title) {
+    bool gone = waitFor([&] { return titledWindow(title) == nullptr; }, g_options.timeoutMs);
+    say(gone ? "no window titled " + title : "still a window titled " + title);
+    return gone;
+}
+
 bool runStep(std::string const& step) {
     std::vector<std::string> parts = split(step, ':', 2);
     std::string const& name = parts[0];
@@ -559,6 +733,18 @@ bool runStep(std::string const& step) {
         return follow();
     if (name == "await")
         return awaitFile(argument);
+    if (name == "term-type")
+        return typeIntoTerminal(argument);
+    if (name == "term-copy")
+        return copyFromTerminal(argument);
+    if (name == "shot")
+        return shotOf(argument);
+    if (name == "form-enter")
+        return enterInForm(argument);
+    if (name == "box")
+        return answerBox(argument);
+    if (name == "gone")
+        return windowGone(argument);
     if (name == "wait") {
         Sleep(atoi(argument.c_str()));
         return true;
