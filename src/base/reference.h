@@ -39,11 +39,14 @@ public:
     ~Reference() { releaseOf(m_object); }
 
     // Adds to the new object first, so assigning the held object never
-    // drops its count to 0 on the way.
+    // drops its count to 0 on the way, and holds the new one before letting
+    // the old one go: an object that holds itself and clears that hold is
+    // destroyed with the member already cleared, not released twice.
     Reference& operator=(T* object) {
         addRefTo(object);
-        releaseOf(m_object);
+        T* old = m_object;
         m_object = object;
+        releaseOf(old);
         return *this;
     }
     Reference& operator=(Reference const& other) { return *this = other.m_object; }

@@ -67,6 +67,24 @@ TEST(Reference, AssigningTheHeldObjectKeepsItAlive) {
     EXPECT_EQ(1, destroyed) << "assigning null to the only reference destroys the object";
 }
 
+// An object that keeps itself alive and lets go by clearing its own hold
+// (a window waiting for its close) is destroyed once: the member is already
+// empty when the release runs the destructor.
+struct SelfHeld : virtual IBase {
+    explicit SelfHeld(int* destroyed) : destroyed(destroyed) { self = this; }
+    ~SelfHeld() override { ++*destroyed; }
+    void letGo() { self = nullptr; }
+    Reference<SelfHeld> self;
+    int* destroyed;
+};
+
+TEST(Reference, ClearingAnObjectsHoldOnItselfDestroysItOnce) {
+    int destroyed = 0;
+    SelfHeld* object = new SelfHeld(&destroyed);
+    object->letGo();
+    EXPECT_EQ(1, destroyed);
+}
+
 TEST(Reference, ReleaseDestroysAtZeroOnly) {
     int destroyed = 0;
     Tracked* object = new Tracked(&destroyed);
