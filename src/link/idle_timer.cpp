@@ -27,8 +27,8 @@ void IdleTimer::onTimer(IBase*) {
     m_timer = NO_IDLE_TIMER;
     unsigned long long quiet = timerNow() - m_lastTouch;
     if (quiet < m_delayMs) {
-        m_timer = addTimer(static_cast<unsigned int>(m_delayMs - quiet), m_timerListener, nullptr,
-                           false);
+        m_timer =
+            addTimer(static_cast<unsigned int>(m_delayMs - quiet), m_timerListener, nullptr, false);
         return;
     }
     Reference<EventListener> listener(m_onIdle);

@@ -277,20 +277,25 @@ private:
 
     void flush() {
         vector<unsigned char>& output = outputBuffer();
-        while (!output.empty()) {
-            int n = ::send(m_socket, reinterpret_cast<char const*>(output.data()),
-                           static_cast<int>(output.size()), 0);
+        // What left is dropped once at the end: dropping it after each
+        // partial send moved all the rest every time.
+        unsigned int sent = 0;
+        while (sent < output.size()) {
+            int n = ::send(m_socket, reinterpret_cast<char const*>(output.data() + sent),
+                           static_cast<int>(output.size() - sent), 0);
             if (n == SOCKET_ERROR) {
                 int error = WSAGetLastError();
                 if (error == WSAEWOULDBLOCK)
-                    return;
+                    break;
+                output.erase(output.begin(), output.begin() + sent);
                 logStream << "ERROR: while sending err=" << error << endl;
                 close(false, "peer closed connection");
                 return;
             }
-            output.erase(output.begin(), output.begin() + n);
+            sent += static_cast<unsigned int>(n);
         }
-        if (m_closing)
+        output.erase(output.begin(), output.begin() + sent);
+        if (output.empty() && m_closing)
             close(false, string());
     }
 
