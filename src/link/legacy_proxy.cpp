@@ -9,6 +9,7 @@
 #include "crypto/wipe.h"
 #include "link/connection.h"
 #include "link/handler.h"
+#include "link/idle_timer.h"
 #include "link/looper.h"
 #include "link/system_random.h"
 #include "uik/timer.h"
@@ -20,7 +21,6 @@ extern "C" {
 
 namespace {
 
-unsigned int const NO_TIMER = 0xFFFFFFFFu;
 unsigned int const MAX_FRAME_DATA = 0xFFFF;
 unsigned int const KEY_HALF = LEGACY_NUMBER_LENGTH / 2;
 
@@ -57,8 +57,7 @@ public:
     explicit LegacySessionProxy(ILooper* looper)
         : m_connection(getConnection()), m_looper(looper), m_receiveCipher(nullptr),
           m_sendCipher(nullptr), m_secret(nullptr), m_handshakePending(true), m_agent(NO_AGENT),
-          m_idleTimer(NO_TIMER),
-          m_keepAliveListener(createMemberListener(this, &LegacySessionProxy::onKeepAlive)),
+          m_idle(KEEPALIVE_IDLE_MS, createMemberListener(this, &LegacySessionProxy::onKeepAlive)),
           m_noAnswerListener(createMemberListener(this, &LegacySessionProxy::onKeepAliveTimeout)),
           m_keepAlivePending(false), m_failed(false) {
         if (m_connection)
@@ -95,9 +94,7 @@ public:
         }
         if (!m_sendCipher)
             return;
-        if (m_idleTimer != NO_TIMER)
-            removeTimerByID(m_idleTimer);
-        m_idleTimer = addTimer(KEEPALIVE_IDLE_MS, m_keepAliveListener, nullptr, false);
+        m_idle.touch();
         prefixAgentHop(message, m_agent);
         sendFrame(message);
     }
@@ -269,7 +266,6 @@ private:
     }
 
     void onKeepAlive(IBase*) {
-        m_idleTimer = NO_TIMER;
         Reference<ISessionProxy> self(this);
         m_keepAlivePending = true;
         kx::message noop;
@@ -309,9 +305,7 @@ private:
     }
 
     void stopTimers() {
-        if (m_idleTimer != NO_TIMER)
-            removeTimerByID(m_idleTimer);
-        m_idleTimer = NO_TIMER;
+        m_idle.stop();
         removeTimer(m_noAnswerListener, nullptr);
     }
 
@@ -338,8 +332,7 @@ private:
     vector<unsigned char> m_buffer;
     vector<kx::message> m_queue;
     unsigned int m_agent;
-    unsigned int m_idleTimer;
-    Reference<EventListener> m_keepAliveListener;
+    IdleTimer m_idle;
     Reference<EventListener> m_noAnswerListener;
     bool m_keepAlivePending;
     bool m_failed;

@@ -12,6 +12,7 @@
 #include "data/login_event.h"
 #include "link/connection.h"
 #include "link/handler.h"
+#include "link/idle_timer.h"
 #include "link/log_dump.h"
 #include "link/looper.h"
 #include "link/session_frame.h"
@@ -43,7 +44,7 @@ public:
     explicit SessionProxy(ILooper* looper)
         : m_connection(getConnection()), m_looper(looper), m_state(IDLE), m_agent(NO_AGENT),
           m_receiveCipher(nullptr), m_sendCipher(nullptr), m_exchange(nullptr), m_timer(NO_TIMER),
-          m_keepAliveListener(createMemberListener(this, &SessionProxy::onKeepAlive)),
+          m_idle(KEEPALIVE_IDLE_MS, createMemberListener(this, &SessionProxy::onKeepAlive)),
           m_noAnswerListener(createMemberListener(this, &SessionProxy::onKeepAliveTimeout)),
           m_keepAlivePending(false) {
         if (m_connection)
@@ -71,9 +72,7 @@ public:
         }
         if (!m_sendCipher)
             return;
-        if (m_timer != NO_TIMER)
-            removeTimerByID(m_timer);
-        m_timer = addTimer(KEEPALIVE_IDLE_MS, m_keepAliveListener, nullptr, false);
+        m_idle.touch();
         prefixAgentHop(message, m_agent);
         sendFrame(message);
     }
@@ -151,6 +150,7 @@ private:
     void sendFirstChallenge() {
         vector<unsigned char> first = m_exchange->firstChallenge();
         logStream << "sending first challenge" << endl;
+        m_idle.stop();
         if (m_timer != NO_TIMER)
             removeTimerByID(m_timer);
         Reference<EventListener> timeout(
@@ -263,7 +263,6 @@ private:
     }
 
     void onKeepAlive(IBase*) {
-        m_timer = NO_TIMER;
         Reference<ISessionProxy> self(this);
         m_keepAlivePending = true;
         kx::message noop;
@@ -311,6 +310,7 @@ private:
     }
 
     void stopTimers() {
+        m_idle.stop();
         if (m_timer != NO_TIMER)
             removeTimerByID(m_timer);
         m_timer = NO_TIMER;
@@ -336,8 +336,9 @@ private:
     vector<unsigned char> m_receiveKey;
     vector<unsigned char> m_sendKey;
     KeyExchange* m_exchange;
+    // The first challenge's time-out.
     unsigned int m_timer;
-    Reference<EventListener> m_keepAliveListener;
+    IdleTimer m_idle;
     Reference<EventListener> m_noAnswerListener;
     bool m_keepAlivePending;
 };

@@ -1,20 +1,20 @@
-// The system's random source of the native build: /dev/urandom.
+// The system's random source of the native build: the kernel's getrandom,
+// one call for a frame's IV where opening, reading and closing /dev/urandom
+// took three.
 #include "link/system_random.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <errno.h>
+#include <sys/random.h>
 
 bool platformRandom(unsigned char* out, unsigned int n) {
-    int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     unsigned int done = 0;
     while (done < n) {
-        ssize_t got = read(fd, out + done, n - done);
+        ssize_t got = getrandom(out + done, n - done, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got <= 0)
-            break;
+            return false;
         done += static_cast<unsigned int>(got);
     }
-    ::close(fd);
-    return done == n;
+    return true;
 }

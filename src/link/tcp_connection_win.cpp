@@ -2,6 +2,12 @@
 // socket driven by window-message notices (WM_APP + 1 on two hidden
 // windows), output that waits for FD_WRITE when the socket does not take it,
 // the description and attach of the hand-over, and the connection factories.
+//
+// The notices are chosen once, when the link comes up: every change of them
+// is a round trip to the system (under Wine, to its server), and asking for
+// FD_WRITE on a socket with room posts a notice at once. Output goes out
+// straight from send(); FD_WRITE comes again only after a send that would
+// have blocked, which is exactly when the rest of the output may go.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -23,8 +29,7 @@ unsigned int const DEFAULT_PORT = 8291;
 // comes in a few reads (each a round of notices and system calls) instead of
 // one read per 4 KiB.
 unsigned int const READ_SIZE = 0x10000;
-long const NOTICES_UP = FD_READ | FD_CLOSE;
-long const NOTICES_SENDING = FD_READ | FD_WRITE | FD_CLOSE;
+long const NOTICES_UP = FD_READ | FD_WRITE | FD_CLOSE;
 
 // What the resolver thread needs: it touches nothing of the connection.
 struct Resolution {
@@ -124,10 +129,10 @@ public:
             return;
         bool wasEmpty = outputBuffer().empty();
         sendFramed(channel, data, length);
-        if (wasEmpty && !m_connecting) {
-            watch(NOTICES_SENDING);
+        // With output already waiting, the socket had no room: FD_WRITE
+        // sends it all when room comes.
+        if (wasEmpty && !m_connecting)
             flush();
-        }
     }
 
     void handOver(char const** pairs, bool detach) override {
@@ -154,7 +159,8 @@ public:
         m_socket = takeDescribedSocket(description);
         setCrashReportSocket(m_socket);
         m_connecting = false;
-        watch(outputBuffer().empty() ? NOTICES_UP : NOTICES_SENDING);
+        // The first FD_WRITE sends what was queued before the attach.
+        watch(NOTICES_UP);
     }
 
 private:
@@ -231,7 +237,8 @@ private:
         if (events & FD_CONNECT) {
             setCrashReportSocket(m_socket);
             m_connecting = false;
-            watch(outputBuffer().empty() ? NOTICES_UP : NOTICES_SENDING);
+            // The first FD_WRITE sends what was queued while connecting.
+            watch(NOTICES_UP);
             setState(CONNECTION_UP, string());
             return;
         }
@@ -270,23 +277,26 @@ private:
 
     void flush() {
         vector<unsigned char>& output = outputBuffer();
-        while (!output.empty()) {
-            int n = ::send(m_socket, reinterpret_cast<char const*>(output.data()),
-                           static_cast<int>(output.size()), 0);
+        // What left is dropped once at the end: dropping it after each
+        // partial send moved all the rest every time.
+        unsigned int sent = 0;
+        while (sent < output.size()) {
+            int n = ::send(m_socket, reinterpret_cast<char const*>(output.data() + sent),
+                           static_cast<int>(output.size() - sent), 0);
             if (n == SOCKET_ERROR) {
                 int error = WSAGetLastError();
                 if (error == WSAEWOULDBLOCK)
-                    return;
+                    break;
+                output.erase(output.begin(), output.begin() + sent);
                 logStream << "ERROR: while sending err=" << error << endl;
                 close(false, "peer closed connection");
                 return;
             }
-            output.erase(output.begin(), output.begin() + n);
+            sent += static_cast<unsigned int>(n);
         }
-        if (m_closing)
+        output.erase(output.begin(), output.begin() + sent);
+        if (output.empty() && m_closing)
             close(false, string());
-        else
-            watch(NOTICES_UP);
     }
 
     Reference<IWindow> m_socketWindow;

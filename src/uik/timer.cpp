@@ -16,3 +16,7 @@ void removeTimerByID(unsigned int id) {
 bool hasTimer(EventListener* listener, void* tag) {
     return getTimerManager()->has(listener, tag);
 }
+
+unsigned long long timerNow() {
+    return getTimerManager()->now();
+}

@@ -33,6 +33,9 @@ void removeTimer(EventListener* listener, void* tag);
 // Stops the timer with that id; an unknown id does nothing.
 void removeTimerByID(unsigned int id);
 bool hasTimer(EventListener* listener, void* tag);
+// Milliseconds on the timers' clock, from any start: the time to compare
+// with a timer's delay.
+unsigned long long timerNow();
 
 // The process-wide manager, made on first use and never destroyed.
 TimerManager* getTimerManager();

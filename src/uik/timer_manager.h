@@ -14,6 +14,8 @@ public:
     virtual void attach(TimerManager*) {}
     virtual void arm(unsigned int number, unsigned int ms) = 0;
     virtual void disarm(unsigned int number) = 0;
+    // Milliseconds on this clock, from any start; never goes back.
+    virtual unsigned long long now() const = 0;
 
 protected:
     ~ITimerClock() {}
@@ -36,6 +38,8 @@ public:
 
     // A platform timer with that number went off.
     void fire(unsigned int number);
+    // The clock's time in milliseconds (0 without a clock).
+    unsigned long long now() const { return m_clock ? m_clock->now() : 0; }
 
     // Testing aid: the counter of the last number given out.
     void setCounter(unsigned int counter) { m_counter = counter; }
@@ -67,7 +71,7 @@ public:
     void disarm(unsigned int number) override;
 
     void advance(unsigned int ms);
-    unsigned long long now() const { return m_now; }
+    unsigned long long now() const override { return m_now; }
     unsigned int armedCount() const { return m_armed.size(); }
 
 private:

@@ -30,6 +30,8 @@ public:
 
     void disarm(unsigned int number) override { KillTimer(m_window->getHandle(), number); }
 
+    unsigned long long now() const override { return GetTickCount64(); }
+
     void onTimer(IBase* event) {
         m_manager->fire(static_cast<unsigned int>(asMsgEvent(event)->getWParam()));
     }

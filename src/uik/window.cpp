@@ -23,6 +23,21 @@ namespace {
 ATOM g_atom = 0;
 DWORD g_processId = 0;
 HINSTANCE g_instance = nullptr;
+
+// The last window found by its handle. Reading the property is a round trip
+// to the system for every message dispatched (under Wine, to its server),
+// and a busy window, such as the link's socket window, gets one message
+// after another. Any attach or detach forgets it, and so does the handle's
+// end, so it never outlives the property it stands for.
+struct FoundWindow {
+    HWND handle;
+    IWindow* window;
+};
+FoundWindow g_lastFound = {nullptr, nullptr};
+
+void forgetFoundWindow() {
+    g_lastFound = FoundWindow{nullptr, nullptr};
+}
 } // namespace
 
 // Made with the first window class; also on first need, so that a system
@@ -103,6 +118,8 @@ IWindow::IWindow() : m_data(new WindowData) {
 IWindow::~IWindow() {
     if (m_data->handle && !isLightweight())
         toolkitAssert("uik/window", 375);
+    if (g_lastFound.window == this)
+        forgetFoundWindow();
     // Children first lose the array, so their own destructors find nothing
     // to remove themselves from.
     vector<IWindow*>* children = m_data->children;
@@ -361,12 +378,14 @@ void IWindow::attachTo(HWND__* hwnd, bool setProperty) {
     if (hwnd == m_data->handle)
         return;
     detach();
+    forgetFoundWindow();
     m_data->handle = hwnd;
     if (hwnd && setProperty)
         SetPropA(hwnd, MAKEINTATOM(propertyAtom()), static_cast<IWindow*>(this));
 }
 
 void IWindow::detach() {
+    forgetFoundWindow();
     HWND hwnd = m_data->handle;
     if (hwnd && !isLightweight()) {
         WindowProcedure proc =
@@ -392,7 +411,12 @@ IWindow* IWindow::findWindow(HWND__* hwnd) {
     GetWindowThreadProcessId(hwnd, &pid);
     if (pid != g_processId)
         return nullptr;
-    return static_cast<IWindow*>(GetPropA(hwnd, MAKEINTATOM(atom)));
+    if (hwnd == g_lastFound.handle)
+        return g_lastFound.window;
+    IWindow* window = static_cast<IWindow*>(GetPropA(hwnd, MAKEINTATOM(atom)));
+    if (window)
+        g_lastFound = FoundWindow{hwnd, window};
+    return window;
 }
 
 IWindow* IWindow::getFocusWindow() {
@@ -567,6 +591,8 @@ LParam UIK_CALLBACK IWindow::windowProc(HWND__* hwnd, unsigned int msg, WParam w
             return DefWindowProcA(hwnd, msg, wParam, lParam);
         window->attachTo(hwnd, true);
     } else {
+        if (msg == WM_NCDESTROY)
+            forgetFoundWindow();
         window = findWindow(hwnd);
         if (!window)
             return DefWindowProcA(hwnd, msg, wParam, lParam);

@@ -288,6 +288,20 @@ TEST_F(LegacyProxyTest, KeepAliveAfterTwentySecondsAndNoAnswer) {
     EXPECT_EQ(std::vector<std::string>{"other end is not responding"}, connection->closes);
 }
 
+TEST_F(LegacyProxyTest, ASentMessageStartsTheIdleTimeAgain) {
+    request({3});
+    connection->receive(chunks(answerHandshake()));
+    clock.advance(KEEPALIVE_IDLE_MS - 5000);
+    request({3});
+    clock.advance(KEEPALIVE_IDLE_MS - 1);
+    // The handshake and two requests: no keep-alive yet.
+    EXPECT_EQ(3u, connection->payloads.size());
+    clock.advance(1);
+    std::vector<kx::message> sent = programFrames();
+    ASSERT_EQ(3u, sent.size());
+    EXPECT_EQ(kx::CMD_NOOP, sent[2].getU32(kx::SYS_CMD));
+}
+
 TEST_F(LegacyProxyTest, AgentPrefixAndHandOver) {
     proxy->setAgent(7);
     request({3});

@@ -234,6 +234,35 @@ TEST_F(SessionTest, KeepAliveAfterTwentySecondsIdle) {
     EXPECT_EQ(1u, link->closes.size());
 }
 
+TEST_F(SessionTest, EachSentMessageStartsTheIdleTimeAgain) {
+    start(deviceConfig());
+    login("admin", "s3cret");
+    ASSERT_TRUE(lastOutcome()->ok());
+    size_t before = seen.size();
+    // Sent 15 s and 30 s in: the keep-alive waits for 20 s after the last.
+    for (int i = 0; i < 2; ++i) {
+        clock.advance(15000);
+        request(kx::CMD_GET, {1});
+        link->pump();
+    }
+    ASSERT_EQ(before + 2, seen.size());
+    clock.advance(19999);
+    link->pump();
+    EXPECT_EQ(before + 2, seen.size());
+    clock.advance(1);
+    link->pump();
+    ASSERT_EQ(before + 3, seen.size());
+    EXPECT_EQ(kx::CMD_NOOP, seen.back().getU32(kx::SYS_CMD));
+    // Answered, the next one follows 20 s after it.
+    clock.advance(19999);
+    link->pump();
+    EXPECT_EQ(before + 3, seen.size());
+    clock.advance(1);
+    link->pump();
+    EXPECT_EQ(before + 4, seen.size());
+    EXPECT_TRUE(link->closes.empty());
+}
+
 TEST_F(SessionTest, KeysHandedOverToANewProxyContinueTheSession) {
     start(deviceConfig(devsim::PROOF_VERIFIER));
     login("admin", "s3cret");

@@ -1,5 +1,6 @@
 // The TCP transport against a listening socket in this process: coming up,
-// framed output, input split across reads, the hand-over pairs, a peer that
+// framed output, input split across reads, the hand-over pairs, output the
+// socket cannot take at once with a close that waits for it, a peer that
 // closes, a close with a reason, a send after close, a name that does not
 // resolve, and an owner that lets go while the name is looked up.
 #include <winsock2.h>
@@ -43,6 +44,11 @@ public:
         sockaddr_in address = {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // A small receive buffer, inherited by the accepted socket, so that
+        // a peer that reads nothing soon stops the sender.
+        int small = 8192;
+        setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char const*>(&small),
+                   sizeof small);
         bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
         listen(m_listen, 1);
         int length = sizeof address;
@@ -160,6 +166,36 @@ TEST_F(TcpTest, ComesUpCarriesChunksAndDescribesItself) {
     c->send(6, payload.data(), 10);
     pumpUntil([] { return false; }, 200);
     EXPECT_EQ(before, server.received().size());
+}
+
+TEST_F(TcpTest, OutputTheSocketCannotTakeLeavesWhenThePeerReadsAndThenTheWaitingCloseEnds) {
+    Listener server;
+    Connection* c = open("127.0.0.1", server.port);
+    ASSERT_TRUE(pumpUntil([&] { return !recorder->events.empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return server.accepted(); }));
+    // Far more than the socket buffers hold while the peer reads nothing:
+    // the rest waits in the output buffer for the socket's next notice.
+    std::vector<unsigned char> payload(255 * 64);
+    unsigned int const PAYLOADS = 512;
+    std::vector<unsigned char> expected;
+    for (unsigned int i = 0; i < PAYLOADS; ++i) {
+        for (unsigned int j = 0; j < payload.size(); ++j)
+            payload[j] = static_cast<unsigned char>(i * 7 + j);
+        c->send(6, payload.data(), payload.size());
+        for (unsigned int at = 0; at < payload.size(); at += 255) {
+            expected.push_back(255);
+            expected.push_back(at == 0 ? 6 : 0xFF);
+            expected.insert(expected.end(), payload.begin() + at, payload.begin() + at + 255);
+        }
+    }
+    pumpUntil([] { return false; }, 200);
+    ASSERT_FALSE(c->outputBuffer().empty()) << "the socket took it all: nothing was tested";
+    c->close(true, "drained");
+    EXPECT_EQ(1u, recorder->events.size()) << "a waiting close ends only once the output left";
+    ASSERT_TRUE(pumpUntil([&] { return server.received().size() >= expected.size(); }, 20000));
+    EXPECT_TRUE(server.received() == expected);
+    ASSERT_TRUE(pumpUntil([&] { return recorder->events.size() == 2; }));
+    EXPECT_EQ(CONNECTION_CLOSED, states(*recorder).back().first);
 }
 
 TEST_F(TcpTest, APeerThatClosesEndsTheLinkAtOnce) {

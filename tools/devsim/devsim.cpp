@@ -690,7 +690,7 @@ int main(int argc, char** argv) {
             c.session->tick();
             bool alive = true;
             if (events[i] & (POLLIN | POLLHUP | POLLERR)) {
-                unsigned char buffer[4096];
+                unsigned char buffer[65536];
                 ssize_t n = recv(c.fd, buffer, sizeof buffer, 0);
                 if (n > 0)
                     c.session->receive(buffer, static_cast<unsigned int>(n));
