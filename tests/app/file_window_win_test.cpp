@@ -1,0 +1,449 @@
+// The file window over the simulated device's file table and transfer
+// service (in process, over the secure session): the fixture set's "Files"
+// table opened in a workspace with its buttons, rows dragged out (fill,
+// deliver into a data object no window of ours takes, release; a second
+// drag while one is in progress), local files dropped onto a row inside
+// "flash/dir" and onto the main window, and rows moved onto a folder.
+// Screenshot files.png: folders, a selection and the progress box.
+#include <windows.h>
+
+#include "widgets/widget_gui.h"
+
+#include "app/file_drop_list.h"
+#include "app/file_window.h"
+#include "data/login_info.h"
+#include "data/object_map.h"
+#include "devsim/core/file_table_service.h"
+#include "devsim/core/file_transfer_service.h"
+#include "gen/container_map.h"
+#include "gen/jsparser.h"
+#include "gen/service.h"
+#include "gen/slot_file.h"
+#include "link/connection.h"
+#include "link/link_test_util.h"
+#include "log_capture.h"
+#include "parse_helpers.h"
+#include "uik/mdi.h"
+#include "uik/ole.h"
+#include "uik/ole_private_win.h"
+#include "uik/toolbar.h"
+#include "widgets/table.h"
+#include "widgets/window_manager.h"
+#include "../gen/state_link_win.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class WorkspaceHost : public IWindowHost {
+public:
+    explicit WorkspaceHost(IMDIWorkspace* workspace) : m_workspace(workspace) {}
+    Rect getWorkArea() override {
+        Rect c = m_workspace->getClientAreaBounds();
+        return Rect(0, 0, c.width(), c.height());
+    }
+    IWindow* getWorkspace() override { return m_workspace; }
+    void activate(IWindow* window) override { m_workspace->activatePane(window); }
+    void lookupsDone() override {}
+
+private:
+    IMDIWorkspace* m_workspace;
+};
+
+IWindow* findDescendant(IWindow* window, unsigned int id) {
+    if (window->cast(id))
+        return window;
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        if (IWindow* found = findDescendant(child, id))
+            return found;
+    return nullptr;
+}
+
+std::vector<unsigned char> pattern(unsigned int size, unsigned int seed) {
+    std::vector<unsigned char> bytes(size);
+    unsigned int x = seed * 2654435761u + 1;
+    for (unsigned char& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(x >> 16);
+    }
+    return bytes;
+}
+
+bool exists(std::string const& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool isFolder(std::string const& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void removeTree(std::string const& path) {
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((path + "\\*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            std::string inside = path + "\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                removeTree(inside);
+            else
+                DeleteFileA(inside.c_str());
+        } while (FindNextFileA(find, &found));
+        FindClose(find);
+    }
+    RemoveDirectoryA(path.c_str());
+}
+
+// The paths of a data object's file-drop list.
+std::vector<std::string> droppedPaths(IDataObject* data) {
+    std::vector<std::string> out;
+    STGMEDIUM medium;
+    if (!getData(data, DROP_LIST_FORMAT, &medium))
+        return out;
+    DropList list;
+    void const* bytes = GlobalLock(medium.hGlobal);
+    readDropList(static_cast<unsigned char const*>(bytes), GlobalSize(medium.hGlobal), nullptr,
+                 list);
+    GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    for (string const& p : list.paths)
+        out.push_back(p.c_str());
+    return out;
+}
+
+// A data object as another program's drop: a file-drop list and nothing of
+// ours.
+IDataObject* foreignDrop(std::vector<std::string> const& paths) {
+    IDataObject* data = createDataObject(nullptr);
+    vector<string> list;
+    for (std::string const& p : paths)
+        list.push_back(p.c_str());
+    vector<unsigned char> block;
+    writeDropList(list, block);
+    setData(data, DROP_LIST_FORMAT, block.data(), block.size());
+    return data;
+}
+
+linktest::DeviceLink* g_link = nullptr;
+
+// Moves the device's traffic while a nested loop of the code under test
+// runs (a drag's delivery).
+void CALLBACK pumpLinkTimer(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_link)
+        g_link->pump();
+}
+
+class FileWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        root = std::string(temp) + "tolvex-filewin-" + std::to_string(GetCurrentProcessId());
+        removeTree(root);
+        CreateDirectoryA(root.c_str(), nullptr);
+        device = root + "\\device";
+        local = root + "\\local";
+        for (char const* folder :
+             {"\\device", "\\device\\flash", "\\device\\flash\\dir", "\\device\\logs", "\\local"})
+            CreateDirectoryA((root + folder).c_str(), nullptr);
+        linktest::writeFile(device + "\\flash\\dir\\a.txt", pattern(10, 1));
+        linktest::writeFile(device + "\\logs\\b.bin", pattern(70000, 2));
+        linktest::writeFile(device + "\\top.txt", pattern(300, 3));
+
+        top = new wgui::Host(Rect(Point(0, 0), Point(640, 420)));
+        top->fillWithChild = true;
+        workspace = createMDIWorkspace();
+        top->add(workspace);
+        wgui::open(top);
+        host = new WorkspaceHost(workspace);
+        initWindowManager(host, nullptr);
+        registerFileDropTarget(nullptr);
+    }
+
+    // The device, the login and the "Files" table's window.
+    void connect(unsigned int silentFromPiece = 0) {
+        link = newAdminLink();
+        g_link = link;
+        devsim::FileTableConfig tableConfig;
+        tableConfig.folder = device;
+        devsim::TransferConfig transfers;
+        transfers.folder = device;
+        transfers.silentFromPiece = silentFromPiece;
+        transfers.changed = devsim::addFileTable(link->device, tableConfig);
+        link->device.addService(new devsim::FileTransferService(transfers));
+        logInAdmin(link);
+        ASSERT_TRUE(getLogin()->isLoggedIn());
+
+        text = readFile(std::string(TOLVEX_SOURCE_DIR) +
+                        "/tests/fixtures/descriptors/model/services.jg") +
+               " ";
+        ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
+        for (JSNode* s = parser.result()->firstChild(); s; s = s->next)
+            if (JSNode* name = s->child("name"))
+                if (name->is("Files"))
+                    filesNode = s;
+        ASSERT_NE(filesNode, nullptr);
+        map = static_cast<CMap*>(mapContainerFromNode(filesNode->child("c")->firstChild()));
+        ASSERT_TRUE(map->realize());
+        map->init();
+        map->start();
+        IBase* made = map->createWindow(false);
+        frame = made ? static_cast<IWindow*>(made->cast(IWindow::ID)) : nullptr;
+        ASSERT_NE(frame, nullptr);
+        openWindow(frame, "table");
+        frame->setBounds(nullptr, Rect(Point(4, 4), Point(600, 380)), 0);
+        IWindow* found = findDescendant(frame, Table::ID);
+        ASSERT_NE(found, nullptr);
+        table = static_cast<Table*>(found->cast(Table::ID));
+        waitFor([&] { return table->getRowCount() == 7; });
+        ASSERT_EQ(table->getRowCount(), 7u);
+    }
+
+    void TearDown() override {
+        KillTimer(nullptr, timer);
+        closeAllWindows();
+        wgui::pumpFor(20);
+        if (map && map->getModel())
+            map->getModel()->close();
+        if (map) {
+            map->release();
+            delete map;
+        }
+        unregisterFileDropTarget();
+        stopWindowManager();
+        top->destroy();
+        wgui::pumpFor(20);
+        top = nullptr;
+        delete host;
+        g_link = nullptr;
+        releaseLogin();
+        releaseLooper();
+        releaseConnection();
+        link = nullptr;
+        for (HWND box = FindWindowA("dalmarth_mbox", nullptr); box;
+             box = FindWindowA("dalmarth_mbox", nullptr))
+            DestroyWindow(box);
+        removeTree(root);
+    }
+
+    template <class Done> bool waitFor(Done done, int ms = 5000) {
+        return wgui::pump(
+            [&] {
+                link->pump();
+                return done();
+            },
+            ms);
+    }
+
+    unsigned int idOf(char const* name) {
+        vector<unsigned int> ids;
+        map->getModel()->getIDs(ids);
+        Reference<IFileRows> rows(createFileMapRows());
+        for (unsigned int id : ids) {
+            FileRow row;
+            if (rows->find(id, row) && !row.name.compare(name))
+                return id;
+        }
+        return NO_FILE_ROW;
+    }
+
+    // A client point of the table over the row with the id.
+    Point pointOn(unsigned int id) {
+        Rect bounds = static_cast<IWindow*>(table)->getBounds();
+        for (int y = 0; y < bounds.height(); y += 2)
+            if (table->keyAt(Point(40, y), false) == id)
+                return Point(40, y);
+        ADD_FAILURE() << "no row on screen for " << id;
+        return Point(-1, -1);
+    }
+
+    // Clicks the rows in turn, Ctrl held for all but the first.
+    void select(std::vector<char const*> const& names) {
+        HWND h = static_cast<IWindow*>(table)->getHandle();
+        for (unsigned int i = 0; i < names.size(); ++i) {
+            unsigned int keys = MK_LBUTTON | (i ? MK_CONTROL : 0);
+            wgui::setModifiers(i != 0, false);
+            Point p = pointOn(idOf(names[i]));
+            wgui::postMouse(h, WM_LBUTTONDOWN, p, keys);
+            wgui::postMouse(h, WM_LBUTTONUP, p, keys & ~MK_LBUTTON);
+            wgui::pumpFor(30);
+        }
+        wgui::setModifiers(false, false);
+        vector<unsigned int> selected;
+        table->getSelectedKeys(selected);
+        ASSERT_EQ(names.size(), selected.size());
+    }
+
+    void pumpLinkWhileNested() { timer = SetTimer(nullptr, 0, 2, pumpLinkTimer); }
+
+    std::string root, device, local;
+    Reference<wgui::Host> top;
+    IMDIWorkspace* workspace = nullptr;
+    WorkspaceHost* host = nullptr;
+    Reference<linktest::DeviceLink> link;
+    std::string text;
+    JSParser parser;
+    JSNode* filesNode = nullptr;
+    CMap* map = nullptr;
+    IWindow* frame = nullptr;
+    Table* table = nullptr;
+    UINT_PTR timer = 0;
+};
+
+TEST_F(FileWindow, DragOutFillsPlaceholdersDeliversThemAndReleasesThem) {
+    connect();
+    select({"logs", "top.txt"});
+    Reference<ICopyHooks> hooks(createFileDragSource());
+    IDataObject* data = createDataObject(hooks);
+    ASSERT_TRUE(hooks->copy(table, data));
+    // Fill: a fresh temporary folder with an empty folder (its file an empty
+    // placeholder) and an empty file, offered as exactly these two paths.
+    std::vector<std::string> paths = droppedPaths(data);
+    ASSERT_EQ(2u, paths.size());
+    std::string folder = paths[0].substr(0, paths[0].rfind('\\'));
+    EXPECT_EQ(folder + "\\logs", paths[0]);
+    EXPECT_EQ(folder + "\\top.txt", paths[1]);
+    EXPECT_TRUE(isFolder(paths[0]));
+    EXPECT_TRUE(linktest::readFile(paths[0] + "\\b.bin").empty());
+    EXPECT_TRUE(exists(paths[1]) && linktest::readFile(paths[1]).empty());
+
+    {
+        // A second drag while the first one's job lives is refused.
+        LogCapture log;
+        IDataObject* second = createDataObject(hooks);
+        EXPECT_FALSE(hooks->copy(table, second));
+        EXPECT_TRUE(log.contains("already in progress"));
+        second->Release();
+    }
+
+    // Deliver to a target that is no window of ours: the placeholders are
+    // filled from the device before the drop completes.
+    pumpLinkWhileNested();
+    EXPECT_TRUE(hooks->render(data));
+    EXPECT_EQ(linktest::readFile(device + "\\logs\\b.bin"),
+              linktest::readFile(paths[0] + "\\b.bin"));
+    EXPECT_EQ(linktest::readFile(device + "\\top.txt"), linktest::readFile(paths[1]));
+
+    // Release: the placeholders and their folders go with the data.
+    data->Release();
+    EXPECT_FALSE(exists(paths[0]));
+    EXPECT_FALSE(exists(paths[1]));
+    EXPECT_FALSE(exists(folder));
+    IDataObject* again = createDataObject(hooks);
+    EXPECT_TRUE(hooks->copy(table, again));
+    again->Release();
+}
+
+TEST_F(FileWindow, DroppedFilesUploadIntoTheFolderUnderThePointer) {
+    connect();
+    linktest::writeFile(local + "\\new.bin", pattern(40000, 4));
+    Reference<IPasteHooks> drop(createFileDropHooks(table));
+    IDataObject* data = foreignDrop({local + "\\new.bin"});
+    IDataObject* empty = createDataObject(nullptr);
+    Point onFile = pointOn(idOf("flash/dir/a.txt"));
+    Point onFolder = pointOn(idOf("flash/dir"));
+    // Another program's files: copy, with the row's mark; no files: none.
+    EXPECT_EQ(0x81u, drop->canPaste(table, data, onFile));
+    EXPECT_EQ(0x41u, drop->canPaste(table, data, onFolder));
+    EXPECT_EQ(0u, drop->canPaste(table, empty, onFile));
+    EXPECT_FALSE(drop->paste(table, empty, onFile));
+    empty->Release();
+
+    // Onto a file inside flash/dir: uploaded as flash/dir/new.bin, and the
+    // device's table tells the window of the new row.
+    ASSERT_TRUE(drop->paste(table, data, onFile));
+    data->Release();
+    ASSERT_TRUE(waitFor([&] { return table->getRowCount() == 8; }));
+    EXPECT_EQ(linktest::readFile(local + "\\new.bin"),
+              linktest::readFile(device + "\\flash\\dir\\new.bin"));
+    EXPECT_NE(NO_FILE_ROW, idOf("flash/dir/new.bin"));
+}
+
+TEST_F(FileWindow, ADropOnTheMainWindowOpensFilesAndUploadsToTheTop) {
+    connect();
+    // The set's "Files" service, as the program has it after login.
+    unsigned int services = serviceCount();
+    CService files(filesNode);
+    addService(files.service());
+    initServices();
+    closeAllWindows();
+    wgui::pumpFor(30);
+    ASSERT_EQ(0u, getWindowManager()->trackedCount());
+
+    linktest::writeFile(local + "\\main.txt", pattern(500, 5));
+    Reference<IPasteHooks> drop(createFileDropHooks(nullptr));
+    IDataObject* data = foreignDrop({local + "\\main.txt"});
+    EXPECT_EQ(1u, drop->canPaste(nullptr, data, Point(10, 10)));
+    ASSERT_TRUE(drop->paste(nullptr, data, Point(10, 10)));
+    data->Release();
+    EXPECT_EQ(1u, getWindowManager()->trackedCount());
+    ASSERT_TRUE(waitFor([&] { return exists(device + "\\main.txt"); }));
+    EXPECT_EQ(linktest::readFile(local + "\\main.txt"), linktest::readFile(device + "\\main.txt"));
+    closeAllWindows();
+    wgui::pumpFor(30);
+    dropServicesAfter(services);
+}
+
+TEST_F(FileWindow, RowsDraggedWithinTheTableMoveOntoAFolder) {
+    connect();
+    select({"top.txt", "logs"});
+    // Our own copy pasted back onto the same table is a move.
+    table->copy();
+    IDataObject* data = ole::clipboardObject;
+    ASSERT_NE(data, nullptr);
+    addTarget(data, table);
+    Reference<IPasteHooks> drop(createFileDropHooks(table));
+    Point onFlash = pointOn(idOf("flash"));
+    EXPECT_EQ(0x42u, drop->canPaste(table, data, onFlash));
+    ASSERT_TRUE(drop->paste(table, data, onFlash));
+    ASSERT_TRUE(waitFor([&] { return exists(device + "\\flash\\logs\\b.bin"); }));
+    ASSERT_TRUE(waitFor([&] { return exists(device + "\\flash\\top.txt"); }));
+    EXPECT_FALSE(exists(device + "\\top.txt"));
+    // The rows keep their ids under their new names.
+    ASSERT_TRUE(waitFor([&] { return idOf("flash/logs/b.bin") != NO_FILE_ROW; }));
+    EXPECT_NE(NO_FILE_ROW, idOf("flash/top.txt"));
+
+    // A folder never moves into a folder inside it.
+    select({"flash"});
+    table->copy();
+    data = ole::clipboardObject;
+    addTarget(data, table);
+    LogCapture log;
+    ASSERT_TRUE(drop->paste(table, data, pointOn(idOf("flash/dir"))));
+    EXPECT_FALSE(log.contains("moving file row"));
+    wgui::putClipboard("done");
+}
+
+TEST_F(FileWindow, ScreenshotWithFoldersSelectionAndProgress) {
+    connect(1);
+    select({"flash", "flash/dir/a.txt"});
+    linktest::writeFile(local + "\\big.bin", pattern(100000, 6));
+    Reference<IPasteHooks> drop(createFileDropHooks(table));
+    IDataObject* data = foreignDrop({local + "\\big.bin"});
+    ASSERT_TRUE(drop->paste(table, data, pointOn(idOf("logs"))));
+    data->Release();
+    HWND box = nullptr;
+    waitFor([&] { return (box = FindWindowA("dalmarth_mbox", "Uploading Files")) != nullptr; });
+    ASSERT_NE(box, nullptr);
+    RECT b, t;
+    GetWindowRect(box, &b);
+    GetWindowRect(top->getHandle(), &t);
+    RECT all;
+    UnionRect(&all, &b, &t);
+    RedrawWindow(top->getHandle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    wgui::pumpFor(100);
+    EXPECT_TRUE(wgui::saveScreenPNG(Rect(all.left, all.top, all.right, all.bottom),
+                                    wgui::screenshotDir() + "/files.png"));
+    wgui::postKey(box, VK_ESCAPE);
+    waitFor([&] { return !IsWindow(box); });
+}
+
+} // namespace
