@@ -38,10 +38,11 @@ std::vector<unsigned char> written(std::vector<std::string> const& in) {
 
 // A header with the list at offset 20 and the wide flag, then raw bytes.
 std::vector<unsigned char> block(bool wide, std::vector<unsigned char> const& list) {
-    std::vector<unsigned char> b(20, 0);
+    std::vector<unsigned char> b(20 + list.size(), 0);
     b[0] = 20;
     b[16] = wide ? 1 : 0;
-    b.insert(b.end(), list.begin(), list.end());
+    for (size_t i = 0; i < list.size(); ++i)
+        b[20 + i] = list[i];
     return b;
 }
 

@@ -10,6 +10,7 @@
 #include "widgets/widget_gui.h"
 
 #include "app/file_drop_list.h"
+#include "app/file_transfer.h"
 #include "app/file_window.h"
 #include "data/login_info.h"
 #include "data/object_map.h"
@@ -22,7 +23,7 @@
 #include "link/connection.h"
 #include "link/link_test_util.h"
 #include "log_capture.h"
-#include "parse_helpers.h"
+#include "gen/parse_helpers.h"
 #include "uik/mdi.h"
 #include "uik/ole.h"
 #include "uik/ole_private_win.h"
@@ -157,6 +158,8 @@ protected:
         linktest::writeFile(device + "\\logs\\b.bin", pattern(70000, 2));
         linktest::writeFile(device + "\\top.txt", pattern(300, 3));
 
+        // The clipboard and drops need OLE, as the program starts it.
+        OleInitialize(nullptr);
         top = new wgui::Host(Rect(Point(0, 0), Point(640, 420)));
         top->fillWithChild = true;
         workspace = createMDIWorkspace();
@@ -202,8 +205,8 @@ protected:
         IWindow* found = findDescendant(frame, Table::ID);
         ASSERT_NE(found, nullptr);
         table = static_cast<Table*>(found->cast(Table::ID));
-        waitFor([&] { return table->getRowCount() == 7; });
-        ASSERT_EQ(table->getRowCount(), 7u);
+        waitFor([&] { return table->getRowCount() == 6; });
+        ASSERT_EQ(table->getRowCount(), 6u);
     }
 
     void TearDown() override {
@@ -231,6 +234,7 @@ protected:
              box = FindWindowA("dalmarth_mbox", nullptr))
             DestroyWindow(box);
         removeTree(root);
+        OleUninitialize();
     }
 
     template <class Done> bool waitFor(Done done, int ms = 5000) {
@@ -298,7 +302,7 @@ protected:
 };
 
 TEST_F(FileWindow, DragOutFillsPlaceholdersDeliversThemAndReleasesThem) {
-    connect();
+    ASSERT_NO_FATAL_FAILURE(connect());
     select({"logs", "top.txt"});
     Reference<ICopyHooks> hooks(createFileDragSource());
     IDataObject* data = createDataObject(hooks);
@@ -342,7 +346,7 @@ TEST_F(FileWindow, DragOutFillsPlaceholdersDeliversThemAndReleasesThem) {
 }
 
 TEST_F(FileWindow, DroppedFilesUploadIntoTheFolderUnderThePointer) {
-    connect();
+    ASSERT_NO_FATAL_FAILURE(connect());
     linktest::writeFile(local + "\\new.bin", pattern(40000, 4));
     Reference<IPasteHooks> drop(createFileDropHooks(table));
     IDataObject* data = foreignDrop({local + "\\new.bin"});
@@ -360,14 +364,14 @@ TEST_F(FileWindow, DroppedFilesUploadIntoTheFolderUnderThePointer) {
     // device's table tells the window of the new row.
     ASSERT_TRUE(drop->paste(table, data, onFile));
     data->Release();
-    ASSERT_TRUE(waitFor([&] { return table->getRowCount() == 8; }));
+    ASSERT_TRUE(waitFor([&] { return table->getRowCount() == 7; }));
     EXPECT_EQ(linktest::readFile(local + "\\new.bin"),
               linktest::readFile(device + "\\flash\\dir\\new.bin"));
     EXPECT_NE(NO_FILE_ROW, idOf("flash/dir/new.bin"));
 }
 
 TEST_F(FileWindow, ADropOnTheMainWindowOpensFilesAndUploadsToTheTop) {
-    connect();
+    ASSERT_NO_FATAL_FAILURE(connect());
     // The set's "Files" service, as the program has it after login.
     unsigned int services = serviceCount();
     CService files(filesNode);
@@ -392,9 +396,10 @@ TEST_F(FileWindow, ADropOnTheMainWindowOpensFilesAndUploadsToTheTop) {
 }
 
 TEST_F(FileWindow, RowsDraggedWithinTheTableMoveOntoAFolder) {
-    connect();
+    ASSERT_NO_FATAL_FAILURE(connect());
     select({"top.txt", "logs"});
     // Our own copy pasted back onto the same table is a move.
+    pumpLinkWhileNested();
     table->copy();
     IDataObject* data = ole::clipboardObject;
     ASSERT_NE(data, nullptr);
@@ -422,7 +427,7 @@ TEST_F(FileWindow, RowsDraggedWithinTheTableMoveOntoAFolder) {
 }
 
 TEST_F(FileWindow, ScreenshotWithFoldersSelectionAndProgress) {
-    connect(1);
+    ASSERT_NO_FATAL_FAILURE(connect(1));
     select({"flash", "flash/dir/a.txt"});
     linktest::writeFile(local + "\\big.bin", pattern(100000, 6));
     Reference<IPasteHooks> drop(createFileDropHooks(table));
@@ -432,15 +437,16 @@ TEST_F(FileWindow, ScreenshotWithFoldersSelectionAndProgress) {
     HWND box = nullptr;
     waitFor([&] { return (box = FindWindowA("dalmarth_mbox", "Uploading Files")) != nullptr; });
     ASSERT_NE(box, nullptr);
+    // The box over the window's lower right corner, both in the picture.
     RECT b, t;
     GetWindowRect(box, &b);
     GetWindowRect(top->getHandle(), &t);
-    RECT all;
-    UnionRect(&all, &b, &t);
+    SetWindowPos(box, HWND_TOPMOST, t.right - (b.right - b.left) - 20,
+                 t.bottom - (b.bottom - b.top) - 20, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     RedrawWindow(top->getHandle(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     wgui::pumpFor(100);
-    EXPECT_TRUE(wgui::saveScreenPNG(Rect(all.left, all.top, all.right, all.bottom),
+    EXPECT_TRUE(wgui::saveScreenPNG(Rect(t.left, t.top, t.right, t.bottom),
                                     wgui::screenshotDir() + "/files.png"));
     wgui::postKey(box, VK_ESCAPE);
     waitFor([&] { return !IsWindow(box); });
