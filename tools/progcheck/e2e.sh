@@ -22,8 +22,11 @@
 #     process shows the disconnect notice with Reconnect; once the device
 #     is back on the same port, Enter reconnects and the main window
 #     reopens the saved table window.
+#   file_drop: files of another program dropped on the main window: the
+#     "Files" window opens and the device stores them at the top of its
+#     file list, byte for byte.
 # Screenshots: connect.png, main.png, object-window.png, table-window.png,
-# child-main.png, reconnect-session.png, reconnect-notice.png.
+# child-main.png, reconnect-session.png, reconnect-notice.png, files-dropped.png.
 #   e2e.sh CASE DEVSIM PROGCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
 suite=e2e_prog program=progcheck
@@ -124,6 +127,22 @@ reconnect)
     [ -s "$shots/reconnect-notice.png" ] || fail "no reconnect-notice.png"
     grep -q "login ok: admin" "$work/devsim.log" || fail "the new process did not log in again"
     grep -q "no where to route" "$work/tolvex.log" && fail "a late reply found no handler"
+    ;;
+file_drop)
+    mkdir -p "$work/device/flash/dir" "$work/local"
+    head -c 20000 /dev/urandom >"$work/local/one.bin"
+    printf 'second file\n' >"$work/local/two.txt"
+    printf 'kept\n' >"$work/device/flash/dir/a.txt"
+    start_device "${device[@]}" --file-table "$work/device"
+    run_tolvex "type:127.0.0.1:$port,admin,pw" enter "$(title)" \
+        "drop:Z:$work/local/one.bin;Z:$work/local/two.txt" window:Files wait:2000 \
+        main-shot:files-dropped.png exit ends:0
+    expect_status 0
+    expect_device "transfer stored one.bin 20000"
+    expect_device "transfer stored two.txt 12"
+    for name in one.bin two.txt; do
+        cmp -s "$work/local/$name" "$work/device/$name" || fail "$name differs on the device"
+    done
     ;;
 *)
     fail "unknown case $case_name"
