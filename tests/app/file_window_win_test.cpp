@@ -28,6 +28,7 @@
 #include "uik/ole.h"
 #include "uik/ole_private_win.h"
 #include "uik/toolbar.h"
+#include "uik/toolbar_button.h"
 #include "widgets/table.h"
 #include "widgets/window_manager.h"
 #include "../gen/state_link_win.h"
@@ -130,6 +131,92 @@ IDataObject* foreignDrop(std::vector<std::string> const& paths) {
     writeDropList(list, block);
     setData(data, DROP_LIST_FORMAT, block.data(), block.size());
     return data;
+}
+
+// The first toolbar button under the window with this text.
+ToolbarButton* buttonIn(IWindow* window, char const* text) {
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child)) {
+        if (child->cast(IDefaultButton::ID)) {
+            ToolbarButton* button = static_cast<ToolbarButton*>(child);
+            if (!button->buttonText().compare(text))
+                return button;
+        }
+        if (ToolbarButton* found = buttonIn(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+// What the open-file dialog is given once it shows: the file name box's
+// text, then OK.
+std::string g_dialogAnswer;
+bool g_dialogAnswered = false;
+
+void CALLBACK answerUploadDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowA(nullptr, "Upload File");
+    if (!dialog || !IsWindowVisible(dialog))
+        return;
+    KillTimer(nullptr, timer);
+    // The explorer-style dialog's file name box (cmb13), or its older edit.
+    HWND name = GetDlgItem(dialog, 0x47c);
+    if (!name)
+        name = GetDlgItem(dialog, 0x480);
+    SetWindowTextA(name, g_dialogAnswer.c_str());
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    g_dialogAnswered = true;
+}
+
+// The table's context menu, then the folder dialog: "Download" is chosen
+// by keys, the folder set by the dialog's own selection message, then OK.
+std::string g_downloadFolder;
+int g_downloadStep = 0;
+
+BOOL CALLBACK findFolderDialog(HWND w, LPARAM found) {
+    char text[128] = "";
+    if (IsWindowVisible(w)) {
+        for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            GetWindowTextA(c, text, sizeof text);
+            if (!strcmp(text, "Select Download Folder:")) {
+                *reinterpret_cast<HWND*>(found) = w;
+                return FALSE;
+            }
+        }
+    }
+    return TRUE;
+}
+
+void CALLBACK chooseDownload(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (g_downloadStep == 0) {
+        HWND popup = FindWindowA("#32768", nullptr);
+        HMENU menu = popup ? (HMENU)SendMessageA(popup, 0x01E1 /* MN_GETHMENU */, 0, 0) : nullptr;
+        if (!menu)
+            return;
+        int steps = 0;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            char label[64] = "";
+            GetMenuStringA(menu, i, label, sizeof label, MF_BYPOSITION);
+            if (!(GetMenuState(menu, i, MF_BYPOSITION) & MF_SEPARATOR))
+                ++steps;
+            if (!strcmp(label, "Download")) {
+                for (int k = 0; k < steps; ++k)
+                    PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
+                PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 0);
+                g_downloadStep = 1;
+                return;
+            }
+        }
+        return;
+    }
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), findFolderDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog)
+        return;
+    KillTimer(nullptr, timer);
+    // BFFM_SETSELECTIONA, by its number: the shell's header and the
+    // toolkit's both name a font class.
+    SendMessageA(dialog, WM_USER + 102, TRUE, (LPARAM)g_downloadFolder.c_str());
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    g_downloadStep = 2;
 }
 
 linktest::DeviceLink* g_link = nullptr;
@@ -424,6 +511,58 @@ TEST_F(FileWindow, RowsDraggedWithinTheTableMoveOntoAFolder) {
     ASSERT_TRUE(drop->paste(table, data, pointOn(idOf("flash/dir"))));
     EXPECT_FALSE(log.contains("moving file row"));
     wgui::putClipboard("done");
+}
+
+TEST_F(FileWindow, UploadButtonSendsTheFilesChosenInTheDialogToTheTop) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    for (char const* name : {"a.bin", "b.bin", "c.bin"})
+        linktest::writeFile(local + "\\" + name, pattern(33000 + name[0], name[0]));
+    ToolbarButton* upload = buttonIn(frame, "Upload...");
+    ASSERT_NE(upload, nullptr);
+    // The dialog opens in the current folder.
+    char before[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, before);
+    SetCurrentDirectoryA(local.c_str());
+    g_dialogAnswer = "\"a.bin\" \"b.bin\" \"c.bin\"";
+    g_dialogAnswered = false;
+    UINT_PTR answer = SetTimer(nullptr, 0, 100, answerUploadDialog);
+    upload->click();
+    KillTimer(nullptr, answer);
+    SetCurrentDirectoryA(before);
+    ASSERT_TRUE(g_dialogAnswered);
+    ASSERT_TRUE(waitFor([&] { return table->getRowCount() == 9; }));
+    for (char const* name : {"a.bin", "b.bin", "c.bin"}) {
+        EXPECT_EQ(linktest::readFile(local + "\\" + name), linktest::readFile(device + "\\" + name))
+            << name;
+        EXPECT_NE(NO_FILE_ROW, idOf(name)) << name;
+    }
+}
+
+TEST_F(FileWindow, DownloadCommandCopiesTheSelectionIntoTheChosenFolder) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    // A folder row and its own file, selected both: the file comes once.
+    select({"logs", "logs/b.bin", "top.txt"});
+    std::string into = root + "\\into";
+    CreateDirectoryA(into.c_str(), nullptr);
+    g_downloadFolder = into;
+    g_downloadStep = 0;
+    UINT_PTR answer = SetTimer(nullptr, 0, 100, chooseDownload);
+    int row = -1;
+    for (unsigned int r = 0; r < table->getRowCount(); ++r)
+        if (table->getRowKey(r) == idOf("top.txt"))
+            row = (int)r;
+    table->showContextMenu(row, pointOn(idOf("top.txt")));
+    ASSERT_TRUE(waitFor([&] { return g_downloadStep == 2; }));
+    KillTimer(nullptr, answer);
+    ASSERT_TRUE(
+        waitFor([&] { return exists(into + "\\top.txt") && exists(into + "\\logs\\b.bin"); }));
+    EXPECT_EQ(linktest::readFile(device + "\\logs\\b.bin"),
+              linktest::readFile(into + "\\logs\\b.bin"));
+    EXPECT_EQ(linktest::readFile(device + "\\top.txt"), linktest::readFile(into + "\\top.txt"));
+    std::vector<std::string> lines = link->deviceLog();
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [](std::string const& l) {
+                  return l.compare(0, 34, "transfer download open logs/b.bin ") == 0;
+              }));
 }
 
 TEST_F(FileWindow, ScreenshotWithFoldersSelectionAndProgress) {
