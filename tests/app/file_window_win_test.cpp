@@ -29,6 +29,7 @@
 #include "uik/ole_private_win.h"
 #include "uik/toolbar.h"
 #include "uik/toolbar_button.h"
+#include "widgets/message_box.h"
 #include "widgets/table.h"
 #include "widgets/window_manager.h"
 #include "../gen/state_link_win.h"
@@ -247,6 +248,7 @@ protected:
 
         // The clipboard and drops need OLE, as the program starts it.
         OleInitialize(nullptr);
+        installMessageBoxes();
         top = new wgui::Host(Rect(Point(0, 0), Point(640, 420)));
         top->fillWithChild = true;
         workspace = createMDIWorkspace();
@@ -258,11 +260,12 @@ protected:
     }
 
     // The device, the login and the "Files" table's window.
-    void connect(unsigned int silentFromPiece = 0) {
+    void connect(unsigned int silentFromPiece = 0, bool hostile = false) {
         link = newAdminLink();
         g_link = link;
         devsim::FileTableConfig tableConfig;
         tableConfig.folder = device;
+        tableConfig.hostile = hostile;
         devsim::TransferConfig transfers;
         transfers.folder = device;
         transfers.silentFromPiece = silentFromPiece;
@@ -292,8 +295,9 @@ protected:
         IWindow* found = findDescendant(frame, Table::ID);
         ASSERT_NE(found, nullptr);
         table = static_cast<Table*>(found->cast(Table::ID));
-        waitFor([&] { return table->getRowCount() == 6; });
-        ASSERT_EQ(table->getRowCount(), 6u);
+        unsigned int rows = hostile ? 15 : 6;
+        waitFor([&] { return table->getRowCount() == rows; });
+        ASSERT_EQ(table->getRowCount(), rows);
     }
 
     void TearDown() override {
@@ -563,6 +567,47 @@ TEST_F(FileWindow, DownloadCommandCopiesTheSelectionIntoTheChosenFolder) {
     EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [](std::string const& l) {
                   return l.compare(0, 34, "transfer download open logs/b.bin ") == 0;
               }));
+}
+
+TEST_F(FileWindow, HostileRowsOfTheDeviceWriteNothingOutsideTheFolder) {
+    ASSERT_NO_FATAL_FAILURE(connect(0, true));
+    std::string into = root + "\\into";
+    CreateDirectoryA(into.c_str(), nullptr);
+    Reference<DownloadJob> job(createDownloadJob(createFileMapRows()));
+    vector<unsigned int> ids;
+    ids.push_back(idOf("hostile"));
+    ids.push_back(idOf("hostile/self"));
+    vector<string> top;
+    LogCapture log;
+    job->prepareDownload(ids, top, into.c_str());
+    job->start();
+    HWND box = nullptr;
+    waitFor([&] { return (box = FindWindowA("dalmarth_mbox", nullptr)) != nullptr; });
+    ASSERT_NE(box, nullptr);
+    // Every hostile name skipped and named in one box; a folder that is
+    // its own container is made once and ends.
+    std::vector<std::string> said = log.lines();
+    EXPECT_EQ(7, (int)std::count_if(said.begin(), said.end(), [](std::string const& l) {
+                  return l.compare(0, 16, "skipped file row") == 0;
+              }));
+    EXPECT_TRUE(isFolder(into + "\\hostile"));
+    EXPECT_TRUE(isFolder(into + "\\self"));
+    WIN32_FIND_DATAA found;
+    int entries = 0;
+    HANDLE find = FindFirstFileA((root + "\\*").c_str(), &found);
+    do
+        entries += found.cFileName[0] != '.';
+    while (FindNextFileA(find, &found));
+    FindClose(find);
+    EXPECT_EQ(3, entries) << "device, local and into, nothing else";
+    find = FindFirstFileA((into + "\\hostile\\*").c_str(), &found);
+    entries = 0;
+    do
+        entries += found.cFileName[0] != '.';
+    while (FindNextFileA(find, &found));
+    FindClose(find);
+    EXPECT_EQ(0, entries);
+    DestroyWindow(box);
 }
 
 TEST_F(FileWindow, ScreenshotWithFoldersSelectionAndProgress) {
