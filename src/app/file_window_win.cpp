@@ -221,12 +221,12 @@ public:
 
     unsigned int canPaste(IBase*, IDataObject* data, Point const& p) override {
         unsigned int row = m_table ? m_table->keyAt(p, false) : NO_FILE_ROW;
-        return fileDropFeedback(hasData(data, DROP_LIST_FORMAT), isLocalCopy(data), m_table,
+        return fileDropFeedback(hasData(data, DROP_LIST_FORMAT), fromThisProcess(data), m_table,
                                 dropRowKind(m_rows, row));
     }
 
     bool paste(IBase*, IDataObject* data, Point const& p) override {
-        if (isLocalCopy(data))
+        if (fromThisProcess(data))
             return m_table && moveSelection(m_table->keyAt(p, false));
         string prefix = m_table ? fileDropPrefix(m_rows, m_table->keyAt(p, false)) : string();
         DropList list;
@@ -242,6 +242,12 @@ public:
     void dragLeave(IBase*, IDataObject*) override {}
 
 private:
+    // A copy onto its own table; for the main window any drag of ours (a
+    // file table's rows let go over the workspace are not uploaded again).
+    bool fromThisProcess(IDataObject* data) {
+        return m_table ? isLocalCopy(data) : isOwnData(data);
+    }
+
     // The selected rows go into the folder of the row under the pointer;
     // each through the map's write, which the device stores.
     bool moveSelection(unsigned int rowUnder) {

@@ -463,17 +463,26 @@ TEST_F(FileWindow, DroppedFilesUploadIntoTheFolderUnderThePointer) {
 
 TEST_F(FileWindow, ADropOnTheMainWindowOpensFilesAndUploadsToTheTop) {
     ASSERT_NO_FATAL_FAILURE(connect());
+    Reference<IPasteHooks> drop(createFileDropHooks(nullptr));
+    // Rows of a file table of ours let go over the main window are no drop.
+    select({"top.txt"});
+    pumpLinkWhileNested();
+    table->copy();
+    IDataObject* ours = ole::clipboardObject;
+    ASSERT_NE(ours, nullptr);
+    EXPECT_EQ(0u, drop->canPaste(nullptr, ours, Point(10, 10)));
+    EXPECT_FALSE(drop->paste(nullptr, ours, Point(10, 10)));
+    wgui::putClipboard("done");
     // The set's "Files" service, as the program has it after login.
     unsigned int services = serviceCount();
+    // (Not initialized: that would add launcher entries, and this test has
+    // no main window; the window opens all the same.)
     CService files(filesNode);
-    addService(files.service());
-    initServices();
     closeAllWindows();
     wgui::pumpFor(30);
     ASSERT_EQ(0u, getWindowManager()->trackedCount());
 
     linktest::writeFile(local + "\\main.txt", pattern(500, 5));
-    Reference<IPasteHooks> drop(createFileDropHooks(nullptr));
     IDataObject* data = foreignDrop({local + "\\main.txt"});
     EXPECT_EQ(1u, drop->canPaste(nullptr, data, Point(10, 10)));
     ASSERT_TRUE(drop->paste(nullptr, data, Point(10, 10)));
@@ -481,6 +490,7 @@ TEST_F(FileWindow, ADropOnTheMainWindowOpensFilesAndUploadsToTheTop) {
     EXPECT_EQ(1u, getWindowManager()->trackedCount());
     ASSERT_TRUE(waitFor([&] { return exists(device + "\\main.txt"); }));
     EXPECT_EQ(linktest::readFile(local + "\\main.txt"), linktest::readFile(device + "\\main.txt"));
+
     closeAllWindows();
     wgui::pumpFor(30);
     dropServicesAfter(services);
