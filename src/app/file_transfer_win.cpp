@@ -492,14 +492,16 @@ private:
                 m_refused.push_back(row.name.empty() ? "<" + toString(id) + ">" : row.name);
                 continue;
             }
+            // A copy: the vector's push_back takes a string's block, and
+            // the path is still needed here.
             if (topPaths)
-                topPaths->push_back(path);
+                topPaths->push_back(string(path));
             if (row.type == FILE_ROW_FOLDER) {
                 if (!CreateDirectoryA(path.c_str(), nullptr) &&
                     GetLastError() != ERROR_ALREADY_EXISTS)
                     logStream << "could not create folder <" << path << ">" << endl;
                 else if (m_placeholders)
-                    m_folders.push_back(path);
+                    m_folders.push_back(string(path));
                 vector<unsigned int> inside;
                 childrenOf(children, id, inside);
                 prepareLevel(children, inside, nullptr, path);

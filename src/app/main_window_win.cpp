@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include "app/file_window.h"
 #include "app/main_window_private.h"
 #include "app/main_window_session_files.h"
 #include "app/main_window_title.h"
@@ -213,7 +214,7 @@ void MainWindow::start() {
 
 void MainWindow::destroyed() {
     logStream << "MainWindow::destroyed" << endl;
-    // The file window's drop target comes with the file window.
+    unregisterFileDropTarget();
     if (Connection* connection = getConnection()) {
         if (m_stateListener)
             connection->removeListener(m_stateListener);
@@ -425,7 +426,7 @@ void initApplication(kx::message const& request) {
         logStream << "OleInitialize FAILED" << endl;
     MainWindow* window = new MainWindow(request);
     registerTerminalProvider();
-    // The file window's drop target comes with its own window.
+    registerFileDropTarget(window);
     registerGlarix();
     initServices();
     window->start();

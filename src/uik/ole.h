@@ -69,6 +69,10 @@ bool addTarget(IDataObject* data, IBase* target);
 // its own clipboard copy while that is still on the clipboard) whose source
 // window is set and equals the target window.
 bool isLocalCopy(IDataObject* data);
+// True for data this process made and still holds (its running drag's data
+// object, or its clipboard copy while that is the clipboard's), whatever
+// window it came from or goes to.
+bool isOwnData(IDataObject* data);
 void dumpFormats(IDataObject* data);
 
 // The private and shell formats, registered on first use.

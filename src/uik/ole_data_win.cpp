@@ -127,14 +127,15 @@ bool addTarget(IDataObject* data, IBase* target) {
     return setData(data, dataTargetFormat(), &value, sizeof(value));
 }
 
+bool isOwnData(IDataObject* data) {
+    return data && (data == ole::dragObject ||
+                    (data == ole::clipboardObject && OleIsCurrentClipboard(data) == S_OK));
+}
+
 bool isLocalCopy(IDataObject* data) {
-    if (!data)
-        return false;
     // Anybody can write the private values; only data this process made and
     // still holds may stand for a copy onto itself.
-    bool ours = data == ole::dragObject ||
-                (data == ole::clipboardObject && OleIsCurrentClipboard(data) == S_OK);
-    if (!ours)
+    if (!isOwnData(data))
         return false;
     unsigned int source = 0, target = 0;
     if (!getData(data, dataSourceFormat(), &source, sizeof(source)) ||

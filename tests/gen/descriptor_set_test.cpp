@@ -154,7 +154,7 @@ Census census() {
 
 TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
     Census c = census();
-    EXPECT_EQ(c.services, 23);
+    EXPECT_EQ(c.services, 24);
     for (SlotKeyword const* k = slotKeywords(); k->text; ++k)
         EXPECT_TRUE(c.slots.count(k->text)) << "slot keyword " << k->text;
     for (char const* k : kSpecialKeywords)
@@ -165,7 +165,7 @@ TEST(DescriptorSet, EveryKindTheReadersKnowAppears) {
         EXPECT_TRUE(c.preds.count(k)) << "predicate kind " << k;
     // Untyped nodes are base container types; the kinds with a reader here
     // are built by it.
-    EXPECT_EQ(c.containers.size(), 68u);
+    EXPECT_EQ(c.containers.size(), 69u);
 }
 
 TEST(DescriptorSet, NodesBuildWithoutFaults) {
@@ -176,7 +176,7 @@ TEST(DescriptorSet, NodesBuildWithoutFaults) {
     for (JSNode* node : c.holderNodes)
         delete enumFromNode(node);
     Built built(c.containers);
-    EXPECT_EQ(built.types.size(), 68u);
+    EXPECT_EQ(built.types.size(), 69u);
     for (CType* type : built.types)
         EXPECT_TRUE(type->realize()) << type->getTitle();
     EXPECT_FALSE(log.contains("ASSERT in")) << log.text();
@@ -187,8 +187,8 @@ TEST(DescriptorSet, NodesBuildWithoutFaults) {
 }
 
 // Paths whose objects the simulated device makes itself (its clock, identity
-// and resources, and its table), not the state file.
-std::set<std::vector<unsigned int>> const kDevicePaths = {{24, 0}, {24, 1}, {24, 2}, {31, 1}};
+// and resources, its table and its file table), not the state file.
+std::set<std::vector<unsigned int>> const kDevicePaths = {{24, 0}, {24, 1}, {24, 2}, {31, 1}, {72}};
 
 TEST(DescriptorSet, EveryKeyedSlotHasAValueInTheState) {
     Whole set("services.jg");

@@ -22,7 +22,7 @@ fetch_set | second_run)
     fetch --load
     expect_status 0
     expect_said "fetched 5 files"
-    expect_said "loaded 20 services"
+    expect_said "loaded 24 services"
     for name in dalmrth.jg.gz services.jg.gz icons.png icons24.png icons32.png; do
         expect_device "file open $name as"
     done
@@ -34,7 +34,7 @@ fetch_set | second_run)
         fetch --load
         expect_status 0
         expect_said "fetched 0 files, 0 of 0 bytes"
-        expect_said "loaded 20 services"
+        expect_said "loaded 24 services"
         [ "$(device_count "file open")" -eq $((opened + 1)) ] ||
             fail "the second run opened more than the list"
         [ "$(device_count "file open list")" -eq 2 ] || fail "the second run did not fetch the list"
@@ -46,7 +46,7 @@ stream)
     fetch --stream --load
     expect_status 0
     expect_said "fetched 5 files"
-    expect_said "loaded 20 services"
+    expect_said "loaded 24 services"
     cmp -s "$cache/services.jg" "$set_dir/services.jg" || fail "services.jg was not stored whole"
     ;;
 corrupt_list)
@@ -83,7 +83,7 @@ bad_name)
     fetch --load
     expect_status 0
     expect_said "fetched 5 files"
-    expect_said "loaded 20 services"
+    expect_said "loaded 24 services"
     grep -qF "<Evil>" "$work/descbench.txt" && fail "the service of the bad name was loaded"
     grep -qF "evil" "$work/devsim.log" && fail "the bad name was fetched"
     ls "$work/data" -R | grep -qi evil && fail "the bad name reached the disk"

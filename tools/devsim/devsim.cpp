@@ -15,6 +15,7 @@
 #include "devsim/core/control_input.h"
 #include "devsim/core/device_session.h"
 #include "devsim/core/descriptor_files.h"
+#include "devsim/core/file_table_service.h"
 #include "devsim/core/device_info_service.h"
 #include "devsim/core/discovery_neighbour.h"
 #include "devsim/core/file_service.h"
@@ -91,6 +92,7 @@ void usage() {
             "              [--files DIR] [--files-truncate BYTES] [--files-error CODE]\n"
             "              [--files-refuse-open 0|1] [--files-fail-piece N]\n"
             "              [--files-silent-piece N]\n"
+            "              [--file-table DIR] [--file-table-hostile]\n"
             "              [--descriptors DIR [--descriptors-corrupt-list]\n"
             "               [--descriptors-damaged-gzip] [--descriptors-bad-descriptor]\n"
             "               [--descriptors-bad-version] [--descriptors-bad-name]]\n"
@@ -471,6 +473,8 @@ int main(int argc, char** argv) {
         return devsim::runDiscoveryNeighbour(discovery);
     devsim::FileConfig files;
     bool filesWanted = false;
+    devsim::FileTableConfig fileTable;
+    bool fileTableWanted = false;
     devsim::MacConfig mac;
     bool macWanted = false;
     devsim::LegacyConfig legacy;
@@ -480,7 +484,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!devsim::takeTableOptions(args, table, tableWanted, tableError) ||
-        !devsim::takeFileOptions(args, files, filesWanted, tableError)) {
+        !devsim::takeFileOptions(args, files, filesWanted, tableError) ||
+        !devsim::takeFileTableOptions(args, fileTable, fileTableWanted, tableError)) {
         fprintf(stderr, "devsim: %s\n", tableError.c_str());
         return 2;
     }
@@ -578,13 +583,17 @@ int main(int argc, char** argv) {
         session.addService(new devsim::TerminalService(terminal));
         if (models.pages.pages)
             added.pages = devsim::addPageObjects(session, models.pages);
-        if (filesWanted) {
+        if (filesWanted || fileTableWanted) {
             devsim::TransferConfig transfers;
-            transfers.folder = files.folder;
+            transfers.folder = fileTableWanted ? fileTable.folder : files.folder;
             transfers.refuseOpen = files.refuseOpen != 0;
             transfers.failPiece = files.failPiece;
             transfers.silentFromPiece = files.silentFromPiece;
+            if (fileTableWanted)
+                transfers.changed = devsim::addFileTable(session, fileTable);
             session.addService(new devsim::FileTransferService(transfers));
+        }
+        if (filesWanted) {
             devsim::FileService* service = new devsim::FileService(files);
             session.addService(service);
             session.addChannelService(service);

@@ -31,10 +31,13 @@
 #     password.
 #   terminal_refused: the device refuses the console's start: the program's
 #     error box shows and the window is gone.
+#   file_drop: files of another program dropped on the main window: the
+#     "Files" window opens and the device stores them at the top of its
+#     file list, byte for byte.
 # Screenshots: connect.png, main.png, object-window.png, table-window.png,
 # child-main.png, reconnect-session.png, reconnect-notice.png,
 # console-form.png, terminal-program.png, ssh-form.png, terminal-ssh.png,
-# terminal-refused.png.
+# terminal-refused.png, files-dropped.png.
 #   e2e.sh CASE DEVSIM PROGCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
 suite=e2e_prog program=progcheck
@@ -191,6 +194,22 @@ terminal_refused)
     expect_status 0
     expect_said "ERROR: could not login ("
     expect_device "terminal start refused"
+    ;;
+file_drop)
+    mkdir -p "$work/device/flash/dir" "$work/local"
+    head -c 20000 /dev/urandom >"$work/local/one.bin"
+    printf 'second file\n' >"$work/local/two.txt"
+    printf 'kept\n' >"$work/device/flash/dir/a.txt"
+    start_device "${device[@]}" --file-table "$work/device"
+    run_tolvex "type:127.0.0.1:$port,admin,pw" enter "$(title)" \
+        "drop:Z:$work/local/one.bin;Z:$work/local/two.txt" window:Files wait:2000 \
+        main-shot:files-dropped.png exit ends:0
+    expect_status 0
+    expect_device "transfer stored one.bin 20000"
+    expect_device "transfer stored two.txt 12"
+    for name in one.bin two.txt; do
+        cmp -s "$work/local/$name" "$work/device/$name" || fail "$name differs on the device"
+    done
     ;;
 *)
     fail "unknown case $case_name"

@@ -54,17 +54,22 @@
 //   box:CAPTION:NAME      waits for the program's box with that caption,
 //                         saves a screenshot of it and presses Enter in it
 //   gone:TITLE            waits until no window is titled TITLE
+//   drop:PATH;PATH...     drops the files on the main window's workspace
+//                         as another program would: an OLE drag of a
+//                         file-drop list from progcheck, released there
 //
 // What it does is printed line by line; at the end it prints the program's
 // log between "--- program log" and "--- end".
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include "app/file_drop_list.h"
 #include "app/main_window_private.h"
 #include "app/startup.h"
 #include "common/test_support_win.h"
 #include "uik/dpi.h"
 #include "uik/gdi.h"
+#include "uik/ole_private_win.h"
 #include "hand_over_parent.h"
 #include "widget_gui.h"
 
@@ -692,6 +697,49 @@ bool windowGone(std::string const& title) {
     return gone;
 }
 
+// The drag source of another program: the drag goes on for a few of the
+// platform's questions (so the target sees it enter and move), then drops
+// wherever the pointer is.
+class DropWhereThePointerIs : public ole::ComObject<IDropSource> {
+public:
+    DropWhereThePointerIs() : ComObject(IID_IDropSource) {}
+    HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL, DWORD) override {
+        return ++m_asked > 6 ? DRAGDROP_S_DROP : S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+private:
+    unsigned int m_asked = 0;
+};
+
+bool dropFiles(std::string const& paths) {
+    HWND main = mainWindow();
+    if (!main || !bringForward(main))
+        return false;
+    vector<string> list;
+    for (std::string const& path : split(paths, ';', 100))
+        list.push_back(path.c_str());
+    vector<unsigned char> block;
+    writeDropList(list, block);
+    IDataObject* data = createDataObject(nullptr);
+    setData(data, DROP_LIST_FORMAT, block.data(), block.size());
+    // The middle of the client area, right of the launcher: the workspace.
+    RECT r;
+    GetClientRect(main, &r);
+    POINT at = {r.right * 2 / 3, r.bottom / 2};
+    ClientToScreen(main, &at);
+    SetCursorPos(at.x, at.y);
+    Sleep(200);
+    DropWhereThePointerIs* source = new DropWhereThePointerIs;
+    DWORD effect = DROPEFFECT_NONE;
+    HRESULT result = DoDragDrop(data, source, DROPEFFECT_COPY, &effect);
+    source->Release();
+    data->Release();
+    bool dropped = result == DRAGDROP_S_DROP && effect == DROPEFFECT_COPY;
+    say(dropped ? "dropped " + paths : "the drop of " + paths + " was refused");
+    return dropped;
+}
+
 bool runStep(std::string const& step) {
     std::vector<std::string> parts = split(step, ':', 2);
     std::string const& name = parts[0];
@@ -745,6 +793,8 @@ bool runStep(std::string const& step) {
         return answerBox(argument);
     if (name == "gone")
         return windowGone(argument);
+    if (name == "drop")
+        return dropFiles(argument);
     if (name == "wait") {
         Sleep(atoi(argument.c_str()));
         return true;
@@ -866,6 +916,7 @@ int main(int argc, char** argv) {
     }
     if (g_options.shots.empty())
         g_options.shots = wgui::screenshotDir();
+    OleInitialize(nullptr);
     CreateDirectoryA(g_options.shots.c_str(), nullptr);
     int code = 0;
     {

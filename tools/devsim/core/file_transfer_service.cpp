@@ -78,6 +78,8 @@ bool FileTransferService::handle(DeviceSession& session, kx::message const& requ
         if (!path.empty())
             makeFolder(path);
         session.holdReply();
+        if (m_config.changed)
+            m_config.changed(session);
         return true;
     }
     case CMD_UPLOAD_PIECE:
@@ -168,6 +170,8 @@ void FileTransferService::uploadPiece(DeviceSession& session, Transfer& transfer
         return;
     log(session, "transfer stored " + transfer.name + " " + std::to_string(transfer.bytes));
     end(id, true);
+    if (m_config.changed)
+        m_config.changed(session);
 }
 
 void FileTransferService::downloadPiece(DeviceSession& session, Transfer& transfer, unsigned int id,

@@ -14,6 +14,8 @@
 
 #include <stdio.h>
 
+#include <functional>
+
 #include <map>
 #include <string>
 
@@ -25,6 +27,9 @@ struct TransferConfig {
     // Pieces of a transfer, counted from 1 (0: none).
     unsigned int failPiece = 0;
     unsigned int silentFromPiece = 0;
+    // Told after an upload was stored or a folder made (the file table
+    // reads the folder again).
+    std::function<void(DeviceSession&)> changed;
 };
 
 class FileTransferService : public IDeviceService {
