@@ -37,8 +37,14 @@ void ConnectWindow::onUpdateNotice(IBase* event) {
             continue;
         if (object.hasValue(updater::CHANGE_LOG.key()))
             m_changeLog->setText(object.getString(updater::CHANGE_LOG));
-        if (object.hasValue(updater::STATUS.key()))
-            setStatus(object.getString(updater::STATUS), kBlack);
+        if (object.hasValue(updater::STATUS.key())) {
+            string status = object.getString(updater::STATUS);
+            setStatus(status, kBlack);
+            // Cancel is hidden while an upgrade runs; once the updater has
+            // given up, the user can leave the view again.
+            if (isUpdateFailure(status))
+                m_buttons->setButtonVisible(ButtonCancel, true);
+        }
         if (object.getBool(updater::NEWER))
             m_buttons->setButtonVisible(ButtonUpgrade, true);
     }

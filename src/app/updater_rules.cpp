@@ -57,6 +57,10 @@ UpgradeAnswer upgradeAnswer(bool lookingUp, bool fetching, unsigned int latestCo
     return isNewerVersion(latestCode) ? UPGRADE_DOWNLOAD : UPGRADE_NOTHING_NEWER;
 }
 
+bool isUpdateFailure(string const& status) {
+    return status.compare(0, 8, "failed: ") == 0 || status.compare(0, 7, "ERROR: ") == 0;
+}
+
 string downloadProgressText(unsigned int downloaded, unsigned int length) {
     char size[64];
     snprintf(size, sizeof size, "%ukiB", (downloaded + 512u) / 1024u);

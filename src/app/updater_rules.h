@@ -46,6 +46,11 @@ bool isNewerVersion(unsigned int code);
 enum UpgradeAnswer { UPGRADE_WAIT, UPGRADE_NOTHING_NEWER, UPGRADE_DOWNLOAD };
 UpgradeAnswer upgradeAnswer(bool lookingUp, bool fetching, unsigned int latestCode);
 
+// Whether a status text reports a failure ("failed: ..." from a transfer or
+// the look-up, "ERROR: ..." from the check or start of the new program): the
+// updater has stopped and waits for the user.
+bool isUpdateFailure(string const& status);
+
 // The status while the program file arrives: "Downloaded 42% (12kiB)", or
 // "Downloaded 12kiB" when the server gave no length.
 string downloadProgressText(unsigned int downloaded, unsigned int length);

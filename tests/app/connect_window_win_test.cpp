@@ -687,6 +687,11 @@ public:
         commands.push_back(command);
         return kx::message();
     }
+    void report(char const* status) {
+        kx::message changed;
+        changed.setString(kx::string_id(0x20000005), status);
+        notify(changed);
+    }
     std::vector<unsigned int> commands;
 };
 
@@ -711,8 +716,17 @@ TEST_F(ConnectWindowTest, CheckForUpdatesShowsTheChangeLogAndOffersUpgrade) {
     EXPECT_TRUE(wgui::pump([&] { return !updater->commands.empty(); }));
     EXPECT_EQ(1u, updater->commands.empty() ? 0u : updater->commands[0]);
     buttons->click(ButtonCancel); // hidden once Upgrade was pressed
+    updater->report("Downloaded 40% (12kiB)");
+    EXPECT_TRUE(
+        wgui::pump([&] { return text(connect->statusText()) == "Downloaded 40% (12kiB)"; }));
+    buttons->click(ButtonCancel); // still hidden while the download runs
     wgui::pumpFor(50);
     EXPECT_EQ(1u, updater->subscriberCount());
+    // A failed upgrade offers Cancel again, which leaves the update view.
+    updater->report("failed: Not Found");
+    EXPECT_TRUE(wgui::pump([&] { return text(connect->statusText()) == "failed: Not Found"; }));
+    buttons->click(ButtonCancel);
+    EXPECT_TRUE(wgui::pump([&] { return updater->subscriberCount() == 0; }));
     // The window's end ends the check.
     releaseSettingsManager();
     window->destroy();

@@ -69,6 +69,24 @@ TEST(UpdaterRules, UpgradeCommandAnswer) {
             << c.lookingUp << c.fetching << c.latest;
 }
 
+TEST(UpdaterRules, FailureStatuses) {
+    struct {
+        char const* status;
+        bool failure;
+    } const cases[] = {
+        {"failed: no update server set", true},
+        {"ERROR: Upgrade file was corrupted", true},
+        {"ERROR: failed to start updated version", true},
+        {"failed", false}, // shorter than the prefix
+        {"", false},
+        {"Downloaded", false},
+        {"There is a new version - 3.25", false},
+        {"Downloaded 50% (4kiB) failed: ", false}, // only at the start
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(c.failure, isUpdateFailure(c.status)) << c.status;
+}
+
 TEST(UpdaterRules, DownloadProgressTexts) {
     struct {
         unsigned int downloaded, length;
