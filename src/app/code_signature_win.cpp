@@ -46,9 +46,12 @@ bool widePath(string const& path, WCHAR (&wide)[WIDE_PATH_LIMIT + 1]) {
     return n > 1;
 }
 
-// Says why a file was refused, in the log.
-bool refuse(char const* why, unsigned long code) {
-    logStream << "code signature refused: " << why << " 0x" << hex << code << dec << endl;
+// Says why a file was refused, in the log, with the system's code if any.
+bool refuse(string const& why, unsigned long code = 0) {
+    logStream << "code signature refused: " << why;
+    if (code != 0)
+        logStream << " 0x" << hex << code << dec;
+    logStream << endl;
     return false;
 }
 
@@ -59,7 +62,7 @@ string trustedSignerName(HANDLE state) {
     CRYPT_PROVIDER_SGNR* signer =
         provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
     if (!signer || !signer->pChainContext) {
-        refuse("no signer", 0);
+        refuse("no signer");
         return string();
     }
     DWORD chainStatus = signer->pChainContext->TrustStatus.dwErrorStatus;
@@ -69,34 +72,40 @@ string trustedSignerName(HANDLE state) {
     }
     CRYPT_PROVIDER_CERT* certificate = WTHelperGetProvCertFromChain(signer, 0);
     if (!certificate || !certificate->pCert) {
-        refuse("no signer certificate", 0);
+        refuse("no signer certificate");
         return string();
     }
-    char name[NAME_BUFFER];
-    DWORD n = CertGetNameStringA(certificate->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr,
-                                 name, sizeof name);
+    // The name in UTF-8, as the publisher setting is: the narrow form of
+    // the call would give it in the system's code page.
+    WCHAR wide[NAME_BUFFER];
+    DWORD n = CertGetNameStringW(certificate->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr,
+                                 wide, NAME_BUFFER);
+    char name[NAME_BUFFER * 3];
     // n counts the closing zero; 1 is an empty name.
-    if (n <= 1 || n > sizeof name) {
-        refuse("empty signer name", 0);
+    int bytes = n > 1 ? WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n - 1), name,
+                                            sizeof name, nullptr, nullptr)
+                      : 0;
+    if (bytes <= 0) {
+        refuse("empty signer name");
         return string();
     }
-    return string(name, n - 1);
+    return string(name, static_cast<unsigned int>(bytes));
 }
 
 } // namespace
 
 bool checkCodeSignature(string const& path, void* file, string const& publisher) {
     if (publisher.empty())
-        return refuse("no expected publisher set", 0);
+        return refuse("no expected publisher set");
     WCHAR wide[WIDE_PATH_LIMIT + 1];
     if (!widePath(path, wide))
-        return refuse("path not usable", 0);
+        return refuse("path not usable");
 
     WINTRUST_FILE_INFO fileInfo;
     ZeroMemory(&fileInfo, sizeof fileInfo);
     fileInfo.cbStruct = sizeof fileInfo;
     fileInfo.pcwszFilePath = wide;
-    fileInfo.hFile = file ? static_cast<HANDLE>(file) : nullptr;
+    fileInfo.hFile = static_cast<HANDLE>(file);
 
     SignatureSettings signature;
     ZeroMemory(&signature, sizeof signature);
@@ -122,9 +131,10 @@ bool checkCodeSignature(string const& path, void* file, string const& publisher)
         refuse("verification", static_cast<unsigned long>(verified));
     } else {
         string name = trustedSignerName(trust.base.hWVTStateData);
-        passed = !name.empty() && name == publisher;
+        // An empty name was refused above; the publisher is never empty.
+        passed = name == publisher;
         if (!name.empty() && !passed)
-            logStream << "code signature refused: signer " << name << endl;
+            refuse("signer " + name);
     }
     // The verification's state is kept until it is closed, whatever its result.
     trust.base.dwStateAction = WTD_STATEACTION_CLOSE;

@@ -86,8 +86,8 @@ expect_refused_download() {
 
 # The signature cases: a test certification authority made here and
 # trusted in the prefix's root store for the case (rootstore), a publisher
-# certificate it issued and a self-made one, both named "Quillane", one it
-# issued to "quillane", and the stub program (recordstub, which writes its
+# certificate it issued and a self-made one, both named "Quillane", ones it
+# issued to "quillane" and to "Quillané" (file "accented"), and the stub program (recordstub, which writes its
 # command line to $work/record when started) signed with each.
 tools=$(dirname "$program_file")
 trust_test_ca() {
@@ -100,9 +100,11 @@ extendedKeyUsage=codeSigning"
             -subj "/CN=Tolvex Test CA" -addext basicConstraints=critical,CA:TRUE \
             -addext keyUsage=critical,keyCertSign,cRLSign &&
             openssl x509 -in ca.pem -outform DER -out ca.der &&
-            for name in Quillane quillane; do
-                openssl req -newkey rsa:2048 -nodes -keyout "$name.key" -out "$name.csr" \
-                    -subj "/CN=$name" &&
+            for name in Quillane quillane accented; do
+                subject=$name
+                [ "$name" = accented ] && subject="Quillané"
+                openssl req -utf8 -newkey rsa:2048 -nodes -keyout "$name.key" -out "$name.csr" \
+                    -subj "/CN=$subject" &&
                     openssl x509 -req -in "$name.csr" -CA ca.pem -CAkey ca.key -CAcreateserial \
                         -out "$name.pem" -days 2 -extfile <(echo "$leaf") &&
                     cat "$name.pem" ca.pem >"$name.chain.pem" || exit 1
@@ -114,10 +116,11 @@ extendedKeyUsage=codeSigning"
         { fail "the test CA could not be trusted: $(tr -d '\r' <"$work/rootstore.log")"; finish_case; }
     exit_hooks+=('"${emulator[@]}" "$tools/rootstore.exe" remove "Z:$work/ca.der" >/dev/null 2>&1')
 }
-# sign CERTIFICATE OUTPUT: the stub signed with Quillane, quillane or self.
+# sign CERTIFICATE OUTPUT [INPUT]: the stub (or INPUT) signed with
+# Quillane, quillane, accented or self.
 sign() {
     osslsigncode sign -certs "$work/$1.chain.pem" -key "$work/$1.key" \
-        -in "$tools/recordstub.exe" -out "$work/$2" >>"$work/openssl.log" 2>&1 ||
+        -in "${3:-$tools/recordstub.exe}" -out "$work/$2" >>"$work/openssl.log" 2>&1 ||
         { fail "osslsigncode could not sign with $1"; finish_case; }
 }
 # Lets the updater download the file and upgrade to it.
@@ -265,6 +268,31 @@ update_signed_good)
     # The started file stays for the new program to delete.
     before=$(sed -n 's/^temporary files before: //p' "$work/$program.txt")
     expect_said "temporary files: $((before + 1))"
+    ;;
+update_signed_non_ascii)
+    # The signer's name is compared in UTF-8, as the setting holds it.
+    trust_test_ca
+    sign accented good.exe
+    upgrade_to good.exe --publisher "Quillané"
+    expect_not_said "code signature refused"
+    expect_said "main window: WM_CLOSE"
+    ;;
+update_signed_no_start)
+    # A well signed file that cannot be started (the stub marked as a
+    # library): the status says so and the file is deleted.
+    trust_test_ca
+    cp "$tools/recordstub.exe" "$work/library.exe"
+    # The file header's characteristics get the library bit (0x2000).
+    python3 -c 'import struct, sys; f = open(sys.argv[1], "r+b"); f.seek(0x3c)
+at = struct.unpack("<I", f.read(4))[0] + 22; f.seek(at); c = struct.unpack("<H", f.read(2))[0]
+f.seek(at); f.write(struct.pack("<H", c | 0x2000))' "$work/library.exe"
+    sign Quillane file.exe "$work/library.exe"
+    upgrade_to file.exe
+    expect_said "status: Downloaded [newer]"
+    expect_not_said "code signature refused"
+    expect_said "status: ERROR: failed to start updated version"
+    expect_no_temporary_file
+    expect_not_said "main window: WM_CLOSE"
     ;;
 update_signed_self | update_signed_wrong_name | update_signed_changed | update_signed_unsigned | \
     update_signed_no_publisher)

@@ -4,7 +4,6 @@
 //
 //   updatecheck [--server NAME] [--publisher NAME] [--upgrade-early]
 //               [--upgrade] [--leave] [--clean-up]
-//   updatecheck --check FILE [--publisher NAME]
 //
 // --upgrade-early sends the upgrade command right after subscribing;
 // --upgrade sends it once the look-up has ended (whether a newer version
@@ -13,8 +12,8 @@
 // printing how many of the updater's temporary files ("tlx*.tmp") remain;
 // --clean-up then deletes those that were not there at its start (a file
 // the updater started stays, as the new program deletes it itself). A
-// hidden main window says when it is asked to close.
-// --check only checks the file's code signature against the publisher.
+// hidden main window says when it is asked to close. The publisher is
+// taken from the UTF-16 command line as UTF-8, as the setting holds it.
 #include <windows.h>
 
 #include "app/startup.h"
@@ -28,7 +27,10 @@
 
 #include "common/login_options.h"
 
+#include <shellapi.h>
 #include <string.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,16 +46,12 @@ Reference<EventListener> g_notices;
 Reference<Handler> g_client;
 Reference<EventListener> g_end;
 
-string tempFolder() {
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    return folder;
-}
-
 // The paths of the updater's temporary files.
 vector<string> tempFiles() {
     vector<string> paths;
-    string folder = tempFolder();
+    char folderPath[MAX_PATH];
+    GetTempPathA(sizeof folderPath, folderPath);
+    string folder = folderPath;
     string pattern = folder + "tlx*.tmp";
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern.c_str(), &found);
@@ -66,24 +64,19 @@ vector<string> tempFiles() {
     return paths;
 }
 
-unsigned int countTempFiles() {
-    return tempFiles().size();
-}
-
 // Deletes the temporary files that are new since the start, waiting a
 // while for a program started from one of them to end.
 void cleanUp() {
     for (string const& path : tempFiles()) {
-        bool old = false;
-        for (string const& before : g_tempFilesBefore)
-            old = old || before == path;
+        bool old = std::find(g_tempFilesBefore.begin(), g_tempFilesBefore.end(), path) !=
+                   g_tempFilesBefore.end();
         for (int tries = 0; !old && !DeleteFileA(path.c_str()) && tries < 50; ++tries)
             Sleep(100);
     }
 }
 
 void end(IBase*) {
-    logStream << "temporary files: " << countTempFiles() << endl;
+    logStream << "temporary files: " << tempFiles().size() << endl;
     if (g_cleanUp)
         cleanUp();
     PostQuitMessage(0);
@@ -129,7 +122,7 @@ void onNotice(IBase* event) {
                         status.substr(0, 8) == "failed: ";
         if (g_leaveDuringDownload && status.substr(0, 12) == "Downloaded 0") {
             g_leaveDuringDownload = false;
-            logStream << "leaving with temporary files: " << countTempFiles() << endl;
+            logStream << "leaving with temporary files: " << tempFiles().size() << endl;
             kx::message leave;
             g_client->unsubscribe(g_notices, UPDATER_PATH, leave);
         }
@@ -146,19 +139,31 @@ void onMainWindowClose(IBase*) {
     rearmEnd();
 }
 
+// Command-line argument i in UTF-8; empty when it cannot be had.
+string utf8Argument(int i) {
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    string text;
+    char bytes[1024];
+    int n = arguments && i < count ? WideCharToMultiByte(CP_UTF8, 0, arguments[i], -1, bytes,
+                                                         sizeof bytes, nullptr, nullptr)
+                                   : 0;
+    if (n > 1)
+        text = string(bytes, static_cast<unsigned int>(n - 1));
+    LocalFree(arguments);
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     UpdaterSettings settings;
     bool early = false;
-    char const* checked = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--server") && i + 1 < argc)
             settings.server = argv[++i];
         else if (!strcmp(argv[i], "--publisher") && i + 1 < argc)
-            settings.publisher = argv[++i];
-        else if (!strcmp(argv[i], "--check") && i + 1 < argc)
-            checked = argv[++i];
+            settings.publisher = utf8Argument(++i);
         else if (!strcmp(argv[i], "--clean-up"))
             g_cleanUp = true;
         else if (!strcmp(argv[i], "--upgrade-early"))
@@ -169,15 +174,10 @@ int main(int argc, char** argv) {
             g_leaveDuringDownload = true;
         else {
             logStream << "usage: updatecheck [--server NAME] [--publisher NAME] [--upgrade-early] "
-                         "[--upgrade] [--leave] [--clean-up] | --check FILE [--publisher NAME]"
+                         "[--upgrade] [--leave] [--clean-up]"
                       << endl;
             return 2;
         }
-    }
-    if (checked) {
-        bool passed = checkCodeSignature(checked, nullptr, settings.publisher);
-        logStream << "check: " << (passed ? "passed" : "refused") << endl;
-        return 0;
     }
     startProgramServices();
     g_tempFilesBefore = tempFiles();
