@@ -5,11 +5,12 @@
 
 #include "base/string.h"
 
-// Starts the program file with the command line and this process's startup
-// information, passing on no handles; logs "ERROR: failed to start updated
-// version" and answers false when it cannot. The updater starts a checked
-// download this way, and each step the next.
-bool startUpdateStep(char const* file, string line);
+// Starts the program file in an update mode ('c' or 'd') on the path, with
+// the command line "tolvex \<mode> <path>", this process's startup
+// information and no handles passed on; logs "ERROR: failed to start
+// updated version" and answers false when it cannot. The updater starts a
+// checked download this way, and each step the next.
+bool startUpdateStep(char const* file, char mode, string const& path);
 
 // This program's own path (at most 260 characters); empty, and logged as
 // "ERROR: could get path to myself", when it cannot be had.

@@ -68,16 +68,10 @@ bool copyOver(char const* own, char const* target) {
     return whole;
 }
 
-void startTarget(char const* target, char const* own) {
-    string line = string("tolvex \\d ") + own;
-    if (line.size() > 4096)
-        line = line.substr(0, 4096);
-    startUpdateStep(target, line);
-}
-
 } // namespace
 
-bool startUpdateStep(char const* file, string line) {
+bool startUpdateStep(char const* file, char mode, string const& path) {
+    string line = string("tolvex \\") + mode + " " + path;
     STARTUPINFOA startup;
     GetStartupInfoA(&startup);
     PROCESS_INFORMATION child;
@@ -105,7 +99,7 @@ string ownProgramPath() {
 void runUpdateCopy(char const* target) {
     string own = ownProgramPath();
     if (!own.empty() && copyOver(own.c_str(), target))
-        startTarget(target, own.c_str());
+        startUpdateStep(target, 'd', own);
 }
 
 void runUpdateCleanUp(char const* path) {

@@ -26,12 +26,6 @@ void releaseUpdater();
 void setUpdaterSettings(UpdaterSettings const& settings);
 UpdaterSettings const& updaterSettings();
 
-// Opens a downloaded program file for reading with read sharing only, so
-// that while the handle (a Windows HANDLE) is open nobody can write, delete
-// or rename the file, yet it can be started. INVALID_HANDLE_VALUE when it
-// cannot be opened.
-void* holdProgramFile(string const& path);
-
 // Whether the file at path carries a valid code signature whose first
 // signer's chain ends in the trusted root store and whose simple display
 // name is publisher exactly (never when publisher is empty). file, when not

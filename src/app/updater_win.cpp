@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include "app/updater.h"
+#include "app/updater_win.h"
 
 #include "app/http_fetch_win.h"
 #include "app/parse_version.h"
@@ -149,11 +150,16 @@ private:
     }
 
     void programFileArrived() {
+        // The download's own handle cannot stay open: it can write, and no
+        // program starts from a file open for writing. Between its close and
+        // the hold another process of this user could replace the file, so
+        // the file checked need not be the file downloaded. What holds is
+        // that the file checked is the file started: from the hold on it
+        // stays open for reading, with read sharing only, until the new
+        // process has started from it, so nothing can write, delete or
+        // rename it in between, and the check reads through the hold.
         closeOutput();
-        // The file checked is the file started: it stays open for reading,
-        // with read sharing only, until the new process has started from it,
-        // so nothing can write, delete or rename it in between.
-        HANDLE held = static_cast<HANDLE>(holdProgramFile(m_tempPath));
+        HANDLE held = holdProgramFile(m_tempPath);
         if (held == INVALID_HANDLE_VALUE ||
             !checkCodeSignature(m_tempPath, held, g_settings.publisher)) {
             if (held != INVALID_HANDLE_VALUE)
@@ -165,6 +171,7 @@ private:
         bool started = startCheckedFile();
         CloseHandle(held);
         if (!started) {
+            setStatus("ERROR: failed to start updated version");
             discardDownload();
             return;
         }
@@ -180,7 +187,7 @@ private:
     // program's own path, so that it copies itself over this program.
     bool startCheckedFile() {
         string own = ownProgramPath();
-        return !own.empty() && startUpdateStep(m_tempPath.c_str(), "tolvex \\c " + own);
+        return !own.empty() && startUpdateStep(m_tempPath.c_str(), 'c', own);
     }
 
     bool startDownload() {
@@ -241,7 +248,7 @@ Reference<Updater> g_updater;
 
 } // namespace
 
-void* holdProgramFile(string const& path) {
+HANDLE holdProgramFile(string const& path) {
     return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }

@@ -4,7 +4,7 @@
 // start themselves run end to end in tools/httpcheck, against signed files.)
 #include <windows.h>
 
-#include "app/updater.h"
+#include "app/updater_win.h"
 #include "common/test_support_win.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ TEST(UpdaterHold, TheHeldFileStartsButCannotBeChanged) {
     std::string folder = wintest::tempFolder("hold");
     std::string file = folder + "\\tlx1.tmp";
     ASSERT_TRUE(CopyFileA(programPath().c_str(), file.c_str(), FALSE));
-    HANDLE held = static_cast<HANDLE>(holdProgramFile(file.c_str()));
+    HANDLE held = holdProgramFile(file.c_str());
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
 
     HANDLE writer = CreateFileA(file.c_str(), GENERIC_WRITE,
