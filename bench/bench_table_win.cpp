@@ -12,8 +12,8 @@
 #include "base/member.h"
 #include "data/field_kinds.h"
 #include "data/object_map.h"
-#include "fields/number_convertors.h"
-#include "fields/text_convertors.h"
+#include "values/number_convertors.h"
+#include "values/text_convertors.h"
 #include "widgets/column_kinds.h"
 #include "widgets/table.h"
 

@@ -24,7 +24,7 @@ else()
     set(TOLVEX_TEST_BINARY_DIR "${CMAKE_BINARY_DIR}")
 endif()
 
-set(TOLVEX_POINTER_TEST_DIRS uik widgets fields objwin gen app)
+set(TOLVEX_POINTER_TEST_DIRS uik widgets views objwin gen app)
 set(TOLVEX_DATA_FOLDER_TEST_DIRS app)
 file(GLOB TEST_DIRS LIST_DIRECTORIES true "${CMAKE_SOURCE_DIR}/tests/*")
 foreach(dir IN LISTS TEST_DIRS)

@@ -4,8 +4,8 @@
 #include "app/parse_version.h"
 #include "crypto/md5.h"
 #include "data/login_info.h"
-#include "fields/convertor.h"
-#include "fields/size_convertors.h"
+#include "values/convertor.h"
+#include "values/size_convertors.h"
 
 namespace {
 

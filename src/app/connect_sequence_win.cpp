@@ -16,7 +16,7 @@
 #include "app/parse_address.h"
 #include "app/session_names.h"
 #include "app/session_start.h"
-#include "data/login_event.h"
+#include "link/login_event.h"
 #include "data/login_info.h"
 #include "data/object.h"
 #include "data/packer.h"

@@ -18,7 +18,7 @@
 #include "app/sessions_folder.h"
 #include "data/map_enum.h"
 #include "data/object_map.h"
-#include "fields/time_text.h"
+#include "values/time_text.h"
 #include "gen/container_map.h"
 #include "gen/predicate.h"
 #include "gen/slot_ref.h"

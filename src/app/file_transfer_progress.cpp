@@ -1,8 +1,8 @@
 // The arithmetic of a file transfer (see file_transfer_progress.h).
 #include "app/file_transfer_progress.h"
 
-#include "fields/convertor.h"
-#include "fields/size_convertors.h"
+#include "values/convertor.h"
+#include "values/size_convertors.h"
 
 #include <stdio.h>
 

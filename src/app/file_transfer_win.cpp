@@ -14,7 +14,7 @@
 #include "link/looper.h"
 #include "uik/settings_files.h"
 #include "uik/timer.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 #include "widgets/message_box.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "uik/app.h"
 #include "uik/ole.h"
 #include "uik/toolbar.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 #include "widgets/table.h"
 #include "widgets/window_manager.h"
 

@@ -8,7 +8,7 @@
 #include "base/stream.h"
 #include "data/map_registry.h"
 #include "data/object_holder.h"
-#include "fields/wrapper_convertors.h"
+#include "values/wrapper_convertors.h"
 #include "gen/container_item.h"
 #include "gen/ctype.h"
 #include "gen/slot.h"

@@ -13,7 +13,7 @@
 #include "app/main_window_private.h"
 #include "app/uptime_tracker.h"
 #include "base/stream.h"
-#include "data/login_event.h"
+#include "link/login_event.h"
 #include "data/login_info.h"
 #include "data/object_holder.h"
 #include "gen/service.h"

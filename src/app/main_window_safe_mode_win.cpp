@@ -8,7 +8,7 @@
 #include "app/main_window_private.h"
 #include "link/handler.h"
 #include "link/looper.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 
 void MainWindow::onUndo(IBase*) {
     requestHistoryStep(getGlobalHandler(), HISTORY_UNDO_COMMAND,

@@ -10,7 +10,7 @@
 #include "app/main_window_session_files.h"
 #include "base/stream.h"
 #include "data/login_info.h"
-#include "fields/hide_passwords.h"
+#include "values/hide_passwords.h"
 #include "objwin/comment_manager.h"
 #include "uik/dpi.h"
 #include "widgets/inline_comments.h"

@@ -17,7 +17,7 @@
 #include "base/stream.h"
 #include "crypto/wipe.h"
 #include "data/login_info.h"
-#include "fields/hide_passwords.h"
+#include "values/hide_passwords.h"
 #include "gen/service.h"
 #include "gen/slot.h"
 #include "objwin/launcher.h"

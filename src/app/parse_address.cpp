@@ -1,8 +1,8 @@
 // Address classification for the connect sequence (see parse_address.h).
 #include "app/parse_address.h"
 
-#include "fields/address_convertors.h"
-#include "fields/convertor.h"
+#include "values/address_convertors.h"
+#include "values/convertor.h"
 
 namespace {
 

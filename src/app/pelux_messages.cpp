@@ -2,9 +2,9 @@
 #include "app/pelux_messages.h"
 
 #include "base/keys.h"
-#include "fields/address_convertors.h"
-#include "fields/address_text.h"
-#include "fields/convertor.h"
+#include "values/address_convertors.h"
+#include "values/address_text.h"
+#include "values/convertor.h"
 #include "link/handler.h"
 
 namespace pelux {

@@ -3,8 +3,8 @@
 
 #include "base/address.h"
 #include "base/reference.h"
-#include "fields/address_convertors.h"
-#include "fields/convertor.h"
+#include "values/address_convertors.h"
+#include "values/convertor.h"
 #include "uik/settings_message.h"
 
 namespace {

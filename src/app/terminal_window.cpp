@@ -22,7 +22,7 @@
 #include "uik/provider.h"
 #include "uik/settings_manager.h"
 #include "uik/timer.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 #include "widgets/window_manager.h"
 
 #include <stdlib.h>

@@ -9,7 +9,7 @@
 #include "data/life_token.h"
 #include "data/object.h"
 #include "data/object_query.h"
-#include "fields/address_convertors.h"
+#include "values/address_convertors.h"
 #include "gen/container_query.h"
 #include "gen/ctype.h"
 #include "gen/service.h"

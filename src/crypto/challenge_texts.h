@@ -1,6 +1,8 @@
 // The two fixed texts mixed into the login's derived challenges, one for each
-// role. The simulated device includes this header too: both sides of the
-// exchange must use the same bytes. Used without a terminating zero.
+// role. The devices' own texts are not known to this project: these are its
+// own choice, so the program logs in only to devices that use the same
+// bytes, such as the simulated device, which includes this header too. Used
+// without a terminating zero.
 #pragma once
 
 constexpr char peerChallengeText[] = "Tolvex peer challenge 0001";

@@ -7,7 +7,7 @@
 #include "base/address.h"
 #include "base/string.h"
 #include "base/vector.h"
-#include "fields/convertor.h"
+#include "values/convertor.h"
 
 // An address with the optional parts of the device's address records.
 struct AddressValue {

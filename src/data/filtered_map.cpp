@@ -3,7 +3,7 @@
 
 #include "data/change_events.h"
 #include "data/life_token.h"
-#include "gen/predicate.h"
+#include "data/predicate.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "base/message.h"
 #include "base/reference.h"
 #include "base/string.h"
-#include "data/login_event.h"
+#include "link/login_event.h"
 #include "uik/event.h"
 
 class LoginInfo : public virtual IBase {

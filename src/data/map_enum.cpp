@@ -5,7 +5,7 @@
 
 #include "data/change_events.h"
 #include "data/object_map.h"
-#include "gen/predicate.h"
+#include "data/predicate.h"
 #include "uik/watched_notifier.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "link/handler.h"
 #include "link/looper.h"
 #include "uik/timer.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 
 namespace {
 

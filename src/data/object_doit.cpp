@@ -13,7 +13,7 @@
 #include "data/reply_binding.h"
 #include "link/handler.h"
 #include "link/looper.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "link/handler.h"
 #include "uik/provider.h"
 #include "uik/timer.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 
 namespace {
 

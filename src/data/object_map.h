@@ -17,7 +17,7 @@
 #include "base/vector.h"
 #include "data/object.h"
 #include "data/pair.h"
-#include "fields/filter.h"
+#include "values/filter.h"
 #include "uik/event.h"
 #include "uik/gdi.h"
 

@@ -9,7 +9,7 @@
 #include "data/object_map_impl.h"
 #include "data/packer.h"
 #include "uik/timer.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "data/change_events.h"
 #include "data/object_map_impl.h"
 #include "data/packer.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 
 #include <stdio.h>
 

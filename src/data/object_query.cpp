@@ -14,7 +14,7 @@
 #include "data/run_state.h"
 #include "link/handler.h"
 #include "link/looper.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 
 namespace {
 

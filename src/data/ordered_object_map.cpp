@@ -9,7 +9,7 @@
 #include "data/login_info.h"
 #include "data/object_map_impl.h"
 #include "uik/invariant.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 
 namespace {
 

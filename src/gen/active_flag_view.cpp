@@ -1,7 +1,7 @@
 // The "active" view.
 #include "gen/active_flag_view.h"
 
-#include "fields/view.h"
+#include "views/view.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The condition column.
 #include "gen/condition_column.h"
 
-#include "fields/convertor.h"
-#include "fields/held_member.h"
+#include "values/convertor.h"
+#include "values/held_member.h"
 #include "gen/ctype.h"
 #include "gen/slot_condition.h"
 #include "uik/gdi.h"

@@ -4,7 +4,7 @@
 #include "base/stream.h"
 #include "data/change_events.h"
 #include "data/object_action.h"
-#include "fields/device_clock.h"
+#include "values/device_clock.h"
 #include "gen/container_item.h"
 #include "gen/container_open_button.h"
 #include "gen/descriptor_error.h"

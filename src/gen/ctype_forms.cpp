@@ -5,7 +5,7 @@
 #include "gen/ctype.h"
 
 #include "data/object.h"
-#include "fields/convertor.h"
+#include "values/convertor.h"
 #include "gen/field_factory.h"
 #include "gen/slot_condition.h"
 #include "gen/views.h"

@@ -1,7 +1,7 @@
 // The deck column.
 #include "gen/deck_column.h"
 
-#include "fields/held_member.h"
+#include "values/held_member.h"
 #include "gen/ctype.h"
 #include "uik/gdi.h"
 

@@ -1,7 +1,7 @@
 // Element layout and the record-list accessor.
 #include "gen/element_layout.h"
 
-#include "fields/accessor.h"
+#include "values/accessor.h"
 
 #include <stdlib.h>
 #include <string.h>

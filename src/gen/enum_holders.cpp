@@ -7,7 +7,7 @@
 #include "data/map_enum.h"
 #include "data/map_registry.h"
 #include "data/object_map.h"
-#include "fields/enum_convertors.h"
+#include "values/enum_convertors.h"
 #include "gen/enum_kinds.h"
 #include "gen/jsnode.h"
 #include "gen/predicate.h"

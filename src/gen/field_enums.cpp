@@ -12,8 +12,8 @@
 #include "base/member.h"
 #include "base/stream.h"
 #include "data/object.h"
-#include "fields/convertor.h"
-#include "fields/notifier_join.h"
+#include "values/convertor.h"
+#include "values/notifier_join.h"
 #include "gen/ctype.h"
 #include "gen/enum_kinds.h"
 #include "gen/predicate.h"
@@ -21,7 +21,7 @@
 #include "gen/slot_ref.h"
 #include "objwin/object_pane.h"
 #include "uik/watched_notifier.h"
-#include "widgets/value_faces.h"
+#include "values/value_faces.h"
 
 namespace {
 

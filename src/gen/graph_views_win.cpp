@@ -4,7 +4,7 @@
 
 #include "gen/graph_views.h"
 
-#include "fields/view.h"
+#include "views/view.h"
 #include "gen/layout_views.h"
 #include "uik/panes.h"
 #include "widgets/graph.h"

@@ -1,7 +1,7 @@
 // The hidden value view.
 #include "gen/hidden_value_view.h"
 
-#include "fields/view.h"
+#include "views/view.h"
 #include "widgets/listener_list.h"
 
 namespace {

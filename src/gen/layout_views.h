@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/reference.h"
-#include "fields/view.h"
+#include "views/view.h"
 #include "uik/window.h"
 
 class ShownCountView : public IView {

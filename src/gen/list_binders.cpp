@@ -5,7 +5,7 @@
 #include "base/message.h"
 #include "data/packer.h"
 #include "gen/day_start.h"
-#include "fields/convertor.h"
+#include "values/convertor.h"
 #include "uik/invariant.h"
 
 #include <string.h>

@@ -1,7 +1,7 @@
 // The object-type convertor.
 #include "gen/object_type_convertor.h"
 
-#include "fields/convertor.h"
+#include "values/convertor.h"
 #include "gen/ctype.h"
 #include "gen/descriptor_object.h"
 

@@ -3,8 +3,8 @@
 
 #include "gen/packet_view.h"
 
-#include "fields/text_box_view.h"
-#include "fields/view.h"
+#include "views/text_box_view.h"
+#include "views/view.h"
 #include "uik/gdi.h"
 #include "uik/panes.h"
 #include "widgets/label.h"

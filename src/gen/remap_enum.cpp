@@ -9,7 +9,7 @@
 #include "gen/enum_holder.h"
 #include "objwin/object_pane.h"
 #include "uik/watched_notifier.h"
-#include "widgets/value_faces.h"
+#include "values/value_faces.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "gen/slot.h"
 
 #include "data/packer.h"
-#include "fields/convertor.h"
-#include "fields/filter.h"
+#include "values/convertor.h"
+#include "values/filter.h"
 #include "gen/enum_holder.h"
 #include "gen/jsnode.h"
 #include "gen/keyword.h"

@@ -9,7 +9,7 @@
 #include "base/stream.h"
 #include "data/object.h"
 #include "data/packer.h"
-#include "fields/view.h"
+#include "views/view.h"
 #include "gen/ctype.h"
 #include "gen/descriptor_error.h"
 #include "gen/field_factory.h"
@@ -21,7 +21,7 @@
 #include "link/handler.h"
 #include "link/looper.h"
 #include "objwin/object_pane.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 #include "widgets/message_box.h"
 
 #include <stdlib.h>

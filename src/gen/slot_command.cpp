@@ -8,7 +8,7 @@
 #include "base/stream.h"
 #include "data/object_holder.h"
 #include "data/object_map.h"
-#include "fields/view.h"
+#include "views/view.h"
 #include "gen/container_item.h"
 #include "gen/ctype.h"
 #include "gen/field_factory.h"
@@ -26,7 +26,7 @@
 #include "objwin/table_pane.h"
 #include "uik/sprite_icons.h"
 #include "uik/toolbar.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 #include "widgets/message_box.h"
 #include "widgets/table.h"
 

@@ -21,7 +21,7 @@
 #include "gen/jsnode.h"
 #include "link/handler.h"
 #include "link/looper.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 
 #include <stdlib.h>
 

@@ -3,7 +3,7 @@
 #include "gen/slot_command_view.h"
 
 #include "base/reference.h"
-#include "fields/view.h"
+#include "views/view.h"
 #include "uik/toolbar.h"
 
 #include <string.h>

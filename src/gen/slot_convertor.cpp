@@ -5,7 +5,7 @@
 #include "base/stream.h"
 #include "data/object.h"
 #include "data/packer.h"
-#include "fields/convertor.h"
+#include "values/convertor.h"
 #include "gen/descriptor_error.h"
 #include "gen/descriptor_object.h"
 #include "gen/jsnode.h"

@@ -9,7 +9,7 @@
 #include "data/object.h"
 #include "data/object_map.h"
 #include "data/packer.h"
-#include "fields/view.h"
+#include "views/view.h"
 #include "gen/container_item.h"
 #include "gen/container_map.h"
 #include "gen/descriptor_error.h"

@@ -3,7 +3,7 @@
 
 #include "base/stream.h"
 #include "data/object.h"
-#include "fields/convertor.h"
+#include "values/convertor.h"
 #include "gen/ctype.h"
 #include "gen/descriptor_error.h"
 #include "gen/enum_holder.h"

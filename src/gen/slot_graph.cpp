@@ -3,9 +3,9 @@
 #include "gen/slot_graph.h"
 
 #include "base/stream.h"
-#include "fields/device_clock.h"
-#include "fields/view.h"
-#include "fields/wrapper_convertors.h"
+#include "values/device_clock.h"
+#include "views/view.h"
+#include "values/wrapper_convertors.h"
 #include "gen/ctype.h"
 #include "gen/descriptor_error.h"
 #include "gen/field_factory.h"

@@ -5,8 +5,8 @@
 
 #include "base/message.h"
 #include "data/packer.h"
-#include "fields/accessor.h"
-#include "fields/convertor.h"
+#include "values/accessor.h"
+#include "values/convertor.h"
 #include "gen/descriptor_object.h"
 #include "gen/enum_holder.h"
 #include "gen/field_factory.h"

@@ -3,7 +3,7 @@
 
 #include "base/stream.h"
 #include "data/object.h"
-#include "fields/view.h"
+#include "views/view.h"
 #include "gen/container_item.h"
 #include "gen/descriptor_error.h"
 #include "gen/field_factory.h"

@@ -3,7 +3,7 @@
 
 #include "base/reference.h"
 #include "base/vector.h"
-#include "fields/view.h"
+#include "views/view.h"
 #include "gen/views.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The toggle slot's descriptor reading and its form row.
 #include "gen/slot_toggle.h"
 
-#include "fields/view.h"
+#include "views/view.h"
 #include "gen/jsnode.h"
 #include "gen/toggle_view.h"
 #include "gen/views.h"

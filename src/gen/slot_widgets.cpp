@@ -5,8 +5,8 @@
 // a field joins the pane and the form's view list.
 #include "gen/slot.h"
 
-#include "fields/view.h"
-#include "fields/wrapper_convertors.h"
+#include "views/view.h"
+#include "values/wrapper_convertors.h"
 #include "gen/condition_column.h"
 #include "gen/enum_holder.h"
 #include "gen/field_factory.h"

@@ -2,7 +2,7 @@
 #include "gen/toggle_view.h"
 
 #include "base/stream.h"
-#include "fields/view.h"
+#include "views/view.h"
 #include "gen/descriptor_error.h"
 #include "uik/settings_manager.h"
 #include "uik/settings_message.h"

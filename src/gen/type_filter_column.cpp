@@ -1,7 +1,7 @@
 // The type-filtered column.
 #include "gen/type_filter_column.h"
 
-#include "fields/held_member.h"
+#include "values/held_member.h"
 #include "uik/gdi.h"
 #include "widgets/table_column.h"
 

@@ -6,8 +6,8 @@
 
 #include "base/keys.h"
 #include "base/stream.h"
-#include "fields/address_convertors.h"
-#include "fields/convertor.h"
+#include "values/address_convertors.h"
+#include "values/convertor.h"
 #include "link/group_list.h"
 #include "link/system_random.h"
 #include "uik/timer.h"

@@ -1,5 +1,7 @@
-// The Diffie-Hellman group of the legacy secure layer, fixed by the devices:
-// generator 2 and a 1984-bit safe prime, stored big-endian.
+// The Diffie-Hellman group of the legacy secure layer: generator 2 and a
+// 1984-bit safe prime, stored big-endian. The devices' own modulus is not
+// known to this project: this prime is its own choice, so the legacy layer
+// reaches only devices that use the same group, such as the simulated device.
 #include "link/legacy_proxy.h"
 
 unsigned char const LEGACY_MODULUS[LEGACY_NUMBER_LENGTH] = {

@@ -6,7 +6,7 @@
 
 #include "base/address.h"
 #include "base/stream.h"
-#include "fields/address_convertors.h"
+#include "values/address_convertors.h"
 #include "link/mac_header.h"
 #include "uik/timer.h"
 

@@ -9,7 +9,7 @@
 #include "crypto/key_exchange.h"
 #include "crypto/start_key.h"
 #include "crypto/wipe.h"
-#include "data/login_event.h"
+#include "link/login_event.h"
 #include "link/connection.h"
 #include "link/handler.h"
 #include "link/idle_timer.h"

@@ -11,7 +11,7 @@
 
 #include "base/member.h"
 #include "data/object.h"
-#include "fields/convertor.h"
+#include "values/convertor.h"
 #include "uik/dc.h"
 #include "uik/gdi.h"
 

@@ -5,8 +5,8 @@
 #include "objwin/condition_group.h"
 
 #include "base/vector.h"
-#include "fields/view.h"
-#include "gen/predicate.h"
+#include "views/view.h"
+#include "data/predicate.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "data/change_events.h"
 #include "data/object.h"
 #include "data/object_doit.h"
-#include "fields/text_convertors.h"
+#include "values/text_convertors.h"
 #include "objwin/object_pane_window.h"
 #include "objwin/window_listener.h"
 #include "uik/dpi.h"

@@ -3,9 +3,9 @@
 #include "objwin/field_section.h"
 
 #include "base/vector.h"
-#include "fields/convertor.h"
-#include "fields/optional_views.h"
-#include "fields/view_group.h"
+#include "values/convertor.h"
+#include "views/optional_views.h"
+#include "views/view_group.h"
 #include "objwin/condition_group.h"
 #include "objwin/view_placement.h"
 #include "uik/gdi.h"

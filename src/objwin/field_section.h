@@ -6,7 +6,7 @@
 // group reloads and saves it with the fields.
 #pragma once
 
-#include "fields/view.h"
+#include "views/view.h"
 
 class ConditionGroup;
 class IConvertor;

@@ -6,7 +6,7 @@
 #include "objwin/object_grid.h"
 
 #include "data/object.h"
-#include "fields/view_group.h"
+#include "views/view_group.h"
 #include "objwin/condition_group.h"
 #include "objwin/view_placement.h"
 #include "uik/panes.h"

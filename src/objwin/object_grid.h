@@ -4,7 +4,7 @@
 // Views go into the current cell until nextCell moves on.
 #pragma once
 
-#include "fields/view.h"
+#include "views/view.h"
 
 class ConditionGroup;
 class IObject;

@@ -13,7 +13,7 @@
 #include "data/object.h"
 #include "data/object_holder.h"
 #include "data/object_map.h"
-#include "fields/view_group.h"
+#include "views/view_group.h"
 #include "objwin/condition_group.h"
 #include "objwin/field_section.h"
 #include "objwin/object_grid.h"
@@ -23,7 +23,7 @@
 #include "uik/panes.h"
 #include "uik/settings_manager.h"
 #include "uik/tabs.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 #include "widgets/field_pane.h"
 
 namespace {

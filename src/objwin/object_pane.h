@@ -9,7 +9,7 @@
 #pragma once
 
 #include "base/geometry.h"
-#include "fields/view.h"
+#include "views/view.h"
 #include "uik/event.h"
 
 class ConditionGroup;

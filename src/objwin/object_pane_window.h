@@ -6,7 +6,7 @@
 // ignores them.
 #pragma once
 
-#include "fields/text_convertors.h"
+#include "values/text_convertors.h"
 #include "objwin/object_pane.h"
 
 class ObjectPaneWindow : public IObjectPane {

@@ -7,7 +7,7 @@
 
 #include "base/vector.h"
 #include "data/object.h"
-#include "fields/text_convertors.h"
+#include "values/text_convertors.h"
 #include "objwin/comment_manager.h"
 #include "objwin/object_commands.h"
 #include "objwin/object_producer.h"

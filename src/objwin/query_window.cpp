@@ -11,7 +11,7 @@
 #include "data/object_query.h"
 #include "data/packer.h"
 #include "data/running_event.h"
-#include "fields/text_convertors.h"
+#include "values/text_convertors.h"
 #include "objwin/object_pane_window.h"
 #include "objwin/run_buttons.h"
 #include "objwin/status_field_view.h"

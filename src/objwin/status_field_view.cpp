@@ -1,7 +1,7 @@
 // The status field view (see status_field_view.h).
 #include "objwin/status_field_view.h"
 
-#include "fields/convertor.h"
+#include "values/convertor.h"
 #include "uik/status_text.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // valid, never changed, and makes no caption or widget.
 #pragma once
 
-#include "fields/view.h"
+#include "views/view.h"
 
 class IConvertor;
 class IStatusText;

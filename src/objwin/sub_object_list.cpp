@@ -9,7 +9,7 @@
 
 #include "base/stream.h"
 #include "data/object.h"
-#include "fields/view_group.h"
+#include "views/view_group.h"
 #include "objwin/condition_group.h"
 #include "objwin/object_grid.h"
 #include "objwin/view_placement.h"

@@ -9,7 +9,7 @@
 
 #include "base/member.h"
 #include "base/vector.h"
-#include "fields/view.h"
+#include "views/view.h"
 
 class ConditionGroup;
 class IFieldPane;

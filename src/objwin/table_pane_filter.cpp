@@ -3,7 +3,7 @@
 #include "objwin/table_pane_filter.h"
 
 #include "data/object.h"
-#include "fields/convertor.h"
+#include "values/convertor.h"
 #include "uik/enumeration.h"
 #include "uik/notifier.h"
 #include "uik/settings_message.h"

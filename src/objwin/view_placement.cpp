@@ -3,7 +3,7 @@
 // so a wide editor (a list, a text box) takes the space under the fields.
 #include "objwin/view_placement.h"
 
-#include "fields/view.h"
+#include "views/view.h"
 #include "uik/panes.h"
 #include "widgets/field_pane.h"
 #include "widgets/label.h"

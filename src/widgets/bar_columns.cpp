@@ -5,9 +5,9 @@
 #include "widgets/column_kinds.h"
 
 #include "base/member.h"
-#include "fields/convertor.h"
-#include "fields/held_member.h"
-#include "fields/number_convertors.h"
+#include "values/convertor.h"
+#include "values/held_member.h"
+#include "values/number_convertors.h"
 #include "uik/dc.h"
 #include "uik/gdi.h"
 #include "uik/tooltip.h"

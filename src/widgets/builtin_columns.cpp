@@ -5,8 +5,8 @@
 #include "widgets/table_column.h"
 
 #include "data/object_map.h"
-#include "fields/convertor.h"
-#include "fields/filter.h"
+#include "values/convertor.h"
+#include "values/filter.h"
 #include "uik/dc.h"
 #include "uik/flag.h"
 #include "uik/gdi.h"

@@ -2,7 +2,7 @@
 // the end ellipsis and the find highlight (see table_column.h).
 #include "widgets/table_column.h"
 
-#include "fields/convertor.h"
+#include "values/convertor.h"
 #include "uik/dc.h"
 #include "uik/gdi.h"
 

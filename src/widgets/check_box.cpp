@@ -14,7 +14,7 @@
 #include "widgets/radio_band.h"
 #include "widgets/self_hold.h"
 #include "widgets/static_face.h"
-#include "widgets/value_faces.h"
+#include "values/value_faces.h"
 #include "widgets/widget_metrics.h"
 #include "uik/tooltip.h"
 

@@ -1,7 +1,7 @@
 // ColumnEntry: the table's record of one column (see table_column.h).
 #include "widgets/table_column.h"
 
-#include "fields/filter.h"
+#include "values/filter.h"
 #include "uik/dpi.h"
 #include "uik/notifier.h"
 

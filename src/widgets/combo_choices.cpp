@@ -1,7 +1,7 @@
 // The combo box's view of its enumeration (see combo_choices.h).
 #include "widgets/combo_choices.h"
 
-#include "fields/text_convertors.h"
+#include "values/text_convertors.h"
 #include "uik/enumeration.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "widgets/column_kinds.h"
 
 #include "base/member.h"
-#include "fields/held_member.h"
+#include "values/held_member.h"
 #include "uik/dc.h"
 #include "uik/gdi.h"
 

@@ -9,7 +9,7 @@
 
 #include "base/reference.h"
 #include "base/vector.h"
-#include "fields/filter.h"
+#include "values/filter.h"
 #include "uik/window.h"
 #include "widgets/table_column.h"
 

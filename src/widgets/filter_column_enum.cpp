@@ -1,7 +1,7 @@
 // The filter row's column choice: the table's columns that can be filtered.
 #include "widgets/table_column.h"
 
-#include "fields/filter.h"
+#include "values/filter.h"
 #include "uik/enumeration.h"
 
 namespace {

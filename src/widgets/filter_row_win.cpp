@@ -8,7 +8,7 @@
 
 #include "widgets/filter_bar_private.h"
 
-#include "fields/filter.h"
+#include "values/filter.h"
 #include "uik/enumeration.h"
 #include "uik/gdi.h"
 #include "uik/settings_message.h"

@@ -6,11 +6,11 @@
 #include "widgets/graph_model.h"
 
 #include "base/vector.h"
-#include "fields/device_clock.h"
-#include "fields/number_convertors.h"
-#include "fields/size_convertors.h"
-#include "fields/time_text.h"
-#include "fields/wrapper_convertors.h"
+#include "values/device_clock.h"
+#include "values/number_convertors.h"
+#include "values/size_convertors.h"
+#include "values/time_text.h"
+#include "values/wrapper_convertors.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "uik/keynav.h"
 #include "uik/toolbar.h"
 #include "widgets/box_window.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 #include "widgets/label.h"
 #include "widgets/message_box.h"
 

@@ -8,7 +8,7 @@
 #include "widgets/table_window.h"
 
 #include "data/object_map.h"
-#include "fields/filter.h"
+#include "values/filter.h"
 #include "uik/toolbar.h"
 #include "widgets/self_hold.h"
 

@@ -2,9 +2,9 @@
 // convertor columns, the password column, pairs and suffixes.
 #include "widgets/column_kinds.h"
 
-#include "fields/convertor.h"
-#include "fields/held_member.h"
-#include "fields/hide_passwords.h"
+#include "values/convertor.h"
+#include "values/held_member.h"
+#include "values/hide_passwords.h"
 #include "uik/dc.h"
 #include "uik/gdi.h"
 #include "uik/notifier.h"

@@ -5,13 +5,13 @@
 // member offsets from the object's start, as the packers do.
 #include "map_test_util.h"
 
-#include "fields/accessor.h"
-#include "fields/address_convertors.h"
-#include "fields/address_filter.h"
-#include "fields/alt_convertors.h"
-#include "fields/filter_factories.h"
-#include "fields/number_convertors.h"
-#include "fields/range_convertors.h"
+#include "values/accessor.h"
+#include "values/address_convertors.h"
+#include "values/address_filter.h"
+#include "values/alt_convertors.h"
+#include "values/filter_factories.h"
+#include "values/number_convertors.h"
+#include "values/range_convertors.h"
 #include "uik/enumeration.h"
 
 #include <gtest/gtest.h>

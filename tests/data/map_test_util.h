@@ -12,7 +12,7 @@
 #include "data/object_map.h"
 #include "link/link_test_util.h"
 #include "link/local_handler.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // Feeds arbitrary text to every convertor that reads text. Whatever a
 // convertor accepts must come back from its own display text as the same
 // value; no text may crash a parser, and no value bytes may crash a printer.
-#include "fields/address_convertors.h"
-#include "fields/age_convertor.h"
-#include "fields/enum_convertors.h"
-#include "fields/hide_passwords.h"
-#include "fields/number_convertors.h"
-#include "fields/range_convertors.h"
-#include "fields/size_convertors.h"
-#include "fields/text_convertors.h"
-#include "fields/time_convertors.h"
-#include "fields/wrapper_convertors.h"
+#include "values/address_convertors.h"
+#include "values/age_convertor.h"
+#include "values/enum_convertors.h"
+#include "values/hide_passwords.h"
+#include "values/number_convertors.h"
+#include "values/range_convertors.h"
+#include "values/size_convertors.h"
+#include "values/text_convertors.h"
+#include "values/time_convertors.h"
+#include "values/wrapper_convertors.h"
 #include "uik/enumeration.h"
 
 #include <climits>

@@ -29,7 +29,7 @@
 #include "uik/mdi.h"
 #include "uik/toolbar.h"
 #include "uik/toolbar_button.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 #include "widgets/table.h"
 #include "widgets/text_edit.h"
 #include "widgets/window_manager.h"

@@ -8,7 +8,7 @@
 #include "base/keys.h"
 #include "data/object.h"
 #include "data/object_doit.h"
-#include "fields/view.h"
+#include "views/view.h"
 #include "gen/container_alias.h"
 #include "gen/container_factory.h"
 #include "gen/ctype.h"
@@ -31,7 +31,7 @@
 #include "model_helpers.h"
 #include "objwin/object_pane.h"
 #include "uik/window.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 
 #include <gtest/gtest.h>
 

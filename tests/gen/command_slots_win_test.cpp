@@ -14,7 +14,7 @@
 #include "data/login_info.h"
 #include "devsim/core/device_session.h"
 #include "devsim/core/service_util.h"
-#include "fields/view.h"
+#include "views/view.h"
 #include "gen/container_factory.h"
 #include "gen/ctype.h"
 #include "gen/jsparser.h"

@@ -13,7 +13,7 @@
 #include "data/object_map.h"
 #include "data/object_query.h"
 #include "data/setup_manager.h"
-#include "fields/device_clock.h"
+#include "values/device_clock.h"
 #include "gen/container_action.h"
 #include "gen/container_doit.h"
 #include "gen/container_factory.h"

@@ -12,7 +12,7 @@
 #include "data/login_info.h"
 #include "data/object_map.h"
 #include "devsim/core/table_service.h"
-#include "fields/convertor.h"
+#include "values/convertor.h"
 #include "gen/container_map.h"
 #include "gen/jsparser.h"
 #include "link/connection.h"

@@ -1,7 +1,7 @@
 // A form pane may drop a field view it has no place for (a setup window
 // before its first page does): the slots that add a view and then its
 // settings must not touch the view once the pane let it go.
-#include "fields/view.h"
+#include "views/view.h"
 #include "gen/ctype.h"
 #include "model_helpers.h"
 #include "objwin/object_pane.h"

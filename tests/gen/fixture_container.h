@@ -5,7 +5,7 @@
 
 #include "data/object.h"
 #include "data/packer.h"
-#include "fields/convertor.h"
+#include "values/convertor.h"
 #include "gen/ctype.h"
 #include "device_state.h"
 #include "parse_helpers.h"

@@ -7,7 +7,7 @@
 #include "base/message.h"
 #include "data/object.h"
 #include "data/packer.h"
-#include "fields/filter.h"
+#include "values/filter.h"
 #include "gen/ctype.h"
 #include "gen/jsnode.h"
 #include "objwin/object_pane.h"

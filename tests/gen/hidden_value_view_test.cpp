@@ -1,6 +1,6 @@
 // The hidden value view: no caption, no widget, the value's address, and one
 // event per listener on reload.
-#include "fields/view.h"
+#include "views/view.h"
 #include "gen/hidden_value_view.h"
 #include "uik/event.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/vector.h"
-#include "fields/view.h"
+#include "views/view.h"
 
 class NumberView : public IView {
 public:

@@ -5,7 +5,7 @@
 // nested message.
 #include "base/message.h"
 #include "data/field_values.h"
-#include "fields/filter.h"
+#include "values/filter.h"
 #include "data/map_test_util.h"
 #include "data/object_map.h"
 #include "gen/jsnode.h"

@@ -3,7 +3,7 @@
 // of binding reads the keys it names.
 #include "base/keys.h"
 #include "base/message.h"
-#include "fields/convertor.h"
+#include "values/convertor.h"
 #include "gen/slot_binding.h"
 #include "model_helpers.h"
 

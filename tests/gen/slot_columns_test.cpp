@@ -3,7 +3,7 @@
 // an optional slot, where the value is set), and the type-filtered column of
 // tables over several object types. Both are driven over a recording inner
 // column and descriptor objects.
-#include "fields/convertor.h"
+#include "values/convertor.h"
 #include "gen/condition_column.h"
 #include "gen/ctype.h"
 #include "gen/slot_condition.h"

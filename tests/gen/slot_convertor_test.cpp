@@ -2,8 +2,8 @@
 // the value types it reads and writes, refusing slots of other types; the
 // default carrier through convertors or the binder; the link reader.
 #include "data/field_kinds.h"
-#include "fields/convertor.h"
-#include "fields/number_convertors.h"
+#include "values/convertor.h"
+#include "values/number_convertors.h"
 #include "gen/ctype.h"
 #include "gen/slot_convertor.h"
 #include "gen/slot_multi.h"

@@ -2,8 +2,8 @@
 // order and the row colours of the state slots, the bands of flag letters,
 // numbered flags, bool bindings per key letter, the filter entries instead
 // of columns, the read-only form of a dynamic object, and the views.
-#include "fields/convertor.h"
-#include "fields/view.h"
+#include "values/convertor.h"
+#include "views/view.h"
 #include "gen/field_factory.h"
 #include "gen/slot_factory.h"
 #include "gen/slot_flags.h"

@@ -14,7 +14,7 @@
 #include "data/object_map.h"
 #include "data/packer.h"
 #include "devsim/core/table_service.h"
-#include "fields/view.h"
+#include "views/view.h"
 #include "gen/ctype.h"
 #include "gen/jsparser.h"
 #include "link/connection.h"

@@ -4,8 +4,8 @@
 // views are the native build's stand-ins, which run the slot's feed on
 // reload; the models are the real ones.
 #include "data/object.h"
-#include "fields/device_clock.h"
-#include "fields/view.h"
+#include "values/device_clock.h"
+#include "views/view.h"
 #include "gen/ctype.h"
 #include "gen/field_factory.h"
 #include "gen/graph_views.h"

@@ -1,8 +1,8 @@
 // The slot bases' defaults and the answers other code relies on: titles,
 // postfixes, the text and multi-value bases, slots that need no key, and
 // the concatenation slot's text.
-#include "fields/filter.h"
-#include "fields/convertor.h"
+#include "values/filter.h"
+#include "values/convertor.h"
 #include "gen/ctype.h"
 #include "gen/object_type_convertor.h"
 #include "gen/slot_concat.h"

@@ -8,7 +8,7 @@
 #include "base/message.h"
 #include "data/object.h"
 #include "data/packer.h"
-#include "fields/convertor.h"
+#include "values/convertor.h"
 #include "gen/ctype.h"
 #include "gen/field_factory.h"
 #include "gen/jsnode.h"

@@ -8,7 +8,7 @@
 
 #include "base/message.h"
 #include "data/packer.h"
-#include "fields/view.h"
+#include "views/view.h"
 #include "objwin/object_window.h"
 #include "fixture_container.h"
 #include "widgets/text_edit.h"

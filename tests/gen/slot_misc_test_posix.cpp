@@ -3,8 +3,8 @@
 // 64-bit counters), aliases of a column and of a form field, the object's
 // type title, button gaps and the packet box, and the descriptor faults
 // that leave the container out.
-#include "fields/convertor.h"
-#include "fields/view.h"
+#include "values/convertor.h"
+#include "views/view.h"
 #include "gen/field_factory.h"
 #include "gen/slot_factory.h"
 #include "gen/slot_convertor.h"

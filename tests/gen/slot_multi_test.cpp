@@ -4,8 +4,8 @@
 // optional lists, bits and tristates over the same words, and the element
 // filter of a list column.
 #include "base/message.h"
-#include "fields/accessor.h"
-#include "fields/filter.h"
+#include "values/accessor.h"
+#include "values/filter.h"
 #include "gen/jsnode.h"
 #include "gen/slot_factory.h"
 #include "gen/slot_multi.h"

@@ -6,9 +6,9 @@
 
 #include "data/object.h"
 #include "data/object_map.h"
-#include "fields/convertor.h"
-#include "fields/number_convertors.h"
-#include "fields/view.h"
+#include "values/convertor.h"
+#include "values/number_convertors.h"
+#include "views/view.h"
 #include "gen/container_item.h"
 #include "gen/container_map.h"
 #include "gen/ctype.h"

@@ -5,7 +5,7 @@
 #include "data/login_info.h"
 #include "data/object.h"
 #include "data/packer.h"
-#include "fields/convertor.h"
+#include "values/convertor.h"
 #include "gen/ctype.h"
 #include "gen/jsnode.h"
 #include "gen/slot_factory.h"

@@ -3,7 +3,7 @@
 #include "base/message.h"
 #include "data/object.h"
 #include "data/packer.h"
-#include "fields/convertor.h"
+#include "values/convertor.h"
 #include "gen/ctype.h"
 #include "gen/jsnode.h"
 #include "gen/slot_factory.h"

@@ -2,8 +2,8 @@
 // presence 0, 1 and 2 through load, defaults, column and commit; the own
 // presence key and the default display; a negated value's text, column and
 // keys; a prefixed value's text; the views; and the wrappers left out.
-#include "fields/convertor.h"
-#include "fields/view.h"
+#include "values/convertor.h"
+#include "views/view.h"
 #include "gen/field_factory.h"
 #include "gen/slot_factory.h"
 #include "gen/slot_numbers.h"

@@ -3,7 +3,7 @@
 // and the index kept in the window's settings.
 #include <windows.h>
 
-#include "fields/view.h"
+#include "views/view.h"
 #include "gen/toggle_view.h"
 #include "log_capture.h"
 #include "uik/settings_manager.h"

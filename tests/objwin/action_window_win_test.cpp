@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "fake_view.h"
-#include "fields/text_convertors.h"
+#include "values/text_convertors.h"
 #include "objwin/action_window.h"
 #include "objwin/object_pane_window.h"
 #include "uik/mdi.h"

@@ -9,7 +9,7 @@
 
 #include "base/member.h"
 #include "data/object.h"
-#include "fields/text_convertors.h"
+#include "values/text_convertors.h"
 #include "objwin/dashboard.h"
 #include "uik/menu.h"
 #include "uik/settings_manager.h"

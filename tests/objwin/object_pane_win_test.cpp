@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "data/object.h"
-#include "fields/convertor.h"
+#include "values/convertor.h"
 #include "fake_view.h"
 #include "gen/predicate.h"
 #include "objwin/condition_group.h"

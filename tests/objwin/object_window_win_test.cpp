@@ -8,9 +8,9 @@
 #include <windows.h>
 
 #include "data/map_test_util.h"
-#include "fields/number_convertors.h"
-#include "fields/text_convertors.h"
-#include "fields/text_view.h"
+#include "values/number_convertors.h"
+#include "values/text_convertors.h"
+#include "views/text_view.h"
 #include "objwin/field_section.h"
 #include "objwin/object_commands.h"
 #include "objwin/object_window.h"

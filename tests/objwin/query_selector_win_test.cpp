@@ -12,7 +12,7 @@
 #include "data/object_map.h"
 #include "data/object_query.h"
 #include "fake_view.h"
-#include "fields/text_convertors.h"
+#include "values/text_convertors.h"
 #include "objwin/object_commands.h"
 #include "objwin/object_pane_window.h"
 #include "objwin/query_window.h"

@@ -2,7 +2,7 @@
 // and without blankIfNone, and that it never counts as an edit.
 #include <gtest/gtest.h>
 
-#include "fields/convertor.h"
+#include "values/convertor.h"
 #include "objwin/status_field_view.h"
 #include "uik/status_text.h"
 

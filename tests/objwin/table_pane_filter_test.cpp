@@ -2,7 +2,7 @@
 // bytes, status fields following their object, and the wait for a restored
 // filter value that the enumeration learns later.
 #include "data/object.h"
-#include "fields/convertor.h"
+#include "values/convertor.h"
 #include "objwin/table_pane_filter.h"
 #include "uik/enumeration.h"
 #include "uik/notifier.h"

@@ -13,7 +13,7 @@
 #include "data/map_registry.h"
 #include "data/object_map.h"
 #include "devsim/core/table_service.h"
-#include "fields/text_convertors.h"
+#include "values/text_convertors.h"
 #include "link/connection.h"
 #include "link/link_test_util.h"
 #include "log_capture.h"

@@ -11,7 +11,7 @@
 #include "widgets/radio_band.h"
 #include "widgets/scroll_bar.h"
 #include "widgets/text_edit.h"
-#include "widgets/value_faces.h"
+#include "values/value_faces.h"
 #include "widgets/widget_event.h"
 #include "widget_gui.h"
 

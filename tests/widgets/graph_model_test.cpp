@@ -6,9 +6,9 @@
 #include "widgets/graph_model.h"
 
 #include "base/vector.h"
-#include "fields/device_clock.h"
-#include "fields/number_convertors.h"
-#include "fields/size_convertors.h"
+#include "values/device_clock.h"
+#include "values/number_convertors.h"
+#include "values/size_convertors.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "uik/app.h"
 #include "uik/keynav.h"
 #include "uik/toolbar_button.h"
-#include "widgets/error_text.h"
+#include "data/error_text.h"
 #include "widgets/message_box.h"
 
 #include <gtest/gtest.h>

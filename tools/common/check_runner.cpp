@@ -8,7 +8,7 @@
 
 #include "app/startup.h"
 #include "base/stream.h"
-#include "data/login_event.h"
+#include "link/login_event.h"
 #include "data/login_info.h"
 #include "link/connection.h"
 #include "uik/app.h"

@@ -14,7 +14,7 @@
 #include "base/stream.h"
 #include "data/login_info.h"
 #include "data/object_map.h"
-#include "fields/view_base.h"
+#include "views/view_base.h"
 #include "gen/ctype.h"
 #include "gen/enum_holder.h"
 #include "gen/jsparser.h"

@@ -16,7 +16,7 @@
 #include "data/change_events.h"
 #include "data/login_info.h"
 #include "data/object_map.h"
-#include "fields/device_clock.h"
+#include "values/device_clock.h"
 #include "link/connection.h"
 #include "link/handler.h"
 #include "uik/app.h"

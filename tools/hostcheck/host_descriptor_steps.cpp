@@ -7,7 +7,7 @@
 #include "host_descriptor_steps.h"
 
 #include "base/stream.h"
-#include "fields/field_state.h"
+#include "views/field_state.h"
 #include "uik/mdi.h"
 #include "uik/toolbar_button.h"
 #include "uik/window.h"

@@ -59,7 +59,7 @@
 #include "base/stream.h"
 #include "data/login_info.h"
 #include "data/object_map.h"
-#include "fields/device_clock.h"
+#include "values/device_clock.h"
 #include "gen/container_doit.h"
 #include "gen/ctype.h"
 #include "link/connection.h"

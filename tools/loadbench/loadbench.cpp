@@ -27,8 +27,8 @@
 #include "uik/app.h"
 #include "uik/timer.h"
 
-#include "fields/number_convertors.h"
-#include "fields/text_convertors.h"
+#include "values/number_convertors.h"
+#include "values/text_convertors.h"
 #include "uik/window.h"
 #include "widgets/column_kinds.h"
 #include "widgets/table.h"

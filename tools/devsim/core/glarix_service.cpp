@@ -1,7 +1,7 @@
 // The simulated device's traffic monitor (see glarix_service.h).
 #include "devsim/core/glarix_service.h"
 
-#include "fields/address_text.h"
+#include "values/address_text.h"
 
 namespace devsim {
 

@@ -1,6 +1,0 @@
-// The native build has no keyboard: no modifier is ever held.
-#include "fields/modifier_keys.h"
-
-bool shiftOrControlHeld() {
-    return false;
-}

@@ -1,0 +1,6 @@
+// The native build has no keyboard: no modifier is ever held.
+#include "views/modifier_keys.h"
+
+bool shiftOrControlHeld() {
+    return false;
+}

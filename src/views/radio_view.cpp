@@ -1,0 +1,185 @@
+// The radio view: an unsigned 32-bit value picked from one radio button per
+// value of an enumeration, in a row, optionally inside a frame titled with
+// the field's name. A stored value no button stands for checks none and
+// shows its number after the buttons; saving keeps it until the user picks.
+
+#include "views/choice_views.h"
+
+#include "base/geometry.h"
+#include "values/convertor.h"
+#include "views/view_base.h"
+#include "uik/enumeration.h"
+#include "uik/panes.h"
+#include "widgets/check_box.h"
+#include "widgets/framed_pane.h"
+#include "widgets/label.h"
+#include "widgets/radio_band.h"
+
+namespace {
+
+unsigned int const NoValue = 0xFFFFFFFFu;
+
+class RadioView : public ViewBase {
+public:
+    RadioView(string const& name, unsigned int* data, IEnum* names, bool framed)
+        : ViewBase(name), m_data(data), m_enum(names), m_framed(framed), m_current(0),
+          m_updating(false), m_unnamed(false) {
+        m_bandListener = createMemberListener(this, &RadioView::selectionChanged);
+    }
+
+    ~RadioView() override {
+        if (m_band)
+            m_band->removeListener(m_bandListener);
+    }
+
+    void* value() override { return &m_current; }
+
+    IWindow* createLabel() override {
+        if (m_framed)
+            return createFramedPane(name());
+        return ViewBase::createLabel();
+    }
+
+    IWindow* createWidget(IWindow* label) override {
+        IFramedPane* frame =
+            label ? static_cast<IFramedPane*>(label->cast(IFramedPane::ID)) : nullptr;
+        m_pane = createFlowPane(6, false, false);
+        if (frame) {
+            frame->setMargins(Insets(12, 4, 11, 5));
+            frame->setCenter(m_pane);
+        }
+        m_band = createRadioBand();
+        m_band->addListener(m_bandListener);
+        vector<unsigned int> values;
+        if (m_enum)
+            m_enum->getValues(values);
+        for (unsigned int i = 0; i < values.size(); ++i) {
+            string text;
+            if (!m_enum->getName(values[i], &text) || text.empty())
+                text = "unknown";
+            Reference<IWindow> button(createRadioButton(text, m_band));
+            m_buttons.push_back(Button{values[i], button});
+            m_pane->add(button);
+        }
+        m_number = ::createLabel(string(), true);
+        m_number->setVisible(false);
+        m_pane->add(m_number);
+        attach(label, frame ? nullptr : m_pane.get());
+        return frame ? nullptr : m_pane.get();
+    }
+
+    void reload() override {
+        if (!m_pane)
+            return;
+        m_current = *m_data;
+        m_updating = true;
+        ICheckBox* button = buttonFor(m_current);
+        if (button) {
+            m_band->select(button);
+        } else {
+            // No button for the value: none stays checked.
+            for (unsigned int i = 0; i < m_buttons.size(); ++i) {
+                ICheckBox* b = checkBoxOf(i);
+                m_band->forget(b);
+                b->setChecked(false);
+            }
+        }
+        m_updating = false;
+        showNumber(!button);
+        setState(FIELD_UNCHANGED);
+        publish();
+    }
+
+    void save() override {
+        if (!m_pane)
+            return;
+        m_current = checkedValue();
+        *m_data = m_current;
+        setState(FIELD_UNCHANGED);
+    }
+
+    // Enabling does not concern the buttons: the view is always active.
+    void enable() override {}
+    void disable() override {}
+    bool isActive() override { return true; }
+    bool isValid() override { return true; }
+    void explainError(string&, string&) override {}
+
+protected:
+    void showWidgets(bool visible) override {
+        if (label())
+            label()->setVisible(visible);
+        if (m_pane)
+            m_pane->setVisible(visible);
+    }
+
+private:
+    struct Button {
+        unsigned int value;
+        Reference<IWindow> window;
+    };
+
+    ICheckBox* checkBoxOf(unsigned int i) {
+        return static_cast<ICheckBox*>(m_buttons[i].window->cast(ICheckBox::ID));
+    }
+
+    ICheckBox* buttonFor(unsigned int value) {
+        for (unsigned int i = 0; i < m_buttons.size(); ++i)
+            if (m_buttons[i].value == value)
+                return checkBoxOf(i);
+        return nullptr;
+    }
+
+    // The checked button's value; the unnamed stored value while the user
+    // has picked none.
+    unsigned int checkedValue() {
+        for (unsigned int i = 0; i < m_buttons.size(); ++i)
+            if (checkBoxOf(i)->isChecked())
+                return m_buttons[i].value;
+        return m_unnamed ? m_unnamedValue : NoValue;
+    }
+
+    void showNumber(bool unnamed) {
+        m_unnamed = unnamed;
+        m_unnamedValue = *m_data;
+        m_number->setText(unnamed ? number2string(*m_data, 10) : string());
+        if (m_number->isVisible() != unnamed) {
+            m_number->setVisible(unnamed);
+            m_pane->relayout();
+        }
+    }
+
+    void publish() {
+        m_current = checkedValue();
+        notifyValueChanged();
+    }
+
+    void selectionChanged(IBase*) {
+        if (m_updating)
+            return;
+        if (m_unnamed)
+            showNumber(false);
+        setState(FIELD_CHANGED);
+        publish();
+    }
+
+    unsigned int* m_data;
+    Reference<IEnum> m_enum;
+    bool m_framed;
+    unsigned int m_current;
+    bool m_updating;
+    Reference<IRadioBand> m_band;
+    vector<Button> m_buttons;
+    Reference<EventListener> m_bandListener;
+    Reference<IWindow> m_pane;
+    // Shows the number of a stored value that has no button.
+    Reference<IWindow> m_number;
+    bool m_unnamed;
+    unsigned int m_unnamedValue = 0;
+};
+
+} // namespace
+
+IView* radioView(string const& name, unsigned int* data, IEnum* names, bool framed) {
+    return new RadioView(name, data, names, framed);
+}

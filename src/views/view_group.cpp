@@ -1,0 +1,164 @@
+// The views of one object in a form (see view_group.h). Validation offers
+// every active invalid view a background repair and counts the ones that
+// start; the completion listener counts them down and wakes the waiting
+// caller after the last.
+#include "views/view_group.h"
+
+#include <string.h>
+
+#include "base/string.h"
+#include "base/vector.h"
+#include "data/change_events.h"
+#include "data/object.h"
+#include "views/view.h"
+
+namespace {
+
+class ViewGroupImpl;
+
+// Counts the repairs of one validation round down. A new round, a cancel
+// and the group's end detach it, so that a late completion of an abandoned
+// repair counts for nothing and never reaches a group that is gone.
+class RepairListener : public EventListener {
+public:
+    explicit RepairListener(ViewGroupImpl* group) : m_group(group) {}
+    void onEvent(IBase* event) override;
+    void detach() { m_group = nullptr; }
+
+private:
+    ViewGroupImpl* m_group;
+};
+
+class ViewGroupImpl : public ViewGroup {
+public:
+    ViewGroupImpl(IObject* object, IObjectOwner* owner)
+        : m_object(object), m_owner(owner), m_running(0) {
+        m_changeListener = createMemberListener(this, &ViewGroupImpl::onObjectChanged);
+        if (m_owner)
+            m_owner->addListener(m_object, m_changeListener);
+    }
+
+    ~ViewGroupImpl() override {
+        if (m_owner)
+            m_owner->removeListener(m_object, m_changeListener);
+        detachRepairs();
+    }
+
+    void add(char const* name, IView* view) override {
+        m_names.push_back(name);
+        m_views.push_back(Reference<IView>(view));
+    }
+
+    IView* find(char const* name) override {
+        for (unsigned int i = 0; i < m_names.size(); ++i)
+            if (m_names[i] && name && strcmp(m_names[i], name) == 0)
+                return m_views[i];
+        return nullptr;
+    }
+
+    IObject* object() override { return m_object; }
+
+    bool validate(string& title, string& text) override {
+        detachRepairs();
+        m_completion = new RepairListener(this);
+        m_waiting = nullptr;
+        IView* firstInvalid = nullptr;
+        for (unsigned int i = 0; i < m_views.size(); ++i) {
+            IView* view = m_views[i];
+            if (!view->isActive() || view->isValid())
+                continue;
+            if (!firstInvalid)
+                firstInvalid = view;
+            if (view->resolve(m_completion))
+                ++m_running;
+        }
+        if (!firstInvalid)
+            return true;
+        firstInvalid->explainError(title, text);
+        return false;
+    }
+
+    bool waitForResolve(EventListener* listener) override {
+        if (m_running == 0)
+            return false;
+        m_waiting = listener;
+        return true;
+    }
+
+    void cancelResolve() override {
+        if (m_running == 0)
+            return;
+        m_waiting = nullptr;
+        detachRepairs();
+        for (unsigned int i = 0; i < m_views.size(); ++i)
+            m_views[i]->cancelResolve();
+    }
+
+    bool isChanged() override {
+        for (unsigned int i = 0; i < m_views.size(); ++i)
+            if (m_views[i]->isChanged())
+                return true;
+        return false;
+    }
+
+    void reload() override {
+        for (unsigned int i = 0; i < m_views.size(); ++i)
+            m_views[i]->reload();
+    }
+
+    void save() override {
+        for (unsigned int i = 0; i < m_views.size(); ++i)
+            m_views[i]->save();
+    }
+
+    void update() override {
+        for (unsigned int i = 0; i < m_views.size(); ++i)
+            m_views[i]->update();
+    }
+
+private:
+    void onObjectChanged(IBase* event) {
+        if (event && asContainerEvent(event)->getKind() == CONTAINER_REMOVED)
+            return;
+        Reference<ViewGroup> keep(this);
+        update();
+    }
+
+public:
+    void onRepairDone() {
+        if (m_running == 0 || --m_running > 0 || !m_waiting)
+            return;
+        Reference<ViewGroup> keep(this);
+        Reference<EventListener> waiting(m_waiting);
+        Reference<IBase> event(createEvent());
+        waiting->onEvent(event);
+    }
+
+private:
+    void detachRepairs() {
+        if (m_completion)
+            m_completion->detach();
+        m_completion = nullptr;
+        m_running = 0;
+    }
+
+    Reference<IObject> m_object;
+    Reference<IObjectOwner> m_owner;
+    Reference<EventListener> m_changeListener;
+    vector<Reference<IView>> m_views;
+    vector<char const*> m_names;
+    Reference<RepairListener> m_completion;
+    Reference<EventListener> m_waiting;
+    unsigned int m_running;
+};
+
+void RepairListener::onEvent(IBase*) {
+    if (m_group)
+        m_group->onRepairDone();
+}
+
+} // namespace
+
+ViewGroup* createViewGroup(IObject* object, IObjectOwner* owner) {
+    return new ViewGroupImpl(object, owner);
+}

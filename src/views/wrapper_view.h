@@ -1,0 +1,27 @@
+// A view that hands a field's work to an inner view and only lays out the
+// row its own way (the label view's caption above the text, the password
+// view's edit beside its check box). Subclasses build the row and may set
+// the inner view late, before the form uses it.
+#pragma once
+
+#include "base/reference.h"
+#include "views/view.h"
+
+class WrapperView : public IView {
+public:
+    void reload() override { m_inner->reload(); }
+    void save() override { m_inner->save(); }
+    bool isChanged() override { return m_inner->isChanged(); }
+    void enable() override { m_inner->enable(); }
+    void disable() override { m_inner->disable(); }
+    bool isActive() override { return m_inner->isActive(); }
+    void show() override { m_inner->show(); }
+    void hide() override { m_inner->hide(); }
+    bool isValid() override { return m_inner->isValid(); }
+    void explainError(string& title, string& text) override { m_inner->explainError(title, text); }
+
+protected:
+    explicit WrapperView(IView* inner = nullptr) : m_inner(inner) {}
+
+    Reference<IView> m_inner;
+};
