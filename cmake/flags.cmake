@@ -5,6 +5,17 @@ set(TOLVEX_PROGRAM_FLAGS ${TOLVEX_WARNINGS} -fno-exceptions -fno-rtti)
 
 if(TOLVEX_WINDOWS)
     add_compile_definitions(WINVER=0x0601 _WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN)
+    # Identical-code folding merges functions whose bodies compile alike even
+    # when their calling conventions differ (on i686 a thiscall member and a
+    # cdecl function): callers of the survivor then pass the wrong register
+    # and leave the stack four bytes off. No folding, on every Windows build.
+    add_compile_options(-fno-ipa-icf)
+elseif(TOLVEX_NATIVE32)
+    # 32-bit native code: AddressSanitizer does not run there (nor under
+    # qemu), UndefinedBehaviorSanitizer does.
+    set(TOLVEX_SAN -fsanitize=undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined)
+    add_compile_options(${TOLVEX_SAN} -g)
+    add_link_options(${TOLVEX_SAN})
 elseif(TOLVEX_FUZZ)
     set(TOLVEX_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr
         -fno-sanitize-recover=undefined -g -O1)

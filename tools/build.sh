@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Configures (once) and builds one build folder:
-#   tools/build.sh native|windows|win32|fuzz|bench [targets...]
+#   tools/build.sh native|native32|windows|win32|fuzz|bench [targets...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-kind=${1:?usage: build.sh native|windows|win32|fuzz|bench [targets...]}
+kind=${1:?usage: build.sh native|native32|windows|win32|fuzz|bench [targets...]}
 shift
 dir="$root/build/$kind"
 jobs=${TOLVEX_JOBS:-$(nproc)}
@@ -20,14 +20,22 @@ case "$kind" in
 native)
     [ -f "$dir/build.ninja" ] || configure Debug -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc
     ;;
+native32)
+    # The portable layers as 32-bit code; run through qemu-i386 where this
+    # machine cannot run 32-bit programs itself.
+    emulator=""
+    bash "$root/tools/wine-for.sh" --runs-32bit || emulator=qemu-i386
+    [ -f "$dir/build.ninja" ] || configure Debug \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-native32.cmake" -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator"
+    ;;
 windows | win32)
     # win32 is the program's own i686 build; windows is the build whose tests
     # run here: the same, or x86_64 where this machine cannot run 32-bit code.
     arch=$(bash "$root/tools/wine-for.sh" --arch "$kind")
     wine=$(bash "$root/tools/wine-for.sh" --loader "$arch")
-    # An i686 build whose tests cannot run here builds the program alone.
+    # Both build every test and check program: an i686 build whose tests
+    # cannot run here still compiles them all.
     tests=ON
-    [ "$kind" = windows ] || bash "$root/tools/wine-for.sh" --runs-32bit || tests=OFF
     emulator="env;WINEPREFIX=$dir/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;$wine"
     [ -f "$dir/build.ninja" ] || configure RelWithDebInfo \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" \

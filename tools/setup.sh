@@ -14,6 +14,7 @@ packages=(
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     wine wine32:i386 wine64 xvfb xauth imagemagick
     zlib1g-dev libz-mingw-w64-dev libtfm-dev
+    g++-multilib zlib1g-dev:i386 libtfm-dev:i386 qemu-user
     googletest libbenchmark-dev
     libssl-dev libvterm-dev libpng-dev nodejs python3
     iproute2 procps

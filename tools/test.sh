@@ -13,8 +13,10 @@ bash tools/setup.sh || exit 1
 
 # build/windows is the Windows build whose tests run here; where it is not
 # the program's own i686 build (no 32-bit user mode on this machine), that
-# one is built as build/win32 as well, so it keeps compiling cleanly.
-kinds=(native windows fuzz)
+# one is built as build/win32 as well, every test included, so nothing
+# 32-bit-only can hide a compile error. native32 runs the portable layers'
+# tests as 32-bit code everywhere (through qemu-i386 where needed).
+kinds=(native native32 windows fuzz)
 bash tools/wine-for.sh --runs-32bit || kinds+=(win32)
 for kind in "${kinds[@]}"; do
     echo "=== building $kind"
@@ -25,6 +27,9 @@ rm -f build/*/test-results/*.xml build/*/Testing/Temporary/LastTestsFailed.log
 
 echo "=== native tests"
 ctest --test-dir build/native -j "$jobs" --output-on-failure || status=1
+
+echo "=== native32 tests"
+ctest --test-dir build/native32 -j "$jobs" --output-on-failure || status=1
 
 echo "=== windows tests (Wine)"
 DISPLAY=$(bash tools/display.sh) \
@@ -60,7 +65,7 @@ for i in "${!pids[@]}"; do
     fi
 done
 
-read -r passed failed < <(python3 tools/sum_results.py build/native build/windows)
+read -r passed failed < <(python3 tools/sum_results.py build/native build/native32 build/windows)
 passed=$((passed + fuzz_pass))
 failed=$((failed + fuzz_fail))
 [ "$failed" -eq 0 ] || status=1

@@ -226,16 +226,20 @@ TEST_F(StreamFetchTest, ErrorFrameNamesTheFileAndKeepsTheCode) {
 // Hand-made chunks of channel 2: frames that keep or break the protocol.
 TEST(StreamFetchFrames, ProtocolBreachesEndTheFetch) {
     auto frame = [](unsigned char type, unsigned int size, Bytes data) {
-        Bytes f(18, 0);
+        // Sized up front: GCC 12 at -O3 misreads an insert that grows a
+        // small vector as a copy out of bounds.
+        Bytes f(18 + data.size(), 0);
         f[11] = type;
         f[12] = static_cast<unsigned char>(size >> 8);
         f[13] = static_cast<unsigned char>(size);
-        f.insert(f.end(), data.begin(), data.end());
+        std::copy(data.begin(), data.end(), f.begin() + 18);
         return f;
     };
     auto chunk = [](unsigned char channel, Bytes payload) {
-        Bytes c{static_cast<unsigned char>(payload.size()), channel};
-        c.insert(c.end(), payload.begin(), payload.end());
+        Bytes c(2 + payload.size());
+        c[0] = static_cast<unsigned char>(payload.size());
+        c[1] = channel;
+        std::copy(payload.begin(), payload.end(), c.begin() + 2);
         return c;
     };
     struct Case {

@@ -144,8 +144,12 @@ public:
         m.flatten(flat);
         Bytes body(flat.begin(), flat.end());
         Bytes check = toProgram.seal(body);
-        Bytes frame{static_cast<unsigned char>(body.size() >> 8),
-                    static_cast<unsigned char>(body.size())};
+        // Sized up front: GCC 12 at -O3 misreads an insert that grows a
+        // two-byte vector as a copy out of bounds.
+        Bytes frame;
+        frame.reserve(2 + check.size() + body.size());
+        frame.push_back(static_cast<unsigned char>(body.size() >> 8));
+        frame.push_back(static_cast<unsigned char>(body.size()));
         frame.insert(frame.end(), check.begin(), check.end());
         frame.insert(frame.end(), body.begin(), body.end());
         return frame;

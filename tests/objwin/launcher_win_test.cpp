@@ -66,18 +66,18 @@ private:
     IMDIWorkspace* m_workspace;
 };
 
+// An enumeration callback is stdcall on i686: a plain function, not a lambda.
+BOOL CALLBACK addOpenSubmenu(HWND hwnd, LPARAM out) {
+    if (IsWindowVisible(hwnd) && (GetWindowLongA(hwnd, GWL_STYLE) & WS_POPUP) &&
+        IWindow::findWindow(hwnd) && GetWindow(hwnd, GW_OWNER))
+        reinterpret_cast<std::vector<HWND>*>(out)->push_back(hwnd);
+    return TRUE;
+}
+
 // The visible pop-up windows of this thread: the open submenus.
 std::vector<HWND> openSubmenus() {
     std::vector<HWND> found;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM out) -> BOOL {
-            if (IsWindowVisible(hwnd) && (GetWindowLongA(hwnd, GWL_STYLE) & WS_POPUP) &&
-                IWindow::findWindow(hwnd) && GetWindow(hwnd, GW_OWNER))
-                reinterpret_cast<std::vector<HWND>*>(out)->push_back(hwnd);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(GetCurrentThreadId(), addOpenSubmenu, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
