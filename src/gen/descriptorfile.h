@@ -22,7 +22,7 @@ protected:
 class DescriptorFileReader {
 public:
     // The size of the pieces a descriptor file is read in.
-    static const unsigned int PIECE_SIZE = 2048;
+    static constexpr unsigned int PIECE_SIZE = 2048;
 
     explicit DescriptorFileReader(IDescriptorElementSink* sink);
     ~DescriptorFileReader();
