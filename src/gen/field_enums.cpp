@@ -14,10 +14,8 @@
 #include "data/object.h"
 #include "values/convertor.h"
 #include "values/notifier_join.h"
-#include "gen/ctype.h"
 #include "gen/enum_kinds.h"
 #include "gen/predicate.h"
-#include "gen/slot.h"
 #include "gen/slot_ref.h"
 #include "objwin/object_pane.h"
 #include "uik/watched_notifier.h"
@@ -59,31 +57,6 @@ private:
     Reference<IObject> m_object;
     Reference<EventListener> m_listener;
 };
-
-// The slot's value, when the slot holds a value of that member type.
-void* fieldOfType(ASlotRef const& ref, IObject* object, bool (*fits)(member_type const*)) {
-    if (!object || !object->getCType())
-        return nullptr;
-    Slot* slot = ref.lookupSlot(object);
-    if (!slot)
-        return nullptr;
-    member m = slot->getMbr();
-    bool fitting = m.type && fits(m.type);
-    destroy(m);
-    return fitting ? slot->valueIn(CType::recordOf(object)) : nullptr;
-}
-
-bool isU32(member_type const* type) {
-    return type->size == 4 && type != mbr_type_string();
-}
-
-bool isU32List(member_type const* type) {
-    return type == mbr_type_Array();
-}
-
-bool isStringList(member_type const* type) {
-    return type == mbr_type_StringArray();
-}
 
 string decimalText(unsigned int value) {
     ostringstream text;
@@ -131,8 +104,8 @@ public:
         return m_inner->getName(value, name);
     }
     string getDescription(unsigned int value) override {
-        unsigned int* offset =
-            static_cast<unsigned int*>(fieldOfType(m_offset, m_object.get(), isU32));
+        unsigned int* offset = static_cast<unsigned int*>(
+            typedFieldPtr(m_offset, m_object.get(), mbr_type_generic(sizeof(unsigned int))));
         if (!offset || *offset == 0)
             return string();
         return decimalText(*offset + value);
@@ -162,8 +135,8 @@ public:
     }
     bool getName(unsigned int value, string* name) override {
         vector<unsigned int>* listed = valueList();
-        vector<string>* names =
-            static_cast<vector<string>*>(fieldOfType(m_names, m_object.get(), isStringList));
+        vector<string>* names = static_cast<vector<string>*>(
+            typedFieldPtr(m_names, m_object.get(), mbr_type_StringArray()));
         if (!listed)
             return false;
         for (unsigned int i = 0; i < listed->size(); ++i) {
@@ -181,7 +154,8 @@ public:
 
 private:
     vector<unsigned int>* valueList() {
-        return static_cast<vector<unsigned int>*>(fieldOfType(m_values, m_object.get(), isU32List));
+        return static_cast<vector<unsigned int>*>(
+            typedFieldPtr(m_values, m_object.get(), mbr_type_Array()));
     }
 
     Reference<IObject> m_object;

@@ -72,5 +72,5 @@ void* typedFieldPtr(ASlotRef const& ref, IObject* object, member_type* wanted) {
     member m = slot->getMbr();
     bool matches = m.type == wanted;
     destroy(m);
-    return matches ? ref.fieldPtr(object) : nullptr;
+    return matches ? slot->valueIn(CType::recordOf(object)) : nullptr;
 }

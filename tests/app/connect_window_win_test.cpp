@@ -3,7 +3,8 @@
 // error line, the disconnect notice ticking until Cancel, the lists (Page
 // Down typed in Login, per-mode column widths, the Active filter), the
 // master-password panels, Enter, and screenshots of the simple, advanced,
-// notice and master-password views.
+// notice and master-password views (the simple and advanced ones checked for
+// their captions, field texts, check boxes, buttons and tab).
 #include <winsock2.h>
 #include <windows.h>
 
@@ -26,13 +27,19 @@
 #include "uik/keynav.h"
 #include "uik/settings_manager.h"
 #include "uik/toolbar.h"
+#include "uik/toolbar_button.h"
+#include "widgets/check_box.h"
+#include "widgets/static_face.h"
 #include "widgets/table.h"
+#include "widgets/text_edit.h"
 #include "widgets/widget_gui.h"
 #include "log_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -421,6 +428,42 @@ TEST_F(ConnectWindowTest, PeluxAgentIsLookedUpAmongSavedDevices) {
     EXPECT_EQ("ERROR: could not connect to 127.0.0.1:2", text(connect->statusText()));
 }
 
+// What the window shows: the texts of its shown captions, fields and
+// buttons (those laid out with a size), its check boxes' states and the
+// selected tab.
+struct ConnectScene {
+    std::set<std::string> captions, fields, buttons;
+    std::vector<bool> checks;
+    std::string selectedTab;
+};
+
+ConnectScene sceneOf(IWindow* window) {
+    ConnectScene scene;
+    vector<IWindow*> shown;
+    window->getVisibleChildren(shown);
+    for (unsigned int i = 0; i < shown.size(); ++i) {
+        IWindow* w = shown[i];
+        if (w->getBounds().isEmpty())
+            continue;
+        if (ICheckBox* box = static_cast<ICheckBox*>(w->cast(ICheckBox::ID))) {
+            scene.checks.push_back(box->isChecked());
+        } else if (w->cast(IDefaultButton::ID)) {
+            ToolbarButton* button = static_cast<ToolbarButton*>(w);
+            if (button->hasText())
+                scene.buttons.insert(text(button->buttonText()));
+        } else if (w->cast(ITextEdit::ID)) {
+            scene.fields.insert(text(w->getText()));
+        } else if (w->cast(IStatic::ID) && !w->getText().empty()) {
+            scene.captions.insert(text(w->getText()));
+        } else if (ITabbedPane* tabs = static_cast<ITabbedPane*>(w->cast(ITabbedPane::ID))) {
+            for (char const* title : {"Managed", "Neighbors", "Pelux Neighbors"})
+                if (tabs->findTab(title) == tabs->getSelected())
+                    scene.selectedTab = title;
+        }
+    }
+    return scene;
+}
+
 TEST_F(ConnectWindowTest, Screenshots) {
     ConnectForm form;
     form.address = "192.168.88.1";
@@ -428,9 +471,30 @@ TEST_F(ConnectWindowTest, Screenshots) {
     form.password = "secret";
     connect->writeForm(form);
     shot("connect-simple.png");
+    std::set<std::string> const simpleCaptions = {"Connect To:", "Login:", "Password:"};
+    std::set<std::string> const advancedCaptions = {
+        "Connect To:", "Login:", "Password:", "Session:", "Note:", "Group:", "Pelux Agent:"};
+    std::set<std::string> const buttons = {"Add/Set", "Connect To Pelux", "Connect",
+                                           "Set Master Password"};
+    ConnectScene simple = sceneOf(window);
+    EXPECT_EQ(simpleCaptions, simple.captions);
+    for (char const* field : {"192.168.88.1", "admin", "secret"})
+        EXPECT_EQ(1u, simple.fields.count(field)) << field;
+    EXPECT_EQ(std::vector<bool>({true, false}), simple.checks) << "Keep Password, New Window";
+    EXPECT_EQ(buttons, simple.buttons);
+    EXPECT_EQ("Managed", simple.selectedTab);
+
     command(MenuAdvancedMode);
     wgui::pumpFor(50);
     shot("connect-advanced.png");
+    ConnectScene advanced = sceneOf(window);
+    EXPECT_EQ(advancedCaptions, advanced.captions);
+    EXPECT_EQ(3u, advanced.checks.size()) << "Autosave Session joins them";
+    EXPECT_EQ(1u, advanced.fields.count("192.168.88.1"));
+    std::set<std::string> advancedButtons = buttons;
+    advancedButtons.insert("Browse..."); // beside the Session field
+    EXPECT_EQ(advancedButtons, advanced.buttons);
+    EXPECT_EQ("Managed", advanced.selectedTab);
 }
 
 TEST_F(ConnectWindowTest, PageDownTypedInLoginMovesTheManagedSelection) {

@@ -1,7 +1,9 @@
 // The project's descriptor set and its device state: every slot keyword the
 // factory makes, every container, holder and predicate kind appears in the
 // set; every container of it realizes; and every keyed slot finds a value
-// of its key type in each state object at its container's path.
+// of its key type in each state object at its container's path, and each
+// object packs the fields it read so that they read back the same.
+#include "base/stream.h"
 #include "gen/container_factory.h"
 #include "gen/container_item.h"
 #include "gen/container_query.h"
@@ -9,6 +11,7 @@
 #include "gen/enum_holder.h"
 #include "gen/generic_packer.h"
 #include "gen/predicate.h"
+#include "gen/slot_condition.h"
 #include "gen/slot_factory.h"
 #include "gen/slot_object.h"
 #include "gen/typedkey.h"
@@ -45,6 +48,19 @@ struct Whole {
     JSParser parser;
     JSNode* root = nullptr;
 };
+
+std::string dumpOf(kx::message const& m) {
+    ostringstream out;
+    m.dump(out, "", 0);
+    string text = out.str();
+    return std::string(text.c_str(), text.length());
+}
+
+// A record field's value as the slot shows it.
+std::string valueText(Slot* slot, void* record) {
+    string text = slot->toString(record);
+    return std::string(text.c_str(), text.length());
+}
 
 enum Context { SERVICE, CONTAINER, SLOT, HOLDER, PRED };
 
@@ -186,16 +202,51 @@ TEST(DescriptorSet, NodesBuildWithoutFaults) {
     EXPECT_FALSE(log.contains("slot not found")) << log.text();
 }
 
+// Loads the state object, packs it, and reads the packed message into a
+// second object: every writable field that was read (and that its condition
+// shows) reads back as the same value, and packing the second object gives
+// the same message. The message itself may differ from the state object
+// where packing completes or normalises a value (a one-item set array, the
+// prefix lengths of addresses, an empty optional list cleared, bits no flag
+// names). Answers the number of fields compared.
+int expectPackedAsRead(CType* type, kx::message const& read) {
+    IObject* first = type->create();
+    first->addRef();
+    first->getPacker()->load(read, first);
+    kx::message packed;
+    first->getPacker()->save(packed, first);
+    IObject* second = type->create();
+    second->addRef();
+    second->getPacker()->load(packed, second);
+    kx::message again;
+    second->getPacker()->save(again, second);
+    EXPECT_TRUE(again == packed) << type->getTitle() << "\npacked:\n"
+                                 << dumpOf(packed) << "packed again:\n"
+                                 << dumpOf(again);
+    int compared = 0;
+    void* record = CType::recordOf(first);
+    for (Slot* slot : type->packer()->writable()) {
+        if (!slot->getField()->has(read) || (slot->condition() && slot->condition()->hides(record)))
+            continue;
+        ++compared;
+        EXPECT_EQ(valueText(slot, record), valueText(slot, CType::recordOf(second)))
+            << type->getTitle() << ": " << slot->name();
+    }
+    second->release();
+    first->release();
+    return compared;
+}
+
 // Paths whose objects the simulated device makes itself (its clock, identity
 // and resources, its table and its file table), not the state file.
 std::set<std::vector<unsigned int>> const kDevicePaths = {{24, 0}, {24, 1}, {24, 2}, {31, 1}, {72}};
 
-TEST(DescriptorSet, EveryKeyedSlotHasAValueInTheState) {
+TEST(DescriptorSet, EveryStateObjectHasItsKeyedSlotsAndPacksAsRead) {
     Whole set("services.jg");
     Whole state("state.jg");
     Census c;
     c.visit(set.root, SERVICE);
-    int keyed = 0;
+    int keyed = 0, packed = 0;
     Built built(c.containers);
     for (unsigned int i = 0; i < built.types.size(); ++i) {
         ASSERT_TRUE(built.types[i]->realize());
@@ -221,15 +272,11 @@ TEST(DescriptorSet, EveryKeyedSlotHasAValueInTheState) {
                     EXPECT_TRUE(inner->getField()->has(m))
                         << type->getTitle() << ": " << slot->name() << "." << inner->name();
             }
-            IObject* object = type->create();
-            object->addRef();
-            object->getPacker()->load(m, object);
-            kx::message back;
-            object->getPacker()->save(back, object);
-            object->release();
+            packed += expectPackedAsRead(type, m);
         }
     }
     EXPECT_GT(keyed, 0);
+    EXPECT_GT(packed, 0);
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 // text, each failing step's log line with everything released, and the
 // references on the host and the status text given back. Then the web
 // browser window in the tests' setting (no HTML engine): the message, the
-// no-op navigation, its sizes, the address cut at 255, and web-browser.png.
+// no-op navigation, its sizes, the address cut at 255, and web-browser.png
+// with its two lines of text.
 #include <windows.h>
 #include <ole2.h>
 
@@ -12,6 +13,8 @@
 #include "log_capture.h"
 
 #include "uik/activex.h"
+#include "uik/dc.h"
+#include "uik/gdi.h"
 #include "uik/web_browser.h"
 #include "uik/status_text.h"
 
@@ -362,19 +365,60 @@ TEST_F(ActiveX, WebBrowserWindowWithoutAnHTMLEngine) {
         EXPECT_EQ(s.expected, browser->computeSize(s.w, s.h)) << s.w << "x" << s.h;
 }
 
+// The columns from the first to the last pixel in the band's rows that is
+// not the background; 0 when all are.
+int inkWidth(gui::Picture const& picture, Rect const& band, COLORREF background) {
+    int first = band.right, last = band.left - 1;
+    for (int y = band.top; y < band.bottom; ++y)
+        for (int x = band.left; x < band.right; ++x)
+            if (picture.at(Point(x, y)) != background) {
+                first = x < first ? x : first;
+                last = x > last ? x : last;
+            }
+    return last >= first ? last - first + 1 : 0;
+}
+
 TEST_F(ActiveX, WebBrowserScreenshot) {
-    Reference<IWebBrowserWindow> browser(
-        createWebBrowserWindow("http://127.0.0.1:8080/manual/index.html", nullptr));
+    std::string const address = "http://127.0.0.1:8080/manual/index.html";
+    Reference<IWebBrowserWindow> browser(createWebBrowserWindow(address.c_str(), nullptr));
     host->add(browser);
     host->setBounds(nullptr, Rect(Point(50, 50), Point(420, 160)), 0);
     host->layout();
     ShowWindow(host->getHandle(), SW_SHOWNORMAL);
     gui::loop();
     UpdateWindow(browser->getHandle());
-    RECT r;
-    GetWindowRect(host->getHandle(), &r);
-    EXPECT_TRUE(gui::saveScreenPNG(Rect(r.left, r.top, r.right, r.bottom),
-                                   gui::screenshotDir() + "/web-browser.png"));
+    // The scene: the window of its own fills the host and says there is no
+    // browser, then shows the address.
+    ASSERT_FALSE(browser->hasBrowser());
+    HWND shown = browser->getHandle();
+    ASSERT_TRUE(IsWindowVisible(shown));
+    EXPECT_EQ(host->getHandle(), GetParent(shown));
+    RECT client;
+    GetClientRect(host->getHandle(), &client);
+    EXPECT_EQ(Rect(0, 0, client.right, client.bottom), browser->getBounds());
+
+    gui::Picture picture = gui::captureWindow(host->getHandle());
+    EXPECT_TRUE(gui::savePNG(picture, gui::screenshotDir() + "/web-browser.png"));
+    // Two lines of text, measured as the window measures them, on the window
+    // colour: each line's ink spans its text, give or take the glyphs' side
+    // bearings.
+    Reference<IDC> dc(createWindowDC(browser));
+    dc->selectFont(getDefaultGUIFont());
+    std::string const message = "Web browser not available";
+    int line = dc->getTextSize(message.c_str()).y;
+    Point origin = browser->toScreen(Point(8, 8));
+    int width = client.right - 16;
+    const struct {
+        Rect band;
+        std::string text;
+    } lines[] = {{Rect(origin, Point(width, line)), message},
+                 {Rect(Point(origin.x, origin.y + line + 4), Point(width, line)), address}};
+    COLORREF background = GetSysColor(COLOR_WINDOW);
+    for (auto const& l : lines)
+        EXPECT_NEAR(dc->getTextSize(l.text.c_str()).x, inkWidth(picture, l.band, background), 4)
+            << l.text;
+    Rect below(Point(origin.x, origin.y + 2 * line + 8), Point(width, 8));
+    EXPECT_EQ(0, inkWidth(picture, below, background)) << "nothing else is drawn";
 }
 
 } // namespace

@@ -75,10 +75,17 @@ std::string screenshotDir() {
     return dir;
 }
 
-bool saveScreenPNG(Rect const& r, std::string const& path) {
+COLORREF Picture::at(Point const& p) const {
+    if (!screen.includes(p))
+        return CLR_INVALID;
+    return pixels[static_cast<size_t>(p.y - screen.top) * screen.width() + (p.x - screen.left)];
+}
+
+Picture captureScreen(Rect const& r) {
+    Picture picture;
     int w = r.width(), h = r.height();
     if (w <= 0 || h <= 0)
-        return false;
+        return picture;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info = {};
@@ -93,17 +100,38 @@ bool saveScreenPNG(Rect const& r, std::string const& path) {
     HGDIOBJ old = SelectObject(memory, dib);
     BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
     GdiFlush();
-    pngtest::Bytes rgba;
-    rgba.reserve(static_cast<size_t>(w) * h * 4);
+    picture.screen = r;
+    picture.pixels.reserve(static_cast<size_t>(w) * h);
     unsigned char const* p = static_cast<unsigned char const*>(bits);
     for (int i = 0; i < w * h; ++i, p += 4)
-        rgba.insert(rgba.end(), {p[2], p[1], p[0], 255});
+        picture.pixels.push_back(RGB(p[2], p[1], p[0]));
     SelectObject(memory, old);
     DeleteObject(dib);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+    return picture;
+}
+
+Picture captureWindow(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    return captureScreen(Rect(r.left, r.top, r.right, r.bottom));
+}
+
+bool savePNG(Picture const& picture, std::string const& path) {
+    if (picture.pixels.empty())
+        return false;
+    pngtest::Bytes rgba;
+    rgba.reserve(picture.pixels.size() * 4);
+    for (COLORREF c : picture.pixels)
+        rgba.insert(rgba.end(), {GetRValue(c), GetGValue(c), GetBValue(c), 255});
     return pngtest::writeFile(
-        path, pngtest::encodePNG(rgba, static_cast<unsigned int>(w), static_cast<unsigned int>(h)));
+        path, pngtest::encodePNG(rgba, static_cast<unsigned int>(picture.screen.width()),
+                                 static_cast<unsigned int>(picture.screen.height())));
+}
+
+bool saveScreenPNG(Rect const& r, std::string const& path) {
+    return savePNG(captureScreen(r), path);
 }
 
 } // namespace gui

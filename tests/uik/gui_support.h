@@ -1,7 +1,7 @@
 // Helpers of the toolkit's tests under Wine: running the message loop step
 // (with the toolkit's filters) until the queue is empty or a condition holds,
 // posted key input with modifier state, a top window of the tests' own class,
-// and screenshots saved as PNG files.
+// and screenshots captured for checks and saved as PNG files.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace gui {
 
@@ -40,8 +41,22 @@ private:
     unsigned int m_style;
 };
 
+// A rectangle of the screen as captured: a test checks the very pixels it
+// saves as its screenshot.
+struct Picture {
+    Rect screen;
+    // Top-down rows of the rectangle's width.
+    std::vector<COLORREF> pixels;
+    // The colour at a screen point; CLR_INVALID outside the rectangle.
+    COLORREF at(Point const& screenPoint) const;
+};
+Picture captureScreen(Rect const& screenRect);
+// The window's rectangle, frame included.
+Picture captureWindow(HWND hwnd);
+
 // The folder of screenshots, made on first use.
 std::string screenshotDir();
+bool savePNG(Picture const& picture, std::string const& path);
 // Copies a screen rectangle into a PNG file.
 bool saveScreenPNG(Rect const& screenRect, std::string const& path);
 

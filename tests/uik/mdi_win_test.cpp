@@ -9,6 +9,7 @@
 #include "uik/dpi.h"
 #include "uik/gdi.h"
 #include "uik/mdi.h"
+#include "uik/mdi_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -365,6 +366,13 @@ TEST_F(MDI, DpiChangeRescalesFromTheLast96DpiBounds) {
     EXPECT_GE(a->getCaptionHeight(), caption96);
 }
 
+// A point inside the caption strip, left of its title, on the screen.
+Point captionPoint(IMDIPane* pane) {
+    Rect client = pane->getClientAreaBounds();
+    Rect caption = mdiCaptionRect(Point(client.width(), client.height()), pane->getCaptionHeight());
+    return pane->toScreen(Point(caption.left + 2, caption.top + caption.height() / 2));
+}
+
 TEST_F(MDI, ScreenshotOfThreePanesOneActive) {
     IMDIPane* logs = addPane("Log - router-7 (192.0.2.7)", Rect(12, 12, 292, 212));
     IMDIPane* table = addPane("Interfaces", Rect(200, 90, 520, 330));
@@ -372,12 +380,27 @@ TEST_F(MDI, ScreenshotOfThreePanesOneActive) {
         addPane("A long device caption that does not fit in its pane", Rect(60, 240, 330, 420));
     workspace->activatePane(table);
     gui::loop();
-    (void)logs;
-    (void)form;
-    RECT r;
-    GetWindowRect(top->getHandle(), &r);
-    std::string path = gui::screenshotDir() + "/mdi.png";
-    ASSERT_TRUE(gui::saveScreenPNG(Rect(r.left, r.top, r.right, r.bottom), path));
+    // The scene: three shown panes, the active one on top.
+    ASSERT_EQ(3u, workspace->getPaneCount());
+    EXPECT_EQ("Interfaces", active());
+    EXPECT_EQ(std::string("Interfaces") + "A long device caption that does not fit in its pane" +
+                  "Log - router-7 (192.0.2.7)",
+              order());
+    for (IMDIPane* pane : {logs, table, form})
+        EXPECT_TRUE(IsWindowVisible(pane->getHandle()));
+    EXPECT_EQ(Rect(200, 90, 520, 330), table->getBounds());
+
+    UpdateWindow(top->getHandle());
+    RedrawWindow(top->getHandle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    gui::Picture picture = gui::captureWindow(top->getHandle());
+    ASSERT_TRUE(gui::savePNG(picture, gui::screenshotDir() + "/mdi.png"));
+    // The captions as drawn: the active one in its own colour, the two
+    // inactive ones alike.
+    COLORREF activeCaption = picture.at(captionPoint(table));
+    COLORREF inactive = picture.at(captionPoint(logs));
+    EXPECT_EQ(inactive, picture.at(captionPoint(form)));
+    EXPECT_NE(inactive, activeCaption);
+    EXPECT_GT(GetBValue(activeCaption), GetRValue(activeCaption)) << "a blue caption";
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // selected one checked and an empty page still listed, Ctrl+Tab through the
 // loop's filter, hiding the selected tab, the "tab" record, pages added with
 // a lower order, the listener rules, the broken-page stop, the one-tab
-// pane's stepping and sizes, and the tabs.png screenshot.
+// pane's stepping and sizes, and the tabs.png screenshot with its selected
+// tab and page.
 #include <windows.h>
 
 #include "gui_support.h"
@@ -350,15 +351,39 @@ TEST_F(Tabs, Screenshot) {
     open(createTabbedPane(), 420, 220);
     char const* names[] = {"Interfaces", "Addresses", "Routes", "ARP",  "Firewall",
                            "NAT",        "Queues",    "Users",  "Logs", "Scripts"};
-    for (int i = 0; i < 10; ++i)
-        pane->addTab(names[i], new Page(names[i], tint(i)), 0);
+    std::vector<IWindow*> pages;
+    for (int i = 0; i < 10; ++i) {
+        pages.push_back(new Page(names[i], tint(i)));
+        pane->addTab(names[i], pages.back(), 0);
+        titles.push_back(names[i]);
+    }
     pane->select(7);
     top->layout();
     gui::loop();
-    RECT r;
-    GetWindowRect(top->getHandle(), &r);
-    EXPECT_TRUE(gui::saveScreenPNG(Rect(r.left, r.top, r.right, r.bottom),
-                                   gui::screenshotDir() + "/tabs.png"));
+    // The scene: ten tabs, "Users" selected and its page alone shown, the
+    // strip scrolled to it with the "..." button after it.
+    ASSERT_EQ(10, pane->getTabCount());
+    EXPECT_EQ(7, pane->getSelected());
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(i == 7, pages[i]->isVisible()) << names[i];
+    TabStrip s = strip(7);
+    ASSERT_TRUE(s.overflows);
+    EXPECT_LE(s.firstShown, 7);
+    EXPECT_GE(s.lastShown, 7);
+    EXPECT_GT(s.firstShown, 0) << "ten tabs do not fit";
+
+    gui::Picture picture = gui::captureWindow(top->getHandle());
+    EXPECT_TRUE(gui::savePNG(picture, gui::screenshotDir() + "/tabs.png"));
+    // The selected tab in the face colour, the others darker, and the page
+    // in its own fill.
+    auto at = [&](Point const& p) { return picture.at(top->toScreen(p)); };
+    auto inside = [](Rect const& r) { return Point(r.left + 2, r.bottom - 3); };
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(face, at(inside(s.rects[7])));
+    int other = s.firstShown == 7 ? 8 : s.firstShown;
+    EXPECT_NE(face, at(inside(s.rects[other])));
+    Rect page = pages[7]->getBounds();
+    EXPECT_EQ(tint(7).value(), at(Point(page.right - 4, page.bottom - 4)));
 }
 
 } // namespace

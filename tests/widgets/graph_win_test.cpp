@@ -1,8 +1,9 @@
 // The graph window under Wine: the window it asks of its model, bars that
 // reach the top at the maximum and mark only the bottom row at 0, nothing but
 // the grid without a maximum, a held picture that takes no new snapshot, and
-// a screenshot of two fixed curves with the read-out held (graph.png itself
-// comes from the live end-to-end test).
+// a screenshot of two fixed curves with the read-out held, checked for both
+// curves, the cross-hair and the legend (graph.png itself comes from the live
+// end-to-end test).
 #include <windows.h>
 
 #include "widget_gui.h"
@@ -134,6 +135,37 @@ TEST_F(GraphWindow, HeldPictureTakesNoSnapshot) {
     EXPECT_GT(model->snapshots, held);
 }
 
+// How many pixels of the picture have the colour.
+int countOf(wgui::Picture const& picture, Color const& colour) {
+    int n = 0;
+    for (COLORREF c : picture.pixels)
+        n += c == colour.value();
+    return n;
+}
+
+// The longest run of the colour down a column (vertical) or along a row,
+// and where it lies.
+struct Line {
+    int at = -1;
+    int length = 0;
+};
+Line longestLine(wgui::Picture const& picture, Color const& colour, bool vertical) {
+    Line best;
+    int across = vertical ? picture.area.width() : picture.area.height();
+    int along = vertical ? picture.area.height() : picture.area.width();
+    for (int a = 0; a < across; ++a) {
+        int n = 0;
+        for (int b = 0; b < along; ++b)
+            n += picture.at(vertical ? Point(a, b) : Point(b, a)) == colour.value();
+        if (n > best.length)
+            best = {a, n};
+    }
+    return best;
+}
+
+const Color ReadoutLine(128, 128, 128);
+const Color ReadoutFill(220, 220, 220);
+
 TEST_F(GraphWindow, ScreenshotWithTwoCurvesAndTheReadoutHeld) {
     IGraphModel* model = createDataRateGraphModel(2);
     IGraph* graph = createGraph(model);
@@ -152,10 +184,33 @@ TEST_F(GraphWindow, ScreenshotWithTwoCurvesAndTheReadoutHeld) {
     PostMessageA(graph->getHandle(), WM_LBUTTONDOWN, MK_LBUTTON,
                  MAKELPARAM(x, client.height() / 2));
     wgui::pumpFor(30);
-    EXPECT_TRUE(
-        wgui::saveClientPNG(graph->getHandle(), wgui::screenshotDir() + "/graph-fixed.png"));
+    UpdateWindow(graph->getHandle());
+    wgui::Picture picture = wgui::captureClient(graph->getHandle());
+    EXPECT_TRUE(wgui::savePNG(picture, wgui::screenshotDir() + "/graph-fixed.png"));
+    // The scene: bars of both curves, and the held read-out's cross-hair
+    // through the bar nearest the press, across the whole graph, with its
+    // two boxes.
+    EXPECT_GT(countOf(picture, Blue), client.width());
+    EXPECT_GT(countOf(picture, Red), client.width() / 2);
+    Line down = longestLine(picture, ReadoutLine, true);
+    Line across = longestLine(picture, ReadoutLine, false);
+    EXPECT_NEAR(x, down.at, 3);
+    EXPECT_GT(down.length, client.height() * 2 / 3);
+    EXPECT_GT(across.length, client.width() * 2 / 3);
+    EXPECT_GT(countOf(picture, ReadoutFill), 100) << "the time and value boxes";
+    // The legend: one window in the lower-left corner with both swatches.
+    HWND legend = GetWindow(graph->getHandle(), GW_CHILD);
+    ASSERT_NE(nullptr, legend);
+    EXPECT_TRUE(IsWindowVisible(legend));
+    wgui::Picture swatches = wgui::captureClient(legend);
+    EXPECT_GT(countOf(swatches, Blue), 0);
+    EXPECT_GT(countOf(swatches, Red), 0);
     PostMessageA(graph->getHandle(), WM_LBUTTONUP, 0, MAKELPARAM(x, client.height() / 2));
     wgui::pumpFor(20);
+    // Released, the cross-hair goes.
+    UpdateWindow(graph->getHandle());
+    EXPECT_LT(longestLine(wgui::captureClient(graph->getHandle()), ReadoutLine, true).length,
+              client.height() / 3);
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // gone and the main window is back; nested boxes and a listener that opens
 // the next box; added buttons; growing with a longer text; a box whose
 // window is gone; showError; the big box's text, keys and size; and the
-// message-box, question-box and big-message-box screenshots.
+// message-box, question-box and big-message-box screenshots with the
+// caption, text and buttons each shows.
 #include <windows.h>
 
 #include "widget_gui.h"
@@ -13,9 +14,12 @@
 #include "uik/toolbar_button.h"
 #include "data/error_text.h"
 #include "widgets/message_box.h"
+#include "widgets/static_face.h"
+#include "widgets/text_edit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -324,32 +328,110 @@ TEST_F(MessageBoxes, BigBoxSetTextShrinksIt) {
     EXPECT_TRUE(host->isEnabled());
 }
 
+// What a box shows: its caption, the texts of its shown labels and edits,
+// its shown buttons ("*" after the default one), and whether every shown
+// child lies inside the client area with the texts above the buttons.
+struct Scene {
+    std::string caption;
+    std::vector<std::string> texts;
+    std::vector<std::string> buttons;
+    bool laidOut = true;
+};
+
+std::string text(string const& s) {
+    return std::string(s.c_str(), s.size());
+}
+
+Scene sceneOf(IMessageBox* box) {
+    Scene scene;
+    IWindow* w = windowOf(box);
+    char caption[128] = {};
+    GetWindowTextA(w->getHandle(), caption, sizeof caption);
+    scene.caption = caption;
+    Rect client = w->getClientAreaBounds();
+    int textsEnd = 0, buttonsTop = client.bottom;
+    vector<IWindow*> shown;
+    w->getVisibleChildren(shown);
+    for (unsigned int i = 0; i < shown.size(); ++i) {
+        Rect b = shown[i]->getBounds();
+        if (shown[i]->cast(IDefaultButton::ID)) {
+            ToolbarButton* button = static_cast<ToolbarButton*>(shown[i]);
+            if (!button->hasText())
+                continue;
+            scene.buttons.push_back(text(button->buttonText()) + (button->isDefault() ? "*" : ""));
+            buttonsTop = b.top < buttonsTop ? b.top : buttonsTop;
+        } else if (shown[i]->cast(IStatic::ID) || shown[i]->cast(ITextEdit::ID)) {
+            scene.texts.push_back(text(shown[i]->getText()));
+            textsEnd = b.bottom > textsEnd ? b.bottom : textsEnd;
+        } else {
+            continue;
+        }
+        if (!shown[i]->isLightweight()) {
+            POINT origin = {0, 0};
+            MapWindowPoints(shown[i]->getHandle(), w->getHandle(), &origin, 1);
+            b = Rect(Point(origin.x, origin.y), Point(b.width(), b.height()));
+        }
+        scene.laidOut = scene.laidOut && client.includes(Point(b.left, b.top)) &&
+                        b.right <= client.right && b.bottom <= client.bottom;
+    }
+    scene.laidOut = scene.laidOut && textsEnd <= buttonsTop;
+    return scene;
+}
+
 // The whole window, caption included.
 void screenshot(IMessageBox* box, char const* name) {
-    RECT r;
-    GetWindowRect(windowOf(box)->getHandle(), &r);
-    EXPECT_TRUE(wgui::saveScreenPNG(Rect(r.left, r.top, r.right, r.bottom),
-                                    wgui::screenshotDir() + "/" + name));
+    wgui::Picture picture = wgui::captureWindow(windowOf(box)->getHandle());
+    EXPECT_TRUE(wgui::savePNG(picture, wgui::screenshotDir() + "/" + name));
 }
 
 TEST_F(MessageBoxes, Screenshots) {
-    IMessageBox* box = showMessageBox("Dalmarth Tolvex Error",
-                                      "Couldn't change interface - not permitted (4)", nullptr);
-    shown(box);
-    screenshot(box, "message-box.png");
-    box->close();
-    box = showQuestionBox("Reboot", "Reboot the router now?", nullptr);
-    shown(box);
-    screenshot(box, "question-box.png");
-    box->close();
-    std::string text = "Device log\n\n";
+    std::string log = "Device log\n\n";
     for (int i = 0; i < 40; ++i)
-        text += "00:00:" + std::to_string(10 + i) + " system,info link " + std::to_string(i % 4) +
-                " up, speed 1Gbps, full duplex\n";
-    box = showBigMessageBox("Log", text.c_str());
-    shown(box);
-    screenshot(box, "big-message-box.png");
-    box->close();
+        log += "00:00:" + std::to_string(10 + i) + " system,info link " + std::to_string(i % 4) +
+               " up, speed 1Gbps, full duplex\n";
+    const struct {
+        IMessageBox* (*show)(string const&, string const&);
+        char const* title;
+        char const* message;
+        char const* file;
+        std::vector<std::string> buttons;
+    } boxes[] = {
+        {[](string const& t, string const& m) { return showMessageBox(t, m, nullptr); },
+         "Dalmarth Tolvex Error",
+         "Couldn't change interface - not permitted (4)",
+         "message-box.png",
+         {"OK*"}},
+        {[](string const& t, string const& m) { return showQuestionBox(t, m, nullptr); },
+         "Reboot",
+         "Reboot the router now?",
+         "question-box.png",
+         {"Yes*", "No"}},
+        {showBigMessageBox, "Log", log.c_str(), "big-message-box.png", {"OK"}},
+    };
+    for (auto const& b : boxes) {
+        SCOPED_TRACE(b.file);
+        IMessageBox* box = b.show(b.title, b.message);
+        shown(box);
+        screenshot(box, b.file);
+        Scene scene = sceneOf(box);
+        EXPECT_EQ(b.title, scene.caption);
+        ASSERT_EQ(1u, scene.texts.size());
+        std::string expected = b.message;
+        if (b.show == showBigMessageBox) {
+            // The edit holds the text with CR LF line ends.
+            expected.clear();
+            for (char c : std::string(b.message))
+                expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        }
+        EXPECT_EQ(expected, scene.texts[0]) << "shown whole";
+        std::vector<std::string> buttons = scene.buttons;
+        std::sort(buttons.begin(), buttons.end());
+        std::vector<std::string> wanted = b.buttons;
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(wanted, buttons);
+        EXPECT_TRUE(scene.laidOut);
+        box->close();
+    }
 }
 
 } // namespace

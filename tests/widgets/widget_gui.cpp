@@ -128,11 +128,12 @@ void chunk(std::vector<unsigned char>& out, char const* type,
 
 namespace {
 
-// Copies a rectangle of a device context into an 8-bit RGB PNG file.
-bool savePNG(HDC source, Rect const& r, std::string const& path) {
+// A rectangle of a device context; the picture's area is the rectangle.
+Picture capture(HDC source, Rect const& r) {
+    Picture picture;
     int w = r.width(), h = r.height();
     if (w <= 0 || h <= 0)
-        return false;
+        return picture;
     HDC memory = CreateCompatibleDC(source);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -146,20 +147,61 @@ bool savePNG(HDC source, Rect const& r, std::string const& path) {
     HGDIOBJ old = SelectObject(memory, dib);
     BitBlt(memory, 0, 0, w, h, source, r.left, r.top, SRCCOPY);
     GdiFlush();
-    std::vector<unsigned char> raw;
+    picture.area = r;
+    picture.pixels.reserve(static_cast<size_t>(w) * h);
     unsigned char const* p = static_cast<unsigned char const*>(bits);
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < w; ++x, p += 4) {
-            raw.push_back(p[2]);
-            raw.push_back(p[1]);
-            raw.push_back(p[0]);
-        }
-    }
+    for (int i = 0; i < w * h; ++i, p += 4)
+        picture.pixels.push_back(RGB(p[2], p[1], p[0]));
     SelectObject(memory, old);
     DeleteObject(dib);
     DeleteDC(memory);
+    return picture;
+}
 
+} // namespace
+
+COLORREF Picture::at(Point const& p) const {
+    if (!area.includes(p))
+        return CLR_INVALID;
+    return pixels[static_cast<size_t>(p.y - area.top) * area.width() + (p.x - area.left)];
+}
+
+Picture captureClient(HWND hwnd) {
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    HDC window = GetDC(hwnd);
+    Picture picture = capture(window, Rect(0, 0, rc.right, rc.bottom));
+    ReleaseDC(hwnd, window);
+    return picture;
+}
+
+Picture captureScreen(Rect const& screenRect) {
+    HDC screen = GetDC(nullptr);
+    Picture picture = capture(screen, screenRect);
+    ReleaseDC(nullptr, screen);
+    return picture;
+}
+
+Picture captureWindow(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    return captureScreen(Rect(r.left, r.top, r.right, r.bottom));
+}
+
+// An 8-bit RGB PNG file.
+bool savePNG(Picture const& picture, std::string const& path) {
+    int w = picture.area.width(), h = picture.area.height();
+    if (picture.pixels.empty())
+        return false;
+    std::vector<unsigned char> raw;
+    raw.reserve(static_cast<size_t>(w * 3 + 1) * h);
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < w; ++x) {
+            COLORREF c = picture.pixels[static_cast<size_t>(y) * w + x];
+            raw.insert(raw.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+        }
+    }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<unsigned char> packed(packedSize);
     if (compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size())) != Z_OK)
@@ -180,26 +222,16 @@ bool savePNG(HDC source, Rect const& r, std::string const& path) {
     return std::fclose(f) == 0 && ok;
 }
 
-} // namespace
-
 bool saveClientPNG(HWND hwnd, std::string const& path) {
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    HDC window = GetDC(hwnd);
-    bool ok = savePNG(window, Rect(0, 0, rc.right, rc.bottom), path);
-    ReleaseDC(hwnd, window);
-    return ok;
+    return savePNG(captureClient(hwnd), path);
 }
 
 bool saveScreenPNG(Rect const& screenRect, std::string const& path) {
-    HDC screen = GetDC(nullptr);
-    bool ok = savePNG(screen, screenRect, path);
-    ReleaseDC(nullptr, screen);
-    return ok;
+    return savePNG(captureScreen(screenRect), path);
 }
 
 bool saveDCPNG(HDC dc, Rect const& r, std::string const& path) {
-    return savePNG(dc, r, path);
+    return savePNG(capture(dc, r), path);
 }
 
 COLORREF pixelAt(HWND hwnd, Point const& pt) {

@@ -1,6 +1,7 @@
 // Helpers of the widget tests under Wine: running the message loop (with the
 // toolkit's filters), posted mouse and key input with modifier state, a top
-// window whose children the test places itself, and screenshots as PNG.
+// window whose children the test places itself, and screenshots captured
+// for checks and saved as PNG.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace wgui {
 
@@ -46,6 +48,23 @@ void open(Host* host);
 
 // The screenshot folder of the build, made on first use.
 std::string screenshotDir();
+
+// Pixels as captured, so that a test checks the very picture it saves.
+struct Picture {
+    // Where it was taken: client or screen coordinates.
+    Rect area;
+    // Top-down rows of the area's width.
+    std::vector<COLORREF> pixels;
+    // The colour at a point of the area; CLR_INVALID outside it.
+    COLORREF at(Point const& p) const;
+};
+// The window's client area (client coordinates), a rectangle of the screen,
+// or the window's rectangle with its frame (screen coordinates).
+Picture captureClient(HWND hwnd);
+Picture captureScreen(Rect const& screenRect);
+Picture captureWindow(HWND hwnd);
+// As an 8-bit RGB PNG file.
+bool savePNG(Picture const& picture, std::string const& path);
 // The window's client area, or a rectangle of the screen, as an 8-bit RGB
 // PNG file.
 bool saveClientPNG(HWND hwnd, std::string const& path);
