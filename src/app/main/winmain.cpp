@@ -22,12 +22,14 @@
 #include "gen/service.h"
 #include "link/connection.h"
 #include "link/address_book.h"
+#include "objwin/object_producer.h"
 #include "uik/app.h"
 #include "uik/keynav.h"
 #include "uik/settings_manager.h"
 #include "uik/tooltip.h"
 #include "uik/window.h"
 #include "widgets/message_box.h"
+#include "widgets/window_manager.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -167,6 +169,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     installTooltipTracker();
     installMessageBoxes();
     registerServiceProvider();
+    setProducerOfAnswer(producerOfObjectAnswer);
     kx::message request;
     // The arguments come from the UTF-16 command line: its 8-bit twin may
     // have lost characters it cannot show. After the clean-up step there
