@@ -342,7 +342,14 @@ void TableWindow::onSourceEvent(IBase* event) {
 
 void TableWindow::onExtraSourceEvent(IBase* event) {
     ContainerEvent* change = asContainerEvent(event);
-    m_order.joinedChanged(change->getKind(), change->getArg());
+    unsigned int kind = change->getKind();
+    // Everything of a joined source changed: filters on its columns may say
+    // otherwise of any row now.
+    if ((kind == CONTAINER_ALL_CHANGED || kind == CONTAINER_ERROR) && !m_filters.empty()) {
+        reload();
+        return;
+    }
+    m_order.joinedChanged(kind, change->getArg());
     invalidate(false);
 }
 
