@@ -16,3 +16,7 @@ IWindowProducer* getObjectProducer(IObject* object);
 IWindowProducer* producerOfObjectAnswer(IBase* answer);
 // Opens (or raises) the object's own form window; false when none opened.
 bool openObjectWindow(IObject* object);
+// Lets the layers below open object windows: hyperlink fields open the
+// object they name, and saved object windows reopen after a login. The
+// program calls it once at start.
+void installObjectWindows();

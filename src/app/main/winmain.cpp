@@ -29,7 +29,6 @@
 #include "uik/tooltip.h"
 #include "uik/window.h"
 #include "widgets/message_box.h"
-#include "widgets/window_manager.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -169,7 +168,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     installTooltipTracker();
     installMessageBoxes();
     registerServiceProvider();
-    setProducerOfAnswer(producerOfObjectAnswer);
+    installObjectWindows();
     kx::message request;
     // The arguments come from the UTF-16 command line: its 8-bit twin may
     // have lost characters it cannot show. After the clean-up step there
