@@ -290,8 +290,16 @@ void WindowManagerImpl::openWindow(IBase* object, string const& type) {
     addWindow(object, window, type, string(), nullptr, nullptr, nullptr);
 }
 
+// The same search as opening, with a line per entry compared, so that a log
+// shows why a window was or was not found open.
 bool WindowManagerImpl::openedWindow(IWindowProducer* producer, void* argument) {
-    return findTracked(producer, argument) >= 0;
+    for (TrackedWindow const& entry : m_tracked) {
+        logStream << "ck: " << static_cast<void const*>(entry.argument) << "  "
+                  << static_cast<void const*>(argument) << endl;
+        if (entry.producer.get() == producer && entry.argument == argument)
+            return true;
+    }
+    return false;
 }
 
 void WindowManagerImpl::saveEntry(TrackedWindow const& entry, IMessage* record,

@@ -467,4 +467,29 @@ TEST_F(WindowManagerTest, AnAnswerOfAnEarlierLoginIsLateInTheNext) {
     EXPECT_EQ((std::vector<std::string>{"second"}), system.shown);
 }
 
+// Asking whether a window is open logs each entry it compares: the entry's
+// argument, two blanks and the asked one.
+TEST_F(WindowManagerTest, AskingForAnOpenWindowLogsEachComparison) {
+    login(session);
+    Reference<FakeProducer> p(new FakeProducer("wmtest", "ck"));
+    int first = 0, second = 0, other = 0;
+    open(p, &first);
+    open(p, &second);
+    LogCapture log;
+    EXPECT_TRUE(openedWindow(p, &second));
+    EXPECT_FALSE(openedWindow(p, &other));
+    std::vector<std::string> lines;
+    for (std::string const& line : log.lines())
+        if (line.compare(0, 4, "ck: ") == 0)
+            lines.push_back(line);
+    ASSERT_EQ(4u, lines.size()) << "two compared for the found window, two for the other";
+    auto text = [](void const* pointer) {
+        ostringstream stream;
+        stream << pointer;
+        return std::string(stream.str().c_str());
+    };
+    EXPECT_EQ("ck: " + text(&first) + "  " + text(&second), lines[0]);
+    EXPECT_EQ("ck: " + text(&second) + "  " + text(&other), lines[3]);
+}
+
 } // namespace
