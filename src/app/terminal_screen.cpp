@@ -42,5 +42,12 @@ int TerminalScreen::scroll(int n, int rows) {
     }
     int back = n > -m_first ? n : -m_first;
     m_first += back;
-    return -back;
+    if (m_limit != 0)
+        return -back;
+    // No history (the alternate screen, whose programs redraw on a resize):
+    // the new rows come in at the top.
+    int added = back - n;
+    if (added > 0)
+        m_lines.insert(m_lines.begin() + m_first, static_cast<unsigned int>(added), TerminalLine());
+    return -n;
 }

@@ -33,9 +33,10 @@ public:
     void clear();
     // n > 0: n lines leave the top (into the history while the limit allows,
     // else the oldest lines go); n <= 0: up to -n lines come back from the
-    // history, and where it runs out the screen only grows at the bottom
-    // (no line is needed there), so a fresh screen keeps its text at the
-    // top. Returns the rows the visible lines moved down.
+    // history, and where it runs out a screen with history only grows at the
+    // bottom (no line is needed there), so a fresh screen keeps its text at
+    // the top; one without history grows with empty lines at the top.
+    // Returns the rows the visible lines moved down.
     int scroll(int n, int rows);
 
 private:
