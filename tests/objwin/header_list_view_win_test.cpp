@@ -5,6 +5,7 @@
 
 #include "objwin/header_list_view.h"
 
+#include "objwin/view_placement.h"
 #include "values/text_convertors.h"
 #include "views/text_view.h"
 #include "widgets/field_pane.h"
@@ -19,6 +20,9 @@ TEST(HeaderListView, RowsStayReadOnlyUntilTheListIsEditing) {
     Reference<wgui::Host> host(new wgui::Host(Rect(Point(60, 60), Point(360, 200))));
     host->fillWithChild = true;
     Reference<IFieldPane> form(createFieldPane(false));
+    string site("lab");
+    Reference<IView> siteView(stringView("Site", &site, textConvertor(0, 64, false), 20));
+    placeView(form, siteView, "Site");
     Reference<HeaderListView> list(createHeaderListView(form, "Identity"));
     Reference<IView> nameView(stringView("Name", &name, textConvertor(0, 64, false), 20));
     Reference<IView> commentView(stringView("Comment", &comment, textConvertor(0, 64, false), 20));
