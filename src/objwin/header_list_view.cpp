@@ -15,11 +15,14 @@ class HeaderList : public HeaderListView {
 public:
     HeaderList(IFieldPane* form, string const& title)
         : m_header(createHeader(title)), m_list(createFieldPane(false)) {
-        m_header->add(m_list);
         m_listener = createMemberListener(this, &HeaderList::onHeaderButton);
         m_header->setListener(m_listener);
-        if (form)
+        // The list is a row of its own under the header's row, so that its
+        // captions line up with the form's.
+        if (form) {
             form->insertWideAfter(m_header, nullptr);
+            form->insertWideAfter(m_list, m_header);
+        }
     }
 
     ~HeaderList() override { m_header->removeListener(m_listener); }

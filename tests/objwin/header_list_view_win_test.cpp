@@ -1,6 +1,7 @@
 // The header-list view under Wine: a header above two text rows that stay
-// read-only while the list is not editing; with the screenshot
-// header-list.png.
+// read-only until a click on the header's title band switches the list into
+// editing and moves the focus on; with the screenshots
+// header-list-read-only.png and header-list.png.
 #include <windows.h>
 
 #include "objwin/header_list_view.h"
@@ -15,7 +16,15 @@
 
 namespace {
 
-TEST(HeaderListView, RowsStayReadOnlyUntilTheListIsEditing) {
+// A click on the title band of the header (a lightweight window: its bounds
+// are in the client coordinates of the handle it borrows).
+void clickTitle(IWindow* header) {
+    Rect bounds = header->getBounds();
+    wgui::postClick(header->getHandle(), Point(bounds.left + 12, bounds.top + 4));
+    wgui::pumpFor(30);
+}
+
+TEST(HeaderListView, RowsStayReadOnlyUntilTheHeadersButtonSwitchesToEditing) {
     string name("router-1"), comment("first floor");
     Reference<wgui::Host> host(new wgui::Host(Rect(Point(60, 60), Point(360, 200))));
     host->fillWithChild = true;
@@ -39,10 +48,22 @@ TEST(HeaderListView, RowsStayReadOnlyUntilTheListIsEditing) {
     EXPECT_FALSE(list->isChanged());
     list->setListEnabled(false);
     list->setListEnabled(true);
-    // Not editing: saving leaves the values alone.
-    list->save();
-    EXPECT_EQ(string("router-1"), name);
+    EXPECT_TRUE(wgui::saveClientPNG(host->getHandle(),
+                                    wgui::screenshotDir() + "/header-list-read-only.png"));
+
+    clickTitle(list->getHeader());
+    ASSERT_TRUE(list->isEditing());
+    EXPECT_TRUE(nameView->isActive());
+    EXPECT_TRUE(commentView->isActive());
+    EXPECT_NE(list->getHeader(), IWindow::getFocusWindow()) << "the focus moves on into the list";
+    // The relayout sized the test's bare host to its (empty) preferred size.
+    SetWindowPos(host->getHandle(), nullptr, 60, 60, 360, 200, SWP_NOZORDER);
+    host->layout();
+    wgui::pumpFor(30);
     EXPECT_TRUE(wgui::saveClientPNG(host->getHandle(), wgui::screenshotDir() + "/header-list.png"));
+    // A second press changes nothing.
+    clickTitle(list->getHeader());
+    EXPECT_TRUE(list->isEditing());
     host->destroy();
     wgui::pump();
 }
