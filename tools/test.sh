@@ -6,6 +6,10 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 fuzz_seconds=${TOLVEX_FUZZ_SECONDS:-60}
+# Targets whose faults need longer runs to show: the descriptor target found a
+# leak of every opened table window only after about three minutes.
+long_fuzz_seconds=${TOLVEX_LONG_FUZZ_SECONDS:-300}
+long_fuzz_targets=" fuzz_descriptor "
 jobs=${TOLVEX_JOBS:-$(nproc)}
 status=0
 
@@ -35,7 +39,7 @@ echo "=== windows tests (Wine)"
 DISPLAY=$(bash tools/display.sh) \
     ctest --test-dir build/windows -j "$jobs" --output-on-failure || status=1
 
-echo "=== fuzz targets (${fuzz_seconds}s each)"
+echo "=== fuzz targets (${fuzz_seconds}s each, ${long_fuzz_seconds}s for${long_fuzz_targets% })"
 fuzz_pass=0
 fuzz_fail=0
 mkdir -p build/fuzz/logs
@@ -48,7 +52,9 @@ for target in build/fuzz/fuzz_*; do
     mkdir -p "$corpus"
     seeds="tests/fuzz/corpus_${name#fuzz_}"
     [ -d "$seeds" ] || seeds=""
-    "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    seconds=$fuzz_seconds
+    [[ "$long_fuzz_targets" == *" $name "* ]] && seconds=$long_fuzz_seconds
+    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="build/fuzz/logs/$name-" "$corpus" $seeds >"build/fuzz/logs/$name.log" 2>&1 &
     pids+=($!)
     names+=("$name")

@@ -122,7 +122,7 @@ private:
 } // namespace
 
 void* BuiltinService::cast(unsigned int id) {
-    return id == SERVICE_INTERFACE_ID ? this : nullptr;
+    return id == SERVICE_INTERFACE_ID ? this : IWindowProducer::cast(id);
 }
 
 IWindowProducer* BuiltinService::getProducer(string const& key) {

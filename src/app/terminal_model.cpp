@@ -402,11 +402,15 @@ void TerminalModel::setRows(int rows) {
     if (rows == m_rows)
         return;
     int d = m_rows - rows;
-    m_main.scroll(d, rows);
-    m_alternate.scroll(d, rows);
+    int mainDown = m_main.scroll(d, rows);
+    int alternateDown = m_alternate.scroll(d, rows);
     m_top = 0;
     m_bottom = rows - 1;
-    m_row = clampInt(static_cast<long long>(m_row) - d, 0, rows - 1);
+    // A taller screen moves the cursor down only by the lines that came back
+    // from the history: the first layout of a fresh terminal must not start
+    // its output some rows down.
+    int down = d > 0 ? -d : (alternateScreen() ? alternateDown : mainDown);
+    m_row = clampInt(static_cast<long long>(m_row) + down, 0, rows - 1);
     m_rows = rows;
 }
 

@@ -23,7 +23,7 @@ void TerminalScreen::clear() {
     m_first = 0;
 }
 
-void TerminalScreen::scroll(int n, int rows) {
+int TerminalScreen::scroll(int n, int rows) {
     if (n > 0) {
         int moved = n < visibleCount() ? n : visibleCount();
         // Room left in the history; never negative, even on a screen taller
@@ -38,12 +38,16 @@ void TerminalScreen::scroll(int n, int rows) {
             dropped = visibleCount();
         if (dropped > 0)
             m_lines.erase(m_lines.begin(), m_lines.begin() + dropped);
-    } else {
-        int back = n > -m_first ? n : -m_first;
-        m_first += back;
-        int added = back - n;
-        if (added > 0)
-            m_lines.insert(m_lines.begin() + m_first, static_cast<unsigned int>(added),
-                           TerminalLine());
+        return 0;
     }
+    int back = n > -m_first ? n : -m_first;
+    m_first += back;
+    if (m_limit != 0)
+        return -back;
+    // No history (the alternate screen, whose programs redraw on a resize):
+    // the new rows come in at the top.
+    int added = back - n;
+    if (added > 0)
+        m_lines.insert(m_lines.begin() + m_first, static_cast<unsigned int>(added), TerminalLine());
+    return -n;
 }

@@ -32,9 +32,12 @@ public:
     // No history and no lines.
     void clear();
     // n > 0: n lines leave the top (into the history while the limit allows,
-    // else the oldest lines go); n <= 0: -n lines come back from the history,
-    // empty lines filling in where it runs out.
-    void scroll(int n, int rows);
+    // else the oldest lines go); n <= 0: up to -n lines come back from the
+    // history, and where it runs out a screen with history only grows at the
+    // bottom (no line is needed there), so a fresh screen keeps its text at
+    // the top; one without history grows with empty lines at the top.
+    // Returns the rows the visible lines moved down.
+    int scroll(int n, int rows);
 
 private:
     TerminalLine* at(int r) { return m_lines.begin() + m_first + r; }

@@ -34,8 +34,13 @@ public:
     string toString(IObject* row) override {
         return hasValue(row) ? m_inner->toString(row) : string();
     }
+    // Rows that fail the condition come first, equal among themselves, so
+    // the order stays a strict weak order.
     bool less(IObject* a, IObject* b) override {
-        return passes(a) && passes(b) && m_inner->less(a, b);
+        bool aPasses = passes(a), bPasses = passes(b);
+        if (!aPasses || !bPasses)
+            return !aPasses && bPasses;
+        return m_inner->less(a, b);
     }
     Notifier* getNotifier(IObject* row) override { return m_inner->getNotifier(row); }
     unsigned int getCategory(IObject* row) override {

@@ -29,7 +29,7 @@ QueryWindowProducer::~QueryWindowProducer() {
 }
 
 void* QueryWindowProducer::cast(unsigned int id) {
-    return id == PRODUCER_ID ? this : nullptr;
+    return id == PRODUCER_ID ? this : IWindowProducer::cast(id);
 }
 
 // A released container makes no more queries: no window then.

@@ -29,8 +29,13 @@ public:
     string toString(IObject* row) override {
         return shows(row) ? m_inner->toString(row) : string();
     }
+    // Rows the column does not show come first, equal among themselves:
+    // equal to every row, they would break the sort's strict weak order.
     bool less(IObject* a, IObject* b) override {
-        return shows(a) && shows(b) && m_inner->less(a, b);
+        bool aShown = shows(a), bShown = shows(b);
+        if (!aShown || !bShown)
+            return !aShown && bShown;
+        return m_inner->less(a, b);
     }
     bool orderKey(IObject* row, unsigned long long* key) override {
         return shows(row) && m_inner->orderKey(row, key);

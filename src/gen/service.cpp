@@ -88,7 +88,8 @@ public:
     void readNode(JSNode* node);
 
     void* cast(unsigned int id) override {
-        return id == SERVICE_INTERFACE_ID ? static_cast<DescriptorService*>(this) : nullptr;
+        return id == SERVICE_INTERFACE_ID ? static_cast<DescriptorService*>(this)
+                                          : IWindowProducer::cast(id);
     }
     IBase* produce() override;
     IBase* produce(void*) override { return nullptr; }

@@ -26,8 +26,9 @@
 
 namespace {
 
-// The owner of the one object the item fields edit: it tells the object's
-// listeners of its changes; nothing is written to the device through it.
+// The owner of the one object the item fields show: it tells the object's
+// listeners of its changes. Nothing is written to the device through it, so
+// the fields are read-only and a commit reports that nothing was stored.
 class SingleObjectOwner : public IObjectOwner {
 public:
     explicit SingleObjectOwner(IObject* object) : m_object(object) { m_object->setOwner(this); }
@@ -43,7 +44,7 @@ public:
         eraseListener(m_listeners, listener);
     }
     void commit(IObject* object, EventListener* done) override {
-        tellResult(done, object, false, string());
+        tellResult(done, object, true, string("The embedded table's fields are not stored."));
     }
     void refresh(IObject*, unsigned int) override {}
     string getProviderName() override { return string(); }
@@ -220,8 +221,8 @@ void STable::dropCache() {
     m_item->release();
 }
 
-// The item fields stay editable whatever the form: they show the selected
-// row, and the item is never written to the device.
+// The item fields show the selected row read-only whatever the form: the
+// item is never written to the device, so no edit is offered.
 void STable::addView(IObjectPane* pane, void*, bool, Views& views) {
     if (hasFlag(SLOT_NONPUBLIC) || !m_item->realized() || m_item->refused())
         return;
@@ -232,7 +233,7 @@ void STable::addView(IObjectPane* pane, void*, bool, Views& views) {
     views.add(this, view.get());
     pane->addView(name(), view.get(), string());
     IObject* previous = pane->setObject(item.get());
-    m_item->addViews(pane, item.get(), false, view->childViews());
+    m_item->addViews(pane, item.get(), true, view->childViews());
     if (previous)
         pane->setObject(previous);
 }

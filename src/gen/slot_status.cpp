@@ -282,7 +282,9 @@ void SStatusBar::addView(IObjectPane* pane, void* record, bool, Views&) {
     if (m_item)
         return;
     for (ASlot* field : m_fields) {
-        IConvertor* conv = field->getConvertor();
+        // Held here: the wrappers are new, and a window that does not keep
+        // the convertor must not leak them.
+        Reference<IConvertor> conv(field->getConvertor());
         if (!conv)
             continue;
         unsigned int width = field->getFieldWidth();
@@ -313,7 +315,8 @@ void SStatusBar::addColumn(ITablePane* pane) {
     if (!object)
         return;
     for (ASlot* field : m_fields) {
-        IConvertor* conv = field->getConvertor();
+        // Held here, as in addView: the pane takes its own reference.
+        Reference<IConvertor> conv(field->getConvertor());
         if (!conv)
             continue;
         unsigned int width = field->getFieldWidth();

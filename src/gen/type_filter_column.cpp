@@ -25,8 +25,13 @@ public:
     string toString(IObject* row) override {
         return accepts(row) ? m_inner->toString(row) : string();
     }
+    // Rows of other types come first, equal among themselves, so the order
+    // stays a strict weak order.
     bool less(IObject* a, IObject* b) override {
-        return accepts(a) && accepts(b) && m_inner->less(a, b);
+        bool aAccepted = accepts(a), bAccepted = accepts(b);
+        if (!aAccepted || !bAccepted)
+            return !aAccepted && bAccepted;
+        return m_inner->less(a, b);
     }
     Notifier* getNotifier(IObject* row) override {
         return accepts(row) ? m_inner->getNotifier(row) : nullptr;

@@ -40,7 +40,7 @@ public:
     ~CommentWindow() override {}
 
     void* cast(unsigned int id) override {
-        if (id == COMMENT_EDITOR_CAST_ID)
+        if (id == COMMENT_EDITOR_CAST_ID || id == WINDOW_PRODUCER_ID)
             return static_cast<IWindowProducer*>(this);
         return m_pane ? m_pane->cast(id) : nullptr;
     }

@@ -41,6 +41,11 @@ IWindowProducer* getObjectProducer(IObject* object) {
     return new ObjectProducer(object);
 }
 
+IWindowProducer* producerOfObjectAnswer(IBase* answer) {
+    void* object = answer ? answer->cast(OBJECT_INTERFACE_ID) : nullptr;
+    return object ? getObjectProducer(static_cast<IObject*>(object)) : nullptr;
+}
+
 bool openObjectWindow(IObject* object) {
     if (!object)
         return false;

@@ -114,9 +114,12 @@ void removeRows(IGenericMap* map, vector<unsigned int> const& objectIds,
                 vector<unsigned int> const& commentIds) {
     if (!map)
         return;
-    for (unsigned int i = 0; i < objectIds.size(); ++i)
-        if (IObject* object = map->find(objectIds[i]))
+    // Only rows that may be removed: a selection may hold protected ones.
+    for (unsigned int i = 0; i < objectIds.size(); ++i) {
+        IObject* object = map->find(objectIds[i]);
+        if (object && object->canRemove())
             map->remove(object, nullptr);
+    }
     for (unsigned int i = 0; i < commentIds.size(); ++i) {
         if (containsId(objectIds, commentIds[i]))
             continue;
@@ -194,8 +197,9 @@ vector<PaneKey> const& paneKeys() {
 
 namespace {
 
-void addLine(vector<PaneMenuLine>& lines, unsigned int id, string const& label) {
-    PaneMenuLine line = {id, label, false};
+void addLine(vector<PaneMenuLine>& lines, unsigned int id, string const& label,
+             bool greyed = false) {
+    PaneMenuLine line = {id, label, false, greyed};
     lines.push_back(line);
 }
 
@@ -216,15 +220,16 @@ void addStandardLines(IGenericMap* map, vector<string> const& typeNames, IObject
         if (typeNames.empty()) {
             addLine(lines, MENU_ADD, "Add\tINS");
         } else {
-            PaneMenuLine add = {MENU_ADD_TYPE, "Add", true};
+            PaneMenuLine add = {MENU_ADD_TYPE, "Add", true, false};
             lines.push_back(add);
         }
     }
     if (!underMouse)
         return;
     if (map->isRemoveEnabled()) {
+        // The row under the pointer decides, as it is the one removed.
         addSeparator(lines);
-        addLine(lines, MENU_REMOVE, "Remove\tDEL");
+        addLine(lines, MENU_REMOVE, "Remove\tDEL", !underMouse->canRemove() || !map->canRemove());
     }
     if (isDynamicObject(underMouse))
         return;

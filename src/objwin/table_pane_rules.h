@@ -97,11 +97,13 @@ enum TablePaneMenuId {
 };
 
 // One line of the pane's part of the context menu: a separator (id 0), an
-// entry, or the "Add" entry with a submenu of the types (submenu true).
+// entry, or the "Add" entry with a submenu of the types (submenu true); a
+// greyed entry is shown but cannot be chosen.
 struct PaneMenuLine {
     unsigned int id;
     string label;
     bool submenu;
+    bool greyed;
 };
 
 struct PaneMenuExtra {

@@ -720,6 +720,8 @@ void TablePane::addItems(TableEvent* event, IMenu* menu) {
             menu->addItem(0x3800, line.label, types);
         } else {
             menu->addItem(line.id, line.label, false);
+            if (line.greyed)
+                menu->enable(line.id, false);
         }
     }
 }
@@ -744,7 +746,7 @@ void TablePane::command(TableEvent* event, unsigned int id) {
         addObject(NO_OBJECT_ID);
         break;
     case MENU_REMOVE:
-        if (underMouse)
+        if (underMouse && underMouse->canRemove())
             removeSelected();
         break;
     case MENU_ENABLE:

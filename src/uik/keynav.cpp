@@ -79,9 +79,12 @@ bool navigateOnKey(IWindow* top, MSG* msg) {
     case VK_UP:
     case VK_RIGHT:
     case VK_DOWN:
-        if (!(code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS)))
-            navigateFocus(top, msg->wParam == VK_RIGHT || msg->wParam == VK_DOWN, false);
-        return false; // the key still goes on to be dispatched
+        // The key that moved the focus is used up: delivered as well, it
+        // would also act in the field it reached (step a combo, open its
+        // list). A key that moved nothing goes on to be dispatched.
+        if (code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS))
+            return false;
+        return navigateFocus(top, msg->wParam == VK_RIGHT || msg->wParam == VK_DOWN, false);
     case VK_ESCAPE:
         return closeOnEscape(top, msg);
     case VK_F4:

@@ -206,6 +206,51 @@ void releaseSettingsManager() {
     managerHolder() = nullptr;
 }
 
+namespace {
+
+char const* const SUB_RECORD_KEYS[] = {"panes", "filters"};
+
+void addSubRecordIds(IMessage* record, vector<unsigned int>& ids) {
+    for (char const* key : SUB_RECORD_KEYS) {
+        vector<unsigned int> named;
+        unpackArray32(record->get(key), named);
+        for (unsigned int id : named)
+            ids.push_back(id);
+    }
+}
+
+// A work list, not recursion: a damaged file may chain records deeply or
+// name a record from itself; each record is removed before its sub-records
+// are read, so none is visited twice. Record 0 is the application's own.
+void removeNamedRecords(vector<unsigned int> ids) {
+    SettingsManager* manager = getSettingsManager();
+    while (!ids.empty()) {
+        unsigned int id = ids.back();
+        ids.pop_back();
+        Reference<IMessage> record(id ? manager->getSettings(id, nullptr, 0) : nullptr);
+        if (!record)
+            continue;
+        manager->removeSettings(id);
+        addSubRecordIds(record, ids);
+    }
+}
+
+} // namespace
+
+void removeSettingsTree(unsigned int id) {
+    vector<unsigned int> ids;
+    ids.push_back(id);
+    removeNamedRecords(ids);
+}
+
+void removeSubSettings(IMessage* record) {
+    if (!record)
+        return;
+    vector<unsigned int> ids;
+    addSubRecordIds(record, ids);
+    removeNamedRecords(ids);
+}
+
 IMessage* getSettings(unsigned int id, unsigned int* newId, unsigned int flags) {
     return getSettingsManager()->getSettings(id, newId, flags);
 }

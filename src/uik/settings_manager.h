@@ -59,6 +59,14 @@ void releaseSettingsManager();
 // Shorthand for getSettingsManager()->getSettings(...).
 IMessage* getSettings(unsigned int id, unsigned int* newId, unsigned int flags);
 
+// Windows keep the ids of their own sub-records (one per tab, one per filter
+// row) in their record under these keys. Removing a record with
+// removeSettingsTree removes those too, and theirs in turn, so that records
+// written anew at every save do not leave their sub-records behind.
+void removeSettingsTree(unsigned int id);
+// The same for the sub-records a record names; the record itself stays.
+void removeSubSettings(IMessage* record);
+
 // An object that keeps a window's settings.
 class IPersistent : public virtual IBase {
 public:

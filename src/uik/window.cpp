@@ -597,6 +597,11 @@ LParam UIK_CALLBACK IWindow::windowProc(HWND__* hwnd, unsigned int msg, WParam w
         if (!window)
             return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
+    // Held for the dispatch: a handler may destroy its own window, and with
+    // it the last reference, and return into code that still uses it. A
+    // window still being made has no owner yet (count 0): holding it would
+    // free it on release.
+    Reference<IWindow> hold(window->refCount() > 0 ? window : nullptr);
     LParam result = 0;
     if (msg == WM_MOUSEMOVE)
         window->updateCursor(wParam, lParam);

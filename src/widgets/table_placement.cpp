@@ -471,10 +471,10 @@ void TableOrder::moveKey(unsigned int key) {
 }
 
 void TableOrder::joinedChanged(unsigned int kind, unsigned int key) {
-    if (!sorted())
-        return;
+    // A joined row's change may move its row (sorted tables) and may change
+    // what a filter on a joined column says of it (every mode).
     if (kind <= 3)
         placeKey(key);
-    else if (kind <= 5)
+    else if (kind <= 5 && sorted())
         needSort = true;
 }

@@ -214,12 +214,20 @@ void loadTableSettings(ITableSettingsHost* host, IMessage* message) {
     string const* filters = message->get("filters");
     if (!filters)
         return;
-    vector<unsigned int> ids = readIds(filters);
-    while (host->filterRowCount() < ids.size())
+    // The list is outside input: only ids that name a record make rows, and
+    // no more rows than there are columns to filter on.
+    vector<IMessage*> records;
+    unsigned int most = host->settingsColumns().size();
+    for (unsigned int id : readIds(filters)) {
+        if (records.size() >= most)
+            break;
+        if (IMessage* record = getSettings(id, nullptr, ROW_RECORD_LOOKUP_FLAGS))
+            records.push_back(record);
+    }
+    while (host->filterRowCount() < records.size())
         host->appendFilterRow();
-    for (unsigned int i = 0; i < ids.size(); ++i)
-        if (IMessage* record = getSettings(ids[i], nullptr, ROW_RECORD_LOOKUP_FLAGS))
-            host->loadFilterRow(i, record);
-    if (!ids.empty())
+    for (unsigned int i = 0; i < records.size(); ++i)
+        host->loadFilterRow(i, records[i]);
+    if (!records.empty())
         host->showLoadedFilters();
 }

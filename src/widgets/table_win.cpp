@@ -156,6 +156,7 @@ void TableWindow::destroyed() {
     m_sources.clear();
     m_sortKeys.clear();
     m_columns.clear();
+    m_deafHold.clear();
     IWindow::destroyed();
 }
 
@@ -258,6 +259,19 @@ void TableWindow::stopListening() {
         if (entry->notifierFetched && entry->notifier)
             entry->notifier->remove(m_invalidateListener);
     m_listening = false;
+    updateDeafHold();
+}
+
+void TableWindow::updateDeafHold() {
+    vector<Reference<IObject>> held;
+    if (!m_listening) {
+        held.reserve(m_rows.size());
+        m_rows.forEach([&held](RowEntry const& entry, unsigned int) {
+            held.push_back(Reference<IObject>(entry.object));
+        });
+    }
+    // The previous hold goes only now: a row shown before and after stays.
+    m_deafHold.swap(held);
 }
 
 void TableWindow::setFrozen(bool frozen) {
@@ -328,7 +342,14 @@ void TableWindow::onSourceEvent(IBase* event) {
 
 void TableWindow::onExtraSourceEvent(IBase* event) {
     ContainerEvent* change = asContainerEvent(event);
-    m_order.joinedChanged(change->getKind(), change->getArg());
+    unsigned int kind = change->getKind();
+    // Everything of a joined source changed: filters on its columns may say
+    // otherwise of any row now.
+    if ((kind == CONTAINER_ALL_CHANGED || kind == CONTAINER_ERROR) && !m_filters.empty()) {
+        reload();
+        return;
+    }
+    m_order.joinedChanged(kind, change->getArg());
     invalidate(false);
 }
 
@@ -531,6 +552,7 @@ void TableWindow::reload() {
             bringIntoView(m_rows.size() - 1);
     }
     updateStatus();
+    updateDeafHold();
     m_reloadEnded = secondsNow();
     m_reloadCost = m_reloadEnded - started;
 }

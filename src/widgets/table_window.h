@@ -255,6 +255,9 @@ public:
     void startListening();
     void refreshSortSources();
     void stopListening();
+    // Holds the shown rows' objects while not listening; drops them when
+    // listening again (the events then keep the rows current).
+    void updateDeafHold();
     void onSourceEvent(IBase* event);
     void onExtraSourceEvent(IBase* event);
     void onColumnChanged(IBase* event);
@@ -352,6 +355,9 @@ public:
     Reference<ITableMenuHooks> m_menuHooks;
     bool m_listening;
     bool m_frozen;
+    // While the table does not listen (frozen or hidden) its sources may
+    // free objects it still shows, finds or describes: it holds them then.
+    vector<Reference<IObject>> m_deafHold;
     Reference<IWindow> m_findEdit;
     TableFind m_find;
     Reference<IWindow> m_subPane;

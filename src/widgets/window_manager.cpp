@@ -20,6 +20,7 @@ char const MANAGER_SOURCE[] = "uik/winmgr";
 unsigned int const NoRecord = 0xFFFFFFFFu;
 
 IToolWindowSystem* g_system = nullptr;
+ProducerOfAnswer g_producerOfAnswer = nullptr;
 
 IToolWindowSystem* windowSystem() {
     if (!g_system)
@@ -84,22 +85,25 @@ struct KindEntry {
 
 class WindowManagerImpl;
 
-// Hands one lookup's answer to the manager, once.
+// The open-window records are gone from the settings once looked up; the
+// records their windows named as their own go once the windows are open.
+void dropSubRecords(vector<PendingSlot> const& pending) {
+    for (PendingSlot const& slot : pending)
+        removeSubSettings(slot.record);
+}
+
+// Hands one lookup's answer to the manager, once, with the reopen cycle
+// (login) that asked: an answer of an earlier cycle must not fill a slot of
+// the next one.
 class ReopenConsumer : public IObjectConsumer {
 public:
-    ReopenConsumer(WindowManager* manager, unsigned int index)
-        : m_manager(manager), m_index(index) {}
-    void consume(IBase* object) override {
-        if (!m_manager)
-            return;
-        Reference<ReopenConsumer> self(this);
-        Reference<WindowManager> manager(m_manager);
-        m_manager = nullptr;
-        manager->consumeObject(object, m_index);
-    }
+    ReopenConsumer(WindowManagerImpl* manager, unsigned int cycle, unsigned int index)
+        : m_manager(manager), m_cycle(cycle), m_index(index) {}
+    void consume(IBase* object) override;
 
 private:
-    Reference<WindowManager> m_manager;
+    Reference<WindowManagerImpl> m_manager;
+    unsigned int m_cycle;
     unsigned int m_index;
 };
 
@@ -108,9 +112,11 @@ public:
     WindowManagerImpl()
         : m_destroyListener(createMemberListener(this, &WindowManagerImpl::windowDestroyed)),
           m_timerListener(createMemberListener(this, &WindowManagerImpl::reopenTimeout)),
-          m_objsInLookup(0), m_stopped(false) {}
+          m_objsInLookup(0), m_cycle(0), m_stopped(false) {}
 
     void consumeObject(IBase* object, unsigned int index) override;
+    // An answer of the given reopen cycle; those of earlier cycles are late.
+    void consumeAnswer(IBase* object, unsigned int cycle, unsigned int index);
     void init(IWindowHost* host, IMessage* session) override;
     bool openWindow(IWindowProducer* producer, void* argument) override;
     void openWindow(IBase* object, string const& type) override;
@@ -140,6 +146,8 @@ private:
     vector<KindEntry> m_kinds;
     Reference<IWindowHost> m_host;
     unsigned int m_objsInLookup;
+    // Counts the reopen cycles; each init starts the next.
+    unsigned int m_cycle;
     vector<PendingSlot> m_pending;
     bool m_stopped;
 };
@@ -282,8 +290,16 @@ void WindowManagerImpl::openWindow(IBase* object, string const& type) {
     addWindow(object, window, type, string(), nullptr, nullptr, nullptr);
 }
 
+// The same search as opening, with a line per entry compared, so that a log
+// shows why a window was or was not found open.
 bool WindowManagerImpl::openedWindow(IWindowProducer* producer, void* argument) {
-    return findTracked(producer, argument) >= 0;
+    for (TrackedWindow const& entry : m_tracked) {
+        logStream << "ck: " << static_cast<void const*>(entry.argument) << "  "
+                  << static_cast<void const*>(argument) << endl;
+        if (entry.producer.get() == producer && entry.argument == argument)
+            return true;
+    }
+    return false;
 }
 
 void WindowManagerImpl::saveEntry(TrackedWindow const& entry, IMessage* record,
@@ -336,9 +352,10 @@ void WindowManagerImpl::windowDestroyed(IBase* event) {
 void WindowManagerImpl::saveOpenWindows(IMessage* session) {
     if (!m_host || !session)
         return;
-    // Records of the previous save go first, so the file does not grow.
+    // Records of the previous save go first, with the sub-records their
+    // windows wrote, so the file does not grow.
     for (unsigned int id : readWords(session, "open"))
-        getSettingsManager()->removeSettings(id);
+        removeSettingsTree(id);
     vector<IWindow*> order;
     windowSystem()->stackingOrder(m_host->getWorkspace(), order);
     vector<unsigned int> open;
@@ -382,6 +399,7 @@ void WindowManagerImpl::stop() {
 void WindowManagerImpl::init(IWindowHost* host, IMessage* session) {
     Reference<WindowManagerImpl> self(this);
     m_stopped = false;
+    ++m_cycle;
     removeTimer(m_timerListener, this);
     addTimer(ReopenWaitMs, m_timerListener, this, false);
     m_host = host;
@@ -414,6 +432,10 @@ void WindowManagerImpl::init(IWindowHost* host, IMessage* session) {
             m_pending[i].record = record;
         string type = textOf(record, "type"), subtype = textOf(record, "subtype");
         if (!hasKind(type, subtype)) {
+            // Nothing reopens from it: it goes now, with its sub-records.
+            removeSettingsTree(open[i]);
+            if (i < m_pending.size())
+                m_pending[i].record = nullptr;
             consumeObject(nullptr, i);
             continue;
         }
@@ -422,12 +444,30 @@ void WindowManagerImpl::init(IWindowHost* host, IMessage* session) {
         if (tidValue && tidValue->size() == 4)
             unpackData(tidValue, tid);
         getSettingsManager()->removeSettings(open[i]);
-        Reference<ReopenConsumer> consumer(new ReopenConsumer(this, i));
+        Reference<ReopenConsumer> consumer(new ReopenConsumer(this, m_cycle, i));
         lookupObject(type, subtype, tid, consumer);
     }
     if (open.empty() && m_host)
         m_host->lookupsDone();
     logStream << "WindowManager::init end" << endl;
+}
+
+void ReopenConsumer::consume(IBase* object) {
+    if (!m_manager)
+        return;
+    Reference<ReopenConsumer> self(this);
+    Reference<WindowManagerImpl> manager(m_manager);
+    m_manager = nullptr;
+    manager->consumeAnswer(object, m_cycle, m_index);
+}
+
+void WindowManagerImpl::consumeAnswer(IBase* object, unsigned int cycle, unsigned int index) {
+    if (cycle != m_cycle) {
+        Reference<IBase> hold(object);
+        logStream << "object arrived too late" << endl;
+        return;
+    }
+    consumeObject(object, index);
 }
 
 void WindowManagerImpl::consumeObject(IBase* object, unsigned int index) {
@@ -439,9 +479,11 @@ void WindowManagerImpl::consumeObject(IBase* object, unsigned int index) {
     }
     if (!object)
         logStream << "ERROR: no object" << endl;
-    if (index < m_pending.size()) {
+    if (index < m_pending.size() && object) {
         // Only producers can reopen a window; anything else counts as none.
-        m_pending[index].producer = object ? static_cast<IWindowProducer*>(object) : nullptr;
+        m_pending[index].producer = producerOfAnswer(object);
+        if (!m_pending[index].producer)
+            logStream << "not a window producer: record skipped" << endl;
     }
     if (--m_objsInLookup == 0)
         openPendingWindows();
@@ -459,8 +501,10 @@ void WindowManagerImpl::openPendingWindows() {
     removeTimer(m_timerListener, this);
     vector<PendingSlot> pending;
     pending.swap(m_pending);
-    if (!m_host)
+    if (!m_host) {
+        dropSubRecords(pending);
         return;
+    }
     Reference<IWindowHost> host(m_host);
     host->lookupsDone();
     IToolWindowSystem* system = windowSystem();
@@ -477,6 +521,8 @@ void WindowManagerImpl::openPendingWindows() {
                       nullptr, pending[i].record);
     }
     system->setVisible(workspace, true);
+    // The windows have read their own state; their next save writes anew.
+    dropSubRecords(pending);
     logStream << "openPendingWindows done" << endl;
 }
 
@@ -502,6 +548,18 @@ Rect cascadeBounds(Rect bounds, vector<Point> const& corners, Rect const& workAr
             bounds = Rect(bounds.left, 0, bounds.right, bounds.height());
     }
     return bounds;
+}
+
+void setProducerOfAnswer(ProducerOfAnswer find) {
+    g_producerOfAnswer = find;
+}
+
+IWindowProducer* producerOfAnswer(IBase* answer) {
+    if (!answer)
+        return nullptr;
+    if (void* producer = answer->cast(WINDOW_PRODUCER_ID))
+        return static_cast<IWindowProducer*>(producer);
+    return g_producerOfAnswer ? g_producerOfAnswer(answer) : nullptr;
 }
 
 void setToolWindowSystem(IToolWindowSystem* system) {

@@ -20,12 +20,22 @@ class IWindow;
 class IMessage;
 class IPersistent;
 
+// The id every window producer answers with itself. Providers hand out
+// objects of many kinds (a map's provider hands out its rows, which answer
+// the object id 110), so a lookup answer is only taken as a producer when it
+// answers this id.
+unsigned int const WINDOW_PRODUCER_ID = 1020;
+
 // Everything that can make a tool window on demand. produce() and
 // produce(void*) return a new object whose window is found with cast(1), or
 // null; the type and subtype name the window's kind; the type id is passed
-// on to the provider lookup when a session reopens the window.
+// on to the provider lookup when a session reopens the window. Producers
+// that override cast() pass unknown ids on to this one.
 class IWindowProducer : public IBase {
 public:
+    void* cast(unsigned int id) override {
+        return id == WINDOW_PRODUCER_ID ? this : IBase::cast(id);
+    }
     virtual IBase* produce() = 0;
     virtual IBase* produce(void* argument) = 0;
     virtual string getType() = 0;
@@ -74,6 +84,14 @@ public:
     // The window's persistence object, or null.
     virtual IPersistent* persistentOf(IWindow* window) = 0;
 };
+
+// The producer of a lookup answer that is no producer itself (a device
+// object, whose window its own producer makes), or null. Set by the layer
+// that knows such objects; without it only producers reopen windows.
+typedef IWindowProducer* (*ProducerOfAnswer)(IBase* answer);
+void setProducerOfAnswer(ProducerOfAnswer find);
+// The answer itself when it is a producer, else the set finder's producer.
+IWindowProducer* producerOfAnswer(IBase* answer);
 
 // The platform's window system (null in the native build); tests set their
 // own. The manager keeps the pointer, not the object.

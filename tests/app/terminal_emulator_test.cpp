@@ -33,6 +33,31 @@ int findX(TerminalEmulator& t) {
     return -1;
 }
 
+// Growing the screen takes lines back from the history and otherwise grows
+// at the bottom: a fresh terminal sized by its first layout prints on its
+// first row, and a used one keeps its cursor on the text it follows.
+TEST(TerminalEmulator, ATallerScreenMovesTheTextDownOnlyByTheHistoryItTakesBack) {
+    struct Case {
+        char const* name;
+        int linesBefore; // lines written (each "L\r\n") on the 24-row screen
+        int where;       // row * 100 + column of the X printed after growing
+    } const cases[] = {
+        {"a fresh screen", 0, 0},
+        {"a few lines, no history", 3, 300},
+        {"six lines in the history come back", 30, 3000},
+        {"more history than new rows", 100, 3900},
+    };
+    for (Case const& c : cases) {
+        Reference<TerminalEmulator> t(createTerminalEmulator());
+        t->setColumns(80);
+        for (int i = 0; i < c.linesBefore; ++i)
+            feed(*t, "L\r\n");
+        t->setRows(40);
+        feed(*t, "X");
+        EXPECT_EQ(c.where, findX(*t)) << c.name;
+    }
+}
+
 TEST(TerminalEmulator, OperationsKeepOrDropThePendingWrap) {
     struct Case {
         char const* sequence;

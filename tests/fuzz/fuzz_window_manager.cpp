@@ -1,7 +1,8 @@
 // Feeds the window manager's init and reopen arbitrary window and session
 // records: settings records with any "type", "subtype", "bounds", "maxz" and
 // "tid" bytes, and any "open" and "wm-id" lists, then lookups answered now,
-// later, with null or never, the 6000 ms wait, a save, close-all and stop.
+// later, with null, with objects that are no producers (a map, a row) or
+// never, the 6000 ms wait, a save, close-all and stop.
 // Whatever the records say, no producer ends with two windows and nothing
 // crashes.
 #include "uik/settings_message.h"
@@ -39,6 +40,11 @@ struct Input {
 
 char const* const RecordKeys[] = {"type", "subtype", "bounds", "maxz", "tid"};
 
+// A row of a map: it answers the object id, which is not the producer's.
+struct Row : IBase {
+    void* cast(unsigned int id) override { return id == 110 ? this : nullptr; }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
@@ -68,6 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
             provider->producers.push_back(producers[i]);
     }
     provider->answerNow = (mode & 8) == 0;
+    provider->otherAnswers.clear();
+    if (mode & 16)
+        provider->otherAnswers["b"] = new IBase;
+    if (mode & 32)
+        provider->otherAnswers[""] = new Row;
     provider->held.clear();
     provider->heldAnswers.clear();
 

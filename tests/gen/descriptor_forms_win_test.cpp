@@ -334,14 +334,13 @@ TEST(DescriptorSlotForms, EveryKindReadOnly) {
     SlotFixtures fixtures;
     // The widgets left to take input, by design: a private secret's edit
     // and its own Hide box (the private view's edit is always editable, and
-    // a view-only window closes on OK without saving), an embedded table's
-    // item fields (they show the selected row and never reach the device).
+    // a view-only window closes on OK without saving).
     struct Group {
         char const* container;
         unsigned int takingInput;
     } const groups[] = {
         {"Numbers", 0}, {"Texts", 2},     {"Choices", 0}, {"Times", 0},        {"Ranges", 0},
-        {"Unions", 0},  {"Addresses", 0}, {"Lists", 0},   {"Port Profile", 0}, {"Queues", 2},
+        {"Unions", 0},  {"Addresses", 0}, {"Lists", 0},   {"Port Profile", 0}, {"Queues", 0},
     };
     unsigned int const COLUMNS = 5;
     int const CELL_W = 440, CELL_H = 600, CAPTION_H = 20;

@@ -3,6 +3,7 @@
 // object provider "srvc" and the project's descriptor set read as services.
 // Services live for the whole process, so every test names its own services
 // apart from the others'.
+#include "gen/container_doit.h"
 #include "gen/ctype.h"
 #include "gen/descriptorfile.h"
 #include "gen/field_factory.h"
@@ -403,6 +404,17 @@ TEST(ServiceSet, FixtureSetBuildsItsServices) {
     EXPECT_EQ(str(made->kind), "fieldTableWindow:Tables");
     EXPECT_EQ(made->offset, 1u);
     EXPECT_EQ(str(made->text), "Entries|Drop Entries|Mark Entries|Entry Log|Table Entries|");
+
+    // A terminal container without fields opens the console at once: no
+    // window of its own, the opener called with its record.
+    static int consoles = 0;
+    setTerminalOpener([](kx::message const&) { ++consoles; });
+    DescriptorService* terminal = getService(nullptr, "Terminal");
+    ASSERT_NE(terminal, nullptr);
+    Reference<IBase> none(terminal->produce());
+    EXPECT_EQ(none.get(), nullptr);
+    EXPECT_EQ(1, consoles);
+    setTerminalOpener(nullptr);
 
     for (unsigned int i = mark; i < serviceCount(); ++i)
         serviceAt(i)->reset();

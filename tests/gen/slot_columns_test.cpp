@@ -5,6 +5,7 @@
 // column and descriptor objects.
 #include "values/convertor.h"
 #include "gen/condition_column.h"
+#include "gen/deck_column.h"
 #include "gen/ctype.h"
 #include "gen/slot_condition.h"
 #include "gen/type_filter_column.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -122,8 +125,8 @@ TEST(ConditionColumn, ShowsOnlyRowsThatPassAndHaveAValue) {
     }
     EXPECT_FALSE(plain->isTailField());
     EXPECT_TRUE(plain->less(r.rows[0], r.rows[2]));
-    EXPECT_FALSE(plain->less(r.rows[0], r.rows[1])) << "a failing row never compares";
-    EXPECT_FALSE(plain->less(r.rows[1], r.rows[0]));
+    EXPECT_FALSE(plain->less(r.rows[0], r.rows[1]));
+    EXPECT_TRUE(plain->less(r.rows[1], r.rows[0])) << "a failing row sorts first";
 }
 
 TEST(TypeFilterColumn, NeutralForRowsOfOtherTypes) {
@@ -147,8 +150,54 @@ TEST(TypeFilterColumn, NeutralForRowsOfOtherTypes) {
     }
     EXPECT_TRUE(column->less(r.rows[0], r.rows[2]));
     EXPECT_FALSE(column->less(r.rows[0], r.rows[1]));
-    EXPECT_FALSE(column->less(r.rows[1], r.rows[0]));
+    EXPECT_TRUE(column->less(r.rows[1], r.rows[0])) << "a row of another type sorts first";
     EXPECT_EQ(inner->compared, 1) << "only two accepted rows are compared";
+}
+
+// Orders rows by their "value" number.
+class ValueColumn : public InnerColumn {
+public:
+    explicit ValueColumn(NumberSlot* value) : m_value(value) {}
+    bool less(IObject* a, IObject* b) override {
+        return NumberSlot::at(CType::recordOf(a), m_value) <
+               NumberSlot::at(CType::recordOf(b), m_value);
+    }
+
+private:
+    NumberSlot* m_value;
+};
+
+// Rows a column does not show must not be equal to every row: with shown
+// rows 1 < 3 and a hidden one between, "equal to both" would make 1 and 3
+// equal too and the sort would go wrong. Hidden rows sort first instead.
+TEST(PartialColumns, RowsTheyDoNotShowSortFirstInAStrictWeakOrder) {
+    Rows r;
+    r.set(0, 1, 3); // shown (kind 1), value 3
+    r.set(1, 2, 2); // not shown, value 2
+    r.set(2, 1, 1); // shown, value 1
+    Reference<ValueColumn> inner(new ValueColumn(r.value));
+    member kind = r.kind->getMbr();
+    member value = r.value->getMbr();
+    Reference<IColumn> deck(createDeckColumn(inner, kind, vector<unsigned int>{1}));
+    Reference<IColumn> condition(createConditionColumn(inner, r.condition, value, nullptr));
+    Reference<IColumn> typed(createTypeFilterColumn(inner, kind, vector<unsigned int>{1}));
+    destroy(kind);
+    destroy(value);
+    struct Case {
+        char const* name;
+        IColumn* column;
+    } const cases[] = {{"deck", deck}, {"condition", condition}, {"type filter", typed}};
+    for (Case const& c : cases) {
+        std::vector<IObject*> rows(r.rows, r.rows + 3);
+        std::sort(rows.begin(), rows.end(),
+                  [&](IObject* a, IObject* b) { return c.column->less(a, b); });
+        EXPECT_EQ((std::vector<IObject*>{r.rows[1], r.rows[2], r.rows[0]}), rows) << c.name;
+        for (IObject* a : r.rows) {
+            EXPECT_FALSE(c.column->less(a, a)) << c.name;
+            for (IObject* b : r.rows)
+                EXPECT_FALSE(c.column->less(a, b) && c.column->less(b, a)) << c.name;
+        }
+    }
 }
 
 } // namespace

@@ -426,6 +426,11 @@ TEST(EmbeddedTableSlot, ItemFieldsFollowTheSelectedRow) {
     addRow(rows, table->mapType(), 9, "gamma", 9);
     IView* member = pane.rows[2].get();
     IView* weight = pane.rows[3].get();
+    // Nothing stores the item: its fields offer no editing.
+    for (IView* field : {member, weight}) {
+        ASSERT_NE(standInOf(field), nullptr);
+        EXPECT_EQ(standInOf(field)->kind, string("fieldTextBoxView")) << "a read-only box";
+    }
 
     // The lowest selected id fills the fields.
     ASSERT_TRUE(selectInStandInTable(tablePane, {7, 9}));

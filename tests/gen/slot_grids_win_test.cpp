@@ -69,6 +69,16 @@ IWindow* editShowing(IWindow* root, char const* text) {
     return nullptr;
 }
 
+// A visible window of any kind showing the text (read-only fields too).
+IWindow* windowShowing(IWindow* window, char const* text) {
+    if (window->isVisible() && std::string(window->getText().c_str()) == text)
+        return window;
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        if (IWindow* found = windowShowing(child, text))
+            return found;
+    return nullptr;
+}
+
 CType* gridsType = nullptr;
 
 void* makeGridsRow(kx::message const&) {
@@ -133,10 +143,10 @@ TEST(GridSlotsWin, FormOverTheDeviceStateCommitsAGridCell) {
         pump();
         pump();
 
-        // The name, the grid's four named cells (its left column holds
-        // positions 0 and 2, its right one 1 and 3), the item's two fields.
-        EXPECT_EQ(editTexts(root),
-                  (std::vector<std::string>{"queue1", "10", "30", "0", "0", "", "0"}));
+        // The name and the grid's four named cells (its left column holds
+        // positions 0 and 2, its right one 1 and 3); the item's two fields
+        // are read-only, as nothing stores them.
+        EXPECT_EQ(editTexts(root), (std::vector<std::string>{"queue1", "10", "30", "0", "0"}));
         Table* members = tableOf(views.at(type->slot("Members")->index()));
         Table* ranges = tableOf(views.at(type->slot("Ranges")->index()));
         ASSERT_NE(members, nullptr);
@@ -149,8 +159,9 @@ TEST(GridSlotsWin, FormOverTheDeviceStateCommitsAGridCell) {
         vector<unsigned int> keys;
         members->getSelectedKeys(keys);
         ASSERT_EQ(keys.size(), 1u);
-        EXPECT_NE(editShowing(root, "beta"), nullptr);
-        EXPECT_NE(editShowing(root, "7"), nullptr);
+        EXPECT_EQ(editShowing(root, "beta"), nullptr) << "no edit for the item's field";
+        EXPECT_NE(windowShowing(root, "beta"), nullptr);
+        EXPECT_NE(windowShowing(root, "7"), nullptr);
         UpdateWindow(host->getHandle());
         EXPECT_TRUE(
             wgui::saveClientPNG(host->getHandle(), wgui::screenshotDir() + "/slots-grids.png"));

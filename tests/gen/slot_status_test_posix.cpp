@@ -125,7 +125,8 @@ public:
     }
     void addStatusField(IObject* object, member const& m, IConvertor* convertor, bool,
                         unsigned int width) override {
-        Reference<IConvertor> hold(convertor);
+        // Not kept, so no reference taken: the caller frees what it made
+        // (the leak checker fails the run otherwise).
         std::string text = convertor->toString(CType::recordOf(object) + m.offset).c_str();
         calls.push_back("status " + text + " " + std::to_string(width));
     }

@@ -270,6 +270,11 @@ TEST_F(PaneRulesTest, RemoveSendsOneRequestPerObjectAndClearsCommentsOfOtherRows
     removeRows(map, ids({1, 2, 9}), ids({1, 3, 4, 9}));
     EXPECT_EQ("remove 1; remove 2; set 3 enabled=1 comment=", joined(map->requests));
     EXPECT_EQ("c4", std::string(static_cast<Row*>(map->find(4))->comment.c_str()));
+    // A protected row among the selected ones is not sent a remove.
+    map->requests.clear();
+    static_cast<Row*>(map->find(3))->removable = false;
+    removeRows(map, ids({3, 5}), {});
+    EXPECT_EQ("remove 5", joined(map->requests));
 }
 
 TEST_F(PaneRulesTest, EnableAndDisableSkipDynamicVanishedAndUntaggedObjects) {
@@ -345,7 +350,8 @@ std::string menuText(IGenericMap* map, vector<string> const& types, IObject* und
         if (line.id == 0)
             out << "-";
         else
-            out << std::hex << line.id << " " << line.label.c_str() << (line.submenu ? ">" : "");
+            out << std::hex << line.id << " " << line.label.c_str() << (line.submenu ? ">" : "")
+                << (line.greyed ? " (grey)" : "");
         text += (text.empty() ? "" : "|") + out.str();
     }
     return text;
@@ -368,6 +374,10 @@ TEST_F(PaneRulesTest, ContextMenuLinesFollowMapTypesObjectAndExtras) {
     types.push_back("Static");
     static_cast<Row*>(map->find(1))->dynamic = 1;
     EXPECT_EQ("-|1000 Select All\tCtrl+A|-|2000 Add>|-|1002 Remove\tDEL",
+              menuText(map, types, row, {}));
+    // A protected row under the pointer greys Remove, whatever else is selected.
+    static_cast<Row*>(map->find(1))->removable = false;
+    EXPECT_EQ("-|1000 Select All\tCtrl+A|-|2000 Add>|-|1002 Remove\tDEL (grey)",
               menuText(map, types, row, {}));
     // A read-only map has only the extra entries.
     map->readOnly = true;

@@ -207,8 +207,8 @@ protected:
 
 TEST_F(KeyNavigation, KeysMoveTheFocusPressButtonsSwitchTabsAndClose) {
     std::string const tab = std::to_string(VK_TAB), right = std::to_string(VK_RIGHT),
-                      left = std::to_string(VK_LEFT), enter = std::to_string(VK_RETURN),
-                      esc = std::to_string(VK_ESCAPE), f4 = std::to_string(VK_F4);
+                      enter = std::to_string(VK_RETURN), esc = std::to_string(VK_ESCAPE),
+                      f4 = std::to_string(VK_F4);
     Case const cases[] = {
         {"Tab skips a static window into an edit field and selects its text",
          "a",
@@ -251,22 +251,22 @@ TEST_F(KeyNavigation, KeysMoveTheFocusPressButtonsSwitchTabsAndClose) {
          true,
          "a",
          {}},
-        {"arrows reach windows that are no tab stops; the key is still dispatched",
+        {"arrows reach windows that are no tab stops; the key that moved the focus is used up",
          "b",
          "top",
          VK_RIGHT,
          false,
          false,
          "n",
-         {"key n " + right}},
-        {"arrows go backward over static windows",
+         {}},
+        {"arrows go backward over static windows, the key used up",
          "b",
          "top",
          VK_LEFT,
          false,
          false,
          "a",
-         {"key a " + left}},
+         {}},
         {"the multi-line edit keeps Tab",
          "edit",
          "edit",

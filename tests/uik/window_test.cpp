@@ -221,6 +221,28 @@ TEST_F(WindowTest, NativeWindowsAreCreatedHiddenAndFoundFromTheirHandle) {
     top->destroy();
 }
 
+// A handler that destroys its own window (whose only reference is its own)
+// and returns: the window lives until the dispatch is over.
+TEST_F(WindowTest, AWindowDestroyedByItsOwnHandlerLivesUntilTheDispatchEnds) {
+    class SelfDestroying : public Top {
+    public:
+        SelfDestroying() : Top("self") {}
+        bool onMsg(unsigned int msg, WParam wParam, LParam lParam, LParam* result) override {
+            if (msg != WM_APP)
+                return Top::onMsg(msg, wParam, lParam, result);
+            destroy();
+            g_log.push_back("handler done");
+            return false;
+        }
+    };
+    IWindow* window = new SelfDestroying;
+    window->create(nullptr);
+    ASSERT_TRUE(window->isRealized());
+    SendMessageA(window->getHandle(), WM_APP, 0, 0);
+    ASSERT_TRUE(logHas("delete self"));
+    EXPECT_LT(indexOf("handler done"), indexOf("delete self"));
+}
+
 TEST_F(WindowTest, SubclassedEditKeepsItsOwnBehaviour) {
     Reference<Top> top(new Top("top"));
     top->create(nullptr);

@@ -6,6 +6,7 @@
 
 #include "data/object.h"
 #include "data/object_map.h"
+#include "data/change_events.h"
 #include "widgets/table_placement.h"
 #include "widgets/table_selection.h"
 

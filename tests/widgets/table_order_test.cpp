@@ -222,6 +222,34 @@ TEST_F(PlacementTest, RemovalClearsTheCursorAndTellsTheSelectionOnce) {
     EXPECT_EQ(1, table.host.selectionTold);
 }
 
+// A filter on a joined column: the joined source's change decides whether
+// the row is shown, in every table mode (the hidden flag stands for what the
+// filter says after the joined row changed).
+TEST(TableOrder, JoinedChangesReachTheFilterInEveryMode) {
+    struct Mode {
+        char const* name;
+        bool strict;
+        bool sorted;
+    } const modes[] = {
+        {"unsorted", false, false}, {"strict order", true, false}, {"sorted", false, true}};
+    for (Mode const& mode : modes) {
+        Reference<Rows> rows(new Rows);
+        for (unsigned int k = 1; k <= 4; ++k)
+            rows->add(k, (int)k * 10);
+        Reference<ColumnEntry> column(numberEntry(0, false));
+        Table table(rows.get(), mode.strict);
+        if (mode.sorted)
+            table.sortBy(column, false);
+        table.order.reload();
+        rows->row(2)->hidden = true;
+        table.order.joinedChanged(CONTAINER_CHANGED, 2);
+        EXPECT_EQ(list({1, 3, 4}), table.shown()) << mode.name;
+        rows->row(2)->hidden = false;
+        table.order.joinedChanged(CONTAINER_CHANGED, 2);
+        EXPECT_EQ(list({1, 2, 3, 4}), table.shown()) << mode.name;
+    }
+}
+
 TEST(TableOrder, StrictOrderFollowsTheSourceOrder) {
     Reference<Rows> rows(new Rows);
     for (unsigned int k = 1; k <= 5; ++k)

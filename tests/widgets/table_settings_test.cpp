@@ -241,6 +241,44 @@ TEST_F(TableSettingsTest, FilterRowIds) {
     EXPECT_EQ(0, bare.shown);
 }
 
+// A damaged list: words that name no record make no row, and no list makes
+// more rows than the table has columns.
+TEST_F(TableSettingsTest, FilterRowsComeOnlyFromNamedRecordsUpToTheColumnCount) {
+    unsigned int named[2] = {0, 0};
+    for (unsigned int& id : named)
+        getSettings(0xFFFFFFFFu, &id, 1)->set("col", "Name");
+    std::vector<unsigned int> many;
+    for (unsigned int i = 0; i < 40; ++i) {
+        unsigned int id = 0;
+        getSettings(0xFFFFFFFFu, &id, 1);
+        many.push_back(id);
+    }
+    std::vector<unsigned int> sparse(3000, 0xDEAD0000u);
+    sparse[10] = named[0];
+    sparse[2999] = named[1];
+    struct Case {
+        char const* name;
+        std::vector<unsigned int> ids;
+        unsigned int rows;
+    } const cases[] = {
+        {"thousands of unknown ids", sparse, 2},
+        {"more records than columns", many, 6},
+        {"only unknown ids", {0xDEAD0001u, 0xDEAD0002u}, 0},
+    };
+    for (Case const& c : cases) {
+        std::string list;
+        for (unsigned int id : c.ids)
+            list += std::string{(char)id, (char)(id >> 8), (char)(id >> 16), (char)(id >> 24)};
+        Reference<IMessage> message(createMessage());
+        FakeTable table({"Name"});
+        message->set("cols", toString(saved(table, "cols")));
+        message->set("filters", toString(list));
+        loadTableSettings(&table, message);
+        EXPECT_EQ(c.rows, table.rows.size()) << c.name;
+        EXPECT_EQ(c.rows ? 1 : 0, table.shown) << c.name;
+    }
+}
+
 TEST_F(TableSettingsTest, AnEmptiedRowDoesNotBringBackItsOldRecord) {
     FakeTable table({"Name"});
     table.rows = {"Name"};

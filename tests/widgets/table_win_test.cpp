@@ -46,9 +46,16 @@ kx::string_id const COMMENT_KEY(kx::STD_DESCR);
 kx::string_array_id const ERRORS_KEY(devsim::TABLE_ERROR_LINES_KEY);
 kx::bool_id const DISABLED_KEY(devsim::TABLE_DISABLED_KEY);
 
+// The names of the rows freed while set.
+std::vector<std::string>* g_freedRows = nullptr;
+
 // A row of the device's table.
 class Row : public IObject {
 public:
+    ~Row() override {
+        if (g_freedRows)
+            g_freedRows->push_back(name.c_str());
+    }
     IPacker* getPacker() override;
     string toString() override { return name; }
     unsigned int getParentID() override { return parent; }
@@ -572,6 +579,34 @@ TEST_F(TableWindowTest, FollowsDeviceChangesAndVanishedObjects) {
     unsigned int last = table->getRowCount() - 1;
     EXPECT_GE(table->getRowTop(last), table->getScrollPosition());
     EXPECT_LE(table->getRowTop(last + 1), table->getScrollPosition() + table->getPageHeight());
+}
+
+// The same list open in another window keeps the map subscribed while this
+// table is frozen: an object the device removes leaves the map and is freed
+// there, but the frozen table still shows, paints and finds it.
+TEST_F(TableWindowTest, AFrozenTableHoldsTheObjectsItShows) {
+    loadMap();
+    openTable();
+    Reference<Recorder> otherWindow(new Recorder);
+    map->addListener(otherWindow);
+    table->setFrozen(true);
+    unsigned int key = table->getRowKey(5);
+    std::vector<std::string> freed;
+    g_freedRows = &freed;
+    ASSERT_TRUE(service->removeObject(key));
+    pump();
+    RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    wgui::pumpFor(20);
+    EXPECT_GT(otherWindow->count, 0) << "the map heard the removal";
+    EXPECT_TRUE(freed.empty()) << "a shown row's object was freed";
+    EXPECT_EQ(key, table->getRowKey(5));
+    table->setFrozen(false);
+    pump();
+    wgui::pumpFor(20);
+    EXPECT_EQ(1u, freed.size()) << "thawed, the table lets the object go";
+    EXPECT_NE(key, table->getRowKey(5));
+    g_freedRows = nullptr;
+    map->removeListener(otherWindow);
 }
 
 TEST_F(TableWindowTest, DetailModeLaysOutFieldsByName) {

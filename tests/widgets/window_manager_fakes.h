@@ -4,10 +4,12 @@
 // with null. Shared by the native tests and the fuzz target.
 #pragma once
 
+#include "uik/pack.h"
 #include "uik/provider.h"
 #include "uik/settings_manager.h"
 #include "widgets/window_manager.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@ struct FakeToolWindow : IBase {
     bool destroyed = false;
     EventListener* destroyListener = nullptr;
     std::string label;
+    Reference<IPersistent> persistent;
 };
 
 inline FakeToolWindow* fakeOf(IWindow* window) {
@@ -79,7 +82,7 @@ public:
             out.push_back(static_cast<IWindow*>(static_cast<void*>(w)));
     }
     int captionHeight() override { return 20; }
-    IPersistent* persistentOf(IWindow*) override { return nullptr; }
+    IPersistent* persistentOf(IWindow* window) override { return fakeOf(window)->persistent; }
 
     // Topmost first.
     std::vector<FakeToolWindow*> stack;
@@ -110,6 +113,7 @@ public:
             return nullptr;
         FakeToolWindow* w = new FakeToolWindow;
         w->label = subtype;
+        w->persistent = persistent;
         last = w;
         return w;
     }
@@ -121,6 +125,34 @@ public:
     int produced = 0;
     bool makesWindows = true;
     FakeToolWindow* last = nullptr;
+    // Given to every window it makes.
+    Reference<IPersistent> persistent;
+};
+
+// Stores what a tabbed table window with filter rows stores: a record per
+// tab under "panes", and in each a record per filter row under "filters",
+// reusing the ids the record already names.
+class FakeTablePersistent : public IPersistent {
+public:
+    void restore(IMessage*) override { ++restored; }
+    void store(IMessage* record, unsigned int level) override {
+        storeList(record, "panes", 2, level + 1, true);
+    }
+    int restored = 0;
+
+private:
+    void storeList(IMessage* record, char const* key, unsigned int count, unsigned int flags,
+                   bool withRows) {
+        vector<unsigned int> ids;
+        unpackArray32(record->get(key), ids);
+        ids.resize(count, 0xFFFFFFFFu);
+        for (unsigned int& id : ids) {
+            IMessage* sub = getSettings(id, &id, flags);
+            if (withRows)
+                storeList(sub, "filters", 1, flags + 1, false);
+        }
+        record->set(key, packArray32(ids));
+    }
 };
 
 // Answers a lookup by the key (the subtype) with the producer of that name:
@@ -135,6 +167,9 @@ public:
             if (p->subtype == key.c_str())
                 answer = p;
         }
+        auto other = otherAnswers.find(key.c_str());
+        if (other != otherAnswers.end())
+            answer = other->second;
         if (answerNow) {
             consumer->consume(answer);
             return;
@@ -143,6 +178,8 @@ public:
         heldAnswers.push_back(answer);
     }
     std::vector<FakeProducer*> producers;
+    // Answers that are no producers (a map, a row), by key.
+    std::map<std::string, Reference<IBase>> otherAnswers;
     bool answerNow = true;
     std::vector<std::string> asked;
     std::vector<unsigned int> flagsSeen;

@@ -361,4 +361,135 @@ TEST_F(WindowManagerTest, BadRecordsAreReadAsThePartsSayAndNothingOpensTwice) {
         << "bounds of the wrong length read as none";
 }
 
+// Providers answer with whatever their type holds: a map, a row of it. Such
+// an answer reopens nothing and is logged; a finder that knows rows may give
+// their producer.
+TEST_F(WindowManagerTest, AnswersThatAreNoProducersSkipTheirRecords) {
+    struct Row : IBase {
+        void* cast(unsigned int id) override { return id == 110 ? this : nullptr; }
+    };
+    Reference<FakeProducer> kept(new FakeProducer("wmtest", "kept"));
+    Reference<FakeProducer> map(new FakeProducer("wmtest", "map"));
+    Reference<FakeProducer> row(new FakeProducer("wmtest", "row"));
+    static FakeProducer* rowProducer = nullptr;
+    rowProducer = row;
+    struct Finding {
+        char const* name;
+        ProducerOfAnswer finder;
+        std::vector<std::string> shown;
+    } const cases[] = {
+        {"no finder", nullptr, {"kept"}},
+        {"a finder for rows",
+         [](IBase* answer) -> IWindowProducer* {
+             return answer->cast(110) ? rowProducer : nullptr;
+         },
+         {"kept", "row"}},
+    };
+    for (Finding const& c : cases) {
+        login(session);
+        open(kept);
+        open(map);
+        open(row);
+        saveOpenWindows(session);
+        closeAllWindows();
+        setProducerOfAnswer(c.finder);
+        provider->producers = {kept};
+        provider->otherAnswers = {{"map", new IBase}, {"row", new Row}};
+        system.shown.clear();
+        LogCapture log;
+        login(session);
+        EXPECT_EQ(c.shown, system.shown) << c.name;
+        EXPECT_TRUE(log.contains("not a window producer")) << c.name;
+        EXPECT_EQ(1, host->lookupsDoneCalls) << c.name;
+        closeAllWindows();
+    }
+    setProducerOfAnswer(nullptr);
+}
+
+unsigned int settingsRecordCount() {
+    unsigned int count = 0;
+    for (unsigned int id = 0; id < 2000; ++id) {
+        if (getSettings(id, nullptr, 0))
+            ++count;
+    }
+    return count;
+}
+
+// Each save writes new open-window records; the tabs' and filter rows'
+// records their windows wrote with the last ones must go with them, also
+// when the windows reopen after a login.
+TEST_F(WindowManagerTest, SaveAndLoginCyclesKeepTheRecordCountSteady) {
+    Reference<FakeProducer> table(new FakeProducer("wmtest", "table"));
+    Reference<FakeTablePersistent> persistent(new FakeTablePersistent);
+    table->persistent = persistent.get();
+    provider->producers = {table};
+    login(session);
+    open(table);
+    std::vector<unsigned int> counts;
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        saveOpenWindows(session);
+        saveOpenWindows(session);
+        counts.push_back(settingsRecordCount());
+        closeAllWindows();
+        login(session);
+        ASSERT_EQ(1u, system.stack.size()) << "the table reopens in cycle " << cycle;
+    }
+    // Session record, open-window record, two tabs, a filter row in each.
+    EXPECT_EQ(std::vector<unsigned int>(5, 6u), counts);
+    EXPECT_EQ(5, persistent->restored);
+}
+
+// A login whose lookups are still out when the next login starts: their
+// answers belong to the first cycle and must not fill the second's slots.
+TEST_F(WindowManagerTest, AnAnswerOfAnEarlierLoginIsLateInTheNext) {
+    Reference<FakeProducer> first(new FakeProducer("wmtest", "first"));
+    Reference<FakeProducer> second(new FakeProducer("wmtest", "second"));
+    Reference<IMessage> other(createMessage());
+    login(session);
+    open(first);
+    saveOpenWindows(session);
+    closeAllWindows();
+    open(second);
+    saveOpenWindows(other);
+    closeAllWindows();
+
+    provider->producers = {first, second};
+    provider->answerNow = false;
+    system.shown.clear();
+    login(session);
+    login(other);
+    ASSERT_EQ(2u, provider->held.size());
+    LogCapture log;
+    provider->held[0]->consume(provider->heldAnswers[0]);
+    EXPECT_TRUE(system.shown.empty()) << "the first login's answer opened a window";
+    EXPECT_TRUE(log.contains("object arrived too late"));
+    provider->held[1]->consume(provider->heldAnswers[1]);
+    EXPECT_EQ((std::vector<std::string>{"second"}), system.shown);
+}
+
+// Asking whether a window is open logs each entry it compares: the entry's
+// argument, two blanks and the asked one.
+TEST_F(WindowManagerTest, AskingForAnOpenWindowLogsEachComparison) {
+    login(session);
+    Reference<FakeProducer> p(new FakeProducer("wmtest", "ck"));
+    int first = 0, second = 0, other = 0;
+    open(p, &first);
+    open(p, &second);
+    LogCapture log;
+    EXPECT_TRUE(openedWindow(p, &second));
+    EXPECT_FALSE(openedWindow(p, &other));
+    std::vector<std::string> lines;
+    for (std::string const& line : log.lines())
+        if (line.compare(0, 4, "ck: ") == 0)
+            lines.push_back(line);
+    ASSERT_EQ(4u, lines.size()) << "two compared for the found window, two for the other";
+    auto text = [](void const* pointer) {
+        ostringstream stream;
+        stream << pointer;
+        return std::string(stream.str().c_str());
+    };
+    EXPECT_EQ("ck: " + text(&first) + "  " + text(&second), lines[0]);
+    EXPECT_EQ("ck: " + text(&second) + "  " + text(&other), lines[3]);
+}
+
 } // namespace

@@ -22,6 +22,7 @@
 #include "gen/service.h"
 #include "link/connection.h"
 #include "link/address_book.h"
+#include "objwin/object_producer.h"
 #include "uik/app.h"
 #include "uik/keynav.h"
 #include "uik/settings_manager.h"
@@ -167,6 +168,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     installTooltipTracker();
     installMessageBoxes();
     registerServiceProvider();
+    installObjectWindows();
     kx::message request;
     // The arguments come from the UTF-16 command line: its 8-bit twin may
     // have lost characters it cannot show. After the clean-up step there
