@@ -74,7 +74,7 @@ void* fieldOfType(ASlotRef const& ref, IObject* object, bool (*fits)(member_type
 }
 
 bool isU32(member_type const* type) {
-    return type->size == 4 && type != mbr_type_string();
+    return type == mbr_type_generic(sizeof(unsigned int));
 }
 
 bool isU32List(member_type const* type) {
