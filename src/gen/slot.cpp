@@ -52,7 +52,7 @@ bool holdsU32(Slot* slot) {
 
 bool holdsPlainBytes(Slot* slot, unsigned int width) {
     member m = slot->getMbr();
-    bool plain = isPlainType(m.type) && m.type->size >= width;
+    bool plain = (isPlainType(m.type) || m.type == mbr_type_NumberPair()) && m.type->size >= width;
     destroy(m);
     return plain;
 }
