@@ -62,6 +62,11 @@ foreach(dir IN LISTS TEST_DIRS)
     add_test(NAME ${target}
              COMMAND ${target} --gtest_output=xml:${TOLVEX_TEST_BINARY_DIR}/test-results/${target}.xml)
     set_tests_properties(${target} PROPERTIES WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}" TIMEOUT 900)
+    # A user-mode emulator runs the 32-bit tests but cannot start the test
+    # program again: their death tests fork instead (tests/death_test_style.h).
+    if(TOLVEX_NATIVE32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+        set_tests_properties(${target} PROPERTIES ENVIRONMENT TOLVEX_EMULATED=1)
+    endif()
     # These folders' GUI tests move the one pointer of the shared display
     # (SetCursorPos) or need the keyboard focus: run them one at a time, or
     # each takes the other's. The data-folder ones change or use the

@@ -219,6 +219,16 @@ member_type* mbr_type_generic(unsigned int size) {
     return (*link)->type;
 }
 
+bool isPlainType(member_type const* type) {
+    return type && type->load == loadGeneric;
+}
+
+void loadNothing(member_type*, void*, string const&) {}
+
+string saveNothing(member_type*, void const*) {
+    return string();
+}
+
 member_type* mbr_type_string() {
     static member_type type = {1, sizeof(string), loadString, saveString, nullptr};
     return &type;

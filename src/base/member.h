@@ -54,7 +54,12 @@ inline void loadMember(member const& m, void* record, string const& bytes) {
 
 // The shared type of n plain bytes; no reference is added for the caller.
 // Loading takes a byte string of exactly n bytes and ignores any other.
+// Only values without pointers are plain: two values of one width share
+// this type whatever they mean, and where a text is as wide as a number (the
+// 32-bit program) width tells nothing more.
 member_type* mbr_type_generic(unsigned int size);
+// Whether the type is a plain one (of mbr_type_generic).
+bool isPlainType(member_type const* type);
 // A `string` field.
 member_type* mbr_type_string();
 // A byte-vector field.
@@ -64,6 +69,17 @@ member_type* mbr_type_Array();
 // A vector of strings (each saved as a 2-byte little-endian length and its
 // bytes).
 member_type* mbr_type_StringArray();
+
+// The type of a field holding a V that owns memory (lists, records with
+// lists or texts): one type per V, never the plain type of its width, so
+// that comparing types compares kinds. It has no byte form: loading ignores
+// the bytes and saving gives none (such values move through their fields).
+void loadNothing(member_type* type, void* field, string const& bytes);
+string saveNothing(member_type* type, void const* field);
+template <class V> member_type* mbr_type_of() {
+    static member_type type = {1, sizeof(V), loadNothing, saveNothing, nullptr};
+    return &type;
+}
 // A vector of u64 (8 bytes per item).
 member_type* mbr_type_BigArray();
 // Two u32 values saved in the pair form.

@@ -6,6 +6,8 @@
 #include "base/message_body.h"
 #include "base/stream.h"
 
+#include <stddef.h>
+
 namespace kx {
 
 namespace {
@@ -13,6 +15,26 @@ namespace {
 unsigned int const MAGIC = 0x324D; // "M2"
 unsigned int const MAX_WIRE_LENGTH = 0xFFFF;
 unsigned int const OLDER_FORM_MAX_RECORDS = 0xFF;
+
+// What the byte form relies on, on both word sizes (4-byte pointers in the
+// program, 8 in the 64-bit tests): the wire widths of the items the writer
+// copies from memory, and the in-memory forms the parse builds in its arena
+// and whose lent list items it moves as plain bytes.
+constexpr unsigned int onWordSize(unsigned int narrow, unsigned int wide) {
+    return sizeof(void*) == 4 ? narrow : wide;
+}
+static_assert(sizeof(void*) == 4 || sizeof(void*) == 8, "4- or 8-byte pointers");
+static_assert(sizeof(unsigned int) == 4 && sizeof(unsigned long long) == 8, "32- and 64-bit items");
+static_assert(sizeof(addr6) == 16, "an address is its 16 wire bytes");
+static_assert(sizeof(string) == onWordSize(4, 8) && sizeof(bytes) == onWordSize(8, 16) &&
+                  sizeof(vector<string>) == onWordSize(8, 16),
+              "a text is one pointer, a list two");
+static_assert(sizeof(Node) == onWordSize(8, 16) && offsetof(Node, next) == onWordSize(4, 8),
+              "a field node is its key and the next node");
+static_assert(sizeof(TypedNode<unsigned long long>) == onWordSize(16, 24) &&
+                  sizeof(TypedNode<string>) == onWordSize(12, 24) &&
+                  sizeof(TypedNode<addr6>) == onWordSize(24, 32),
+              "a value follows its node");
 
 unsigned int read16(unsigned char const* p) {
     return p[0] | (p[1] << 8);

@@ -130,7 +130,7 @@ bool CAction::realize() {
     m_uptimeSlot = m_uptimeName ? m_reply->slot(m_uptimeName) : nullptr;
     // The uptime is a 32-bit number: a missing slot, or one whose value is
     // not one, would have it written nowhere or over another value.
-    if (m_uptimeName && (!m_uptimeSlot || m_uptimeSlot->valueSize() != sizeof(unsigned int))) {
+    if (m_uptimeName && (!m_uptimeSlot || !holdsU32(m_uptimeSlot))) {
         m_uptimeSlot = nullptr;
         DESCRIPTOR_ASSERT();
         refuse();

@@ -240,7 +240,7 @@ bool CMap::realize() {
                               << endl;
             DESCRIPTOR_ASSERT();
             refuse();
-        } else if (m_typeSlot->valueSize() != sizeof(unsigned int)) {
+        } else if (!holdsU32(m_typeSlot)) {
             // The subtype value is a number; any other kind cannot hold it.
             logStream << "type slot <" << m_typeOn << "> holds no number" << endl;
             m_typeSlot = nullptr;

@@ -77,22 +77,29 @@ void CType::removeFirst(vector<Slot*>& list, Slot* slot) {
         }
 }
 
+// An override takes the place of the slot it replaces only for a value of
+// the same kind that fits there; any other kind (a descriptor giving the
+// name to another kind of value) gets a place of its own, so that whoever
+// still reads the old slot (an inheriting type's parent) never meets bytes
+// of another kind.
+bool CType::sharesPlace(Slot* slot, unsigned int size, Slot* replaced) {
+    return size <= replaced->valueSize() && sameValueKind(slot, replaced);
+}
+
 void CType::allocate(Slot* slot, unsigned int size, bool construct, bool destruct) {
     Slot* replaced = nullptr;
     if (slot->hasFlag(SLOT_OVERRIDE) && slot->index() >= 0 &&
         static_cast<unsigned int>(slot->index()) < m_slots.size())
         replaced = m_slots[slot->index()];
-    if (replaced && replaced != slot) {
-        // The replaced slot loses its storage: its value operations and its
-        // field must not touch the bytes the override now holds.
+    if (replaced == slot)
+        replaced = nullptr;
+    // The replaced slot's field never writes again; its value keeps its own
+    // operations only while it keeps its own bytes.
+    if (replaced && m_packer)
+        m_packer->removeSlot(replaced);
+    if (replaced && sharesPlace(slot, size, replaced)) {
         removeFirst(m_constructed, replaced);
         removeFirst(m_destructed, replaced);
-        if (m_packer)
-            m_packer->removeSlot(replaced);
-    }
-    // An override fits into the place it replaces; a larger value (a
-    // descriptor giving the name to another kind) gets a place of its own.
-    if (replaced && replaced != slot && size <= replaced->valueSize()) {
         slot->setOffset(replaced->offset());
     } else {
         unsigned int align = alignmentFor(size);

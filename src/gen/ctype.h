@@ -237,6 +237,7 @@ private:
         Slot* slot;
     };
 
+    bool sharesPlace(Slot* slot, unsigned int size, Slot* replaced);
     void bindNames();
     void bindCondition(Slot* slot);
     bool ownedByParent(Slot* slot) const;

@@ -7,8 +7,50 @@
 #include "base/block_pool.h"
 #include "base/heap.h"
 
+#include "base/address.h"
+#include "data/field_values.h"
+#include "values/accessor.h"
+#include "values/convertor.h"
+
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
+
+namespace {
+
+// The record layouts of the descriptor types, on both word sizes (4-byte
+// pointers in the program, 8 in the 64-bit tests): the header before the
+// first value, and the value records slots keep and fields copy whole. A
+// change here is a change of what the 32-bit program holds.
+constexpr unsigned int onWordSize(unsigned int narrow, unsigned int wide) {
+    return sizeof(void*) == 4 ? narrow : wide;
+}
+static_assert(sizeof(void*) == 4 || sizeof(void*) == 8, "4- or 8-byte pointers");
+static_assert(sizeof(IObject) == onWordSize(20, 40) && DESCRIPTOR_HEADER_SIZE == onWordSize(24, 48),
+              "the object header before the values");
+static_assert(sizeof(string) == onWordSize(4, 8) && sizeof(IObject*) == onWordSize(4, 8) &&
+                  sizeof(vector<unsigned int>) == onWordSize(8, 16),
+              "a text and an object are one pointer, a list two");
+static_assert(sizeof(NumberPair) == 8 && offsetof(NumberPair, second) == 4, "number pair");
+static_assert(sizeof(FlaggedValue) == 8 && offsetof(FlaggedValue, flagged) == 4, "flagged value");
+static_assert(sizeof(IP6Address) == 16 && sizeof(Network6) == 20 &&
+                  offsetof(Network6, length) == 16,
+              "IPv6 address and network");
+static_assert(sizeof(ZonedAddress) == 20 && offsetof(ZonedAddress, zone) == 16, "zoned address");
+static_assert(sizeof(AddressValue) == onWordSize(28, 32) && offsetof(AddressValue, prefix) == 16 &&
+                  offsetof(AddressValue, table) == 18 && offsetof(AddressValue, iface) == 20 &&
+                  offsetof(AddressValue, extra) == 24,
+              "address value");
+static_assert(sizeof(RawPair) == onWordSize(16, 32) && offsetof(RawPair, mask) == onWordSize(8, 16),
+              "raw value and mask");
+static_assert(sizeof(NumberRangeList) == onWordSize(16, 32) &&
+                  offsetof(NumberRangeList, ends) == onWordSize(8, 16),
+              "number ranges");
+static_assert(sizeof(RawListPair) == onWordSize(16, 32) &&
+                  offsetof(RawListPair, masks) == onWordSize(8, 16),
+              "raw values and masks");
+
+} // namespace
 
 DescriptorObject::~DescriptorObject() {
     m_type->destroyValues(this);

@@ -75,8 +75,8 @@ void GenericPacker::removeSlot(Slot* slot) {
 }
 
 // Callers of the tag operations pass a value of the tag's fixed type (a
-// byte for the flags of tags 1, 2 and 7, four bytes for the subtype of tag
-// 5, a string for the comment of tag 4, a string list for the about lines of
+// byte for the flags of tags 1, 2 and 7, a 32-bit number for the subtype of
+// tag 5, a string for the comment of tag 4, a string list for the about lines of
 // tag 6). A descriptor may put any tag on any slot, so a slot answers a
 // known tag only when its member type is that type.
 namespace {
@@ -86,13 +86,13 @@ bool fitsType(member_type const* type, unsigned int tag) {
     case 1:
     case 2:
     case 7:
-        return type && type->size == 1;
+        return type == mbr_type_generic(1);
     case 4:
         return type == mbr_type_string();
     case 5:
-        return type && type->size == 4 && type != mbr_type_string();
+        return type == mbr_type_generic(4);
     case 6:
-        return type && type->size == sizeof(vector<string>) && type != mbr_type_string();
+        return type == mbr_type_StringArray();
     default:
         return true;
     }

@@ -34,6 +34,29 @@ unsigned int alignmentFor(unsigned int size) {
     return size >= 2 ? 2 : 1;
 }
 
+bool sameValueKind(Slot* a, Slot* b) {
+    member first = a->getMbr();
+    member second = b->getMbr();
+    bool same = first.type && first.type == second.type;
+    destroy(first);
+    destroy(second);
+    return same;
+}
+
+bool holdsU32(Slot* slot) {
+    member m = slot->getMbr();
+    bool u32 = m.type == mbr_type_generic(sizeof(unsigned int));
+    destroy(m);
+    return u32;
+}
+
+bool holdsPlainBytes(Slot* slot, unsigned int width) {
+    member m = slot->getMbr();
+    bool plain = (isPlainType(m.type) || m.type == mbr_type_NumberPair()) && m.type->size >= width;
+    destroy(m);
+    return plain;
+}
+
 Slot::Slot()
     : m_name(nullptr), m_title(nullptr), m_index(NO_SLOT_INDEX), m_owner(nullptr), m_offset(0),
       m_valueSize(0), m_field(nullptr), m_onName(nullptr), m_condition(nullptr), m_postfix(nullptr),

@@ -41,6 +41,17 @@ struct JSNode;
 // pointer.
 unsigned int alignmentFor(unsigned int size);
 
+// Value kinds are told by member types, never by sizes: in the 32-bit
+// program a text, a pointer and a number are all four bytes wide.
+// Whether both slots hold values of one kind (the same member type; a slot
+// without a member type has no kind).
+bool sameValueKind(Slot* a, Slot* b);
+// Whether the slot's value is a 32-bit number.
+bool holdsU32(Slot* slot);
+// Whether the slot's value is plain bytes (no text, list or pointer) at
+// least that wide, so that reading a number of that width from it is safe.
+bool holdsPlainBytes(Slot* slot, unsigned int width);
+
 // What a type offers its slots while they realize.
 class SlotMaster {
 public:

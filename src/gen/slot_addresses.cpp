@@ -695,7 +695,7 @@ void SMACNetwork::realize(SlotMaster* master) {
 }
 
 member SMACNetwork::getMbr() {
-    return valueMember(this, mbr_type_generic(sizeof(RawPair)));
+    return valueMember(this, mbr_type_of<RawPair>());
 }
 
 IConvertor* SMACNetwork::createConvertor() {
@@ -767,7 +767,7 @@ void SAddress::realize(SlotMaster* master) {
 }
 
 member SAddress::getMbr() {
-    return valueMember(this, mbr_type_generic(sizeof(AddressValue)));
+    return valueMember(this, mbr_type_of<AddressValue>());
 }
 
 IConvertor* SAddress::createConvertor() {

@@ -325,7 +325,7 @@ bool SContextMenu::resolve(void* record, IObjectPane* form, Target& out) {
     IObject* target = nullptr;
     if (m_idSlot) {
         Slot* idSlot = m_master ? m_master->slot(m_idSlot) : nullptr;
-        if (!idSlot || !record || idSlot->valueSize() < sizeof(unsigned int)) {
+        if (!idSlot || !record || !holdsU32(idSlot)) {
             logStream << "context menu: no id slot " << m_idSlot << endl;
             DESCRIPTOR_ASSERT();
             return false;

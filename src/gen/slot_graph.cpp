@@ -21,9 +21,10 @@
 
 namespace {
 
-// A u32 field of the record; 0 when the slot holds fewer bytes.
+// A u32 field of the record; 0 when the slot holds no plain value that wide
+// (a text, as wide as a number in the 32-bit program, is none).
 unsigned int u32In(Slot* slot, void* record) {
-    if (slot->valueSize() < 4)
+    if (!holdsPlainBytes(slot, 4))
         return 0;
     unsigned int value;
     memcpy(&value, slot->valueIn(record), 4);
@@ -34,7 +35,7 @@ unsigned int u32In(Slot* slot, void* record) {
 unsigned long long sampleIn(SGraph::Curve const& curve, void* record) {
     if (!curve.wide)
         return u32In(curve.slot, record);
-    if (curve.slot->valueSize() < 8)
+    if (!holdsPlainBytes(curve.slot, 8))
         return GRAPH_NO_VALUE;
     unsigned long long value;
     memcpy(&value, curve.slot->valueIn(record), 8);

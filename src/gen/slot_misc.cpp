@@ -171,8 +171,9 @@ void SChangeRate::copy(void* record, void const* from) {
 void SChangeRate::generate(void* record) {
     if (!m_value || !m_lastValue)
         return;
-    // A counter narrower than the rate has nothing to read.
-    if (m_value->valueSize() < valueBytes())
+    // A counter narrower than the rate, or no number at all, has nothing
+    // to read.
+    if (!holdsPlainBytes(m_value, valueBytes()))
         return;
     unsigned long long current, last;
     if (big()) {

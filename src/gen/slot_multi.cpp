@@ -576,7 +576,7 @@ void SMultiNumberRange::realize(SlotMaster* master) {
 }
 
 member SMultiNumberRange::getMbr() {
-    return slotMember(this, mbr_type_generic(sizeof(NumberRangeList)));
+    return slotMember(this, mbr_type_of<NumberRangeList>());
 }
 
 void SMultiNumberRange::ctor(void* record) {
@@ -644,6 +644,22 @@ SMultiNetwork& SMultiNetwork::optID(kx::bool_id presence, kx::be32_array_id addr
 
 // --- the one-value kinds ---
 
+namespace {
+
+// The member type of a list kind: its kind, never the plain type of its
+// width (which a 64-bit number shares in the 32-bit program).
+template <class V> member_type* listType() {
+    return mbr_type_of<V>();
+}
+template <> member_type* listType<vector<string>>() {
+    return mbr_type_StringArray();
+}
+template <> member_type* listType<vector<unsigned long long>>() {
+    return mbr_type_BigArray();
+}
+
+} // namespace
+
 template <class V> void SListOf<V>::realize(SlotMaster* master) {
     master->allocate(this, sizeof(V), true, true);
     if (!accessor())
@@ -652,7 +668,7 @@ template <class V> void SListOf<V>::realize(SlotMaster* master) {
 }
 
 template <class V> member SListOf<V>::getMbr() {
-    return slotMember(this, mbr_type_generic(sizeof(V)));
+    return slotMember(this, listType<V>());
 }
 
 template <class V> void SListOf<V>::ctor(void* record) {
@@ -708,7 +724,7 @@ IAccessor* SMultiMACNetwork::ownAccessor() {
 }
 
 member_type* SMultiMACNetwork::managedElementType() {
-    return mbr_type_generic(sizeof(RawPair));
+    return mbr_type_of<RawPair>();
 }
 
 SMultiMACNetwork& SMultiMACNetwork::id(kx::raw_array_id address, kx::raw_array_id mask) {

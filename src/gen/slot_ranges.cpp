@@ -226,7 +226,7 @@ void SNumberRangeList::realize(SlotMaster* master) {
 
 member SNumberRangeList::getMbr() {
     member m;
-    init(m, offset(), mbr_type_generic(sizeof(NumberRangeList)));
+    init(m, offset(), mbr_type_of<NumberRangeList>());
     return m;
 }
 

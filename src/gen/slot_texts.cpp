@@ -270,7 +270,7 @@ void SStringArray::realize(SlotMaster* master) {
 
 member SStringArray::getMbr() {
     member m;
-    init(m, offset(), mbr_type_generic(sizeof(Strings)));
+    init(m, offset(), mbr_type_StringArray());
     return m;
 }
 

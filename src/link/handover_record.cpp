@@ -5,6 +5,13 @@
 
 namespace {
 
+// The record is the same bytes on both word sizes: a 32-bit little-endian
+// length (any body the limit allows fits it), then the body's byte form.
+unsigned int const LENGTH_BYTES = 4;
+static_assert(sizeof(unsigned int) == LENGTH_BYTES, "the length is one 32-bit number");
+static_assert(handover::MAX_RECORD_BODY <= 0xFFFFFFFFu - LENGTH_BYTES,
+              "a whole record's length fits 32 bits");
+
 enum ReadResult { ReadWhole, ReadEnded, ReadFailed };
 
 // Keeps reading until n bytes have arrived: pipes give short reads.
@@ -42,7 +49,7 @@ unsigned int writeAll(RecordSink& sink, unsigned char const* bytes, unsigned int
 
 bool readHandOverRecord(RecordSource& source, kx::message& request) {
     request = kx::message();
-    unsigned char head[4];
+    unsigned char head[LENGTH_BYTES];
     unsigned int error = 0;
     ReadResult r = readAll(source, head, sizeof head, error);
     if (r == ReadFailed) {
@@ -79,8 +86,8 @@ bool writeHandOverRecord(RecordSink& sink, kx::message const& request) {
         return false;
     }
     unsigned int size = body.size();
-    unsigned char head[4] = {(unsigned char)size, (unsigned char)(size >> 8),
-                             (unsigned char)(size >> 16), (unsigned char)(size >> 24)};
+    unsigned char head[LENGTH_BYTES] = {(unsigned char)size, (unsigned char)(size >> 8),
+                                        (unsigned char)(size >> 16), (unsigned char)(size >> 24)};
     unsigned int error = 0;
     bool failed = false;
     if (writeAll(sink, head, sizeof head, error, failed) != sizeof head) {

@@ -17,9 +17,19 @@
 #include "link/session_proxy.h"
 #include "uik/timer.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
 namespace {
+
+// The hand-over's raw parts on both word sizes: the shared socket's protocol
+// record goes as its bytes, and the socket and the event handle travel as
+// 64-bit numbers, which hold a handle of either width.
+static_assert(sizeof(WSAPROTOCOL_INFOA) == 372 && offsetof(WSAPROTOCOL_INFOA, szProtocol) == 116,
+              "the shared socket's protocol record");
+static_assert(sizeof(HANDLE) == sizeof(void*) && sizeof(SOCKET) == sizeof(void*) &&
+                  sizeof(void*) <= sizeof(unsigned long long),
+              "handles travel as 64-bit numbers");
 
 // How often the parent looks whether the child has taken the connection.
 unsigned int const TAKEN_POLL_MS = 50;

@@ -28,10 +28,10 @@ class Discriminator {
 public:
     Discriminator(IView* view) : m_view(view), m_field(), m_valid(true) { init(m_field); }
     Discriminator(IObject* source, member const& field)
-        : m_source(source), m_valid(field.type && field.type->size == DISCRIMINATOR_BYTES) {
+        : m_source(source), m_valid(field.type == mbr_type_generic(DISCRIMINATOR_BYTES)) {
         init(m_field, field);
         if (!m_valid)
-            logStream << "sub-object list: the discriminator field is not 4 bytes wide" << endl;
+            logStream << "sub-object list: the discriminator field is no 32-bit number" << endl;
     }
     ~Discriminator() { destroy(m_field); }
 

@@ -88,5 +88,7 @@ string decimal64(unsigned long long value);
 string signedDecimal64(long long value);
 
 // printf into a string (the text is cut at 511 characters). Only 32-bit
-// conversions are portable here.
-string formatText(char const* format, ...);
+// conversions are portable here. The compiler checks each argument against
+// its conversion: in the 32-bit program a wider argument would shift every
+// one after it.
+string formatText(char const* format, ...) __attribute__((format(printf, 1, 2)));

@@ -3,6 +3,7 @@
 #include "base/string.h"
 #include "base/vector.h"
 
+#include "death_test_style.h"
 #include "heap_test_util.h"
 
 #include <gtest/gtest.h>
@@ -378,7 +379,7 @@ TEST(StringNumbers, DecimalText) {
 }
 
 TEST(StringDeathTest, ImpossibleSizesStopTheProcess) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    useRerunDeathTests();
     EXPECT_DEATH(
         {
             reportFatalMessageOnStop();

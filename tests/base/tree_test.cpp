@@ -4,6 +4,7 @@
 #include "base/block_pool.h"
 #include "base/string.h"
 #include "base/tree.h"
+#include "death_test_style.h"
 
 #include <gtest/gtest.h>
 
@@ -406,7 +407,7 @@ TEST(TypedMaps, PooledNodesHoldTheSameMap) {
 }
 
 TEST(TreeDeathTest, LinkingWithoutParentOrNodeFailsItsAssertion) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    useRerunDeathTests();
     EXPECT_DEATH(
         {
             Core c;

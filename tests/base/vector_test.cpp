@@ -4,6 +4,7 @@
 #include "base/reference.h"
 #include "base/vector.h"
 
+#include "death_test_style.h"
 #include "heap_test_util.h"
 
 #include <gtest/gtest.h>
@@ -265,7 +266,7 @@ void openAGapPastThirtyTwoBits() {
 }
 
 TEST(VectorDeathTest, ImpossibleSizesAbortWithTheOperationNamed) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    useRerunDeathTests();
     EXPECT_DEATH(
         {
             reportFatalMessageOnStop();

@@ -88,6 +88,34 @@ TEST(CTypeLayout, OverrideOfAnotherKindNeverSharesItsBytesWithTheOldField) {
     object->release();
 }
 
+// An inheriting type gives a parent's text to a number: the parent's slot,
+// which the parent's columns still read on the child's objects, keeps a
+// text of its own (constructed, destroyed) that the number never touches.
+TEST(CTypeLayout, OverrideOfAnotherKindLeavesTheParentsValueWhole) {
+    std::unique_ptr<CType> parent(ctype());
+    parent->setPath(twoWordPath());
+    TextSlot* text = new TextSlot("x", 0x20);
+    parent->add(*text);
+    ASSERT_TRUE(parent->realize());
+    std::unique_ptr<CType> child(ctype());
+    child->inherit(parent.get());
+    NumberSlot* number = new NumberSlot("x", 0x10);
+    number->setFlag(SLOT_OVERRIDE, true);
+    child->add(*number);
+    ASSERT_TRUE(child->realize());
+    EXPECT_TRUE(number->offset() >= text->offset() + sizeof(string) ||
+                number->offset() + 4 <= text->offset());
+    IObject* object = child->create();
+    object->addRef();
+    kx::message reply;
+    reply.setU32(kx::u32_id(0x10), 0x656d5346);
+    reply.setString(kx::string_id(0x20), "old");
+    object->getPacker()->load(reply, object);
+    EXPECT_EQ(NumberSlot::at(object, number), 0x656d5346u);
+    EXPECT_EQ(TextSlot::at(object, text), string());
+    object->release();
+}
+
 TEST(CTypeLayout, InheritingTypeLaysOutAfterItsParentAndSharesItsPath) {
     std::unique_ptr<CType> parent(ctype());
     parent->setPath(twoWordPath());

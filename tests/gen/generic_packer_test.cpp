@@ -5,6 +5,7 @@
 #include "gen/generic_packer.h"
 #include "gen/slot_about.h"
 #include "gen/slot_condition.h"
+#include "gen/slot_factory.h"
 #include "model_helpers.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,43 @@ TEST_F(Packing, SingleFieldsByTag) {
     EXPECT_FALSE(packer->get(99, object, &untouched));
     EXPECT_FALSE(packer->set(99, object, &untouched));
     EXPECT_EQ(untouched, 5u);
+}
+
+// The list tag answers a string list only: a value as wide as one (a 64-bit
+// number, a number list in the 32-bit program) is of another kind, and
+// handing it a string list would write one over it.
+TEST(PackerTags, TheListTagAnswersOnlyAStringList) {
+    struct Case {
+        char const* node;
+        bool answers;
+    } const cases[] = {
+        {"{type:'multistring', name:'l', id:'S1', tag:6, c:[{type:'string'}]}", true},
+        {"{type:'stringarray', name:'l', id:'S1', tag:6}", true},
+        {"{type:'bignumber', name:'l', id:'q1', tag:6}", false},
+        {"{type:'multinumber', name:'l', id:'U1', tag:6, c:[{type:'number'}]}", false},
+        {"{type:'multibignumber', name:'l', id:'Q1', tag:6, c:[{type:'bignumber'}]}", false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.node);
+        Parsed parsed(c.node);
+        SlotCondition* condition = nullptr;
+        Slot* slot = slotFromNode(parsed.node, &condition);
+        ASSERT_NE(slot, nullptr);
+        std::unique_ptr<CType> type(ctype());
+        type->setPath(pathOf(9));
+        type->add(*slot);
+        ASSERT_TRUE(type->realize());
+        EXPECT_EQ(type->packer()->has(6), c.answers);
+        IObject* object = type->create();
+        object->addRef();
+        vector<string> items;
+        items.push_back(string("kept"));
+        EXPECT_EQ(type->packer()->set(6, object, &items), c.answers);
+        vector<string> out;
+        EXPECT_EQ(type->packer()->get(6, object, &out), c.answers);
+        EXPECT_EQ(out.size(), c.answers ? 1u : 0u);
+        object->release();
+    }
 }
 
 TEST(PackerMisuseDeathTest, AddingAFieldFromOutsideEndsTheProcess) {

@@ -44,6 +44,12 @@ public:
         master->allocate(this, m_size, m_construct, m_construct);
         master->addKey(this, readOnly(), optional());
     }
+    // Plain bytes of its width.
+    member getMbr() override {
+        member m;
+        init(m, offset(), mbr_type_generic(m_size));
+        return m;
+    }
     void ctor(void*) override { ++ctors; }
     void dtor(void*) override { ++dtors; }
     int ctors = 0;

@@ -6,6 +6,8 @@
 #include "gen/ctype.h"
 #include "gen/object_type_convertor.h"
 #include "gen/slot_concat.h"
+#include "gen/slot_condition.h"
+#include "gen/slot_factory.h"
 #include "gen/slot_multi.h"
 #include "log_capture.h"
 #include "model_helpers.h"
@@ -117,6 +119,36 @@ TEST(SlotAnswers, OnlySlotsThatNeedAKeyAreRefusedWithoutOne) {
     EXPECT_FALSE(keyed->realize());
     EXPECT_TRUE(log.contains("slot <b> has no id")) << log.text();
     keyed->release();
+}
+
+// A value that owns memory (a text, a list, a record holding either) has a
+// member type of its own kind, never the plain type of its width: in the
+// 32-bit program a text list is as wide as a 64-bit number, and the code
+// that compares member types (overrides, links, tags) would take one for
+// the other and write one over the other.
+TEST(SlotAnswers, ValuesThatOwnMemoryNeverHaveAPlainMemberType) {
+    unsigned int owning = 0;
+    for (SlotKeyword const* keyword = slotKeywords(); keyword->text; ++keyword) {
+        std::string text = std::string("{type:'") + keyword->text + "', name:'v'}";
+        SCOPED_TRACE(text);
+        LogCapture log;
+        Parsed parsed(text);
+        SlotCondition* condition = nullptr;
+        Slot* slot = slotFromNode(parsed.node, &condition);
+        delete condition;
+        if (!slot)
+            continue;
+        std::unique_ptr<CType> type(ctype());
+        type->add(*slot);
+        type->realize();
+        if (!type->ownsValueMemory())
+            continue;
+        ++owning;
+        member m = slot->getMbr();
+        EXPECT_FALSE(isPlainType(m.type));
+        destroy(m);
+    }
+    EXPECT_GT(owning, 10u);
 }
 
 TEST(ConcatText, PartsJoinedOnlyWhenBothHaveText) {

@@ -323,8 +323,12 @@ TEST(SlidingGraphModel, RandomFeedMatchesReference) {
             else
                 now -= random() % 400;
             unsigned int curve = random() % 3;
-            unsigned long long value =
-                random() % 8 == 0 ? GAP : (random() % 1000) << (random() % 50);
+            // The generator's word is 32 bits wide in the 32-bit build: the
+            // shift is made on 64 bits.
+            unsigned long long value = random() % 8 == 0
+                                           ? GAP
+                                           : static_cast<unsigned long long>(random() % 1000)
+                                                 << (random() % 50);
             model->setValue(curve, now, value);
             reference.setValue(curve, now, value);
 
