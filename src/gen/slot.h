@@ -125,6 +125,9 @@ public:
     virtual void* remap(void* record) { return record; }
     // Composites find their children by name.
     virtual Slot* lookupSlot(char const*) { return nullptr; }
+    // Adds the other slots of the type this one found by name when it
+    // realized, for a type that inherits it and may replace them.
+    virtual void namedSlots(vector<Slot*>&) {}
     // The convertor's text of the value; empty without a convertor.
     virtual string toString(void* record);
     // Whether the keys of owned slots are registered with the type.
