@@ -142,6 +142,9 @@ public:
     virtual ATextSlot* asTextSlot() { return nullptr; }
     // The slot as a list slot, or null.
     virtual AMulti* asMulti() { return nullptr; }
+    // Whether the value is a list of texts (a vector<string>), whatever
+    // member type the slot reports.
+    virtual bool holdsTextList() { return false; }
 
     // Attaches a field binding (one reference; null allowed), releasing the
     // one before.
