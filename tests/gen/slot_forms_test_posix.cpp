@@ -719,6 +719,29 @@ TEST(AddressSlotWidgets, EditorsBySetup) {
     }
 }
 
+// Kinds whose text reads back into nothing are shown, never edited: an
+// editor over them could never be valid and would hold up every Apply.
+TEST(NumberSlotWidgets, DisplayOnlyKindsAreBoxesEvenWhenEditable) {
+    struct Case {
+        char const* text;
+        char const* kind;
+    } const cases[] = {
+        {"{type:'decimal', name:'s', id:'u1'}", "fieldTextBoxView"},
+        {"{type:'decimal', name:'s', id:'u1', values:{type:'static', map:{0:'none'}}}",
+         "fieldTextBoxView"},
+        {"{type:'bigdecimal', name:'s', id:'q1'}", "fieldTextBoxView"},
+        {"{type:'bigdecimal', name:'s', id:'q1', opt:1}", "fieldTextSlotBoxView"},
+        {"{type:'number', name:'s', id:'u1'}", "fieldTextView"},
+        {"{type:'bignumber', name:'s', id:'q1'}", "fieldTextView"},
+    };
+    for (Case const& c : cases) {
+        Kinds kinds({c.text});
+        RecordingObjectPane pane;
+        kinds.type->addViews(&pane, kinds.object, false);
+        EXPECT_EQ(kindOf(pane.view("s")), c.kind) << c.text;
+    }
+}
+
 TEST(AddressSlotWidgets, AddressAndPortOffersThePortAsAFilter) {
     Kinds kinds({"{type:'ipaddrandport', name:'Server', id:'u1', portid:'u2'}",
                  "{type:'ipaddr', name:'Peer', id:'u3'}"});
