@@ -6,6 +6,9 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 fuzz_seconds=${TOLVEX_FUZZ_SECONDS:-60}
+# The generator's inputs are whole descriptor sets; its faults lie deeper
+# than a minute's search, so it runs longer (in parallel with the rest).
+generator_seconds=${TOLVEX_FUZZ_GENERATOR_SECONDS:-$((fuzz_seconds * 5))}
 jobs=${TOLVEX_JOBS:-$(nproc)}
 status=0
 
@@ -48,7 +51,9 @@ for target in build/fuzz/fuzz_*; do
     mkdir -p "$corpus"
     seeds="tests/fuzz/corpus_${name#fuzz_}"
     [ -d "$seeds" ] || seeds=""
-    "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    seconds=$fuzz_seconds
+    [ "$name" = fuzz_generator ] && seconds=$generator_seconds
+    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="build/fuzz/logs/$name-" "$corpus" $seeds >"build/fuzz/logs/$name.log" 2>&1 &
     pids+=($!)
     names+=("$name")

@@ -13,8 +13,12 @@
 // "values" of each slot node in its "c" list): their shared lists and the
 // lists they make for one of the type's objects are walked whole.
 //
-// Input: the descriptor text of one container node, a NUL, then the byte
-// form of the message to unpack.
+// A list of container nodes is read as a whole set, in order, so that maps
+// inherit from the generic maps before them and the keys that depend on
+// each other across containers meet; each type that realizes is exercised.
+//
+// Input: the descriptor text of one container node (or a list of them), a
+// NUL, then the byte form of the message to unpack.
 #include "base/message.h"
 #include "data/object.h"
 #include "gen/container_factory.h"
@@ -294,6 +298,28 @@ void exerciseHolders(JSNode* node, JSNode* list, CType& type) {
             exerciseHolder(values, type);
 }
 
+// Every container of the list made, then realized in order, exercised,
+// and let go as a service lets its containers go.
+void exerciseSet(JSNode* list, kx::message const& reply) {
+    vector<CType*> types;
+    unsigned int count = 0;
+    for (JSNode* element = list->firstChild(); element && count < 16; element = element->next)
+        if (CType* type = createCType(element)) {
+            types.push_back(type);
+            ++count;
+        }
+    for (CType* type : types)
+        if (type->realize()) {
+            type->init();
+            exercise(*type, reply);
+            exerciseWindows(*type, reply);
+        }
+    for (CType* type : types)
+        type->release();
+    for (unsigned int i = static_cast<unsigned int>(types.size()); i > 0; --i)
+        delete types[i - 1];
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -310,6 +336,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t rest = textSize < size ? textSize + 1 : size;
     kx::message reply(data + rest, static_cast<unsigned int>(size - rest));
 
+    if (node->type == JSNode::ARRAY) {
+        exerciseSet(node, reply);
+        return 0;
+    }
     // A node with a container "type" is made by the container factory.
     CType* made = createCType(node);
     std::unique_ptr<CType> type(made ? made : ctype());
