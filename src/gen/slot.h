@@ -142,6 +142,9 @@ public:
     virtual ATextSlot* asTextSlot() { return nullptr; }
     // The slot as a list slot, or null.
     virtual AMulti* asMulti() { return nullptr; }
+    // Whether the value stays out of requests: a password nobody typed is
+    // never sent as an empty one.
+    virtual bool withheld(void*) { return false; }
     // Whether the value is a list of texts (a vector<string>), whatever
     // member type the slot reports.
     virtual bool holdsTextList() { return false; }
