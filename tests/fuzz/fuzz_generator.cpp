@@ -1,7 +1,8 @@
 // Fuzz target of the descriptor generator as far as it is built: a container
 // node is read into a type, realized, and its objects are filled from a
 // message made of the input, packed back, copied, answered and destroyed.
-// Every node's typed keys are bound as the slot kinds bind them and moved
+// Each slot's text is read back into the other object as a form's Apply
+// does. Every node's typed keys are bound as the slot kinds bind them and moved
 // through the message, every "conv" copier is applied between the type's
 // slots, and every "pred" is tested with the objects and with null.
 // A type that realizes also gives its columns and its value filter to a
@@ -147,6 +148,17 @@ void exercise(CType& type, kx::message const& reply) {
     for (unsigned int i = 0; i < type.slotCount(); ++i)
         if (Slot* slot = type.slotAt(i))
             slot->copy(CType::recordOf(b), CType::recordOf(a));
+    // Each value's text read back as a form's Apply does, into the other
+    // object.
+    for (unsigned int i = 0; i < type.slotCount(); ++i) {
+        Slot* slot = type.slotAt(i);
+        IConvertor* conv = slot ? slot->getConvertor() : nullptr;
+        if (!conv || !conv->readsText())
+            continue;
+        string text = conv->toString(slot->valueIn(CType::recordOf(a)));
+        if (conv->isValid(text))
+            conv->fromString(slot->valueIn(CType::recordOf(b)), text);
+    }
     a->setID(1);
     (void)a->toString();
     (void)a->getName();
