@@ -742,6 +742,20 @@ TEST(NumberSlotWidgets, DisplayOnlyKindsAreBoxesEvenWhenEditable) {
     }
 }
 
+// A form alias shows the target's field under its own title.
+TEST(AliasSlotWidgets, AFormAliasKeepsItsOwnTitle) {
+    Kinds kinds({"{type:'string', name:'h', title:'Host Name', id:'s1'}",
+                 "{type:'alias', name:'h', title:'Host Name (copy)'}", "{type:'alias', name:'h'}"});
+    RecordingObjectPane pane;
+    kinds.type->addViews(&pane, kinds.object, false);
+    std::vector<std::string> captions;
+    for (auto const& field : pane.fields)
+        if (StandIn const* made = standInOf(field.view))
+            captions.push_back(made->caption.c_str());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Host Name", "Host Name (copy)", "Host Name"}));
+    EXPECT_STREQ(kinds.type->slot("h")->title(), "Host Name");
+}
+
 TEST(AddressSlotWidgets, AddressAndPortOffersThePortAsAFilter) {
     Kinds kinds({"{type:'ipaddrandport', name:'Server', id:'u1', portid:'u2'}",
                  "{type:'ipaddr', name:'Peer', id:'u3'}"});
