@@ -36,12 +36,13 @@ CType* ctype() {
 CType::CType()
     : m_parentConditions(0), m_roCondition(nullptr), m_predicate(nullptr),
       m_recordSize(DESCRIPTOR_HEADER_SIZE), m_path(nullptr), m_ownsPath(false), m_parent(nullptr),
-      m_parentSlots(0), m_packer(nullptr), m_title(nullptr), m_name(nullptr), m_nameValue(nullptr),
-      m_nameSlot(nullptr), m_pendingNameSlot(nullptr), m_aliasSlot(nullptr), m_aliasName(nullptr),
-      m_prefix(nullptr), m_hasIcons(false), m_iconOn(nullptr), m_iconSlot(nullptr),
-      m_treeOn(nullptr), m_treeSlot(nullptr), m_hidden(false), m_readOnly(false), m_formLayout(0),
-      m_highlight(nullptr), m_highlightCondition(nullptr), m_defaultsKey(0xFFFFFFFFu),
-      m_realized(false), m_refused(false), m_realizing(false), m_realizeCursor(0) {}
+      m_parentSlots(0), m_inheritedSlots(0), m_packer(nullptr), m_title(nullptr), m_name(nullptr),
+      m_nameValue(nullptr), m_nameSlot(nullptr), m_pendingNameSlot(nullptr), m_aliasSlot(nullptr),
+      m_aliasName(nullptr), m_prefix(nullptr), m_hasIcons(false), m_iconOn(nullptr),
+      m_iconSlot(nullptr), m_treeOn(nullptr), m_treeSlot(nullptr), m_hidden(false),
+      m_readOnly(false), m_formLayout(0), m_highlight(nullptr), m_highlightCondition(nullptr),
+      m_defaultsKey(0xFFFFFFFFu), m_realized(false), m_refused(false), m_realizing(false),
+      m_realizeCursor(0) {}
 
 CType::~CType() {
     for (Slot* slot : m_owned)
@@ -323,6 +324,7 @@ CType& CType::inherit(CType* parent) {
         toolkitAssert(TYPE_SOURCE, __LINE__);
     m_parent = parent;
     m_slots = parent->m_slots;
+    m_inheritedSlots = static_cast<unsigned int>(m_slots.size());
     setPath(nullptr);
     m_path = parent->m_path;
     return *this;
@@ -411,6 +413,7 @@ bool CType::realize() {
     m_realized = true;
     if (m_parent) {
         m_parent->realize();
+        takeParentSlots();
         m_parentSlots = m_parent->slotCount();
         m_recordSize = m_parent->m_recordSize;
         m_constructed = m_parent->m_constructed;
@@ -458,6 +461,21 @@ bool CType::realize() {
     if (m_parent)
         raiseFormLayout(m_parent->m_formLayout);
     return !m_refused;
+}
+
+// The parent's list as its realization left it (composites' children added,
+// overrides swapped in) in place of the copy taken at inherit; the type's
+// own slots move up behind it.
+void CType::takeParentSlots() {
+    unsigned int grown = m_parent->slotCount() - m_inheritedSlots;
+    vector<Slot*> own(m_slots.begin() + m_inheritedSlots, m_slots.end());
+    m_slots = m_parent->m_slots;
+    for (Slot* slot : own) {
+        if (slot && slot->index() >= static_cast<int>(m_inheritedSlots))
+            slot->setIndex(slot->index() + static_cast<int>(grown));
+        m_slots.push_back(slot);
+    }
+    m_inheritedSlots = m_parent->slotCount();
 }
 
 void CType::realizeSlotAt(unsigned int position) {

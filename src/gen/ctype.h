@@ -246,6 +246,7 @@ private:
     void bindNameSlot();
     void bindCondition(Slot* slot);
     void realizeSlotAt(unsigned int position);
+    void takeParentSlots();
     Slot* overrideOf(Slot* found);
     Slot* currentSlot(Slot* slot) const;
     void refuseStaleInheritedReferences();
@@ -268,6 +269,8 @@ private:
     bool m_ownsPath;
     CType* m_parent;
     unsigned int m_parentSlots;
+    // How many of the list's slots came from the parent when it was taken.
+    unsigned int m_inheritedSlots;
     GenericPacker* m_packer;
     char* m_title;
     char* m_name;
