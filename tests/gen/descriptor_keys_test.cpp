@@ -12,6 +12,8 @@
 #include "gen/slot_misc.h"
 #include "log_capture.h"
 #include "map_helpers.h"
+#include "model_helpers.h"
+#include "values/convertor.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +190,31 @@ TEST_F(DescriptorKeys, ConcatPartsThatLeadBackToThemselves) {
             EXPECT_TRUE(log.contains("ASSERT in gen/slot_concat.cpp")) << log.text();
         } else {
             EXPECT_EQ(nameTextOf(maps[0]), "") << text;
+        }
+    }
+}
+
+} // namespace
+namespace {
+
+// A union realizes its alternatives at once: a wrapper among them must place
+// its own value before the one it wraps, or its text reads far outside the
+// record.
+TEST(DescriptorUnions, WrappedAlternativesReadTheirOwnValues) {
+    for (char const* alternative : {"{type:'not', c:[{type:'string', id:'sb'}]}",
+                                    "{type:'opt', id:'b8', c:[{type:'string', id:'sb'}]}",
+                                    "{type:'prefix', name:'to ', c:[{type:'string', id:'sb'}]}"}) {
+        Parsed parsed(std::string("{c:[{type:'union', name:'a', id:'u1', c:[") + alternative +
+                      "]}]}");
+        std::unique_ptr<CType> type(ctype());
+        type->addSlotsFromNode(parsed.node, type->setupFromNode(parsed.node));
+        type->realize();
+        Reference<IObject> object(type->create());
+        Slot* slot = type->slotAt(0);
+        ASSERT_NE(slot, nullptr);
+        if (IConvertor* conv = slot->getConvertor()) {
+            EXPECT_EQ(conv->toString(slot->valueIn(CType::recordOf(object.get()))), string())
+                << alternative;
         }
     }
 }
