@@ -3,6 +3,7 @@
 #include "gen/ctype.h"
 
 #include "base/heap.h"
+#include "base/member.h"
 #include "base/stream.h"
 #include "gen/descriptor_error.h"
 #include "gen/descriptor_object.h"
@@ -524,10 +525,21 @@ void CType::bindNameSlot() {
     }
 }
 
-// Whether this type replaced the slot by one whose value lives elsewhere.
+// Whether this type replaced the slot by one whose value lives elsewhere or
+// is of another kind (where a smaller record shares the bytes, a reader of
+// the old kind would take a number for a pointer).
 bool CType::replacedElsewhere(Slot* slot) const {
     Slot* now = currentSlot(slot);
-    return slot && now != slot && now->offset() != slot->offset();
+    if (!slot || now == slot)
+        return false;
+    if (now->offset() != slot->offset())
+        return true;
+    member before = slot->getMbr();
+    member after = now->getMbr();
+    bool otherKind = before.type != after.type;
+    destroy(before);
+    destroy(after);
+    return otherKind;
 }
 
 // The parent's conditions and its slots that found others by name keep the
