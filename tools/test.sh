@@ -7,9 +7,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 fuzz_seconds=${TOLVEX_FUZZ_SECONDS:-60}
 # Targets whose faults need longer runs to show: the descriptor target found a
-# leak of every opened table window only after about three minutes.
+# leak of every opened table window only after about three minutes, and the
+# generator's inputs are whole descriptor sets whose faults lie deeper than a
+# minute's search. They run in parallel with the rest.
 long_fuzz_seconds=${TOLVEX_LONG_FUZZ_SECONDS:-300}
-long_fuzz_targets=" fuzz_descriptor "
+long_fuzz_targets=" fuzz_descriptor fuzz_generator "
 jobs=${TOLVEX_JOBS:-$(nproc)}
 status=0
 

@@ -18,6 +18,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <zlib.h>
 
 namespace {
 
@@ -32,6 +33,21 @@ bool sameLetters(char const* a, char const* b, unsigned int n) {
             return false;
     }
     return true;
+}
+
+// Whether the file's CRC-32 is the one given; false when it cannot be read.
+bool contentHasCrc(string const& path, unsigned int crc) {
+    FILE* in = fopen(path.c_str(), "rb");
+    if (!in)
+        return false;
+    uLong sum = crc32(0, nullptr, 0);
+    unsigned char block[16384];
+    size_t got;
+    while ((got = fread(block, 1, sizeof block, in)) > 0)
+        sum = crc32(sum, block, static_cast<uInt>(got));
+    bool whole = !ferror(in);
+    fclose(in);
+    return whole && static_cast<unsigned int>(sum) == crc;
 }
 
 bool endsWithPng(string const& name) {
@@ -150,7 +166,10 @@ bool DescriptorCache::isCurrent(DescriptorFile const& file) const {
     bool read = fgets(line, sizeof line, in) != nullptr;
     fclose(in);
     unsigned int crc = 0;
-    return read && sscanf(line, "%u", &crc) == 1 && crc == file.crc;
+    if (!read || sscanf(line, "%u", &crc) != 1 || crc != file.crc)
+        return false;
+    // The record says what was fetched, not what the disk still holds.
+    return contentHasCrc(nativePath(filePath(file.name)), file.crc);
 }
 
 void DescriptorCache::fetchNext() {
@@ -287,8 +306,7 @@ string DescriptorCache::filePath(string const& name) const {
 }
 
 string DescriptorCache::crcFileName(string const& name) const {
-    unsigned int dot = name.find('.');
-    return m_folder + "/" + (dot == string::npos ? name : string(name, 0, dot)) + ".crc";
+    return m_folder + "/" + name + ".crc";
 }
 
 vector<unsigned char> DescriptorCache::listBytes() const {
@@ -339,7 +357,10 @@ void emptyFolder(string const& folder) {
 
 // The date of the folder's newest download marker; false when it has none.
 bool cacheFolderDate(string const& folder, CacheDate& date) {
-    static char const* const markers[] = {"system.crc", "dalmarth.crc", "dalmrth.crc"};
+    // The main descriptor's record, then those of folders written before
+    // records were named after whole file names.
+    static char const* const markers[] = {"dalmrth.jg.crc", "system.crc", "dalmarth.crc",
+                                          "dalmrth.crc"};
     for (char const* marker : markers) {
         string path = folder + "\\" + marker;
         FILE* in = fopen(nativePath(path).c_str(), "r");

@@ -2,7 +2,11 @@
 // login the cache fetches the device's file list "list" (name, version, size
 // and CRC of every file), picks the cache folder named after the version and
 // CRC of "dalmrth.jg", and fetches only the files whose ".crc" file beside
-// them is missing or holds another CRC. At session start it loads the cached
+// them is missing or holds another CRC, or whose content no longer has the
+// listed CRC-32 (a file damaged on disk). Each file has its own ".crc" file,
+// named after the whole file name, so that "a.jg" and "a.png" never share
+// one; a record of the older form (the name cut at its first dot) is
+// ignored, and the file is fetched once more. At session start it loads the cached
 // descriptors into services and hands the icon sheets to the toolkit.
 // Housekeeping at program start empties folders not refreshed for a month.
 #pragma once
@@ -70,7 +74,7 @@ public:
 
     // The folder, a backslash and the name.
     string filePath(string const& name) const;
-    // The folder, "/", the name cut before its first "." and ".crc".
+    // The folder, "/", the whole name and ".crc".
     string crcFileName(string const& name) const;
 
     // What the connect window reads after each listener call.

@@ -138,6 +138,13 @@ CMap& CMap::inherit(char const* name, unsigned int typeValue) {
             refuse();
             return *this;
         }
+    if (slotCount() != 0 || !conditions().empty()) {
+        logStream << "map " << (getTitle() ? getTitle() : "") << " inherits after its slots"
+                  << endl;
+        DESCRIPTOR_ASSERT();
+        refuse();
+        return *this;
+    }
     CType::inherit(generic);
     m_parentMap = generic;
     m_typeValue = typeValue;

@@ -3,6 +3,7 @@
 #include "gen/ctype.h"
 
 #include "base/heap.h"
+#include "base/member.h"
 #include "base/stream.h"
 #include "gen/descriptor_error.h"
 #include "gen/descriptor_object.h"
@@ -36,16 +37,18 @@ CType* ctype() {
 CType::CType()
     : m_parentConditions(0), m_roCondition(nullptr), m_predicate(nullptr),
       m_recordSize(DESCRIPTOR_HEADER_SIZE), m_path(nullptr), m_ownsPath(false), m_parent(nullptr),
-      m_parentSlots(0), m_packer(nullptr), m_title(nullptr), m_name(nullptr), m_nameValue(nullptr),
-      m_nameSlot(nullptr), m_aliasSlot(nullptr), m_prefix(nullptr), m_hasIcons(false),
-      m_iconOn(nullptr), m_iconSlot(nullptr), m_treeOn(nullptr), m_treeSlot(nullptr),
-      m_hidden(false), m_readOnly(false), m_formLayout(0), m_highlight(nullptr),
-      m_highlightCondition(nullptr), m_defaultsKey(0xFFFFFFFFu), m_realized(false),
-      m_refused(false) {}
+      m_parentSlots(0), m_inheritedSlots(0), m_packer(nullptr), m_title(nullptr), m_name(nullptr),
+      m_nameValue(nullptr), m_nameSlot(nullptr), m_pendingNameSlot(nullptr), m_aliasSlot(nullptr),
+      m_aliasName(nullptr), m_prefix(nullptr), m_hasIcons(false), m_iconOn(nullptr),
+      m_iconSlot(nullptr), m_treeOn(nullptr), m_treeSlot(nullptr), m_hidden(false),
+      m_readOnly(false), m_formLayout(0), m_highlight(nullptr), m_highlightCondition(nullptr),
+      m_defaultsKey(0xFFFFFFFFu), m_realized(false), m_refused(false), m_realizing(false),
+      m_realizeCursor(0) {}
 
 CType::~CType() {
     for (Slot* slot : m_owned)
         delete slot;
+    delete m_pendingNameSlot;
     for (unsigned int i = m_parentConditions; i < m_conditions.size(); ++i)
         delete m_conditions[i];
     for (ColorRule& rule : m_colorRules)
@@ -61,6 +64,7 @@ CType::~CType() {
     free(m_title);
     free(m_name);
     free(m_nameValue);
+    free(m_aliasName);
     free(m_prefix);
     free(m_iconOn);
     free(m_treeOn);
@@ -147,8 +151,26 @@ Slot* CType::slot(char const* name) {
         return nullptr;
     for (Slot* slot : m_slots)
         if (slot && slot->name() && strcmp(slot->name(), name) == 0 && !slot->isAlias())
-            return slot;
+            return overrideOf(slot);
     return nullptr;
+}
+
+// Until the walk swaps it in, an override sits after the slot it replaces;
+// a slot realizing earlier that names it must get the override, placed.
+Slot* CType::overrideOf(Slot* found) {
+    Slot* latest = found;
+    unsigned int position = 0;
+    for (unsigned int i = 0; i < m_slots.size(); ++i) {
+        Slot* s = m_slots[i];
+        if (s && s != latest && s->index() == found->index() && s->hasFlag(SLOT_OVERRIDE) &&
+            !s->hasFlag(SLOT_NONPUBLIC) && !s->isAlias() && !s->owner()) {
+            latest = s;
+            position = i;
+        }
+    }
+    if (latest != found && m_realizing && position > m_realizeCursor)
+        realizeSlotAt(position);
+    return latest;
 }
 
 // --- builders ---
@@ -237,9 +259,7 @@ void CType::moveNamingTo(CType& target) {
 }
 
 CType& CType::alias(char const* slotName) {
-    m_aliasSlot = slot(slotName);
-    if (!m_aliasSlot)
-        logStream << "non existing alias slot: " << (slotName ? slotName : "") << endl;
+    replaceText(m_aliasName, slotName);
     return *this;
 }
 
@@ -312,6 +332,7 @@ CType& CType::inherit(CType* parent) {
         toolkitAssert(TYPE_SOURCE, __LINE__);
     m_parent = parent;
     m_slots = parent->m_slots;
+    m_inheritedSlots = static_cast<unsigned int>(m_slots.size());
     setPath(nullptr);
     m_path = parent->m_path;
     return *this;
@@ -398,20 +419,13 @@ bool CType::realize() {
     if (m_realized)
         return !m_refused;
     m_realized = true;
-    if (m_nameValue) {
-        m_nameSlot = slot(m_nameValue);
-        if (!m_nameSlot)
-            logStream << "non existing name slot for " << m_nameValue << " in "
-                      << (m_title ? m_title : "") << endl;
-    }
     if (m_parent) {
         m_parent->realize();
+        takeParentSlots();
         m_parentSlots = m_parent->slotCount();
         m_recordSize = m_parent->m_recordSize;
         m_constructed = m_parent->m_constructed;
         m_destructed = m_parent->m_destructed;
-        if (!m_nameSlot)
-            m_nameSlot = m_parent->m_nameSlot;
         if (!m_name)
             replaceText(m_name, m_parent->m_name);
         if (!m_treeOn)
@@ -431,22 +445,19 @@ bool CType::realize() {
         m_packer->addRef();
     }
     // Children that composites hand over join the list while it is walked.
+    m_realizing = true;
     for (unsigned int i = m_parentSlots; i < m_slots.size(); ++i) {
-        Slot* slot = m_slots[i];
-        if (!slot)
-            continue;
-        bindCondition(slot);
-        slot->realize(this);
-        if (slot->hasFlag(SLOT_OVERRIDE) && !slot->hasFlag(SLOT_NONPUBLIC) &&
-            static_cast<unsigned int>(slot->index()) != i) {
-            m_slots[slot->index()] = slot;
-            m_slots[i] = nullptr;
-        }
+        m_realizeCursor = i;
+        realizeSlotAt(i);
     }
+    m_realizing = false;
+    m_realizedEarly.clear();
+    // Every reference by name below sees the overrides in place.
     for (unsigned int i = m_parentConditions; i < m_conditions.size(); ++i) {
         m_conditions[i]->setIndex(i);
         m_conditions[i]->resolve(this);
     }
+    bindNameSlot();
     if (!m_aliasSlot)
         for (Slot* slot : m_slots)
             if (slot && slot->tag() == 4) {
@@ -454,9 +465,113 @@ bool CType::realize() {
                 break;
             }
     bindNames();
+    refuseStaleInheritedReferences();
     if (m_parent)
         raiseFormLayout(m_parent->m_formLayout);
     return !m_refused;
+}
+
+// The parent's list as its realization left it (composites' children added,
+// overrides swapped in) in place of the copy taken at inherit; the type's
+// own slots move up behind it.
+void CType::takeParentSlots() {
+    unsigned int grown = m_parent->slotCount() - m_inheritedSlots;
+    vector<Slot*> own(m_slots.begin() + m_inheritedSlots, m_slots.end());
+    m_slots = m_parent->m_slots;
+    for (Slot* slot : own) {
+        if (slot && slot->index() >= static_cast<int>(m_inheritedSlots))
+            slot->setIndex(slot->index() + static_cast<int>(grown));
+        m_slots.push_back(slot);
+    }
+    m_inheritedSlots = m_parent->slotCount();
+}
+
+void CType::realizeSlotAt(unsigned int position) {
+    Slot* slot = m_slots[position];
+    if (!slot)
+        return;
+    for (Slot* done : m_realizedEarly)
+        if (done == slot)
+            return;
+    m_realizedEarly.push_back(slot);
+    bindCondition(slot);
+    slot->realize(this);
+    if (slot->hasFlag(SLOT_OVERRIDE) && !slot->hasFlag(SLOT_NONPUBLIC) &&
+        static_cast<unsigned int>(slot->index()) != position &&
+        static_cast<unsigned int>(slot->index()) < m_slots.size()) {
+        m_slots[slot->index()] = slot;
+        m_slots[position] = nullptr;
+    }
+}
+
+// The slot that now holds a slot's place: its override, if one replaced it.
+Slot* CType::currentSlot(Slot* slot) const {
+    if (!slot || slot->owner() || slot->index() < 0 ||
+        static_cast<unsigned int>(slot->index()) >= m_slots.size())
+        return slot;
+    Slot* now = m_slots[slot->index()];
+    return now ? now : slot;
+}
+
+// The name slot by name, else the object-form one, else the parent's, each
+// as the overrides left it.
+void CType::bindNameSlot() {
+    if (m_nameValue) {
+        m_nameSlot = slot(m_nameValue);
+        if (!m_nameSlot)
+            logStream << "non existing name slot for " << m_nameValue << " in "
+                      << (m_title ? m_title : "") << endl;
+    }
+    if (!m_nameSlot && m_parent)
+        m_nameSlot = m_parent->m_nameSlot;
+    m_nameSlot = currentSlot(m_nameSlot);
+    if (m_aliasName) {
+        m_aliasSlot = slot(m_aliasName);
+        if (!m_aliasSlot)
+            logStream << "non existing alias slot: " << m_aliasName << endl;
+    }
+}
+
+// Whether this type replaced the slot by one whose value lives elsewhere or
+// is of another kind (where a smaller record shares the bytes, a reader of
+// the old kind would take a number for a pointer).
+bool CType::replacedElsewhere(Slot* slot) const {
+    Slot* now = currentSlot(slot);
+    if (!slot || now == slot)
+        return false;
+    if (now->offset() != slot->offset())
+        return true;
+    member before = slot->getMbr();
+    member after = now->getMbr();
+    bool otherKind = before.type != after.type;
+    destroy(before);
+    destroy(after);
+    return otherKind;
+}
+
+// The parent's conditions and its slots that found others by name keep the
+// parent's slots; where this type moved one of those values, they would read
+// bytes that no longer hold it, so the type is refused.
+void CType::refuseStaleInheritedReferences() {
+    if (!m_parent)
+        return;
+    vector<Slot*> read;
+    for (unsigned int i = 0; i < m_parentConditions; ++i)
+        for (SlotCondition::Entry const& entry : m_conditions[i]->entries()) {
+            read.push_back(entry.owner);
+            read.push_back(entry.slot);
+        }
+    for (Slot* slot : m_parent->m_slots)
+        if (slot)
+            slot->namedSlots(read);
+    for (Slot* slot : read)
+        if (replacedElsewhere(slot)) {
+            logStream << "inherited reference to <" << nameOf(slot)
+                      << "> reads a slot this type overrides with another kind" << endl;
+            DESCRIPTOR_ASSERT();
+            refuse();
+            return;
+        }
 }
 
 // Icon selector, highlight, colour rules and tree slot by name.

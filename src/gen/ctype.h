@@ -47,6 +47,9 @@ public:
     // The child is added to the type (its name defaulting to the owner's)
     // and realized when the realization reaches it.
     void addChild(Slot* owner, Slot* child) override;
+    // The slot of that name; where an override replaces it, the override
+    // (realized at once when the type is realizing), so that no by-name
+    // reference keeps the replaced slot.
     Slot* slot(char const* name) override;
     CType* getCType() override { return this; }
 
@@ -88,6 +91,7 @@ public:
     CType& name(char const* name, Slot* nameSlot, char const* prefix);
     // The name, the name slot's name (bound at realization) and the prefix.
     CType& name(char const* name, char const* nameValue, char const* prefix);
+    // The alias slot by name, bound at realization (after overrides).
     CType& alias(char const* slotName);
     CType& iconOn(char const* slotName);
     CType& treeOn(char const* slotName);
@@ -103,7 +107,8 @@ public:
     // Takes over a device path ended by 0xFFFFFFFF (malloc'd).
     CType& setPath(unsigned int* path);
     // Only on a type without slots and conditions: shares the parent's
-    // slots and path.
+    // slots and path. A descriptor's name slot waits for it (see
+    // setupFromNode).
     CType& inherit(CType* parent);
     // Takes over the predicate the type exists under.
     CType& predicate(Predicate* pred);
@@ -239,7 +244,14 @@ private:
 
     bool sharesPlace(Slot* slot, unsigned int size, Slot* replaced);
     void bindNames();
+    void bindNameSlot();
     void bindCondition(Slot* slot);
+    void realizeSlotAt(unsigned int position);
+    void takeParentSlots();
+    Slot* overrideOf(Slot* found);
+    Slot* currentSlot(Slot* slot) const;
+    void refuseStaleInheritedReferences();
+    bool replacedElsewhere(Slot* slot) const;
     bool ownedByParent(Slot* slot) const;
     void removeFirst(vector<Slot*>& list, Slot* slot);
 
@@ -258,12 +270,17 @@ private:
     bool m_ownsPath;
     CType* m_parent;
     unsigned int m_parentSlots;
+    // How many of the list's slots came from the parent when it was taken.
+    unsigned int m_inheritedSlots;
     GenericPacker* m_packer;
     char* m_title;
     char* m_name;
     char* m_nameValue;
     Slot* m_nameSlot;
+    // An object-form name slot, added after "inherit" has run.
+    Slot* m_pendingNameSlot;
     Slot* m_aliasSlot;
+    char* m_aliasName;
     char* m_prefix;
     vector<IconEntry> m_icons;
     // The icons made so far, one place per entry (counted references).
@@ -282,6 +299,11 @@ private:
     unsigned int m_defaultsKey;
     bool m_realized;
     bool m_refused;
+    // While the slots realize: the next position the walk realizes, and the
+    // overrides realized ahead of it because a slot asked for their name.
+    bool m_realizing;
+    unsigned int m_realizeCursor;
+    vector<Slot*> m_realizedEarly;
 };
 
 // A new plain type.

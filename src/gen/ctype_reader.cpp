@@ -1,6 +1,9 @@
 // The descriptor readers of container types: the common container keys and
 // the slot list. Members are read once in text order; a later duplicate wins
-// and a member of the wrong node type is ignored.
+// and a member of the wrong node type is ignored. Keys that mean something
+// together do not depend on that order: an object-form name slot joins the
+// type with the slot list (after a map's "inherit"), and the alias, the name
+// slot and every other name bind at realization, after overrides.
 #include "gen/ctype.h"
 
 #include "base/stream.h"
@@ -66,10 +69,12 @@ JSNode* CType::setupFromNode(JSNode* node) {
                     free(m_nameValue);
                     m_nameValue = child->dupString();
                 } else if (child->type == JSNode::OBJECT) {
+                    // Added with the slot list: an "inherit" read later must
+                    // find the type without slots.
                     Slot* slot = slotFromNode(child, nullptr);
-                    if (slot)
-                        name(m_name, slot, nullptr);
-                    else
+                    delete m_pendingNameSlot;
+                    m_pendingNameSlot = slot;
+                    if (!slot)
                         logStream << "unknown name slot" << endl;
                 }
             }
@@ -129,6 +134,11 @@ JSNode* CType::setupFromNode(JSNode* node) {
 }
 
 void CType::addSlotsFromNode(JSNode* node, JSNode* list) {
+    if (m_pendingNameSlot) {
+        Slot* nameSlot = m_pendingNameSlot;
+        m_pendingNameSlot = nullptr;
+        name(m_name, nameSlot, nullptr);
+    }
     if (!list)
         return;
     readIntoType(list, *this);

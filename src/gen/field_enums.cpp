@@ -58,6 +58,20 @@ private:
     Reference<EventListener> m_listener;
 };
 
+// The list of texts of a names slot: the member type says so for some
+// kinds, the slot itself for text lists that report a raw member.
+vector<string>* textListOf(ASlotRef const& ref, IObject* object) {
+    if (!object || !object->getCType())
+        return nullptr;
+    Slot* slot = ref.lookupSlot(object);
+    if (!slot)
+        return nullptr;
+    member m = slot->getMbr();
+    bool fitting = slot->holdsTextList() || m.type == mbr_type_StringArray();
+    destroy(m);
+    return fitting ? static_cast<vector<string>*>(slot->valueIn(CType::recordOf(object))) : nullptr;
+}
+
 string decimalText(unsigned int value) {
     ostringstream text;
     text << value;
@@ -135,8 +149,7 @@ public:
     }
     bool getName(unsigned int value, string* name) override {
         vector<unsigned int>* listed = valueList();
-        vector<string>* names = static_cast<vector<string>*>(
-            typedFieldPtr(m_names, m_object.get(), mbr_type_StringArray()));
+        vector<string>* names = textListOf(m_names, m_object.get());
         if (!listed)
             return false;
         for (unsigned int i = 0; i < listed->size(); ++i) {

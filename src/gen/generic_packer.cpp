@@ -51,7 +51,7 @@ void GenericPacker::load(kx::message const& message, void* record) {
 void GenericPacker::save(kx::message& message, void const* record) {
     void* values = const_cast<void*>(record);
     for (Slot* slot : m_writable)
-        if (!slot->condition() || !slot->condition()->hides(values))
+        if ((!slot->condition() || !slot->condition()->hides(values)) && !slot->withheld(values))
             slot->getField()->save(message, record);
 }
 

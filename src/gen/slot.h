@@ -136,6 +136,9 @@ public:
     virtual void* remap(void* record) { return record; }
     // Composites find their children by name.
     virtual Slot* lookupSlot(char const*) { return nullptr; }
+    // Adds the other slots of the type this one found by name when it
+    // realized, for a type that inherits it and may replace them.
+    virtual void namedSlots(vector<Slot*>&) {}
     // The convertor's text of the value; empty without a convertor.
     virtual string toString(void* record);
     // Whether the keys of owned slots are registered with the type.
@@ -150,6 +153,12 @@ public:
     virtual ATextSlot* asTextSlot() { return nullptr; }
     // The slot as a list slot, or null.
     virtual AMulti* asMulti() { return nullptr; }
+    // Whether the value stays out of requests: a password nobody typed is
+    // never sent as an empty one.
+    virtual bool withheld(void*) { return false; }
+    // Whether the value is a list of texts (a vector<string>), whatever
+    // member type the slot reports.
+    virtual bool holdsTextList() { return false; }
 
     // Attaches a field binding (one reference; null allowed), releasing the
     // one before.

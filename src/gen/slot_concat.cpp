@@ -1,6 +1,8 @@
 // The concatenation slot's builders, descriptor constructor and realization.
 #include "gen/slot_concat.h"
 
+#include "base/stream.h"
+#include "gen/descriptor_error.h"
 #include "gen/descriptor_object.h"
 #include "gen/jsnode.h"
 #include "gen/keyword.h"
@@ -17,7 +19,28 @@ void readPart(ASlotRef& part, JSNode* node) {
     part.setSlot(slotFromNode(node, nullptr), true);
 }
 
+// A part that names the concat itself or a slot holding it would ask for
+// its own text again: it is refused and reads empty.
+bool namesItself(SConcat* concat, ASlotRef& part, SlotMaster* master) {
+    Slot* named = part.name() ? master->slot(part.name()) : nullptr;
+    for (Slot* up = concat; named && up; up = up->owner())
+        if (up == named)
+            return true;
+    return false;
+}
+
+// How deep texts of concats inside concats are asked for; parts that name
+// each other in a ring stop here instead of exhausting the stack.
+unsigned int g_textDepth = 0;
+
 void realizePart(SConcat* owner, ASlotRef& part, SlotMaster* master) {
+    if (namesItself(owner, part, master)) {
+        logStream << "concat " << nameOf(owner) << ": part <" << part.name()
+                  << "> is the concat or holds it" << endl;
+        DESCRIPTOR_REFUSE(master);
+        part.setName(nullptr);
+        return;
+    }
     if (!part.ownsSlot() || !part.slot())
         return;
     part.giveUpSlot();
@@ -34,8 +57,12 @@ string partText(ASlotRef const& part, void* record) {
 } // namespace
 
 string SConcat::toString(void* record) {
+    if (g_textDepth >= DESCRIPTOR_MAX_DEPTH)
+        return string();
+    ++g_textDepth;
     string first = partText(m_first, record);
     string second = partText(m_second, record);
+    --g_textDepth;
     if (second.empty())
         return first;
     if (first.empty())

@@ -1,7 +1,9 @@
 // The concatenation slot: the texts of two slots shown as one, with a
 // separator between them. Each part is another slot of the type named by
 // text, or a slot of its own made from a node, which joins the type as this
-// slot's child when it realizes.
+// slot's child when it realizes. A part naming the concat itself or a slot
+// that holds it (a group it sits in) refuses the type; rings of concats
+// naming each other read empty past a depth.
 #pragma once
 
 #include "base/string.h"

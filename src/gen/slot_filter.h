@@ -13,7 +13,6 @@
 #include "base/vector.h"
 #include "gen/slot.h"
 
-
 class SFilter : public Slot {
 public:
     struct Entry {
@@ -42,6 +41,7 @@ public:
     char const* filterOn() const { return m_filterOn; }
     void setFilterOn(char const* slotName);
     Slot* filterSlot() const { return m_filterSlot; }
+    void namedSlots(vector<Slot*>& out) override { out.push_back(m_filterSlot); }
     CEnum* values() const { return m_values; }
     // Takes the holder over, deleting the one before.
     void setValues(CEnum* values);

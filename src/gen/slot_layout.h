@@ -165,6 +165,7 @@ public:
     void setup(JSNode* node);
     char const* selectorName() const { return m_selectorName; }
     Slot* selector() const { return m_selector; }
+    void namedSlots(vector<Slot*>& out) override { out.push_back(m_selector); }
     bool followsCommitted() const { return m_onCommitted; }
     vector<Pane*> const& panes() const { return m_panes; }
 

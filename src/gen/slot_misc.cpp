@@ -71,8 +71,18 @@ IColumn* SColumnAlias::createColumn() {
     return m_target ? m_target->createColumn() : nullptr;
 }
 
+// The target makes the field, under the alias's own title when it has one.
 IView* SAlias::createView(IObjectPane*, void* record, bool readOnly, Views& views) {
-    IView* view = m_target ? m_target->createView(record, readOnly) : nullptr;
+    IView* view = nullptr;
+    if (m_target && title()) {
+        char* targetTitle = copyText(m_target->title());
+        m_target->setTitle(title());
+        view = m_target->createView(record, readOnly);
+        m_target->setTitle(targetTitle);
+        free(targetTitle);
+    } else if (m_target) {
+        view = m_target->createView(record, readOnly);
+    }
     if (!view) {
         // The form goes on without the field.
         logStream << "alias <" << nameOf(this) << "> has no view" << endl;

@@ -15,6 +15,7 @@ public:
     IFilterFactory* createFilterFor(IEnum* names) override;
     IColumn* createColumn() override;
     bool isAlias() override { return true; }
+    void namedSlots(vector<Slot*>& out) override { out.push_back(m_target); }
     Slot* target() const { return m_target; }
 
 protected:

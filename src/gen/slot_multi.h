@@ -259,6 +259,7 @@ protected:
 
 class SMultiString : public SListOf<vector<string>> {
 public:
+    bool holdsTextList() override { return true; }
     SMultiString& id(kx::string_array_id key);
     SMultiString& optID(kx::bool_id presence, kx::string_array_id key);
     SMultiString& optID(kx::string_array_id key);

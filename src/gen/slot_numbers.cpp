@@ -204,9 +204,9 @@ IFilterFactory* SNumber::createFilterFor(IEnum* names) {
 IView* SNumber::createView(void* record, bool ro) {
     if (hasFlag(SLOT_NONPUBLIC))
         return hiddenValueView(valueIn(record));
-    if (!readOnly() && !ro && values()) {
+    IConvertor* conv = getConvertor();
+    if (!readOnly() && !ro && values() && conv && conv->readsText()) {
         void* value = valueIn(record);
-        IConvertor* conv = getConvertor();
         IView* view = fieldComboView(getTitle(), value, conv, values()->getEnum(), sorted(),
                                      getFieldWidth(), false, true);
         return optional() ? optionalFieldView(getTitle(), value, conv, view) : view;

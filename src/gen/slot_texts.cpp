@@ -74,6 +74,9 @@ public:
     IView* createView(void* record, bool ro) override {
         return ro ? nullptr : fieldTextEditView(getTitle(), &valueOf(record));
     }
+    // The device never tells the password: the record holds one only once
+    // the user typed it.
+    bool withheld(void* record) override { return valueOf(record).empty(); }
 };
 
 class SScript : public SString {

@@ -53,6 +53,7 @@ private:
 class SStringArray : public ATextSlot {
 public:
     SStringArray();
+    bool holdsTextList() override { return true; }
     // The text-slot keys, then "id" (S), "cols" and "rows".
     void setup(JSNode* node);
     void realize(SlotMaster* master) override;

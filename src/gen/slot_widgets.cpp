@@ -95,7 +95,7 @@ IView* ATextSlot::createView(void* record, bool readOnly) {
     IConvertor* conv = getConvertor();
     if (!conv)
         return nullptr;
-    if (isReadOnly() || readOnly) {
+    if (isReadOnly() || readOnly || !conv->readsText()) {
         if (postfix()) {
             conv = postfixConvertor(conv, string(" ") + string(postfix()));
             fieldWidth += static_cast<unsigned int>(strlen(postfix()));

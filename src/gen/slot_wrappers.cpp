@@ -277,7 +277,11 @@ void SNot::setup(JSNode* node) {
     setInner(readInner(node));
 }
 
+// The negation's place comes first: a master that realizes the inner value
+// at once (a union's) must place it after, where the convertor's relative
+// member finds it.
 void SNot::realize(SlotMaster* master) {
+    master->allocate(this, 1, false, false);
     if (m_inner) {
         adopt(master, this);
         // One field reads and writes both keys, the negation's and the
@@ -285,7 +289,6 @@ void SNot::realize(SlotMaster* master) {
         if (m_inner->getField())
             field(createNotBinder(getField(), m_inner));
     }
-    master->allocate(this, 1, false, false);
     master->addKey(this, false, false);
 }
 

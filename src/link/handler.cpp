@@ -93,6 +93,10 @@ public:
     }
 
     void send(unsigned const* path, kx::message& message) override {
+        // A descriptor's path may hold no word at all: there is nowhere to
+        // send to.
+        if (!path || path[0] == PATH_END)
+            return;
         vector<unsigned int>& hops = message.editU32Array(kx::SYS_TO);
         unsigned int behind = 0;
         while (path[1 + behind] != PATH_END)

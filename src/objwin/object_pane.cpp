@@ -2,8 +2,10 @@
 // object's first; the top layout pane's destruction ends the form: the
 // groups (and their views) go, the holders stop, and the pane lets go of
 // its own reference. Calls that need a layout the pane lacks (a tab call
-// without tabs, a view before the first field tab or grid cell) come from
-// descriptor files, which are outside input: they are logged and ignored.
+// without tabs) come from descriptor files, which are outside input: they
+// are logged and ignored. Fields that come before the first field tab or
+// grid cell are kept: on a first page "General" ahead of the descriptor's
+// tabs, or in a first grid cell.
 #include "objwin/object_pane.h"
 
 #include "base/keys.h"
@@ -32,6 +34,8 @@ unsigned int const PERSISTENT_ID = 108;
 unsigned int const TOOLBAR_ID = 3;
 unsigned int const HOLDER_REFRESH_MS = 1000;
 int const GRID_CELL_INSET = 6;
+// The page of the fields a tabbed form gives before its first tab.
+char const FIRST_PAGE_TITLE[] = "General";
 
 class ObjectPane : public IObjectPane, public IPersistent, public IConditionHost {
 public:
@@ -369,9 +373,13 @@ private:
     }
 
     bool requireFieldPane(char const* operation) {
+        if (!m_fieldPane && m_tabs)
+            addFieldTab(FIRST_PAGE_TITLE, 0);
+        else if (!m_fieldPane && m_grid)
+            addGridCell();
         if (m_fieldPane)
             return true;
-        logStream << "object pane: " << operation << " before a field tab or grid cell" << endl;
+        logStream << "object pane: " << operation << " without a field pane" << endl;
         return false;
     }
 

@@ -31,6 +31,10 @@ public:
     virtual void fromString(void* value, string const& text) = 0;
     // The text parses and the result lies within the kind's limits.
     virtual bool isValid(string const& text) = 0;
+    // False for kinds that only show values and read no text at all: a
+    // field over one is shown read-only, never as an editor that cannot
+    // be valid.
+    virtual bool readsText() { return true; }
     // False for the kind's "not set" value.
     virtual bool hasValue(void const* value) = 0;
     // False here; optional wrappers answer the negation of hasValue.

@@ -337,6 +337,7 @@ public:
     }
     void fromString(void*, string const&) override {}
     bool isValid(string const&) override { return false; }
+    bool readsText() override { return false; }
     bool hasValue(void const* value) override { return read<unsigned int>(value) != 0; }
     void setDefault(void*) override {}
     string describe() override { return "decimal"; }
@@ -359,6 +360,7 @@ public:
     }
     void fromString(void*, string const&) override {}
     bool isValid(string const&) override { return false; }
+    bool readsText() override { return false; }
     bool hasValue(void const* value) override { return read<long long>(value) != 0; }
     void setDefault(void*) override {}
     string describe() override { return "bitrate"; }

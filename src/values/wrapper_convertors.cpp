@@ -28,6 +28,7 @@ public:
         m_inner->fromString(m_member.in(value), text);
     }
     bool isValid(string const& text) override { return m_inner->isValid(text); }
+    bool readsText() override { return m_inner->readsText(); }
     bool hasValue(void const* value) override { return presenceOf(value) != 0; }
     bool isNone(void const* value) override { return presenceOf(value) == 0; }
     void setDefault(void* value) override {
@@ -66,6 +67,7 @@ public:
             m_inner->fromString(value, text);
     }
     bool isValid(string const& text) override { return text.empty() || m_inner->isValid(text); }
+    bool readsText() override { return m_inner->readsText(); }
     bool hasValue(void const* value) override { return m_inner->hasValue(value); }
     bool isNone(void const* value) override { return !m_inner->hasValue(value); }
     void setDefault(void* value) override { m_inner->setDefault(value); }
@@ -103,6 +105,9 @@ public:
         string a, b;
         split(text, a, b);
         return m_firstConvertor->isValid(a) && m_secondConvertor->isValid(b);
+    }
+    bool readsText() override {
+        return m_firstConvertor->readsText() && m_secondConvertor->readsText();
     }
     bool hasValue(void const* value) override {
         return m_firstConvertor->hasValue(m_first.in(value)) ||
@@ -150,6 +155,7 @@ class DisplayOnly : public IConvertor {
 public:
     void fromString(void*, string const&) override {}
     bool isValid(string const&) override { return false; }
+    bool readsText() override { return false; }
 };
 
 bool negatedOf(void const* value) {
@@ -220,6 +226,7 @@ public:
         m_inner->fromString(value, withoutPostfix(text));
     }
     bool isValid(string const& text) override { return m_inner->isValid(withoutPostfix(text)); }
+    bool readsText() override { return m_inner->readsText(); }
     bool hasValue(void const* value) override { return m_inner->hasValue(value); }
     void setDefault(void* value) override { m_inner->setDefault(value); }
     string describe() override { return m_inner->describe(); }
@@ -299,6 +306,7 @@ public:
                 return false;
         return true;
     }
+    bool readsText() override { return m_element->readsText(); }
 
     string toString(void const* value) override {
         unsigned int n = m_accessor->count(value);

@@ -106,9 +106,19 @@ public:
             m_views[i]->reload();
     }
 
+    // Views the user changed write last: where two views show one value (the
+    // same field on two tabs), the untouched one must not write its old
+    // value over the edit.
     void save() override {
-        for (unsigned int i = 0; i < m_views.size(); ++i)
-            m_views[i]->save();
+        vector<Reference<IView>> changed;
+        for (unsigned int i = 0; i < m_views.size(); ++i) {
+            if (m_views[i]->isChanged())
+                changed.push_back(m_views[i]);
+            else
+                m_views[i]->save();
+        }
+        for (Reference<IView>& view : changed)
+            view->save();
     }
 
     void update() override {

@@ -23,10 +23,12 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <zlib.h>
 #include <time.h>
 #include <utime.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -144,6 +146,18 @@ std::string gz(std::string const& plain) {
     return std::string(packed.begin(), packed.end());
 }
 
+// The CRC-32 of the text, as the device lists it.
+unsigned crcOf(std::string const& text) {
+    return static_cast<unsigned>(
+        crc32(0, reinterpret_cast<Bytef const*>(text.data()), static_cast<uInt>(text.size())));
+}
+
+std::string const MAIN_TEXT = "[{name:'A'}]";
+std::string const EXTRA_TEXT = "[{name:'B'}]";
+unsigned const MAIN_CRC = crcOf(MAIN_TEXT);
+unsigned const EXTRA_CRC = crcOf(EXTRA_TEXT);
+unsigned const ICONS_CRC = crcOf("PNG!");
+
 std::string listRow(std::string const& name, unsigned size, unsigned crc, std::string const& ver) {
     return "{name:'" + name + "', size:" + std::to_string(size) + ", crc:" + std::to_string(crc) +
            ", version:'" + ver + "'},\n";
@@ -215,7 +229,7 @@ TEST(DescriptorCacheList, ReadsRowsAndRefusesWhatCannotNameAFile) {
     EXPECT_EQ(data.path + "\\7.14-7", std_(cache.folder()));
     EXPECT_TRUE(exists(data.path + "/7.14-7"));
     EXPECT_EQ(data.path + "\\7.14-7\\icons.png", std_(cache.filePath("icons.png")));
-    EXPECT_EQ(data.path + "\\7.14-7/sys.crc", std_(cache.crcFileName("sys.tem.jg")));
+    EXPECT_EQ(data.path + "\\7.14-7/sys.tem.jg.crc", std_(cache.crcFileName("sys.tem.jg")));
 }
 
 TEST(DescriptorCacheList, AVersionThatCannotNameAFolderIsRefusedAndCreatesNothing) {
@@ -244,11 +258,11 @@ TEST(DescriptorCacheList, AVersionThatCannotNameAFolderIsRefusedAndCreatesNothin
 // A device with two descriptors and an icon sheet, and a cache on it.
 struct Download {
     Download() : fetcher(new FakeFetcher), progress(new Progress(cachePointer)) {
-        fetcher->files["list"] = listRow("dalmrth.jg", 11, 101, "7.14") +
-                                 listRow("extra.jg", 9, 202, "7.14") +
-                                 listRow("icons.png", 4, 303, "");
-        fetcher->files["dalmrth.jg.gz"] = gz("[{name:'A'}]");
-        fetcher->files["extra.jg.gz"] = gz("[{name:'B'}]");
+        fetcher->files["list"] = listRow("dalmrth.jg", 11, MAIN_CRC, "7.14") +
+                                 listRow("extra.jg", 9, EXTRA_CRC, "7.14") +
+                                 listRow("icons.png", 4, ICONS_CRC, "");
+        fetcher->files["dalmrth.jg.gz"] = gz(MAIN_TEXT);
+        fetcher->files["extra.jg.gz"] = gz(EXTRA_TEXT);
         fetcher->files["icons.png"] = "PNG!";
         newCache();
     }
@@ -281,8 +295,8 @@ TEST(DescriptorCacheFetch, FetchesWhatChangedAndWritesEachCrcFileAfterItsFile) {
     EXPECT_EQ(3u, d.cache->next());
     EXPECT_EQ("[{name:'A'}]", readFile(d.inFolder("dalmrth.jg")));
     EXPECT_EQ("PNG!", readFile(d.inFolder("icons.png")));
-    EXPECT_EQ("101\n", readFile(d.inFolder("dalmrth.crc")));
-    EXPECT_EQ("303\n", readFile(d.inFolder("icons.crc")));
+    EXPECT_EQ(std::to_string(MAIN_CRC) + "\n", readFile(d.inFolder("dalmrth.jg.crc")));
+    EXPECT_EQ(std::to_string(ICONS_CRC) + "\n", readFile(d.inFolder("icons.png.crc")));
 
     // Everything is current: the listener hears once that all is done.
     d.newCache();
@@ -293,15 +307,16 @@ TEST(DescriptorCacheFetch, FetchesWhatChangedAndWritesEachCrcFileAfterItsFile) {
     EXPECT_EQ(0u, d.cache->totalBytes());
 
     // A changed CRC fetches that file alone.
-    d.fetcher->files["list"] = listRow("dalmrth.jg", 11, 101, "7.14") +
-                               listRow("extra.jg", 9, 999, "7.14") +
-                               listRow("icons.png", 4, 303, "");
+    d.fetcher->files["extra.jg.gz"] = gz("[{name:'C'}]");
+    d.fetcher->files["list"] = listRow("dalmrth.jg", 11, MAIN_CRC, "7.14") +
+                               listRow("extra.jg", 9, crcOf("[{name:'C'}]"), "7.14") +
+                               listRow("icons.png", 4, ICONS_CRC, "");
     d.newCache();
     d.cache->start(d.progress);
     d.fetcher->pumpAll();
     EXPECT_EQ((std::vector<std::string>{"list", "extra.jg.gz"}), d.fetcher->asked);
     EXPECT_EQ(9u, d.cache->totalBytes());
-    EXPECT_EQ("999\n", readFile(d.inFolder("extra.crc")));
+    EXPECT_EQ(std::to_string(crcOf("[{name:'C'}]")) + "\n", readFile(d.inFolder("extra.jg.crc")));
 }
 
 TEST(DescriptorCacheFetch, CrcFileLinesDecideWhatIsCurrent) {
@@ -312,15 +327,20 @@ TEST(DescriptorCacheFetch, CrcFileLinesDecideWhatIsCurrent) {
         char const* crcText; // null: no CRC file
         bool current;
     };
-    Case const cases[] = {{"202\n", true},     {"202", true},     {"000202\n", true},
-                          {"202 old\n", true}, {"  202\n", true}, {"", false},
-                          {"203\n", false},    {"x202\n", false}, {"\n202\n", false},
-                          {nullptr, false}};
+    // "N" stands for the listed CRC.
+    Case const cases[] = {{"N\n", true},    {"N", true},     {"000N\n", true}, {"N old\n", true},
+                          {"  N\n", true},  {"", false},     {"1\n", false},   {"xN\n", false},
+                          {"\nN\n", false}, {nullptr, false}};
     for (Case const& c : cases) {
-        std::string crc = d.inFolder("extra.crc");
+        std::string crc = d.inFolder("extra.jg.crc");
         remove(crc.c_str());
-        if (c.crcText)
-            writeFile(crc, c.crcText);
+        if (c.crcText) {
+            std::string text = c.crcText;
+            size_t at = text.find('N');
+            if (at != std::string::npos)
+                text.replace(at, 1, std::to_string(EXTRA_CRC));
+            writeFile(crc, text);
+        }
         d.newCache();
         d.cache->start(d.progress);
         d.fetcher->pump();
@@ -333,6 +353,45 @@ TEST(DescriptorCacheFetch, CrcFileLinesDecideWhatIsCurrent) {
     d.cache->start(d.progress);
     d.fetcher->pumpAll();
     EXPECT_EQ((std::vector<std::string>{"list", "extra.jg.gz"}), d.fetcher->asked);
+}
+
+// Each file has its own record; a record of the older form, cut at the
+// first dot, is not read; a cached file whose content no longer has the
+// listed CRC is fetched again.
+TEST(DescriptorCacheFetch, RecordsPerWholeNameAndDamagedFilesAreFetchedAgain) {
+    Download d;
+    d.fetcher->files["list"] += listRow("extra.png", 4, ICONS_CRC, "");
+    d.fetcher->files["extra.png"] = "PNG!";
+    d.cache->start(d.progress);
+    d.fetcher->pumpAll();
+    ASSERT_EQ("", std_(d.cache->error()));
+    EXPECT_TRUE(exists(d.inFolder("extra.jg.crc")));
+    EXPECT_TRUE(exists(d.inFolder("extra.png.crc")));
+    struct Case {
+        char const* what;
+        std::function<void()> change;
+        std::vector<std::string> asked;
+    } const cases[] = {
+        {"nothing changed", [] {}, {"list"}},
+        {"damaged on disk",
+         [&d] { writeFile(d.inFolder("extra.jg"), "[{name:'X'}]"); },
+         {"list", "extra.jg.gz"}},
+        {"cut short on disk",
+         [&d] { writeFile(d.inFolder("icons.png"), "PN"); },
+         {"list", "icons.png"}},
+        {"an older record only",
+         [&d] { rename(d.inFolder("extra.jg.crc").c_str(), d.inFolder("extra.crc").c_str()); },
+         {"list", "extra.jg.gz"}},
+    };
+    for (Case const& c : cases) {
+        c.change();
+        d.newCache();
+        d.cache->start(d.progress);
+        d.fetcher->pumpAll();
+        EXPECT_EQ(c.asked, d.fetcher->asked) << c.what;
+        EXPECT_EQ("", std_(d.cache->error())) << c.what;
+    }
+    EXPECT_EQ(EXTRA_TEXT, readFile(d.inFolder("extra.jg")));
 }
 
 TEST(DescriptorCacheFetch, FailuresStopAtTheFirstErrorAndLeaveNoCrcToMatch) {
@@ -350,15 +409,15 @@ TEST(DescriptorCacheFetch, FailuresStopAtTheFirstErrorAndLeaveNoCrcToMatch) {
         d.cache->start(d.progress);
         d.fetcher->pumpAll();
         d.fetcher->files["list"] =
-            listRow("dalmrth.jg", 11, 101, "7.14") + listRow("extra.jg", 9, 555, "7.14");
+            listRow("dalmrth.jg", 11, MAIN_CRC, "7.14") + listRow("extra.jg", 9, 555, "7.14");
         d.fetcher->files["extra.jg.gz"] = gz("[{name:'B'}]").substr(0, 12) + "garbage-body";
         d.newCache();
         d.cache->start(d.progress);
         d.fetcher->pumpAll();
         EXPECT_FALSE(d.progress->lastError.empty());
         EXPECT_EQ(d.progress->lastError, std_(d.cache->error()));
-        EXPECT_FALSE(exists(d.inFolder("extra.crc")));
-        EXPECT_TRUE(exists(d.inFolder("dalmrth.crc")));
+        EXPECT_FALSE(exists(d.inFolder("extra.jg.crc")));
+        EXPECT_TRUE(exists(d.inFolder("dalmrth.jg.crc")));
     }
     {
         Download d;
@@ -373,9 +432,10 @@ TEST(DescriptorCacheFetch, FailuresStopAtTheFirstErrorAndLeaveNoCrcToMatch) {
         d.cache->start(d.progress);
         d.fetcher->pump();
         d.cache = nullptr;
-        std::string folder = d.data.path + "/7.14-101/extra.jg";
+        std::string version = d.data.path + "/7.14-" + std::to_string(MAIN_CRC);
+        std::string folder = version + "/extra.jg";
         ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
-        remove((d.data.path + "/7.14-101/dalmrth.crc").c_str());
+        remove((version + "/dalmrth.jg.crc").c_str());
         d.fetcher->cancel();
         d.newCache();
         d.cache->start(d.progress);

@@ -1,7 +1,8 @@
 // Fuzz target of the descriptor generator as far as it is built: a container
 // node is read into a type, realized, and its objects are filled from a
 // message made of the input, packed back, copied, answered and destroyed.
-// Every node's typed keys are bound as the slot kinds bind them and moved
+// Each slot's text is read back into the other object as a form's Apply
+// does. Every node's typed keys are bound as the slot kinds bind them and moved
 // through the message, every "conv" copier is applied between the type's
 // slots, and every "pred" is tested with the objects and with null.
 // A type that realizes also gives its columns and its value filter to a
@@ -13,8 +14,12 @@
 // "values" of each slot node in its "c" list): their shared lists and the
 // lists they make for one of the type's objects are walked whole.
 //
-// Input: the descriptor text of one container node, a NUL, then the byte
-// form of the message to unpack.
+// A list of container nodes is read as a whole set, in order, so that maps
+// inherit from the generic maps before them and the keys that depend on
+// each other across containers meet; each type that realizes is exercised.
+//
+// Input: the descriptor text of one container node (or a list of them), a
+// NUL, then the byte form of the message to unpack.
 #include "base/message.h"
 #include "data/object.h"
 #include "gen/container_factory.h"
@@ -143,6 +148,17 @@ void exercise(CType& type, kx::message const& reply) {
     for (unsigned int i = 0; i < type.slotCount(); ++i)
         if (Slot* slot = type.slotAt(i))
             slot->copy(CType::recordOf(b), CType::recordOf(a));
+    // Each value's text read back as a form's Apply does, into the other
+    // object.
+    for (unsigned int i = 0; i < type.slotCount(); ++i) {
+        Slot* slot = type.slotAt(i);
+        IConvertor* conv = slot ? slot->getConvertor() : nullptr;
+        if (!conv || !conv->readsText())
+            continue;
+        string text = conv->toString(slot->valueIn(CType::recordOf(a)));
+        if (conv->isValid(text))
+            conv->fromString(slot->valueIn(CType::recordOf(b)), text);
+    }
     a->setID(1);
     (void)a->toString();
     (void)a->getName();
@@ -294,6 +310,28 @@ void exerciseHolders(JSNode* node, JSNode* list, CType& type) {
             exerciseHolder(values, type);
 }
 
+// Every container of the list made, then realized in order, exercised,
+// and let go as a service lets its containers go.
+void exerciseSet(JSNode* list, kx::message const& reply) {
+    vector<CType*> types;
+    unsigned int count = 0;
+    for (JSNode* element = list->firstChild(); element && count < 16; element = element->next)
+        if (CType* type = createCType(element)) {
+            types.push_back(type);
+            ++count;
+        }
+    for (CType* type : types)
+        if (type->realize()) {
+            type->init();
+            exercise(*type, reply);
+            exerciseWindows(*type, reply);
+        }
+    for (CType* type : types)
+        type->release();
+    for (unsigned int i = static_cast<unsigned int>(types.size()); i > 0; --i)
+        delete types[i - 1];
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -310,6 +348,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t rest = textSize < size ? textSize + 1 : size;
     kx::message reply(data + rest, static_cast<unsigned int>(size - rest));
 
+    if (node->type == JSNode::ARRAY) {
+        exerciseSet(node, reply);
+        return 0;
+    }
     // A node with a container "type" is made by the container factory.
     CType* made = createCType(node);
     std::unique_ptr<CType> type(made ? made : ctype());

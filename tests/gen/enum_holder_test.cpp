@@ -468,6 +468,32 @@ TEST_F(PerObject, SlotListsReadTheObjectsOwnLists) {
     EXPECT_TRUE(log.contains("SlotRef nope: slot not found")) << log.text();
 }
 
+// The names of a device's own list slots: a text list slot reports a raw
+// member, yet it is the list of names.
+TEST(SlotLists, NamesFromTheDescriptorsOwnListSlots) {
+    for (char const* names :
+         {"{type:'multistring', name:'names', id:'S2', c:[{type:'string', name:'N'}]}",
+          "{type:'stringarray', name:'names', id:'S2'}"}) {
+        Parsed parsed(
+            std::string(
+                "{c:[{type:'multinumber', name:'vals', id:'U1', c:[{type:'number', name:'V'}]}, ") +
+            names + "]}");
+        std::unique_ptr<CType> type(ctype());
+        type->addSlotsFromNode(parsed.node, type->setupFromNode(parsed.node));
+        ASSERT_TRUE(type->realize()) << names;
+        Reference<IObject> object(type->create());
+        unsigned char* record = CType::recordOf(object.get());
+        *static_cast<vector<unsigned int>*>(type->slot("vals")->valueIn(record)) =
+            vector<unsigned int>{3, 9};
+        *static_cast<vector<string>*>(type->slot("names")->valueIn(record)) =
+            vector<string>{"three", "nine"};
+        std::unique_ptr<CEnum> holder = holderOf("{type:'slotenum',values:'vals',names:'names'}");
+        Reference<FakePane> pane(new FakePane);
+        Reference<IEnum> list(holder->getEnum(object.get(), pane.get()));
+        EXPECT_EQ(describe(list.get()), "3:three 9:nine") << names;
+    }
+}
+
 namespace {
 
 // Holds for the object it was built for.

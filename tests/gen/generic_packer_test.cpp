@@ -95,6 +95,25 @@ TEST_F(Packing, ReplyToRecordAndBack) {
     EXPECT_FALSE(hidden.hasU32(kx::u32_id(0x11)));
 }
 
+// The device never tells a password: an Apply without one typed sends none,
+// rather than an empty one that would clear it.
+TEST(PackingPasswords, SentOnlyWhenTyped) {
+    Parsed parsed("{c:[{type:'password', name:'p', id:'s5'}, {type:'string', name:'t', id:'s6'}]}");
+    std::unique_ptr<CType> type(ctype());
+    type->setPath(pathOf(9));
+    type->addSlotsFromNode(parsed.node, type->setupFromNode(parsed.node));
+    ASSERT_TRUE(type->realize());
+    Reference<IObject> object(type->create());
+    kx::message untouched;
+    object->getPacker()->save(untouched, object.get());
+    EXPECT_FALSE(untouched.hasValue(kx::string_id(5)));
+    EXPECT_TRUE(untouched.hasValue(kx::string_id(6))) << "an empty text is still a value";
+    *static_cast<string*>(type->slot("p")->valueIn(CType::recordOf(object.get()))) = "typed";
+    kx::message typed;
+    object->getPacker()->save(typed, object.get());
+    EXPECT_EQ(typed.getString(kx::string_id(5)), string("typed"));
+}
+
 TEST_F(Packing, DefaultsComeFromTheNestedMessageOnly) {
     std::unique_ptr<CType> withDefaults(ctype());
     withDefaults->setPath(pathOf(8)).defaultsKey(26);

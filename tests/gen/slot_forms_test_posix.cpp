@@ -719,6 +719,43 @@ TEST(AddressSlotWidgets, EditorsBySetup) {
     }
 }
 
+// Kinds whose text reads back into nothing are shown, never edited: an
+// editor over them could never be valid and would hold up every Apply.
+TEST(NumberSlotWidgets, DisplayOnlyKindsAreBoxesEvenWhenEditable) {
+    struct Case {
+        char const* text;
+        char const* kind;
+    } const cases[] = {
+        {"{type:'decimal', name:'s', id:'u1'}", "fieldTextBoxView"},
+        {"{type:'decimal', name:'s', id:'u1', values:{type:'static', map:{0:'none'}}}",
+         "fieldTextBoxView"},
+        {"{type:'bigdecimal', name:'s', id:'q1'}", "fieldTextBoxView"},
+        {"{type:'bigdecimal', name:'s', id:'q1', opt:1}", "fieldTextSlotBoxView"},
+        {"{type:'number', name:'s', id:'u1'}", "fieldTextView"},
+        {"{type:'bignumber', name:'s', id:'q1'}", "fieldTextView"},
+    };
+    for (Case const& c : cases) {
+        Kinds kinds({c.text});
+        RecordingObjectPane pane;
+        kinds.type->addViews(&pane, kinds.object, false);
+        EXPECT_EQ(kindOf(pane.view("s")), c.kind) << c.text;
+    }
+}
+
+// A form alias shows the target's field under its own title.
+TEST(AliasSlotWidgets, AFormAliasKeepsItsOwnTitle) {
+    Kinds kinds({"{type:'string', name:'h', title:'Host Name', id:'s1'}",
+                 "{type:'alias', name:'h', title:'Host Name (copy)'}", "{type:'alias', name:'h'}"});
+    RecordingObjectPane pane;
+    kinds.type->addViews(&pane, kinds.object, false);
+    std::vector<std::string> captions;
+    for (auto const& field : pane.fields)
+        if (StandIn const* made = standInOf(field.view))
+            captions.push_back(made->caption.c_str());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Host Name", "Host Name (copy)", "Host Name"}));
+    EXPECT_STREQ(kinds.type->slot("h")->title(), "Host Name");
+}
+
 TEST(AddressSlotWidgets, AddressAndPortOffersThePortAsAFilter) {
     Kinds kinds({"{type:'ipaddrandport', name:'Server', id:'u1', portid:'u2'}",
                  "{type:'ipaddr', name:'Peer', id:'u3'}"});

@@ -53,6 +53,17 @@ protected:
     Reference<Handler> client;
 };
 
+// A descriptor's path may hold no word: the request goes nowhere and reads
+// nothing past the path's end.
+TEST_F(LocalHandlerTest, AnEmptyPathSendsNothing) {
+    unsigned int* empty = new unsigned int[1]{PATH_END};
+    kx::message m;
+    client->request(kx::CMD_GET, empty, m, replies, 0);
+    delete[] empty;
+    clock.advance(10);
+    EXPECT_TRUE(replies->events.empty());
+}
+
 TEST_F(LocalHandlerTest, AnswersAfterTheSendersCallInArrivalOrder) {
     fill(1);
     request(kx::CMD_GET);

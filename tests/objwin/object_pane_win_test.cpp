@@ -151,15 +151,25 @@ TEST(ObjectPane, TabCallsWithoutTabsAndAClosedFormChangeNothing) {
     pane->addView("x", view, string());
     EXPECT_EQ(view.get(), pane->findView(nullptr, "x")) << "still the one column";
 
+    // Fields before the first field tab stay on the form, on a first page
+    // ahead of the descriptor's tabs; before a grid's first cell, in a cell.
     Reference<IObjectPane> tabs(createObjectPane(thing, 1, false));
     Shown shownTabs(tabs);
-    tabs->addView("early", new FakeView, string()); // no field tab yet: ignored
-    EXPECT_EQ(nullptr, tabs->findView(nullptr, "early"));
+    tabs->addView("early", new FakeView, string());
+    EXPECT_NE(nullptr, tabs->findView(nullptr, "early"));
     tabs->addFieldTab("Second", 2);
     tabs->addFieldTab("First", 1);
     tabs->useFieldTab("Second");
     tabs->addView("late", new FakeView, string());
     EXPECT_NE(nullptr, tabs->findView(nullptr, "late"));
+    ITabbedPane* strip = static_cast<ITabbedPane*>(tabs->cast(ITabbedPane::ID));
+    ASSERT_NE(nullptr, strip);
+    EXPECT_EQ(3, strip->getTabCount());
+    EXPECT_EQ(0, strip->findTab("General"));
+    Reference<IObjectPane> grid(createObjectPane(thing, 2, false));
+    Shown shownGrid(grid);
+    grid->addView("early", new FakeView, string());
+    EXPECT_NE(nullptr, grid->findView(nullptr, "early"));
 
     view->changed = true;
     shown.close();

@@ -130,6 +130,19 @@ TEST_F(ViewGroupTest, ValidationSkipsInactiveViewsAndExplainsTheFirstInvalid) {
     EXPECT_FALSE(group->waitForResolve(waiter)) << "no repair runs";
 }
 
+// One value shown twice (a field on two tabs): the edit is saved after the
+// untouched view, so it is what the record keeps.
+TEST_F(ViewGroupTest, ChangedViewsSaveAfterTheUntouchedOnes) {
+    Reference<ViewGroup> group(createViewGroup(thing, nullptr));
+    FakeView* edited = new FakeView("edited");
+    group->add("x", edited);
+    group->add("x", new FakeView("copy"));
+    group->add("y", new FakeView("other"));
+    edited->changed = true;
+    group->save();
+    EXPECT_EQ((std::vector<std::string>{"copy.save", "other.save", "edited.save"}), g_log);
+}
+
 TEST_F(ViewGroupTest, WaitsForTheLastRepairAndIgnoresStaleOnes) {
     Reference<ViewGroup> group(createViewGroup(thing, nullptr));
     FakeView* a = new FakeView("a", false, true, true);
@@ -215,7 +228,7 @@ TEST_F(ViewGroupTest, UpdateReloadsOnlyUnchangedViewsAndFollowsTheOwner) {
         g_log.clear();
         group->save();
         group->update();
-        EXPECT_EQ((std::vector<std::string>{"edited.save", "plain.save", "edited.reload",
+        EXPECT_EQ((std::vector<std::string>{"plain.save", "edited.save", "edited.reload",
                                             "plain.reload"}),
                   g_log)
             << "after a save the next update reloads";

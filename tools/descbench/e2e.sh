@@ -28,7 +28,7 @@ fetch_set | second_run)
     done
     cmp -s "$cache/services.jg" "$set_dir/services.jg" || fail "services.jg was not stored whole"
     cmp -s "$cache/icons32.png" "$set_dir/icons32.png" || fail "icons32.png was not stored whole"
-    [ -f "$cache/services.crc" ] || fail "no CRC file beside services.jg"
+    [ -f "$cache/services.jg.crc" ] || fail "no CRC file beside services.jg"
     if [ "$case_name" = second_run ]; then
         opened=$(device_count "file open")
         fetch --load
@@ -60,7 +60,7 @@ damaged_gzip)
     fetch
     expect_status 1
     expect_said "ERROR: corrupted gzip"
-    [ ! -f "$cache/dalmrth.crc" ] || fail "a CRC file was written for the damaged file"
+    [ ! -f "$cache/dalmrth.jg.crc" ] || fail "a CRC file was written for the damaged file"
     ;;
 bad_descriptor)
     start_device --user admin --password pw --descriptors "$set_dir" --descriptors-bad-descriptor
