@@ -103,7 +103,7 @@ void DescriptorCache::fail(string const& text) {
 
 void DescriptorCache::start(EventListener* listener) {
     m_listener = listener;
-    m_listSink = createMemorySink();
+    m_listSink = createMemorySink(LIST_FETCH_LIMIT);
     m_doneBytes = m_totalBytes = 0;
     m_fetcher->start(m_listSink, listName(), false, m_onIndex);
 }
@@ -163,7 +163,8 @@ void DescriptorCache::fetchNext() {
     DescriptorFile const& file = m_files[m_next];
     // A file cut short by a failed fetch must never pass for current.
     deleteFile(crcFileName(file.name));
-    m_currentSink = file.compressed ? createGzipFileSink() : createFileSink();
+    // No more than the list announced for it.
+    m_currentSink = file.compressed ? createGzipFileSink(file.size) : createFileSink(file.size);
     if (!m_currentSink->open(nativePath(filePath(file.name)))) {
         m_currentSink = nullptr;
         fail("could not create file");

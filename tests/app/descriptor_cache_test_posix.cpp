@@ -239,8 +239,8 @@ TEST(DescriptorCacheList, AVersionThatCannotNameAFolderIsRefusedAndCreatesNothin
 // A device with two descriptors and an icon sheet, and a cache on it.
 struct Download {
     Download() : fetcher(new FakeFetcher), progress(new Progress(cachePointer)) {
-        fetcher->files["list"] = listRow("dalmrth.jg", 11, 101, "7.14") +
-                                 listRow("extra.jg", 9, 202, "7.14") +
+        fetcher->files["list"] = listRow("dalmrth.jg", 12, 101, "7.14") +
+                                 listRow("extra.jg", 12, 202, "7.14") +
                                  listRow("icons.png", 4, 303, "");
         fetcher->files["dalmrth.jg.gz"] = gz("[{name:'A'}]");
         fetcher->files["extra.jg.gz"] = gz("[{name:'B'}]");
@@ -271,8 +271,8 @@ TEST(DescriptorCacheFetch, FetchesWhatChangedAndWritesEachCrcFileAfterItsFile) {
     EXPECT_EQ((std::vector<std::string>{"list", "dalmrth.jg.gz", "extra.jg.gz", "icons.png"}),
               d.fetcher->asked);
     EXPECT_EQ("", std_(d.cache->error()));
-    EXPECT_EQ(24u, d.cache->totalBytes());
-    EXPECT_EQ(24u, d.cache->doneBytes());
+    EXPECT_EQ(28u, d.cache->totalBytes());
+    EXPECT_EQ(28u, d.cache->doneBytes());
     EXPECT_EQ(3u, d.cache->next());
     EXPECT_EQ("[{name:'A'}]", readFile(d.inFolder("dalmrth.jg")));
     EXPECT_EQ("PNG!", readFile(d.inFolder("icons.png")));
@@ -288,14 +288,14 @@ TEST(DescriptorCacheFetch, FetchesWhatChangedAndWritesEachCrcFileAfterItsFile) {
     EXPECT_EQ(0u, d.cache->totalBytes());
 
     // A changed CRC fetches that file alone.
-    d.fetcher->files["list"] = listRow("dalmrth.jg", 11, 101, "7.14") +
-                               listRow("extra.jg", 9, 999, "7.14") +
+    d.fetcher->files["list"] = listRow("dalmrth.jg", 12, 101, "7.14") +
+                               listRow("extra.jg", 12, 999, "7.14") +
                                listRow("icons.png", 4, 303, "");
     d.newCache();
     d.cache->start(d.progress);
     d.fetcher->pumpAll();
     EXPECT_EQ((std::vector<std::string>{"list", "extra.jg.gz"}), d.fetcher->asked);
-    EXPECT_EQ(9u, d.cache->totalBytes());
+    EXPECT_EQ(12u, d.cache->totalBytes());
     EXPECT_EQ("999\n", readFile(d.inFolder("extra.crc")));
 }
 
@@ -319,7 +319,7 @@ TEST(DescriptorCacheFetch, CrcFileLinesDecideWhatIsCurrent) {
         d.newCache();
         d.cache->start(d.progress);
         d.fetcher->pump();
-        EXPECT_EQ(c.current ? 0u : 9u, d.cache->totalBytes()) << (c.crcText ? c.crcText : "none");
+        EXPECT_EQ(c.current ? 0u : 12u, d.cache->totalBytes()) << (c.crcText ? c.crcText : "none");
         d.fetcher->pumpAll();
     }
     // A CRC file without its file fetches the file.
@@ -345,7 +345,7 @@ TEST(DescriptorCacheFetch, FailuresStopAtTheFirstErrorAndLeaveNoCrcToMatch) {
         d.cache->start(d.progress);
         d.fetcher->pumpAll();
         d.fetcher->files["list"] =
-            listRow("dalmrth.jg", 11, 101, "7.14") + listRow("extra.jg", 9, 555, "7.14");
+            listRow("dalmrth.jg", 12, 101, "7.14") + listRow("extra.jg", 12, 555, "7.14");
         d.fetcher->files["extra.jg.gz"] = gz("[{name:'B'}]").substr(0, 12) + "garbage-body";
         d.newCache();
         d.cache->start(d.progress);
