@@ -7,6 +7,7 @@
 #include "app/data_folder.h"
 #include "app/descriptor_cache_files.h"
 #include "app/descriptor_load.h"
+#include "app/local_names.h"
 #include "app/parse_version.h"
 #include "base/files.h"
 #include "gen/addons.h"
@@ -37,23 +38,6 @@ bool sameLetters(char const* a, char const* b, unsigned int n) {
 bool endsWithPng(string const& name) {
     unsigned int n = name.size();
     return n >= 4 && sameLetters(name.c_str() + n - 4, ".png", 4);
-}
-
-// The device names Windows keeps for itself in every folder.
-bool isReservedDeviceName(string const& text) {
-    unsigned int stem = text.find('.');
-    if (stem == string::npos)
-        stem = text.size();
-    // Windows drops blanks before the extension: "nul .jg" is the device.
-    while (stem > 0 && text[stem - 1] == ' ')
-        --stem;
-    static char const* const plain[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
-    for (char const* name : plain)
-        if (stem == strlen(name) && sameLetters(text.c_str(), name, stem))
-            return true;
-    if (stem == 4 && text[3] >= '1' && text[3] <= '9')
-        return sameLetters(text.c_str(), "com", 3) || sameLetters(text.c_str(), "lpt", 3);
-    return false;
 }
 
 // The text of a string member, the empty text for any other.
