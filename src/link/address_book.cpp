@@ -131,9 +131,9 @@ public:
     void onLastUnsubscribed() override { save(true); }
 
 private:
-    // Whether an entry cannot be taken, with the answer saying why. A locked book shows
-    // nothing of its file, so a change would be lost when it opens; a record
-    // past the limit would end every later read of the file at it.
+    // Whether an entry cannot be taken, with the answer saying why. A locked
+    // book shows nothing of its file, so a change would be lost when it
+    // opens; a record past the limit would end every later read at it.
     bool refuses(kx::message const& entry, kx::message& refusal) {
         if (m_locked)
             refusal = errorMessage(kx::ERROR_NOTALLOWED, book::LOCKED_TEXT);
@@ -269,13 +269,12 @@ private:
         return errorMessage(kx::ERROR_FAILED, text);
     }
 
-    // A file that is there but does not read cannot be shown to take the
-    // password: nothing is written over it.
+    // The file read whole at open: one that is gone or held just now is
+    // written as then, and a held one makes the move fail and say so.
     bool checkPassword(string const& path, string const& password) {
         vector<unsigned char> bytes;
-        FileReadResult read = readWholeFile(path, bytes);
-        if (read != FILE_READ)
-            return read == FILE_MISSING;
+        if (readWholeFile(path, bytes) != FILE_READ)
+            return true;
         return bookAcceptsPassword(bytes.data(), bytes.size(), password);
     }
 
