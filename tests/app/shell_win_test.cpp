@@ -254,6 +254,31 @@ TEST(ProgramEntry, UpdateCopiesItselfThenTheCopyDeletesTheDownload) {
     closeProgramStartedFrom(installed);
 }
 
+// Only "\\c" or "\\d", one blank and a path make a step: a file name that
+// begins with a backslash and a c or d is an argument, and the program file
+// is neither copied over another file nor deleted.
+TEST(ProgramEntry, OnlyTheExactModeWordsAreUpdateSteps) {
+    std::string folder = tempFolder("mode-words");
+    std::string program = folder + "\\tolvex.exe";
+    ASSERT_TRUE(CopyFileA(programPath().c_str(), program.c_str(), FALSE));
+    char current[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof current, current);
+    std::string cut = std::string(current) + "\\nfig.cdb";
+    ProcessRun file = runProgram(program, L"tolvex \\config.cdb");
+    EXPECT_EQ(0u, file.code);
+    EXPECT_TRUE(has(file.out, "ConnectWindow")) << file.out;
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(cut.c_str())) << "no copy";
+    DeleteFileA(cut.c_str());
+    Sleep(500);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(program.c_str())) << "not deleted";
+    for (wchar_t const* word : {L"\\c", L"\\d"}) {
+        ProcessRun refused = runProgram(program, std::wstring(L"tolvex ") + word);
+        EXPECT_EQ(1u, refused.code);
+        EXPECT_TRUE(has(refused.err, "unknown argument - \\")) << refused.err;
+        EXPECT_FALSE(has(refused.out, "ConnectWindow")) << refused.out;
+    }
+}
+
 TEST(ProgramEntry, CleanUpStartsNormallyWithoutArguments) {
     std::string folder = tempFolder("cleanup");
     std::string old = folder + "\\gone.exe";
