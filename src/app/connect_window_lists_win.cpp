@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "app/connect_window_private.h"
+#include "app/session_names.h"
 
 namespace {
 
@@ -208,13 +209,18 @@ void ConnectWindow::onBrowseSession(IBase*) {
 }
 
 // The session files move to the chosen folder, which becomes the sessions
-// folder once "sessionpath" names it.
+// folder once every one has moved and "sessionpath" names it; the files that
+// stayed behind are named in one message.
 void ConnectWindow::moveSessionsFolder() {
     string folder = browseSessionsFolder(getHandle(), m_sessionsFolder);
     if (folder.empty())
         return;
-    if (!moveSessionFiles(m_sessionsFolder, folder))
+    vector<string> left;
+    if (!moveSessionFiles(m_sessionsFolder, folder, left)) {
+        if (!left.empty())
+            showMessageBox("Move Sessions Folder", sessionFilesLeftText(left), nullptr);
         return;
+    }
     m_sessionsFolder = folder;
     announceSessionsFolder(folder);
 }

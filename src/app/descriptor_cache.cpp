@@ -7,6 +7,7 @@
 #include "app/data_folder.h"
 #include "app/descriptor_cache_files.h"
 #include "app/descriptor_load.h"
+#include "app/local_names.h"
 #include "app/parse_version.h"
 #include "base/files.h"
 #include "gen/addons.h"
@@ -53,23 +54,6 @@ bool contentHasCrc(string const& path, unsigned int crc) {
 bool endsWithPng(string const& name) {
     unsigned int n = name.size();
     return n >= 4 && sameLetters(name.c_str() + n - 4, ".png", 4);
-}
-
-// The device names Windows keeps for itself in every folder.
-bool isReservedDeviceName(string const& text) {
-    unsigned int stem = text.find('.');
-    if (stem == string::npos)
-        stem = text.size();
-    // Windows drops blanks before the extension: "nul .jg" is the device.
-    while (stem > 0 && text[stem - 1] == ' ')
-        --stem;
-    static char const* const plain[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
-    for (char const* name : plain)
-        if (stem == strlen(name) && sameLetters(text.c_str(), name, stem))
-            return true;
-    if (stem == 4 && text[3] >= '1' && text[3] <= '9')
-        return sameLetters(text.c_str(), "com", 3) || sameLetters(text.c_str(), "lpt", 3);
-    return false;
 }
 
 // The text of a string member, the empty text for any other.
@@ -119,7 +103,7 @@ void DescriptorCache::fail(string const& text) {
 
 void DescriptorCache::start(EventListener* listener) {
     m_listener = listener;
-    m_listSink = createMemorySink();
+    m_listSink = createMemorySink(LIST_FETCH_LIMIT);
     m_doneBytes = m_totalBytes = 0;
     m_fetcher->start(m_listSink, listName(), false, m_onIndex);
 }
@@ -182,7 +166,8 @@ void DescriptorCache::fetchNext() {
     DescriptorFile const& file = m_files[m_next];
     // A file cut short by a failed fetch must never pass for current.
     deleteFile(crcFileName(file.name));
-    m_currentSink = file.compressed ? createGzipFileSink() : createFileSink();
+    // No more than the list announced for it.
+    m_currentSink = file.compressed ? createGzipFileSink(file.size) : createFileSink(file.size);
     if (!m_currentSink->open(nativePath(filePath(file.name)))) {
         m_currentSink = nullptr;
         fail("could not create file");

@@ -16,6 +16,12 @@
 #include "base/vector.h"
 #include "uik/event.h"
 
+// The most bytes the device's file list may bring. The list announces every
+// other file's size but not its own; a real one holds well under a hundred
+// bytes a file for some hundreds of files, so 4 MiB is tens of thousands of
+// files, and a device that sends more is refused before it can fill memory.
+unsigned int const LIST_FETCH_LIMIT = 4 * 1024 * 1024;
+
 class IFileFetcher;
 class IFetchSink;
 class IMemorySink;

@@ -13,24 +13,34 @@ char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// The part before the first dot names the device: "nul.txt" is NUL.
-bool isReservedDevice(string const& name) {
-    unsigned int stem = 0;
-    while (stem < name.length() && name[stem] != '.')
-        ++stem;
-    char word[5] = {0, 0, 0, 0, 0};
-    if (stem < 3 || stem > 4)
+// Whether the first n characters of the name are the upper-case word.
+bool isWord(string const& name, unsigned int n, char const* word) {
+    if (strlen(word) != n)
         return false;
-    for (unsigned int i = 0; i < stem; ++i)
-        word[i] = upper(name[i]);
-    if (stem == 3)
-        return !strcmp(word, "CON") || !strcmp(word, "PRN") || !strcmp(word, "AUX") ||
-               !strcmp(word, "NUL");
-    bool numbered = word[3] >= '1' && word[3] <= '9';
-    return numbered && (!strncmp(word, "COM", 3) || !strncmp(word, "LPT", 3));
+    for (unsigned int i = 0; i < n; ++i)
+        if (upper(name[i]) != word[i])
+            return false;
+    return true;
 }
 
 } // namespace
+
+// The part before the first dot names the device, less the blanks before
+// that dot: "nul.txt" and "NUL .txt" are NUL.
+bool isReservedDeviceName(string const& name) {
+    unsigned int stem = 0;
+    while (stem < name.length() && name[stem] != '.')
+        ++stem;
+    while (stem > 0 && name[stem - 1] == ' ')
+        --stem;
+    static char const* const plain[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (char const* word : plain)
+        if (isWord(name, stem, word))
+            return true;
+    if (stem != 4 || name[3] < '1' || name[3] > '9')
+        return false;
+    return isWord(name, 3, "COM") || isWord(name, 3, "LPT");
+}
 
 LocalNameFault checkLocalName(string const& name) {
     if (name.empty())
@@ -43,7 +53,7 @@ LocalNameFault checkLocalName(string const& name) {
     char last = name[name.length() - 1];
     if (last == '.' || last == ' ')
         return LOCAL_NAME_BAD_END;
-    if (isReservedDevice(name))
+    if (isReservedDeviceName(name))
         return LOCAL_NAME_RESERVED;
     return LOCAL_NAME_OK;
 }

@@ -21,12 +21,18 @@ enum LocalNameFault {
     LOCAL_NAME_BAD_CHARACTER,
     // A dot or a blank at the end, which the file system drops.
     LOCAL_NAME_BAD_END,
-    // CON, PRN, AUX, NUL, COM1-9, LPT1-9 in any case, with or without an
-    // extension.
+    // A device name (see isReservedDeviceName).
     LOCAL_NAME_RESERVED,
     // The joined path would be longer than LOCAL_PATH_LIMIT.
     LOCAL_NAME_TOO_LONG,
 };
+
+// Whether the name is one of the device names Windows keeps in every folder:
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1-9, LPT1-9 in any case, with or
+// without an extension, and with the blanks Windows drops before the
+// extension ("NUL .txt" is NUL). The one rule for every local name made
+// from outside input.
+bool isReservedDeviceName(string const& name);
 
 // Why a device's last name component cannot be a local name, or
 // LOCAL_NAME_OK.

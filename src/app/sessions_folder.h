@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/string.h"
+#include "base/vector.h"
 
 struct HWND__;
 
@@ -16,11 +17,13 @@ string readFirstLine(string const& file, unsigned int maxBytes);
 // which becomes the sessions folder. Empty when there is no data folder.
 string startSessionsFolder();
 
-// Moves the session files of from into to and records to in "sessionpath"
-// (written whole to a temporary file and renamed over it). False, with the
-// files moved so far left in to, when "sessionpath" could not be written:
-// the sessions folder stays from.
-bool moveSessionFiles(string const& from, string const& to);
+// Moves the session files of from into to, never over a file already there,
+// and, once every one has moved, records to in "sessionpath" (written whole
+// to a temporary file, put on the disk and renamed over it). False when a
+// file stayed behind (its name added to left) or "sessionpath" could not be
+// written. When a file stayed behind, those that moved go back: the
+// sessions folder stays from, whole.
+bool moveSessionFiles(string const& from, string const& to, vector<string>& left);
 
 // Names the sessions folder to the address book, which lists its sessions
 // anew for the Session box.

@@ -67,7 +67,7 @@ bool writeSessionPath(string const& file, string const& folder) {
         logStream << "could not write " << temp << " err=" << (unsigned int)GetLastError() << endl;
         return false;
     }
-    bool ok = writeWhole(h, folder);
+    bool ok = writeWhole(h, folder) && FlushFileBuffers(h);
     ok = CloseHandle(h) && ok;
     if (!ok || !replaceFile(temp, file)) {
         logStream << "could not record the sessions folder " << folder << endl;
@@ -75,6 +75,17 @@ bool writeSessionPath(string const& file, string const& folder) {
         return false;
     }
     return true;
+}
+
+// Without the replace flag: a session file already in to is never written
+// over.
+bool moveWithoutReplacing(string const& from, string const& to, string const& name) {
+    string source = from + "\\" + name;
+    string target = to + "\\" + name;
+    if (MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
+        return true;
+    logStream << "could not move " << source << " err=" << (unsigned int)GetLastError() << endl;
+    return false;
 }
 
 int CALLBACK selectCurrent(HWND dialog, UINT message, LPARAM, LPARAM current) {
@@ -94,19 +105,27 @@ string startSessionsFolder() {
         return recorded;
     string sessions = data + "\\sessions";
     CreateDirectoryA(sessions.c_str(), nullptr);
-    return moveSessionFiles(data, sessions) ? sessions : data;
+    vector<string> left;
+    return moveSessionFiles(data, sessions, left) ? sessions : data;
 }
 
-bool moveSessionFiles(string const& from, string const& to) {
+bool moveSessionFiles(string const& from, string const& to, vector<string>& left) {
     vector<string> names;
     listFolder(from, names);
+    vector<string> moved;
     for (unsigned int i = 0; i < names.size(); ++i) {
         if (!isSessionFileName(names[i]))
             continue;
-        string source = from + "\\" + names[i];
-        string target = to + "\\" + names[i];
-        MoveFileExA(source.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+        if (moveWithoutReplacing(from, to, names[i]))
+            moved.push_back(names[i]);
+        else
+            left.push_back(names[i]);
+    }
+    if (!left.empty()) {
+        // The sessions folder stays from: what moved goes back beside the rest.
+        for (string const& name : moved)
+            moveWithoutReplacing(to, from, name);
+        return false;
     }
     string record = getSessionPathFileName();
     return !record.empty() && writeSessionPath(record, to);

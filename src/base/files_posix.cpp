@@ -58,6 +58,10 @@ string makeTempFileBeside(string const& target) {
     return pattern;
 }
 
+bool flushToDisk(FILE* file) {
+    return fflush(file) == 0 && fsync(fileno(file)) == 0;
+}
+
 bool listFolder(string const& folder, vector<string>& names) {
     DIR* dir = opendir(folder.c_str());
     if (!dir)

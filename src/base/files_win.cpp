@@ -3,6 +3,8 @@
 
 #include "base/files.h"
 
+#include <io.h>
+
 string makeTempFileName() {
     char folder[MAX_PATH];
     DWORD n = GetTempPathA(sizeof folder, folder);
@@ -24,6 +26,13 @@ string makeTempFileBeside(string const& target) {
     if (folder.length() >= MAX_PATH - 14 || GetTempFileNameA(folder.c_str(), "tlvx", 0, name) == 0)
         return string();
     return name;
+}
+
+bool flushToDisk(FILE* file) {
+    if (fflush(file) != 0)
+        return false;
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    return h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
 }
 
 bool listFolder(string const& folder, vector<string>& names) {

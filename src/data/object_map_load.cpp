@@ -22,7 +22,13 @@ unsigned int const WATCH_INTERVAL_MS = 1000;
 // beyond, so that running short ends the load and leaves the program room to
 // go on. A probe that large costs a system call, so one clears the room of
 // several batches of the same size.
-unsigned long long const LOAD_HEAP_RESERVE = 1024 * 1024;
+//
+// The reserve is what every other window may still need once a table without
+// an object limit has taken the rest: their tables, a session file's save, a
+// message box. 64 MiB is a few percent of a 32-bit process's 2 GiB and many
+// times what those need, and a heap that cannot give one block of this size
+// is already too cut up for them.
+unsigned long long const LOAD_HEAP_RESERVE = 64 * 1024 * 1024;
 unsigned long long const LOAD_HEAP_FACTOR = 4;
 unsigned long long const LOAD_HEAP_AHEAD = 16;
 

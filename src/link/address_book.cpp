@@ -20,7 +20,7 @@ unsigned int const SYSTEM_KEYS = 0x00ff0000u;
 
 // What reading a file found.
 struct LoadResult {
-    bool fileRead;
+    FileReadResult read;
     BookStatus status;
     bool damaged;
 };
@@ -47,9 +47,14 @@ public:
             LocalHandler::dispatch(request);
             return;
         }
-        scheduleSave();
         kx::message entry(request);
         entry.removeMatching(SYSTEM_KEYS, SYSTEM_KEYS);
+        kx::message refusal;
+        if (refuses(entry, refusal)) {
+            getHandler()->reply(request, refusal);
+            return;
+        }
+        scheduleSave();
         unsigned int id = addEntry(entry);
         kx::message reply;
         reply.setU32(kx::STD_ID, id);
@@ -72,6 +77,8 @@ public:
     }
 
     kx::message onRemoveObj(kx::message const& request) override {
+        if (m_locked)
+            return errorMessage(kx::ERROR_NOTALLOWED, book::LOCKED_TEXT);
         scheduleSave();
         unsigned int id = request.getU32(kx::STD_ID, 0xFFFFFFFFu);
         map<unsigned int, kx::message>::iterator entry = objects().find(id);
@@ -124,6 +131,19 @@ public:
     void onLastUnsubscribed() override { save(true); }
 
 private:
+    // Whether an entry cannot be taken, with the answer saying why. A locked
+    // book shows nothing of its file, so a change would be lost when it
+    // opens; a record past the limit would end every later read at it.
+    bool refuses(kx::message const& entry, kx::message& refusal) {
+        if (m_locked)
+            refusal = errorMessage(kx::ERROR_NOTALLOWED, book::LOCKED_TEXT);
+        else if (!fitsBookRecord(entry))
+            refusal = errorMessage(kx::ERROR_TOOBIG, book::TOO_BIG_TEXT);
+        else
+            return false;
+        return true;
+    }
+
     // Adds the entry, or replaces the one with the same address and login;
     // its id.
     unsigned int addEntry(kx::message entry) {
@@ -192,6 +212,8 @@ private:
     // Another list in use: its errors and its guard are its own.
     bool loadConfig(string const& path, string const& password) {
         logStream << "loadConfig " << path << endl;
+        // A change still waiting belongs to the list in use.
+        save(true);
         m_path = path;
         m_password = password;
         m_locked = false;
@@ -203,7 +225,9 @@ private:
         LoadResult result = load(path, false, password, contents);
         for (kx::message const& entry : contents.entries)
             addEntry(entry);
-        if (result.status == BOOK_NEEDS_PASSWORD)
+        if (result.read == FILE_UNREADABLE)
+            guard(path + book::UNREADABLE);
+        else if (result.status == BOOK_NEEDS_PASSWORD)
             m_locked = true;
         else if (result.status == BOOK_FOREIGN)
             guard(path + book::NOT_A_LIST);
@@ -226,13 +250,14 @@ private:
     LoadResult load(string const& path, bool oldAllowed, string const& password,
                     BookContents& contents) {
         vector<unsigned char> bytes;
-        if (!readWholeFile(path, bytes))
-            return LoadResult{false, BOOK_OK, false};
+        FileReadResult read = readWholeFile(path, bytes);
+        if (read != FILE_READ)
+            return LoadResult{read, BOOK_OK, false};
         contents = readBook(bytes.data(), bytes.size(), oldAllowed, password);
         if (contents.skipped)
             logStream << "WARNING: " << contents.skipped << " records of " << path
                       << " do not read - left out" << endl;
-        return LoadResult{true, contents.status, contents.damaged()};
+        return LoadResult{read, contents.status, contents.damaged()};
     }
 
     // A failed import, export or save as: its text reaches the list's
@@ -244,9 +269,11 @@ private:
         return errorMessage(kx::ERROR_FAILED, text);
     }
 
+    // The file read whole at open: one that is gone or held just now is
+    // written as then, and a held one makes the move fail and say so.
     bool checkPassword(string const& path, string const& password) {
         vector<unsigned char> bytes;
-        if (!readWholeFile(path, bytes))
+        if (readWholeFile(path, bytes) != FILE_READ)
             return true;
         return bookAcceptsPassword(bytes.data(), bytes.size(), password);
     }
@@ -323,9 +350,11 @@ private:
 
     // All or nothing: a file that does not read whole adds no entry.
     kx::message importList(string const& path) {
+        if (m_locked)
+            return report(book::LOCKED_TEXT);
         BookContents contents;
         LoadResult result = load(path, true, string(), contents);
-        if (!result.fileRead)
+        if (result.read != FILE_READ)
             return report("could not read " + path);
         if (result.status == BOOK_NEEDS_PASSWORD)
             return report(path + " needs a password");
@@ -333,6 +362,9 @@ private:
             return report(path + book::NOT_A_LIST);
         if (result.damaged)
             return report(path + book::DAMAGED);
+        for (kx::message const& entry : contents.entries)
+            if (!fitsBookRecord(entry))
+                return report(path + ": " + book::TOO_BIG_TEXT);
         scheduleSave();
         for (kx::message const& entry : contents.entries)
             addEntry(entry);

@@ -36,6 +36,10 @@ char const* const SAVE_FAILED = "Could not save configuration";
 // Appended to a file's name: why it is not read whole.
 char const* const NOT_A_LIST = " is not an address list";
 char const* const DAMAGED = " is damaged";
+char const* const UNREADABLE = " cannot be read";
+// The answers to changes the book cannot take.
+char const* const LOCKED_TEXT = "the address book is locked";
+char const* const TOO_BIG_TEXT = "entry too big";
 unsigned int const SAVE_DELAY_MS = 100;
 } // namespace book
 

@@ -9,6 +9,7 @@
 #include "crypto/wipe.h"
 #include "link/user_protect.h"
 
+#include <errno.h>
 #include <stdio.h>
 
 namespace {
@@ -79,24 +80,30 @@ void keyStream(Rc4& rc4, unsigned char const* nonce, string const& password) {
     rc4.discard(BOOK_KEYSTREAM_DROP);
 }
 
-// A stored entry as it is in memory: the sealed password opened.
+// A stored entry as it is in memory: the sealed password opened. Sealed
+// bytes that do not open here stay as they are, to be saved again, and the
+// entry shows without a password.
 kx::message openedEntry(kx::message entry) {
     if (!entry.hasValue(book::SEALED_PASSWORD))
         return entry;
     string password;
-    if (unprotectForUser(entry.getRaw(book::SEALED_PASSWORD), password))
-        entry.setString(book::PASSWORD, password);
-    else
+    if (!unprotectForUser(entry.getRaw(book::SEALED_PASSWORD), password)) {
         logStream << "WARNING: a saved password of " << entry.getString(book::ADDRESS)
-                  << " does not open for this user" << endl;
+                  << " does not open for this user - kept as it is" << endl;
+        entry.removeValue(book::PASSWORD);
+        return entry;
+    }
+    entry.setString(book::PASSWORD, password);
     entry.removeValue(book::SEALED_PASSWORD);
     return entry;
 }
 
-// An entry as it goes into a file without a master password.
+// An entry as it goes into a file without a master password. An entry that
+// still holds sealed bytes of another user keeps them.
 kx::message sealedEntry(kx::message entry) {
     if (!entry.hasValue(book::PASSWORD))
         return entry;
+    entry.removeValue(book::SEALED_PASSWORD);
     string password = entry.getString(book::PASSWORD);
     entry.removeValue(book::PASSWORD);
     if (password.empty())
@@ -315,6 +322,16 @@ vector<unsigned char> bookBytes(vector<kx::message> const& entries, string const
     return file;
 }
 
+bool fitsBookRecord(kx::message const& entry) {
+    vector<unsigned char> flat;
+    entry.flatten(flat);
+    if (flat.size() > BOOK_MAX_RECORD)
+        return false;
+    flat.clear();
+    sealedEntry(entry).flatten(flat);
+    return flat.size() <= BOOK_MAX_RECORD;
+}
+
 vector<unsigned char> addressListBytes(vector<kx::message> const& entries, bool withPasswords) {
     vector<unsigned char> out;
     putU32(out, ADDRESS_LIST_MAGIC);
@@ -336,10 +353,11 @@ vector<unsigned char> addressListBytes(vector<kx::message> const& entries, bool 
     return out;
 }
 
-bool readWholeFile(string const& path, vector<unsigned char>& bytes) {
+FileReadResult readWholeFile(string const& path, vector<unsigned char>& bytes) {
+    errno = 0;
     FILE* f = fopen(path.c_str(), "rb");
     if (!f)
-        return false;
+        return errno == ENOENT ? FILE_MISSING : FILE_UNREADABLE;
     bytes.clear();
     unsigned char buffer[16384];
     size_t got;
@@ -347,7 +365,7 @@ bool readWholeFile(string const& path, vector<unsigned char>& bytes) {
         bytes.insert(bytes.end(), buffer, buffer + got);
     bool ok = !ferror(f);
     fclose(f);
-    return ok;
+    return ok ? FILE_READ : FILE_UNREADABLE;
 }
 
 bool writeFileSafely(string const& path, vector<unsigned char> const& bytes) {
@@ -358,7 +376,7 @@ bool writeFileSafely(string const& path, vector<unsigned char> const& bytes) {
         return false;
     }
     FILE* f = fopen(temporary.c_str(), "wb");
-    bool ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    bool ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && flushToDisk(f);
     if (f && fclose(f) != 0)
         ok = false;
     if (!ok)

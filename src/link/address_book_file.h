@@ -13,7 +13,9 @@
 //
 // Without a master password, saved passwords are sealed for the current
 // user (raw key 12 in place of string key 3); a plain password from an older
-// file still reads.
+// file still reads. Sealed bytes that do not open here (a book copied from
+// another machine or account) stay in their entry as they are, so a save
+// never drops them.
 #pragma once
 
 #include "base/message.h"
@@ -62,7 +64,7 @@ struct BookContents {
 };
 
 // Reads a file's bytes; oldAllowed also takes an address list. Entries come
-// with their passwords unsealed.
+// with their passwords unsealed where they open.
 BookContents readBook(unsigned char const* data, unsigned int n, bool oldAllowed,
                       string const& password);
 // Whether the bytes open with the password; true for a file that is not
@@ -73,14 +75,26 @@ bool bookAcceptsPassword(unsigned char const* data, unsigned int n, string const
 // (or left out, with a warning, where they cannot be).
 vector<unsigned char> bookBytes(vector<kx::message> const& entries, string const& password,
                                 unsigned char const* nonce);
+// Whether the entry's record fits the book's record limit, in the form a
+// save without a master password writes too (the sealed password is larger
+// than the plain one). A larger record would end every later read at it.
+bool fitsBookRecord(kx::message const& entry);
 // The bytes of an address list; passwords only when asked and the entry
 // keeps its password.
 vector<unsigned char> addressListBytes(vector<kx::message> const& entries, bool withPasswords);
 
-// The whole file; false when it cannot be opened (or read).
-bool readWholeFile(string const& path, vector<unsigned char>& bytes);
+enum FileReadResult {
+    FILE_READ,
+    // There is no such file: the one case that means "start empty".
+    FILE_MISSING,
+    // It is there but does not open or read (held by another program, no
+    // read right, a folder): nothing may be written over it.
+    FILE_UNREADABLE,
+};
+// The whole file.
+FileReadResult readWholeFile(string const& path, vector<unsigned char>& bytes);
 // Writes the bytes to a new temporary file in the target's folder and, once
-// they are all written, moves it over the target. On failure the target is
+// they are all written and on the disk, moves it over the target. On failure the target is
 // untouched, the temporary file is gone, and the result is false.
 bool writeFileSafely(string const& path, vector<unsigned char> const& bytes);
 // Completed writes of writeFileSafely (tests).

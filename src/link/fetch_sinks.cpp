@@ -12,18 +12,35 @@ char const* const SINK_WRITE_FAILED = "could not write to disk";
 char const* const SINK_BAD_FORMAT = "bad file format";
 char const* const SINK_INFLATE_FAILED = "decompressor failed";
 char const* const SINK_CORRUPTED_GZIP = "corrupted gzip";
+char const* const SINK_TOO_LONG = "more data than announced";
 
 namespace {
 
 unsigned int const INFLATE_CHUNK = 8192;
 // Raw deflate: no zlib or gzip wrapper around the data.
 int const RAW_DEFLATE_WINDOW_BITS = -15;
+// What a gzip file may hold beyond its unpacked bytes: deflate adds 5 bytes
+// to every stored block of at most 65535 bytes (an eighth covers that many
+// times over), and the header (at most GZIP_MAX_HEADER, under 80 KiB) and
+// trailer come on top once.
+unsigned int const GZIP_PACKED_SHARE = 8;
+unsigned int const GZIP_PACKED_ALLOWANCE = 128 * 1024;
+
+// Whether count more bytes after taken stay within the limit.
+bool fits(unsigned int taken, unsigned int count, unsigned int limit) {
+    return count <= limit && taken <= limit - count;
+}
 
 class MemorySink : public IMemorySink {
 public:
+    explicit MemorySink(unsigned int limit) : m_limit(limit) {}
     string write(unsigned char const* data, unsigned int length) override {
-        if (length)
-            m_bytes.insert(m_bytes.end(), data, data + length);
+        if (length == 0)
+            return string();
+        if (!fits(m_bytes.size(), length, m_limit))
+            return SINK_TOO_LONG;
+        makeRoom(length);
+        m_bytes.insert(m_bytes.end(), data, data + length);
         return string();
     }
     unsigned int size() override { return m_bytes.size(); }
@@ -31,6 +48,17 @@ public:
     vector<unsigned char> const& bytes() override { return m_bytes; }
 
 private:
+    // The block at least doubles, within the limit, so that a long file is
+    // copied a few times over, not once per piece.
+    void makeRoom(unsigned int length) {
+        unsigned int wanted = m_bytes.size() + length;
+        if (wanted <= m_bytes.capacity())
+            return;
+        unsigned int doubled = m_bytes.capacity() > m_limit / 2 ? m_limit : 2 * m_bytes.capacity();
+        m_bytes.reserve(doubled > wanted ? doubled : wanted);
+    }
+
+    unsigned int m_limit;
     vector<unsigned char> m_bytes;
 };
 
@@ -60,12 +88,14 @@ private:
 
 class FileSink : public IFetchSink {
 public:
-    FileSink() : m_written(0) {}
+    explicit FileSink(unsigned int limit) : m_written(0), m_limit(limit) {}
     string write(unsigned char const* data, unsigned int length) override {
         if (length == 0) {
             m_file.close();
             return string();
         }
+        if (!fits(m_written, length, m_limit))
+            return SINK_TOO_LONG;
         if (!m_file.write(data, length))
             return SINK_WRITE_FAILED;
         m_written += length;
@@ -77,6 +107,7 @@ public:
 private:
     OutputFile m_file;
     unsigned int m_written;
+    unsigned int m_limit;
 };
 
 // Reads the header (gathered over as many writes as it takes), then inflates
@@ -84,7 +115,8 @@ private:
 // after it is taken and not checked.
 class GzipFileSink : public IFetchSink {
 public:
-    GzipFileSink() : m_state(READING_HEADER), m_consumed(0) {
+    explicit GzipFileSink(unsigned int limit)
+        : m_state(READING_HEADER), m_consumed(0), m_unpacked(0), m_limit(limit) {
         memset(&m_stream, 0, sizeof m_stream);
     }
     ~GzipFileSink() override {
@@ -97,6 +129,8 @@ public:
             return finish();
         if (m_state == FAILED)
             return m_error;
+        if (!fits(m_consumed, length, gzipPackedLimit(m_limit)))
+            return fail(SINK_TOO_LONG);
         m_consumed += length;
         if (m_state == ENDED)
             return string();
@@ -148,6 +182,9 @@ private:
             if (result != Z_OK && result != Z_STREAM_END)
                 return fail(SINK_CORRUPTED_GZIP);
             unsigned int produced = INFLATE_CHUNK - m_stream.avail_out;
+            if (!fits(m_unpacked, produced, m_limit))
+                return fail(SINK_TOO_LONG);
+            m_unpacked += produced;
             if (produced && !m_file.write(out, produced))
                 return fail(SINK_WRITE_FAILED);
             if (result == Z_STREAM_END) {
@@ -178,20 +215,28 @@ private:
     z_stream m_stream;
     State m_state;
     unsigned int m_consumed;
+    unsigned int m_unpacked;
+    unsigned int m_limit;
     vector<unsigned char> m_header;
     string m_error;
 };
 
 } // namespace
 
-IMemorySink* createMemorySink() {
-    return new MemorySink;
+IMemorySink* createMemorySink(unsigned int limit) {
+    return new MemorySink(limit);
 }
 
-IFetchSink* createFileSink() {
-    return new FileSink;
+IFetchSink* createFileSink(unsigned int limit) {
+    return new FileSink(limit);
 }
 
-IFetchSink* createGzipFileSink() {
-    return new GzipFileSink;
+IFetchSink* createGzipFileSink(unsigned int limit) {
+    return new GzipFileSink(limit);
+}
+
+unsigned int gzipPackedLimit(unsigned int limit) {
+    unsigned long long packed =
+        static_cast<unsigned long long>(limit) + limit / GZIP_PACKED_SHARE + GZIP_PACKED_ALLOWANCE;
+    return packed > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<unsigned int>(packed);
 }

@@ -8,6 +8,9 @@
 
 #include <string.h>
 
+char const* const FETCH_NAME_TOO_LONG = "file name too long: ";
+char const* const FETCH_NO_PROGRESS = "the device sends no data";
+
 namespace {
 
 char const* const CORRUPTED = "corrupted data";
@@ -34,6 +37,12 @@ public:
         m_error = string();
         m_code = NO_FETCH_ERROR;
         listen();
+        if (name.length() > FETCH_NAME_LENGTH) {
+            Reference<IBase> self(static_cast<IFileFetcher*>(this));
+            fail(FETCH_NAME_TOO_LONG + name);
+            tell();
+            return;
+        }
         sendRequest();
     }
 
@@ -53,12 +62,16 @@ public:
         // The listener may let the fetcher go.
         Reference<IBase> self(static_cast<IFileFetcher*>(this));
         onChunk(channel, data, length);
+        tell();
+    }
+
+private:
+    void tell() {
         Reference<EventListener> listener(m_listener);
         if (listener)
             listener->onEvent(nullptr);
     }
 
-private:
     void listen() {
         if (!m_registered && m_connection)
             m_connection->addChannel(CHANNEL_FILE, this);
@@ -67,8 +80,9 @@ private:
 
     void sendRequest() {
         unsigned char request[FETCH_REQUEST_LENGTH];
-        buildFetchRequest(m_name, m_offset, request);
         m_remaining = 0;
+        if (!buildFetchRequest(m_name, m_offset, request))
+            return;
         if (m_connection)
             m_connection->send(CHANNEL_FILE, request, sizeof request);
     }
@@ -146,16 +160,18 @@ private:
 
 } // namespace
 
-void buildFetchRequest(string const& name, unsigned int offset, unsigned char* request) {
+bool buildFetchRequest(string const& name, unsigned int offset, unsigned char* request) {
+    if (name.length() > FETCH_NAME_LENGTH)
+        return false;
     memset(request, 0, FETCH_REQUEST_LENGTH);
-    unsigned int n = name.length() < FETCH_NAME_LENGTH ? name.length() : FETCH_NAME_LENGTH;
-    memcpy(request, name.c_str(), n);
+    memcpy(request, name.c_str(), name.length());
     request[12] = static_cast<unsigned char>(FETCH_BLOCK_SIZE >> 8);
     request[13] = static_cast<unsigned char>(FETCH_BLOCK_SIZE & 0xff);
     request[14] = static_cast<unsigned char>(offset >> 24);
     request[15] = static_cast<unsigned char>(offset >> 16);
     request[16] = static_cast<unsigned char>(offset >> 8);
     request[17] = static_cast<unsigned char>(offset);
+    return true;
 }
 
 IFileFetcher* createFileFetcher(Connection* connection) {

@@ -6,8 +6,9 @@
 // the fetch is done and whether it failed.
 //
 // Channel-2 block protocol, numbers big-endian:
-//   request (18 bytes): name cut to 11 bytes and zero-padded, 0, the block
-//     size asked for (u16), the offset of the bytes received so far (u32)
+//   request (18 bytes): name of at most 11 bytes, zero-padded, 0, the block
+//     size asked for (u16), the offset of the bytes received so far (u32);
+//     a longer name is refused, never cut (a cut one names another file)
 //   reply frame header (18 bytes): byte 11 the type (1 data, 2 error), bytes
 //     12-13 the data bytes that follow (data frame); byte 18 is the error
 //     code of an error frame. A data frame may go on over continuation
@@ -43,6 +44,13 @@ kx::u32_id const FILE_PIECE_WANTED(0x08000002);
 kx::raw_id const FILE_PIECE_DATA(0x30000003);
 kx::bool_id const FILE_PIECE_LAST(0x00000004);
 unsigned int const FILE_READ_SIZE = 32768;
+// Read replies that bring no data and no end flag, one after the other,
+// before the message fetcher gives up: a device that has more to send sends
+// some of it, so a run this long means it never will.
+unsigned int const FILE_EMPTY_READS_LIMIT = 16;
+// The fetchers' own error texts.
+extern char const* const FETCH_NAME_TOO_LONG; // "file name too long: " + name
+extern char const* const FETCH_NO_PROGRESS;   // "the device sends no data"
 
 class IFileFetcher : public IBase {
 public:
@@ -50,7 +58,9 @@ public:
     // fetcher cancels.
     virtual void detach() = 0;
     // Takes the sink (one reference) and fetches the file into it; with gz
-    // the message fetcher asks for the name followed by ".gz".
+    // the message fetcher asks for the name followed by ".gz". A fetch that
+    // cannot begin (a name the stream fetcher cannot ask for) ends at once
+    // with its error, and the listener is told.
     virtual void start(IFetchSink* sink, string const& name, bool gz, EventListener* listener) = 0;
     // Drops the sink (which closes its file) and stops the transfer.
     virtual void cancel() = 0;
@@ -68,5 +78,6 @@ IFileFetcher* createFileFetcher(Connection* connection);
 // The message fetcher; it asks through the looper's global endpoint.
 IFileFetcher* createMessageFileFetcher();
 
-// The 18-byte block request for the name at the offset.
-void buildFetchRequest(string const& name, unsigned int offset, unsigned char* request);
+// The 18-byte block request for the name at the offset; false, with nothing
+// built, for a name longer than FETCH_NAME_LENGTH.
+bool buildFetchRequest(string const& name, unsigned int offset, unsigned char* request);

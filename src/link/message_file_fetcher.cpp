@@ -1,7 +1,9 @@
 // The message fetcher: the device's file service at [2, 2], asked through
 // the looper's global endpoint (see file_fetcher.h). It opens the file, reads
 // it in blocks of 32768 bytes until the reply's end flag, and closes the
-// device's file session when it is cancelled before the end.
+// device's file session when it is cancelled before the end. A run of
+// replies that bring nothing ends the fetch: it would otherwise ask again
+// for ever.
 #include "link/file_fetcher.h"
 
 #include "base/keys.h"
@@ -16,7 +18,7 @@ unsigned int const NO_SESSION = 0xFFFFFFFFu;
 
 class MessageFileFetcher : public IFileFetcher {
 public:
-    MessageFileFetcher() : m_session(NO_SESSION), m_code(NO_FETCH_ERROR) {}
+    MessageFileFetcher() : m_session(NO_SESSION), m_code(NO_FETCH_ERROR), m_emptyReads(0) {}
     // A pending reply must not reach a fetcher that is gone.
     ~MessageFileFetcher() override { cancel(); }
 
@@ -31,6 +33,7 @@ public:
         m_name = gz ? name + ".gz" : name;
         m_error = string();
         m_code = NO_FETCH_ERROR;
+        m_emptyReads = 0;
         kx::message open;
         open.setString(FILE_NAME, m_name);
         m_openListener = createMemberListener(this, &MessageFileFetcher::onOpenReply);
@@ -110,10 +113,19 @@ private:
             if (m_sink)
                 m_error = m_sink->write(nullptr, 0);
             m_sink = nullptr;
+        } else if (m_sink && countsAsStalled(data.empty())) {
+            cancel();
+            m_error = FETCH_NO_PROGRESS;
         }
         if (m_sink)
             readNext();
         tell();
+    }
+
+    // Whether the run of empty replies has reached its limit.
+    bool countsAsStalled(bool empty) {
+        m_emptyReads = empty ? m_emptyReads + 1 : 0;
+        return m_emptyReads >= FILE_EMPTY_READS_LIMIT;
     }
 
     void readNext() {
@@ -139,6 +151,7 @@ private:
     Reference<EventListener> m_readListener;
     string m_error;
     unsigned int m_code;
+    unsigned int m_emptyReads;
 };
 
 } // namespace

@@ -258,8 +258,8 @@ TEST(DescriptorCacheList, AVersionThatCannotNameAFolderIsRefusedAndCreatesNothin
 // A device with two descriptors and an icon sheet, and a cache on it.
 struct Download {
     Download() : fetcher(new FakeFetcher), progress(new Progress(cachePointer)) {
-        fetcher->files["list"] = listRow("dalmrth.jg", 11, MAIN_CRC, "7.14") +
-                                 listRow("extra.jg", 9, EXTRA_CRC, "7.14") +
+        fetcher->files["list"] = listRow("dalmrth.jg", 12, MAIN_CRC, "7.14") +
+                                 listRow("extra.jg", 12, EXTRA_CRC, "7.14") +
                                  listRow("icons.png", 4, ICONS_CRC, "");
         fetcher->files["dalmrth.jg.gz"] = gz(MAIN_TEXT);
         fetcher->files["extra.jg.gz"] = gz(EXTRA_TEXT);
@@ -290,8 +290,8 @@ TEST(DescriptorCacheFetch, FetchesWhatChangedAndWritesEachCrcFileAfterItsFile) {
     EXPECT_EQ((std::vector<std::string>{"list", "dalmrth.jg.gz", "extra.jg.gz", "icons.png"}),
               d.fetcher->asked);
     EXPECT_EQ("", std_(d.cache->error()));
-    EXPECT_EQ(24u, d.cache->totalBytes());
-    EXPECT_EQ(24u, d.cache->doneBytes());
+    EXPECT_EQ(28u, d.cache->totalBytes());
+    EXPECT_EQ(28u, d.cache->doneBytes());
     EXPECT_EQ(3u, d.cache->next());
     EXPECT_EQ("[{name:'A'}]", readFile(d.inFolder("dalmrth.jg")));
     EXPECT_EQ("PNG!", readFile(d.inFolder("icons.png")));
@@ -308,14 +308,14 @@ TEST(DescriptorCacheFetch, FetchesWhatChangedAndWritesEachCrcFileAfterItsFile) {
 
     // A changed CRC fetches that file alone.
     d.fetcher->files["extra.jg.gz"] = gz("[{name:'C'}]");
-    d.fetcher->files["list"] = listRow("dalmrth.jg", 11, MAIN_CRC, "7.14") +
-                               listRow("extra.jg", 9, crcOf("[{name:'C'}]"), "7.14") +
+    d.fetcher->files["list"] = listRow("dalmrth.jg", 12, MAIN_CRC, "7.14") +
+                               listRow("extra.jg", 12, crcOf("[{name:'C'}]"), "7.14") +
                                listRow("icons.png", 4, ICONS_CRC, "");
     d.newCache();
     d.cache->start(d.progress);
     d.fetcher->pumpAll();
     EXPECT_EQ((std::vector<std::string>{"list", "extra.jg.gz"}), d.fetcher->asked);
-    EXPECT_EQ(9u, d.cache->totalBytes());
+    EXPECT_EQ(12u, d.cache->totalBytes());
     EXPECT_EQ(std::to_string(crcOf("[{name:'C'}]")) + "\n", readFile(d.inFolder("extra.jg.crc")));
 }
 
@@ -344,7 +344,7 @@ TEST(DescriptorCacheFetch, CrcFileLinesDecideWhatIsCurrent) {
         d.newCache();
         d.cache->start(d.progress);
         d.fetcher->pump();
-        EXPECT_EQ(c.current ? 0u : 9u, d.cache->totalBytes()) << (c.crcText ? c.crcText : "none");
+        EXPECT_EQ(c.current ? 0u : 12u, d.cache->totalBytes()) << (c.crcText ? c.crcText : "none");
         d.fetcher->pumpAll();
     }
     // A CRC file without its file fetches the file.
@@ -409,7 +409,7 @@ TEST(DescriptorCacheFetch, FailuresStopAtTheFirstErrorAndLeaveNoCrcToMatch) {
         d.cache->start(d.progress);
         d.fetcher->pumpAll();
         d.fetcher->files["list"] =
-            listRow("dalmrth.jg", 11, MAIN_CRC, "7.14") + listRow("extra.jg", 9, 555, "7.14");
+            listRow("dalmrth.jg", 12, MAIN_CRC, "7.14") + listRow("extra.jg", 12, 555, "7.14");
         d.fetcher->files["extra.jg.gz"] = gz("[{name:'B'}]").substr(0, 12) + "garbage-body";
         d.newCache();
         d.cache->start(d.progress);

@@ -1,6 +1,7 @@
 // The rules of file transfers apart from the windows: which device names
 // may become local names, how a file of a fixed size is cut into pieces,
 // the rate sample and the progress texts.
+#include "app/descriptor_cache.h"
 #include "app/file_transfer_progress.h"
 #include "app/local_names.h"
 
@@ -46,9 +47,20 @@ TEST(LocalNames, RuleTakesOnlySingleSafeComponents) {
         {"COM1", LOCAL_NAME_RESERVED},
         {"com9.log", LOCAL_NAME_RESERVED},
         {"LPT5", LOCAL_NAME_RESERVED},
+        // Windows drops the blanks before the extension: still the device.
+        {"NUL .txt", LOCAL_NAME_RESERVED},
+        {"COM1 .log", LOCAL_NAME_RESERVED},
+        {"aux  ..x", LOCAL_NAME_RESERVED},
+        {"CONIN$", LOCAL_NAME_RESERVED},
+        {"conout$.txt", LOCAL_NAME_RESERVED},
     };
-    for (NameCase const& c : cases)
+    for (NameCase const& c : cases) {
         EXPECT_EQ(c.fault, checkLocalName(c.name)) << '"' << c.name << '"';
+        // The descriptor cache takes no name a download refuses as a device.
+        if (c.fault == LOCAL_NAME_RESERVED) {
+            EXPECT_FALSE(isSafeFileName(c.name)) << '"' << c.name << '"';
+        }
+    }
 }
 
 TEST(LocalNames, ByteBelowBlankAnywhereIsRefused) {

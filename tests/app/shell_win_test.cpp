@@ -254,6 +254,31 @@ TEST(ProgramEntry, UpdateCopiesItselfThenTheCopyDeletesTheDownload) {
     closeProgramStartedFrom(installed);
 }
 
+// Only "\\c" or "\\d", one blank and a path make a step: a file name that
+// begins with a backslash and a c or d is an argument, and the program file
+// is neither copied over another file nor deleted.
+TEST(ProgramEntry, OnlyTheExactModeWordsAreUpdateSteps) {
+    std::string folder = tempFolder("mode-words");
+    std::string program = folder + "\\tolvex.exe";
+    ASSERT_TRUE(CopyFileA(programPath().c_str(), program.c_str(), FALSE));
+    char current[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof current, current);
+    std::string cut = std::string(current) + "\\nfig.cdb";
+    ProcessRun file = runProgram(program, L"tolvex \\config.cdb");
+    EXPECT_EQ(0u, file.code);
+    EXPECT_TRUE(has(file.out, "ConnectWindow")) << file.out;
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(cut.c_str())) << "no copy";
+    DeleteFileA(cut.c_str());
+    Sleep(500);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(program.c_str())) << "not deleted";
+    for (wchar_t const* word : {L"\\c", L"\\d"}) {
+        ProcessRun refused = runProgram(program, std::wstring(L"tolvex ") + word);
+        EXPECT_EQ(1u, refused.code);
+        EXPECT_TRUE(has(refused.err, "unknown argument - \\")) << refused.err;
+        EXPECT_FALSE(has(refused.out, "ConnectWindow")) << refused.out;
+    }
+}
+
 TEST(ProgramEntry, CleanUpStartsNormallyWithoutArguments) {
     std::string folder = tempFolder("cleanup");
     std::string old = folder + "\\gone.exe";
@@ -398,8 +423,44 @@ TEST(SessionsFolder, UnwritableRecordKeepsTheOldFolder) {
     // A folder where the temporary file would go: it cannot be made.
     CreateDirectoryA((data + "\\sessionpath.tmp").c_str(), nullptr);
     std::string target = tempFolder("new-sessions");
-    EXPECT_FALSE(moveSessionFiles(data.c_str(), target.c_str()));
+    vector<string> left;
+    EXPECT_FALSE(moveSessionFiles(data.c_str(), target.c_str(), left));
+    EXPECT_TRUE(left.empty());
     EXPECT_EQ("C:\\old-sessions", readFile(data + "\\sessionpath"));
+}
+
+// A same-named session file in the new folder is never written over; the
+// folder changes only when every file moved.
+TEST(SessionsFolder, MoveNeverWritesOverASessionFile) {
+    std::string appData = tempFolder("move-clash");
+    AppDataValue value(appData.c_str());
+    std::string data = std_(getDataFolder());
+    writeFile(data + "\\sessionpath", "C:\\old-sessions");
+    std::string from = tempFolder("clash-from");
+    std::string to = tempFolder("clash-to");
+    writeFile(from + "\\a.zef", "mine a");
+    writeFile(from + "\\b.zef", "mine b");
+    writeFile(from + "\\c.zef", "mine c");
+    writeFile(to + "\\a.zef", "theirs a");
+    writeFile(to + "\\c.zef", "theirs c");
+    vector<string> left;
+    EXPECT_FALSE(moveSessionFiles(from.c_str(), to.c_str(), left));
+    ASSERT_EQ(2u, left.size());
+    EXPECT_EQ("a.zef", std_(left[0]));
+    EXPECT_EQ("c.zef", std_(left[1]));
+    EXPECT_EQ("theirs a", readFile(to + "\\a.zef"));
+    EXPECT_EQ("theirs c", readFile(to + "\\c.zef"));
+    for (char const* name : {"a", "b", "c"})
+        EXPECT_EQ(std::string("mine ") + name, readFile(from + "\\" + name + ".zef"))
+            << "every session stays in the folder in use";
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((to + "\\b.zef").c_str()));
+    EXPECT_EQ("C:\\old-sessions", readFile(data + "\\sessionpath")) << "the folder stays";
+    DeleteFileA((to + "\\a.zef").c_str());
+    DeleteFileA((to + "\\c.zef").c_str());
+    left.clear();
+    EXPECT_TRUE(moveSessionFiles(from.c_str(), to.c_str(), left));
+    EXPECT_TRUE(left.empty());
+    EXPECT_EQ(to, readFile(data + "\\sessionpath"));
 }
 
 } // namespace

@@ -222,6 +222,22 @@ bool roomForSome(size_t) {
     return true;
 }
 
+// A heap with less room left than the reserve: the load stops at once, so
+// the windows that are open still find room for their work.
+TEST_F(MapDeviceTest, ALoadStopsWhileTheHeapStillHoldsTheReserve) {
+    devsim::TableConfig config;
+    config.objects = 100;
+    start(config);
+    setHeapRoomCheck([](size_t bytes) { return bytes < 32u * 1024 * 1024; });
+    open(createObjectMap(makeItem, PATH, true, 0));
+    setHeapRoomCheck(nullptr);
+    vector<unsigned int> ids;
+    map->getIDs(ids);
+    EXPECT_TRUE(ids.empty());
+    EXPECT_EQ(std::string("ERROR: not enough memory for more objects"),
+              map->getStatus(nullptr).c_str());
+}
+
 TEST_F(MapDeviceTest, AHostileLoadEndsWithAnErrorInsteadOfRunningOn) {
     using devsim::HostileLoad;
     char const* const noProgress = "ERROR: the device repeated part of the load";

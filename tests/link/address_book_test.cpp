@@ -17,8 +17,10 @@
 #ifdef _WIN32
 #include <direct.h>
 #define makeFolder(path) _mkdir(path)
+#define rmdir(path) _rmdir(path)
 #else
 #include <sys/stat.h>
+#include <unistd.h>
 #define makeFolder(path) mkdir(path, 0755)
 #endif
 
@@ -350,6 +352,114 @@ TEST_F(AddressBookTest, FailedSavesAndChangedFilesKeepWhatIsOnDisk) {
     load(ADDRESS_BOOK_ID, &page);
     EXPECT_FALSE(page.hasValue(book::LOCKED));
     EXPECT_EQ(2u, load(ADDRESS_BOOK_ID).size());
+}
+
+// A book file that is there but does not read is not a new, empty book:
+// it says why and is never saved over, as a damaged one.
+TEST_F(AddressBookTest, AFileThatDoesNotReadIsNeitherEmptyNorSavedOver) {
+    // A folder in the book's place: it exists and reads as no file does,
+    // on every platform and for every user.
+    std::string held = tempPath("tolvex_book_held.cdb");
+    makeFolder(held.c_str());
+    ASSERT_FALSE(book(book::CMD_OPEN, withPath(held)).getBool(book::LOCKED, true));
+    kx::message page;
+    load(ADDRESS_BOOK_ID, &page);
+    EXPECT_EQ(held + book::UNREADABLE, firstStatus(page));
+    unsigned int before = safeWriteCount();
+    add(entry("10.0.0.1", "admin"));
+    settle();
+    EXPECT_EQ(before, safeWriteCount()) << "no save is tried over it";
+    load(ADDRESS_BOOK_ID, &page);
+    EXPECT_EQ(held + book::UNREADABLE, firstStatus(page));
+    rmdir(held.c_str());
+    // A missing file is the one new, empty book.
+    book(book::CMD_OPEN, withPath(path));
+    load(ADDRESS_BOOK_ID, &page);
+    EXPECT_EQ("", firstStatus(page));
+}
+
+// Sealed passwords of another user or machine are kept byte for byte.
+TEST_F(AddressBookTest, SealedPasswordsThatDoNotOpenHereAreKept) {
+    kx::message foreign = entry("10.0.0.1", "admin");
+    foreign.removeValue(book::PASSWORD);
+    vector<unsigned char> sealed;
+    for (char c : std::string("sealed elsewhere"))
+        sealed.push_back(static_cast<unsigned char>(c));
+    foreign.setRaw(book::SEALED_PASSWORD, sealed);
+    vector<unsigned char> flat;
+    foreign.flatten(flat);
+    Bytes file = {0x0d, 0xf0, 0x1d, 0xc0, static_cast<unsigned char>(flat.size()), 0, 0, 0};
+    file.insert(file.end(), flat.begin(), flat.end());
+    writeFile(path, file);
+    ASSERT_TRUE(opens(""));
+    std::vector<kx::message> shown = load(ADDRESS_BOOK_ID);
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("", std::string(shown[0].getString(book::PASSWORD).c_str()));
+    add(entry("10.0.0.2", "admin"));
+    settle();
+    EXPECT_TRUE(contains(readFile(path), "sealed elsewhere")) << "saved again as it was";
+    ASSERT_TRUE(opens(""));
+    EXPECT_EQ(2u, load(ADDRESS_BOOK_ID).size());
+}
+
+// Changes the book cannot keep are refused when made, not lost later.
+TEST_F(AddressBookTest, ChangesThatWouldBeLostAreRefused) {
+    ASSERT_TRUE(opens(""));
+    kx::message huge = entry("10.0.0.1", "admin");
+    huge.setString(book::NOTE, string(65500, 'n'));
+    unsigned int code = 0;
+    string text;
+    EXPECT_TRUE(isError(book(kx::CMD_ADDOBJ, huge), &code, &text));
+    EXPECT_EQ(kx::ERROR_TOOBIG, code);
+    EXPECT_EQ(string(book::TOO_BIG_TEXT), text);
+    kx::message large = entry("10.0.0.2", "admin");
+    large.setString(book::NOTE, string(60000, 'n'));
+    add(large);
+    settle();
+    ASSERT_TRUE(opens(""));
+    kx::message page;
+    EXPECT_EQ(1u, load(ADDRESS_BOOK_ID, &page).size()) << "the book reads whole";
+    EXPECT_EQ("", firstStatus(page));
+
+    // An address list may hold a field near its own limit: an entry too
+    // big for the book is refused at import, with the rest of the list.
+    std::string list = tempPath("tolvex_huge.tlx");
+    vector<kx::message> listed(1, entry("10.0.0.3", "admin"));
+    listed[0].setString(book::NOTE, string(65500, 'n'));
+    vector<unsigned char> listBytes = addressListBytes(listed, false);
+    writeFile(list, Bytes(listBytes.begin(), listBytes.end()));
+    EXPECT_TRUE(isError(book(book::CMD_IMPORT, withPath(list)), nullptr, nullptr));
+    EXPECT_EQ(1u, load(ADDRESS_BOOK_ID).size());
+    remove(list.c_str());
+
+    // A locked book shows nothing of its file: adds and removes are refused.
+    add(entry("10.0.0.4", "admin"));
+    kx::message password;
+    password.setString(book::PASSWORD, "pw");
+    book(book::CMD_SET_PASSWORD, password);
+    ASSERT_FALSE(opens(""));
+    EXPECT_TRUE(isError(book(kx::CMD_ADDOBJ, entry("10.0.0.5", "admin")), &code, &text));
+    EXPECT_EQ(kx::ERROR_NOTALLOWED, code);
+    EXPECT_EQ(string(book::LOCKED_TEXT), text);
+    kx::message removal;
+    removal.setU32(kx::STD_ID, 1);
+    EXPECT_TRUE(isError(book(kx::CMD_REMOVEOBJ, removal), &code, nullptr));
+    EXPECT_EQ(kx::ERROR_NOTALLOWED, code);
+    EXPECT_FALSE(isError(book(book::CMD_SET_PASSWORD, password), nullptr, nullptr));
+    EXPECT_EQ(2u, load(ADDRESS_BOOK_ID).size()) << "the file as it was";
+}
+
+// Opening another list first writes the change still waiting for this one.
+TEST_F(AddressBookTest, OpeningAnotherListSavesThePendingChange) {
+    ASSERT_TRUE(opens(""));
+    add(entry("10.0.0.1", "admin"));
+    std::string other = tempPath("tolvex_other.cdb");
+    remove(other.c_str());
+    book(book::CMD_OPEN, withPath(other));
+    settle();
+    ASSERT_TRUE(opens(""));
+    EXPECT_EQ(1u, load(ADDRESS_BOOK_ID).size());
+    remove(other.c_str());
 }
 
 TEST_F(AddressBookTest, DamagedAndForeignFiles) {

@@ -78,7 +78,7 @@ TEST(GzipHeader, ReadsTheOptionalFieldsAndChecksEveryLength) {
 class GzipSinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sink = createGzipFileSink();
+        sink = createGzipFileSink(1000000);
         ASSERT_TRUE(sink->open(path.c_str()));
     }
     void TearDown() override {
@@ -146,22 +146,73 @@ TEST_F(GzipSinkTest, ForeignCutAndDamagedStreamsFail) {
 }
 
 TEST(FetchSinks, MemoryAndPlainFileKeepEveryByte) {
-    Reference<IMemorySink> memory(createMemorySink());
+    Reference<IMemorySink> memory(createMemorySink(3));
     EXPECT_FALSE(memory->open("anything"));
     memory->write(reinterpret_cast<unsigned char const*>("abc"), 3);
     memory->write(nullptr, 0);
     EXPECT_EQ((Bytes{'a', 'b', 'c'}), bytes(memory->bytes()));
 
     std::string path = tempPath("tolvex_file_sink.out");
-    Reference<IFetchSink> file(createFileSink());
+    Reference<IFetchSink> file(createFileSink(3));
     ASSERT_TRUE(file->open(path.c_str()));
     EXPECT_TRUE(file->write(reinterpret_cast<unsigned char const*>("xyz"), 3).empty());
     EXPECT_TRUE(file->write(nullptr, 0).empty());
     EXPECT_EQ(3u, file->size());
     EXPECT_EQ((Bytes{'x', 'y', 'z'}), readFile(path));
     remove(path.c_str());
-    Reference<IFetchSink> nowhere(createFileSink());
+    Reference<IFetchSink> nowhere(createFileSink(3));
     EXPECT_FALSE(nowhere->open(tempPath("no/such/folder/x").c_str()));
+}
+
+// A device may send more than it announced, or send for ever: every sink
+// stops at its limit, the gzip sink on either side of the inflater.
+TEST(FetchSinks, NothingPastTheAnnouncedSize) {
+    std::string path = tempPath("tolvex_limited_sink.out");
+    Bytes plain = sampleBytes(100000);
+    Bytes gz = gzipOf(plain);
+    Bytes bomb = gzipOf(Bytes(300000, 'z'));
+    Bytes trailerForEver(gzipPackedLimit(100000), 0);
+    struct Case {
+        char const* what;
+        char kind; // m memory, f file, g gzip
+        unsigned int limit;
+        std::vector<Bytes> writes;
+        char const* error; // of the last write
+    };
+    Case const cases[] = {
+        {"memory, exactly the limit", 'm', 6, {{1, 2, 3}, {4, 5, 6}}, ""},
+        {"memory, one byte more", 'm', 6, {{1, 2, 3}, {4, 5, 6, 7}}, SINK_TOO_LONG},
+        {"file, exactly the limit", 'f', 6, {{1, 2, 3}, {4, 5, 6}}, ""},
+        {"file, one byte more", 'f', 6, {{1, 2, 3, 4, 5, 6}, {7}}, SINK_TOO_LONG},
+        {"gzip, unpacked as announced", 'g', 100000, {gz}, ""},
+        {"gzip, unpacked one byte more", 'g', 99999, {gz}, SINK_TOO_LONG},
+        {"gzip, a small file that unpacks large", 'g', 1000, {bomb}, SINK_TOO_LONG},
+        {"gzip, bytes after the stream for ever", 'g', 100000, {gz, trailerForEver}, SINK_TOO_LONG},
+    };
+    for (Case const& c : cases) {
+        Reference<IMemorySink> memory;
+        Reference<IFetchSink> sink;
+        if (c.kind == 'm') {
+            memory = createMemorySink(c.limit);
+            sink = memory.get();
+        } else
+            sink = c.kind == 'f' ? createFileSink(c.limit) : createGzipFileSink(c.limit);
+        if (c.kind != 'm') {
+            ASSERT_TRUE(sink->open(path.c_str()));
+        }
+        std::string error;
+        for (Bytes const& w : c.writes)
+            error = sink->write(w.data(), w.size()).c_str();
+        EXPECT_EQ(std::string(c.error), error) << c.what;
+        if (memory) {
+            EXPECT_LE(memory->bytes().size(), c.limit) << c.what;
+        }
+        sink = nullptr;
+        if (c.kind != 'm') {
+            EXPECT_LE(readFile(path).size(), c.limit) << c.what;
+        }
+    }
+    remove(path.c_str());
 }
 
 // The stream fetcher against the simulated device's file service.
@@ -198,7 +249,7 @@ TEST_F(StreamFetchTest, AsksBlockByBlockAndTellsAfterEveryChunk) {
     Bytes plain = sampleBytes(100000);
     std::string path = tempPath("big.bin");
     writeFile(path, plain);
-    Reference<IMemorySink> sink(createMemorySink());
+    Reference<IMemorySink> sink(createMemorySink(1000000));
     fetcher->start(sink, "big.bin", false, steps);
     link->pump();
     remove(path.c_str());
@@ -213,8 +264,38 @@ TEST_F(StreamFetchTest, AsksBlockByBlockAndTellsAfterEveryChunk) {
     EXPECT_GT(steps->events.size(), 390u) << "a step per chunk of at most 255 bytes";
 }
 
+TEST_F(StreamFetchTest, StopsPastTheAnnouncedSize) {
+    std::string path = tempPath("big.bin");
+    writeFile(path, sampleBytes(100000));
+    Reference<IMemorySink> sink(createMemorySink(70000));
+    fetcher->start(sink, "big.bin", false, steps);
+    link->pump();
+    remove(path.c_str());
+    EXPECT_TRUE(fetcher->isDone());
+    EXPECT_EQ(std::string(SINK_TOO_LONG), fetcher->getError().c_str());
+    EXPECT_LE(sink->bytes().size(), 70000u);
+    EXPECT_EQ(2u, requests().size()) << "no block asked for after the refusal";
+}
+
+// A name the request cannot hold would be cut to another file's name.
+TEST_F(StreamFetchTest, RefusesANameLongerThanTheRequestHolds) {
+    std::string path = tempPath("descriptor.jg");
+    writeFile(path, sampleBytes(100));
+    Reference<IMemorySink> sink(createMemorySink(1000));
+    fetcher->start(sink, "descriptor.jg", false, steps);
+    link->pump();
+    remove(path.c_str());
+    EXPECT_TRUE(fetcher->isDone());
+    EXPECT_EQ(std::string(FETCH_NAME_TOO_LONG) + "descriptor.jg", fetcher->getError().c_str());
+    EXPECT_TRUE(requests().empty()) << "nothing asked for";
+    EXPECT_EQ(1u, steps->events.size()) << "the caller hears of the refusal";
+    unsigned char request[FETCH_REQUEST_LENGTH];
+    EXPECT_FALSE(buildFetchRequest("descriptor.jg", 0, request));
+    EXPECT_TRUE(buildFetchRequest("dalmrth.jg", 0, request));
+}
+
 TEST_F(StreamFetchTest, ErrorFrameNamesTheFileAndKeepsTheCode) {
-    Reference<IMemorySink> sink(createMemorySink());
+    Reference<IMemorySink> sink(createMemorySink(1000000));
     fetcher->start(sink, "x", false, steps);
     link->pump();
     EXPECT_TRUE(fetcher->isDone());
@@ -276,14 +357,14 @@ TEST(StreamFetchFrames, ProtocolBreachesEndTheFetch) {
     for (Case const& c : cases) {
         Reference<FakeConnection> connection(new FakeConnection);
         Reference<IFileFetcher> fetcher(createFileFetcher(connection));
-        Reference<IMemorySink> sink(createMemorySink());
-        fetcher->start(sink, "descriptor-file", false, nullptr);
+        Reference<IMemorySink> sink(createMemorySink(1000000));
+        fetcher->start(sink, "descriptor1", false, nullptr);
         ASSERT_EQ(1u, connection->payloads.size());
         Bytes request = connection->payloads[0];
-        EXPECT_EQ(Bytes({'d', 'e', 's', 'c', 'r', 'i', 'p', 't', 'o', 'r', '-', 0, 0xff, 0xed, 0, 0,
+        EXPECT_EQ(Bytes({'d', 'e', 's', 'c', 'r', 'i', 'p', 't', 'o', 'r', '1', 0, 0xff, 0xed, 0, 0,
                          0, 0}),
                   request)
-            << "the name is cut to 11 bytes";
+            << "a name of 11 bytes fills its place";
         for (Bytes const& bytes : c.chunks)
             connection->receive(bytes);
         EXPECT_TRUE(fetcher->isDone()) << c.what;
@@ -297,7 +378,7 @@ TEST(StreamFetchFrames, DetachedFetcherHearsNothing) {
     Reference<FakeConnection> connection(new FakeConnection);
     Reference<IFileFetcher> fetcher(createFileFetcher(connection));
     Reference<Recorder> steps(new Recorder);
-    fetcher->start(createMemorySink(), "f", false, steps);
+    fetcher->start(createMemorySink(1000000), "f", false, steps);
     fetcher->detach();
     connection->receive({18, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0});
     EXPECT_TRUE(steps->events.empty());
@@ -316,6 +397,7 @@ protected:
         link = new DeviceLink(device);
         devsim::FileConfig files;
         files.folder = ::testing::TempDir();
+        configure(files);
         link->device.addService(new devsim::FileService(files));
         setCurrentConnection(link);
         getLooper()->getProxy()->startKeyExchange("admin", "pw", nullptr);
@@ -324,6 +406,7 @@ protected:
         link->deviceLog();
         fetcher = createMessageFileFetcher();
     }
+    virtual void configure(devsim::FileConfig&) {}
     void TearDown() override {
         fetcher = nullptr;
         releaseLooper();
@@ -342,7 +425,7 @@ TEST_F(MessageFetchTest, AsksForTheGzipNameAndReadsInBlocksUntilTheEnd) {
     std::string source = tempPath("descr.js");
     writeFile(source, plain);
     std::string out = tempPath("tolvex_descr.out");
-    Reference<IFetchSink> sink(createGzipFileSink());
+    Reference<IFetchSink> sink(createGzipFileSink(150000));
     ASSERT_TRUE(sink->open(out.c_str()));
     fetcher->start(sink, "descr.js", true, steps);
     sink = nullptr;
@@ -364,7 +447,7 @@ TEST_F(MessageFetchTest, AsksForTheGzipNameAndReadsInBlocksUntilTheEnd) {
 
 TEST_F(MessageFetchTest, ErrorRepliesAndCancelEndTheFetch) {
     LogCapture log;
-    fetcher->start(createMemorySink(), "missing", false, steps);
+    fetcher->start(createMemorySink(1000000), "missing", false, steps);
     link->pump();
     EXPECT_TRUE(fetcher->isDone());
     EXPECT_EQ("no such file", std::string(fetcher->getError().c_str()));
@@ -378,13 +461,49 @@ TEST_F(MessageFetchTest, ErrorRepliesAndCancelEndTheFetch) {
         if (cancelling->events.size() == 2) // the open and the first read
             fetcher->cancel();
     };
-    fetcher->start(createMemorySink(), "long.bin", false, cancelling);
+    fetcher->start(createMemorySink(1000000), "long.bin", false, cancelling);
     link->pump();
     EXPECT_TRUE(fetcher->isDone());
     EXPECT_FALSE(fetcher->hasError());
     std::vector<std::string> lines = link->deviceLog();
     EXPECT_EQ("file close 1", lines.back()) << "the device's file session is closed";
     remove(source.c_str());
+}
+
+// A device that answers every read with nothing and never ends the file.
+class EmptyRepliesFetchTest : public MessageFetchTest {
+protected:
+    void configure(devsim::FileConfig& files) override { files.neverEnds = true; }
+};
+
+TEST_F(EmptyRepliesFetchTest, ARunOfEmptyRepliesEndsTheFetch) {
+    std::string source = tempPath("short.bin");
+    writeFile(source, sampleBytes(1000));
+    Reference<IMemorySink> sink(createMemorySink(1000));
+    fetcher->start(sink, "short.bin", false, steps);
+    link->pump();
+    remove(source.c_str());
+    EXPECT_TRUE(fetcher->isDone());
+    EXPECT_EQ(std::string(FETCH_NO_PROGRESS), fetcher->getError().c_str());
+    EXPECT_EQ(sampleBytes(1000), bytes(sink->bytes()));
+    std::vector<std::string> lines = link->deviceLog();
+    unsigned int reads = 0;
+    for (std::string const& line : lines)
+        reads += line.find("file read 1 ") == 0;
+    EXPECT_EQ(1 + FILE_EMPTY_READS_LIMIT, reads);
+    EXPECT_EQ("file close 1", lines.back()) << "the device's file session is closed";
+}
+
+TEST_F(MessageFetchTest, StopsPastTheAnnouncedSize) {
+    std::string source = tempPath("long.bin");
+    writeFile(source, sampleBytes(100000));
+    Reference<IMemorySink> sink(createMemorySink(50000));
+    fetcher->start(sink, "long.bin", false, steps);
+    link->pump();
+    remove(source.c_str());
+    EXPECT_TRUE(fetcher->isDone());
+    EXPECT_EQ(std::string(SINK_TOO_LONG), fetcher->getError().c_str());
+    EXPECT_LE(sink->bytes().size(), 50000u);
 }
 
 } // namespace

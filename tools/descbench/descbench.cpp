@@ -195,7 +195,7 @@ void fetchNextPlain() {
     DescriptorFile const& file = g_rows->fileAt(g_next);
     char path[MAX_PATH];
     GetTempPathA(sizeof path, path);
-    g_sink = file.compressed ? createGzipFileSink() : createFileSink();
+    g_sink = file.compressed ? createGzipFileSink(file.size) : createFileSink(file.size);
     if (!g_sink->open(string(path) + "descbench-plain.tmp")) {
         finish(1, "ERROR: could not create file");
         return;
@@ -210,7 +210,7 @@ void afterLogin() {
     if (g_options.plain) {
         g_fetcher = createMessageFileFetcher();
         g_rows = new DescriptorCache(nullptr);
-        g_list = createMemorySink();
+        g_list = createMemorySink(LIST_FETCH_LIMIT);
         g_fetcher->start(g_list, "list", false, new Call(onPlainStep));
         return;
     }

@@ -124,13 +124,18 @@ void onFetchStep(IBase*) {
     finish(0, "fetched " + toString(g_sink->size()) + " bytes");
 }
 
+// The largest file the check fetches: it knows no announced size, and far
+// more than any descriptor or list it is pointed at.
+unsigned int const CHECK_FETCH_LIMIT = 256 * 1024 * 1024;
+
 // A sink of the kind asked for; null (with the reason said) when its file
 // cannot be made.
 Reference<IFetchSink> makeSink() {
     string kind = g_options.sink;
     if (kind == "memory")
-        return Reference<IFetchSink>(createMemorySink());
-    Reference<IFetchSink> sink(kind == "gzip" ? createGzipFileSink() : createFileSink());
+        return Reference<IFetchSink>(createMemorySink(CHECK_FETCH_LIMIT));
+    Reference<IFetchSink> sink(kind == "gzip" ? createGzipFileSink(CHECK_FETCH_LIMIT)
+                                              : createFileSink(CHECK_FETCH_LIMIT));
     if (!g_options.out || !sink->open(g_options.out)) {
         finish(1, "failed: could not make the output file");
         return Reference<IFetchSink>();

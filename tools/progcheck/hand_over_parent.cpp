@@ -15,6 +15,7 @@
 #include "crypto/md5.h"
 #include "data/login_info.h"
 #include "link/connection.h"
+#include "app/descriptor_cache.h"
 #include "link/fetch_sink.h"
 #include "link/file_fetcher.h"
 #include "link/handler.h"
@@ -149,7 +150,7 @@ bool handOverToProgram(HandOver const& h, PROCESS_INFORMATION& child, std::strin
         failure = g_failure;
         return false;
     }
-    Reference<IMemorySink> list(createMemorySink());
+    Reference<IMemorySink> list(createMemorySink(LIST_FETCH_LIMIT));
     // The fetcher the connect window would take for this link.
     g_fetcher = g_legacy ? createFileFetcher(connection) : createMessageFileFetcher();
     g_fetcher->start(list, "list", false, new Call(onFetchStep));

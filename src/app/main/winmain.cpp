@@ -1,5 +1,6 @@
-// The program's entry. A command line that begins with "\c" or "\d" is a
-// step of a self-update, run before anything else is installed; otherwise
+// The program's entry. A command line of the mode word "\c" or "\d" and a
+// path is a step of a self-update, run before anything else is installed;
+// the word alone is refused; otherwise
 // the arguments (or a parent's request on standard input) become the request
 // message, and either a handed-over session starts at once or the connect
 // window opens. The process then lives in the toolkit's message loop.
@@ -18,6 +19,7 @@
 #include "app/self_update.h"
 #include "app/session_start.h"
 #include "app/startup.h"
+#include "app/update_step.h"
 #include "base/stream.h"
 #include "gen/service.h"
 #include "link/connection.h"
@@ -104,19 +106,24 @@ void parseArguments(kx::message& request) {
 // The self-update steps; true when this process's work is done. The
 // clean-up step empties the command line.
 bool runUpdateStep(char* commandLine, bool& cleanedUp) {
-    if (commandLine[0] != '\\')
+    string path;
+    switch (readUpdateStep(commandLine, path)) {
+    case UPDATE_STEP_NONE:
         return false;
-    char const* path = strlen(commandLine) >= 3 ? commandLine + 3 : "";
-    if (commandLine[1] == 'c') {
-        runUpdateCopy(path);
+    case UPDATE_STEP_COPY:
+        runUpdateCopy(path.c_str());
         return true;
-    }
-    if (commandLine[1] == 'd') {
-        runUpdateCleanUp(path);
+    case UPDATE_STEP_CLEAN_UP:
+        runUpdateCleanUp(path.c_str());
         commandLine[0] = 0;
         cleanedUp = true;
+        return false;
+    case UPDATE_STEP_REFUSED:
+        break;
     }
-    return false;
+    writeRefusal(errorStream, CommandLineResult{CommandLineUnknown, string(commandLine)});
+    endProcess(1);
+    return true;
 }
 
 // A parent's session goes on here without the connect window. Without its

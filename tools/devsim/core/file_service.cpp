@@ -191,7 +191,7 @@ bool FileService::handle(DeviceSession& session, kx::message const& request, kx:
     reply.setRaw(READ_DATA, vector<unsigned char>(file.bytes.data() + file.position,
                                                   file.bytes.data() + file.position + n));
     file.position += n;
-    if (file.position == file.bytes.size()) {
+    if (file.position == file.bytes.size() && !m_config.neverEnds) {
         reply.setBool(READ_END, true);
         m_open.erase(it);
     }

@@ -19,6 +19,9 @@ struct FileConfig {
     std::string folder;
     // Serves at most this many bytes of each file (0: all).
     unsigned int truncate = 0;
+    // At the end of a file, reads are answered with no data and without the
+    // end flag, for ever.
+    bool neverEnds = false;
     // The code byte of the error frame for a file that cannot be served.
     unsigned int errorCode = 2;
     // Files made in memory, served by name in place of the folder's.
