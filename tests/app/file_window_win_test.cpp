@@ -7,6 +7,8 @@
 // Screenshot files.png: folders, a selection and the progress box.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include "widgets/widget_gui.h"
 
 #include "app/file_drop_list.h"
@@ -186,6 +188,32 @@ BOOL CALLBACK findFolderDialog(HWND w, LPARAM found) {
     return TRUE;
 }
 
+BOOL CALLBACK findFolderTree(HWND w, LPARAM found) {
+    char name[32] = "";
+    GetClassNameA(w, name, sizeof name);
+    if (strcmp(name, WC_TREEVIEWA) != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = w;
+    return FALSE;
+}
+
+// The text of the folder the dialog's tree has selected.
+std::string selectedFolder(HWND dialog) {
+    HWND tree = nullptr;
+    EnumChildWindows(dialog, findFolderTree, reinterpret_cast<LPARAM>(&tree));
+    HTREEITEM item = tree ? TreeView_GetSelection(tree) : nullptr;
+    if (!item)
+        return std::string();
+    char text[MAX_PATH] = "";
+    TVITEMA query = {};
+    query.mask = TVIF_TEXT;
+    query.hItem = item;
+    query.pszText = text;
+    query.cchTextMax = sizeof text;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&query));
+    return text;
+}
+
 void CALLBACK chooseDownload(HWND, UINT, UINT_PTR timer, DWORD) {
     if (g_downloadStep == 0) {
         HWND popup = FindWindowA("#32768", nullptr);
@@ -212,10 +240,15 @@ void CALLBACK chooseDownload(HWND, UINT, UINT_PTR timer, DWORD) {
     EnumThreadWindows(GetCurrentThreadId(), findFolderDialog, reinterpret_cast<LPARAM>(&dialog));
     if (!dialog)
         return;
-    KillTimer(nullptr, timer);
     // BFFM_SETSELECTIONA, by its number: the shell's header and the
-    // toolkit's both name a font class.
+    // toolkit's both name a font class. A dialog still filling its tree
+    // ignores it and answers with the folder it started on: ask again at the
+    // next tick until the chosen folder is the one selected.
     SendMessageA(dialog, WM_USER + 102, TRUE, (LPARAM)g_downloadFolder.c_str());
+    std::string wanted = g_downloadFolder.substr(g_downloadFolder.rfind('\\') + 1);
+    if (selectedFolder(dialog) != wanted)
+        return;
+    KillTimer(nullptr, timer);
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     g_downloadStep = 2;
 }
