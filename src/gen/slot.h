@@ -113,8 +113,9 @@ public:
     virtual void addView(IObjectPane* pane, void* record, bool readOnly, Views& views);
     // A toolbar child's button with that id on the form's toolbar (null in
     // the native build); answers the view through which the form governs
-    // the button, or null when the slot adds none (its id stays a gap).
-    virtual IView* addToToolbar(void*, Views&, IToolbar*, int) { return nullptr; }
+    // the button, or null when the slot adds none (its id stays a gap). The
+    // pane is the form the toolbar is placed in, and outlives the button.
+    virtual IView* addToToolbar(IObjectPane*, void*, IToolbar*, int) { return nullptr; }
     // The slot's table column (count 0); null: the slot has none.
     virtual IColumn* createColumn() { return nullptr; }
     // Adds the column to the pane, unless the slot is nonpublic, has no name

@@ -304,7 +304,7 @@ void SDoit::addView(IObjectPane* pane, void* record, bool, Views& views) {
     pane->addView(name(), view, string());
 }
 
-IView* SDoit::addToToolbar(void*, Views&, IToolbar* toolbar, int id) {
+IView* SDoit::addToToolbar(IObjectPane*, void*, IToolbar* toolbar, int id) {
     if (m_doit)
         return nullptr;
     Reference<EventListener> press(new FormCommand(this, nullptr));

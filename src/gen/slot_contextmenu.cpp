@@ -54,39 +54,21 @@ Slot* blankSource() {
     return blank;
 }
 
-// The fields of a toolbar slot's form as they were when its button was
-// made: the form's view list lives only while the form is filled.
-class KeptViews : public IObjectPane {
-public:
-    KeptViews(Views const& views, SlotMaster* master) : m_views(views), m_master(master) {}
-    IView* lookupView(char const* name, void*) override {
-        Slot* slot = m_master ? m_master->slot(name) : nullptr;
-        return slot ? m_views.at(slot->index()) : nullptr;
-    }
-
-private:
-    Views m_views;
-    SlotMaster* m_master;
-};
-
 // The button of a form or toolbar: opens from the record it was made for,
-// finding presave fields in the form at the time of the click.
+// finding presave fields in the form at the time of the click. The form owns
+// the button (through its toolbar), so it is never held here: holding it
+// would be a cycle, and a copy of its field list would miss the fields made
+// after the button and keep those the form has let go of.
 class OpenButton : public EventListener {
 public:
     OpenButton(SContextMenu* menu, void* record, IObjectPane* form, IWindow* window)
         : m_menu(menu), m_record(record), m_form(form), m_window(window) {}
     void onEvent(IBase*) override { m_menu->openFrom(m_record, m_form, m_window); }
-    // The button holds the fields it looks in.
-    void keep(IObjectPane* kept) {
-        m_kept = kept;
-        m_form = kept;
-    }
 
 private:
     SContextMenu* m_menu;
     void* m_record;
     IObjectPane* m_form;
-    Reference<IObjectPane> m_kept;
     IWindow* m_window;
 };
 
@@ -416,12 +398,10 @@ unsigned int SContextMenu::getFieldWidth() {
     return buttonFieldWidth(nameOf(this));
 }
 
-IView* SContextMenu::addToToolbar(void* record, Views& views, IToolbar* toolbar, int id) {
+IView* SContextMenu::addToToolbar(IObjectPane* pane, void* record, IToolbar* toolbar, int id) {
     if (m_doSet)
         return nullptr;
-    Reference<OpenButton> button(new OpenButton(this, record, nullptr, nullptr));
-    if (m_presave)
-        button->keep(new KeptViews(views, m_master));
+    Reference<OpenButton> button(new OpenButton(this, record, m_presave ? pane : nullptr, nullptr));
     int made = toolbar->addButton(id, string(nameOf(this)), button.get());
     return buttonItemView(toolbar, made);
 }

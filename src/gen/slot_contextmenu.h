@@ -32,7 +32,7 @@ public:
     bool needsId() override { return false; }
     // The button of a toolbar slot with the given id, and its view; null
     // with doSet.
-    IView* addToToolbar(void* record, Views& views, IToolbar* toolbar, int id) override;
+    IView* addToToolbar(IObjectPane* pane, void* record, IToolbar* toolbar, int id) override;
     // The button's label in characters, with room for its frame.
     unsigned int getFieldWidth() override;
 

@@ -40,7 +40,7 @@ IView* SToolbar::createView(IObjectPane* pane, void* record, bool, Views& views)
     views.add(this, view);
     for (unsigned int i = 0; i < m_children.size(); ++i) {
         Slot* child = m_children[i];
-        IView* button = child->addToToolbar(record, views, toolbar, static_cast<int>(i));
+        IView* button = child->addToToolbar(pane, record, toolbar, static_cast<int>(i));
         if (!button)
             continue;
         pane->addView(child->name(), button, string());

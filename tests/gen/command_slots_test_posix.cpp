@@ -783,9 +783,8 @@ TEST(DoitFields, WithoutFieldsOrPathThereIsNoDoitWindow) {
 TEST(DoitFields, ToolbarSlotsGetNoButtonOfADoitWithFields) {
     std::unique_ptr<CType> type(typeWith(PING));
     ASSERT_TRUE(type->realize());
-    Views views(1);
     // The toolbar is never reached: a null one would crash a button.
-    EXPECT_EQ(type->slot("Ping")->addToToolbar(nullptr, views, nullptr, 3), nullptr);
+    EXPECT_EQ(type->slot("Ping")->addToToolbar(nullptr, nullptr, nullptr, 3), nullptr);
     type->release();
 }
 

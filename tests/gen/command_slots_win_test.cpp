@@ -343,6 +343,62 @@ TEST_F(CommandSlotsTest, ContextMenuPresavesAndCarriesIntoAnotherService) {
     dest->shared = nullptr;
 }
 
+// The first toolbar found among the window's children, or null.
+IWindow* findFieldToolbar(IWindow* window) {
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child)) {
+        if (child->cast(IToolbar::ID))
+            return child;
+        if (IWindow* found = findFieldToolbar(child))
+            return found;
+    }
+    return nullptr;
+}
+
+// A toolbar at the top of the form: its button presaves a field that the
+// form makes after the toolbar.
+TEST_F(CommandSlotsTest, ToolbarContextMenuPresavesAFieldBelowIt) {
+    SharedType* dest = new SharedType;
+    {
+        std::string text = "{title:'Port Settings', name:'Port', c:[{type:'number', name:'Port',"
+                           " id:'u1'}]} ";
+        JSParser parser;
+        ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
+        dest->addSlotsFromNode(parser.result(), dest->setupFromNode(parser.result()));
+        ASSERT_TRUE(dest->realize());
+    }
+    CService("tbw", "tbw-ports", "Ports", 1).add(*dest);
+    CType* source = typeFrom(
+        "{title:'Links', name:'Links', c:[{type:'toolbar', name:'Actions', c:[{type:'contextmenu',"
+        " name:'Go', group:'tbw', open:'tbw-ports', tab:'Port Settings',"
+        " link:[{src:'Target', dst:'Port', presave:1}]}]},"
+        " {type:'number', name:'Target', id:'u1'}]}");
+    types.push_back(source);
+    std::vector<IObject*> opened;
+    openedObjects = &opened;
+    WindowOpener const* before = setWindowOpener(&RECORDING);
+    ASSERT_NE(openForm(source), nullptr);
+
+    IWindow* top = static_cast<IWindow*>(window->cast(IWindow::ID));
+    IWindow* edit = findEdit(top);
+    ASSERT_NE(edit, nullptr);
+    edit->setText("42");
+    pump();
+    IWindow* toolbarWindow = findFieldToolbar(top);
+    ASSERT_NE(toolbarWindow, nullptr);
+    IToolbar* toolbar = static_cast<IToolbar*>(toolbarWindow->cast(IToolbar::ID));
+    int id = buttonId(toolbarWindow, "Go");
+    ASSERT_NE(id, -1);
+    toolbar->click(id);
+    pump();
+    setWindowOpener(before);
+
+    ASSERT_EQ(opened.size(), 1u);
+    void* record = CType::recordOf(dest->shared.get());
+    EXPECT_EQ(*static_cast<unsigned int*>(dest->slot("Port")->valueIn(record)), 42u);
+    EXPECT_EQ(*static_cast<unsigned int*>(source->slot("Target")->valueIn(object.get())), 42u);
+    dest->shared = nullptr;
+}
+
 bool showsText(IWindow* window, char const* text) {
     if (std::string(window->getText().c_str()) == text)
         return true;

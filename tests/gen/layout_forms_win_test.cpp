@@ -221,7 +221,7 @@ public:
         : m_adds(adds), m_clicks(clicks) {
         setName(name);
     }
-    IView* addToToolbar(void*, Views&, IToolbar* toolbar, int id) override {
+    IView* addToToolbar(IObjectPane*, void*, IToolbar* toolbar, int id) override {
         if (!m_adds)
             return nullptr;
         bar = toolbar;

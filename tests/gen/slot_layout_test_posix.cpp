@@ -702,7 +702,7 @@ TEST(LayoutForms, ToolbarButtonsKeepTheirPositionsAsIds) {
         Button(char const* name, bool adds, std::vector<int>& ids) : m_adds(adds), m_ids(ids) {
             setName(name);
         }
-        IView* addToToolbar(void*, Views&, IToolbar*, int id) override {
+        IView* addToToolbar(IObjectPane*, void*, IToolbar*, int id) override {
             if (!m_adds)
                 return nullptr;
             m_ids.push_back(id);

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "widgets/widget_gui.h"
+#include "views/view_form_win.h"
 
 #include "base/keys.h"
 #include "data/field_kinds.h"
@@ -19,10 +20,13 @@
 #include "link/connection.h"
 #include "link/link_test_util.h"
 #include "log_capture.h"
+#include "objwin/object_producer.h"
 #include "objwin/table_pane_rules.h"
 #include "objwin/table_window.h"
 #include "objwin/table_window_records.h"
+#include "uik/enumeration.h"
 #include "uik/flag.h"
+#include "views/address_views.h"
 #include "uik/mdi.h"
 #include "uik/settings_manager.h"
 #include "uik/settings_message.h"
@@ -66,10 +70,12 @@ public:
         pane->setText(name);
         return pane;
     }
+    bool canRemove() override { return removable; }
     string name;
     unsigned int value = 0;
     unsigned char enabled = 1;
     string comment;
+    bool removable = true;
 };
 
 template <class T> member memberOf(T Row::*field, member_type* type) {
@@ -123,6 +129,33 @@ void CALLBACK pressMenuKeys(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     for (int vk : g_menuKeys)
         wgui::postKey(g_menuOwner, vk);
+}
+
+// A greyed entry chosen leaves its menu open: Escape closes it. (An Escape
+// sent with the other keys could cancel the menu before it chooses.)
+void CALLBACK closeOpenMenu(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (FindWindowA("#32768", nullptr))
+        wgui::postKey(g_menuOwner, VK_ESCAPE);
+}
+
+// Whether the shown popup menu's entry of that text is greyed: -1 when no
+// menu or no such entry is shown.
+int g_removeGreyed = -1;
+void CALLBACK readRemoveThenPressKeys(HWND owner, UINT message, UINT_PTR id, DWORD time) {
+    g_removeGreyed = -1;
+    HWND popup = FindWindowA("#32768", nullptr);
+    HMENU menu = popup ? reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0)) : nullptr;
+    int count = menu ? GetMenuItemCount(menu) : 0;
+    for (int i = 0; i < count; ++i) {
+        char text[64] = {};
+        GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        if (std::string(text) == "Remove\tDEL")
+            g_removeGreyed =
+                (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0;
+    }
+    pressMenuKeys(owner, message, id, time);
+    SetTimer(nullptr, 0, 300, closeOpenMenu);
 }
 
 // The first window under the window (itself included) answering the id.
@@ -504,6 +537,96 @@ TEST_F(TableWindowGui, ContextMenuRemovesTheRowsAndAddsByPostedKeys) {
     wgui::pumpFor(600);
     ASSERT_EQ(1u, g_produced.size());
     EXPECT_EQ(NO_OBJECT_ID, g_produced[0]->getID());
+}
+
+// A protected row among the selected ones: the row menu's Remove is greyed
+// over it, and chosen over a removable row it removes only the rows that
+// may be removed.
+TEST_F(TableWindowGui, RemoveSkipsProtectedRowsAndTheRowMenuFollowsThePointer) {
+    connect({tableAt(1, 10)});
+    ObjectMap* map = openMap(PATH);
+    ITableWindow* window = openTableWindow("Rules", false);
+    addColumns(window);
+    window->setContainer(map);
+    show(window);
+    ASSERT_EQ(10u, table->getRowCount());
+    unsigned int kept = table->getRowKey(3);
+    unsigned int gone = table->getRowKey(4);
+    static_cast<Row*>(map->find(kept))->removable = false;
+    click(rowPoint(3));
+    click(rowPoint(4), MK_SHIFT);
+    g_menuOwner = hwnd();
+    auto removeByMenuOver = [&](unsigned int row) {
+        // The fourth entry up is Remove.
+        g_menuKeys = {VK_UP, VK_UP, VK_UP, VK_UP, VK_RETURN};
+        SetTimer(nullptr, 0, 200, readRemoveThenPressKeys);
+        wgui::postMouse(hwnd(), WM_RBUTTONUP, rowPoint(row));
+        wgui::pumpFor(600);
+        pump();
+    };
+
+    removeByMenuOver(3);
+    EXPECT_EQ(1, g_removeGreyed);
+    EXPECT_EQ(10u, service->size());
+    EXPECT_TRUE(g_produced.empty());
+
+    removeByMenuOver(4);
+    EXPECT_EQ(0, g_removeGreyed);
+    waitFor([&] { return service->size() == 9; });
+    EXPECT_TRUE(service->has(kept));
+    EXPECT_FALSE(service->has(gone));
+    waitFor([&] { return table->getRowCount() == 9; });
+    EXPECT_EQ(9u, table->getRowCount());
+}
+
+// The rows' names for a link field, which reaches their map through them.
+class RowNames : public IEnum {
+public:
+    explicit RowNames(ObjectMap* map) : m_map(map) {}
+    void getValues(vector<unsigned int>&) override {}
+    bool getName(unsigned int value, string* name) override {
+        IObject* row = m_map->find(value);
+        if (row && name)
+            *name = row->getName();
+        return row != nullptr;
+    }
+    void* cast(unsigned int id) override {
+        return id == OBJECT_MAP_ID ? m_map->cast(id) : IEnum::cast(id);
+    }
+
+private:
+    Reference<ObjectMap> m_map;
+};
+
+// With what the program installs at its start, a click on a hyperlink field
+// opens the window of the row it names.
+TEST_F(TableWindowGui, HyperlinkClickOpensTheWindowOfTheRowItNames) {
+    connect({tableAt(1, 4)});
+    ObjectMap* map = openMap(PATH);
+    unsigned int id = service->order().at(2);
+    IObject* named = map->find(id);
+    ASSERT_NE(nullptr, named);
+    LinkOpener before = setLinkOpener(nullptr);
+    installObjectWindows();
+    {
+        vform::Form form(Rect(Point(100, 560), Point(420, 640)));
+        vform::Row& row = form.add(hyperlinkView("Interface", &id, new RowNames(map)));
+        form.open();
+        IWindow* link = row.widget;
+        Rect b = link->getBounds();
+        POINT p = {b.width() / 2, b.height() / 2};
+        if (link->isLightweight()) {
+            p.x += b.left;
+            p.y += b.top;
+        }
+        MapWindowPoints(link->getHandle(), form.hwnd(), &p, 1);
+        wgui::postClick(form.hwnd(), Point(p.x, p.y));
+        wgui::pumpFor(60);
+    }
+    setLinkOpener(before);
+    setProducerOfAnswer(nullptr);
+    ASSERT_EQ(1u, g_produced.size());
+    EXPECT_EQ(named, g_produced[0].get());
 }
 
 TEST_F(TableWindowGui, DraggedRowsMoveOnTheDeviceAndARunDroppedOnItselfSendsNothing) {

@@ -48,7 +48,9 @@
 # device logs the parameters of each next start. Screenshots:
 # e2e-desc-forms.png, e2e-desc-address.png, e2e-desc-map.png,
 # traffic-monitor.png.
-# terminal types into a terminal window and reads it back with Copy All,
+# terminal finds the device's first output right under the console's two
+# opening empty lines on a new window's first screen, types into it and
+# reads it back with Copy All,
 # runs the device's colour, line-drawing and full-screen screens (resized
 # while it runs, Copy Screen shows the new frame, "q" restores the main
 # screen), finds the device's last acknowledged total equal to what it
@@ -58,7 +60,7 @@
 # next login with its target; terminal_v6 starts IPv6 targets scoped by a
 # number and by an interface's name, and an instance's window titled with
 # the name the device's instance list (109.1) gives its number. No log shows the password.
-# Screenshots: terminal-screens.png, terminal-fullscreen.png.
+# Screenshots: terminal-first.png, terminal-screens.png, terminal-fullscreen.png.
 #   e2e.sh CASE DEVSIM HOSTCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
 suite=e2e_host program=hostcheck
@@ -374,6 +376,11 @@ terminal)
     run_term terminal
     expect_status 0
     expect_said "window Terminal"
+    # A console starts with two empty lines from the client; the device's
+    # first output follows them at once, however the window was laid out.
+    expect_said "first screen row 3: devsim terminal 1"
+    expect_said "first screen row 4: [admin@devsim] >"
+    grep -q '^first screen row [12]: ' "$work/$program.txt" && fail "text above the console's first output"
     expect_said "all: [admin@devsim] > hello"
     expect_said "all: unknown command: hello"
     expect_said "screens: bold underline reverse"

@@ -127,6 +127,24 @@ void reportCopy(char const* label) {
     }
 }
 
+// Logs the rows of the copied screen that hold text, each with its number
+// counted from 1, so that where the first output starts shows.
+void reportRows(char const* label) {
+    std::string text = wgui::clipboardText();
+    size_t start = 0;
+    for (int row = 1; start <= text.size(); ++row) {
+        size_t end = text.find("\r\n", start);
+        std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        if (!line.empty())
+            logStream << label << " row " << row << ": " << line.c_str() << endl;
+        if (end == std::string::npos)
+            break;
+        start = end + 2;
+    }
+}
+
 void reportTitles() {
     logStream << "windows open " << g_host.workspace->getPaneCount() << endl;
     for (unsigned int i = 0; i < g_host.workspace->getPaneCount(); ++i)
@@ -202,9 +220,16 @@ IWindow* g_second = nullptr;
 void runConsole() {
     runSteps({
         {always, [] { open(kx::message()); }},
+        // The first screen as the window opened it.
         {[] { return activePane() && waited(1000); },
          [] {
              g_first = activePane();
+             copyFromMenu(g_first, 2);
+         }},
+        {copied,
+         [] {
+             reportRows("first screen");
+             screenshot("terminal-first.png");
              g_first->setBounds(nullptr, Rect(0, 0, PANE_WIDTH, PANE_HEIGHT), 0);
              reportTitles();
              // A fresh prompt at the new width first.

@@ -2,7 +2,8 @@
 // and the descriptors open them, driven by posted keys and their context
 // menu, against the simulated device's terminal service.
 //
-// terminal types a line and reads it back with Copy All, runs the colour
+// terminal reads the first screen back with Copy Screen (each row with its
+// number; screenshot terminal-first.png), types a line and reads it back with Copy All, runs the colour
 // and line-drawing screens, the full-screen program (resized while it
 // runs, read back with Copy Screen, screenshot terminal-fullscreen.png, left
 // with "q"), opens a second console that the device ends ("exit") and
