@@ -36,7 +36,7 @@
 #     file list, byte for byte.
 # Screenshots: connect.png, main.png, object-window.png, table-window.png,
 # child-main.png, reconnect-session.png, reconnect-notice.png,
-# console-form.png, terminal-program.png, ssh-form.png, terminal-ssh.png,
+# terminal-program.png, ssh-form.png, terminal-ssh.png,
 # terminal-refused.png, files-dropped.png.
 #   e2e.sh CASE DEVSIM PROGCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
@@ -153,8 +153,8 @@ reconnect)
 terminal)
     start_device "${device[@]}" --password "$term_password"
     login=("type:127.0.0.1:$port,admin,$term_password" enter "$(title)")
-    run_tolvex "${login[@]}" "open:$terminal_row:Console:console-form.png" form-enter:Console \
-        "window:Terminal" "shot:Terminal:terminal-program.png" 'term-type:Terminal:hello\r' \
+    run_tolvex "${login[@]}" "open:$terminal_row:Terminal:terminal-program.png" \
+        'term-type:Terminal:hello\r' \
         term-copy:Terminal:all:typed \
         "open:$ssh_row:SSH:ssh-form.png" form-enter:SSH "window:SSH admin@10.0.0.2" \
         "shot:SSH admin@10.0.0.2:terminal-ssh.png" exit ends:0
@@ -189,7 +189,7 @@ terminal)
 terminal_refused)
     start_device "${device[@]}" --terminal-password other
     run_tolvex "type:127.0.0.1:$port,admin,pw" enter "$(title)" \
-        "open:$terminal_row:Console:console-form.png" form-enter:Console "box:Dalmarth Tolvex Error:terminal-refused.png" gone:Terminal "said:terminal login failed" \
+        "open:$terminal_row::" "box:Dalmarth Tolvex Error:terminal-refused.png" gone:Terminal "said:terminal login failed" \
         exit ends:0
     expect_status 0
     expect_said "ERROR: could not login ("
