@@ -3,15 +3,15 @@
 // menu, against the simulated device's terminal service.
 //
 // terminal reads the first screen back with Copy Screen (each row with its
-// number; screenshot terminal-first.png), types a line and reads it back with Copy All, runs the colour
-// and line-drawing screens, the full-screen program (resized while it
-// runs, read back with Copy Screen, screenshot terminal-fullscreen.png, left
-// with "q"), opens a second console that the device ends ("exit") and
-// closes the first with Ctrl+D. terminal_refused opens a console the device
-// refuses and reports the error box. terminal_ssh opens an SSH window and
-// saves the session; terminal_reopen reopens it after the next login.
-// terminal_v6 opens a Telnet window to an IPv6 target scoped by an
-// interface's name.
+// number; screenshot terminal-first.png), types a line and reads it back
+// with Copy All, runs the colour and line-drawing screens, the full-screen
+// program (resized while it runs, read back with Copy Screen, screenshot
+// terminal-fullscreen.png, left with "q"), opens a second console that the
+// device ends ("exit") and closes the first with Ctrl+D. terminal_refused
+// opens a console the device refuses and reports the error box.
+// terminal_ssh opens an SSH window and saves the session; terminal_reopen
+// reopens it after the next login. terminal_v6 opens a Telnet window to an
+// IPv6 target scoped by an interface's name.
 #pragma once
 
 class IMDIWorkspace;
