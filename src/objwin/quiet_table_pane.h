@@ -1,14 +1,24 @@
 // A table pane that does nothing with what it is given: the base of the
 // stand-in and test tables, which override only the calls they record.
+// Columns and filter factories come with no reference of their own (count
+// 0): it takes and drops one, so that they are freed, not lost.
 #pragma once
 
+#include "base/reference.h"
 #include "objwin/table_pane.h"
+#include "values/filter.h"
+#include "widgets/table_column.h"
 
 class QuietTablePane : public ITablePane {
 public:
-    void addColumn(IColumn*, string const&, unsigned int, string const&, bool,
-                   IFilterFactory*) override {}
-    void addFilter(string const&, IFilterFactory*) override {}
+    void addColumn(IColumn* column, string const&, unsigned int, string const&, bool,
+                   IFilterFactory* filterFactory) override {
+        Reference<IColumn> dropColumn(column);
+        Reference<IFilterFactory> dropFilter(filterFactory);
+    }
+    void addFilter(string const&, IFilterFactory* filterFactory) override {
+        Reference<IFilterFactory> drop(filterFactory);
+    }
     void setColumnVisible(int, bool) override {}
     void setColumnVisible(string const&, bool) override {}
     void setFilter(ITableFilter*, IEnum*) override {}
