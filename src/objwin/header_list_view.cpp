@@ -27,13 +27,13 @@ public:
 
     ~HeaderList() override { m_header->removeListener(m_listener); }
 
-    void addRow(IView* view, string const& caption) override {
+    void addRow(IView* view) override {
         Reference<IView> hold(view);
         if (!view)
             return;
-        Row row = {caption, view};
-        m_rows.push_back(row);
-        placeView(m_list, view, caption);
+        m_rows.push_back(hold);
+        // The view's own label is the row's caption; no unit after it.
+        placeView(m_list, view, string());
         if (!m_editing)
             view->disable();
     }
@@ -51,15 +51,15 @@ public:
     IWindow* createWidget(IWindow*) override { return nullptr; }
 
     void reload() override {
-        for (Row& row : m_rows)
-            row.view->reload();
+        for (Reference<IView>& view : m_rows)
+            view->reload();
     }
 
     void save() override {
         if (!m_editing)
             return;
-        for (Row& row : m_rows)
-            row.view->save();
+        for (Reference<IView>& view : m_rows)
+            view->save();
     }
 
     bool isChanged() override { return m_editing; }
@@ -70,18 +70,13 @@ public:
     void explainError(string&, string&) override {}
 
 private:
-    struct Row {
-        string caption;
-        Reference<IView> view;
-    };
-
     void onHeaderButton(IBase*) {
         if (m_editing)
             return;
         Reference<HeaderList> keep(this);
         m_editing = true;
-        for (Row& row : m_rows)
-            row.view->enable();
+        for (Reference<IView>& view : m_rows)
+            view->enable();
         focusNext(m_header->getTopParent(), m_header);
         if (IWindow* parent = m_header->getParent())
             parent->relayout();
@@ -90,7 +85,7 @@ private:
     Reference<IHeader> m_header;
     Reference<EventListener> m_listener;
     Reference<IFieldPane> m_list;
-    vector<Row> m_rows;
+    vector<Reference<IView>> m_rows;
     bool m_editing = false;
 };
 

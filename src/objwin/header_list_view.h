@@ -13,9 +13,9 @@ class IWindow;
 
 class HeaderListView : public IView {
 public:
-    // Adds a row with the view's widget under the caption; read-only until
-    // the list is editing. The list holds the view.
-    virtual void addRow(IView* view, string const& caption) = 0;
+    // Adds a row of the view, captioned by the view's own label; read-only
+    // until the list is editing. The list holds the view.
+    virtual void addRow(IView* view) = 0;
     virtual unsigned int rowCount() = 0;
     // Whether the header's button switched the list into editing.
     virtual bool isEditing() = 0;

@@ -31,12 +31,12 @@ TEST(HeaderListView, RowsStayReadOnlyUntilTheHeadersButtonSwitchesToEditing) {
     Reference<IFieldPane> form(createFieldPane(false));
     string site("lab");
     Reference<IView> siteView(stringView("Site", &site, textConvertor(0, 64, false), 20));
-    placeView(form, siteView, "Site");
+    placeView(form, siteView, string());
     Reference<HeaderListView> list(createHeaderListView(form, "Identity"));
     Reference<IView> nameView(stringView("Name", &name, textConvertor(0, 64, false), 20));
     Reference<IView> commentView(stringView("Comment", &comment, textConvertor(0, 64, false), 20));
-    list->addRow(nameView, "Name");
-    list->addRow(commentView, "Comment");
+    list->addRow(nameView);
+    list->addRow(commentView);
     list->reload();
     host->add(form);
     wgui::open(host);
