@@ -2,10 +2,6 @@
 // descriptor_cache_files.h): backslashes in the program's paths become
 // forward slashes.
 
-// 64-bit file offsets and inode numbers also in a 32-bit build, where stat
-// and readdir otherwise fail (EOVERFLOW) on large file systems.
-#define _FILE_OFFSET_BITS 64
-
 #include "app/descriptor_cache_files.h"
 
 #include <stdio.h>

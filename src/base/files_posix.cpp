@@ -2,10 +2,6 @@
 // the temporary folder, folder listings with opendir, and rename, with a
 // copy where the two paths lie on different file systems.
 
-// 64-bit file offsets and inode numbers also in a 32-bit build, where stat
-// and readdir otherwise fail (EOVERFLOW) on large file systems.
-#define _FILE_OFFSET_BITS 64
-
 #include "base/files.h"
 
 #include <dirent.h>

@@ -2,10 +2,6 @@
 // calls: the same steps as on Windows (a temporary file in the target's
 // folder, a replacing rename).
 
-// 64-bit file offsets and inode numbers also in a 32-bit build, where stat
-// and readdir otherwise fail (EOVERFLOW) on large file systems.
-#define _FILE_OFFSET_BITS 64
-
 #include "uik/settings_files.h"
 
 #include <errno.h>

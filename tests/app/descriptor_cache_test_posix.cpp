@@ -4,10 +4,6 @@
 // failure leaves), loading at session start, and the housekeeping of old
 // folders by their dates.
 
-// 64-bit file offsets and inode numbers also in a 32-bit build, where stat
-// and readdir otherwise fail (EOVERFLOW) on large file systems.
-#define _FILE_OFFSET_BITS 64
-
 #include "app/descriptor_cache.h"
 #include "app/descriptor_cache_files.h"
 

@@ -3,10 +3,6 @@
 // them, and moves that go through the disk and refuse a folder into
 // itself.
 
-// 64-bit file offsets and inode numbers also in a 32-bit build, where stat
-// and readdir otherwise fail (EOVERFLOW) on large file systems.
-#define _FILE_OFFSET_BITS 64
-
 #include "base/keys.h"
 #include "devsim/core/file_table_service.h"
 

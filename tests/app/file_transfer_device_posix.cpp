@@ -2,10 +2,6 @@
 // and the benchmark rely on: it never leaves its folder, and an ended
 // upload leaves no file behind.
 
-// 64-bit file offsets and inode numbers also in a 32-bit build, where stat
-// and readdir otherwise fail (EOVERFLOW) on large file systems.
-#define _FILE_OFFSET_BITS 64
-
 #include "base/keys.h"
 #include "devsim/core/file_transfer_service.h"
 

@@ -1,9 +1,5 @@
 // The simulated device's descriptor set (see descriptor_files.h).
 
-// 64-bit file offsets and inode numbers also in a 32-bit build, where stat
-// and readdir otherwise fail (EOVERFLOW) on large file systems.
-#define _FILE_OFFSET_BITS 64
-
 #include "devsim/core/descriptor_files.h"
 
 #include <dirent.h>

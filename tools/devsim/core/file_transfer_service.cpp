@@ -1,9 +1,5 @@
 // The simulated device's side of file transfers (see file_transfer_service.h).
 
-// 64-bit file offsets and inode numbers also in a 32-bit build, where stat
-// and readdir otherwise fail (EOVERFLOW) on large file systems.
-#define _FILE_OFFSET_BITS 64
-
 #include "devsim/core/file_transfer_service.h"
 
 #include "base/keys.h"
