@@ -12,6 +12,15 @@ bool samePath(unsigned int const* a, unsigned int const* b) {
     }
 }
 
+// First hops are small endpoint ids, so buckets are a table indexed by them.
+// A path from a descriptor may name any number: hops past the table's bound
+// share its last bucket, where the whole path still tells them apart.
+static unsigned int const kDirectBuckets = 4096;
+
+static unsigned int bucketOf(unsigned int firstHop) {
+    return firstHop < kDirectBuckets ? firstHop : kDirectBuckets;
+}
+
 MapRegistry::MapRegistry() {}
 
 MapRegistry::~MapRegistry() {}
@@ -21,24 +30,25 @@ void MapRegistry::add(void* model, unsigned int const* path) {
     // A first hop is a small endpoint id; the end mark alone has no bucket.
     if (first == 0xFFFFFFFFu)
         return;
-    if (first >= m_table.size())
-        m_table.resize(first + 1);
-    m_table[first].push_back(Entry{model, path});
+    unsigned int bucket = bucketOf(first);
+    if (bucket >= m_table.size())
+        m_table.resize(bucket + 1);
+    m_table[bucket].push_back(Entry{model, path});
 }
 
 void MapRegistry::remove(void* model, unsigned int const* path) {
     unsigned int at = indexOf(path, model);
     if (at != 0xFFFFFFFFu) {
-        vector<Entry>& bucket = m_table[path[0]];
+        vector<Entry>& bucket = m_table[bucketOf(path[0])];
         bucket.erase(bucket.begin() + at);
     }
 }
 
 unsigned int MapRegistry::indexOf(unsigned int const* path, void* model) const {
-    unsigned int first = path[0];
-    if (first >= m_table.size())
+    unsigned int at = bucketOf(path[0]);
+    if (at >= m_table.size())
         return 0xFFFFFFFFu;
-    vector<Entry> const& bucket = m_table[first];
+    vector<Entry> const& bucket = m_table[at];
     for (unsigned int i = 0; i < bucket.size(); ++i) {
         if ((model == nullptr || bucket[i].model == model) && samePath(bucket[i].path, path))
             return i;
@@ -48,7 +58,7 @@ unsigned int MapRegistry::indexOf(unsigned int const* path, void* model) const {
 
 void* MapRegistry::find(unsigned int const* path) const {
     unsigned int at = indexOf(path, nullptr);
-    return at == 0xFFFFFFFFu ? nullptr : m_table[path[0]][at].model;
+    return at == 0xFFFFFFFFu ? nullptr : m_table[bucketOf(path[0])][at].model;
 }
 
 MapRegistry& mapRegistry() {

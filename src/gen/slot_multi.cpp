@@ -287,6 +287,10 @@ bool AMulti::elementFits() {
     if (!m_layout)
         return false;
     unsigned int size = m_accessor->elementSize();
+    // A list that marks negation keeps that byte itself, after the value:
+    // an element value reaching it (a range in a tristate list) is refused.
+    if (m_marksNegation && size > NEGATION_BYTE)
+        size = NEGATION_BYTE;
     member_type* managed = managedElementType();
     if (!managed) {
         // The values' own bytes, without the padding after the last one.

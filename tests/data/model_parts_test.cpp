@@ -203,4 +203,22 @@ TEST(Registries, FindByWholePath) {
     EXPECT_EQ(&b, registry.find(P147));
 }
 
+// A descriptor's path may start with any number: far first hops cost no
+// table of their size, and still find only their own model.
+TEST(Registries, FarFirstHopsShareABucketAndStayApart) {
+    MapRegistry registry;
+    int far1 = 0, far2 = 0;
+    unsigned int const Far1[] = {0x66666640u, 1, 0xFFFFFFFFu};
+    unsigned int const Far2[] = {0xFFFFFFFEu, 1, 0xFFFFFFFFu};
+    unsigned int const Near[] = {4096, 1, 0xFFFFFFFFu};
+    registry.add(&far1, Far1);
+    registry.add(&far2, Far2);
+    EXPECT_EQ(&far1, registry.find(Far1));
+    EXPECT_EQ(&far2, registry.find(Far2));
+    EXPECT_EQ(nullptr, registry.find(Near));
+    registry.remove(&far1, Far1);
+    EXPECT_EQ(nullptr, registry.find(Far1));
+    EXPECT_EQ(&far2, registry.find(Far2));
+}
+
 } // namespace

@@ -159,6 +159,9 @@ TEST(MultiSlots, ListsThatCannotWorkAreLeftOut) {
         "{type:'multistring', name:'l', id:'S1', c:[{type:'number'}]}",
         "{type:'multiraw', name:'l', id:'R1', c:[{type:'string'}]}",
         "{type:'multinumber', name:'l', id:'U1', c:[{type:'ip6addr'}]}",
+        // A range would reach the byte where a tristate list marks negation.
+        "{type:'multitristatearray', name:'l', id:'U1', oid:'U2', c:[{type:'numberrange'}]}",
+        "{type:'multitristate', name:'l', id:'u1', maskid:'u2', c:[{type:'numberrange'}]}",
     };
     for (char const* text : misfits) {
         LogCapture log;
