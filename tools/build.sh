@@ -36,8 +36,12 @@ windows | win32)
     # Both build every test and check program: an i686 build whose tests
     # cannot run here still compiles them all.
     tests=ON
-    emulator="env;WINEPREFIX=$dir/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;$wine"
-    [ -f "$dir/build.ninja" ] || configure RelWithDebInfo \
+    # The loader stays the last word: end-to-end cases take it from there.
+    emulator="env;WINEPREFIX=$dir/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;bash;$root/tools/wine-run.sh;$wine"
+    # A folder configured with another way of running Wine is configured again.
+    current=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$dir/CMakeCache.txt" 2>/dev/null || true)
+    [ -f "$dir/build.ninja" ] && [ "$current" = "$emulator" ] ||
+        configure RelWithDebInfo \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" \
         -DTOLVEX_MINGW_ARCH=$arch -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" -DTOLVEX_BUILD_TESTS=$tests
     ;;

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine: the loader, the program and its
+# arguments follow. Its output goes through a file that is shown as it
+# grows. The first program of a Wine session starts Wine's own helper
+# processes (services, devices, the desktop), which inherit its standard
+# handles and outlive it; had they the caller's pipe, the caller (ctest)
+# would wait for them, long after the program ended, until its timeout.
+set -uo pipefail
+out=$(mktemp)
+pid=""
+stop() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    exit 143
+}
+trap stop TERM INT HUP
+trap 'rm -f "$out"' EXIT
+"$@" <&0 >"$out" 2>&1 &
+pid=$!
+tail -s 0.1 -c +1 --pid="$pid" -f "$out"
+wait "$pid"
