@@ -119,10 +119,20 @@ configure_wine_display() {
     done
 }
 
+# The prefix's Wine server keeps the registry in memory and flushes it when it
+# ends, and the desktop it started here has no display: wait for it to end
+# before any test starts a session of its own.
+end_wine_session() {
+    local wine
+    wine=$(bash "$root/tools/wine-for.sh" --loader "$(bash "$root/tools/wine-for.sh" --arch windows)")
+    WINEPREFIX="$root/build/windows/wineprefix" "$(dirname "$wine")/wineserver" -w 2>/dev/null || true
+}
+
 install_packages
 build_tfm_mingw i686
 build_tfm_mingw x86_64
 fetch_benchmark
 init_wine_prefix
 configure_wine_display
+end_wine_session
 echo "set-up complete"
