@@ -107,16 +107,22 @@ init_wine_prefix() {
 
 # Xvfb runs no window manager: Wine then draws the captions and frames of top
 # windows itself (Decorated) and does not wait up to two seconds for a
-# manager to confirm each hidden window (Managed).
-configure_wine_display() {
+# manager to confirm each hidden window (Managed). When a program dies of an
+# unhandled exception, Wine's debugger writes its backtrace to the program's
+# output and ends it, with no crash dialog (ShowCrashDialog): on a display
+# nobody watches, that dialog kept the test waiting until its timeout.
+configure_wine_prefix() {
     local prefix="$root/build/windows/wineprefix" wine value
     grep -q '"Managed"="N"' "$prefix/user.reg" 2>/dev/null &&
-        grep -q '"Decorated"="N"' "$prefix/user.reg" 2>/dev/null && return 0
+        grep -q '"Decorated"="N"' "$prefix/user.reg" 2>/dev/null &&
+        grep -q '"ShowCrashDialog"=dword:00000000' "$prefix/user.reg" 2>/dev/null && return 0
     wine=$(bash "$root/tools/wine-for.sh" --loader "$(bash "$root/tools/wine-for.sh" --arch windows)")
     for value in Managed Decorated; do
         WINEPREFIX="$prefix" WINEDEBUG=-all "$wine" reg add 'HKCU\Software\Wine\X11 Driver' \
             /v "$value" /d N /f >/dev/null 2>&1 || true
     done
+    WINEPREFIX="$prefix" WINEDEBUG=-all "$wine" reg add 'HKCU\Software\Wine\WineDbg' \
+        /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
 }
 
 # The prefix's Wine server keeps the registry in memory and flushes it when it
@@ -133,6 +139,6 @@ build_tfm_mingw i686
 build_tfm_mingw x86_64
 fetch_benchmark
 init_wine_prefix
-configure_wine_display
+configure_wine_prefix
 end_wine_session
 echo "set-up complete"
