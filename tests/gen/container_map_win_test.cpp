@@ -2,7 +2,9 @@
 // table (in process, over the secure session): the generic map and its two
 // inheriting maps opened as table windows in an MDI workspace over one
 // shared model, a typed add, an edit, a remove and a move confirmed on the
-// device, and the log-style map with its freeze button. Screenshot
+// device, and the log-style map with its freeze button; a service of two
+// tables whose first tab's selection command follows that tab's rows.
+// Screenshot
 // desc-map.png: icons, row colours, the tree of the family's generic map.
 #include <windows.h>
 
@@ -15,6 +17,7 @@
 #include "values/convertor.h"
 #include "gen/container_map.h"
 #include "gen/jsparser.h"
+#include "gen/service.h"
 #include "link/connection.h"
 #include "link/link_test_util.h"
 #include "objwin/object_producer.h"
@@ -23,6 +26,7 @@
 #include "parse_helpers.h"
 #include "uik/mdi.h"
 #include "uik/toolbar.h"
+#include "uik/toolbar_button.h"
 #include "widgets/table.h"
 #include "widgets/window_manager.h"
 #include "state_link_win.h"
@@ -72,6 +76,20 @@ void findAll(IWindow* window, unsigned int id, std::vector<IWindow*>& out) {
 Table* tableIn(IWindow* frame) {
     IWindow* found = frame ? findDescendant(frame, Table::ID) : nullptr;
     return found ? static_cast<Table*>(found->cast(Table::ID)) : nullptr;
+}
+
+// The toolbar button of that text under the window, or null.
+ToolbarButton* buttonUnder(IWindow* window, char const* text) {
+    std::vector<IWindow*> bars;
+    findAll(window, IToolbar::ID, bars);
+    for (IWindow* bar : bars)
+        for (IWindow* child = bar->getChild(nullptr); child; child = bar->getChild(child)) {
+            ToolbarButton* button = static_cast<ToolbarButton*>(child);
+            if (child->cast(IDefaultButton::ID) &&
+                std::string(button->buttonText().c_str()) == text)
+                return button;
+        }
+    return nullptr;
 }
 
 class MapWindows : public ::testing::Test {
@@ -275,6 +293,70 @@ TEST_F(MapWindows, TheLogMapHasItsFreezeButtonAndAMapWindowOpensItsObjects) {
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(std::string(mark->getName().c_str()), "Entry <" + service->nameOf(2) + ">");
     EXPECT_TRUE(openObjectWindow(mark));
+}
+
+// A service of two tables opens one window with a tab for each. The first
+// tab's command, limited to one row, follows that tab's own rows (not the
+// tab added last): enabled with one row selected, disabled with two.
+TEST_F(MapWindows, AnEarlierTabsSelectionCommandFollowsItsOwnRows) {
+    devsim::TableConfig limits;
+    limits.path = {24, 2};
+    limits.objects = 2;
+    link->device.addService(new devsim::TableService(limits));
+    std::string snippet = "{name:'counters', title:'Counters', c:["
+                          " {type:'map', title:'Counter', path:[24,1], c:["
+                          "  {type:'string', name:'Name', id:'s16'},"
+                          "  {type:'number', name:'Value', id:'u17'},"
+                          "  {type:'doit', name:'Reset Value', cmd:0x77, max:1}]},"
+                          " {type:'map', title:'Limit', path:[24,2], c:["
+                          "  {type:'string', name:'Name', id:'s16'}]}]} ";
+    JSParser reader;
+    ASSERT_GT(reader.feed(snippet.data(), static_cast<unsigned>(snippet.size())), 0);
+    DescriptorService* counters = CService(reader.result()).service();
+    ASSERT_EQ(counters->containerCount(), 2u);
+    for (unsigned int i = 0; i < 2; ++i)
+        ASSERT_TRUE(counters->containerAt(i)->realize());
+    counters->init();
+    counters->start();
+    IBase* made = counters->produce();
+    IWindow* frame = made ? static_cast<IWindow*>(made->cast(IWindow::ID)) : nullptr;
+    ASSERT_NE(frame, nullptr);
+    openWindow(frame, "table");
+    frame->setBounds(nullptr, Rect(Point(4, 4), Point(600, 500)), 0);
+    wgui::pumpFor(30);
+    std::vector<IWindow*> found;
+    findAll(frame, Table::ID, found);
+    ASSERT_EQ(found.size(), 2u);
+    Table* rows = static_cast<Table*>(found[0]->cast(Table::ID));
+    waitFor([&] { return rows->getRowCount() == OBJECTS; });
+    ASSERT_EQ(rows->getRowCount(), OBJECTS);
+    ToolbarButton* button = buttonUnder(frame, "Reset Value");
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled()); // nothing selected
+
+    HWND table = rows->getHandle();
+    auto rowPoint = [&](unsigned int row) {
+        return Point(90, rows->getHeaderHeight() + 1 + rows->getRowTop(row) -
+                             rows->getScrollPosition() + (int)rows->getRowHeightAt(row) -
+                             rows->getRowHeight() / 2);
+    };
+    auto click = [&](unsigned int row, unsigned int keys) {
+        wgui::postMouse(table, WM_LBUTTONDOWN, rowPoint(row), MK_LBUTTON | keys);
+        wgui::postMouse(table, WM_LBUTTONUP, rowPoint(row), keys);
+        wgui::pumpFor(30);
+    };
+    click(0, 0);
+    EXPECT_TRUE(button->isEnabled());
+    static_cast<IToolbar*>(button->getParent()->cast(IToolbar::ID))->click(button->getId());
+    waitFor([&] { return service->requestsOf(0x77) == 1u; });
+    EXPECT_EQ(service->requestsOf(0x77), 1u);
+
+    click(1, MK_SHIFT); // two rows: more than the limit
+    EXPECT_FALSE(button->isEnabled());
+    closeAllWindows();
+    wgui::pumpFor(20);
+    counters->reset();
+    counters->disable();
 }
 
 } // namespace
