@@ -3,9 +3,9 @@
 // inheriting maps opened as table windows in an MDI workspace over one
 // shared model, a typed add, an edit, a remove and a move confirmed on the
 // device, and the log-style map with its freeze button; a service of two
-// tables whose first tab's selection command follows that tab's rows.
-// Screenshot
-// desc-map.png: icons, row colours, the tree of the family's generic map.
+// tables whose first tab's selection command follows that tab's rows, on
+// its toolbar and in its row menu. Screenshot desc-map.png: icons, row
+// colours, the tree of the family's generic map.
 #include <windows.h>
 
 #include "widgets/widget_gui.h"
@@ -76,6 +76,27 @@ void findAll(IWindow* window, unsigned int id, std::vector<IWindow*>& out) {
 Table* tableIn(IWindow* frame) {
     IWindow* found = frame ? findDescendant(frame, Table::ID) : nullptr;
     return found ? static_cast<Table*>(found->cast(Table::ID)) : nullptr;
+}
+
+// The entry of that text in the shown popup menu: -1 when there is none, 1
+// when it is greyed, 0 when it can be chosen. The menu is closed after.
+char const* g_entryText = "";
+int g_entryGreyed = -1;
+void CALLBACK readEntryThenClose(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    g_entryGreyed = -1;
+    HWND popup = FindWindowA("#32768", nullptr);
+    HMENU menu = popup ? reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0)) : nullptr;
+    int count = menu ? GetMenuItemCount(menu) : 0;
+    for (int i = 0; i < count; ++i) {
+        char text[64] = {};
+        GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        if (std::string(text) == g_entryText)
+            g_entryGreyed =
+                (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0;
+    }
+    if (popup)
+        PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
 // The toolbar button of that text under the window, or null.
@@ -297,7 +318,8 @@ TEST_F(MapWindows, TheLogMapHasItsFreezeButtonAndAMapWindowOpensItsObjects) {
 
 // A service of two tables opens one window with a tab for each. The first
 // tab's command, limited to one row, follows that tab's own rows (not the
-// tab added last): enabled with one row selected, disabled with two.
+// tab added last): enabled with one row selected, on the toolbar and in the
+// row menu, and greyed in both with two.
 TEST_F(MapWindows, AnEarlierTabsSelectionCommandFollowsItsOwnRows) {
     devsim::TableConfig limits;
     limits.path = {24, 2};
@@ -345,14 +367,24 @@ TEST_F(MapWindows, AnEarlierTabsSelectionCommandFollowsItsOwnRows) {
         wgui::postMouse(table, WM_LBUTTONUP, rowPoint(row), keys);
         wgui::pumpFor(30);
     };
+    auto menuEntry = [&](unsigned int row) {
+        g_entryText = "Reset Value";
+        g_entryGreyed = -1;
+        SetTimer(nullptr, 0, 200, readEntryThenClose);
+        wgui::postMouse(table, WM_RBUTTONUP, rowPoint(row));
+        wgui::pumpFor(600);
+        return g_entryGreyed;
+    };
     click(0, 0);
     EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(menuEntry(0), 0);
     static_cast<IToolbar*>(button->getParent()->cast(IToolbar::ID))->click(button->getId());
     waitFor([&] { return service->requestsOf(0x77) == 1u; });
     EXPECT_EQ(service->requestsOf(0x77), 1u);
 
     click(1, MK_SHIFT); // two rows: more than the limit
     EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(menuEntry(1), 1);
     closeAllWindows();
     wgui::pumpFor(20);
     counters->reset();
