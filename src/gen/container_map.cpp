@@ -360,7 +360,10 @@ void CMap::addToTable(ITableWindow* window) {
             table->setFollowTail(true);
         window->addFreezeButton();
     }
-    addColumns(window);
+    // Slots keep the pane their buttons and menu entries act on: a tabbed
+    // window's own pane operations follow the tab added last.
+    ITablePane* pane = window->getPane();
+    addColumns(pane ? pane : window);
 }
 
 IBase* CMap::createWindow(bool) {

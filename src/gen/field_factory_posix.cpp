@@ -207,7 +207,8 @@ public:
     void setTreeMode(bool on) override { m_made.flag = on; }
     void addFreezeButton() override { ++m_made.lines; }
     void setToolbar(IToolbar*) override {}
-    void addMenuItem(string const&, EventListener*, bool) override {}
+    int addMenuItem(string const&, EventListener*, bool) override { return -1; }
+    void setMenuItemEnabled(int, bool) override {}
     void addStatusField(IObject*, member const&, IConvertor*, bool, unsigned int) override {}
     void setCopyHooks(ICopyHooks*) override {}
     void setPasteHooks(IPasteHooks*) override {}

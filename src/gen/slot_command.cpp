@@ -131,12 +131,17 @@ private:
     ITablePane* m_pane;
 };
 
-// Enables the table button exactly while the selection fits the command.
+// Enables the table button and its row-menu entry exactly while the
+// selection fits the command.
 class SelectionGate : public EventListener {
 public:
-    SelectionGate(SDoit* slot, ITablePane* pane, IToolbar* toolbar, int id)
-        : m_slot(slot), m_pane(pane), m_toolbar(toolbar), m_id(id) {}
-    void onEvent(IBase*) override { m_toolbar->setButtonEnabled(m_id, fits()); }
+    SelectionGate(SDoit* slot, ITablePane* pane, IToolbar* toolbar, int id, int entry)
+        : m_slot(slot), m_pane(pane), m_toolbar(toolbar), m_id(id), m_entry(entry) {}
+    void onEvent(IBase*) override {
+        bool enabled = fits();
+        m_toolbar->setButtonEnabled(m_id, enabled);
+        m_pane->setMenuItemEnabled(m_entry, enabled);
+    }
 
 private:
     bool fits() {
@@ -160,15 +165,18 @@ private:
     ITablePane* m_pane;
     IToolbar* m_toolbar;
     int m_id;
+    int m_entry;
 };
 
-// The table button starts disabled and follows the selection.
-void gateBySelection(SDoit* slot, ITablePane* pane, IToolbar* toolbar, int id) {
+// The table button and its row-menu entry start disabled and follow the
+// selection.
+void gateBySelection(SDoit* slot, ITablePane* pane, IToolbar* toolbar, int id, int entry) {
     toolbar->setButtonEnabled(id, false);
+    pane->setMenuItemEnabled(entry, false);
     Table* table = tableOf(pane);
     if (table)
         table->addSelectionListener(
-            Reference<EventListener>(new SelectionGate(slot, pane, toolbar, id)).get());
+            Reference<EventListener>(new SelectionGate(slot, pane, toolbar, id, entry)).get());
 }
 
 // The title of a doit's error boxes: its error prefix, else (absent or
@@ -333,8 +341,11 @@ void SDoit::addColumn(ITablePane* pane) {
         toolbar->setListener(id, Reference<EventListener>(new FormCommand(this, nullptr)).get());
         return;
     }
-    toolbar->setListener(id, Reference<EventListener>(new SelectionCommand(this, pane)).get());
-    gateBySelection(this, pane, toolbar, id);
+    // The rows' command is also offered on the row under the pointer.
+    Reference<EventListener> press(new SelectionCommand(this, pane));
+    toolbar->setListener(id, press.get());
+    int entry = pane->addMenuItem(string(nameOf(this)), press.get(), true);
+    gateBySelection(this, pane, toolbar, id, entry);
 }
 
 SDoit* SDoit::path(unsigned int first, unsigned int second, unsigned int third) {

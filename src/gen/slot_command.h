@@ -1,8 +1,9 @@
 // The command slot ("doit"): a button that sends one command to a device
 // path, for the form's object, for the objects selected in a table, or for
-// nothing. In tables it is a toolbar button gated by the selection (at most
-// "max" rows, each passing the slot's condition) or, with "nonglobal", a row
-// menu entry. Every send is a request: an error reply is shown under the
+// nothing. In tables a command on selected rows is a toolbar button and a
+// row-menu entry, both gated by the selection (at most "max" rows, each
+// passing the slot's condition); with "nonglobal" it is a row-menu entry
+// only. Every send is a request: an error reply is shown under the
 // error prefix, else under the title and " Error". It holds nothing in the
 // record.
 //
@@ -33,7 +34,8 @@ public:
     void dropCache() override;
     // A toolbar button of the form, recorded as a row.
     void addView(IObjectPane* pane, void* record, bool readOnly, Views& views) override;
-    // A toolbar button of the table, or a row menu entry with nonGlobal.
+    // A toolbar button of the table (with a row-menu entry when it acts on
+    // the selection), or a row-menu entry only with nonGlobal.
     void addColumn(ITablePane* pane) override;
     bool needsId() override { return false; }
     // The button of a toolbar slot with the given id, and its view.

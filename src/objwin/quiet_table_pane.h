@@ -35,7 +35,8 @@ public:
     void setTreeMode(bool) override {}
     void addFreezeButton() override {}
     void setToolbar(IToolbar*) override {}
-    void addMenuItem(string const&, EventListener*, bool) override {}
+    int addMenuItem(string const&, EventListener*, bool) override { return -1; }
+    void setMenuItemEnabled(int, bool) override {}
     void addStatusField(IObject*, member const&, IConvertor*, bool, unsigned int) override {}
     void setCopyHooks(ICopyHooks*) override {}
     void setPasteHooks(IPasteHooks*) override {}

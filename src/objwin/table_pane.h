@@ -64,7 +64,10 @@ public:
     // added to it.
     virtual void setToolbar(IToolbar* toolbar) = 0;
     // An extra context-menu entry; its action hears the table's hit event.
-    virtual void addMenuItem(string const& label, EventListener* action, bool needsObject) = 0;
+    // Returns the entry's index (-1 for a pane without a menu).
+    virtual int addMenuItem(string const& label, EventListener* action, bool needsObject) = 0;
+    // A disabled entry is shown greyed and cannot be chosen.
+    virtual void setMenuItemEnabled(int index, bool enabled) = 0;
     // A status-bar field showing the member's field of the object, live;
     // makes the status bar when the pane has none.
     virtual void addStatusField(IObject* object, member const& m, IConvertor* convertor,

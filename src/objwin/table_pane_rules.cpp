@@ -255,6 +255,6 @@ void paneMenuLines(IGenericMap* map, vector<string> const& typeNames, IObject* u
         if (first)
             addSeparator(lines);
         first = false;
-        addLine(lines, MENU_EXTRA + i, extras[i].label);
+        addLine(lines, MENU_EXTRA + i, extras[i].label, extras[i].greyed);
     }
 }

@@ -106,9 +106,11 @@ struct PaneMenuLine {
     bool greyed;
 };
 
+// An entry the host added; a greyed one is shown but cannot be chosen.
 struct PaneMenuExtra {
     string label;
     bool needsObject;
+    bool greyed;
 };
 
 // The pane's context-menu lines for the map, its object types, the object

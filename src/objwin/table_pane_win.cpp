@@ -102,6 +102,7 @@ struct MenuItem {
     string label;
     Reference<EventListener> action;
     bool needsObject;
+    bool greyed;
 };
 
 class TablePane : public ITablePane, public ITableMenuHooks, public IPersistent {
@@ -138,7 +139,8 @@ public:
     void setTreeMode(bool on) override { m_table->setHierarchical(on); }
     void addFreezeButton() override;
     void setToolbar(IToolbar* toolbar) override { m_toolbar = toolbar; }
-    void addMenuItem(string const& label, EventListener* action, bool needsObject) override;
+    int addMenuItem(string const& label, EventListener* action, bool needsObject) override;
+    void setMenuItemEnabled(int index, bool enabled) override;
     void addStatusField(IObject* object, member const& m, IConvertor* convertor, bool hideNone,
                         unsigned int width) override;
     void setCopyHooks(ICopyHooks* hooks) override {
@@ -369,12 +371,19 @@ void TablePane::addFreezeButton() {
     m_top->relayout();
 }
 
-void TablePane::addMenuItem(string const& label, EventListener* action, bool needsObject) {
+int TablePane::addMenuItem(string const& label, EventListener* action, bool needsObject) {
     MenuItem item;
     item.label = label;
     item.action = action;
     item.needsObject = needsObject;
+    item.greyed = false;
     m_menuItems.push_back(item);
+    return (int)m_menuItems.size() - 1;
+}
+
+void TablePane::setMenuItemEnabled(int index, bool enabled) {
+    if (index >= 0 && (unsigned int)index < m_menuItems.size())
+        m_menuItems[(unsigned int)index].greyed = !enabled;
 }
 
 void TablePane::load(IMessage* settings) {
@@ -703,7 +712,8 @@ void TablePane::addItems(TableEvent* event, IMenu* menu) {
         typeNames.push_back(m_addTypes[i].first);
     vector<PaneMenuExtra> extras;
     for (unsigned int i = 0; i < m_menuItems.size(); ++i) {
-        PaneMenuExtra extra = {m_menuItems[i].label, m_menuItems[i].needsObject};
+        PaneMenuExtra extra = {m_menuItems[i].label, m_menuItems[i].needsObject,
+                               m_menuItems[i].greyed};
         extras.push_back(extra);
     }
     vector<PaneMenuLine> lines;
@@ -730,7 +740,7 @@ void TablePane::command(TableEvent* event, unsigned int id) {
     IObject* underMouse = event ? event->getObject() : nullptr;
     if (id >= MENU_EXTRA) {
         unsigned int index = id - MENU_EXTRA;
-        if (index < m_menuItems.size())
+        if (index < m_menuItems.size() && !m_menuItems[index].greyed)
             m_menuItems[index].action->onEvent(event);
         return;
     }

@@ -84,9 +84,12 @@ public:
         if (m_pane)
             m_pane->setToolbar(toolbar);
     }
-    void addMenuItem(string const& label, EventListener* action, bool needsObject) override {
+    int addMenuItem(string const& label, EventListener* action, bool needsObject) override {
+        return m_pane ? m_pane->addMenuItem(label, action, needsObject) : -1;
+    }
+    void setMenuItemEnabled(int index, bool enabled) override {
         if (m_pane)
-            m_pane->addMenuItem(label, action, needsObject);
+            m_pane->setMenuItemEnabled(index, enabled);
     }
     void addStatusField(IObject* object, member const& m, IConvertor* convertor, bool hideNone,
                         unsigned int width) override {

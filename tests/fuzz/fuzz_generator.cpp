@@ -212,7 +212,8 @@ public:
     void setTreeMode(bool) override {}
     void addFreezeButton() override {}
     void setToolbar(IToolbar*) override {}
-    void addMenuItem(string const&, EventListener*, bool) override {}
+    int addMenuItem(string const&, EventListener*, bool) override { return -1; }
+    void setMenuItemEnabled(int, bool) override {}
     // The field's convertor comes with no reference: a pane takes one.
     void addStatusField(IObject*, member const&, IConvertor* convertor, bool,
                         unsigned int) override {

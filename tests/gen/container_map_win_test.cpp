@@ -2,8 +2,10 @@
 // table (in process, over the secure session): the generic map and its two
 // inheriting maps opened as table windows in an MDI workspace over one
 // shared model, a typed add, an edit, a remove and a move confirmed on the
-// device, and the log-style map with its freeze button. Screenshot
-// desc-map.png: icons, row colours, the tree of the family's generic map.
+// device, and the log-style map with its freeze button; a service of two
+// tables whose first tab's selection command follows that tab's rows, on
+// its toolbar and in its row menu. Screenshot desc-map.png: icons, row
+// colours, the tree of the family's generic map.
 #include <windows.h>
 
 #include "widgets/widget_gui.h"
@@ -15,6 +17,7 @@
 #include "values/convertor.h"
 #include "gen/container_map.h"
 #include "gen/jsparser.h"
+#include "gen/service.h"
 #include "link/connection.h"
 #include "link/link_test_util.h"
 #include "objwin/object_producer.h"
@@ -23,6 +26,7 @@
 #include "parse_helpers.h"
 #include "uik/mdi.h"
 #include "uik/toolbar.h"
+#include "uik/toolbar_button.h"
 #include "widgets/table.h"
 #include "widgets/window_manager.h"
 #include "state_link_win.h"
@@ -72,6 +76,41 @@ void findAll(IWindow* window, unsigned int id, std::vector<IWindow*>& out) {
 Table* tableIn(IWindow* frame) {
     IWindow* found = frame ? findDescendant(frame, Table::ID) : nullptr;
     return found ? static_cast<Table*>(found->cast(Table::ID)) : nullptr;
+}
+
+// The entry of that text in the shown popup menu: -1 when there is none, 1
+// when it is greyed, 0 when it can be chosen. The menu is closed after.
+char const* g_entryText = "";
+int g_entryGreyed = -1;
+void CALLBACK readEntryThenClose(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    g_entryGreyed = -1;
+    HWND popup = FindWindowA("#32768", nullptr);
+    HMENU menu = popup ? reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0)) : nullptr;
+    int count = menu ? GetMenuItemCount(menu) : 0;
+    for (int i = 0; i < count; ++i) {
+        char text[64] = {};
+        GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        if (std::string(text) == g_entryText)
+            g_entryGreyed =
+                (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0;
+    }
+    if (popup)
+        PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+// The toolbar button of that text under the window, or null.
+ToolbarButton* buttonUnder(IWindow* window, char const* text) {
+    std::vector<IWindow*> bars;
+    findAll(window, IToolbar::ID, bars);
+    for (IWindow* bar : bars)
+        for (IWindow* child = bar->getChild(nullptr); child; child = bar->getChild(child)) {
+            ToolbarButton* button = static_cast<ToolbarButton*>(child);
+            if (child->cast(IDefaultButton::ID) &&
+                std::string(button->buttonText().c_str()) == text)
+                return button;
+        }
+    return nullptr;
 }
 
 class MapWindows : public ::testing::Test {
@@ -275,6 +314,81 @@ TEST_F(MapWindows, TheLogMapHasItsFreezeButtonAndAMapWindowOpensItsObjects) {
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(std::string(mark->getName().c_str()), "Entry <" + service->nameOf(2) + ">");
     EXPECT_TRUE(openObjectWindow(mark));
+}
+
+// A service of two tables opens one window with a tab for each. The first
+// tab's command, limited to one row, follows that tab's own rows (not the
+// tab added last): enabled with one row selected, on the toolbar and in the
+// row menu, and greyed in both with two.
+TEST_F(MapWindows, AnEarlierTabsSelectionCommandFollowsItsOwnRows) {
+    devsim::TableConfig limits;
+    limits.path = {24, 2};
+    limits.objects = 2;
+    link->device.addService(new devsim::TableService(limits));
+    std::string snippet = "{name:'counters', title:'Counters', c:["
+                          " {type:'map', title:'Counter', path:[24,1], c:["
+                          "  {type:'string', name:'Name', id:'s16'},"
+                          "  {type:'number', name:'Value', id:'u17'},"
+                          "  {type:'doit', name:'Reset Value', cmd:0x77, max:1}]},"
+                          " {type:'map', title:'Limit', path:[24,2], c:["
+                          "  {type:'string', name:'Name', id:'s16'}]}]} ";
+    JSParser reader;
+    ASSERT_GT(reader.feed(snippet.data(), static_cast<unsigned>(snippet.size())), 0);
+    DescriptorService* counters = CService(reader.result()).service();
+    ASSERT_EQ(counters->containerCount(), 2u);
+    for (unsigned int i = 0; i < 2; ++i)
+        ASSERT_TRUE(counters->containerAt(i)->realize());
+    counters->init();
+    counters->start();
+    IBase* made = counters->produce();
+    IWindow* frame = made ? static_cast<IWindow*>(made->cast(IWindow::ID)) : nullptr;
+    ASSERT_NE(frame, nullptr);
+    openWindow(frame, "table");
+    frame->setBounds(nullptr, Rect(Point(4, 4), Point(600, 500)), 0);
+    wgui::pumpFor(30);
+    std::vector<IWindow*> found;
+    findAll(frame, Table::ID, found);
+    ASSERT_EQ(found.size(), 2u);
+    Table* rows = static_cast<Table*>(found[0]->cast(Table::ID));
+    waitFor([&] { return rows->getRowCount() == OBJECTS; });
+    ASSERT_EQ(rows->getRowCount(), OBJECTS);
+    ToolbarButton* button = buttonUnder(frame, "Reset Value");
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled()); // nothing selected
+
+    HWND table = rows->getHandle();
+    auto rowPoint = [&](unsigned int row) {
+        return Point(90, rows->getHeaderHeight() + 1 + rows->getRowTop(row) -
+                             rows->getScrollPosition() + (int)rows->getRowHeightAt(row) -
+                             rows->getRowHeight() / 2);
+    };
+    auto click = [&](unsigned int row, unsigned int keys) {
+        wgui::postMouse(table, WM_LBUTTONDOWN, rowPoint(row), MK_LBUTTON | keys);
+        wgui::postMouse(table, WM_LBUTTONUP, rowPoint(row), keys);
+        wgui::pumpFor(30);
+    };
+    auto menuEntry = [&](unsigned int row) {
+        g_entryText = "Reset Value";
+        g_entryGreyed = -1;
+        SetTimer(nullptr, 0, 200, readEntryThenClose);
+        wgui::postMouse(table, WM_RBUTTONUP, rowPoint(row));
+        wgui::pumpFor(600);
+        return g_entryGreyed;
+    };
+    click(0, 0);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(menuEntry(0), 0);
+    static_cast<IToolbar*>(button->getParent()->cast(IToolbar::ID))->click(button->getId());
+    waitFor([&] { return service->requestsOf(0x77) == 1u; });
+    EXPECT_EQ(service->requestsOf(0x77), 1u);
+
+    click(1, MK_SHIFT); // two rows: more than the limit
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(menuEntry(1), 1);
+    closeAllWindows();
+    wgui::pumpFor(20);
+    counters->reset();
+    counters->disable();
 }
 
 } // namespace

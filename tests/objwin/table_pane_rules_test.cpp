@@ -359,16 +359,16 @@ std::string menuText(IGenericMap* map, vector<string> const& types, IObject* und
 
 TEST_F(PaneRulesTest, ContextMenuLinesFollowMapTypesObjectAndExtras) {
     vector<PaneMenuExtra> extras;
-    extras.push_back(PaneMenuExtra{"Ping", true});
-    extras.push_back(PaneMenuExtra{"Export", false});
+    extras.push_back(PaneMenuExtra{"Ping", true, false});
+    extras.push_back(PaneMenuExtra{"Export", false, true}); // greyed
     vector<string> types;
     IObject* row = map->find(1);
 
     EXPECT_EQ("-|1000 Select All\tCtrl+A|-|1001 Add\tINS|-|1002 Remove\tDEL|1003 Enable\tCtrl+E|"
-              "1004 Disable\tCtrl+D|1005 Comment\tCtrl+M|-|4000 Ping|4001 Export",
+              "1004 Disable\tCtrl+D|1005 Comment\tCtrl+M|-|4000 Ping|4001 Export (grey)",
               menuText(map, types, row, extras));
     // No object under the mouse: no object entries, no extra that needs one.
-    EXPECT_EQ("-|1000 Select All\tCtrl+A|-|1001 Add\tINS|-|4001 Export",
+    EXPECT_EQ("-|1000 Select All\tCtrl+A|-|1001 Add\tINS|-|4001 Export (grey)",
               menuText(map, types, nullptr, extras));
     // With types "Add" has a submenu; a dynamic object offers only Remove.
     types.push_back("Static");
@@ -381,7 +381,7 @@ TEST_F(PaneRulesTest, ContextMenuLinesFollowMapTypesObjectAndExtras) {
               menuText(map, types, row, {}));
     // A read-only map has only the extra entries.
     map->readOnly = true;
-    EXPECT_EQ("-|4000 Ping|4001 Export", menuText(map, types, row, extras));
+    EXPECT_EQ("-|4000 Ping|4001 Export (grey)", menuText(map, types, row, extras));
     EXPECT_EQ("", menuText(nullptr, types, nullptr, {}));
 }
 
