@@ -5,7 +5,10 @@
 # processes (services, devices, the desktop), which inherit its standard
 # handles and outlive it; had they the caller's pipe, the caller (ctest)
 # would wait for them, long after the program ended, until its timeout.
+# Output that goes to a file already is left as it is: processes that the
+# program starts and that outlive it (the hand-over's child) write there too.
 set -uo pipefail
+[ -p /dev/stdout ] || exec "$@"
 out=$(mktemp)
 pid=""
 stop() {
