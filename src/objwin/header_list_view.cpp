@@ -18,7 +18,9 @@ public:
         m_listener = createMemberListener(this, &HeaderList::onHeaderButton);
         m_header->setListener(m_listener);
         // The list is a row of its own under the header's row, so that its
-        // captions line up with the form's.
+        // captions line up with the form's: the form shares its caption
+        // column with it, and the list adds no margin of its own.
+        m_list->setInsets(Insets());
         if (form) {
             form->insertWideAfter(m_header, nullptr);
             form->insertWideAfter(m_list, m_header);

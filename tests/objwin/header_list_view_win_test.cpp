@@ -10,11 +10,23 @@
 #include "values/text_convertors.h"
 #include "views/text_view.h"
 #include "widgets/field_pane.h"
+#include "widgets/text_edit.h"
 #include "widgets/widget_gui.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
+
+// The left edge of every text field under the window, in tree order; the
+// fields borrow one handle, so their bounds share its client coordinates.
+void collectEditLefts(IWindow* window, std::vector<int>& lefts) {
+    if (window->cast(ITextEdit::ID))
+        lefts.push_back(window->getBounds().left);
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        collectEditLefts(child, lefts);
+}
 
 // A click on the title band of the header (a lightweight window: its bounds
 // are in the client coordinates of the handle it borrows).
@@ -46,6 +58,11 @@ TEST(HeaderListView, RowsStayReadOnlyUntilTheHeadersButtonSwitchesToEditing) {
     EXPECT_FALSE(nameView->isActive()) << "read-only before the header's button";
     EXPECT_FALSE(commentView->isActive());
     EXPECT_FALSE(list->isChanged());
+    std::vector<int> lefts;
+    collectEditLefts(form, lefts);
+    ASSERT_EQ(3u, lefts.size());
+    EXPECT_EQ(lefts[0], lefts[1]) << "the list's fields line up with the form's";
+    EXPECT_EQ(lefts[0], lefts[2]);
     list->setListEnabled(false);
     list->setListEnabled(true);
     EXPECT_TRUE(wgui::saveClientPNG(host->getHandle(),
