@@ -316,6 +316,67 @@ TEST_F(DescriptorContainersGui, ItemOpensFromItsButtonAndWritesWhatTheFormTook) 
     EXPECT_TRUE(waitFor("settings set: name=ether1 value=9000"));
 }
 
+// The window under the frame that shows exactly that text, or null.
+IWindow* windowShowing(IWindow* window, char const* text) {
+    if (window->getText() == string(text))
+        return window;
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        if (IWindow* found = windowShowing(child, text))
+            return found;
+    return nullptr;
+}
+
+// The same under the native windows below the top window (the workspace
+// holds its panes as native children only).
+IWindow* nativeWindowShowing(HWND top, char const* text) {
+    struct Search {
+        char const* text;
+        IWindow* found;
+    } search = {text, nullptr};
+    EnumChildWindows(
+        top,
+        [](HWND hwnd, LPARAM context) -> BOOL {
+            Search* s = reinterpret_cast<Search*>(context);
+            IWindow* window = IWindow::findWindow(hwnd);
+            if (window)
+                s->found = windowShowing(window, s->text);
+            return s->found ? FALSE : TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// An item's window opens before its object's reply: a read-only value that
+// comes after must still show whole when the workspace has the room.
+TEST_F(DescriptorContainersGui, ItemShowsAReadOnlyValueThatCameAfterItOpened) {
+    char const* const BOARD = "PBR-2011UiAS-2HnD-IN";
+    devsim::SettingsConfig board;
+    board.path = {30, 7};
+    board.name = BOARD;
+    link->device.addService(new devsim::SettingsService(board));
+    std::string source = "{type:'item', title:'Board', name:'Board', path:[30,7], "
+                         "c:[{type:'string', name:'Board Name', id:'s10', ro:1}, "
+                         "{type:'number', name:'MTU', id:'u11', ro:1}]} ";
+    JSParser own;
+    own.feed(source.data(), static_cast<unsigned>(source.size()));
+    type.reset(itemContainerFromNode(own.result()));
+    ASSERT_TRUE(type->realize());
+    type->init();
+    type->start();
+    Reference<IToolbar> bar(createToolbar(false));
+    static_cast<CItem*>(type.get())->addTo(bar);
+    bar->click(IToolbar::FirstAutomaticID);
+    ASSERT_TRUE(waitFor("settings read"));
+    IWindow* box = nullptr;
+    for (int i = 0; i < 20 && !box; ++i) {
+        pump();
+        box = nativeWindowShowing(top->getHandle(), BOARD);
+    }
+    screenshot("desc-item-read-only.png");
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(box->getBounds().width(), box->computeSize(0, 0).x) << "the value shows whole";
+}
+
 TEST_F(DescriptorContainersGui, SetupRunsItsStepsToTheEnd) {
     CSetup* setup = csetup("Setup Wizard");
     type.reset(setup);
