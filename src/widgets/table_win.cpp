@@ -28,6 +28,9 @@ unsigned int const COMMENT_WIDTH = 100;
 // The "#" column's width as made (96 DPI): two digits; it widens with the
 // digits of the row count.
 int const POSITION_WIDTH = 24;
+// A comment line runs across its row whatever the columns: a table of
+// narrow columns still opens with room for a comment of some 40 characters.
+float const COMMENT_LINE_EMS = 20.0f;
 // The part of a column's width that its cells keep as margins, in pixels.
 int const CELL_MARGINS = 5;
 // A reload that took this long makes a load's batches wait for the next
@@ -726,10 +729,18 @@ Point TableWindow::computeSize(int w, int h) {
             width += m_columns[i]->widthPx;
     if (width < w)
         width = w;
-    if (w == -1)
+    if (w == -1) {
         for (unsigned int i = FIRST_OWNER_ENTRY; i < m_columns.size(); ++i)
             if (m_columns[i]->visible)
                 width += m_columns[i]->widthPx;
+        if (showsCommentLines()) {
+            // The line's text starts 1.2 em in and ends 0.1 em and a pixel
+            // before the scroll bar's room.
+            int line = 20 + emsToPixels(1.3f + COMMENT_LINE_EMS) + 1;
+            if (width < line)
+                width = line;
+        }
+    }
     int height = 0;
     if (m_filterBar->isVisible()) {
         Point s = m_filterBar->computeSize(-1, -1);
@@ -747,6 +758,10 @@ Point TableWindow::computeSize(int w, int h) {
     if (h == -1 || m_forcePreferredRows)
         height += ((int)m_preferredRows - 1) * m_rowHeight;
     return Point(width > w ? width : w, height > h ? height : h);
+}
+
+bool TableWindow::showsCommentLines() {
+    return m_commentsAvailable && !m_inlineComments;
 }
 
 void TableWindow::dpiChanged() {

@@ -206,6 +206,8 @@ public:
     void tellSelection();
     // After the rows changed in number: the "#" width and the status line.
     void countChanged();
+    // Comments show as lines of their own above their rows.
+    bool showsCommentLines();
     void fitPositionColumn();
     void updateStatus();
     IObject* valueFor(unsigned int sourceIndex, IObject* row, unsigned int key);
