@@ -50,6 +50,31 @@ TEST(DashboardStrip, PlacesRightToLeftAndHidesWhatNoLongerFits) {
     EXPECT_EQ(14, places[3].bounds.left);
 }
 
+TEST(DashboardStrip, WhatIsLeftOutGetsAMarkerAtTheLeftEnd) {
+    // The fourth does not fit: the marker's room at the left end leaves no
+    // room for the third either.
+    FixedSizes sizes(fourApplets());
+    vector<StripPlace> places;
+    Rect marker = layoutStripWithMarker(Rect(0, 0, 170, 20), 4, sizes, 12, places);
+    EXPECT_EQ(Rect(2, 0, 14, 20), marker);
+    ASSERT_EQ(4u, places.size());
+    EXPECT_EQ(Rect(116, 2, 166, 18), places[0].bounds);
+    EXPECT_TRUE(places[0].visible && places[1].visible);
+    EXPECT_FALSE(places[2].visible || places[3].visible);
+    EXPECT_EQ(2u, leftOutCount(places));
+    // Room for the marker beside three applets: only the fourth is out.
+    FixedSizes roomier(fourApplets());
+    marker = layoutStripWithMarker(Rect(0, 0, 182, 20), 4, roomier, 12, places);
+    EXPECT_EQ(Rect(2, 0, 14, 20), marker);
+    EXPECT_TRUE(places[2].visible);
+    EXPECT_EQ(1u, leftOutCount(places));
+    // Everything fits: no marker.
+    FixedSizes all(fourApplets());
+    marker = layoutStripWithMarker(Rect(0, 0, 230, 20), 4, all, 12, places);
+    EXPECT_EQ(Rect(), marker);
+    EXPECT_EQ(0u, leftOutCount(places));
+}
+
 TEST(DashboardStrip, DropPositionFromTheCursor) {
     // Shown in list order: position 0 rightmost.
     vector<Rect> spans;
