@@ -1,14 +1,14 @@
 // The running containers of the fixture set under Wine, against the
 // simulated device's services in-process, each effect confirmed in the
 // device's log: the item opens from its toolbar button and writes what the
-// form took, the setup runs its three steps, the action runs and puts the
-// uptime into its reply, the query fills its results and opens further
-// windows, a query over a generic results map fills rows of each kind as
-// objects of the maps inheriting from it and shows its status list, the
-// doit asks and runs on Yes only and shows its failure, and the terminal
-// hands its record to the opener. Screenshots desc-item.png,
-// desc-setup.png, desc-action.png, desc-query.png, desc-query-typed.png
-// and desc-doit.png.
+// form took, and widens for a read-only value that comes after it opened,
+// the setup runs its three steps, the action runs and puts the uptime into
+// its reply, the query fills its results and opens further windows, a
+// query over a generic results map fills rows of each kind as objects of
+// the maps inheriting from it and shows its status list, the doit asks and
+// runs on Yes only and shows its failure, and the terminal hands its record
+// to the opener. Screenshots desc-item.png, desc-setup.png, desc-action.png,
+// desc-query.png, desc-query-typed.png and desc-doit.png.
 #include <windows.h>
 
 #include "widgets/widget_gui.h"

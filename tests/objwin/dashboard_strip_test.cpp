@@ -1,6 +1,7 @@
 // The dashboard's geometry and bookkeeping, natively: right-to-left
-// placement with hiding of what no longer fits, the drop position and its
-// marker, moving a dragged entry, and the "dboard" id array.
+// placement with hiding of what no longer fits and the marker's room for
+// it, the drop position and its marker, moving a dragged entry, and the
+// "dboard" id array.
 #include "objwin/dashboard_strip.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,9 @@
 // same kind twice gives two windows), their values following the watched
 // object and widening the value box only, the context menus on the free
 // area and on an applet (driven by posted keys), drag reordering by posted
-// mouse input, and the "dboard" settings saved and restored. The screenshot
-// is dashboard.png.
+// mouse input, the marker that names the applets left out for lack of room
+// and brings one in, and the "dboard" settings saved and restored. The
+// screenshots are dashboard.png and dashboard-left-out.png.
 #include <windows.h>
 #include <ole2.h>
 

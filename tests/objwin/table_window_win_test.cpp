@@ -1,9 +1,11 @@
 // The table window under Wine, in an MDI workspace with the window manager,
 // over live maps of the simulated device's tables (in process, over the
 // secure session): a single-pane window and its record (table-window.png),
-// a tabbed window whose tabs keep records of their own across a reopen
-// with fewer tabs (table-window-tabs.png), double clicks on a row and on
-// its comment line, the context menu and drag reordering by posted input.
+// a narrow read-only table opening wide enough for its toolbar and comment
+// lines (table-window-narrow.png), a tabbed window whose tabs keep records
+// of their own across a reopen with fewer tabs (table-window-tabs.png),
+// double clicks on a row and on its comment line, the context menu and drag
+// reordering by posted input.
 #include <windows.h>
 
 #include "widgets/widget_gui.h"

@@ -2,9 +2,10 @@
 // table service (in process, over the secure session): rows with comment and
 // error lines, posted clicks and keys with their selection rules, key
 // bindings, the Find history, column resizing, inline comments switched
-// keeping the top row, device changes and vanished objects, detail mode and
-// the empty-table hint; with the screenshots table-columns.png,
-// table-detail.png and table-hint.png.
+// keeping the top row, device changes and vanished objects, detail mode,
+// the empty-table hint and the row-number column widening with the row
+// count; with the screenshots table-columns.png, table-detail.png,
+// table-hint.png and table-row-numbers.png.
 #include <windows.h>
 
 #include "widget_gui.h"
