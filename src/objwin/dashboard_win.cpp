@@ -254,22 +254,23 @@ Point Dashboard::computeSize(int width, int height) {
 
 void Dashboard::layout() {
     Rect oldMarker = m_marker;
+    unsigned int oldCount = m_leftOut.size();
     m_marker = Rect();
     m_leftOut.clear();
-    if (m_shown.empty()) {
-        if (oldMarker != m_marker)
-            invalidate(true);
-        return;
-    }
     vector<StripPlace> places;
-    ShownMeasure measure(m_shown);
-    m_marker = layoutStripWithMarker(getClientAreaBounds(), m_shown.size(), measure, markerWidth(),
-                                     places);
+    if (!m_shown.empty()) {
+        ShownMeasure measure(m_shown);
+        m_marker = layoutStripWithMarker(getClientAreaBounds(), m_shown.size(), measure,
+                                         markerWidth(), places);
+    }
     for (unsigned int i = 0; i < places.size(); ++i)
         if (!places[i].visible)
             m_leftOut.push_back(i);
-    // The marker's count may change where it stands: drawn afresh.
-    invalidate(true);
+    // The marker came, went, moved or counts otherwise: drawn afresh.
+    if (m_marker != oldMarker || m_leftOut.size() != oldCount)
+        invalidate(false);
+    if (m_shown.empty())
+        return;
     // All moves apply together when the context goes.
     Reference<IBoundsContext> context(createBoundsContext());
     for (unsigned int i = 0; i < places.size(); ++i) {
