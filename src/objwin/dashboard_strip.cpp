@@ -28,6 +28,26 @@ void layoutStrip(Rect const& client, unsigned int count, StripMeasure& measure,
     }
 }
 
+Rect layoutStripWithMarker(Rect const& client, unsigned int count, StripMeasure& measure,
+                           int markerWidth, vector<StripPlace>& out) {
+    layoutStrip(client, count, measure, out);
+    if (leftOutCount(out) == 0)
+        return Rect();
+    int left = client.left + STRIP_INSET_LEFT;
+    Rect marker(left, client.top, left + markerWidth, client.bottom);
+    Rect rest(marker.right + STRIP_GAP, client.top, client.right, client.bottom);
+    layoutStrip(rest, count, measure, out);
+    return marker;
+}
+
+unsigned int leftOutCount(vector<StripPlace> const& places) {
+    unsigned int hidden = 0;
+    for (StripPlace const& place : places)
+        if (!place.visible)
+            ++hidden;
+    return hidden;
+}
+
 int stripInsertPosition(int x, vector<Rect> const& spans) {
     if (spans.empty())
         return -1;

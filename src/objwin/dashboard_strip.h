@@ -30,6 +30,15 @@ struct StripPlace {
 void layoutStrip(Rect const& client, unsigned int count, StripMeasure& measure,
                  vector<StripPlace>& out);
 
+// As layoutStrip, for a strip that names what it leaves out: when an applet
+// is hidden, a marker of that width stands at the left end (its place is
+// the answer) and the applets are placed again to its right; an empty
+// rectangle when everything fits.
+Rect layoutStripWithMarker(Rect const& client, unsigned int count, StripMeasure& measure,
+                           int markerWidth, vector<StripPlace>& out);
+// How many of the placed applets are hidden.
+unsigned int leftOutCount(vector<StripPlace> const& places);
+
 // Where a drop at x inserts, given the shown windows' horizontal spans in
 // list order (left, right): -1 with none shown.
 int stripInsertPosition(int x, vector<Rect> const& spans);

@@ -1,12 +1,14 @@
 // The dashboard window (see dashboard.h): the registered applet kinds, the
 // shown applet windows placed right to left (dashboard_strip.h), their
-// context menus, drag reordering within the strip, and the "dboard"
-// settings. One dashboard exists at a time; addToDashboard registers with it.
+// context menus, drag reordering within the strip, the marker that names
+// the applets left out for lack of room, and the "dboard" settings. One
+// dashboard exists at a time; addToDashboard registers with it.
 #include <windows.h>
 
 #include "objwin/dashboard.h"
 
 #include "objwin/dashboard_strip.h"
+#include "values/convertor.h"
 #include "uik/dc.h"
 #include "uik/gdi.h"
 #include "uik/menu.h"
@@ -14,12 +16,18 @@
 #include "uik/pack.h"
 #include "uik/settings_manager.h"
 #include "uik/settings_message.h"
+#include "uik/tooltip.h"
 
 namespace {
 
 int const MIN_HEIGHT = 16;
 // DROPEFFECT_MOVE.
 unsigned int const MOVE_EFFECT = 2;
+// Menu ids of the left-out marker's menu: the applet at list position p
+// answers FIRST_LEFT_OUT + p.
+unsigned int const FIRST_LEFT_OUT = 20000;
+// Room around the marker's text.
+int const MARKER_PADDING = 6;
 
 struct RegisteredApplet {
     string name;
@@ -79,6 +87,13 @@ public:
         showMenu(nullptr, nullptr, Point(p.x, getClientAreaBounds().bottom));
         return true;
     }
+    bool onLButtonUp(int, Point const& p) override {
+        if (!m_marker.includes(p))
+            return false;
+        showLeftOutMenu();
+        return true;
+    }
+    IWindow* getTooltipWindow(Point const& p) override;
     bool onMsg(unsigned int msg, WParam wParam, LParam lParam, LParam* result) override {
         if (msg == WM_PAINT) {
             paintStrip();
@@ -115,11 +130,23 @@ private:
     int positionOf(IWindow* window);
     void spans(vector<Rect>& out);
     void paintStrip();
+    // The applets that find no room: a marker at the strip's left end
+    // ("+" and their count) names them in its tooltip, and its menu brings
+    // one in at the right end.
+    string markerText();
+    int markerWidth();
+    void paintMarker(IDC* dc);
+    void showLeftOutMenu();
+    string nameAt(unsigned int position);
 
     vector<RegisteredApplet> m_registered;
     vector<ShownApplet> m_shown;
     int m_dragSource;
     int m_dropMarker;
+    // The left-out marker's place (empty while everything fits) and the
+    // list positions it stands for.
+    Rect m_marker;
+    vector<unsigned int> m_leftOut;
     // Registered once realized.
     bool m_persistent;
 };
@@ -226,11 +253,24 @@ Point Dashboard::computeSize(int width, int height) {
 }
 
 void Dashboard::layout() {
+    Rect oldMarker = m_marker;
+    unsigned int oldCount = m_leftOut.size();
+    m_marker = Rect();
+    m_leftOut.clear();
+    vector<StripPlace> places;
+    if (!m_shown.empty()) {
+        ShownMeasure measure(m_shown);
+        m_marker = layoutStripWithMarker(getClientAreaBounds(), m_shown.size(), measure,
+                                         markerWidth(), places);
+    }
+    for (unsigned int i = 0; i < places.size(); ++i)
+        if (!places[i].visible)
+            m_leftOut.push_back(i);
+    // The marker came, went, moved or counts otherwise: drawn afresh.
+    if (m_marker != oldMarker || m_leftOut.size() != oldCount)
+        invalidate(false);
     if (m_shown.empty())
         return;
-    vector<StripPlace> places;
-    ShownMeasure measure(m_shown);
-    layoutStrip(getClientAreaBounds(), m_shown.size(), measure, places);
     // All moves apply together when the context goes.
     Reference<IBoundsContext> context(createBoundsContext());
     for (unsigned int i = 0; i < places.size(); ++i) {
@@ -251,6 +291,7 @@ void Dashboard::paintStrip() {
     Rect r = getClientAreaBounds();
     target->fillRect(r, createSolidBrush(SysColor(COLOR_BTNFACE)));
     paintAll(target);
+    paintMarker(target);
     if (m_dropMarker < 0)
         return;
     vector<Rect> shownSpans;
@@ -259,6 +300,68 @@ void Dashboard::paintStrip() {
     target->selectPen(createPen(Color(0, 0, 0)));
     target->drawLine(x, r.top, x, r.bottom);
     target->drawLine(x + 1, r.top, x + 1, r.bottom);
+}
+
+string Dashboard::markerText() {
+    return "+" + number2string(m_leftOut.size(), 10);
+}
+
+// Wide enough for the count of every shown applet, so that the marker does
+// not change its width with the count.
+int Dashboard::markerWidth() {
+    Reference<IDC> dc(isRealized() ? createWindowDC(this) : createScreenDC());
+    if (!dc)
+        return 0;
+    dc->selectFont(getDefaultGUIFont());
+    string widest = "+" + string(number2string(m_shown.size(), 10).size(), '0');
+    return dc->getTextSize(widest).x + MARKER_PADDING;
+}
+
+void Dashboard::paintMarker(IDC* dc) {
+    if (m_leftOut.empty())
+        return;
+    Rect r = m_marker;
+    dc->selectFont(getDefaultGUIFont());
+    dc->setTextColor(SysColor(COLOR_BTNTEXT));
+    dc->setBkMode(TRANSPARENT);
+    string text = markerText();
+    Point size = dc->getTextSize(text);
+    dc->textOut(r.left + (r.width() - size.x) / 2, r.top + (r.height() - size.y) / 2, text);
+    // Raised like a button: it opens a menu.
+    dc->selectPen(createPen(SysColor(COLOR_BTNHIGHLIGHT)));
+    dc->drawLine(r.left, r.bottom - 1, r.left, r.top);
+    dc->drawLine(r.left, r.top, r.right - 1, r.top);
+    dc->selectPen(createPen(SysColor(COLOR_BTNSHADOW)));
+    dc->drawLine(r.right - 1, r.top, r.right - 1, r.bottom - 1);
+    dc->drawLine(r.right - 1, r.bottom - 1, r.left, r.bottom - 1);
+}
+
+string Dashboard::nameAt(unsigned int position) {
+    unsigned int applet = m_shown[position].applet;
+    return applet < m_registered.size() ? m_registered[applet].name : string();
+}
+
+IWindow* Dashboard::getTooltipWindow(Point const& p) {
+    if (m_leftOut.empty() || !m_marker.includes(p))
+        return nullptr;
+    string text = "Left out for lack of room:";
+    for (unsigned int position : m_leftOut)
+        text += "\n" + nameAt(position);
+    return createTooltip(text);
+}
+
+void Dashboard::showLeftOutMenu() {
+    if (m_leftOut.empty())
+        return;
+    Reference<Dashboard> keep(this);
+    Reference<IMenu> menu(createPopupMenu());
+    for (unsigned int position : m_leftOut)
+        menu->addItem(FIRST_LEFT_OUT + position, nameAt(position), false);
+    unsigned int choice = menu->track(this, toScreen(Point(m_marker.left, m_marker.bottom)));
+    if (choice < FIRST_LEFT_OUT || choice - FIRST_LEFT_OUT >= m_shown.size())
+        return;
+    moveStripEntry(m_shown, (int)(choice - FIRST_LEFT_OUT), 0);
+    layout();
 }
 
 void Dashboard::startDrag(IWindow* applet, Point const& p) {

@@ -71,12 +71,14 @@ public:
             return;
         m_text = text;
         m_shown.clear();
+        int wanted = m_measured.x;
         m_measured = Point(0, 0);
         if (m_selStart > text.length())
             m_selStart = text.length();
         if (m_selEnd > text.length())
             m_selEnd = text.length();
         invalidate(false);
+        askForRoom(wanted);
     }
     void setForeground(Color const& color) override {
         m_foreground = color;
@@ -96,6 +98,20 @@ public:
     IWindow* getTooltipWindow(Point const& pt) override;
 
 private:
+    // A box without a width of its own wants its text's width, and its
+    // value often comes after the window was laid out (a window opens
+    // before its object's reply): a text that grew wider than the box asks
+    // the window to lay out again, which widens it where there is room. A
+    // box kept narrower than its text asks no more while the text does not
+    // grow (a value that changes every second).
+    void askForRoom(int wantedBefore) {
+        if (m_widthInChars != 0 || !isRealized() || !isShown())
+            return;
+        int wanted = computeSize(0, 0).x;
+        if (wanted > getBounds().width() && (wantedBefore == 0 || wanted > wantedBefore))
+            relayout();
+    }
+
     int textLeft() {
         int x = getClientAreaBounds().left + editInsets().left;
         return !m_shown.empty() && m_shown[0] == 'W' ? x + 1 : x;

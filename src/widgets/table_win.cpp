@@ -25,6 +25,14 @@
 namespace {
 
 unsigned int const COMMENT_WIDTH = 100;
+// The "#" column's width as made (96 DPI): two digits; it widens with the
+// digits of the row count.
+int const POSITION_WIDTH = 24;
+// A comment line runs across its row whatever the columns: a table of
+// narrow columns still opens with room for a comment of some 40 characters.
+float const COMMENT_LINE_EMS = 20.0f;
+// The part of a column's width that its cells keep as margins, in pixels.
+int const CELL_MARGINS = 5;
 // A reload that took this long makes a load's batches wait for the next
 // reload, which comes no sooner than RELOAD_SPACING times its cost after it.
 double const SLOW_RELOAD_SECONDS = 0.05;
@@ -55,7 +63,7 @@ TableWindow::TableWindow(bool strictOrder)
       m_followTail(false), m_pressPoint(NO_PRESS), m_showAllLink(nullptr), m_hotResizeColumn(-1),
       m_resizeLastX(NO_RESIZE), m_pressedHeaderColumn(-1), m_sortKeys(m_order.sortKeys),
       m_dragRow(-1), m_dragScrollTimer(-1), m_listening(false), m_frozen(false),
-      m_inlineCommentsHooked(false) {
+      m_inlineCommentsHooked(false), m_positionDigits(0) {
     m_order.strictOrder = strictOrder;
     m_order.rowHeight = m_rowHeight;
     setTabStop(true);
@@ -76,7 +84,7 @@ TableWindow::TableWindow(bool strictOrder)
         char const* title;
         int width;
     } const builtIns[] = {
-        {createPositionColumn(&m_sources), "#", 24},
+        {createPositionColumn(&m_sources), "#", POSITION_WIDTH},
         {createFlagsColumn(&m_sources), "", 24},
         {nullptr, "_name", 0},
         {nullptr, "_value", 120},
@@ -337,7 +345,7 @@ void TableWindow::onSourceEvent(IBase* event) {
     default:
         break;
     }
-    updateStatus();
+    countChanged();
 }
 
 void TableWindow::onExtraSourceEvent(IBase* event) {
@@ -519,7 +527,7 @@ void TableWindow::showAppendedRows() {
         updateScrollBars(true);
     }
     m_appendedFrom = -1;
-    updateStatus();
+    countChanged();
 }
 
 void TableWindow::onAppendedRowsTimer(IBase*) {
@@ -551,7 +559,7 @@ void TableWindow::reload() {
         if (follow && !m_rows.empty())
             bringIntoView(m_rows.size() - 1);
     }
-    updateStatus();
+    countChanged();
     updateDeafHold();
     m_reloadEnded = secondsNow();
     m_reloadCost = m_reloadEnded - started;
@@ -721,10 +729,18 @@ Point TableWindow::computeSize(int w, int h) {
             width += m_columns[i]->widthPx;
     if (width < w)
         width = w;
-    if (w == -1)
+    if (w == -1) {
         for (unsigned int i = FIRST_OWNER_ENTRY; i < m_columns.size(); ++i)
             if (m_columns[i]->visible)
                 width += m_columns[i]->widthPx;
+        if (showsCommentLines()) {
+            // The line's text starts 1.2 em in and ends 0.1 em and a pixel
+            // before the scroll bar's room.
+            int line = 20 + emsToPixels(1.3f + COMMENT_LINE_EMS) + 1;
+            if (width < line)
+                width = line;
+        }
+    }
     int height = 0;
     if (m_filterBar->isVisible()) {
         Point s = m_filterBar->computeSize(-1, -1);
@@ -744,12 +760,19 @@ Point TableWindow::computeSize(int w, int h) {
     return Point(width > w ? width : w, height > h ? height : h);
 }
 
+bool TableWindow::showsCommentLines() {
+    return m_commentsAvailable && !m_inlineComments;
+}
+
 void TableWindow::dpiChanged() {
     m_headerHeight = emsToPixels(1.3f);
     m_rowHeight = emsToPixels(1.15f);
     m_order.rowHeight = m_rowHeight;
     for (Reference<ColumnEntry> const& entry : m_columns)
         entry->widthPx = dpiScale(entry->width);
+    // The digits measure differently in the new font size.
+    m_positionDigits = 0;
+    fitPositionColumn();
     IWindow::dpiChanged();
 }
 
@@ -789,6 +812,58 @@ void TableWindow::onFindEditChanged(IBase*) {
 void TableWindow::setStatusText(IStatusText* status) {
     m_statusText = status;
     updateStatus();
+}
+
+void TableWindow::countChanged() {
+    fitPositionColumn();
+    updateStatus();
+}
+
+namespace {
+
+unsigned int digitsOf(unsigned int n) {
+    unsigned int digits = 1;
+    for (; n >= 10; n /= 10)
+        ++digits;
+    return digits;
+}
+
+} // namespace
+
+// Positions run up to the source's total (a filtered table shows fewer rows
+// than that), and a cell cut to "1..." tells nothing: the column is as wide
+// as the count's digits need, never narrower than made. A width the user
+// dragged stays his.
+void TableWindow::fitPositionColumn() {
+    ColumnEntry* entry = m_columns[0];
+    if (entry->width != entry->defaultWidth)
+        return;
+    IMapModel* source = getSource();
+    unsigned int count = source ? source->getTotal() : 0;
+    if (count < m_rows.size())
+        count = m_rows.size();
+    unsigned int digits = digitsOf(count);
+    if (digits == m_positionDigits)
+        return;
+    m_positionDigits = digits;
+    Reference<IDC> dc(isRealized() ? createWindowDC(this) : createScreenDC());
+    if (!dc)
+        return;
+    dc->selectFont(getDefaultGUIFont());
+    int needed = dc->getTextSize(string(digits, '0')).x + CELL_MARGINS;
+    int width = dpiUnscale(needed);
+    if (dpiScale(width) < needed)
+        ++width;
+    if (width < POSITION_WIDTH)
+        width = POSITION_WIDTH;
+    if (width == entry->width)
+        return;
+    entry->width = entry->defaultWidth = width;
+    entry->widthPx = dpiScale(width);
+    if (isRealized()) {
+        updateScrollBars(true);
+        invalidate(false);
+    }
 }
 
 void TableWindow::updateStatus() {

@@ -204,6 +204,11 @@ public:
     // cursor row in view, the listeners told.
     void selectionUpdate(bool shift, bool ctrl);
     void tellSelection();
+    // After the rows changed in number: the "#" width and the status line.
+    void countChanged();
+    // Comments show as lines of their own above their rows.
+    bool showsCommentLines();
+    void fitPositionColumn();
     void updateStatus();
     IObject* valueFor(unsigned int sourceIndex, IObject* row, unsigned int key);
     string commentOf(IObject* object);
@@ -364,6 +369,8 @@ public:
     map<unsigned int, TableKeyBinding> m_keyBindings;
     // Whether the event source was added to the inline-comments event.
     bool m_inlineCommentsHooked;
+    // The digits the "#" column was last fitted to (0: not yet).
+    unsigned int m_positionDigits;
     // The waiting reload's timer (-1: none), and the last reload's cost and
     // end, in seconds.
     int m_reloadTimer;

@@ -1,14 +1,14 @@
 // The running containers of the fixture set under Wine, against the
 // simulated device's services in-process, each effect confirmed in the
 // device's log: the item opens from its toolbar button and writes what the
-// form took, the setup runs its three steps, the action runs and puts the
-// uptime into its reply, the query fills its results and opens further
-// windows, a query over a generic results map fills rows of each kind as
-// objects of the maps inheriting from it and shows its status list, the
-// doit asks and runs on Yes only and shows its failure, and the terminal
-// hands its record to the opener. Screenshots desc-item.png,
-// desc-setup.png, desc-action.png, desc-query.png, desc-query-typed.png
-// and desc-doit.png.
+// form took, and widens for a read-only value that comes after it opened,
+// the setup runs its three steps, the action runs and puts the uptime into
+// its reply, the query fills its results and opens further windows, a
+// query over a generic results map fills rows of each kind as objects of
+// the maps inheriting from it and shows its status list, the doit asks and
+// runs on Yes only and shows its failure, and the terminal hands its record
+// to the opener. Screenshots desc-item.png, desc-setup.png, desc-action.png,
+// desc-query.png, desc-query-typed.png and desc-doit.png.
 #include <windows.h>
 
 #include "widgets/widget_gui.h"
@@ -314,6 +314,67 @@ TEST_F(DescriptorContainersGui, ItemOpensFromItsButtonAndWritesWhatTheFormTook) 
     screenshot("desc-item.png");
     window->press(BUTTON_APPLY);
     EXPECT_TRUE(waitFor("settings set: name=ether1 value=9000"));
+}
+
+// The window under the frame that shows exactly that text, or null.
+IWindow* windowShowing(IWindow* window, char const* text) {
+    if (window->getText() == string(text))
+        return window;
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        if (IWindow* found = windowShowing(child, text))
+            return found;
+    return nullptr;
+}
+
+// The same under the native windows below the top window (the workspace
+// holds its panes as native children only).
+IWindow* nativeWindowShowing(HWND top, char const* text) {
+    struct Search {
+        char const* text;
+        IWindow* found;
+    } search = {text, nullptr};
+    EnumChildWindows(
+        top,
+        [](HWND hwnd, LPARAM context) -> BOOL {
+            Search* s = reinterpret_cast<Search*>(context);
+            IWindow* window = IWindow::findWindow(hwnd);
+            if (window)
+                s->found = windowShowing(window, s->text);
+            return s->found ? FALSE : TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// An item's window opens before its object's reply: a read-only value that
+// comes after must still show whole when the workspace has the room.
+TEST_F(DescriptorContainersGui, ItemShowsAReadOnlyValueThatCameAfterItOpened) {
+    char const* const BOARD = "PBR-2011UiAS-2HnD-IN";
+    devsim::SettingsConfig board;
+    board.path = {30, 7};
+    board.name = BOARD;
+    link->device.addService(new devsim::SettingsService(board));
+    std::string source = "{type:'item', title:'Board', name:'Board', path:[30,7], "
+                         "c:[{type:'string', name:'Board Name', id:'s10', ro:1}, "
+                         "{type:'number', name:'MTU', id:'u11', ro:1}]} ";
+    JSParser own;
+    own.feed(source.data(), static_cast<unsigned>(source.size()));
+    type.reset(itemContainerFromNode(own.result()));
+    ASSERT_TRUE(type->realize());
+    type->init();
+    type->start();
+    Reference<IToolbar> bar(createToolbar(false));
+    static_cast<CItem*>(type.get())->addTo(bar);
+    bar->click(IToolbar::FirstAutomaticID);
+    ASSERT_TRUE(waitFor("settings read"));
+    IWindow* box = nullptr;
+    for (int i = 0; i < 20 && !box; ++i) {
+        pump();
+        box = nativeWindowShowing(top->getHandle(), BOARD);
+    }
+    screenshot("desc-item-read-only.png");
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(box->getBounds().width(), box->computeSize(0, 0).x) << "the value shows whole";
 }
 
 TEST_F(DescriptorContainersGui, SetupRunsItsStepsToTheEnd) {

@@ -1,6 +1,7 @@
 // The dashboard's geometry and bookkeeping, natively: right-to-left
-// placement with hiding of what no longer fits, the drop position and its
-// marker, moving a dragged entry, and the "dboard" id array.
+// placement with hiding of what no longer fits and the marker's room for
+// it, the drop position and its marker, moving a dragged entry, and the
+// "dboard" id array.
 #include "objwin/dashboard_strip.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,31 @@ TEST(DashboardStrip, PlacesRightToLeftAndHidesWhatNoLongerFits) {
     layoutStrip(Rect(0, 0, 230, 20), 4, wider, places);
     EXPECT_TRUE(places[3].visible) << "a wider strip shows it again";
     EXPECT_EQ(14, places[3].bounds.left);
+}
+
+TEST(DashboardStrip, WhatIsLeftOutGetsAMarkerAtTheLeftEnd) {
+    // The fourth does not fit: the marker's room at the left end leaves no
+    // room for the third either.
+    FixedSizes sizes(fourApplets());
+    vector<StripPlace> places;
+    Rect marker = layoutStripWithMarker(Rect(0, 0, 170, 20), 4, sizes, 12, places);
+    EXPECT_EQ(Rect(2, 0, 14, 20), marker);
+    ASSERT_EQ(4u, places.size());
+    EXPECT_EQ(Rect(116, 2, 166, 18), places[0].bounds);
+    EXPECT_TRUE(places[0].visible && places[1].visible);
+    EXPECT_FALSE(places[2].visible || places[3].visible);
+    EXPECT_EQ(2u, leftOutCount(places));
+    // Room for the marker beside three applets: only the fourth is out.
+    FixedSizes roomier(fourApplets());
+    marker = layoutStripWithMarker(Rect(0, 0, 182, 20), 4, roomier, 12, places);
+    EXPECT_EQ(Rect(2, 0, 14, 20), marker);
+    EXPECT_TRUE(places[2].visible);
+    EXPECT_EQ(1u, leftOutCount(places));
+    // Everything fits: no marker.
+    FixedSizes all(fourApplets());
+    marker = layoutStripWithMarker(Rect(0, 0, 230, 20), 4, all, 12, places);
+    EXPECT_EQ(Rect(), marker);
+    EXPECT_EQ(0u, leftOutCount(places));
 }
 
 TEST(DashboardStrip, DropPositionFromTheCursor) {

@@ -2,8 +2,9 @@
 // same kind twice gives two windows), their values following the watched
 // object and widening the value box only, the context menus on the free
 // area and on an applet (driven by posted keys), drag reordering by posted
-// mouse input, and the "dboard" settings saved and restored. The screenshot
-// is dashboard.png.
+// mouse input, the marker that names the applets left out for lack of room
+// and brings one in, and the "dboard" settings saved and restored. The
+// screenshots are dashboard.png and dashboard-left-out.png.
 #include <windows.h>
 #include <ole2.h>
 
@@ -15,6 +16,7 @@
 #include "uik/settings_manager.h"
 #include "uik/settings_message.h"
 #include "uik/timer.h"
+#include "uik/tooltip.h"
 #include "widgets/widget_gui.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +283,51 @@ TEST_F(DashboardGui, NothingRegisteredOffersNoMenuOnTheFreeArea) {
     // Esc would close an open menu; with none, the keys reach nothing.
     menu(nullptr, {VK_ESCAPE});
     EXPECT_TRUE(shown().empty());
+}
+
+// An applet that finds no room is not left out unseen: a marker at the
+// strip's left end offers a tooltip naming it and a menu that brings it in
+// at the right end.
+TEST_F(DashboardGui, WhatFindsNoRoomIsNamedByAMarkerThatBringsItIn) {
+    IWindow* time = dashboard->show(0);
+    IWindow* cpu = dashboard->show(1);
+    IWindow* memory = dashboard->show(2);
+    wgui::pump();
+    // Room for Time, CPU and a marker, not for Memory.
+    int width = 2 + time->computeSize(0, 0).x + 4 + cpu->computeSize(0, 0).x + 4 + 30;
+    top->setBounds(nullptr, Rect(Point(0, 0), Point(width, 26)), 0);
+    wgui::pumpFor(30);
+    ASSERT_TRUE(time->isVisible() && cpu->isVisible());
+    ASSERT_FALSE(memory->isVisible());
+    Rect client = dashboard->getClientAreaBounds();
+    Point marker(client.left + 5, client.top + client.height() / 2);
+    Reference<IWindow> tip(dashboard->getTooltipWindow(marker));
+    ASSERT_NE(nullptr, tip.get()) << "the marker tells what was left out";
+    EXPECT_NE(nullptr, tip->cast(ITooltipWindow::ID));
+    EXPECT_TRUE(
+        wgui::saveClientPNG(top->getHandle(), wgui::screenshotDir() + "/dashboard-left-out.png"));
+    Point between(cpu->getBounds().left - 2, marker.y);
+    EXPECT_EQ(nullptr, Reference<IWindow>(dashboard->getTooltipWindow(between)).get());
+
+    // Its menu lists Memory; chosen, Memory stands at the right end.
+    SetForegroundWindow(top->getHandle());
+    wgui::pump();
+    Reference<KeyFeeder> feeder(new KeyFeeder(dashboard->getHandle(), {VK_DOWN, VK_RETURN}));
+    Reference<MenuEnder> ender(new MenuEnder);
+    addTimer(100, feeder, nullptr, false);
+    addTimer(2000, ender, this, false);
+    wgui::postMouse(dashboard->getHandle(), WM_LBUTTONDOWN, marker, MK_LBUTTON);
+    wgui::postMouse(dashboard->getHandle(), WM_LBUTTONUP, marker);
+    wgui::pumpFor(300);
+    removeTimer(ender, this);
+    EXPECT_TRUE(memory->isVisible());
+    EXPECT_EQ(client.right - 4, memory->getBounds().right) << "brought in at the right end";
+
+    // Room for all: no marker.
+    top->setBounds(nullptr, Rect(Point(0, 0), Point(420, 26)), 0);
+    wgui::pumpFor(30);
+    EXPECT_TRUE(time->isVisible() && cpu->isVisible() && memory->isVisible());
+    EXPECT_EQ(nullptr, Reference<IWindow>(dashboard->getTooltipWindow(marker)).get());
 }
 
 std::string titles(std::vector<IWindow*> const& windows) {

@@ -1,9 +1,11 @@
 // The table window under Wine, in an MDI workspace with the window manager,
 // over live maps of the simulated device's tables (in process, over the
 // secure session): a single-pane window and its record (table-window.png),
-// a tabbed window whose tabs keep records of their own across a reopen
-// with fewer tabs (table-window-tabs.png), double clicks on a row and on
-// its comment line, the context menu and drag reordering by posted input.
+// a narrow read-only table opening wide enough for its toolbar and comment
+// lines (table-window-narrow.png), a tabbed window whose tabs keep records
+// of their own across a reopen with fewer tabs (table-window-tabs.png),
+// double clicks on a row and on its comment line, the context menu and drag
+// reordering by posted input.
 #include <windows.h>
 
 #include "widgets/widget_gui.h"
@@ -24,6 +26,9 @@
 #include "objwin/table_pane_rules.h"
 #include "objwin/table_window.h"
 #include "objwin/table_window_records.h"
+#include "uik/dc.h"
+#include "uik/dpi.h"
+#include "uik/gdi.h"
 #include "uik/enumeration.h"
 #include "uik/flag.h"
 #include "views/address_views.h"
@@ -368,6 +373,35 @@ TEST_F(TableWindowGui, SinglePaneWindowForwardsToItsPaneAndItsRecordIsThePanes) 
     Reference<IMessage> again(createMessage());
     persistent->store(again, 0);
     EXPECT_EQ(*record->get("mode"), *again->get("mode"));
+}
+
+// A read-only table of one narrow column, as the window manager opens it:
+// its toolbar row and the rows' comment lines need more room than the
+// column, and the window opens with that room.
+TEST_F(TableWindowGui, ANarrowTableOpensWideEnoughForItsToolbarAndCommentLines) {
+    connect({tableAt(1, 30, 40)});
+    ObjectMap* map = openMap(PATH);
+    map->setReadOnly(true);
+    ITableWindow* window = openTableWindow("Ports", false);
+    member value = memberOf(&Row::value, mbr_type_generic(4));
+    window->addColumn(createTextColumn(value, numberConvertor(0, 0xFFFFFFFFu), false), "Port", 40,
+                      string(), true, nullptr);
+    destroy(value);
+    window->setContainer(map);
+    openWindow(window, "table");
+    wgui::pumpFor(30);
+    pump();
+    IWindow* bar = static_cast<IToolbar*>(window->cast(3));
+    EXPECT_GE(bar->getBounds().width(), bar->computeSize(0, 0).x) << "the toolbar whole";
+    // A comment line of some 36 characters reads whole: the line starts
+    // 1.2 em in, ends 0.1 em and a pixel before the vertical scroll bar.
+    Reference<IDC> dc(createScreenDC());
+    dc->selectFont(getDefaultGUIFont());
+    int line = dc->getTextSize(";;; uplink to the core switch in rack 4").x;
+    IWindow* rows = window->getTable();
+    int room = rows->getBounds().width() - 20 - emsToPixels(1.3f) - 1;
+    EXPECT_GE(room, line) << "a comment line reads whole";
+    shot("table-window-narrow.png");
 }
 
 TEST_F(TableWindowGui, TabbedWindowKeepsARecordPerTabAcrossAReopenWithFewerTabs) {

@@ -2,9 +2,10 @@
 // table service (in process, over the secure session): rows with comment and
 // error lines, posted clicks and keys with their selection rules, key
 // bindings, the Find history, column resizing, inline comments switched
-// keeping the top row, device changes and vanished objects, detail mode and
-// the empty-table hint; with the screenshots table-columns.png,
-// table-detail.png and table-hint.png.
+// keeping the top row, device changes and vanished objects, detail mode,
+// the empty-table hint and the row-number column widening with the row
+// count; with the screenshots table-columns.png, table-detail.png,
+// table-hint.png and table-row-numbers.png.
 #include <windows.h>
 
 #include "widget_gui.h"
@@ -21,7 +22,9 @@
 #include "link/connection.h"
 #include "link/link_test_util.h"
 #include "log_capture.h"
+#include "uik/dc.h"
 #include "uik/flag.h"
+#include "uik/gdi.h"
 #include "uik/menu.h"
 #include "uik/tooltip.h"
 #include "widgets/column_kinds.h"
@@ -807,6 +810,45 @@ TEST_F(TableOrderTest, StrictOrderDragReportsTheKeyBelowTheMark) {
     EXPECT_EQ(table->getRowKey(6), event->getKey());
     EXPECT_EQ(5, table->getCursorRow());
     table->removeMoveListener(moves);
+}
+
+// The width a "#" cell needs for the number's text in the table's font:
+// the cell gives its text the column's width less 5 pixels of margins.
+int positionWidthFor(char const* number) {
+    Reference<IDC> dc(createScreenDC());
+    dc->selectFont(getDefaultGUIFont());
+    return dc->getTextSize(number).x + 5;
+}
+
+TEST(TableLoadView, RowNumberColumnFollowsTheDigitsOfTheRowCount) {
+    Reference<BatchRows> rows(new BatchRows);
+    IWindow* window = createTable(true);
+    Table* table = asTable(window);
+    table->setStrictOrder(true);
+    table->setSource(rows.get());
+    Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(420, 320))));
+    host->fillWithChild = true;
+    host->add(window);
+    wgui::open(host);
+    wgui::pumpFor(30);
+    ColumnEntry* number = table->getColumns()[0];
+    ASSERT_TRUE(number->visible);
+    int made = number->widthPx;
+
+    rows->tellBatch(1, 99, false);
+    EXPECT_EQ(made, number->widthPx) << "two digits fit the width it was made with";
+    rows->tellBatch(100, 100, false);
+    EXPECT_GE(number->widthPx, positionWidthFor("100")) << "row 100 shows whole";
+    rows->tellBatch(101, 12000, false);
+    EXPECT_GE(number->widthPx, positionWidthFor("12000"));
+    EXPECT_EQ(number->defaultWidth, number->width) << "no width of the user's to store";
+    table->bringIntoView(table->getRowCount() - 1);
+    wgui::pumpFor(30);
+    UpdateWindow(table->getHandle());
+    EXPECT_TRUE(
+        wgui::saveClientPNG(table->getHandle(), wgui::screenshotDir() + "/table-row-numbers.png"));
+    host->destroy();
+    wgui::pumpFor(30);
 }
 
 TEST(TableLoadView, BatchesOfALoadShowAfterAPauseAtItsEndAndWhenFrozen) {
