@@ -153,6 +153,11 @@ private:
     }
 
     string takeHeaderBytes(unsigned char const* data, unsigned int length) {
+        // The header grows by doubling: a device may send it in many small
+        // pieces, and copying it whole for each would cost its square.
+        unsigned int wanted = m_header.size() + length;
+        if (wanted > m_header.capacity())
+            m_header.reserve(wanted > 2 * m_header.capacity() ? wanted : 2 * m_header.capacity());
         m_header.insert(m_header.end(), data, data + length);
         unsigned int headerLength = 0;
         GzipHeaderStatus status = readGzipHeader(m_header.data(), m_header.size(), &headerLength);

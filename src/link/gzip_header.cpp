@@ -9,20 +9,42 @@ unsigned char const FLAG_EXTRA = 0x04;
 unsigned char const FLAG_NAME = 0x08;
 unsigned char const FLAG_COMMENT = 0x10;
 
-// Moves *at past the zero-terminated text that starts there; false when the
-// terminator is not among the bytes.
-bool skipText(unsigned char const* data, unsigned int n, unsigned int* at) {
-    for (unsigned int i = *at; i < n; ++i) {
+// Room for one of the texts (name, comment), terminator included.
+unsigned int const MAX_TEXT = 4096;
+
+enum TextStatus { TEXT_ENDED, TEXT_GOES_ON, TEXT_TOO_LONG };
+
+// Moves *at past the zero-terminated text that starts there. A text with no
+// terminator within its room is no header's, and is not looked through again
+// and again as a stream of small pieces grows it.
+TextStatus skipText(unsigned char const* data, unsigned int n, unsigned int* at) {
+    unsigned int end = n - *at > MAX_TEXT ? *at + MAX_TEXT : n;
+    for (unsigned int i = *at; i < end; ++i) {
         if (data[i] == 0) {
             *at = i + 1;
-            return true;
+            return TEXT_ENDED;
         }
     }
-    return false;
+    return end - *at == MAX_TEXT ? TEXT_TOO_LONG : TEXT_GOES_ON;
 }
 
 GzipHeaderStatus incomplete(unsigned int n) {
     return n >= GZIP_MAX_HEADER ? GZIP_HEADER_BAD : GZIP_HEADER_INCOMPLETE;
+}
+
+GzipHeaderStatus skipTexts(unsigned char const* data, unsigned int n, unsigned int* at,
+                           unsigned char flags) {
+    unsigned char const textFlags[] = {FLAG_NAME, FLAG_COMMENT};
+    for (unsigned char flag : textFlags) {
+        if (!(flags & flag))
+            continue;
+        TextStatus status = skipText(data, n, at);
+        if (status == TEXT_TOO_LONG)
+            return GZIP_HEADER_BAD;
+        if (status == TEXT_GOES_ON)
+            return incomplete(n);
+    }
+    return GZIP_HEADER_DONE;
 }
 
 } // namespace
@@ -41,10 +63,9 @@ GzipHeaderStatus readGzipHeader(unsigned char const* data, unsigned int n, unsig
         if (at > n)
             return incomplete(n);
     }
-    if ((flags & FLAG_NAME) && !skipText(data, n, &at))
-        return incomplete(n);
-    if ((flags & FLAG_COMMENT) && !skipText(data, n, &at))
-        return incomplete(n);
+    GzipHeaderStatus texts = skipTexts(data, n, &at, flags);
+    if (texts != GZIP_HEADER_DONE)
+        return texts;
     if (flags & FLAG_HCRC) {
         at += 2;
         if (at > n)

@@ -52,6 +52,10 @@ TEST(GzipHeader, ReadsTheOptionalFieldsAndChecksEveryLength) {
         b.insert(b.end(), tail.begin(), tail.end());
         return b;
     };
+    auto withEnd = [](Bytes text) {
+        text.push_back(0);
+        return text;
+    };
     Case const cases[] = {
         {"no options", with(0, {0x55}), GZIP_HEADER_DONE, 10},
         {"extra field", with(0x04, {3, 0, 1, 2, 3, 0x55}), GZIP_HEADER_DONE, 15},
@@ -65,6 +69,9 @@ TEST(GzipHeader, ReadsTheOptionalFieldsAndChecksEveryLength) {
         {"wrong first byte", {0x1e}, GZIP_HEADER_BAD, 0},
         {"wrong second byte", {0x1f, 0x8c, 8}, GZIP_HEADER_BAD, 0},
         {"name never ends", with(0x08, Bytes(GZIP_MAX_HEADER, 'x')), GZIP_HEADER_BAD, 0},
+        {"name fills its room", with(0x08, withEnd(Bytes(4095, 'x'))), GZIP_HEADER_DONE, 4106},
+        {"name past its room", with(0x08, Bytes(4096, 'x')), GZIP_HEADER_BAD, 0},
+        {"comment past its room", with(0x10, Bytes(4096, 'c')), GZIP_HEADER_BAD, 0},
     };
     for (Case const& c : cases) {
         unsigned int length = 0;
