@@ -259,7 +259,11 @@ bool typeFields(std::string const& values) {
         return false;
     std::vector<std::string> fields = split(values, ',', 3);
     for (unsigned int i = 0; i < fields.size(); ++i) {
+        // Another test's window on the shared display may have taken the
+        // foreground, and with it this window's focus: bring it back.
         HWND field = focusedWindow(w);
+        if (!field && bringForward(w))
+            field = focusedWindow(w);
         if (!field) {
             say("no field has the focus");
             return false;
@@ -279,6 +283,8 @@ bool pressEnter() {
     if (!w)
         return false;
     HWND field = focusedWindow(w);
+    if (!field && bringForward(w))
+        field = focusedWindow(w);
     postKey(field ? field : w, VK_RETURN);
     say("pressed Enter");
     return true;
