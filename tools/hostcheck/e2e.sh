@@ -254,18 +254,21 @@ combos)
     step_set=$combos/services.jg
     # Each rule's own container's form by its kind, each title from its own
     # name slot: an inheritor's concat of an inherited and an overridden slot,
-    # another's inherited slot, and the refused inheritor's row as its parent.
+    # another's inherited slot, and the refused inheritor's row as its parent;
+    # the parent's deck (named, in forms without tabs) shows the pane of each
+    # rule's kind in place.
     # The overridden kinds show in the second container's columns and form,
     # and a number that overrides a text is written under its own key.
     run_steps Rule "open; rows 4; openrow 0; title Rule <base>; show Label; close;
         openrow 1; title Rule <keep>; show Label; close;
-        openrow 2; title Rule <edge / drop>; show Drop Label; show Label again; show Reason;
-        shot e2e-combos-drop; close; openrow 3; title Rule <moved>; show Label; close;
+        openrow 2; title Rule <edge / drop>; show Drop Label; show Label again; show Reason; show Limit;
+        shot e2e-combos-drop; close; openrow 3; title Rule <moved>; show Label; show Mark; close;
         tab Drop Rule; rows 1; tab Plain Rule; rows 1; open Override; rows 2;
         shot e2e-combos-kinds-table; openrow 1; title Override <x>; show A; show B; show C;
         close; openrow 0; edit B=42; press OK; panes 2"
     for field in "Label shows plain" "Label shows keep" "Drop Label shows drop" "Label again shows drop" \
-        "Reason shows overload" "Label shows shift" "A shows x" "B shows 7" "C shows sea"; do
+        "Reason shows overload" "Limit shows 10" "Label shows shift" "Mark shows m" "A shows x" \
+        "B shows 7" "C shows sea"; do
         expect_said "field $field"
     done
     device_said "state setobj 64.2 id 2: u6=42"
@@ -274,14 +277,16 @@ combos)
     # "General" (the decimal and big decimal read-only), the port on two
     # tabs. The port edited on the first tab is what OK writes, the password
     # nobody typed is not sent, and the form opened again reads the port back.
+    # The choice (the sixth edit of the second tab, after the two lists)
+    # is named by the lists the object holds.
     run_steps Station "open; rows 1; openrow 0; readonly Packets; readonly Bytes; shot e2e-combos-general;
-        tab First; edit Port=8081; tab Second; show Port; shot e2e-combos-two-tabs;
+        tab First; edit Port=8081; shot e2e-combos-first-tab; tab Second; show Port; expectat 5=2 (two); shot e2e-combos-two-tabs;
         press OK; panes 1; openrow 0; tab Second; expect Port=8081"
     expect_said "field Packets read-only shows 123 456"
     expect_said "field Bytes read-only shows 9876 543 210"
     device_said "state setobj 64.3 id 1: u5=8081"
     grep -q '^\[[0-9]*\] state setobj 64.3 id 1: .*s2=' "$work/devsim.log" && fail "the untouched password was sent"
-    for shot in general two-tabs drop kinds-table; do
+    for shot in general first-tab two-tabs drop kinds-table; do
         [ -s "$shots/e2e-combos-$shot.png" ] || fail "no e2e-combos-$shot.png"
     done
     ;;
