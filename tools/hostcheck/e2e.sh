@@ -257,13 +257,16 @@ combos)
     # another's inherited slot, and the refused inheritor's row as its parent;
     # the parent's deck (named, in forms without tabs) shows the pane of each
     # rule's kind in place.
-    # The overridden kinds show in the second container's columns and form,
-    # and a number that overrides a text is written under its own key.
+    # A rule added as an inheritor from the Add menu carries its kind and
+    # its overridden label. The overridden kinds show in the second
+    # container's columns and form, and a number that overrides a text is
+    # written under its own key.
     run_steps Rule "open; rows 4; openrow 0; title Rule <base>; show Label; close;
         openrow 1; title Rule <keep>; show Label; close;
         openrow 2; title Rule <edge / drop>; show Drop Label; show Label again; show Reason; show Limit;
         shot e2e-combos-drop; close; openrow 3; title Rule <moved>; show Label; show Mark; close;
-        tab Drop Rule; rows 1; tab Plain Rule; rows 1; open Override; rows 2;
+        choose Drop Rule; press #1; edit Name=new1; edit Drop Label=fresh; press OK; rows 5;
+        tab Drop Rule; rows 2; tab Plain Rule; rows 1; open Override; rows 2;
         shot e2e-combos-kinds-table; openrow 1; title Override <x>; show A; show B; show C;
         close; openrow 0; edit B=42; press OK; panes 2"
     for field in "Label shows plain" "Label shows keep" "Drop Label shows drop" "Label again shows drop" \
@@ -271,7 +274,8 @@ combos)
         "B shows 7" "C shows sea"; do
         expect_said "field $field"
     done
-    device_said "state setobj 64.2 id 2: u6=42"
+    device_said "state setobj 64.2 id 2: u6=42" \
+        "state add 64.1: new id 5 s1='new1' u2=1 s3='fresh'"
     cp "$work/$program.txt" "$work/$program-rules.txt"
     # The station's form: the fields before its first tab on the page
     # "General" (the decimal and big decimal read-only), the port on two
