@@ -267,6 +267,8 @@ public:
     // Read-only: a text box; editable: a combo box over the values holder,
     // else a text field; an optional slot's editor offers the default.
     IView* createView(void* record, bool readOnly) override;
+    // The same field through that convertor and those names (null: none).
+    IView* textFieldView(void* record, bool readOnly, IConvertor* conv, IEnum* names);
     // As the base, with the postfix label; a view with settings gives them
     // to the pane.
     void addView(IObjectPane* pane, void* record, bool readOnly, Views& views) override;

@@ -27,6 +27,7 @@
 #include "objwin/sub_object_list.h"
 #include "objwin/table_pane.h"
 #include "uik/invariant.h"
+#include "uik/tabs.h"
 #include "widgets/table_column.h"
 
 #include <stdlib.h>
@@ -543,18 +544,21 @@ void SDeck::addView(IObjectPane* pane, void* record, bool readOnly, Views& views
         DESCRIPTOR_ASSERT();
         return;
     }
+    // A named deck is a page of its own; a form without tabs has no place
+    // for a page and shows the deck in place.
+    bool ownPage = name() && pane->cast(ITabbedPane::ID);
     SubObjectList* list = nullptr;
     if (followsView) {
-        list = name() ? pane->addSubListTab(string(name()), selectorView)
-                      : pane->addSubList(selectorView);
+        list = ownPage ? pane->addSubListTab(string(name()), selectorView)
+                       : pane->addSubList(selectorView);
     } else {
         IObject* object = reinterpret_cast<DescriptorObject*>(record);
         ValueMember fallback(mbr_type_generic(sizeof(unsigned int)));
         member selector = fallback.m;
         if (m_selector)
             selector = m_selector->getMbr();
-        list = name() ? pane->addSubListTab(string(name()), object, selector)
-                      : pane->addSubList(object, selector);
+        list = ownPage ? pane->addSubListTab(string(name()), object, selector)
+                       : pane->addSubList(object, selector);
         if (m_selector)
             destroy(selector);
     }

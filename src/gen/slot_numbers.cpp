@@ -26,6 +26,7 @@
 #include "gen/slot_condition.h"
 #include "gen/slot_field.h"
 #include "gen/typedkey.h"
+#include "gen/views.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -202,16 +203,32 @@ IFilterFactory* SNumber::createFilterFor(IEnum* names) {
 }
 
 IView* SNumber::createView(void* record, bool ro) {
+    return numberView(record, ro, getConvertor(), values() ? values()->getEnum() : nullptr);
+}
+
+IView* SNumber::createView(IObjectPane* pane, void* record, bool ro, Views& views) {
+    Reference<IEnum> names(values() ? values()->getEnum(record, pane) : nullptr);
+    if (!names || names.get() == values()->getEnum())
+        return Slot::createView(pane, record, ro, views);
+    // The kind's own convertor reads and formats what this object's list
+    // does not name.
+    Reference<IConvertor> conv(namedNumberConvertor(names.get(), getConvertor()));
+    IView* view = numberView(record, ro, conv.get(), names.get());
+    if (view)
+        views.add(this, view);
+    return view;
+}
+
+IView* SNumber::numberView(void* record, bool ro, IConvertor* conv, IEnum* names) {
     if (hasFlag(SLOT_NONPUBLIC))
         return hiddenValueView(valueIn(record));
-    IConvertor* conv = getConvertor();
     if (!readOnly() && !ro && values() && conv && conv->readsText()) {
         void* value = valueIn(record);
-        IView* view = fieldComboView(getTitle(), value, conv, values()->getEnum(), sorted(),
-                                     getFieldWidth(), false, true);
+        IView* view =
+            fieldComboView(getTitle(), value, conv, names, sorted(), getFieldWidth(), false, true);
         return optional() ? optionalFieldView(getTitle(), value, conv, view) : view;
     }
-    return ATextSlot::createView(record, ro);
+    return textFieldView(record, ro, conv, names);
 }
 
 void SNumber::ctor(void* record) {

@@ -25,9 +25,11 @@ public:
     member getMbr() override;
     IConvertor* createConvertor() override;
     IFilterFactory* createFilterFor(IEnum* names) override;
-    using ATextSlot::createView;
     // Nonpublic: the hidden value; with values: a combo box.
     IView* createView(void* record, bool readOnly) override;
+    // Values that depend on the object (its own lists, a query over its
+    // fields) name and offer this object's entries in its form.
+    IView* createView(IObjectPane* pane, void* record, bool readOnly, Views& views) override;
     int getColumnAlignment() override { return 1; }
     void ctor(void* record) override;
     void copy(void* record, void const* from) override;
@@ -62,6 +64,7 @@ protected:
     bool m_hasDef;
 
 private:
+    IView* numberView(void* record, bool readOnly, IConvertor* conv, IEnum* names);
     // The value's field over a u32 or bool key.
     template <class Key> SNumber& bindValue(Key key);
 };
@@ -75,8 +78,11 @@ public:
     void setup(JSNode* node);
     IConvertor* createConvertor() override;
     IFilterFactory* createFilterFor(IEnum* names) override;
-    using ATextSlot::createView;
     IView* createView(void* record, bool readOnly) override;
+    // The bar whatever the values: as any slot.
+    IView* createView(IObjectPane* pane, void* record, bool readOnly, Views& views) override {
+        return Slot::createView(pane, record, readOnly, views);
+    }
 
     vector<unsigned int> const& levels() const { return m_levels; }
     vector<string> const& labels() const { return m_labels; }

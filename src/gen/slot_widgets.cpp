@@ -87,12 +87,16 @@ IColumn* ATextSlot::createColumn() {
 }
 
 IView* ATextSlot::createView(void* record, bool readOnly) {
+    return textFieldView(record, readOnly, getConvertor(),
+                         values() ? values()->getEnum() : nullptr);
+}
+
+IView* ATextSlot::textFieldView(void* record, bool readOnly, IConvertor* conv, IEnum* names) {
     if (hasFlag(SLOT_NONPUBLIC))
         return nullptr;
     void* value = valueIn(record);
     string caption = getTitle();
     unsigned int fieldWidth = getFieldWidth();
-    IConvertor* conv = getConvertor();
     if (!conv)
         return nullptr;
     if (isReadOnly() || readOnly || !conv->readsText()) {
@@ -104,9 +108,9 @@ IView* ATextSlot::createView(void* record, bool readOnly) {
             return fieldTextSlotBoxView(caption, value, conv, fieldWidth);
         return fieldTextBoxView(caption, value, conv, fieldWidth, 0);
     }
-    IView* view = values() ? fieldComboView(caption, value, conv, values()->getEnum(), sorted(),
-                                            fieldWidth, false, false)
-                           : fieldTextView(caption, value, conv, fieldWidth, 1);
+    IView* view =
+        values() ? fieldComboView(caption, value, conv, names, sorted(), fieldWidth, false, false)
+                 : fieldTextView(caption, value, conv, fieldWidth, 1);
     if (optional())
         return optionalFieldView(caption, value, conv, view);
     return view;

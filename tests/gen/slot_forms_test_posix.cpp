@@ -548,6 +548,30 @@ TEST(NumberSlotWidgets, ViewsAndColumns) {
     EXPECT_EQ(kindOf(table.columns[4].column), "fieldTextColumn");
 }
 
+// A number named by lists the object itself holds: the form's field offers
+// and names this object's entries, not the empty list a table shares.
+TEST(NumberSlotWidgets, ListsOfTheObjectNameItsFormField) {
+    Kinds kinds({"{type:'multinumber', name:'ids', id:'U7', c:[{type:'number', name:'id'}]}",
+                 "{type:'multistring', name:'names', id:'S8', c:[{type:'string', name:'n'}]}",
+                 "{type:'number', name:'choice', id:'u9', "
+                 "values:{type:'slotenum', values:'ids', names:'names'}}"});
+    kx::message reply;
+    reply.editU32Array(kx::u32_array_id(7)) = vector<unsigned int>{1, 2};
+    reply.editStringArray(kx::string_array_id(8)) = vector<string>{"one", "two"};
+    reply.setU32(kx::u32_id(9), 2);
+    kinds.object->getPacker()->load(reply, kinds.object);
+    RecordingObjectPane pane;
+    kinds.type->addViews(&pane, kinds.object, false);
+    StandIn const* choice = standInOf(pane.view("choice"));
+    ASSERT_NE(choice, nullptr);
+    ASSERT_NE(choice->names, nullptr);
+    string name;
+    EXPECT_TRUE(choice->names->getName(2, &name));
+    EXPECT_EQ(std::string(name.c_str()), "two");
+    ASSERT_NE(choice->convertor, nullptr);
+    EXPECT_EQ(std::string(choice->convertor->toString(choice->value).c_str()), "2 (two)");
+}
+
 TEST(TextSlotWidgets, ViewsAndColumns) {
     struct Case {
         char const* slot;

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -665,12 +666,17 @@ TEST(LayoutForms, DecksFollowTheSelectorOrCommittedValues) {
     ASSERT_TRUE(b.realized);
     RecordingPane pane;
     unsigned int selectorOffset = b.slot<Slot>("sel")->offset();
-    EXPECT_EQ(formOf(b, pane),
-              (Calls{"row sel fieldTextView:sel", "deck after fieldTextView:sel", "case 1",
-                     "into deck", "list fieldTextView:a", "back", "case 2 3", "into deck", "back",
-                     "deck tab Late on committed @0", "case test", "into deck",
-                     "list fieldTextView:c", "back"}));
+    EXPECT_EQ(formOf(b, pane), (Calls{"row sel fieldTextView:sel", "deck after fieldTextView:sel",
+                                      "case 1", "into deck", "list fieldTextView:a", "back",
+                                      "case 2 3", "into deck", "back", "deck on committed @0",
+                                      "case test", "into deck", "list fieldTextView:c", "back"}))
+        << "a form without tabs shows a named deck in place";
     (void)selectorOffset;
+    RecordingPane tabbed(true);
+    Calls withTabs = formOf(b, tabbed);
+    EXPECT_NE(std::find(withTabs.begin(), withTabs.end(), "deck tab Late on committed @0"),
+              withTabs.end())
+        << "a tabbed form gives a named deck its own page";
     // The condition pane's test reads the form's record.
     ASSERT_EQ(pane.list->tests.size(), 1u);
     Built::number(b.objects[0], b.slot<Slot>("sel")) = 5;

@@ -17,7 +17,14 @@
 # architecture the "Gated" service asks for, opens every launcher entry,
 # checks each window's data against the state file and saves a screenshot
 # of each, and presses a form's first container button; a second run against a device of another architecture reopens
-# the saved windows through "srvc", all but the gated one.
+# the saved windows through "srvc", all but the gated one. combos does the
+# same with the combination set (tests/fixtures/descriptors/combos, keys
+# written together) over its own state file, then opens each container's
+# forms through step scripts: each rule's form by its kind, the overridden
+# kinds' columns and fields (a number written under its own key), and a
+# form with fields before its first tab and one field on two tabs, edited
+# on one tab and written through OK without the untouched password.
+# Screenshots: e2e-combos-*.png.
 # The desc_* cases with a step script (run_steps) make the fixture set's
 # services as the program does, over the device's state file, drive the
 # named container's windows as a user would, and look for each effect in
@@ -77,7 +84,7 @@ fixtures=$(cd "$(dirname "$0")/../../tests/fixtures/descriptors/model" && pwd)
 # run_steps CONTAINER SCRIPT [CASE]: the script over the fixture's services.
 shots="$(mkdir -p "$results/../screenshots" && cd "$results/../screenshots" && pwd)"
 run_steps() {
-    run_host "${3:-descriptor}" --descriptors "Z:$fixtures/services.jg" --container "$1" --steps "$2" \
+    run_host "${3:-descriptor}" --descriptors "Z:${step_set:-$fixtures/services.jg}" --container "$1" --steps "$2" \
         --step-shots "Z:$shots"
     expect_status 0
     expect_said "steps done"
@@ -113,6 +120,8 @@ case "$case_name" in desc_*) device_args=(--state "$fixtures/state.jg") ;; esac
 [ "$case_name" = terminal_refused ] && device_args=(--terminal-password other)
 [ "$case_name" = terminal_v6 ] && device_args=(--state "$fixtures/state.jg")
 [ "$case_name" = services ] && device_args=(--state "$fixtures/state.jg" --arch tile)
+combos=$(cd "$(dirname "$0")/../../tests/fixtures/descriptors/combos" && pwd)
+[ "$case_name" = combos ] && device_args=(--state "$combos/state.jg")
 device_password=pw
 case "$case_name" in terminal*) device_password=$term_password ;; esac
 start_device --user admin --password "$device_password" "${device_args[@]}"
@@ -224,6 +233,67 @@ services)
     windows_said | grep -q '^window Tables ' || fail "the Tables window did not come back"
     windows_said | grep -q '^window Setup Wizard ' ||
         fail "the window a form's button opened did not come back"
+    ;;
+combos)
+    # The combination set as services over its own state file: every
+    # launcher entry opens with the device's rows (the rule family's three
+    # containers as tabs: the fourth moves a value its parent names and is
+    # refused).
+    rm -f "$shots"/e2e-combos-*.png
+    run_host services --services "Z:$combos/services.jg" --shots "Z:$shots" --shot-prefix e2e-combos-
+    expect_status 0
+    expect_said "services saved"
+    expect_said "inherited reference to <Load> reads a slot this type overrides with another kind"
+    for name in Rules Kinds Forms; do
+        expect_said "entry $name"
+        [ -s "$shots/e2e-combos-$(echo "$name" | tr 'A-Z' 'a-z').png" ] || fail "no screenshot of $name"
+    done
+    for rows in "Rules 4" "Kinds 2" "Forms 1"; do expect_said "rows $rows"; done
+    expect_said "tabs Rules 3"
+    cp "$work/$program.txt" "$work/$program-services.txt"
+    step_set=$combos/services.jg
+    # Each rule's own container's form by its kind, each title from its own
+    # name slot: an inheritor's concat of an inherited and an overridden slot,
+    # another's inherited slot, and the refused inheritor's row as its parent;
+    # the parent's deck (named, in forms without tabs) shows the pane of each
+    # rule's kind in place.
+    # A rule added as an inheritor from the Add menu carries its kind and
+    # its overridden label. The overridden kinds show in the second
+    # container's columns and form, and a number that overrides a text is
+    # written under its own key.
+    run_steps Rule "open; rows 4; openrow 0; title Rule <base>; show Label; close;
+        openrow 1; title Rule <keep>; show Label; close;
+        openrow 2; title Rule <edge / drop>; show Drop Label; show Label again; show Reason; show Limit;
+        shot e2e-combos-drop; close; openrow 3; title Rule <moved>; show Label; show Mark; close;
+        choose Drop Rule; press #1; edit Name=new1; edit Drop Label=fresh; press OK; rows 5;
+        tab Drop Rule; rows 2; tab Plain Rule; rows 1; open Override; rows 2;
+        shot e2e-combos-kinds-table; openrow 1; title Override <x>; show A; show B; show C;
+        close; openrow 0; edit B=42; press OK; panes 2"
+    for field in "Label shows plain" "Label shows keep" "Drop Label shows drop" "Label again shows drop" \
+        "Reason shows overload" "Limit shows 10" "Label shows shift" "Mark shows m" "A shows x" \
+        "B shows 7" "C shows sea"; do
+        expect_said "field $field"
+    done
+    device_said "state setobj 64.2 id 2: u6=42" \
+        "state add 64.1: new id 5 s1='new1' u2=1 s3='fresh'"
+    cp "$work/$program.txt" "$work/$program-rules.txt"
+    # The station's form: the fields before its first tab on the page
+    # "General" (the decimal and big decimal read-only), the port on two
+    # tabs. The port edited on the first tab is what OK writes, the password
+    # nobody typed is not sent, and the form opened again reads the port back.
+    # The choice (the sixth edit of the second tab, after the two lists)
+    # is named by the lists the object holds.
+    run_steps Station "open; rows 1; openrow 0; readonly Packets; readonly Bytes;
+        shot e2e-combos-general; tab First; edit Port=8081; shot e2e-combos-first-tab;
+        tab Second; show Port; expectat 5=2 (two); shot e2e-combos-two-tabs; press OK; panes 1;
+        openrow 0; tab Second; expect Port=8081"
+    expect_said "field Packets read-only shows 123 456"
+    expect_said "field Bytes read-only shows 9876 543 210"
+    device_said "state setobj 64.3 id 1: u5=8081"
+    grep -q '^\[[0-9]*\] state setobj 64.3 id 1: .*s2=' "$work/devsim.log" && fail "the untouched password was sent"
+    for shot in general first-tab two-tabs drop kinds-table; do
+        [ -s "$shots/e2e-combos-$shot.png" ] || fail "no e2e-combos-$shot.png"
+    done
     ;;
 desc_forms)
     rm -f "$shots/e2e-desc-forms.png"

@@ -9,6 +9,7 @@
 #include "base/stream.h"
 #include "views/field_state.h"
 #include "uik/mdi.h"
+#include "uik/tabs.h"
 #include "uik/toolbar_button.h"
 #include "uik/window.h"
 #include "widgets/combo_box.h"
@@ -111,6 +112,21 @@ Table* activeTable() {
         if (Table* table = asTable(window))
             if (shownOnScreen(window))
                 return table;
+    return nullptr;
+}
+
+// The shown tabbed pane of the active window that has a tab of that title.
+ITabbedPane* tabsWith(std::string const& title) {
+    IWindow* pane = activePane();
+    if (!pane)
+        return nullptr;
+    vector<IWindow*> all;
+    collect(pane, all);
+    for (IWindow* window : all) {
+        ITabbedPane* tabs = static_cast<ITabbedPane*>(window->cast(ITabbedPane::ID));
+        if (tabs && shownOnScreen(window) && tabs->findTab(string(title.c_str())) >= 0)
+            return tabs;
+    }
     return nullptr;
 }
 
@@ -394,10 +410,29 @@ bool addStep(std::string const& text, std::vector<CheckStep>& out, std::string& 
                 logStream << "field " << arg.c_str() << " shows "
                           << fieldNamed(arg, false)->getText() << endl;
             }));
+    } else if (verb == "title" && !arg.empty()) {
+        out.push_back(step(
+            text, [arg] { return activePane() && textOf(activePane()) == arg; }, [] {}));
+    } else if (verb == "readonly" && !arg.empty()) {
+        out.push_back(step(
+            text, [arg] { return fieldNamed(arg, false) != nullptr; },
+            [arg] {
+                IWindow* field = fieldNamed(arg, false);
+                bool editable = field->cast(ITextEdit::ID) || field->cast(IComboBox::ID);
+                logStream << "field " << arg.c_str() << (editable ? " editable" : " read-only")
+                          << " shows " << field->getText() << endl;
+            }));
     } else if (verb == "press" && !arg.empty()) {
         out.push_back(step(
             text, [arg] { return buttonNamed(arg) != nullptr; },
             [arg] { buttonNamed(arg)->click(); }));
+    } else if (verb == "tab" && !arg.empty()) {
+        out.push_back(step(
+            text, [arg] { return tabsWith(arg) != nullptr; },
+            [arg] {
+                ITabbedPane* tabs = tabsWith(arg);
+                tabs->select(tabs->findTab(string(arg.c_str())));
+            }));
     } else if (verb == "button" && !arg.empty()) {
         out.push_back(step(
             text, [arg] { return buttonNamed(arg) != nullptr; }, [] {}));

@@ -12,8 +12,12 @@
 //   expectat N=TEXT     waits until the Nth shown edit shows the text
 //   expect FIELD=TEXT   waits until the field shows the text
 //   show FIELD          logs "field FIELD shows TEXT"
+//   title TEXT          waits until the active window has that title
+//   readonly FIELD      logs "field FIELD read-only shows TEXT" (or
+//                       "editable" for an edit or a choice)
 //   press TEXT          clicks the enabled button with that text ("#N": the
 //                       button with id N, for icon buttons)
+//   tab TITLE           chooses the tab of that title in the active window
 //   button TEXT         waits until an enabled button with that text shows
 //   answer TITLE=BUTTON clicks the button of the shown box of that title
 //   rows N              waits until the active window's table has N rows,

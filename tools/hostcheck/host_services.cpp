@@ -39,6 +39,7 @@ DWORD const FORM_WAIT_MS = 300;
 
 char const* g_file = nullptr;
 char const* g_shots = nullptr;
+char const* g_shotPrefix = "service-";
 ServicesHost g_host;
 
 struct Opened {
@@ -85,13 +86,13 @@ IMenuEntry* launcherEntryOf(DescriptorService* service) {
     return entryIn(group, service->name());
 }
 
-// service-<name>.png with the name in lower case, blanks as '-'.
+// <prefix><name>.png with the name in lower case, blanks as '-'.
 std::string shotPath(std::string const& name) {
     std::string file;
     for (char c : name)
         file +=
             std::isspace(static_cast<unsigned char>(c)) ? '-' : static_cast<char>(std::tolower(c));
-    return std::string(g_shots) + "/service-" + file + ".png";
+    return std::string(g_shots) + "/" + g_shotPrefix + file + ".png";
 }
 
 Table* tableIn(IWindow* pane) {
@@ -185,6 +186,8 @@ bool takeServicesOption(int argc, char** argv, int& i) {
         g_file = argv[++i];
     else if (!strcmp(argv[i], "--shots") && i + 1 < argc)
         g_shots = argv[++i];
+    else if (!strcmp(argv[i], "--shot-prefix") && i + 1 < argc)
+        g_shotPrefix = argv[++i];
     else
         return false;
     return true;

@@ -3,14 +3,15 @@
 // and started as the main window does after login, and every service's
 // launcher entry activated as the user would click it. Each window opened
 // is reported with the data it shows and saved as
-// screenshots/service-<name>.png; the session is then saved, so that the
-// next run reopens the windows through "srvc".
+// screenshots/service-<name>.png (--shot-prefix replaces "service-"); the session is then saved, so
+// that the next run reopens the windows through "srvc".
 #pragma once
 
 class IMDIWorkspace;
 class IWindow;
 
-// Takes --services FILE and --shots FOLDER for the option table.
+// Takes --services FILE, --shots FOLDER and --shot-prefix TEXT for the
+// option table.
 bool takeServicesOption(int argc, char** argv, int& i);
 // Whether --services was given.
 bool servicesOptionGiven();

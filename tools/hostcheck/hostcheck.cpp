@@ -10,7 +10,7 @@
 //   hostcheck --case descriptor --settings PATH --descriptors FILE
 //             --container NAME --edit TEXT [--port N] HOST USER PASSWORD
 //   hostcheck --case services|services_reopen --settings PATH --services FILE
-//             [--shots FOLDER] [--port N] HOST USER PASSWORD
+//             [--shots FOLDER [--shot-prefix TEXT]] [--port N] HOST USER PASSWORD
 //   hostcheck --case descriptor|redescriptor --settings PATH --descriptors FILE
 //             --container TITLE --steps SCRIPT [--step-shots FOLDER] [--port N]
 //             HOST USER PASSWORD
@@ -781,7 +781,7 @@ int main(int argc, char** argv) {
         "       hostcheck --case descriptor --settings PATH --descriptors FILE --container NAME "
         "--edit TEXT [--port N] HOST USER PASSWORD\n"
         "       hostcheck --case services|services_reopen --settings PATH --services FILE "
-        "[--shots FOLDER] [--port N] HOST USER PASSWORD\n"
+        "[--shots FOLDER [--shot-prefix TEXT]] [--port N] HOST USER PASSWORD\n"
         "       hostcheck --case descriptor|redescriptor --settings PATH --descriptors FILE "
         "--container TITLE --steps SCRIPT [--step-shots FOLDER] [--port N] HOST USER PASSWORD\n"
         "       hostcheck --case "
