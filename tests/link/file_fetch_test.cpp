@@ -302,11 +302,14 @@ TEST_F(StreamFetchTest, RefusesANameLongerThanTheRequestHolds) {
 }
 
 TEST_F(StreamFetchTest, ErrorFrameNamesTheFileAndKeepsTheCode) {
+    // The device's folder is the shared temporary one: make sure the file
+    // is not there.
+    remove(tempPath("tvx_none.q").c_str());
     Reference<IMemorySink> sink(createMemorySink(1000000));
-    fetcher->start(sink, "x", false, steps);
+    fetcher->start(sink, "tvx_none.q", false, steps);
     link->pump();
     EXPECT_TRUE(fetcher->isDone());
-    EXPECT_EQ("could not fetch x", std::string(fetcher->getError().c_str()));
+    EXPECT_EQ("could not fetch tvx_none.q", std::string(fetcher->getError().c_str()));
     EXPECT_EQ(2u, fetcher->getErrorCode());
     EXPECT_EQ(1u, steps->events.size());
 }
