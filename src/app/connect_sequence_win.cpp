@@ -85,6 +85,20 @@ void ConnectWindow::onConnect(IBase*) {
     startConnection();
 }
 
+// The connection a start request asks for. Through an agent it needs the
+// agent's record, and the managed list is read while the window opens: it
+// is looked for a while before the agent counts as missing.
+void ConnectWindow::onAutoConnect(IBase* event) {
+    string agent = trimmedText(m_agent->getText());
+    bool agentMissing =
+        m_noticeTimer == -1 && !m_peluxMode && !agent.empty() && findRecordByAddress(agent) < 0;
+    if (agentMissing && ++m_autoConnectTries < kAutoConnectTries) {
+        addTimer(kAutoConnectMs, m_autoConnectListener, nullptr, false);
+        return;
+    }
+    onConnect(event);
+}
+
 // Connect To All: every selected record but the one in the form connects in
 // a child process of its own (which connects by itself on start).
 void ConnectWindow::connectOthersInChildren() {

@@ -56,6 +56,9 @@ char const* const kClassName = "dalmarth_connect";
 int const kIconId = 100;
 unsigned int const kNoticeTickMs = 1000;
 unsigned int const kAutoConnectMs = 100;
+// How many times an auto-connect through an agent looks for the agent's
+// record in the managed list, which loads while the window opens.
+unsigned int const kAutoConnectTries = 50;
 int const kCreditsId = 102;
 Color const kRed(255, 0, 0);
 Color const kBlack(0, 0, 0);
@@ -209,6 +212,7 @@ private:
     void onCancel(IBase*);
     void onReconnect(IBase*);
     void onConnect(IBase*);
+    void onAutoConnect(IBase*);
     void onDefaultButton();
     void onFieldChanged(IBase*);
     void onFieldFocus(IBase*);
@@ -344,6 +348,7 @@ private:
     string m_sessionsFolder;
     unsigned int m_noticeStart = 0;
     int m_noticeTimer = -1;
+    unsigned int m_autoConnectTries = 0;
     bool m_advanced = false;
     bool m_legacy = false;
     bool m_peluxMode = false;

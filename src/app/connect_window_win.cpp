@@ -614,7 +614,7 @@ void ConnectWindow::setRequest(kx::message const& request) {
         request.hasValue(req::REQ_PASSWORD.key())) {
         m_openInNew->setVisible(false);
         if (!m_autoConnectListener)
-            m_autoConnectListener = createMemberListener(this, &ConnectWindow::onConnect);
+            m_autoConnectListener = createMemberListener(this, &ConnectWindow::onAutoConnect);
         addTimer(kAutoConnectMs, m_autoConnectListener, nullptr, false);
     }
 }
