@@ -326,23 +326,23 @@ IWindow* windowShowing(IWindow* window, char const* text) {
     return nullptr;
 }
 
+struct WindowSearch {
+    char const* text;
+    IWindow* found;
+};
+
+BOOL CALLBACK searchNativeChild(HWND hwnd, LPARAM context) {
+    WindowSearch* search = reinterpret_cast<WindowSearch*>(context);
+    if (IWindow* window = IWindow::findWindow(hwnd))
+        search->found = windowShowing(window, search->text);
+    return search->found ? FALSE : TRUE;
+}
+
 // The same under the native windows below the top window (the workspace
 // holds its panes as native children only).
 IWindow* nativeWindowShowing(HWND top, char const* text) {
-    struct Search {
-        char const* text;
-        IWindow* found;
-    } search = {text, nullptr};
-    EnumChildWindows(
-        top,
-        [](HWND hwnd, LPARAM context) -> BOOL {
-            Search* s = reinterpret_cast<Search*>(context);
-            IWindow* window = IWindow::findWindow(hwnd);
-            if (window)
-                s->found = windowShowing(window, s->text);
-            return s->found ? FALSE : TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search = {text, nullptr};
+    EnumChildWindows(top, searchNativeChild, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
