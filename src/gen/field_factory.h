@@ -55,6 +55,10 @@ IView* fieldComboView(string const& caption, void* value, IConvertor* convertor,
                       bool sorted, unsigned int width, bool followEnum, bool publishes);
 IView* fieldTextView(string const& caption, void* value, IConvertor* convertor, unsigned int width,
                      unsigned int lines);
+// A one-line text field over a 32-bit number that publishes the number, for
+// fields that decks and conditions follow.
+IView* fieldNumberView(string const& caption, void* value, IConvertor* convertor,
+                       unsigned int width);
 // The optional value editor around an inner view: "Provide new value" and
 // "Set to default".
 IView* optionalFieldView(string const& caption, void* value, IConvertor* convertor, IView* inner);

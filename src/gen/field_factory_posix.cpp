@@ -318,6 +318,11 @@ IView* fieldTextView(string const& caption, void* value, IConvertor* convertor, 
     return view("fieldTextView", caption, value, convertor, width, lines);
 }
 
+IView* fieldNumberView(string const& caption, void* value, IConvertor* convertor,
+                       unsigned int width) {
+    return view("fieldNumberView", caption, value, convertor, width, 1);
+}
+
 IView* optionalFieldView(string const& caption, void* value, IConvertor* convertor, IView* inner) {
     StandIn made = record("optionalFieldView");
     made.caption = caption;

@@ -75,6 +75,11 @@ IView* fieldTextView(string const& caption, void* value, IConvertor* convertor, 
     return textView(caption, value, convertor, width, lines);
 }
 
+IView* fieldNumberView(string const& caption, void* value, IConvertor* convertor,
+                       unsigned int width) {
+    return numberTextView(caption, value, convertor, width);
+}
+
 IView* optionalFieldView(string const& caption, void* value, IConvertor* convertor, IView* inner) {
     return optionalView(caption, value, convertor, inner);
 }

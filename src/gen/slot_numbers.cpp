@@ -222,10 +222,13 @@ IView* SNumber::createView(IObjectPane* pane, void* record, bool ro, Views& view
 IView* SNumber::numberView(void* record, bool ro, IConvertor* conv, IEnum* names) {
     if (hasFlag(SLOT_NONPUBLIC))
         return hiddenValueView(valueIn(record));
-    if (!readOnly() && !ro && values() && conv && conv->readsText()) {
+    // Editable, the field publishes its number: decks and conditions
+    // follow it, with names or without.
+    if (!readOnly() && !ro && conv && conv->readsText()) {
         void* value = valueIn(record);
-        IView* view =
-            fieldComboView(getTitle(), value, conv, names, sorted(), getFieldWidth(), false, true);
+        IView* view = values() ? fieldComboView(getTitle(), value, conv, names, sorted(),
+                                                getFieldWidth(), false, true)
+                               : fieldNumberView(getTitle(), value, conv, getFieldWidth());
         return optional() ? optionalFieldView(getTitle(), value, conv, view) : view;
     }
     return textFieldView(record, ro, conv, names);

@@ -35,16 +35,22 @@ public:
     }
     ~Discriminator() { destroy(m_field); }
 
+    // A field that tells its listeners only committed edits is followed
+    // as the user types too.
     void listen(EventListener* listener) {
-        if (m_view)
+        if (m_view) {
             m_view->addValueListener(listener);
-        else if (m_valid && m_source->getOwner())
+            if (INotifySource* typed = typedChanges())
+                typed->addListener(listener);
+        } else if (m_valid && m_source->getOwner())
             m_source->getOwner()->addListener(m_source, listener);
     }
     void stopListening(EventListener* listener) {
-        if (m_view)
+        if (m_view) {
             m_view->removeValueListener(listener);
-        else if (m_valid && m_source->getOwner())
+            if (INotifySource* typed = typedChanges())
+                typed->removeListener(listener);
+        } else if (m_valid && m_source->getOwner())
             m_source->getOwner()->removeListener(m_source, listener);
     }
     // A pointer to the 32-bit value, or null when there is none.
@@ -61,6 +67,10 @@ public:
     }
 
 private:
+    INotifySource* typedChanges() {
+        return static_cast<INotifySource*>(m_view->cast(TYPED_CHANGES_ID));
+    }
+
     Discriminator(Discriminator const&);
     Discriminator& operator=(Discriminator const&);
 

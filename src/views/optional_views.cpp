@@ -335,6 +335,9 @@ public:
     }
 
     void* value() override { return inner()->value(); }
+    void* cast(unsigned int id) override {
+        return id == TYPED_CHANGES_ID ? inner()->cast(id) : OptionalView::cast(id);
+    }
 
 protected:
     bool hasValue() override { return m_convertor->hasValue(m_data); }

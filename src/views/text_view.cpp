@@ -1,7 +1,7 @@
-// The text views (see text_view.h): TextView and the three variants that
+// The text views (see text_view.h): TextView and the four variants that
 // replace a few of its steps: StringView publishes the edit's text,
-// TextEditView masks its edit, PasswordEditView masks it by a flag and
-// stores the text unconverted.
+// NumberView the number typed, TextEditView masks its edit,
+// PasswordEditView masks it by a flag and stores the text unconverted.
 #include "views/text_view.h"
 
 #include "values/convertor.h"
@@ -10,8 +10,11 @@
 #include "uik/event.h"
 #include "uik/notifier.h"
 #include "uik/window.h"
+#include "widgets/listener_list.h"
 #include "widgets/text_edit.h"
 #include "widgets/tooltip_source.h"
+
+#include <string.h>
 
 namespace {
 
@@ -179,6 +182,55 @@ private:
     string m_currentText;
 };
 
+// The listeners of a number field's typed changes.
+class TypedChanges : public INotifySource {
+public:
+    void addListener(EventListener* listener) override { m_listeners.add(listener); }
+    void removeListener(EventListener* listener) override { m_listeners.remove(listener); }
+    void fire() { m_listeners.fireEvent(); }
+
+private:
+    ListenerList m_listeners;
+};
+
+class NumberView : public TextView {
+public:
+    NumberView(string const& name, void* data, IConvertor* convertor, unsigned int width)
+        : TextView(name, data, convertor, width, 1), m_convertor(convertor), m_current(0),
+          m_typed(new TypedChanges) {
+        memcpy(&m_current, data, sizeof m_current);
+    }
+
+    void* value() override { return &m_current; }
+    void* cast(unsigned int id) override {
+        if (id == TYPED_CHANGES_ID)
+            return static_cast<INotifySource*>(m_typed.get());
+        return TextView::cast(id);
+    }
+    void reload() override {
+        TextView::reload();
+        memcpy(&m_current, data(), sizeof m_current);
+        notifyValueChanged();
+    }
+
+protected:
+    // Only a valid number moves the value: a half-typed one keeps the last.
+    void onTextChanged() override {
+        string text = widget()->getText();
+        if (!m_convertor->isValid(text))
+            return;
+        unsigned int parsed = m_current;
+        m_convertor->fromString(&parsed, text);
+        m_current = parsed;
+        m_typed->fire();
+    }
+
+private:
+    Reference<IConvertor> m_convertor;
+    unsigned int m_current;
+    Reference<TypedChanges> m_typed;
+};
+
 class TextEditView : public TextView {
 public:
     TextEditView(string const& name, string* data)
@@ -266,6 +318,10 @@ IView* textView(string const& name, void* data, IConvertor* convertor, unsigned 
 
 IView* stringView(string const& name, void* data, IConvertor* convertor, unsigned int width) {
     return new StringView(name, data, convertor, width);
+}
+
+IView* numberTextView(string const& name, void* data, IConvertor* convertor, unsigned int width) {
+    return new NumberView(name, data, convertor, width);
 }
 
 IView* textEditView(string const& name, string* data) {

@@ -16,6 +16,11 @@ IView* textView(string const& name, void* data, IConvertor* convertor, unsigned 
 // A one-line text field that also publishes the edit's current text (a
 // string) as its value, so listeners follow what the user types.
 IView* stringView(string const& name, void* data, IConvertor* convertor, unsigned int width);
+// A one-line text field over a 32-bit number that publishes the number: the
+// stored one when filled, then each valid number typed. Its value listeners
+// hear the filling and each committed edit, its typed changes
+// (TYPED_CHANGES_ID) every number typed.
+IView* numberTextView(string const& name, void* data, IConvertor* convertor, unsigned int width);
 // A text field over a string whose edit masks every character.
 IView* textEditView(string const& name, string* data);
 // A text field over a password string: masked while the bool behind the

@@ -16,6 +16,11 @@ inline IWindow* wholeRowMarker() {
     return reinterpret_cast<IWindow*>(4);
 }
 
+// A field view whose value listeners hear only committed edits (a number
+// field) answers this id with an INotifySource whose listeners hear every
+// change of its value as the user types, for what follows the field live.
+unsigned int const TYPED_CHANGES_ID = 214;
+
 class IView : public IValue {
 public:
     // Null here: the view publishes no value.

@@ -1,7 +1,8 @@
 // Layout slots in real forms under Wine: the fixture set's tabbed form over
 // its device state (tab pages hidden and shown by their counted views, the
-// deck that follows the selector field, the group section, the grid), the
-// grid-cell form, and a toolbar whose children add buttons by position, with
+// deck that follows the selector field, the group section, the grid), a
+// deck over a number without names followed as it is typed, the grid-cell
+// form, and a toolbar whose children add buttons by position, with
 // the screenshots desc-layout.png and desc-toolbar.png; a table pane over
 // the simulated device's table with a value filter and a deck column; and
 // the tabbed form committed with OK to the device's state service.
@@ -63,6 +64,16 @@ struct FixtureForm {
         type->addSlotsFromNode(node, type->setupFromNode(node));
         realized = type->realize();
     }
+    // The first container of a descriptor text of its own.
+    struct OwnText {};
+    FixtureForm(OwnText, char const* text) : setText(std::string(text) + " "), type(ctype()) {
+        setParser.feed(setText.data(), static_cast<unsigned>(setText.size()));
+        JSNode* node = setParser.result();
+        if (!node)
+            return;
+        type->addSlotsFromNode(node, type->setupFromNode(node));
+        realized = type->realize();
+    }
     ~FixtureForm() {
         if (host) {
             host->destroy();
@@ -88,6 +99,18 @@ struct FixtureForm {
         object->addRef();
         object->setID(i + 1);
         object->getPacker()->load(objects[i], object);
+        show();
+        return true;
+    }
+    // Opens the form over a new object that the fill sets up.
+    void openNew(void (*fill)(FixtureForm& form)) {
+        object = type->create();
+        object->addRef();
+        object->setID(1);
+        fill(*this);
+        show();
+    }
+    void show() {
         window = fieldObjectWindow(object, static_cast<int>(type->formLayout()), false, true);
         views = new Views(type->slotCount());
         type->addViews(window.get(), object, false, *views);
@@ -95,7 +118,6 @@ struct FixtureForm {
         host = openInHost(static_cast<IWindow*>(window->cast(IWindow::ID)),
                           Rect(Point(40, 40), Point(520, 520)));
         wgui::pumpFor(30);
-        return true;
     }
     IView* view(char const* name) {
         Slot* slot = type->slot(name);
@@ -202,6 +224,46 @@ TEST(LayoutFormsWin, TypingInTheTabbedFormChangesItsRecord) {
     EXPECT_TRUE(form.window->save(true));
     Slot* slot = form.type->slot("Name");
     EXPECT_EQ(*static_cast<string*>(slot->valueIn(CType::recordOf(form.object))), string("wan9"));
+}
+
+// A deck whose selector is a number without names shows the pane of the
+// object's number when the form opens, and follows each valid number as it
+// is typed, before the edit is committed.
+TEST(LayoutFormsWin, DeckFollowsANumberWithoutNames) {
+    FixtureForm form(FixtureForm::OwnText(),
+                     "{title:'Extras', name:'Extras', path:[0x30,1], c:[{type:'number', "
+                     "name:'Kind', id:'u2'}, {type:'deck', name:'Extra', selon:'Kind', "
+                     "panes:[{vals:[1], c:[{type:'number', name:'Limit', id:'u5'}]}, {vals:[2], "
+                     "c:[{type:'string', name:'Mark', id:'s6'}]}]}]}");
+    ASSERT_TRUE(form.realized);
+    form.openNew([](FixtureForm& f) { f.number("Kind") = 2; });
+    IView* limit = form.view("Limit");
+    IView* mark = form.view("Mark");
+    ASSERT_TRUE(limit && mark);
+    EXPECT_TRUE(mark->isActive()) << "the pane of the object's number";
+    EXPECT_FALSE(limit->isActive());
+
+    std::vector<IWindow*> edits;
+    collectShownEdits(static_cast<IWindow*>(form.window->cast(IWindow::ID)), edits);
+    ASSERT_FALSE(edits.empty());
+    IWindow* kind = edits[0];
+    ASSERT_EQ(std::string(kind->getText().c_str()), "2");
+    kind->requestFocus();
+    wgui::pump();
+    static_cast<ITextEdit*>(kind->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
+    wgui::postChar(kind->getHandle(), '1');
+    wgui::pumpFor(20);
+    EXPECT_TRUE(limit->isActive()) << "follows the number typed";
+    EXPECT_FALSE(mark->isActive());
+    // A half-typed number keeps the pane; the next valid one moves it.
+    wgui::postChar(kind->getHandle(), 'x');
+    wgui::pumpFor(20);
+    EXPECT_TRUE(limit->isActive());
+    static_cast<ITextEdit*>(kind->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
+    wgui::postChar(kind->getHandle(), '3');
+    wgui::pumpFor(20);
+    EXPECT_FALSE(limit->isActive()) << "no pane for 3";
+    EXPECT_FALSE(mark->isActive());
 }
 
 TEST(LayoutFormsWin, GridCellsMakeAGridForm) {

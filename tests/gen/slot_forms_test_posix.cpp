@@ -699,7 +699,7 @@ TEST(UnionSlotWidgets, ViewsAndColumns) {
     EXPECT_EQ(kindOf(pane.view("addr")), "fieldIPAddressView");
     // Every alternative but the last is read-only: the last stands for it.
     EXPECT_EQ(pane.view("lim"), nullptr);
-    EXPECT_EQ(kindOf(pane.view("high")), "fieldTextView");
+    EXPECT_EQ(kindOf(pane.view("high")), "fieldNumberView");
     StandIn const* pair = standInOf(pane.view("pair"));
     ASSERT_NE(pair, nullptr);
     EXPECT_EQ(std::string(pair->kind.c_str()), "fieldPairView");
@@ -755,7 +755,7 @@ TEST(NumberSlotWidgets, DisplayOnlyKindsAreBoxesEvenWhenEditable) {
          "fieldTextBoxView"},
         {"{type:'bigdecimal', name:'s', id:'q1'}", "fieldTextBoxView"},
         {"{type:'bigdecimal', name:'s', id:'q1', opt:1}", "fieldTextSlotBoxView"},
-        {"{type:'number', name:'s', id:'u1'}", "fieldTextView"},
+        {"{type:'number', name:'s', id:'u1'}", "fieldNumberView"},
         {"{type:'bignumber', name:'s', id:'q1'}", "fieldTextView"},
     };
     for (Case const& c : cases) {
@@ -815,7 +815,7 @@ TEST(MultiSlotWidgets, ListEditorsAndTheirElements) {
         {"{type:'multiipaddr', name:'s', id:'U1', min:1, hideonempty:1, c:[{type:'ipaddr'}]}", true,
          0xFFFFFFFFu, 0, true, false, "fieldTextBoxView"},
         {"{type:'multinumber', name:'s', id:'U1', showdef:1, c:[{type:'number'}]}", false, 0, 256,
-         false, true, "fieldTextView"},
+         false, true, "fieldNumberView"},
         {"{type:'multistring', name:'s', id:'S1', ro:1, c:[{type:'string'}]}", false, 0xFFFFFFFFu,
          0, false, false, "fieldTextBoxView"},
         {"{type:'multituple', name:'s', sep:':', c:[{type:'multiipaddr', id:'U1', "

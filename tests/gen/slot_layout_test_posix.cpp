@@ -626,9 +626,9 @@ TEST(LayoutForms, GridPlacesChildrenCellByCell) {
     // Five children in two columns: three rows, the last with one field. An
     // unnamed child takes the grid's name.
     EXPECT_EQ(formOf(b, pane),
-              (Calls{"grid G 2", "grid fieldTextView:a|", "next", "grid fieldTextView:b|", "next",
-                     "grid fieldFixedLabelView:G|", "next", "grid fieldTextView:d|", "next",
-                     "grid fieldTextView:e|"}));
+              (Calls{"grid G 2", "grid fieldNumberView:a|", "next", "grid fieldNumberView:b|",
+                     "next", "grid fieldFixedLabelView:G|", "next", "grid fieldNumberView:d|",
+                     "next", "grid fieldNumberView:e|"}));
 }
 
 TEST(LayoutForms, GroupBoxes) {
@@ -646,7 +646,7 @@ TEST(LayoutForms, GroupBoxes) {
               b.slot<Slot>("On")->valueIn(CType::recordOf(b.objects[0])));
     RecordingPane editable;
     Calls edit = formOf(b, editable);
-    EXPECT_EQ(edit[1], "box fieldTextView:a|s");
+    EXPECT_EQ(edit[1], "box fieldNumberView:a|s");
 }
 
 char const* const DECKS =
@@ -666,10 +666,11 @@ TEST(LayoutForms, DecksFollowTheSelectorOrCommittedValues) {
     ASSERT_TRUE(b.realized);
     RecordingPane pane;
     unsigned int selectorOffset = b.slot<Slot>("sel")->offset();
-    EXPECT_EQ(formOf(b, pane), (Calls{"row sel fieldTextView:sel", "deck after fieldTextView:sel",
-                                      "case 1", "into deck", "list fieldTextView:a", "back",
-                                      "case 2 3", "into deck", "back", "deck on committed @0",
-                                      "case test", "into deck", "list fieldTextView:c", "back"}))
+    EXPECT_EQ(
+        formOf(b, pane),
+        (Calls{"row sel fieldNumberView:sel", "deck after fieldNumberView:sel", "case 1",
+               "into deck", "list fieldNumberView:a", "back", "case 2 3", "into deck", "back",
+               "deck on committed @0", "case test", "into deck", "list fieldNumberView:c", "back"}))
         << "a form without tabs shows a named deck in place";
     (void)selectorOffset;
     RecordingPane tabbed(true);
@@ -696,7 +697,7 @@ TEST(LayoutForms, DeckBeforeItsSelectorIsLeftOut) {
     RecordingPane pane;
     unsigned int offset = b.slot<Slot>("sel")->offset();
     EXPECT_EQ(formOf(b, pane),
-              (Calls{"row sel fieldTextView:sel", "deck on committed @" + std::to_string(offset),
+              (Calls{"row sel fieldNumberView:sel", "deck on committed @" + std::to_string(offset),
                      "case 1", "into deck", "back"}));
     EXPECT_TRUE(log.contains("comes before its selector sel")) << log.text();
 }

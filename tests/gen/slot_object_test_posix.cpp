@@ -264,7 +264,7 @@ TEST(ObjectSlot, TheFormShowsTheNestedFieldsAsOneGroup) {
     struct Case {
         bool readOnly;
         char const* editor;
-    } const cases[] = {{false, "fieldTextView"}, {true, "fieldTextBoxView"}};
+    } const cases[] = {{false, "fieldNumberView"}, {true, "fieldTextBoxView"}};
     for (Case const& k : cases) {
         SCOPED_TRACE(k.readOnly);
         Outer o(outerText(", id:'m11'"));
@@ -370,14 +370,14 @@ TEST(TristateLists, NegatedElementsShowAndEditTheirMark) {
         char const* inner;
     } const cases[] = {
         {"{type:'multitristate', name:'l', id:'u1', maskid:'u2', c:[{type:'number'}]}", false,
-         "fieldNotToggleView", "fieldTextView"},
+         "fieldNotToggleView", "fieldNumberView"},
         {"{type:'multitristate', name:'l', id:'u1', maskid:'u2', c:[{type:'number'}]}", true,
          "fieldTextBoxView", ""},
         {"{type:'multitristatearray', name:'l', id:'U1', oid:'U2', c:[{type:'number'}]}", false,
-         "fieldNotToggleView", "fieldTextView"},
+         "fieldNotToggleView", "fieldNumberView"},
         // The bits list has no negated elements.
         {"{type:'multibits', name:'l', id:'u1', maskid:'u2', c:[{type:'number'}]}", false,
-         "fieldTextView", ""},
+         "fieldNumberView", ""},
     };
     for (Case const& k : cases) {
         SCOPED_TRACE(k.list);
