@@ -186,9 +186,11 @@ private:
 // A table that keeps the columns and the value filter it is given.
 class KeepingTable : public ITablePane {
 public:
+    // Columns added while a joined source is set read that source's objects
+    // (a status map's, say), never the table's own rows: they are kept apart.
     void addColumn(IColumn* column, string const&, unsigned int, string const&, bool,
                    IFilterFactory*) override {
-        columns.push_back(Reference<IColumn>(column));
+        (joined ? joinedColumns : columns).push_back(Reference<IColumn>(column));
     }
     void addFilter(string const&, IFilterFactory* factory) override {
         filters.push_back(Reference<IFilterFactory>(factory));
@@ -204,7 +206,7 @@ public:
     void addToTopBar(IWindow*) override {}
     void setMargins(Insets const&) override {}
     void setContainer(IGenericMap*) override {}
-    void addSource(IBase*) override {}
+    void addSource(IBase* source) override { joined = source != nullptr; }
     void setSelector(IMapFamily*, IEnum*) override {}
     void addLinkedSource(IMapFamily*) override {}
     IGenericMap* getContainer() override { return nullptr; }
@@ -225,6 +227,8 @@ public:
     void save(IMessage*, unsigned int) override {}
 
     vector<Reference<IColumn>> columns;
+    vector<Reference<IColumn>> joinedColumns;
+    bool joined = false;
     vector<Reference<IFilterFactory>> filters;
     Reference<ITableFilter> filter;
     Reference<IEnum> choices;
