@@ -299,6 +299,11 @@ member SNot::getMbr() {
 IConvertor* SNot::createConvertor() {
     if (!m_inner)
         return yesNoConvertor();
+    // The inner value is found relative to the negation's place: an inner
+    // slot without a place of its own (a union of several alternatives)
+    // cannot be shown through it.
+    if (m_inner->valueSize() == 0 || m_inner->offset() < offset())
+        return nullptr;
     IConvertor* inner = m_inner->getConvertor();
     if (!inner)
         return nullptr;
