@@ -206,6 +206,14 @@ void collectShownEdits(IWindow* window, std::vector<IWindow*>& out) {
         collectShownEdits(child, out);
 }
 
+// The edit takes the focus with its whole text selected, so that what is
+// typed next replaces it.
+void focusWithAllSelected(IWindow* edit) {
+    edit->requestFocus();
+    wgui::pump();
+    static_cast<ITextEdit*>(edit->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
+}
+
 TEST(LayoutFormsWin, TypingInTheTabbedFormChangesItsRecord) {
     FixtureForm form("Interface");
     ASSERT_TRUE(form.open(0));
@@ -214,9 +222,7 @@ TEST(LayoutFormsWin, TypingInTheTabbedFormChangesItsRecord) {
     ASSERT_FALSE(edits.empty());
     IWindow* name = edits[0];
     EXPECT_EQ(std::string(name->getText().c_str()), "ether1");
-    name->requestFocus();
-    wgui::pump();
-    static_cast<ITextEdit*>(name->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
+    focusWithAllSelected(name);
     for (char c : std::string("wan9"))
         wgui::postChar(GetFocus(), c);
     wgui::pumpFor(30);
@@ -248,9 +254,7 @@ TEST(LayoutFormsWin, DeckFollowsANumberWithoutNames) {
     ASSERT_FALSE(edits.empty());
     IWindow* kind = edits[0];
     ASSERT_EQ(std::string(kind->getText().c_str()), "2");
-    kind->requestFocus();
-    wgui::pump();
-    static_cast<ITextEdit*>(kind->cast(ITextEdit::ID))->setSelection(0, 0xFFFFFFFFu);
+    focusWithAllSelected(kind);
     wgui::postChar(kind->getHandle(), '1');
     wgui::pumpFor(20);
     EXPECT_TRUE(limit->isActive()) << "follows the number typed";
