@@ -5,6 +5,7 @@
 #include "views/text_view.h"
 
 #include "values/convertor.h"
+#include "views/shared_edit.h"
 #include "values/text_convertors.h"
 #include "views/view_base.h"
 #include "uik/event.h"
@@ -20,12 +21,12 @@ namespace {
 
 int const KEY_ENTER = 13;
 
-class TextView : public ViewBase, public ITooltipSource {
+class TextView : public ViewBase, public ITooltipSource, public ISharedEdit {
 public:
     TextView(string const& name, void* data, IConvertor* convertor, unsigned int width,
              unsigned int lines)
         : ViewBase(name), m_data(data), m_convertor(convertor), m_edit(nullptr), m_width(width),
-          m_lines(lines) {
+          m_lines(lines), m_hub(nullptr) {
         m_textListener = createMemberListener(this, &TextView::textChanged);
         m_commitListener = createMemberListener(this, &TextView::editCommitted);
         m_keyListener = createMemberListener(this, &TextView::keyPressed);
@@ -60,24 +61,17 @@ public:
         return window;
     }
 
+    void* cast(unsigned int id) override {
+        if (id == SHARED_EDIT_ID)
+            return static_cast<ISharedEdit*>(this);
+        return ViewBase::cast(id);
+    }
+
     void reload() override {
-        IWindow* edit = widget();
-        if (!edit)
+        if (!widget())
             return;
-        string text = valueText();
-        if (edit->getText() != text) {
-            // Filling the edit is no user change: the listener is off
-            // meanwhile, and a disabled edit is enabled for the moment.
-            bool wasEnabled = edit->isEnabled();
-            if (!wasEnabled)
-                edit->setEnabled(true);
-            m_edit->removeChangeListener(m_textListener);
-            edit->setText(text);
-            m_edit->addChangeListener(m_textListener);
-            if (!wasEnabled)
-                edit->setEnabled(false);
-        }
-        setState(m_convertor->isValid(edit->getText()) ? FIELD_UNCHANGED : FIELD_INVALID);
+        showQuietly(valueText());
+        setState(m_convertor->isValid(widget()->getText()) ? FIELD_UNCHANGED : FIELD_INVALID);
     }
 
     void save() override {
@@ -97,6 +91,21 @@ public:
         return widget() ? m_convertor->hint(widget()->getText()) : string();
     }
 
+    void const* editPlace() override { return m_data; }
+    string editKind() override { return m_convertor->describe(); }
+    void setEditHub(IEditHub* hub) override { m_hub = hub; }
+    string editText() override { return widget() ? widget()->getText() : string(); }
+
+    // The other view's edit becomes this one's pending edit, so that either
+    // saves the same text and an update from the device spares both.
+    void followEdit(string const& text) override {
+        if (!widget())
+            return;
+        showQuietly(text);
+        setState(m_convertor->isValid(text) ? FIELD_CHANGED : FIELD_CHANGED_INVALID);
+        onTextChanged();
+    }
+
 protected:
     virtual void onTextChanged() {}
     // A changed edit was committed: Enter in a one-line edit, or the focus
@@ -111,12 +120,30 @@ protected:
     ITextEdit* edit() const { return m_edit; }
 
 private:
+    // Filling the edit is no user change: the listener is off meanwhile,
+    // and a disabled edit is enabled for the moment.
+    void showQuietly(string const& text) {
+        IWindow* edit = widget();
+        if (edit->getText() == text)
+            return;
+        bool wasEnabled = edit->isEnabled();
+        if (!wasEnabled)
+            edit->setEnabled(true);
+        m_edit->removeChangeListener(m_textListener);
+        edit->setText(text);
+        m_edit->addChangeListener(m_textListener);
+        if (!wasEnabled)
+            edit->setEnabled(false);
+    }
+
     void textChanged(IBase*) {
         if (!isActive())
             return;
         bool valid = m_convertor->isValid(widget()->getText());
         setState(valid ? FIELD_CHANGED : FIELD_CHANGED_INVALID);
         onTextChanged();
+        if (m_hub)
+            m_hub->onUserEdit(this);
     }
 
     void keyPressed(IBase* event) {
@@ -154,6 +181,8 @@ private:
     Reference<EventListener> m_keyListener;
     Reference<Notifier> m_notifier;
     Reference<EventListener> m_convertorListener;
+    // The group that links this view to other views of its value.
+    IEditHub* m_hub;
 };
 
 class StringView : public TextView {

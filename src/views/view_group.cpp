@@ -10,6 +10,7 @@
 #include "base/vector.h"
 #include "data/change_events.h"
 #include "data/object.h"
+#include "views/shared_edit.h"
 #include "views/view.h"
 
 namespace {
@@ -29,7 +30,7 @@ private:
     ViewGroupImpl* m_group;
 };
 
-class ViewGroupImpl : public ViewGroup {
+class ViewGroupImpl : public ViewGroup, private IEditHub {
 public:
     ViewGroupImpl(IObject* object, IObjectOwner* owner)
         : m_object(object), m_owner(owner), m_running(0) {
@@ -42,11 +43,16 @@ public:
         if (m_owner)
             m_owner->removeListener(m_object, m_changeListener);
         detachRepairs();
+        for (unsigned int i = 0; i < m_views.size(); ++i)
+            if (ISharedEdit* shared = sharedEditOf(m_views[i]))
+                shared->setEditHub(nullptr);
     }
 
     void add(char const* name, IView* view) override {
         m_names.push_back(name);
         m_views.push_back(Reference<IView>(view));
+        if (ISharedEdit* shared = sharedEditOf(view))
+            shared->setEditHub(this);
     }
 
     IView* find(char const* name) override {
@@ -127,6 +133,34 @@ public:
     }
 
 private:
+    static ISharedEdit* sharedEditOf(IView* view) {
+        return static_cast<ISharedEdit*>(view->cast(SHARED_EDIT_ID));
+    }
+
+    // Every other view of the same place that reads text the same way shows
+    // the edit as its own.
+    void onUserEdit(ISharedEdit* source) override {
+        void const* place = source->editPlace();
+        if (!place)
+            return;
+        Reference<ViewGroup> keep(this);
+        string kind;
+        bool kindKnown = false;
+        string text;
+        for (unsigned int i = 0; i < m_views.size(); ++i) {
+            ISharedEdit* other = sharedEditOf(m_views[i]);
+            if (!other || other == source || other->editPlace() != place)
+                continue;
+            if (!kindKnown) {
+                kind = source->editKind();
+                text = source->editText();
+                kindKnown = true;
+            }
+            if (other->editKind() == kind)
+                other->followEdit(text);
+        }
+    }
+
     void onObjectChanged(IBase* event) {
         if (event && asContainerEvent(event)->getKind() == CONTAINER_REMOVED)
             return;

@@ -5,10 +5,15 @@
 #pragma once
 
 #include "base/reference.h"
+#include "views/shared_edit.h"
 #include "views/view.h"
 
 class WrapperView : public IView {
 public:
+    // The inner view shares its edits with other views of its value.
+    void* cast(unsigned int id) override {
+        return id == SHARED_EDIT_ID && m_inner ? m_inner->cast(id) : nullptr;
+    }
     void reload() override { m_inner->reload(); }
     void save() override { m_inner->save(); }
     bool isChanged() override { return m_inner->isChanged(); }

@@ -9,6 +9,7 @@
 #include "values/number_convertors.h"
 #include "values/text_convertors.h"
 #include "views/text_view.h"
+#include "views/view_group.h"
 #include "widgets/label.h"
 #include "view_form_win.h"
 #include "widgets/text_edit_window.h"
@@ -221,6 +222,40 @@ TEST(TextViewOnScreen, ACommittedEditIsPublishedOncePerEdit) {
     EXPECT_EQ(perKey + 1, typed->count) << "the string view publishes per key, not again";
     row.view->removeValueListener(commits);
     text.view->removeValueListener(typed);
+}
+
+// One value on two tabs of a form: what is typed in one field shows in the
+// other as its pending edit, a number view's typed value follows too, and
+// the device's update spares both; the save writes the edit.
+TEST(TextViewOnScreen, ViewsOfOneValueShowEachOthersEdits) {
+    unsigned int port = 80;
+    vform::Form form;
+    vform::Row& first =
+        form.add(numberTextView("Port", &port, integerConvertor(1, 65535, 0, 80), 6));
+    vform::Row& second = form.add(textView("Port", &port, integerConvertor(1, 65535, 0, 80), 6, 1));
+    vform::Row& third =
+        form.add(numberTextView("Port", &port, integerConvertor(1, 65535, 0, 80), 6));
+    Reference<ViewGroup> group(createViewGroup(nullptr, nullptr));
+    group->add("port", first.view);
+    group->add("port", second.view);
+    group->add("port", third.view);
+    form.open();
+
+    form.retype(first.widget, "8081");
+    EXPECT_EQ("8081", str(second.widget->getText()));
+    EXPECT_EQ("8081", str(third.widget->getText()));
+    EXPECT_EQ(8081u, *static_cast<unsigned int*>(third.view->value()));
+    EXPECT_EQ(1, stateOf(second)) << "a pending edit, not the stored value";
+    group->update();
+    EXPECT_EQ("8081", str(second.widget->getText())) << "the update spares the followed edit";
+
+    form.retype(second.widget, "99999");
+    EXPECT_EQ("99999", str(first.widget->getText()));
+    EXPECT_EQ(2, stateOf(first)) << "an invalid edit is invalid in every view";
+    form.retype(second.widget, "8082");
+    group->save();
+    EXPECT_EQ(8082u, port);
+    EXPECT_EQ(0, stateOf(first));
 }
 
 TEST(TextViewOnScreen, MaskingOfEditAndPasswordViews) {

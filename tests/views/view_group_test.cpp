@@ -5,6 +5,7 @@
 
 #include "data/change_events.h"
 #include "data/object.h"
+#include "views/shared_edit.h"
 #include "views/view.h"
 #include "views/view_group.h"
 
@@ -69,6 +70,40 @@ public:
 private:
     void record(char const* what) { g_log.push_back(std::string(m_name) + "." + what); }
     char const* m_name;
+};
+
+// A view of a place in a record, read as text of a kind, that shares its
+// edits: type() is the user typing, shown the text it shows.
+class SharingView : public FakeView, public ISharedEdit {
+public:
+    SharingView(char const* name, void const* place, char const* kind)
+        : FakeView(name), m_place(place), m_kind(kind) {}
+    ~SharingView() override { EXPECT_EQ(nullptr, hub) << "the group unlinks at its end"; }
+
+    void* cast(unsigned int id) override {
+        return id == SHARED_EDIT_ID ? static_cast<ISharedEdit*>(this) : nullptr;
+    }
+    void const* editPlace() override { return m_place; }
+    string editKind() override { return m_kind; }
+    void setEditHub(IEditHub* h) override { hub = h; }
+    string editText() override { return shown; }
+    void followEdit(string const& text) override {
+        shown = text;
+        changed = true;
+    }
+    void type(char const* text) {
+        shown = text;
+        changed = true;
+        if (hub)
+            hub->onUserEdit(this);
+    }
+
+    IEditHub* hub = nullptr;
+    string shown = "old";
+
+private:
+    void const* m_place;
+    char const* m_kind;
 };
 
 class CountingListener : public EventListener {
@@ -141,6 +176,32 @@ TEST_F(ViewGroupTest, ChangedViewsSaveAfterTheUntouchedOnes) {
     edited->changed = true;
     group->save();
     EXPECT_EQ((std::vector<std::string>{"copy.save", "other.save", "edited.save"}), g_log);
+}
+
+// Views of one place read the same way show each other's edits; a view of
+// another place, or of the same bytes read as another kind, does not.
+TEST_F(ViewGroupTest, ViewsOfOneValueShowEachOthersEdits) {
+    int port = 80, other = 0;
+    Reference<SharingView> first(new SharingView("first", &port, "integer"));
+    Reference<SharingView> second(new SharingView("second", &port, "integer"));
+    Reference<SharingView> asText(new SharingView("asText", &port, "text"));
+    Reference<SharingView> elsewhere(new SharingView("elsewhere", &other, "integer"));
+    {
+        Reference<ViewGroup> group(createViewGroup(thing, nullptr));
+        for (SharingView* view : {first.get(), second.get(), asText.get(), elsewhere.get()})
+            group->add("port", view);
+        group->add("plain", new FakeView("plain"));
+
+        first->type("8081");
+        EXPECT_EQ("8081", std::string(second->shown.c_str()));
+        EXPECT_TRUE(second->changed) << "an update from the device must spare it";
+        EXPECT_EQ("old", std::string(asText->shown.c_str()));
+        EXPECT_EQ("old", std::string(elsewhere->shown.c_str()));
+
+        second->type("8082");
+        EXPECT_EQ("8082", std::string(first->shown.c_str())) << "the later edit wins";
+    }
+    EXPECT_EQ(nullptr, first->hub);
 }
 
 TEST_F(ViewGroupTest, WaitsForTheLastRepairAndIgnoresStaleOnes) {

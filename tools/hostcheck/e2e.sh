@@ -279,13 +279,15 @@ combos)
     cp "$work/$program.txt" "$work/$program-rules.txt"
     # The station's form: the fields before its first tab on the page
     # "General" (the decimal and big decimal read-only), the port on two
-    # tabs. The port edited on the first tab is what OK writes, the password
+    # tabs. The port edited on the first tab shows on the second at once and
+    # is what OK writes, the password
     # nobody typed is not sent, and the form opened again reads the port back.
     # The choice (the sixth edit of the second tab, after the two lists)
     # is named by the lists the object holds.
     run_steps Station "open; rows 1; openrow 0; readonly Packets; readonly Bytes;
         shot e2e-combos-general; tab First; edit Port=8081; shot e2e-combos-first-tab;
-        tab Second; show Port; expectat 5=2 (two); shot e2e-combos-two-tabs; press OK; panes 1;
+        tab Second; show Port; expect Port=8081; expectat 5=2 (two); shot e2e-combos-two-tabs;
+        press OK; panes 1;
         openrow 0; tab Second; expect Port=8081"
     expect_said "field Packets read-only shows 123 456"
     expect_said "field Bytes read-only shows 9876 543 210"
