@@ -5,6 +5,7 @@
 #include "views/choice_views.h"
 
 #include "base/geometry.h"
+#include "views/shared_edit.h"
 #include "views/view_base.h"
 #include "uik/window.h"
 #include "uik/notifier.h"
@@ -17,10 +18,11 @@ int const WindowTextColour = 8;
 int const GreyTextColour = 17;
 unsigned int const WmCommand = 273;
 
-class CheckBoxView : public ViewBase {
+class CheckBoxView : public ViewBase, public ISharedEdit {
 public:
     CheckBoxView(string const& name, unsigned char* data)
-        : ViewBase(name), m_data(data), m_box(nullptr), m_modified(false), m_current(0) {
+        : ViewBase(name), m_data(data), m_box(nullptr), m_modified(false), m_current(0),
+          m_hub(nullptr) {
         m_clickListener = createMemberListener(this, &CheckBoxView::clicked);
     }
 
@@ -30,6 +32,11 @@ public:
     }
 
     void* value() override { return &m_current; }
+    void* cast(unsigned int id) override {
+        if (id == SHARED_EDIT_ID)
+            return static_cast<ISharedEdit*>(this);
+        return ViewBase::cast(id);
+    }
 
     IWindow* createLabel() override { return nullptr; }
 
@@ -70,6 +77,19 @@ public:
     bool isValid() override { return true; }
     void explainError(string&, string&) override {}
 
+    void const* editPlace() override { return m_data; }
+    string editKind() override { return "check box"; }
+    void setEditHub(IEditHub* hub) override { m_hub = hub; }
+    string editText() override { return m_box && m_box->isChecked() ? "1" : "0"; }
+    void followEdit(string const& text) override {
+        if (!m_box)
+            return;
+        m_box->removeListener(m_clickListener);
+        m_box->setChecked(text == "1");
+        m_box->addListener(m_clickListener);
+        markModified();
+    }
+
 protected:
     void enableWidgets(bool enabled) override {
         ViewBase::enableWidgets(enabled);
@@ -93,6 +113,12 @@ private:
     }
 
     void clicked(IBase*) {
+        markModified();
+        if (m_hub)
+            m_hub->onUserEdit(this);
+    }
+
+    void markModified() {
         if (!m_modified)
             m_window->setForeground(Color(0, 0, 255));
         m_modified = true;
@@ -105,6 +131,8 @@ private:
     Reference<EventListener> m_clickListener;
     bool m_modified;
     unsigned char m_current;
+    // The group that links this box to other views of its value.
+    IEditHub* m_hub;
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "values/convertor.h"
 #include "values/enum_convertors.h"
+#include "views/shared_edit.h"
 #include "views/view_base.h"
 #include "uik/enumeration.h"
 #include "uik/timer.h"
@@ -28,12 +29,27 @@ unsigned int const NoTimer = 0xFFFFFFFFu;
 unsigned int const NoValue = 0xFFFFFFFFu;
 unsigned int const WmCommand = 273;
 
-class EnumView : public ViewBase {
+// A decimal number of 32 bits, as editText writes it.
+bool readDecimal(string const& text, unsigned int& value) {
+    unsigned long long total = 0;
+    for (unsigned int i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c < '0' || c > '9')
+            return false;
+        total = total * 10 + static_cast<unsigned int>(c - '0');
+        if (total > 0xFFFFFFFFull)
+            return false;
+    }
+    value = static_cast<unsigned int>(total);
+    return !text.empty();
+}
+
+class EnumView : public ViewBase, public ISharedEdit {
 public:
     EnumView(string const& name, unsigned int* data, IEnum* names, bool sorted, bool strict)
         : ViewBase(name), m_data(data), m_enum(names), m_sorted(sorted), m_strict(strict),
           m_combo(nullptr), m_mismatch(false), m_reloadTimer(NoTimer), m_current(NoValue),
-          m_loaded(false), m_unnamedShown(false), m_unnamedValue(0) {
+          m_loaded(false), m_unnamedShown(false), m_unnamedValue(0), m_hub(nullptr) {
         m_comboListener = createMemberListener(this, &EnumView::comboChanged);
         m_enumNotifier = names ? names->getNotifier() : nullptr;
         if (m_enumNotifier) {
@@ -52,6 +68,11 @@ public:
     }
 
     void* value() override { return &m_current; }
+    void* cast(unsigned int id) override {
+        if (id == SHARED_EDIT_ID)
+            return static_cast<ISharedEdit*>(this);
+        return ViewBase::cast(id);
+    }
 
     IWindow* createWidget(IWindow* label) override {
         Reference<IWindow> caption(label ? label : createLabel());
@@ -122,6 +143,28 @@ public:
         explainWith(convertor, title, text);
     }
 
+    void const* editPlace() override { return m_data; }
+    string editKind() override { return "choice"; }
+    void setEditHub(IEditHub* hub) override { m_hub = hub; }
+    string editText() override { return number2string(m_current, 10); }
+
+    // Only a named value is followed: a number the box shows for want of a
+    // name is never a pick.
+    void followEdit(string const& text) override {
+        unsigned int picked;
+        if (!m_combo || !readDecimal(text, picked) || !isNamed(picked))
+            return;
+        unwatchCombo();
+        m_unnamedShown = false;
+        m_combo->setKeepValid(true);
+        m_combo->setValue(picked);
+        readCombo();
+        watchCombo();
+        m_mismatch = false;
+        setState(FIELD_CHANGED);
+        notifyValueChanged();
+    }
+
 protected:
     void enableWidgets(bool enabled) override {
         ViewBase::enableWidgets(enabled);
@@ -185,8 +228,11 @@ private:
             setState(FIELD_CHANGED);
         }
         m_mismatch = false;
-        if (m_current != old)
-            notifyValueChanged();
+        if (m_current == old)
+            return;
+        notifyValueChanged();
+        if (m_hub && m_current != NoValue)
+            m_hub->onUserEdit(this);
     }
 
     void enumChanged(IBase*) {
@@ -239,6 +285,8 @@ private:
     // The box shows the number of a stored value without a name.
     bool m_unnamedShown;
     unsigned int m_unnamedValue;
+    // The group that links this view to other views of its value.
+    IEditHub* m_hub;
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "choice_view_fixtures_win.h"
 #include "views/choice_views.h"
 #include "values/number_convertors.h"
+#include "views/view_group.h"
 #include "widgets/check_box.h"
 #include "widgets/combo_box.h"
 #include "widgets/framed_pane.h"
@@ -256,6 +257,37 @@ TEST(CheckBoxViewOnScreen, TextColourAndSave) {
     wgui::pump();
     EXPECT_FALSE(form.shows(bare.widget, RGB(0, 0, 255)));
     bare.view->enable();
+}
+
+// One choice and one switch, each on two tabs of a form: a pick or a click
+// in one view shows in the other as its own pending edit, which the save
+// writes.
+TEST(ChoiceViewsOnScreen, ViewsOfOneValueShowEachOthersEdits) {
+    unsigned int mode = 2;
+    unsigned char on = 0;
+    vform::Form form;
+    vform::Row& first = form.add(enumView("Mode", &mode, modes(), false, false));
+    vform::Row& second = form.add(enumView("Mode", &mode, modes(), false, false));
+    vform::Row& box = form.add(checkBoxView("Enabled", &on));
+    vform::Row& copy = form.add(checkBoxView("Enabled", &on));
+    Reference<ViewGroup> group(createViewGroup(nullptr, nullptr));
+    for (vform::Row* row : {&first, &second, &box, &copy})
+        group->add("shared", row->view);
+    form.open();
+
+    form.key(first.widget, VK_RIGHT);
+    EXPECT_EQ("three", str(second.widget->getText()));
+    EXPECT_EQ(3u, published(second.view));
+    EXPECT_EQ(1, rowState(second.label, 0));
+    cview::clickOn(form, copy.widget);
+    EXPECT_TRUE(static_cast<ICheckBox*>(box.widget->cast(ICheckBox::ID))->isChecked());
+    EXPECT_TRUE(box.view->isChanged());
+    group->update();
+    EXPECT_EQ("three", str(second.widget->getText())) << "the update spares the followed pick";
+
+    group->save();
+    EXPECT_EQ(3u, mode);
+    EXPECT_EQ(1, on);
 }
 
 TEST(LabelViewOnScreen, CaptionAboveATenLineFieldAcrossTheRow) {
