@@ -123,6 +123,10 @@ fi
 
 echo
 echo "=== summary"
+# The Windows figures are the program's only where the Windows build is the
+# i686 one; a machine that cannot run 32-bit code measures the x86_64 build.
+echo "measured: Windows build $(bash tools/wine-for.sh --arch windows) under Wine," \
+    "native $(uname -m); load $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 - "$summary" <<'PY'
 import sys
 rows = [line.rstrip("\n").split("\t")[1:7] for line in open(sys.argv[1], errors="replace")]
