@@ -17,6 +17,7 @@ namespace {
 int const WindowTextColour = 8;
 int const GreyTextColour = 17;
 unsigned int const WmCommand = 273;
+char const kSwitchReader = 0;
 
 class CheckBoxView : public ViewBase, public ISharedEdit {
 public:
@@ -78,7 +79,8 @@ public:
     void explainError(string&, string&) override {}
 
     void const* editPlace() override { return m_data; }
-    string editKind() override { return "check box"; }
+    // The byte is the value itself: any check box over it reads it alike.
+    void const* editReader() override { return &kSwitchReader; }
     void setEditHub(IEditHub* hub) override { m_hub = hub; }
     string editText() override { return m_box && m_box->isChecked() ? "1" : "0"; }
     void followEdit(string const& text) override {

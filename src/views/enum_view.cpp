@@ -28,6 +28,7 @@ namespace {
 unsigned int const NoTimer = 0xFFFFFFFFu;
 unsigned int const NoValue = 0xFFFFFFFFu;
 unsigned int const WmCommand = 273;
+char const kChoiceReader = 0;
 
 // A decimal number of 32 bits, as editText writes it.
 bool readDecimal(string const& text, unsigned int& value) {
@@ -144,7 +145,8 @@ public:
     }
 
     void const* editPlace() override { return m_data; }
-    string editKind() override { return "choice"; }
+    // The number is the value itself: any choice over it reads it alike.
+    void const* editReader() override { return &kChoiceReader; }
     void setEditHub(IEditHub* hub) override { m_hub = hub; }
     string editText() override { return number2string(m_current, 10); }
 

@@ -92,7 +92,7 @@ public:
     }
 
     void const* editPlace() override { return m_data; }
-    string editKind() override { return m_convertor->describe(); }
+    void const* editReader() override { return m_convertor.get(); }
     void setEditHub(IEditHub* hub) override { m_hub = hub; }
     string editText() override { return widget() ? widget()->getText() : string(); }
 

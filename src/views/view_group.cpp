@@ -137,26 +137,19 @@ private:
         return static_cast<ISharedEdit*>(view->cast(SHARED_EDIT_ID));
     }
 
-    // Every other view of the same place that reads text the same way shows
-    // the edit as its own.
+    // Every other view of the same place and reader shows the edit as its
+    // own.
     void onUserEdit(ISharedEdit* source) override {
         void const* place = source->editPlace();
+        void const* reader = source->editReader();
         if (!place)
             return;
         Reference<ViewGroup> keep(this);
-        string kind;
-        bool kindKnown = false;
-        string text;
+        string text = source->editText();
         for (unsigned int i = 0; i < m_views.size(); ++i) {
             ISharedEdit* other = sharedEditOf(m_views[i]);
-            if (!other || other == source || other->editPlace() != place)
-                continue;
-            if (!kindKnown) {
-                kind = source->editKind();
-                text = source->editText();
-                kindKnown = true;
-            }
-            if (other->editKind() == kind)
+            if (other && other != source && other->editPlace() == place &&
+                other->editReader() == reader)
                 other->followEdit(text);
         }
     }

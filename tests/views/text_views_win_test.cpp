@@ -229,22 +229,26 @@ TEST(TextViewOnScreen, ACommittedEditIsPublishedOncePerEdit) {
 // the device's update spares both; the save writes the edit.
 TEST(TextViewOnScreen, ViewsOfOneValueShowEachOthersEdits) {
     unsigned int port = 80;
+    Reference<IConvertor> ports(integerConvertor(1, 65535, 0, 80));
     vform::Form form;
-    vform::Row& first =
-        form.add(numberTextView("Port", &port, integerConvertor(1, 65535, 0, 80), 6));
-    vform::Row& second = form.add(textView("Port", &port, integerConvertor(1, 65535, 0, 80), 6, 1));
-    vform::Row& third =
-        form.add(numberTextView("Port", &port, integerConvertor(1, 65535, 0, 80), 6));
+    vform::Row& first = form.add(numberTextView("Port", &port, ports, 6));
+    vform::Row& second = form.add(textView("Port", &port, ports, 6, 1));
+    vform::Row& third = form.add(numberTextView("Port", &port, ports, 6));
+    // Another reader of the same bytes (a grid cell reads one position of a
+    // list) is no view of the same value.
+    vform::Row& other = form.add(textView("Cell", &port, integerConvertor(1, 65535, 0, 80), 6, 1));
     Reference<ViewGroup> group(createViewGroup(nullptr, nullptr));
     group->add("port", first.view);
     group->add("port", second.view);
     group->add("port", third.view);
+    group->add("cell", other.view);
     form.open();
 
     form.retype(first.widget, "8081");
     EXPECT_EQ("8081", str(second.widget->getText()));
     EXPECT_EQ("8081", str(third.widget->getText()));
     EXPECT_EQ(8081u, *static_cast<unsigned int*>(third.view->value()));
+    EXPECT_EQ("80", str(other.widget->getText()));
     EXPECT_EQ(1, stateOf(second)) << "a pending edit, not the stored value";
     group->update();
     EXPECT_EQ("8081", str(second.widget->getText())) << "the update spares the followed edit";

@@ -72,19 +72,19 @@ private:
     char const* m_name;
 };
 
-// A view of a place in a record, read as text of a kind, that shares its
-// edits: type() is the user typing, shown the text it shows.
+// A view of a place in a record, read by a reader, that shares its edits:
+// type() is the user typing, shown the text it shows.
 class SharingView : public FakeView, public ISharedEdit {
 public:
-    SharingView(char const* name, void const* place, char const* kind)
-        : FakeView(name), m_place(place), m_kind(kind) {}
+    SharingView(char const* name, void const* place, void const* reader)
+        : FakeView(name), m_place(place), m_reader(reader) {}
     ~SharingView() override { EXPECT_EQ(nullptr, hub) << "the group unlinks at its end"; }
 
     void* cast(unsigned int id) override {
         return id == SHARED_EDIT_ID ? static_cast<ISharedEdit*>(this) : nullptr;
     }
     void const* editPlace() override { return m_place; }
-    string editKind() override { return m_kind; }
+    void const* editReader() override { return m_reader; }
     void setEditHub(IEditHub* h) override { hub = h; }
     string editText() override { return shown; }
     void followEdit(string const& text) override {
@@ -103,7 +103,7 @@ public:
 
 private:
     void const* m_place;
-    char const* m_kind;
+    void const* m_reader;
 };
 
 class CountingListener : public EventListener {
@@ -178,14 +178,16 @@ TEST_F(ViewGroupTest, ChangedViewsSaveAfterTheUntouchedOnes) {
     EXPECT_EQ((std::vector<std::string>{"copy.save", "other.save", "edited.save"}), g_log);
 }
 
-// Views of one place read the same way show each other's edits; a view of
-// another place, or of the same bytes read as another kind, does not.
+// Views of one place and reader show each other's edits; a view of another
+// place, or of the same bytes read by another reader (a grid's cells over
+// one list), does not.
 TEST_F(ViewGroupTest, ViewsOfOneValueShowEachOthersEdits) {
     int port = 80, other = 0;
-    Reference<SharingView> first(new SharingView("first", &port, "integer"));
-    Reference<SharingView> second(new SharingView("second", &port, "integer"));
-    Reference<SharingView> asText(new SharingView("asText", &port, "text"));
-    Reference<SharingView> elsewhere(new SharingView("elsewhere", &other, "integer"));
+    char number = 0, cell = 0;
+    Reference<SharingView> first(new SharingView("first", &port, &number));
+    Reference<SharingView> second(new SharingView("second", &port, &number));
+    Reference<SharingView> asText(new SharingView("asText", &port, &cell));
+    Reference<SharingView> elsewhere(new SharingView("elsewhere", &other, &number));
     {
         Reference<ViewGroup> group(createViewGroup(thing, nullptr));
         for (SharingView* view : {first.get(), second.get(), asText.get(), elsewhere.get()})
