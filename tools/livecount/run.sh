@@ -19,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 # Prints "table whole" instructions per event at one table size.
 countAt() {
     local rows=$1 out="$work/callgrind.$1"
-    LIVE_SIZE=$rows EVENTS=$events valgrind --tool=callgrind --callgrind-out-file="$out" \
+    LIVE_SIZE=$rows EVENTS=$events LIVE_RUNS=1 valgrind --tool=callgrind --callgrind-out-file="$out" \
         --toggle-collect='*runEvents*' build/bench/bench_table_sort --live >/dev/null 2>&1
     callgrind_annotate --inclusive=yes "$out" 2>/dev/null | python3 -c '
 import re, sys
