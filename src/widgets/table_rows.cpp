@@ -700,7 +700,7 @@ void TableRowIndex::rebuildKeyIndex(unsigned int capacity) const {
     vector<HashSlot>().swap(m_hash);
     // Room on both sides, so that keys added beyond the ends widen the
     // array only now and then (new objects mostly take the next ids).
-    unsigned int room = (unsigned int)(span / 4) + 16;
+    unsigned int room = (unsigned int)(span / 8) + 16;
     m_keyBase = low > room ? low - room : 0;
     m_leafByKey.clear();
     m_leafByKey.resize((unsigned int)(span + 2ull * room), 0);

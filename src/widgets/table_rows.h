@@ -256,8 +256,8 @@ private:
         return !m_hash.empty() || !m_leafByKey.empty();
     }
     // The array when the keys span at most twice as many as there are rows
-    // (4 to 12 bytes a row, where the hash takes 16: a million rows' first
-    // key lookup touches 6 MB of fresh memory instead of 16, and fresh
+    // (5 to 10 bytes a row, where the hash takes 16: a million rows' first
+    // key lookup touches 5 MB of fresh memory instead of 16, and fresh
     // pages cost more than the lookups), else the hash with room for
     // capacity keys.
     void rebuildKeyIndex(unsigned int capacity) const;
