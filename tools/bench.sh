@@ -2,7 +2,7 @@
 # Builds the benchmarks optimised and without sanitizers, runs them all (or
 # the ones named: tools/bench.sh bench_message), and ends with one table of
 # the goals they measure.
-#   tools/bench.sh [--load] [bench_name... | xferbench]
+#   tools/bench.sh [--load] [bench_name... | xferbench | livecount]
 # --load also runs the 1,000,000-object load (tools/loadbench/run.sh) and the
 # device churn through a sorted table of that size (tools/loadbench/churn.sh),
 # and the table window over that table (tools/tablebench/run.sh), which take
@@ -58,7 +58,7 @@ run() {
 }
 
 for name in "${names[@]}"; do
-    case "$name" in *_win | xferbench) continue ;; esac
+    case "$name" in *_win | xferbench | livecount) continue ;; esac
     run "$name" "build/bench/$name"
 done
 
@@ -105,6 +105,11 @@ fi
 # through the cache under Wine beside the plain fetch (seconds).
 if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" descbench "* ]]; then
     run descbench bash tools/descbench/run.sh
+fi
+# The instructions of live updates to a sorted table, counted by callgrind
+# at 10,000 and 1,000,000 rows (stable where wall times are not).
+if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" livecount "* ]]; then
+    run "livecount (callgrind)" bash tools/livecount/run.sh
 fi
 # A 100 MB file up to the simulated device and back under Wine, beside the
 # raw socket and a bare exchange of pieces.

@@ -15,7 +15,7 @@ packages=(
     wine wine32:i386 wine64 xvfb xauth imagemagick
     zlib1g-dev libz-mingw-w64-dev libtfm-dev
     g++-multilib zlib1g-dev:i386 libtfm-dev:i386 qemu-user
-    googletest libbenchmark-dev
+    googletest libbenchmark-dev valgrind
     libssl-dev libvterm-dev libpng-dev nodejs python3
     iproute2 procps
     openssl osslsigncode

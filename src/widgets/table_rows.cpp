@@ -27,7 +27,8 @@ template <class T> void moveItems(T* to, T const* from, unsigned int n) {
 } // namespace
 
 TableRowIndex::TableRowIndex()
-    : m_height(0), m_root(-1), m_firstLeaf(-1), m_count(0), m_sum(0), m_fillLeaf(-1) {}
+    : m_height(0), m_root(-1), m_firstLeaf(-1), m_count(0), m_sum(0), m_fillLeaf(-1), m_keyBase(0) {
+}
 
 int TableRowIndex::leafOf(unsigned int* row, bool forInsert) const {
     int n = m_root;
@@ -136,10 +137,10 @@ void TableRowIndex::refreshSlot(int inner, unsigned int slot, bool childIsLeaf) 
 
 int TableRowIndex::rowOfKey(unsigned int key) const {
     hashEnsure();
-    HashSlot const* slot = hashSlot(key);
+    int const* slot = keyLeaf(key);
     if (!slot)
         return -1;
-    int leaf = slot->leaf - 1;
+    int leaf = *slot - 1;
     Leaf const& rows = m_leaves[leaf];
     for (unsigned int i = 0; i < rows.count; ++i) {
         if (rows.keys[i] == key)
@@ -231,6 +232,7 @@ void TableRowIndex::clear() {
     m_freeLeaves.clear();
     m_freeInners.clear();
     m_hash.clear();
+    m_leafByKey.clear();
     m_height = 0;
     m_root = -1;
     m_firstLeaf = -1;
@@ -383,7 +385,7 @@ int TableRowIndex::splitLeaf(int leaf, unsigned int keep) {
         m_leaves[from.next].prev = right;
     from.next = right;
     for (unsigned int i = 0; i < moved; ++i)
-        hashMoved(m_leaves[right].keys[i], leaf, right);
+        keyMoved(m_leaves[right].keys[i], leaf, right);
     addSibling(leaf, right, true);
     return right;
 }
@@ -417,12 +419,9 @@ void TableRowIndex::insert(unsigned int row, RowEntry const& entry, unsigned int
     adjustUp(leaf, 1, band(entry));
     if (at == 0)
         firstChanged(leaf, true);
-    if (m_hash.empty())
-        return; // built when first asked
-    if ((m_count + 1) * 2 > m_hash.size())
-        hashRebuild(m_count * 2);
-    else
-        hashInsert(key, leaf);
+    // Unindexed, the keys wait until first asked.
+    if (keysIndexed())
+        indexKey(key, leaf);
 }
 
 void TableRowIndex::append(RowEntry const* entries, unsigned int const* keys, unsigned int n) {
@@ -451,13 +450,9 @@ void TableRowIndex::append(RowEntry const* entries, unsigned int const* keys, un
         adjustUp(leaf, (int)take, sum);
         if (wasEmpty)
             firstChanged(leaf, true);
-        if (!m_hash.empty()) {
-            if (m_count * 2 > m_hash.size())
-                hashRebuild(m_count * 2);
-            else
-                for (unsigned int k = 0; k < take; ++k)
-                    hashInsert(keys[i + k], leaf);
-        }
+        if (keysIndexed())
+            for (unsigned int k = 0; k < take; ++k)
+                indexKey(keys[i + k], leaf);
         i += take;
     }
 }
@@ -483,7 +478,7 @@ void TableRowIndex::remove(unsigned int row) {
     moveItems(rows.entries + at, rows.entries + at + 1, rows.count - at - 1);
     moveItems(rows.keys + at, rows.keys + at + 1, rows.count - at - 1);
     --rows.count;
-    hashErase(key, leaf);
+    unindexKey(key, leaf);
     adjustUp(leaf, -1, -gone);
     if (at == 0 && rows.count > 0)
         firstChanged(leaf, true);
@@ -583,7 +578,7 @@ void TableRowIndex::shiftBetween(int left, int right, bool isLeaf, bool childLea
             l.count += n;
             r.count -= n;
             for (unsigned int i = l.count - n; i < l.count; ++i)
-                hashMoved(l.keys[i], right, left);
+                keyMoved(l.keys[i], right, left);
         } else if (toLeft < 0) {
             unsigned int n = (unsigned int)-toLeft;
             moveItems(r.entries + n, r.entries, r.count);
@@ -593,7 +588,7 @@ void TableRowIndex::shiftBetween(int left, int right, bool isLeaf, bool childLea
             l.count -= n;
             r.count += n;
             for (unsigned int i = 0; i < n; ++i)
-                hashMoved(r.keys[i], left, right);
+                keyMoved(r.keys[i], left, right);
         }
         return;
     }
@@ -686,8 +681,64 @@ void TableRowIndex::edited(unsigned int row, long long delta) {
 }
 
 void TableRowIndex::hashEnsure() const {
-    if (m_hash.empty() && m_count > 0)
-        hashRebuild(m_count);
+    if (!keysIndexed() && m_count > 0)
+        rebuildKeyIndex(m_count);
+}
+
+void TableRowIndex::rebuildKeyIndex(unsigned int capacity) const {
+    unsigned int low = 0xFFFFFFFFu, high = 0;
+    forEachKey([&low, &high](unsigned int key, int) {
+        low = key < low ? key : low;
+        high = key > high ? key : high;
+    });
+    unsigned long long span = low <= high ? (unsigned long long)(high - low) + 1 : 0;
+    if (span == 0 || span > 2ull * m_count || span > MOST_KEY_SPAN) {
+        vector<int>().swap(m_leafByKey);
+        hashRebuild(capacity);
+        return;
+    }
+    vector<HashSlot>().swap(m_hash);
+    // Room on both sides, so that keys added beyond the ends widen the
+    // array only now and then (new objects mostly take the next ids).
+    unsigned int room = (unsigned int)(span / 8) + 16;
+    m_keyBase = low > room ? low - room : 0;
+    m_leafByKey.clear();
+    m_leafByKey.resize((unsigned int)(span + 2ull * room), 0);
+    // In row order, so that the first row of a key wins.
+    forEachKey([this](unsigned int key, int leaf) {
+        int& slot = m_leafByKey[key - m_keyBase];
+        if (slot == 0)
+            slot = leaf + 1;
+    });
+}
+
+void TableRowIndex::indexKey(unsigned int key, int leaf) {
+    if (!m_leafByKey.empty()) {
+        if (key - m_keyBase >= m_leafByKey.size()) {
+            // Past the array's keys: a wider array, or the hash.
+            rebuildKeyIndex(m_count * 2);
+            return;
+        }
+        int& slot = m_leafByKey[key - m_keyBase];
+        if (slot == 0)
+            slot = leaf + 1;
+        return;
+    }
+    if ((m_count + 1) * 2 > m_hash.size())
+        rebuildKeyIndex(m_count * 2);
+    else
+        hashInsert(key, leaf);
+}
+
+int* TableRowIndex::keyLeaf(unsigned int key) const {
+    if (m_leafByKey.empty()) {
+        HashSlot* slot = hashSlot(key);
+        return slot ? &slot->leaf : nullptr;
+    }
+    if (key - m_keyBase >= m_leafByKey.size())
+        return nullptr;
+    int* slot = &m_leafByKey[key - m_keyBase];
+    return *slot != 0 ? slot : nullptr;
 }
 
 void TableRowIndex::hashRebuild(unsigned int capacity) const {
@@ -741,17 +792,24 @@ bool TableRowIndex::leafHasKey(int leaf, unsigned int key) const {
     return false;
 }
 
-void TableRowIndex::hashMoved(unsigned int key, int from, int to) {
-    HashSlot* slot = hashSlot(key);
+void TableRowIndex::keyMoved(unsigned int key, int from, int to) {
+    int* slot = keyLeaf(key);
     // A row of the same key left behind keeps the key where it is.
-    if (slot && slot->leaf == from + 1 && !leafHasKey(from, key))
-        slot->leaf = to + 1;
+    if (slot && *slot == from + 1 && !leafHasKey(from, key))
+        *slot = to + 1;
 }
 
-void TableRowIndex::hashErase(unsigned int key, int leaf) {
-    HashSlot* found = hashSlot(key);
-    if (!found || found->leaf != leaf + 1 || leafHasKey(leaf, key))
+void TableRowIndex::unindexKey(unsigned int key, int leaf) {
+    int* slot = keyLeaf(key);
+    if (!slot || *slot != leaf + 1 || leafHasKey(leaf, key))
         return; // another row holds the key
+    if (m_leafByKey.empty())
+        hashErase(hashSlot(key));
+    else
+        *slot = 0;
+}
+
+void TableRowIndex::hashErase(HashSlot* found) {
     unsigned int mask = m_hash.size() - 1;
     unsigned int i = (unsigned int)(found - &m_hash[0]);
     // Backward-shift deletion keeps every probe chain unbroken.

@@ -5,11 +5,12 @@
 // row count, its summed pixel band and a copy of its first row, so the row at
 // a y, the y of a row and a sorted place are found by a few short scans of
 // contiguous memory at any moment (also right after an edit, with no cached
-// position to rebuild), and one row goes in or out in O(log n). A hash from
-// row key to leaf finds a key's row. A reload builds the tree from the whole
-// sequence in linear time; the key hash waits until a key is first looked
-// up, so a reload that nobody asks keys of (a filter applied to a large
-// table) never pays for it.
+// position to rebuild), and one row goes in or out in O(log n). A key index
+// from row key to leaf finds a key's row: a plain array by key where the
+// keys lie close together (a map's ids mostly do), else a hash. A reload
+// builds the tree from the whole sequence in linear time; the key index
+// waits until a key is first looked up, so a reload that nobody asks keys
+// of (a filter applied to a large table) never pays for it.
 #pragma once
 
 #include "base/vector.h"
@@ -249,14 +250,39 @@ private:
     // After the row's entry changed in place, by delta pixels.
     void edited(unsigned int row, long long delta);
 
-    // Builds the hash when it is not there yet.
+    // Builds the key index when it is not there yet.
     void hashEnsure() const;
+    bool keysIndexed() const {
+        return !m_hash.empty() || !m_leafByKey.empty();
+    }
+    // The array when the keys span at most twice as many as there are rows
+    // (5 to 10 bytes a row, where the hash takes 16: a million rows' first
+    // key lookup touches 5 MB of fresh memory instead of 16, and fresh
+    // pages cost more than the lookups), else the hash with room for
+    // capacity keys.
+    void rebuildKeyIndex(unsigned int capacity) const;
+    static unsigned long long const MOST_KEY_SPAN = 1ull << 30;
+    // A row of the key went into the leaf.
+    void indexKey(unsigned int key, int leaf);
+    // Where the index keeps the key's leaf + 1, or null when it has none.
+    int* keyLeaf(unsigned int key) const;
+    // A row of the key left the leaf.
+    void unindexKey(unsigned int key, int leaf);
+    void keyMoved(unsigned int key, int from, int to);
     void hashRebuild(unsigned int capacity) const;
     void hashInsert(unsigned int key, int leaf) const;
     HashSlot* hashSlot(unsigned int key) const;
-    void hashErase(unsigned int key, int leaf);
-    void hashMoved(unsigned int key, int from, int to);
+    // Empties the slot, keeping every probe chain unbroken.
+    void hashErase(HashSlot* found);
     bool leafHasKey(int leaf, unsigned int key) const;
+    // Calls visit(key, leaf) for every row in display order.
+    template <class Visit> void forEachKey(Visit const& visit) const {
+        for (int n = m_root < 0 ? -1 : m_firstLeaf; n >= 0; n = m_leaves[n].next) {
+            Leaf const& leaf = m_leaves[n];
+            for (unsigned int i = 0; i < leaf.count; ++i)
+                visit(leaf.keys[i], n);
+        }
+    }
 
     NodeSlots<Leaf> m_leaves;
     NodeSlots<Inner> m_inners;
@@ -270,7 +296,11 @@ private:
     long long m_sum;
     // The leaf filled last since startFill.
     int m_fillLeaf;
-    // Open addressing with linear probing: a key and its leaf + 1, 0 =
-    // empty; empty as a whole until a key is looked up after a reload.
+    // The key index, empty as a whole until a key is looked up after a
+    // reload; one of the two at a time. The hash: open addressing with
+    // linear probing, a key and its leaf + 1, 0 = empty. The array: the
+    // leaf + 1 of key m_keyBase + i at i, 0 = none.
     mutable vector<HashSlot> m_hash;
+    mutable vector<int> m_leafByKey;
+    mutable unsigned int m_keyBase;
 };

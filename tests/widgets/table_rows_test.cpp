@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
 #include <stdint.h>
 #include <vector>
@@ -212,6 +214,60 @@ IObject* valueObject(unsigned long long v) {
 
 unsigned long long valueOf(RowEntry const& e) {
     return (unsigned long long)reinterpret_cast<uintptr_t>(e.object);
+}
+
+// The key index over close keys (an array by key) and spread ones (the
+// hash): after a reload of shuffled keys, some shown twice, every key finds
+// its first row; keys added below and above the others, and one far away
+// that makes close keys spread, are found too, and so are the rows before.
+TEST(TableRowIndex, KeyIndexFindsEveryFirstRow) {
+    struct Layout {
+        char const* name;
+        unsigned int step;
+    } const layouts[] = {{"close keys", 1}, {"spread keys", 7}};
+    for (Layout const& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        std::mt19937 rng(5);
+        unsigned int const rows = 20000;
+        unsigned int const base = 50000;
+        std::vector<unsigned int> keys(rows);
+        for (unsigned int i = 0; i < rows; ++i)
+            keys[i] = base + i * layout.step;
+        std::shuffle(keys.begin(), keys.end(), rng);
+        // Repeats later in the order: the earlier row keeps the key.
+        for (unsigned int i = 0; i < 200; ++i)
+            keys[rows - 1 - i] = keys[i * 50];
+        vector<RowEntry> entries(rows, entryOf(1, 0));
+        vector<unsigned int> order(keys.data(), keys.data() + rows);
+        TableRowIndex index;
+        index.assign(entries, order);
+        std::map<unsigned int, int> first;
+        for (unsigned int i = 0; i < rows; ++i)
+            first.insert(std::make_pair(keys[i], (int)i));
+        for (unsigned int i = 0; i < rows; ++i)
+            ASSERT_EQ(first[keys[i]], index.rowOfKey(keys[i])) << "row " << i;
+        EXPECT_EQ(-1, index.rowOfKey(base - 1));
+        EXPECT_EQ(-1, index.rowOfKey(base + rows * layout.step));
+        // New keys below and above, at the front; then one far away.
+        std::vector<unsigned int> added;
+        for (unsigned int k = 1; k <= 15000; ++k)
+            added.push_back(k % 2 ? base - k : base + rows * layout.step + k);
+        added.push_back(0xFFFFFFF0u);
+        for (unsigned int key : added)
+            index.insert(0, entryOf(1, 0), key);
+        unsigned int n = added.size();
+        for (unsigned int k = 0; k < n; ++k)
+            ASSERT_EQ((int)(n - 1 - k), index.rowOfKey(added[k])) << "key " << added[k];
+        for (unsigned int i = 0; i < rows; i += 7)
+            ASSERT_EQ(first[keys[i]] + (int)n, index.rowOfKey(keys[i])) << "row " << i;
+        // A removed row's key goes; a repeated key's later row does not
+        // take it over while the first stays.
+        index.remove(n + (unsigned int)first[keys[0]]);
+        EXPECT_EQ(-1, index.rowOfKey(keys[0]));
+        index.remove(0);
+        EXPECT_EQ(-1, index.rowOfKey(0xFFFFFFF0u));
+        EXPECT_EQ((int)(n - 2), index.rowOfKey(added[0]));
+    }
 }
 
 // Several thousand rows placed in sorted order by the index's own descent,

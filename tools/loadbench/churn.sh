@@ -22,7 +22,7 @@ churnAt() {
         --table-churn "$churn" --table-churn-spread --table-tick 500
     run_loadbench --expect "$objects" --churn "$churn" >"$work/churn.log"
     stop_device
-    grep -E '^(loaded|churn)' "$work/churn.log" >&2
+    grep -E "^(loaded|churn|first)" "$work/churn.log" >&2
     sed -n 's/^churn: .* \([0-9]*\) ns of processor time per change$/\1/p' "$work/churn.log"
 }
 

@@ -187,7 +187,15 @@ LARGE_INTEGER g_churnStarted;
 void onChurnEvent(IBase* event) {
     if (g_finished || asContainerEvent(event)->getKind() != CONTAINER_CHANGED)
         return;
-    if (++g_changes < g_options.churn)
+    // The first change also pays for what the table builds on first use
+    // (its key index): shown apart, it tells a one-off from a steady cost.
+    if (++g_changes == 1) {
+        char line[120];
+        snprintf(line, sizeof line, "first change: %.1f ms of processor time since shown",
+                 (cpuSeconds() - g_churnCpu) * 1e3);
+        logStream << line << endl;
+    }
+    if (g_changes < g_options.churn)
         return;
     double cpu = cpuSeconds() - g_churnCpu;
     double seconds = secondsSince(g_churnStarted);
