@@ -52,9 +52,17 @@ shots="$(mkdir -p "$results/../screenshots" && cd "$results/../screenshots" && p
 mkdir -p "$work/appdata"
 
 # run_tolvex STEP...: progcheck runs the program through the steps.
+# progcheck says a line before anything else, so a run that said nothing at
+# all never began: Wine did not start it (seen once on a loaded two-core
+# machine, exit 1 with no output), and it is started once more.
 run_tolvex() {
-    run_program --program "Z:$tolvex" --log "Z:$work/tolvex.log" --appdata "Z:$work/appdata" \
-        --shots "Z:$shots" "$@"
+    local attempt
+    for attempt in 1 2; do
+        run_program --program "Z:$tolvex" --log "Z:$work/tolvex.log" --appdata "Z:$work/appdata" \
+            --shots "Z:$shots" "$@"
+        [ "$status" -ne 0 ] && [ ! -s "$work/$program.log" ] || return 0
+        echo "progcheck said nothing and ended with $status: Wine did not start it (try $attempt)"
+    done
 }
 # The set's object form reads the state file's object at 31.2, its table
 # the device's table at 31.1.
