@@ -3,8 +3,11 @@
 // a window under Wine, timed for painting one screen at the top, the middle
 // and the bottom, a line scroll, a page scroll, a thumb jump and a window
 // resize. For each, the median at 1M over the median at 1k should stay close
-// to 1 (at most 1.25): the table's work per screen must not grow with the
-// rows. Also reports the reload time of the 1M table.
+// to 1 (at most 1.1): the table's work per screen must not grow with the
+// rows. Both maps show texts of the same lengths on every screen, so that
+// the ratio weighs the table's work and not the glyphs of longer numbers
+// (numbers of 10 digits paint about a tenth slower than numbers of 7).
+// Also reports the reload time of the 1M table.
 //   bench_table_win [--once]
 // --once runs each case a few times on small maps (CI keeps it working).
 #include <windows.h>
@@ -27,7 +30,7 @@
 namespace {
 
 unsigned int const PATH[] = {24, 1, 0xFFFFFFFFu};
-double const MOST_RATIO = 1.25;
+double const MOST_RATIO = 1.1;
 int const WIDTH = 600;
 int const HEIGHT = 480;
 
@@ -138,7 +141,8 @@ struct Setup {
             char name[32];
             snprintf(name, sizeof name, "object %07u", i);
             row->name = name;
-            row->value = i * 7919u;
+            // Ten digits in every row of both maps.
+            row->value = 1000000000u + (i % 1000) * 7919u;
             row->second = i % 1000;
             objects.push_back(pair<unsigned int, IObject*>(i + 1, row));
         }

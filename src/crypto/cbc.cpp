@@ -13,6 +13,8 @@
 namespace {
 unsigned int const maxBlock = 16;
 unsigned int const maxDigest = 64;
+// The bytes of one SHA block, a whole number of cipher blocks.
+unsigned int const stitchBytes = 64;
 
 void xorInto(unsigned char* dst, unsigned char const* a, unsigned char const* b, unsigned int n) {
     for (unsigned int i = 0; i < n; ++i)
@@ -45,11 +47,21 @@ void CbcCipher::encrypt(unsigned char const* in, unsigned int n, unsigned char* 
     unsigned int const block = cipher_->blockLength();
     unsigned int const macSize = mac_->digestSize();
     unsigned char mac[maxDigest];
-    mac_->update(in, n);
-    mac_->final(mac);
-
     unsigned int const fullBlocks = n / block;
-    cipher_->encryptCbc(chain_, in, out, fullBlocks);
+    unsigned int const fullBytes = fullBlocks * block;
+    // The MAC and the cipher take turns a MAC block at a time: each waits on
+    // its own chain of results, and side by side the processor runs one
+    // while the other waits, where one whole pass after the other left it
+    // idle half the time. Each MAC step reads its bytes before the cipher
+    // writes over them when out is in.
+    unsigned int done = 0;
+    for (; done + stitchBytes <= fullBytes; done += stitchBytes) {
+        mac_->update(in + done, stitchBytes);
+        cipher_->encryptCbc(chain_, in + done, out + done, stitchBytes / block);
+    }
+    mac_->update(in + done, n - done);
+    mac_->final(mac);
+    cipher_->encryptCbc(chain_, in + done, out + done, (fullBytes - done) / block);
 
     // The tail: the last partial plaintext block, the MAC and the padding.
     unsigned int const rest = n - fullBlocks * block;

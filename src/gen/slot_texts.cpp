@@ -216,7 +216,11 @@ IView* SString::createView(void* record, bool ro) {
 }
 
 void SString::ctor(void* record) {
-    string* value = new (valueIn(record)) string(m_def);
+    // An empty default is not copied: a copy of an empty text takes a heap
+    // block of its own, one per row of a table, which a table of a million
+    // rows pays in tens of megabytes and as many allocations.
+    string* value =
+        m_def.empty() ? new (valueIn(record)) string() : new (valueIn(record)) string(m_def);
     if (m_defUser)
         *value = getLogin()->getUser();
 }

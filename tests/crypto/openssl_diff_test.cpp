@@ -182,6 +182,14 @@ TEST(OpenSslDiff, AesBlocksAndCbcFrames) {
         layout.insert(layout.end(), padding, static_cast<unsigned char>(padding - 1));
         EXPECT_EQ(hexOf(frame), hexOf(evpCrypt(EVP_aes_128_cbc(), aesKey, iv, layout, true)));
 
+        // In place: the MAC reads each plaintext byte before the cipher
+        // writes over it.
+        Bytes inPlace = plain;
+        inPlace.resize(frame.size());
+        cipher.setIV(iv.data(), 16);
+        cipher.encrypt(inPlace.data(), static_cast<unsigned int>(plain.size()), inPlace.data());
+        EXPECT_EQ(hexOf(inPlace), hexOf(frame));
+
         Bytes back(frame.size());
         cipher.setIV(iv.data(), 16);
         EXPECT_EQ(

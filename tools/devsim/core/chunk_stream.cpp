@@ -18,18 +18,26 @@ void appendChunks(vector<unsigned char>& out, unsigned int channel, unsigned cha
 }
 
 void ChunkReader::feed(unsigned char const* data, unsigned int length) {
+    // The chunks read since the last feed go now, in one move: dropping
+    // each as it was read moved the rest of a large frame again per chunk.
+    if (m_read > 0) {
+        m_bytes.erase(m_bytes.begin(), m_bytes.begin() + m_read);
+        m_read = 0;
+    }
     m_bytes.insert(m_bytes.end(), data, data + length);
 }
 
 bool ChunkReader::next(unsigned int& channel, vector<unsigned char>& payload) {
-    if (m_bytes.size() < 2 || m_bytes.size() < 2u + m_bytes[0])
+    unsigned int left = m_bytes.size() - m_read;
+    unsigned char const* at = m_bytes.data() + m_read;
+    if (left < 2 || left < 2u + at[0])
         return false;
-    unsigned int n = m_bytes[0];
-    unsigned int raw = m_bytes[1];
+    unsigned int n = at[0];
+    unsigned int raw = at[1];
     channel = raw == 0xFF ? m_lastChannel : raw;
     m_lastChannel = channel;
-    payload.assign(m_bytes.data() + 2, m_bytes.data() + 2 + n);
-    m_bytes.erase(m_bytes.begin(), m_bytes.begin() + 2 + n);
+    payload.assign(at + 2, at + 2 + n);
+    m_read += 2 + n;
     return true;
 }
 

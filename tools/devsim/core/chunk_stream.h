@@ -12,7 +12,7 @@ void appendChunks(vector<unsigned char>& out, unsigned int channel, unsigned cha
 
 class ChunkReader {
 public:
-    ChunkReader() : m_lastChannel(0xFF) {}
+    ChunkReader() : m_read(0), m_lastChannel(0xFF) {}
 
     // Takes bytes as they arrived.
     void feed(unsigned char const* data, unsigned int length);
@@ -22,6 +22,8 @@ public:
 
 private:
     vector<unsigned char> m_bytes;
+    // The bytes of m_bytes already read as chunks.
+    unsigned int m_read;
     unsigned int m_lastChannel;
 };
 
