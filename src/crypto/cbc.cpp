@@ -53,9 +53,11 @@ void CbcCipher::encrypt(unsigned char const* in, unsigned int n, unsigned char* 
     // its own chain of results, and side by side the processor runs one
     // while the other waits, where one whole pass after the other left it
     // idle half the time. Each MAC step reads its bytes before the cipher
-    // writes over them when out is in.
+    // writes over them when out is in. A cipher whose block does not divide
+    // a MAC block takes one whole pass.
     unsigned int done = 0;
-    for (; done + stitchBytes <= fullBytes; done += stitchBytes) {
+    bool const stitched = stitchBytes % block == 0;
+    for (; stitched && done + stitchBytes <= fullBytes; done += stitchBytes) {
         mac_->update(in + done, stitchBytes);
         cipher_->encryptCbc(chain_, in + done, out + done, stitchBytes / block);
     }
