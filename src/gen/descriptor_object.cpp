@@ -65,7 +65,8 @@ size_t const PREFIX = 8;
 } // namespace
 
 void* DescriptorObject::allocateRecord(unsigned int size) {
-    size_t bytes = PREFIX + size;
+    // Whole multiples of 8, so that the pool aligns the block to 8.
+    size_t bytes = PREFIX + (size + 7) / 8 * 8;
     unsigned char* block = static_cast<unsigned char*>(
         bytes <= BlockPool::LARGEST ? sharedBlockPool().take(bytes) : malloc(bytes));
     if (!block)
