@@ -33,8 +33,11 @@ char const kPoolFailed[] = "BlockPool::take out of memory";
 
 // The first chunk is small, so that a program with few objects keeps little;
 // chunks double up to the largest, which both heaps map as a block of its own.
-size_t const FIRST_CHUNK = 0x10000;
-size_t const LARGEST_CHUNK = 0x100000;
+// Each leaves room for the heap's own header in its span, so that block and
+// header fill whole pages instead of committing one page more per chunk.
+size_t const FIRST_SPAN = 0x10000;
+size_t const LARGEST_SPAN = 0x100000;
+size_t const HEAP_HEADER_ROOM = 128;
 size_t const CHUNK_HEADER = 16;
 
 unsigned int sizeClass(size_t bytes) {
@@ -72,9 +75,11 @@ void* BlockPool::carve(unsigned int size) {
         m_cursor += GRAIN;
     if (static_cast<size_t>(m_limit - m_cursor) < size) {
         // The rest of the full chunk is left unused: at most LARGEST bytes.
-        size_t bytes = m_reserved == 0 ? FIRST_CHUNK : m_reserved;
-        if (bytes > LARGEST_CHUNK)
-            bytes = LARGEST_CHUNK;
+        // The next span doubles what the chunks so far take.
+        size_t span = FIRST_SPAN;
+        while (span < LARGEST_SPAN && span <= m_reserved)
+            span *= 2;
+        size_t bytes = span - HEAP_HEADER_ROOM;
         Chunk* chunk = static_cast<Chunk*>(malloc(bytes));
         if (!chunk)
             fatalStop(kPoolFailed);
