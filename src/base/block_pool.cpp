@@ -5,6 +5,7 @@
 #include "base/heap.h"
 
 #include <new>
+#include <stdint.h>
 #include <stdlib.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -32,12 +33,19 @@ char const kPoolFailed[] = "BlockPool::take out of memory";
 
 // The first chunk is small, so that a program with few objects keeps little;
 // chunks double up to the largest, which both heaps map as a block of its own.
-size_t const FIRST_CHUNK = 0x10000;
-size_t const LARGEST_CHUNK = 0x100000;
+// Each leaves room for the heap's own header in its span, so that block and
+// header fill whole pages instead of committing one page more per chunk.
+size_t const FIRST_SPAN = 0x10000;
+size_t const LARGEST_SPAN = 0x100000;
+size_t const HEAP_HEADER_ROOM = 128;
 size_t const CHUNK_HEADER = 16;
 
 unsigned int sizeClass(size_t bytes) {
-    return static_cast<unsigned int>((bytes + 7) / 8 - 1);
+    return static_cast<unsigned int>((bytes + BlockPool::GRAIN - 1) / BlockPool::GRAIN - 1);
+}
+
+unsigned int classSize(unsigned int cls) {
+    return (cls + 1) * BlockPool::GRAIN;
 }
 
 } // namespace
@@ -61,11 +69,17 @@ void BlockPool::unlock() {
 }
 
 void* BlockPool::carve(unsigned int size) {
+    // Blocks of a multiple of 8 bytes start at a multiple of 8; the 4 bytes
+    // skipped for one are at most one grain and stay unused.
+    if (size % 8 == 0 && reinterpret_cast<uintptr_t>(m_cursor) % 8 != 0)
+        m_cursor += GRAIN;
     if (static_cast<size_t>(m_limit - m_cursor) < size) {
         // The rest of the full chunk is left unused: at most LARGEST bytes.
-        size_t bytes = m_reserved == 0 ? FIRST_CHUNK : m_reserved;
-        if (bytes > LARGEST_CHUNK)
-            bytes = LARGEST_CHUNK;
+        // The next span doubles what the chunks so far take.
+        size_t span = FIRST_SPAN;
+        while (span < LARGEST_SPAN && span <= m_reserved)
+            span *= 2;
+        size_t bytes = span - HEAP_HEADER_ROOM;
         Chunk* chunk = static_cast<Chunk*>(malloc(bytes));
         if (!chunk)
             fatalStop(kPoolFailed);
@@ -83,7 +97,7 @@ void* BlockPool::carve(unsigned int size) {
 
 void* BlockPool::take(size_t bytes) {
     unsigned int cls = sizeClass(bytes ? bytes : 1);
-    unsigned int size = (cls + 1) * 8;
+    unsigned int size = classSize(cls);
     lock();
     void* block;
     if (FreeBlock* f = m_free[cls]) {
@@ -106,7 +120,7 @@ void BlockPool::give(void* block, size_t bytes) {
     lock();
     f->next = m_free[cls];
     m_free[cls] = f;
-    POOL_POISON(f, (cls + 1) * 8);
+    POOL_POISON(f, classSize(cls));
     unlock();
 }
 

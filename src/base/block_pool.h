@@ -1,7 +1,11 @@
 // A pool of small blocks for what a large table holds one of per row: its
 // objects and the nodes of its id tree. Blocks of up to 256 bytes are carved
 // from large chunks and recycled through one free list per size (a multiple
-// of 8), with no header of their own. A heap block carries a header and, on
+// of the grain, the size of a pointer: a free block holds the link to the
+// next), with no header of their own. A block is aligned to 8 when its size
+// is a multiple of 8, else to 4 (a type's size is a multiple of its
+// alignment). So on a 32-bit build an object of 28 bytes takes 28, not 32.
+// A heap block carries a header and, on
 // the Windows heap, comes from memory the heap commits 64 KiB at a time (a
 // system call each, costly under Wine); a chunk of 1 MiB is mapped in one
 // go. Chunks are never returned: freed blocks wait for the next block of
@@ -22,7 +26,11 @@ public:
     BlockPool(BlockPool const&) = delete;
     BlockPool& operator=(BlockPool const&) = delete;
 
-    // A block of at least bytes (1 to LARGEST) aligned to 8.
+    // Sizes are multiples of this: 4 on a 32-bit build, 8 on a 64-bit one.
+    static unsigned int const GRAIN = sizeof(void*);
+
+    // A block of at least bytes (1 to LARGEST): bytes rounded up to a
+    // multiple of GRAIN, aligned to 8 when that is a multiple of 8, else to 4.
     void* take(size_t bytes);
     // Gives back a block of take(bytes), with the same bytes.
     void give(void* block, size_t bytes);
@@ -40,7 +48,7 @@ private:
     void lock();
     void unlock();
 
-    FreeBlock* m_free[LARGEST / 8] = {};
+    FreeBlock* m_free[LARGEST / GRAIN] = {};
     Chunk* m_chunks = nullptr;
     char* m_cursor = nullptr;
     char* m_limit = nullptr;

@@ -146,6 +146,18 @@ string& string::reserve(unsigned int n) {
     return *this;
 }
 
+void string::fit(unsigned int n) {
+    if (ownsBlock() && capacity() >= n)
+        return;
+    if (n > kMaxChars)
+        fatalStop(kReserveFailed);
+    // The old characters are replaced, so they need not move with the block.
+    if (ownsBlock())
+        free(m_block);
+    m_block = emptyBlock();
+    allocateBlock(n);
+}
+
 unsigned int string::capacity() const {
     return ownsBlock() ? blockSize(m_block) - 5 : 0;
 }
@@ -217,7 +229,7 @@ string& string::assign(char const* bytes, unsigned int k) {
         setLength(k);
         return *this;
     }
-    reserve(k);
+    fit(k);
     if (k)
         memcpy(chars(), bytes, k);
     setLength(k);

@@ -2,7 +2,9 @@
 // block {32-bit length, characters, NUL}. Copies are deep; a default or
 // moved-from string points at one shared read-only empty block. Blocks grow
 // to exactly what an operation needs (rounded to 8 bytes, at least 15
-// characters when grown by reserve); the capacity is read back from the heap.
+// characters when grown by reserve; an assignment takes just its length, as a
+// table's million names then take one 16-byte block each, not 24); the
+// capacity is read back from the heap.
 #pragma once
 
 template <class T> class vector;
@@ -156,6 +158,9 @@ private:
     bool ownsBlock() const { return m_block != s_emptyBlock; }
     char* chars() const { return reinterpret_cast<char*>(m_block + 1); }
     void setLength(unsigned int n);
+    // Room for n characters in place of the text: a new block is exactly
+    // that size, since text that is replaced whole is seldom grown after.
+    void fit(unsigned int n);
     bool aliases(char const* p) const;
     char* openGap(unsigned int pos, unsigned int k);
     string& replaceRange(unsigned int pos, unsigned int k, char const* src, unsigned int m);

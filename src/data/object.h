@@ -31,7 +31,7 @@ unsigned int const NO_OBJECT_ID = 0xFFFFFFFFu;
 // these members; packers reach them by member offsets from the object's start.
 class IObject : public IBase {
 public:
-    IObject() : m_owner(nullptr), m_id(NO_OBJECT_ID), m_order(0) {}
+    IObject() : m_id(NO_OBJECT_ID), m_owner(nullptr), m_order(0) {}
     // The owner is not told and the order word is not freed here.
     ~IObject() override {}
 
@@ -79,8 +79,10 @@ public:
     void setOrderWord(uintptr_t word) { m_order = word; }
 
 private:
-    IObjectOwner* m_owner;
+    // The id first: on a 64-bit build it fills the 4 bytes after the count,
+    // which a pointer there would leave empty (8 bytes less per object).
     unsigned int m_id;
+    IObjectOwner* m_owner;
     uintptr_t m_order;
 };
 

@@ -226,6 +226,8 @@ protected:
         unsigned int fresh = 0;
         bool full = false;
         unsigned int appendedFrom = NO_OBJECT_ID;
+        // The next batch was asked for while this one was taken.
+        bool askedAhead = false;
     };
     void sendGetAll(kx::message& request);
     void onGetAllReply(IBase* event, LoadReply* load);
@@ -233,8 +235,18 @@ protected:
     void takeLoadBatch(kx::message const& reply);
     // Takes one load batch into the table. Batches of up to
     // LARGEST_EVENT_BATCH records are told object by object as they are
-    // taken; larger ones are left for the caller to tell in one event.
-    TakenBatch takeBatch(vector<vector<unsigned char>> const& records);
+    // taken; larger ones are left for the caller to tell in one event. With
+    // a reply that continues (ahead set), the next batch is asked for as soon
+    // as the load is known to go on, so that the device prepares it while
+    // this one is taken.
+    TakenBatch takeBatch(vector<vector<unsigned char>> const& records,
+                         kx::message const* ahead = nullptr);
+    // Whether, with the record just taken new to the load and remaining
+    // records after it, no record of the batch can reach the load's limit.
+    bool belowLimitAfter(unsigned int remaining) const;
+    // Asks for the batch after the reply's unless the device sent the same
+    // continuation again; false when it did (the load stalls).
+    bool askNext(kx::message const& reply);
     // The largest id in the table, or 0 when it is empty.
     unsigned int largestID();
     // Decides how the load goes on after a batch and, when it continues,

@@ -184,10 +184,11 @@ void ObjectMapImpl::takeLoadBatch(kx::message const& reply) {
     // owns the table's loading and this one ends quietly.
     Reference<EventListener> thisLoad(m_getAllListener);
     m_tellingBatch = true;
-    TakenBatch batch = takeBatch(records);
-    // A batch told in one event is the one that keeps its listeners busy:
-    // the next is asked for first, so that the device prepares it meanwhile.
+    // A batch told in one event tells nobody anything while it is taken, so
+    // the next may be asked for as soon as this one is known to bring
+    // something; the device then prepares it meanwhile.
     bool toldWhole = records.size() > LARGEST_EVENT_BATCH;
+    TakenBatch batch = takeBatch(records, toldWhole && more ? &reply : nullptr);
     LoadStep step = LOAD_DONE;
     if (toldWhole) {
         step = continueLoad(reply, batch, more);
@@ -208,6 +209,15 @@ ObjectMapImpl::LoadStep ObjectMapImpl::continueLoad(kx::message const& reply,
         return LOAD_FULL;
     if (!more)
         return LOAD_DONE;
+    if (batch.askedAhead)
+        return LOAD_CONTINUES;
+    // A device that goes round in circles would be asked for ever.
+    if (batch.fresh == 0 || !askNext(reply))
+        return LOAD_STALLED;
+    return LOAD_CONTINUES;
+}
+
+bool ObjectMapImpl::askNext(kx::message const& reply) {
     kx::message next;
     if (reply.hasU32(kx::STD_GETALLID))
         next.setU32(kx::STD_GETALLID, reply.getU32(kx::STD_GETALLID));
@@ -215,12 +225,11 @@ ObjectMapImpl::LoadStep ObjectMapImpl::continueLoad(kx::message const& reply,
         next.setMessage(kx::STD_GETALLCTX, reply.getMessageRef(kx::STD_GETALLCTX));
     vector<unsigned char> continuation;
     next.flatten(continuation);
-    // A device that goes round in circles would be asked for ever.
-    if (batch.fresh == 0 || continuation == m_lastContinuation)
-        return LOAD_STALLED;
+    if (continuation == m_lastContinuation)
+        return false;
     m_lastContinuation.swap(continuation);
     sendGetAll(next);
-    return LOAD_CONTINUES;
+    return true;
 }
 
 void ObjectMapImpl::endLoadStep(LoadStep step) {
@@ -243,8 +252,12 @@ void ObjectMapImpl::endLoadStep(LoadStep step) {
     }
 }
 
-ObjectMapImpl::TakenBatch ObjectMapImpl::takeBatch(vector<vector<unsigned char>> const& records) {
+ObjectMapImpl::TakenBatch ObjectMapImpl::takeBatch(vector<vector<unsigned char>> const& records,
+                                                   kx::message const* ahead) {
     TakenBatch batch;
+    // Asked ahead at most once; a repeated continuation is left for the end
+    // of the batch to find.
+    bool mayAskAhead = ahead != nullptr;
     unsigned int n = records.size();
     // Whether the batch only appends: every object new and above all ids
     // before it, in a table walked by id.
@@ -280,6 +293,10 @@ ObjectMapImpl::TakenBatch ObjectMapImpl::takeBatch(vector<vector<unsigned char>>
         if (confirm(id, created)) {
             ++batch.fresh;
             ++m_loadTaken;
+            if (mayAskAhead && belowLimitAfter(n - 1 - i)) {
+                mayAskAhead = false;
+                batch.askedAhead = askNext(*ahead);
+            }
         }
         placeAfter(object, m_lastPlaced);
         m_lastPlaced = id;
@@ -293,6 +310,12 @@ ObjectMapImpl::TakenBatch ObjectMapImpl::takeBatch(vector<vector<unsigned char>>
     if (appendOnly)
         batch.appendedFrom = firstAdded;
     return batch;
+}
+
+bool ObjectMapImpl::belowLimitAfter(unsigned int remaining) const {
+    // Each later record adds at most one to what the load took, and the limit
+    // stops a record only when the load already took the limit before it.
+    return m_loadLimit == 0 || (unsigned long long)m_loadTaken + remaining <= m_loadLimit;
 }
 
 unsigned int ObjectMapImpl::largestID() {

@@ -26,7 +26,7 @@ constexpr unsigned int onWordSize(unsigned int narrow, unsigned int wide) {
     return sizeof(void*) == 4 ? narrow : wide;
 }
 static_assert(sizeof(void*) == 4 || sizeof(void*) == 8, "4- or 8-byte pointers");
-static_assert(sizeof(IObject) == onWordSize(20, 40) && DESCRIPTOR_HEADER_SIZE == onWordSize(24, 48),
+static_assert(sizeof(IObject) == onWordSize(20, 32) && DESCRIPTOR_HEADER_SIZE == onWordSize(24, 40),
               "the object header before the values");
 static_assert(sizeof(string) == onWordSize(4, 8) && sizeof(IObject*) == onWordSize(4, 8) &&
                   sizeof(vector<unsigned int>) == onWordSize(8, 16),
@@ -65,7 +65,8 @@ size_t const PREFIX = 8;
 } // namespace
 
 void* DescriptorObject::allocateRecord(unsigned int size) {
-    size_t bytes = PREFIX + size;
+    // Whole multiples of 8, so that the pool aligns the block to 8.
+    size_t bytes = PREFIX + (size + 7) / 8 * 8;
     unsigned char* block = static_cast<unsigned char*>(
         bytes <= BlockPool::LARGEST ? sharedBlockPool().take(bytes) : malloc(bytes));
     if (!block)

@@ -18,16 +18,25 @@ struct Taken {
     size_t size;
 };
 
+// A block's size: bytes rounded up to the grain (4 or 8, a pointer's size).
+size_t grains(size_t bytes) {
+    return (bytes + BlockPool::GRAIN - 1) / BlockPool::GRAIN * BlockPool::GRAIN;
+}
+
 TEST(BlockPool, BlocksAreAlignedAndApartWhateverTheirSize) {
     BlockPool pool;
     std::vector<Taken> taken;
-    size_t const sizes[] = {1, 8, 9, 24, 40, 56, 255, 256};
+    // Sizes of 4 mod 8 between the others: on a 32-bit build a 20- or 28-byte
+    // block takes just that, and the next 8-byte multiple still starts on a
+    // multiple of 8.
+    size_t const sizes[] = {1, 8, 9, 20, 24, 28, 40, 3, 56, 12, 255, 256};
     for (int round = 0; round < 50; ++round) {
         for (size_t n : sizes) {
             unsigned char* p = static_cast<unsigned char*>(pool.take(n));
-            EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % 8) << n;
-            memset(p, round, (n + 7) / 8 * 8); // the whole size class is the block's
-            taken.push_back({p, (n + 7) / 8 * 8});
+            size_t size = grains(n); // the whole size class is the block's
+            EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % (size % 8 == 0 ? 8 : 4)) << n;
+            memset(p, round, size);
+            taken.push_back({p, size});
         }
     }
     std::sort(taken.begin(), taken.end(),
@@ -38,17 +47,32 @@ TEST(BlockPool, BlocksAreAlignedAndApartWhateverTheirSize) {
         pool.give(t.at, t.size);
 }
 
+TEST(BlockPool, BlocksOfFourModEightPackWithoutGaps) {
+    // A 32-bit table's object (28 bytes) and id node (20 bytes) in turn: on a
+    // 64-bit build sizes are multiples of 8 anyway.
+    BlockPool pool;
+    char* object = static_cast<char*>(pool.take(28));
+    char* node = static_cast<char*>(pool.take(20));
+    char* next = static_cast<char*>(pool.take(8));
+    EXPECT_EQ(object + grains(28), node);
+    EXPECT_EQ(node + grains(20), next);
+    pool.give(object, 28);
+    pool.give(node, 20);
+    pool.give(next, 8);
+}
+
 TEST(BlockPool, AGivenBlockReturnsForItsSizeOnly) {
     BlockPool pool;
+    size_t const grain = BlockPool::GRAIN;
     void* a = pool.take(40);
-    void* b = pool.take(33); // the same class as 40
+    void* b = pool.take(41 - grain); // the same class as 40
     pool.give(a, 40);
-    void* other = pool.take(48);
+    void* other = pool.take(40 - grain);
     EXPECT_NE(a, other) << "another size class";
-    EXPECT_EQ(a, pool.take(36)) << "the same size class";
-    pool.give(a, 36);
-    pool.give(b, 33);
-    pool.give(other, 48);
+    EXPECT_EQ(a, pool.take(39)) << "the same size class";
+    pool.give(a, 39);
+    pool.give(b, 41 - grain);
+    pool.give(other, 40 - grain);
     pool.give(nullptr, 8); // nothing
 }
 

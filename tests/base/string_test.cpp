@@ -50,6 +50,21 @@ TEST(StringStorage, ConstructorsTakeExactlyTheBlockTheyNeed) {
     }
 }
 
+TEST(StringStorage, AssignmentTakesExactlyItsLengthAndKeepsARoomyBlock) {
+    if (!heapReportsExactSizes())
+        GTEST_SKIP() << "the heap rounds block sizes up";
+    string name;
+    name = string("obj123456"); // a loaded table's name: 16 bytes, not 24
+    EXPECT_EQ(exactCapacity(9), name.capacity());
+    name.assign("a longer name than before");
+    EXPECT_EQ(exactCapacity(25), name.capacity());
+    char const* block = name.c_str();
+    name.assign("short");
+    EXPECT_EQ(block, name.c_str()) << "a block with room is kept";
+    EXPECT_EQ(exactCapacity(25), name.capacity());
+    EXPECT_EQ("short", text(name));
+}
+
 TEST(StringStorage, ReserveTakesAtLeastFifteenAndNeverShrinks) {
     if (!heapReportsExactSizes())
         GTEST_SKIP() << "the heap rounds block sizes up";

@@ -1,8 +1,8 @@
 // Object maps end to end against the simulated device's table: logged in over
-// the secure session, loads through both continuation forms, 49 against 50
-// records per batch, notifications with the credit top-up, writes that the
-// device takes or refuses, a load whose continuation vanishes, ordered tables
-// with moves, and one map shared by two users of a path.
+// the secure session, loads through both continuation forms, the next batch
+// asked for while one is taken, 49 against 50 records per batch, notifications with the credit
+// top-up, writes that the device takes or refuses, a load whose continuation vanishes, ordered
+// tables with moves, and one map shared by two users of a path.
 #include "map_test_util.h"
 
 #include "devsim/core/table_service.h"
@@ -87,6 +87,33 @@ TEST_F(MapDeviceTest, LoadsThroughBothContinuationForms) {
         TearDown();
         SetUp();
     }
+}
+
+// Whether the program had a request on its way to the device as each object
+// was made.
+linktest::DeviceLink* g_watchedLink = nullptr;
+std::vector<bool> g_askedWhenMade;
+
+void* makeItemWatchingTheLink(kx::message const& record) {
+    g_askedWhenMade.push_back(!g_watchedLink->outputBuffer().empty());
+    return makeItem(record);
+}
+
+TEST_F(MapDeviceTest, TheNextBatchIsAskedForWhileABatchIsTaken) {
+    devsim::TableConfig config;
+    config.objects = 130; // batches of 50, 50 and 30
+    start(config);
+    g_watchedLink = link.get();
+    g_askedWhenMade.clear();
+    open(createObjectMap(makeItemWatchingTheLink, PATH, true, 0));
+    g_watchedLink = nullptr;
+    ASSERT_EQ(130u, g_askedWhenMade.size());
+    // A batch told in one event asks for the next once its first object is
+    // in; the last batch asks for nothing.
+    for (unsigned int i = 0; i < 130; ++i)
+        EXPECT_EQ(i < 100 && i % 50 != 0, g_askedWhenMade[i]) << "object " << i;
+    EXPECT_EQ(3u, table->requestsOf(kx::CMD_GETALL));
+    EXPECT_EQ(2u, events->count(CONTAINER_ALL_CHANGED));
 }
 
 TEST_F(MapDeviceTest, FortyNineRecordsABatchTellEachObject) {

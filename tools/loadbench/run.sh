@@ -19,9 +19,10 @@ stop_device
 
 produced=$("$devsim" "${options[@]}" --table-measure)
 echo "device alone: $produced"
-python3 - "$work/loadbench.log" "$produced" <<'PY'
+python3 - "$work/loadbench.log" "$produced" "$arch" <<'PY'
 import re, sys
 log = open(sys.argv[1]).read()
+arch = sys.argv[3]
 load = re.search(r"loaded (\d+) objects in ([\d.]+) s: (\d+) objects/s; ([\d.]+) s of processor time.*?([\d.]+) bytes/object", log)
 made = re.search(r"produced (\d+) objects in (\d+) batches, (\d+) bytes, ([\d.]+) s", sys.argv[2])
 if not load or not made:
@@ -33,11 +34,14 @@ print(f"         of which {cpu:.2f} s processor time = {n/cpu:.0f} objects per p
 print(f"device:  {dn} objects in {db} batches ({dbytes/1048576:.1f} MB on the wire) produced in {dt:.2f} s = {dn/dt:.0f} objects/s")
 print(f"ratio:   the program's load takes {t/dt:.1f} times the device's production time"
       + (f" ({cpu/dt:.1f} times in processor time)" if cpu > 0 else ""))
-# The goals: at most 4 times the device's time, at most 100 bytes per object.
+# The goals: at most twice the device's time, and at most 72 bytes per object
+# on the shipped i686 build (pointers there are 4 bytes; an x86_64 build keeps
+# the former 100).
 def summary(name, ours, reference, ratio, goal, met):
     print(f"SUMMARY\t{name}\t{ours}\t{reference}\t{ratio:.2f}x\t{goal}\t{'met' if met else 'missed'}")
-summary(f"load of {n} objects under Wine (time vs device)", f"{t:.2f} s", f"{dt:.2f} s",
-        t / dt, "<= 4.00x", t / dt <= 4)
-summary(f"load of {n} objects under Wine (peak memory)", f"{per:.0f} B/object", "100 B/object",
-        per / 100, "<= 1.00x", per <= 100)
+summary(f"load of {n} objects under Wine, {arch} (time vs device)", f"{t:.2f} s", f"{dt:.2f} s",
+        t / dt, "<= 2.00x", t / dt <= 2)
+most = 72 if arch == "i686" else 100
+summary(f"load of {n} objects under Wine, {arch} (peak memory)", f"{per:.0f} B/object",
+        f"{most} B/object", per / most, "<= 1.00x", per <= most)
 PY
