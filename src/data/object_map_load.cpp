@@ -191,7 +191,10 @@ void ObjectMapImpl::takeLoadBatch(kx::message const& reply) {
     TakenBatch batch = takeBatch(records, toldWhole && more ? &reply : nullptr);
     LoadStep step = LOAD_DONE;
     if (toldWhole) {
-        step = continueLoad(reply, batch, more);
+        // A batch whose last record makes no object tells its listeners at
+        // once, and one of them may have started a newer load already.
+        if (m_getAllListener.get() == thisLoad.get())
+            step = continueLoad(reply, batch, more);
         // Listeners may wait for the load's last batch before re-reading.
         fireAllChanged(more, batch.appendedFrom);
     }
