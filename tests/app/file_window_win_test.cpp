@@ -288,6 +288,8 @@ protected:
         top->add(workspace);
         wgui::open(top);
         host = new WorkspaceHost(workspace);
+        // The window manager holds the host too: each lets go of its own hold.
+        host->addRef();
         initWindowManager(host, nullptr);
         registerFileDropTarget(nullptr);
     }
@@ -348,7 +350,7 @@ protected:
         top->destroy();
         wgui::pumpFor(20);
         top = nullptr;
-        delete host;
+        host->release();
         g_link = nullptr;
         releaseLogin();
         releaseLooper();

@@ -136,6 +136,8 @@ protected:
         top->add(workspace);
         wgui::open(top);
         host = new WorkspaceHost(workspace);
+        // The window manager holds the host too: each lets go of its own hold.
+        host->addRef();
         initWindowManager(host, nullptr);
 
         link = newAdminLink();
@@ -181,7 +183,7 @@ protected:
         top->destroy();
         wgui::pumpFor(20);
         top = nullptr;
-        delete host;
+        host->release();
         setErrorBoxPresenter(nullptr);
         releaseLogin();
         releaseLooper();

@@ -122,6 +122,8 @@ protected:
         top->add(workspace);
         wgui::open(top);
         host = new WorkspaceHost(workspace);
+        // The window manager holds the host too: each lets go of its own hold.
+        host->addRef();
         initWindowManager(host, nullptr);
 
         link = newAdminLink();
@@ -168,7 +170,7 @@ protected:
         top->destroy();
         wgui::pumpFor(20);
         top = nullptr;
-        delete host;
+        host->release();
         releaseLogin();
         releaseLooper();
         releaseConnection();

@@ -134,6 +134,8 @@ protected:
         top->add(workspace);
         wgui::open(top);
         host = new WorkspaceHost(workspace);
+        // The window manager holds the host too: each lets go of its own hold.
+        host->addRef();
         initWindowManager(host, nullptr);
     }
     static void TearDownTestSuite() {
@@ -142,7 +144,7 @@ protected:
         top->destroy();
         wgui::pumpFor(20);
         top->release();
-        delete host;
+        host->release();
     }
 
     void SetUp() override {
