@@ -216,13 +216,15 @@ IConvertor* SUnion::createConvertor() {
     // parts) cannot be shown through the union and is left out.
     for (unsigned int i = 0; i < m_alternatives.size(); ++i) {
         Slot* alternative = m_alternatives[i];
-        IConvertor* conv = blankWhenNone(alternative);
+        // Held at once: an optional alternative's wrapper is new, and one
+        // left out would leak it.
+        Reference<IConvertor> conv(blankWhenNone(alternative));
         if (!conv || alternative->offset() < offset() || alternative->valueSize() == 0)
             continue;
         member m = alternative->getMbr();
         m.offset = alternative->offset() - offset();
         members.push_back(m);
-        convertors.push_back(Reference<IConvertor>(conv));
+        convertors.push_back(conv);
         values.push_back(m_selectorValues[i]);
     }
     IConvertor* conv;
@@ -444,7 +446,9 @@ IConvertor* STuple::createConvertor() {
         joined = nullptr;
     }
     for (unsigned int i = count - 2; i-- > 0;) {
-        IConvertor* conv = blankWhenNone(m_parts[i]);
+        // Held here: an optional part's wrapper is new, and nothing else
+        // takes it when the parts after it gave no convertor.
+        Reference<IConvertor> conv(blankWhenNone(m_parts[i]));
         if (!conv || !joined)
             continue;
         SlotMember part(m_parts[i]);
