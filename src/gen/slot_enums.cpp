@@ -55,8 +55,13 @@ private:
 // its own: it shares the enum's value, and the enum carries the key.
 class SharedValueMaster : public SlotMaster {
 public:
-    explicit SharedValueMaster(SlotMaster* type) : m_type(type), m_size(0), m_destruct(false) {}
-    void allocate(Slot*, unsigned int size, bool, bool destruct) override {
+    SharedValueMaster(SlotMaster* type, unsigned int offset)
+        : m_type(type), m_offset(offset), m_size(0), m_destruct(false) {}
+    // The place is given here, before the fallback realizes its own
+    // fallback: an enum's fallback may be an enum with one of its own, and
+    // each level hands its place on to the next.
+    void allocate(Slot* slot, unsigned int size, bool, bool destruct) override {
+        slot->setOffset(m_offset);
         m_size = size;
         m_destruct = destruct;
     }
@@ -69,6 +74,7 @@ public:
 
 private:
     SlotMaster* m_type;
+    unsigned int m_offset;
     unsigned int m_size;
     bool m_destruct;
 };
@@ -147,7 +153,7 @@ void SEnum::realize(SlotMaster* master) {
     master->addKey(this, readOnly(), optional());
     // The fallback reads and writes the same value.
     if (m_other) {
-        SharedValueMaster shared(master);
+        SharedValueMaster shared(master, offset());
         m_other->realize(&shared);
         if (!shared.fits()) {
             // Any other value would spill over the enum's four bytes.
@@ -156,7 +162,6 @@ void SEnum::realize(SlotMaster* master) {
             other(nullptr);
             return;
         }
-        m_other->setOffset(offset());
     }
 }
 

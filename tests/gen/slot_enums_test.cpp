@@ -81,6 +81,16 @@ TEST(EnumSlots, FallbackSlotReadsTheSameValue) {
         "{type:'enm', name:'m', id:'u1', def:2, values:{type:'static', map:['a','b','c']}}");
     EXPECT_EQ(plain.word(0), 2u);
     EXPECT_EQ(plain.text(), "c");
+
+    // A fallback that has a fallback of its own: the innermost number shares
+    // the outer enum's bytes too, never the object's header.
+    Choice nested("{type:'enm', name:'m', id:'u1', values:{type:'static', map:{0:'auto'}},"
+                  " c:[{type:'enm', name:'inner', values:{type:'static', map:{1:'one'}},"
+                  " c:[{type:'number', name:'n', min:68, max:9000}]}]}");
+    EXPECT_EQ(nested.word(0), 68u);
+    EXPECT_EQ(nested.object->refCount(), 1);
+    nested.object->getPacker()->load(in, nested.object);
+    EXPECT_EQ(nested.text(), "auto");
 }
 
 TEST(EnumSlots, FallbackThatIsNotANumberIsDropped) {
