@@ -57,6 +57,12 @@ class SharedValueMaster : public SlotMaster {
 public:
     SharedValueMaster(SlotMaster* type, unsigned int offset)
         : m_type(type), m_offset(offset), m_size(0), m_destruct(false) {}
+    // Outlives the fallback when that is dropped: the children it handed
+    // over go after it.
+    ~SharedValueMaster() override {
+        for (Slot* child : m_children)
+            delete child;
+    }
     // The place is given here, before the fallback realizes its own
     // fallback: an enum's fallback may be an enum with one of its own, and
     // each level hands its place on to the next.
@@ -65,10 +71,13 @@ public:
         m_size = size;
         m_destruct = destruct;
     }
-    // The fallback can share a plain 4-byte number only.
-    bool fits() const { return m_size == sizeof(unsigned int) && !m_destruct; }
+    // The fallback can share a plain 4-byte number only, never a composite.
+    bool fits() const {
+        return m_size == sizeof(unsigned int) && !m_destruct && m_children.empty();
+    }
     void addKey(Slot*, bool, bool) override {}
-    void addChild(Slot*, Slot*) override {}
+    // Held only to be freed: a fallback with children is dropped.
+    void addChild(Slot*, Slot* child) override { m_children.push_back(child); }
     Slot* slot(char const* name) override { return m_type->slot(name); }
     CType* getCType() override { return m_type->getCType(); }
 
@@ -77,6 +86,7 @@ private:
     unsigned int m_offset;
     unsigned int m_size;
     bool m_destruct;
+    vector<Slot*> m_children;
 };
 
 } // namespace

@@ -101,6 +101,14 @@ TEST(EnumSlots, FallbackThatIsNotANumberIsDropped) {
     EXPECT_EQ(static_cast<SEnum*>(text.slot)->other(), nullptr);
     EXPECT_EQ(text.word(0), 0u);
     EXPECT_EQ(text.object->refCount(), 1);
+
+    // A composite hands its parts over as it realizes: dropped with it, they
+    // must not leak.
+    Choice graph("{type:'enm', name:'g', id:'u1', values:{type:'static', map:{0:'auto'}},"
+                 " c:[{type:'graph', name:'Levels', model:{type:'numberlist', id:'U6'},"
+                 " curves:[{name:'Queue', value:{type:'number', id:'u7'}}]}]}");
+    EXPECT_TRUE(log.contains("senum(\"g\") fallback is not a number")) << log.text();
+    EXPECT_EQ(static_cast<SEnum*>(graph.slot)->other(), nullptr);
 }
 
 TEST(EnumSlots, SetColumnsAndStartingBits) {
