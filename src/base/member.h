@@ -38,12 +38,15 @@ void destroy(member& m);
 // References the source's type before releasing its own: self-assignment is safe.
 member& assign(member& m, member const& other);
 
-// The field of a member in a record, and its value as a byte string.
+// The field of a member in a record, and its value as a byte string. A
+// member relative to another field may lie before it (a wrapper's inner
+// value read from the whole record): its offset is then the difference
+// modulo 2^32, taken as signed so that it steps back on 64-bit builds too.
 inline void* fieldOf(member const& m, void* record) {
-    return static_cast<unsigned char*>(record) + m.offset;
+    return static_cast<unsigned char*>(record) + static_cast<int>(m.offset);
 }
 inline void const* fieldOf(member const& m, void const* record) {
-    return static_cast<unsigned char const*>(record) + m.offset;
+    return static_cast<unsigned char const*>(record) + static_cast<int>(m.offset);
 }
 inline string saveMember(member const& m, void const* record) {
     return m.type->save(m.type, fieldOf(m, record));

@@ -60,6 +60,26 @@ TEST(WrapperSlots, OptionalPresenceFromReplyDefaultsOrNeither) {
     }
 }
 
+// A tuple of several parts reads its parts from the whole record, so the
+// optional value's inner member lies before the presence byte.
+TEST(WrapperSlots, OptionalTupleReadsAndWritesItsParts) {
+    Rig rig("{title:'O', path:[0x30,0x1], c:[{type:'string', name:'Name', id:'s1'},"
+            "{type:'opt', name:'Route', c:[{type:'tuple', c:["
+            "{type:'ipaddr', id:'u2'}, {type:'number', id:'u3'}]}]}]}");
+    ASSERT_TRUE(rig.realized);
+    Slot* opt = rig.slot("Route");
+    IObject* object = rig.load("{s1:'a', u2:0x0100000A, u3:5}");
+    unsigned char* record = rig.record(object);
+    IConvertor* conv = opt->getConvertor();
+    ASSERT_NE(conv, nullptr);
+    EXPECT_EQ(conv->toString(opt->valueIn(record)), string("10.0.0.1/5"));
+    conv->fromString(opt->valueIn(record), string("10.0.0.2/7"));
+    kx::message sent = rig.save(object);
+    EXPECT_EQ(sent.getU32(kx::u32_id(2), 0), 0x0200000Au);
+    EXPECT_EQ(sent.getU32(kx::u32_id(3), 0), 7u);
+    EXPECT_EQ(sent.getString(kx::string_id(1)), string("a"));
+}
+
 TEST(WrapperSlots, OptionalWithItsOwnKeyAndDefaultDisplay) {
     Rig rig("{title:'O', path:[0x30,0x1], c:["
             "{type:'opt', name:'Note', id:'b8', showdef:1, c:[{type:'string', id:'s9'}]}]}");
