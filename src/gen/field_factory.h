@@ -285,6 +285,8 @@ struct StandIn {
     unsigned int options;
     EventListener* listener;
     EventListener* extra;
+    // A pair's second half (held), as inner is its first.
+    IView* second;
 };
 // The record of a stand-in made natively; null for anything else (and always
 // in the program, which makes no stand-ins).

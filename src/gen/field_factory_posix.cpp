@@ -53,6 +53,7 @@ public:
         hold(m_made.inner);
         hold(m_made.listener);
         hold(m_made.extra);
+        hold(m_made.second);
     }
     ~Recorded() override {
         drop(m_made.convertor);
@@ -60,6 +61,7 @@ public:
         drop(m_made.inner);
         drop(m_made.listener);
         drop(m_made.extra);
+        drop(m_made.second);
     }
     void* cast(unsigned int id) override { return id == STAND_IN_ID ? &m_made : nullptr; }
     StandIn& made() { return m_made; }
@@ -256,8 +258,8 @@ private:
 };
 
 StandIn record(char const* kind) {
-    StandIn made = {string(kind), string(), nullptr,  0, nullptr, nullptr, 0, 0,
-                    false,        nullptr,  string(), 0, nullptr, nullptr};
+    StandIn made = {string(kind), string(), nullptr,  0, nullptr, nullptr, 0,      0,
+                    false,        nullptr,  string(), 0, nullptr, nullptr, nullptr};
     return made;
 }
 
@@ -472,16 +474,13 @@ IView* optionalIPAddressView(string const& caption, unsigned int* value, IConver
     return view("optionalIPAddressView", caption, value, convertor, 0, 0);
 }
 
-// A pair records its first half as inner and its second in names' place:
-// both are held.
+// A pair records and holds both halves.
 IView* fieldPairView(string const& caption, IView* first, IView* second, string const& separator) {
     StandIn made = record("fieldPairView");
     made.caption = caption + "|" + separator;
     made.inner = first;
-    IView* pair = new StandInView(made);
-    hold(second);
-    drop(second);
-    return pair;
+    made.second = second;
+    return new StandInView(made);
 }
 
 IView* fieldFlowPairView(string const& caption, IView* first, IView* second,
@@ -490,10 +489,8 @@ IView* fieldFlowPairView(string const& caption, IView* first, IView* second,
     made.caption = caption + "|" + separator;
     made.inner = first;
     made.flag = leftAligned;
-    IView* pair = new StandInView(made);
-    hold(second);
-    drop(second);
-    return pair;
+    made.second = second;
+    return new StandInView(made);
 }
 
 namespace {

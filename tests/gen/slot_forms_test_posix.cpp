@@ -704,6 +704,9 @@ TEST(UnionSlotWidgets, ViewsAndColumns) {
     ASSERT_NE(pair, nullptr);
     EXPECT_EQ(std::string(pair->kind.c_str()), "fieldPairView");
     EXPECT_EQ(std::string(pair->caption.c_str()), "pair|:");
+    // Both halves live as long as the pair: the form's list names them too.
+    EXPECT_EQ(kindOf(pair->inner), "fieldNumberView");
+    EXPECT_EQ(kindOf(pair->second), "fieldNumberView");
     RecordingTablePane table;
     kinds.type->addColumns(&table);
     std::vector<std::string> titles = table.titles();
