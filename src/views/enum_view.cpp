@@ -13,6 +13,7 @@
 
 #include "values/convertor.h"
 #include "values/enum_convertors.h"
+#include "values/number_text.h"
 #include "views/shared_edit.h"
 #include "views/view_base.h"
 #include "uik/enumeration.h"
@@ -29,21 +30,6 @@ unsigned int const NoTimer = 0xFFFFFFFFu;
 unsigned int const NoValue = 0xFFFFFFFFu;
 unsigned int const WmCommand = 273;
 char const kChoiceReader = 0;
-
-// A decimal number of 32 bits, as editText writes it.
-bool readDecimal(string const& text, unsigned int& value) {
-    unsigned long long total = 0;
-    for (unsigned int i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c < '0' || c > '9')
-            return false;
-        total = total * 10 + static_cast<unsigned int>(c - '0');
-        if (total > 0xFFFFFFFFull)
-            return false;
-    }
-    value = static_cast<unsigned int>(total);
-    return !text.empty();
-}
 
 class EnumView : public ViewBase, public ISharedEdit {
 public:
@@ -154,7 +140,7 @@ public:
     // name is never a pick.
     void followEdit(string const& text) override {
         unsigned int picked;
-        if (!m_combo || !readDecimal(text, picked) || !isNamed(picked))
+        if (!m_combo || !parseRadixPiece(text.begin(), text.end(), 10, picked) || !isNamed(picked))
             return;
         unwatchCombo();
         m_unnamedShown = false;

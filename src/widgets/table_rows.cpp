@@ -136,7 +136,7 @@ void TableRowIndex::refreshSlot(int inner, unsigned int slot, bool childIsLeaf) 
 }
 
 int TableRowIndex::rowOfKey(unsigned int key) const {
-    hashEnsure();
+    ensureKeyIndex();
     int const* slot = keyLeaf(key);
     if (!slot)
         return -1;
@@ -680,7 +680,7 @@ void TableRowIndex::edited(unsigned int row, long long delta) {
         firstChanged(leaf, true);
 }
 
-void TableRowIndex::hashEnsure() const {
+void TableRowIndex::ensureKeyIndex() const {
     if (!keysIndexed() && m_count > 0)
         rebuildKeyIndex(m_count);
 }

@@ -251,7 +251,7 @@ private:
     void edited(unsigned int row, long long delta);
 
     // Builds the key index when it is not there yet.
-    void hashEnsure() const;
+    void ensureKeyIndex() const;
     bool keysIndexed() const {
         return !m_hash.empty() || !m_leafByKey.empty();
     }

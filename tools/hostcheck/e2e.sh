@@ -280,8 +280,8 @@ combos)
     # The station's form: the fields before its first tab on the page
     # "General" (the decimal and big decimal read-only), the port on two
     # tabs. The port edited on the first tab shows on the second at once and
-    # is what OK writes, the password
-    # nobody typed is not sent, and the form opened again reads the port back.
+    # is what OK writes, the password nobody typed is not sent, and the form
+    # opened again reads the port back.
     # The choice (the sixth edit of the second tab, after the two lists)
     # is named by the lists the object holds.
     run_steps Station "open; rows 1; openrow 0; readonly Packets; readonly Bytes;
