@@ -61,13 +61,16 @@ void* MapRegistry::find(unsigned int const* path) const {
     return at == 0xFFFFFFFFu ? nullptr : m_table[bucketOf(path[0])][at].model;
 }
 
+// Never destroyed: a map or holder kept by an object that was made before
+// the registry's first use (a descriptor's container, a global reference)
+// ends at exit after it would have, and still leaves it then.
 MapRegistry& mapRegistry() {
-    static MapRegistry registry;
+    static MapRegistry& registry = *new MapRegistry;
     return registry;
 }
 
 MapRegistry& holderRegistry() {
-    static MapRegistry registry;
+    static MapRegistry& registry = *new MapRegistry;
     return registry;
 }
 
