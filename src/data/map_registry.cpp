@@ -12,6 +12,14 @@ bool samePath(unsigned int const* a, unsigned int const* b) {
     }
 }
 
+vector<unsigned int> pathCopy(unsigned int const* path) {
+    vector<unsigned int> hops;
+    for (; *path != 0xFFFFFFFFu; ++path)
+        hops.push_back(*path);
+    hops.push_back(0xFFFFFFFFu);
+    return hops;
+}
+
 // First hops are small endpoint ids, so buckets are a table indexed by them.
 // A path from a descriptor may name any number: hops past the table's bound
 // share its last bucket, where the whole path still tells them apart.

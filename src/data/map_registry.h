@@ -1,7 +1,8 @@
 // The registries of shared models: one of object maps and one of object
 // holders, both keyed by device path. A model enters its registry when it is
 // made and leaves it when it is closed; the registry holds no reference, and
-// keeps the path by pointer.
+// keeps the path by pointer: a model registers its own copy (pathCopy), which
+// lives as long as its entry.
 #pragma once
 
 #include "base/vector.h"
@@ -36,6 +37,8 @@ private:
 
 // Equal hops up to and including the end mark.
 bool samePath(unsigned int const* a, unsigned int const* b);
+// The hops of a path and its end mark.
+vector<unsigned int> pathCopy(unsigned int const* path);
 
 MapRegistry& mapRegistry();
 MapRegistry& holderRegistry();

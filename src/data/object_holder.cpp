@@ -88,7 +88,9 @@ private:
 
     Reference<IObject> m_object;
     CommandTable7 m_commands;
-    unsigned int const* m_path;
+    // The holder's own copy: the caller's may end first, and the registry
+    // keeps a pointer into it until the holder closes.
+    vector<unsigned int> m_path;
     list<Reference<EventListener>> m_objectListeners;
     Reference<Handler> m_endpoint;
     Reference<EventListener> m_subscription;
@@ -116,10 +118,11 @@ private:
 };
 
 ObjectHolder::ObjectHolder(IObject* object, unsigned int const* path, bool unshared)
-    : m_object(object), m_path(path), m_selectorKey(NO_SELECTOR), m_selectorValue(NO_SELECTOR),
-      m_interval(0), m_filter(0), m_getPending(false), m_policyChecked(false), m_closed(false),
-      m_unshared(unshared), m_getsOut(0), m_staleGets(0), m_loading(false),
-      m_providerName(modelProviderName(path, HOLDER_MARKER)), m_life(new LifeToken()),
+    : m_object(object), m_path(pathCopy(path)), m_selectorKey(NO_SELECTOR),
+      m_selectorValue(NO_SELECTOR), m_interval(0), m_filter(0), m_getPending(false),
+      m_policyChecked(false), m_closed(false), m_unshared(unshared), m_getsOut(0), m_staleGets(0),
+      m_loading(false), m_providerName(modelProviderName(path, HOLDER_MARKER)),
+      m_life(new LifeToken()),
       m_getReply(createGuardedListener(m_life.get(), this, &ObjectHolder::onGetReply)),
       m_watch(createGuardedListener(m_life.get(), this, &ObjectHolder::onConnectionLost)) {
     object->setOwner(this);
@@ -129,7 +132,7 @@ ObjectHolder::ObjectHolder(IObject* object, unsigned int const* path, bool unsha
     m_commands.entry(HOLDER_SET).set(kx::CMD_SET, true);
     registerProvider(m_providerName, this);
     if (!unshared)
-        holderRegistry().add(static_cast<IObjectHolder*>(this), m_path);
+        holderRegistry().add(static_cast<IObjectHolder*>(this), m_path.data());
 }
 
 ObjectHolder::~ObjectHolder() {
@@ -225,10 +228,10 @@ bool ObjectHolder::open() {
     m_subscription = createGuardedListener(m_life.get(), this, &ObjectHolder::onNotify);
     if (m_interval == 0) {
         kx::message request;
-        if (!m_endpoint->subscribe(m_subscription, m_path, request))
+        if (!m_endpoint->subscribe(m_subscription, m_path.data(), request))
             return false;
     }
-    m_commands.fetchPolicies(m_path);
+    m_commands.fetchPolicies(m_path.data());
     refresh(0);
     return true;
 }
@@ -241,7 +244,7 @@ bool ObjectHolder::unsubscribe() {
     // interval, which may have changed since it was opened.
     if (m_endpoint->isSubscribed()) {
         kx::message request;
-        result = m_endpoint->unsubscribe(m_subscription, m_path, request);
+        result = m_endpoint->unsubscribe(m_subscription, m_path.data(), request);
     }
     m_subscription = nullptr;
     return result;
@@ -260,7 +263,7 @@ void ObjectHolder::close() {
     m_endpoint->close();
     unregisterProvider(m_providerName, this);
     if (!m_unshared)
-        holderRegistry().remove(static_cast<IObjectHolder*>(this), m_path);
+        holderRegistry().remove(static_cast<IObjectHolder*>(this), m_path.data());
     // Nothing waits on a closed holder: the writes still out fail now.
     m_watch.disarm();
     vector<Reference<SetBinding>> sets;
@@ -293,7 +296,7 @@ void ObjectHolder::refresh(unsigned int filter) {
         request.setU32(kx::STD_REFRESHFILTER, filter);
     ++m_getsOut;
     updateWatch();
-    m_endpoint->request(get.command, m_path, request, m_getReply, 0);
+    m_endpoint->request(get.command, m_path.data(), request, m_getReply, 0);
 }
 
 void ObjectHolder::onGetReply(IBase* event) {
@@ -341,7 +344,7 @@ void ObjectHolder::commit(EventListener* done) {
         new SetBinding(m_life.get(), this, &ObjectHolder::onSetReply, done));
     m_setsOut.push_back(binding);
     updateWatch();
-    m_endpoint->request(m_commands.entry(HOLDER_SET).command, m_path, request, binding, 0);
+    m_endpoint->request(m_commands.entry(HOLDER_SET).command, m_path.data(), request, binding, 0);
 }
 
 void ObjectHolder::onSetReply(IBase* event, SetBinding* binding) {

@@ -49,6 +49,6 @@ inline IObjectHolder* asObjectHolder(IBase* base) {
 }
 
 // A new holder (count 0) of the object (never null) at the path (hops ended
-// by 0xffffffff, kept by pointer: it must outlive the holder). A shared
+// by 0xffffffff; the holder keeps a copy). A shared
 // holder (unshared false) enters the holder registry under the path.
 IObjectHolder* createObjectHolder(IObject* object, unsigned int const* path, bool unshared);

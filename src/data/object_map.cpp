@@ -146,7 +146,7 @@ ObjectMapImpl::ObjectMapImpl(IObjectFactory* factory, unsigned int const* path, 
       m_scopeValue(0xFFFFFFFFu), m_subId(0xFFFFFFFFu), m_readOnly(false), m_refetchOnChange(false),
       m_defaultFilter(5), m_interval(0), m_refreshFilter(0), m_addsPending(0), m_currentFilter(0),
       m_policyMask(policyMask), m_maxObjects(0), m_total(0xFFFFFFFFu), m_isOpen(false), m_credit(0),
-      m_path(path), m_life(new LifeToken()) {
+      m_path(pathCopy(path)), m_life(new LifeToken()) {
     m_endpoint = createHandler(nullptr, NO_HANDLER_ID);
     m_commands.entry(MAP_GETALL).set(kx::CMD_GETALL, true);
     m_commands.entry(MAP_GETOBJ).set(kx::CMD_GETOBJ, true);
@@ -163,7 +163,7 @@ ObjectMapImpl::ObjectMapImpl(IObjectFactory* factory, unsigned int const* path, 
     m_providerName = packArray16(hops);
     if (!m_providerName.empty()) {
         registerProvider(m_providerName, this);
-        mapRegistry().add(static_cast<ObjectMap*>(this), m_path);
+        mapRegistry().add(static_cast<ObjectMap*>(this), m_path.data());
     }
 }
 
@@ -642,7 +642,7 @@ void ObjectMapImpl::close() {
     m_endpoint->close();
     if (!m_providerName.empty()) {
         unregisterProvider(m_providerName, this);
-        mapRegistry().remove(static_cast<ObjectMap*>(this), m_path);
+        mapRegistry().remove(static_cast<ObjectMap*>(this), m_path.data());
     }
 }
 

@@ -233,8 +233,8 @@ inline ObjectMap* asObjectMap(IBase* base) {
     return base ? static_cast<ObjectMap*>(base->cast(OBJECT_MAP_ID)) : nullptr;
 }
 
-// New maps (count 0). path: hops ended by 0xffffffff, kept by pointer, must
-// outlive the map. canAddRemove enables adds and removes; policyMask is the
+// New maps (count 0). path: hops ended by 0xffffffff (the map keeps a copy).
+// canAddRemove enables adds and removes; policyMask is the
 // login policy bits needed to write.
 ObjectMap* createObjectMap(IObjectFactory* factory, unsigned int const* path, bool canAddRemove,
                            unsigned int policyMask);

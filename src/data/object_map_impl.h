@@ -168,7 +168,7 @@ public:
     unsigned int erasures() const { return m_erasures; }
     LifeToken* life() { return m_life.get(); }
     Handler* endpoint() { return m_endpoint.get(); }
-    unsigned int const* path() const { return m_path; }
+    unsigned int const* path() const { return m_path.data(); }
     unsigned int defaultFilter() const { return m_defaultFilter; }
     void addGetAllFields(kx::message& message, unsigned int filter);
     // A write that cannot be sent: shows the title (followed by the object's
@@ -343,7 +343,9 @@ protected:
     unsigned int m_total;
     bool m_isOpen;
     int m_credit;
-    unsigned int const* m_path;
+    // The map's own copy: the caller's may end first, and the registry keeps
+    // a pointer into it until the map closes.
+    vector<unsigned int> m_path;
     CommandTable7 m_commands;
     Reference<Handler> m_endpoint;
     Reference<LifeToken> m_life;

@@ -47,7 +47,7 @@ void ObjectMapImpl::addGetAllFields(kx::message& message, unsigned int filter) {
 
 unsigned int const* ObjectMapImpl::subscriptionPath() {
     if (m_subId == 0xFFFFFFFFu)
-        return m_path;
+        return m_path.data();
     unsigned int n = 0;
     while (n < MOST_SUBSCRIPTION_HOPS && m_path[n] != PATH_END) {
         m_extendedPath[n] = m_path[n];
@@ -82,7 +82,8 @@ void ObjectMapImpl::sendGetAll(kx::message& request) {
     if (!m_filters.empty())
         request.setMessageArray(kx::STD_FILTERS, m_filters);
     addGetAllFields(request, m_currentFilter);
-    m_endpoint->request(m_commands.entry(MAP_GETALL).command, m_path, request, m_getAllListener, 0);
+    m_endpoint->request(m_commands.entry(MAP_GETALL).command, m_path.data(), request,
+                        m_getAllListener, 0);
 }
 
 void ObjectMapImpl::cancelLoad() {
@@ -535,7 +536,7 @@ void ObjectMapImpl::takeCredit(unsigned int records) {
         return;
     kx::message grant;
     grant.setU32(kx::SYS_CREDIT, SUBSCRIPTION_CREDIT - m_credit);
-    m_endpoint->command(kx::CMD_CREDIT, m_path, grant);
+    m_endpoint->command(kx::CMD_CREDIT, m_path.data(), grant);
     m_credit = SUBSCRIPTION_CREDIT;
 }
 

@@ -81,7 +81,7 @@ long long numberAfter(string const& text, unsigned int start) {
 void ObjectMapImpl::sendWrite(unsigned int command, kx::message& request, IObject* object,
                               EventListener* done, WriteReplyHandler handler) {
     Reference<EventListener> binding(new WriteBinding(this, handler, object, done));
-    m_endpoint->request(command, m_path, request, binding, 0);
+    m_endpoint->request(command, m_path.data(), request, binding, 0);
 }
 
 // --- commit: set or add ---
@@ -321,7 +321,7 @@ void ObjectMapImpl::provide(string const&, unsigned int id, IObjectConsumer* con
     request.setU32(kx::STD_ID, id);
     Reference<EventListener> binding(
         new LookupBinding(this, &ObjectMapImpl::onLookupReply, id, consumer));
-    m_endpoint->request(m_commands.entry(MAP_GETOBJ).command, m_path, request, binding,
+    m_endpoint->request(m_commands.entry(MAP_GETOBJ).command, m_path.data(), request, binding,
                         LOOKUP_TIMEOUT_MS);
 }
 

@@ -1,7 +1,8 @@
 // The map and holder registries over the whole life of the program: a map or
 // holder kept by a static made before the registries' first use ends at
 // exit after them (as a descriptor's container or a global reference does),
-// and must close into a registry that still holds its table.
+// and a model outlives the caller's copy of its path. Both must close into a
+// registry that still holds its table and its entries' paths.
 #include "death_test_style.h"
 #include "map_test_util.h"
 
@@ -30,6 +31,21 @@ void keepModelsUntilExit() {
 TEST(MapRegistryDeathTest, ModelsKeptByStaticsEndCleanlyAtExit) {
     useRerunDeathTests();
     EXPECT_EXIT(keepModelsUntilExit(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(MapRegistryTest, ModelsOutliveTheCallersPath) {
+    std::vector<unsigned int>* path = new std::vector<unsigned int>{0, DEVICE, 1, 0xFFFFFFFFu};
+    Reference<ObjectMap> map(createObjectMap(makeItem, path->data(), false, 0));
+    Reference<IObjectHolder> holder(createObjectHolder(new Item, path->data(), false));
+    delete path;
+
+    unsigned int const same[] = {0, DEVICE, 1, 0xFFFFFFFFu};
+    EXPECT_EQ(map.get(), getObjectMap(same));
+    EXPECT_EQ(static_cast<void*>(holder.get()), getObjectHolder(same));
+    map = nullptr;
+    holder = nullptr;
+    EXPECT_EQ(nullptr, getObjectMap(same));
+    EXPECT_EQ(nullptr, getObjectHolder(same));
 }
 
 } // namespace
