@@ -15,9 +15,11 @@ namespace {
 
 class CAlias;
 
-// The aliases alive, so that a type can be told for one without RTTI.
+// The aliases alive, so that a type can be told for one without RTTI. Never
+// destroyed: an alias in descriptors kept by an object made before the first
+// alias (a global cache) ends at exit after it would have.
 vector<CAlias*>& liveAliases() {
-    static vector<CAlias*> aliases;
+    static vector<CAlias*>& aliases = *new vector<CAlias*>;
     return aliases;
 }
 
