@@ -181,8 +181,10 @@ Reference<SettingsManager>& managerHolder() {
 
 typedef map<IWindow*, IPersistent*> PersistentRegistry;
 
+// Never destroyed: a window's destructor leaves it, and a window kept by an
+// object made before the first registration ends at exit after it would have.
 PersistentRegistry& persistentRegistry() {
-    static PersistentRegistry registry;
+    static PersistentRegistry& registry = *new PersistentRegistry;
     return registry;
 }
 

@@ -3,10 +3,13 @@
 // old file, and the persistent registry.
 #include "uik/settings_manager.h"
 
+#include "death_test_style.h"
 #include "log_capture.h"
 #include "uik/settings_files.h"
 
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -287,6 +290,30 @@ TEST(PersistentRegistry, RegistersOnePersistentPerWindow) {
     unregisterPersistent(&b, &second);
     EXPECT_EQ(nullptr, getPersistent(a.window()));
     EXPECT_EQ(nullptr, getPersistent(b.window()));
+}
+
+// A window kept by a static made before the first registration: it ends at
+// exit after the registry would have, and must still find its entry there.
+struct WindowEndedAtExit {
+    FakeWindow window;
+    Keeper keeper;
+    ~WindowEndedAtExit() {
+        if (getPersistent(window.window()) != &keeper)
+            _Exit(3);
+        unregisterPersistent(&window, &keeper);
+    }
+};
+
+// Runs in a child of its own, where nothing was registered before.
+void keepWindowUntilExit() {
+    static WindowEndedAtExit kept;
+    registerPersistent(&kept.window, &kept.keeper);
+    exit(0);
+}
+
+TEST(PersistentRegistryDeathTest, AWindowEndedAtExitStillFindsItsEntry) {
+    useRerunDeathTests();
+    EXPECT_EXIT(keepWindowUntilExit(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
