@@ -26,8 +26,11 @@ bool hidePasswords() {
     return g_hidePasswords;
 }
 
+// Never destroyed: a password view's destructor leaves it, and a view kept by
+// an object made before the notifier's first use ends at exit after it would
+// have.
 Notifier* getHidePasswordsEvent() {
-    static Reference<Notifier> notifier(createNotifier());
+    static Reference<Notifier>& notifier = *new Reference<Notifier>(createNotifier());
     return notifier;
 }
 

@@ -1,9 +1,13 @@
 // The Hide Passwords setting in its IValue form: the value tracks the
 // setting and every real switch reaches the value listeners.
+#include "death_test_style.h"
+
 #include <gtest/gtest.h>
 
 #include "values/hide_passwords.h"
 #include "values/value_faces.h"
+
+#include <stdlib.h>
 
 namespace {
 
@@ -29,6 +33,28 @@ TEST(HidePasswordsFlag, FollowsTheSettingAndTellsEverySwitch) {
     setHidePasswords(false);
     EXPECT_EQ(2, counter->count);
     setHidePasswords(true);
+}
+
+// A password view kept by a static made before the flag's first use: it
+// leaves the flag's listeners when it ends at exit, after the notifier would
+// have ended.
+struct ViewEndedAtExit {
+    Reference<IValue> flag;
+    Reference<Counter> counter{new Counter};
+    ~ViewEndedAtExit() { flag->removeValueListener(counter); }
+};
+
+// Runs in a child of its own, where the flag was not used before.
+void listenUntilExit() {
+    static ViewEndedAtExit view;
+    view.flag = getHidePasswordsFlag();
+    view.flag->addValueListener(view.counter);
+    exit(0);
+}
+
+TEST(HidePasswordsFlagDeathTest, AViewEndedAtExitStillLeavesTheListeners) {
+    useRerunDeathTests();
+    EXPECT_EXIT(listenUntilExit(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
