@@ -12,8 +12,10 @@ namespace {
 // travels as a string or as a list of them.
 vector<unsigned int>& secretIds() {
     // The password of saved devices, of their address book commands and of
-    // the request a new process starts with.
-    static vector<unsigned int> ids{0x20000003u & kx::KEY_UNTAGGED};
+    // the request a new process starts with. Never destroyed: a model's
+    // destructor at exit may still send, and a message routed nowhere is
+    // dumped then.
+    static vector<unsigned int>& ids = *new vector<unsigned int>{0x20000003u & kx::KEY_UNTAGGED};
     return ids;
 }
 

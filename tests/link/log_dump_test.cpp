@@ -2,9 +2,12 @@
 #include "link_test_util.h"
 
 #include "base/keys.h"
+#include "death_test_style.h"
 #include "link/log_dump.h"
 
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 using namespace linktest;
 
@@ -72,6 +75,32 @@ TEST(LogDump, SecretsAreMaskedAtEveryDepthTheDumpShows) {
         EXPECT_TRUE(log.contains("=visible")) << depth;
         EXPECT_TRUE(log.contains("=********, ********, \n")) << depth;
     }
+}
+
+// A model kept by a static made before the first dump: its last message,
+// routed nowhere at exit, is dumped after the secret keys would have ended.
+struct DumpAtExit {
+    ~DumpAtExit() {
+        kx::message m;
+        m.setString(kx::string_id(0x20000003), "exit-secret");
+        ostringstream out;
+        dumpForLog(out, m);
+        string text = out.str();
+        if (text.find("exit-secret") != string::npos)
+            _Exit(3);
+    }
+};
+
+// Runs in a child of its own, where nothing was dumped before.
+void dumpAtExit() {
+    static DumpAtExit dump;
+    addSecretLogKey(0x20fd0077);
+    exit(0);
+}
+
+TEST(LogDumpDeathTest, AMessageDumpedAtExitStillHidesItsPassword) {
+    useRerunDeathTests();
+    EXPECT_EXIT(dumpAtExit(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
