@@ -23,7 +23,7 @@ TEST(LocalNames, RuleTakesOnlySingleSafeComponents) {
         {"lpt10", LOCAL_NAME_OK},
         {"COM\xB4", LOCAL_NAME_OK},         // an acute accent is no digit
         {"COM\xC2\xBC.txt", LOCAL_NAME_OK}, // nor is a quarter
-        {"LPT\xB9" "1", LOCAL_NAME_OK},
+        {"LPT\xB9\x31", LOCAL_NAME_OK},     // a digit after the superscript
         {"LPT\xC3\xB9", LOCAL_NAME_OK},
         {"nul_x", LOCAL_NAME_OK},
         {"", LOCAL_NAME_EMPTY},
