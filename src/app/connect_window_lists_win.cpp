@@ -215,14 +215,19 @@ void ConnectWindow::moveSessionsFolder() {
     string folder = browseSessionsFolder(getHandle(), m_sessionsFolder);
     if (folder.empty())
         return;
-    vector<string> left;
-    if (!moveSessionFiles(m_sessionsFolder, folder, left)) {
-        if (!left.empty())
-            showMessageBox("Move Sessions Folder", sessionFilesLeftText(left), nullptr);
-        return;
+    takeSessionsFolder(moveSessionFiles(m_sessionsFolder, folder), "Move Sessions Folder");
+}
+
+// The folder that holds the sessions becomes the window's; a failure on
+// the way is shown in a box with the title.
+void ConnectWindow::takeSessionsFolder(SessionsFolderChange const& change, char const* title) {
+    if (change.folder != m_sessionsFolder) {
+        m_sessionsFolder = change.folder;
+        if (!m_sessionsFolder.empty())
+            announceSessionsFolder(m_sessionsFolder);
     }
-    m_sessionsFolder = folder;
-    announceSessionsFolder(folder);
+    if (!change.problem.empty())
+        showMessageBox(title, change.problem, nullptr);
 }
 
 // --- Pelux mode ---

@@ -226,6 +226,7 @@ private:
     void restoreUpdateSettings(IMessage* record);
     void storeUpdateSettings(IMessage* record);
     void moveSessionsFolder();
+    void takeSessionsFolder(SessionsFolderChange const& change, char const* title);
     void onTabChanged(IBase*);
     void onManagedRow(IBase*);
     void onManagedEvent(IBase*);

@@ -173,8 +173,8 @@ void ConnectWindow::buildButtons() {
     m_buttons->addTrailingButton(ButtonReconnect, "Reconnect", nullptr, "");
     m_buttons->addTrailingButton(ButtonUpgrade, "Upgrade", nullptr, "");
     m_buttons->addTrailingButton(ButtonCancel, "Cancel", nullptr, "");
-    m_buttons->setListener(ButtonAddSet, Reference<EventListener>(createMemberListener(
-                                             this, &ConnectWindow::onAddSet)));
+    m_buttons->setListener(ButtonAddSet, Reference<EventListener>(
+                                             createMemberListener(this, &ConnectWindow::onAddSet)));
     m_buttons->setListener(ButtonConnect, Reference<EventListener>(createMemberListener(
                                               this, &ConnectWindow::onConnect)));
     m_buttons->setListener(ButtonConnectToAll, Reference<EventListener>(createMemberListener(
@@ -598,9 +598,8 @@ void ConnectWindow::setRequest(kx::message const& request) {
             agent.hasValue(req::REQ_CONNECT_TO.key()))
             m_agent->setText(agent.getString(req::REQ_CONNECT_TO));
     }
-    m_sessionsFolder = startSessionsFolder();
-    if (!m_sessionsFolder.empty())
-        announceSessionsFolder(m_sessionsFolder);
+    m_sessionsFolder = string();
+    takeSessionsFolder(startSessionsFolder(), "Sessions Folder");
     if (request.getBool(req::REQ_RECONNECT_NOTICE)) {
         m_request.setBool(req::REQ_OPEN_IN_NEW_WINDOW, false);
         m_request.removeBool(req::REQ_RECONNECT_NOTICE);

@@ -122,8 +122,7 @@ private:
 string cacheFolderName(string const& version, unsigned int crc);
 // True when the text can name a file or folder of the cache on its own: not
 // empty, no "\", "/", ":", "..", control byte, trailing dot or blank, and
-// no device name that Windows reserves (CON, PRN, AUX, NUL, COM1-9, LPT1-9,
-// with or without an extension, in any case).
+// no device name that Windows reserves (isReservedDeviceName).
 bool isSafeFileName(string const& name);
 // Housekeeping dates: a day as one number in which every month has 32 days,
 // so that a folder is stale once today is more than 31 such days later, across

@@ -8,8 +8,10 @@
 // through checkLocalName, so a download only ever writes inside its folder;
 // each row is taken once; an existing file is replaced only after the user
 // agreed (placeholders excepted); data goes to a temporary file beside the
-// target that takes the final name only once it is whole. An upload sends
-// exactly the size seen when it was prepared, reading piece by piece.
+// target that takes the final name only once it is whole, and a download
+// ends with "more data than announced" once the device sends past the row's
+// listed size. An upload sends exactly the size seen when it was prepared,
+// reading piece by piece.
 #pragma once
 
 #include "base/reference.h"

@@ -10,6 +10,7 @@
 #include "app/local_names.h"
 #include "base/keys.h"
 #include "base/stream.h"
+#include "link/fetch_sink.h"
 #include "link/handler.h"
 #include "link/looper.h"
 #include "uik/settings_files.h"
@@ -550,6 +551,7 @@ private:
         }
         m_transfer = NO_TRANSFER;
         m_step = STEP_OPEN;
+        m_fileReceived = 0;
         kx::message open;
         open.setString(FILE_NAME, current().name);
         getGlobalHandler()->request(FILE_CMD_OPEN_DOWNLOAD, FILE_SERVICE_PATH, open, m_listener, 0);
@@ -616,8 +618,15 @@ private:
             deviceFailure("an empty piece");
             return;
         }
+        // The row's listed size bounds the file: a device that never sets
+        // its last flag would otherwise fill the disk.
+        if (data.size() > current().size - m_fileReceived) {
+            deviceFailure(SINK_TOO_LONG);
+            return;
+        }
         if (!writeAll(data))
             return;
+        m_fileReceived += data.size();
         m_received += data.size();
         if (m_box.wantsText())
             m_box.setText(progress());
@@ -757,6 +766,8 @@ private:
     unsigned int m_index;
     unsigned int m_total;
     unsigned int m_received;
+    // Bytes of the current file so far, never more than its row's size.
+    unsigned int m_fileReceived = 0;
     unsigned int m_completed;
     bool m_running;
     Step m_step = STEP_OPEN;

@@ -23,6 +23,23 @@ bool isWord(string const& name, unsigned int n, char const* word) {
     return true;
 }
 
+// Superscript one, two and three: the platform counts them as port digits.
+// They have the same byte in the ANSI code page (Windows-1252) as their
+// code point, and UTF-8 writes those code points as 0xC2 and that byte.
+bool isSuperscriptDigit(unsigned char c) {
+    return c == 0xB9 || c == 0xB2 || c == 0xB3;
+}
+
+// Whether the bytes from..end of the name are one port digit: 0-9 or a
+// superscript one, two or three in either form.
+bool isPortDigit(string const& name, unsigned int from, unsigned int end) {
+    unsigned char first = static_cast<unsigned char>(name[from]);
+    if (end - from == 1)
+        return (first >= '0' && first <= '9') || isSuperscriptDigit(first);
+    return end - from == 2 && first == 0xC2 &&
+           isSuperscriptDigit(static_cast<unsigned char>(name[from + 1]));
+}
+
 } // namespace
 
 // The part before the first dot names the device, less the blanks before
@@ -37,7 +54,7 @@ bool isReservedDeviceName(string const& name) {
     for (char const* word : plain)
         if (isWord(name, stem, word))
             return true;
-    if (stem != 4 || name[3] < '1' || name[3] > '9')
+    if (stem < 4 || !isPortDigit(name, 3, stem))
         return false;
     return isWord(name, 3, "COM") || isWord(name, 3, "LPT");
 }

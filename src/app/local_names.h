@@ -28,8 +28,9 @@ enum LocalNameFault {
 };
 
 // Whether the name is one of the device names Windows keeps in every folder:
-// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1-9, LPT1-9 in any case, with or
-// without an extension, and with the blanks Windows drops before the
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9 and COM or LPT with a
+// superscript 1, 2 or 3 (one ANSI byte or its two UTF-8 bytes), in any case,
+// with or without an extension, and with the blanks Windows drops before the
 // extension ("NUL .txt" is NUL). The one rule for every local name made
 // from outside input.
 bool isReservedDeviceName(string const& name);

@@ -49,14 +49,3 @@ string browsedSessionName(string const& path, string const& folder) {
         name = name.substr(0, name.size() - 4);
     return name;
 }
-
-string sessionFilesLeftText(vector<string> const& names) {
-    string text = "These session files were not moved, so the sessions folder stays as it was "
-                  "(the new folder may hold files of the same name): ";
-    for (unsigned int i = 0; i < names.size(); ++i) {
-        if (i)
-            text += ", ";
-        text += names[i];
-    }
-    return text;
-}

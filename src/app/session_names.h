@@ -4,7 +4,6 @@
 #pragma once
 
 #include "base/string.h"
-#include "base/vector.h"
 #include "link/group_list.h" // NO_SESSION, OWN_SESSION_NAME, isSessionFileName
 
 // The session file for a name: empty for "<none>"; bytes a file name cannot
@@ -14,8 +13,3 @@ string sessionFilePath(string const& folder, string const& name, string const& o
 // What the Session box shows for a browsed file: the path below the sessions
 // folder when it lies there, without a ".zef" ending in any case.
 string browsedSessionName(string const& path, string const& folder);
-
-// The one message that names the session files a move of the sessions
-// folder left where they were (a file of the same name was in the way, or
-// the move failed); the folder stays the old one.
-string sessionFilesLeftText(vector<string> const& names);

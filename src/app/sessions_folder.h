@@ -3,8 +3,8 @@
 // file or a new folder.
 #pragma once
 
+#include "app/sessions_folder_move.h"
 #include "base/string.h"
-#include "base/vector.h"
 
 struct HWND__;
 
@@ -12,18 +12,15 @@ struct HWND__;
 // empty when it cannot be read.
 string readFirstLine(string const& file, unsigned int maxBytes);
 
-// The sessions folder at start: "sessionpath" when it names one; otherwise
-// the session files of the data folder move into its "sessions" folder,
-// which becomes the sessions folder. Empty when there is no data folder.
-string startSessionsFolder();
+// The sessions folder at start and the problem to tell the user, if any
+// (see sessionsFolderAtStart). The folder is empty when there is no data
+// folder.
+SessionsFolderChange startSessionsFolder();
 
-// Moves the session files of from into to, never over a file already there,
-// and, once every one has moved, records to in "sessionpath" (written whole
-// to a temporary file, put on the disk and renamed over it). False when a
-// file stayed behind (its name added to left) or "sessionpath" could not be
-// written. When a file stayed behind, those that moved go back: the
-// sessions folder stays from, whole.
-bool moveSessionFiles(string const& from, string const& to, vector<string>& left);
+// Moves the session files of from into to and records to in "sessionpath"
+// (written whole to a temporary file, put on the disk and renamed over it);
+// see relocateSessions. No file is written over.
+SessionsFolderChange moveSessionFiles(string const& from, string const& to);
 
 // Names the sessions folder to the address book, which lists its sessions
 // anew for the Session box.

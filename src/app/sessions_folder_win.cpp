@@ -19,35 +19,34 @@
 
 namespace {
 
-unsigned int const MAX_FOLDER = 260;
-
-// The first line of "sessionpath", trimmed; empty when it cannot be read or
-// names no usable folder.
-string readSessionPath(string const& file) {
-    string line = readFirstLine(file, 1024);
-    if (line.size() > MAX_FOLDER) {
-        logStream << "sessionpath too long, using the default folder" << endl;
-        return string();
+// The first line of at most maxBytes of the file, trimmed; false, with the
+// system's error code, when the file cannot be opened or read.
+bool readTrimmedFirstLine(string const& file, unsigned int maxBytes, string& line, DWORD& code) {
+    HANDLE h = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        code = GetLastError();
+        return false;
     }
-    return line;
+    vector<char> bytes(maxBytes);
+    DWORD got = 0;
+    BOOL ok = ReadFile(h, bytes.data(), maxBytes, &got, nullptr);
+    code = GetLastError();
+    CloseHandle(h);
+    if (!ok)
+        return false;
+    string text(bytes.data(), got);
+    unsigned int end = text.find('\n');
+    line = trimmedText(end == string::npos ? text : string(text, 0, end));
+    return true;
 }
 
 } // namespace
 
 string readFirstLine(string const& file, unsigned int maxBytes) {
-    HANDLE h = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return string();
-    vector<char> bytes(maxBytes);
-    DWORD got = 0;
-    BOOL ok = ReadFile(h, bytes.data(), maxBytes, &got, nullptr);
-    CloseHandle(h);
-    if (!ok)
-        return string();
-    string text(bytes.data(), got);
-    unsigned int end = text.find('\n');
-    return trimmedText(end == string::npos ? text : string(text, 0, end));
+    string line;
+    DWORD code = 0;
+    return readTrimmedFirstLine(file, maxBytes, line, code) ? line : string();
 }
 
 namespace {
@@ -88,6 +87,43 @@ bool moveWithoutReplacing(string const& from, string const& to, string const& na
     return false;
 }
 
+// "sessionpath" as it is: missing only when the system says there is no
+// such file; a first line longer than a folder is no folder.
+SessionRecordRead readSessionPath(string const& file, string& folder) {
+    DWORD code = 0;
+    if (!readTrimmedFirstLine(file, 1024, folder, code)) {
+        if (code == ERROR_FILE_NOT_FOUND)
+            return SESSION_RECORD_MISSING;
+        logStream << "could not read " << file << " err=" << (unsigned int)code << endl;
+        return SESSION_RECORD_UNREADABLE;
+    }
+    if (folder.size() > SESSIONS_FOLDER_LIMIT) {
+        logStream << "sessionpath too long" << endl;
+        return SESSION_RECORD_UNREADABLE;
+    }
+    return SESSION_RECORD_READ;
+}
+
+// The program's file system for the sessions folder.
+class PlatformSessionFiles : public ISessionFolderFiles {
+public:
+    bool list(string const& folder, vector<string>& names) override {
+        return listFolder(folder, names);
+    }
+    bool move(string const& from, string const& to, string const& name) override {
+        return moveWithoutReplacing(from, to, name);
+    }
+    void makeFolder(string const& folder) override { CreateDirectoryA(folder.c_str(), nullptr); }
+    bool writeRecord(string const& folder) override {
+        string record = getSessionPathFileName();
+        return !record.empty() && writeSessionPath(record, folder);
+    }
+    SessionRecordRead readRecord(string& folder) override {
+        string record = getSessionPathFileName();
+        return record.empty() ? SESSION_RECORD_MISSING : readSessionPath(record, folder);
+    }
+};
+
 int CALLBACK selectCurrent(HWND dialog, UINT message, LPARAM, LPARAM current) {
     if (message == BFFM_INITIALIZED)
         SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, current);
@@ -96,39 +132,20 @@ int CALLBACK selectCurrent(HWND dialog, UINT message, LPARAM, LPARAM current) {
 
 } // namespace
 
-string startSessionsFolder() {
-    string data = getDataFolder();
-    if (data.empty())
-        return data;
-    string recorded = readSessionPath(getSessionPathFileName());
-    if (!recorded.empty())
-        return recorded;
-    string sessions = data + "\\sessions";
-    CreateDirectoryA(sessions.c_str(), nullptr);
-    vector<string> left;
-    return moveSessionFiles(data, sessions, left) ? sessions : data;
+SessionsFolderChange startSessionsFolder() {
+    PlatformSessionFiles files;
+    SessionsFolderChange change = sessionsFolderAtStart(files, getDataFolder());
+    if (!change.problem.empty())
+        logStream << change.problem << endl;
+    return change;
 }
 
-bool moveSessionFiles(string const& from, string const& to, vector<string>& left) {
-    vector<string> names;
-    listFolder(from, names);
-    vector<string> moved;
-    for (unsigned int i = 0; i < names.size(); ++i) {
-        if (!isSessionFileName(names[i]))
-            continue;
-        if (moveWithoutReplacing(from, to, names[i]))
-            moved.push_back(names[i]);
-        else
-            left.push_back(names[i]);
-    }
-    if (!left.empty()) {
-        // The sessions folder stays from: what moved goes back beside the rest.
-        for (string const& name : moved)
-            moveWithoutReplacing(to, from, name);
-        return false;
-    }
-    string record = getSessionPathFileName();
-    return !record.empty() && writeSessionPath(record, to);
+SessionsFolderChange moveSessionFiles(string const& from, string const& to) {
+    PlatformSessionFiles files;
+    SessionsFolderChange change = relocateSessions(files, from, to);
+    if (!change.problem.empty())
+        logStream << change.problem << endl;
+    return change;
 }
 
 void announceSessionsFolder(string const& folder) {

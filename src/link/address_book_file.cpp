@@ -361,8 +361,14 @@ FileReadResult readWholeFile(string const& path, vector<unsigned char>& bytes) {
     bytes.clear();
     unsigned char buffer[16384];
     size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, f)) > 0)
+    while ((got = fread(buffer, 1, sizeof buffer, f)) > 0) {
+        // The block at least doubles when it moves: a large file is copied a
+        // few times over, not once per read.
+        unsigned int wanted = bytes.size() + static_cast<unsigned int>(got);
+        if (wanted > bytes.capacity())
+            bytes.reserve(wanted > bytes.capacity() * 2 ? wanted : bytes.capacity() * 2);
         bytes.insert(bytes.end(), buffer, buffer + got);
+    }
     bool ok = !ferror(f);
     fclose(f);
     return ok ? FILE_READ : FILE_UNREADABLE;

@@ -14,6 +14,17 @@
 
 namespace {
 
+char const* const SUB_RECORD_KEYS[] = {"panes", "filters"};
+
+void addSubRecordIds(IMessage* record, vector<unsigned int>& ids) {
+    for (char const* key : SUB_RECORD_KEYS) {
+        vector<unsigned int> named;
+        unpackArray32(record->get(key), named);
+        for (unsigned int id : named)
+            ids.push_back(id);
+    }
+}
+
 struct SettingsEntry {
     unsigned int flags;
     Reference<IMessage> message;
@@ -54,6 +65,12 @@ public:
     }
 
     void removeSettings(unsigned int id) override { m_entries.erase(id); }
+
+    void collectSubRecordIds(IMessage* except, vector<unsigned int>& ids) override {
+        for (Entries::iterator it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (it->second.message.get() != except)
+                addSubRecordIds(it->second.message, ids);
+    }
 
     bool saveSettings(string const& name) override {
         storeAllSettings();
@@ -209,17 +226,6 @@ void releaseSettingsManager() {
 }
 
 namespace {
-
-char const* const SUB_RECORD_KEYS[] = {"panes", "filters"};
-
-void addSubRecordIds(IMessage* record, vector<unsigned int>& ids) {
-    for (char const* key : SUB_RECORD_KEYS) {
-        vector<unsigned int> named;
-        unpackArray32(record->get(key), named);
-        for (unsigned int id : named)
-            ids.push_back(id);
-    }
-}
 
 // A work list, not recursion: a damaged file may chain records deeply or
 // name a record from itself; each record is removed before its sub-records

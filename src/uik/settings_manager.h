@@ -9,6 +9,7 @@
 #include "base/geometry.h"
 #include "base/reference.h"
 #include "base/string.h"
+#include "base/vector.h"
 #include "uik/settings_message.h"
 
 class IWindow;
@@ -27,6 +28,9 @@ public:
     // until it is removed, replaced or cleared.
     virtual IMessage* getSettings(unsigned int id, unsigned int* newId, unsigned int flags) = 0;
     virtual void removeSettings(unsigned int id) = 0;
+    // Appends the ids that every message other than except names as its
+    // sub-records (see removeSettingsTree).
+    virtual void collectSubRecordIds(IMessage* except, vector<unsigned int>& ids) = 0;
     // Stores the main window's state into message 0, then writes every
     // message to the file (name, or the last one when name is empty). True
     // only when the whole file replaced the old one.

@@ -41,6 +41,7 @@ public:
     }
 
     void erase(string const& key) override { m_entries.erase(key); }
+    unsigned int entryCount() override { return m_entries.size(); }
 
     void set(string const& key, string const& value) override {
         if (!fits(key, value)) {

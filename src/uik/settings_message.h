@@ -34,6 +34,8 @@ public:
     // The stored value, or null; valid until that entry changes.
     virtual string const* get(string const& key) = 0;
     virtual void erase(string const& key) = 0;
+    // The number of entries.
+    virtual unsigned int entryCount() = 0;
     // Stores the value, replacing an existing one.
     virtual void set(string const& key, string const& value) = 0;
     // Writes the packed form into the buffer; the bytes written, or -1 (with

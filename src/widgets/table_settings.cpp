@@ -82,6 +82,55 @@ string modeWord(unsigned int bits) {
     return packData(bits & 0x1Fu);
 }
 
+unsigned int const NO_RECORD_ID = 0xFFFFFFFFu;
+// What a filter row's record may hold: the row's keys, and the id the
+// settings file gives every record.
+char const* const FILTER_ROW_KEYS[] = {"col", "op", "val", "id"};
+
+// A window's or a pane's record always holds more than a filter row.
+bool holdsOnlyAFilterRow(IMessage* record) {
+    unsigned int known = 0;
+    for (char const* key : FILTER_ROW_KEYS)
+        known += record->get(key) != nullptr;
+    return known == record->entryCount();
+}
+
+// The ids of "filters" that are the table's own filter rows. The list is
+// outside input: an id naming another window's record, the table's own,
+// the application's (0), or a row that another record also names would
+// have rows written into that record, and removing this window's records
+// would remove it. Each id counts once.
+vector<unsigned int> ownFilterRowIds(IMessage* message) {
+    vector<unsigned int> own;
+    vector<unsigned int> listed = readIds(message->get("filters"));
+    if (listed.empty())
+        return own;
+    tree<unsigned int> refused;
+    vector<unsigned int> others;
+    getSettingsManager()->collectSubRecordIds(message, others);
+    for (unsigned int id : others)
+        refused.insertUnique(id);
+    for (unsigned int id : listed) {
+        if (id == 0 || !refused.insertUnique(id).inserted)
+            continue;
+        IMessage* record = getSettings(id, nullptr, ROW_RECORD_LOOKUP_FLAGS);
+        if (record && holdsOnlyAFilterRow(record))
+            own.push_back(id);
+    }
+    return own;
+}
+
+// Keeps only the table's own ids under "filters", so that nothing later
+// (a save, the removal of the window's records) reaches another record.
+vector<unsigned int> keepOwnFilterRows(IMessage* message) {
+    vector<unsigned int> own = ownFilterRowIds(message);
+    string const* filters = message->get("filters");
+    string kept = packArray32(own);
+    if (filters && *filters != kept)
+        message->set("filters", kept);
+    return own;
+}
+
 } // namespace
 
 unsigned int columnNameHash(string const& title) {
@@ -177,12 +226,12 @@ void saveTableSettings(ITableSettingsHost* host, IMessage* message, unsigned int
     message->set("cols", encodeColumnSettings(host->settingsColumns(), keys));
     message->set("mode", modeWord(host->getModeBits()));
 
-    vector<unsigned int> ids = readIds(message->get("filters"));
+    vector<unsigned int> ids = ownFilterRowIds(message);
     unsigned int rows = host->filterRowCount();
     if (ids.size() > rows)
         ids.resize(rows);
     while (ids.size() < rows)
-        ids.push_back(0xFFFFFFFFu);
+        ids.push_back(NO_RECORD_ID);
     for (unsigned int i = 0; i < rows; ++i) {
         IMessage* record = getSettings(ids[i], &ids[i], flags + 1);
         if (!record)
@@ -198,6 +247,7 @@ void saveTableSettings(ITableSettingsHost* host, IMessage* message, unsigned int
 }
 
 void loadTableSettings(ITableSettingsHost* host, IMessage* message) {
+    vector<unsigned int> own = keepOwnFilterRows(message);
     string const* mode = message->get("mode");
     if (mode && mode->size() >= 4) {
         unsigned char const* p = reinterpret_cast<unsigned char const*>(mode->data());
@@ -211,22 +261,17 @@ void loadTableSettings(ITableSettingsHost* host, IMessage* message) {
     decodeColumnSettings(*cols, host->settingsColumns(), keys);
     host->setSettingsSortKeys(keys);
 
-    string const* filters = message->get("filters");
-    if (!filters)
-        return;
-    // The list is outside input: only ids that name a record make rows, and
-    // no more rows than there are columns to filter on.
+    // No more rows than there are columns to filter on.
     vector<IMessage*> records;
     unsigned int most = host->settingsColumns().size();
-    for (unsigned int id : readIds(filters)) {
-        if (records.size() >= most)
-            break;
-        if (IMessage* record = getSettings(id, nullptr, ROW_RECORD_LOOKUP_FLAGS))
-            records.push_back(record);
-    }
-    while (host->filterRowCount() < records.size())
+    for (unsigned int i = 0; i < own.size() && i < most; ++i)
+        records.push_back(getSettings(own[i], nullptr, ROW_RECORD_LOOKUP_FLAGS));
+    // One append per row at most: a host whose append adds nothing must not
+    // hold the load for ever.
+    for (unsigned int i = 0; i < records.size() && host->filterRowCount() < records.size(); ++i)
         host->appendFilterRow();
-    for (unsigned int i = 0; i < records.size(); ++i)
+    unsigned int rows = host->filterRowCount();
+    for (unsigned int i = 0; i < records.size() && i < rows; ++i)
         host->loadFilterRow(i, records[i]);
     if (!records.empty())
         host->showLoadedFilters();

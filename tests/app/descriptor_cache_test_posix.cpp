@@ -202,9 +202,9 @@ TEST(DescriptorCacheList, ReadsRowsAndRefusesWhatCannotNameAFile) {
              listRow("a.jg.", 1, 1, "7") + listRow("a.jg ", 1, 1, "7") +
              listRow("a\\tb.jg", 1, 1, "7") + listRow("com0.jg", 1, 1, "7") +
              listRow("nul .jg", 1, 1, "7") + listRow("CONIN$", 1, 1, "7") +
-             listRow("conout$.jg", 1, 1, "7"),
+             listRow("conout$.jg", 1, 1, "7") + listRow("lpt\xC2\xB2.jg", 1, 1, "7"),
          "",
-         {"dalmrth.jg", "com0.jg"}},
+         {"dalmrth.jg"}},
         {"no main file", listRow("a.jg", 1, 1, "7"), "no dalmrth.jg found", {"a.jg"}},
         {"unclosed object", main + "{name:'a.jg',", "corrupted list.gum file", {}},
         {"text after the array", "{name:'a'}]{},", "corrupted list.gum file", {}},

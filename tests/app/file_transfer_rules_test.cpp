@@ -20,8 +20,11 @@ TEST(LocalNames, RuleTakesOnlySingleSafeComponents) {
         {"backup-2024.rsc", LOCAL_NAME_OK},
         {".hidden", LOCAL_NAME_OK},
         {"CONSOLE", LOCAL_NAME_OK},
-        {"com0", LOCAL_NAME_OK},
         {"lpt10", LOCAL_NAME_OK},
+        {"COM\xB4", LOCAL_NAME_OK},         // an acute accent is no digit
+        {"COM\xC2\xBC.txt", LOCAL_NAME_OK}, // nor is a quarter
+        {"LPT\xB9\x31", LOCAL_NAME_OK},     // a digit after the superscript
+        {"LPT\xC3\xB9", LOCAL_NAME_OK},
         {"nul_x", LOCAL_NAME_OK},
         {"", LOCAL_NAME_EMPTY},
         {".", LOCAL_NAME_DOTS},
@@ -47,6 +50,15 @@ TEST(LocalNames, RuleTakesOnlySingleSafeComponents) {
         {"COM1", LOCAL_NAME_RESERVED},
         {"com9.log", LOCAL_NAME_RESERVED},
         {"LPT5", LOCAL_NAME_RESERVED},
+        {"com0", LOCAL_NAME_RESERVED},
+        {"LPT0.txt", LOCAL_NAME_RESERVED},
+        // Superscript one, two, three: the ANSI byte and the UTF-8 pair.
+        {"COM\xB9", LOCAL_NAME_RESERVED},
+        {"com\xB2.log", LOCAL_NAME_RESERVED},
+        {"LPT\xB3", LOCAL_NAME_RESERVED},
+        {"COM\xC2\xB9", LOCAL_NAME_RESERVED},
+        {"lpt\xC2\xB2 .txt", LOCAL_NAME_RESERVED},
+        {"LPT\xC2\xB3.tar.gz", LOCAL_NAME_RESERVED},
         // Windows drops the blanks before the extension: still the device.
         {"NUL .txt", LOCAL_NAME_RESERVED},
         {"COM1 .log", LOCAL_NAME_RESERVED},

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "../gen/state_link_win.h"
+#include "log_capture.h"
 
 #include "app/file_transfer.h"
 #include "devsim/core/file_transfer_service.h"
@@ -434,7 +435,7 @@ TEST_F(FileTransfers, CancelAgainstSilentDeviceEndsTransfer) {
 // A file service that answers downloads wrongly, one way per mode.
 class HostileFiles : public devsim::IDeviceService {
 public:
-    enum Mode { NO_ID, OVERSIZED, EMPTY_PIECE, NO_DATA };
+    enum Mode { NO_ID, OVERSIZED, EMPTY_PIECE, NO_DATA, ENDLESS };
     explicit HostileFiles(Mode mode) : m_mode(mode) {}
     bool handle(devsim::DeviceSession& session, kx::message const& request,
                 kx::message& reply) override {
@@ -451,6 +452,9 @@ public:
             reply.setRaw(kx::raw_id(0x30000003), vector<unsigned char>(FILE_PIECE_SIZE + 1, 'x'));
         } else if (m_mode == EMPTY_PIECE) {
             reply.setRaw(kx::raw_id(0x30000003), vector<unsigned char>());
+        } else if (m_mode == ENDLESS) {
+            session.log("full piece");
+            reply.setRaw(kx::raw_id(0x30000003), vector<unsigned char>(FILE_PIECE_SIZE, 'x'));
         }
         return true;
     }
@@ -463,25 +467,33 @@ TEST_F(FileTransfers, HostileDownloadRepliesFailTheFileAndEndTheTransfer) {
     struct Case {
         HostileFiles::Mode mode;
         int aborts;
+        unsigned int size;  // the row's
+        int pieces;         // full pieces sent
+        char const* logged; // the download's log line
     } const cases[] = {
-        {HostileFiles::NO_ID, 0},
-        {HostileFiles::OVERSIZED, 1},
-        {HostileFiles::EMPTY_PIECE, 1},
-        {HostileFiles::NO_DATA, 1},
+        {HostileFiles::NO_ID, 0, 10, 0, "x.bin: the device gave no transfer id"},
+        {HostileFiles::OVERSIZED, 1, 10, 0, "x.bin: a piece larger than asked"},
+        {HostileFiles::EMPTY_PIECE, 1, 10, 0, "x.bin: an empty piece"},
+        {HostileFiles::NO_DATA, 1, 10, 0, "x.bin: a piece without data"},
+        // Never the last flag: the third piece would pass the listed size.
+        {HostileFiles::ENDLESS, 1, 2 * FILE_PIECE_SIZE + 5, 3, "x.bin: more data than announced"},
     };
     for (Case const& c : cases) {
+        LogCapture captured;
         link = newAdminLink();
         link->device.addService(new HostileFiles(c.mode));
         logInAdmin(link);
         log.clear();
         put(local + "\\x.bin", text("kept"));
         Reference<FakeRows> rows(new FakeRows);
-        rows->add(1, 0, NO_FILE_ROW, "x.bin", "x.bin", 10);
+        rows->add(1, 0, NO_FILE_ROW, "x.bin", "x.bin", c.size);
         Reference<DownloadJob> job(download(rows, {1}, local));
         ASSERT_TRUE(press("Download", VK_RETURN)) << c.mode;
         ASSERT_TRUE(press("Could not download file", VK_RETURN)) << c.mode;
         ASSERT_TRUE(pumpUntil([&] { return !job->isRunning(); })) << c.mode;
         EXPECT_EQ(c.aborts, logged("abort 7")) << c.mode;
+        EXPECT_EQ(c.pieces, logged("full piece")) << c.mode;
+        EXPECT_TRUE(captured.contains(c.logged)) << captured.text();
         EXPECT_EQ(0u, job->completedFiles());
         EXPECT_EQ(text("kept"), linktest::readFile(local + "\\x.bin")) << c.mode;
         EXPECT_EQ((std::vector<std::string>{"x.bin"}), listing(local)) << c.mode;

@@ -48,13 +48,4 @@ TEST(SessionNames, SessionFilesAreZefButNotTheSettings) {
     EXPECT_FALSE(isSessionFileName("old.zef.bak"));
 }
 
-TEST(SessionNames, OneMessageNamesEveryFileLeftBehind) {
-    vector<string> left;
-    left.push_back("router%1.zef");
-    left.push_back("lab.zef");
-    string text = sessionFilesLeftText(left);
-    EXPECT_NE(string::npos, text.find("router%1.zef, lab.zef")) << text.c_str();
-    EXPECT_NE(string::npos, text.find("not moved")) << text.c_str();
-}
-
 } // namespace

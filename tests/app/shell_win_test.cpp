@@ -405,28 +405,50 @@ TEST(SessionsFolder, FirstStartMovesOldSessionsButNotTheSettings) {
     DeleteFileA((data + "\\sessionpath").c_str());
 
     std::string sessions = data + "\\sessions";
-    EXPECT_EQ(sessions, std_(startSessionsFolder()));
+    EXPECT_EQ(sessions, std_(startSessionsFolder().folder));
     EXPECT_EQ("session", readFile(sessions + "\\old.zef"));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((data + "\\old.zef").c_str()));
     EXPECT_EQ("settings", readFile(data + "\\settings.cfg.zef"));
     EXPECT_EQ(sessions, readFile(data + "\\sessionpath"));
     // The next start takes the recorded folder as it stands.
     writeFile(data + "\\sessionpath", "  D:\\elsewhere \r\nsecond line\r\n");
-    EXPECT_EQ("D:\\elsewhere", std_(startSessionsFolder()));
+    EXPECT_EQ("D:\\elsewhere", std_(startSessionsFolder().folder));
 }
 
-TEST(SessionsFolder, UnwritableRecordKeepsTheOldFolder) {
+// Every file moved, then the record could not be written: the files go
+// back to the folder the program keeps, and the failure is named.
+TEST(SessionsFolder, UnwritableRecordBringsTheFilesBack) {
     std::string appData = tempFolder("no-record");
     AppDataValue value(appData.c_str());
     std::string data = std_(getDataFolder());
     writeFile(data + "\\sessionpath", "C:\\old-sessions");
     // A folder where the temporary file would go: it cannot be made.
     CreateDirectoryA((data + "\\sessionpath.tmp").c_str(), nullptr);
+    std::string from = tempFolder("kept-sessions");
+    writeFile(from + "\\a.zef", "mine a");
     std::string target = tempFolder("new-sessions");
-    vector<string> left;
-    EXPECT_FALSE(moveSessionFiles(data.c_str(), target.c_str(), left));
-    EXPECT_TRUE(left.empty());
+    SessionsFolderChange change = moveSessionFiles(from.c_str(), target.c_str());
+    EXPECT_EQ(from, std_(change.folder));
+    EXPECT_NE(std::string::npos, std_(change.problem).find("could not be recorded"));
+    EXPECT_EQ("mine a", readFile(from + "\\a.zef"));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((target + "\\a.zef").c_str()));
     EXPECT_EQ("C:\\old-sessions", readFile(data + "\\sessionpath"));
+}
+
+// A record that is there but cannot be read (here a folder of its name) is
+// neither taken for a first start nor written over.
+TEST(SessionsFolder, UnreadableRecordMovesNothing) {
+    std::string appData = tempFolder("unreadable-record");
+    AppDataValue value(appData.c_str());
+    std::string data = std_(getDataFolder());
+    DeleteFileA((data + "\\sessionpath").c_str());
+    CreateDirectoryA((data + "\\sessionpath").c_str(), nullptr);
+    writeFile(data + "\\old.zef", "session");
+    SessionsFolderChange change = startSessionsFolder();
+    EXPECT_EQ(data + "\\sessions", std_(change.folder));
+    EXPECT_FALSE(change.problem.empty());
+    EXPECT_EQ("session", readFile(data + "\\old.zef"));
+    EXPECT_TRUE(isFolder(data + "\\sessionpath"));
 }
 
 // A same-named session file in the new folder is never written over; the
@@ -443,11 +465,9 @@ TEST(SessionsFolder, MoveNeverWritesOverASessionFile) {
     writeFile(from + "\\c.zef", "mine c");
     writeFile(to + "\\a.zef", "theirs a");
     writeFile(to + "\\c.zef", "theirs c");
-    vector<string> left;
-    EXPECT_FALSE(moveSessionFiles(from.c_str(), to.c_str(), left));
-    ASSERT_EQ(2u, left.size());
-    EXPECT_EQ("a.zef", std_(left[0]));
-    EXPECT_EQ("c.zef", std_(left[1]));
+    SessionsFolderChange change = moveSessionFiles(from.c_str(), to.c_str());
+    EXPECT_EQ(from, std_(change.folder));
+    EXPECT_NE(std::string::npos, std_(change.problem).find("a.zef, c.zef"));
     EXPECT_EQ("theirs a", readFile(to + "\\a.zef"));
     EXPECT_EQ("theirs c", readFile(to + "\\c.zef"));
     for (char const* name : {"a", "b", "c"})
@@ -457,9 +477,9 @@ TEST(SessionsFolder, MoveNeverWritesOverASessionFile) {
     EXPECT_EQ("C:\\old-sessions", readFile(data + "\\sessionpath")) << "the folder stays";
     DeleteFileA((to + "\\a.zef").c_str());
     DeleteFileA((to + "\\c.zef").c_str());
-    left.clear();
-    EXPECT_TRUE(moveSessionFiles(from.c_str(), to.c_str(), left));
-    EXPECT_TRUE(left.empty());
+    change = moveSessionFiles(from.c_str(), to.c_str());
+    EXPECT_EQ(to, std_(change.folder));
+    EXPECT_TRUE(change.problem.empty());
     EXPECT_EQ(to, readFile(data + "\\sessionpath"));
 }
 

@@ -27,6 +27,7 @@
 #include "link/session_proxy.h"
 #include "link/connection.h"
 #include "link/link_test_util.h"
+#include "link/recording_proxy.h"
 #include "log_capture.h"
 #include "model_helpers.h"
 #include "objwin/object_pane.h"
@@ -459,17 +460,6 @@ TEST(FileSlot, ColumnCallsTheFileTableHookOnly) {
 
 // --- auto-set ---
 
-class FakeProxy : public ISessionProxy {
-public:
-    void send(kx::message& message) override { sent.push_back(message); }
-    kx::message saveState() override { return kx::message(); }
-    void restoreState(kx::message const&) override {}
-    unsigned int getAgent() override { return 0; }
-    void setAgent(unsigned int) override {}
-    void startKeyExchange(string const&, string const&, EventListener*) override {}
-    std::vector<kx::message> sent;
-};
-
 // A form that only places views.
 class PlainPane : public IObjectPane {
 public:
@@ -488,7 +478,7 @@ class AutoSetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         releaseLooper();
-        proxy = new FakeProxy;
+        proxy = new RecordingProxy;
         getLooper()->setProxy(proxy);
         setCurrentConnection(new linktest::FakeConnection);
         errorBoxes = &errors;
@@ -543,7 +533,7 @@ protected:
         getLooper()->fromRemote(answer);
     }
 
-    FakeProxy* proxy = nullptr;
+    RecordingProxy* proxy = nullptr;
     std::vector<std::string> errors;
     std::unique_ptr<CType> type;
     WatchedNumber* inner = nullptr;

@@ -55,7 +55,10 @@ public:
         ++modeLoads;
     }
     unsigned int filterRowCount() override { return (unsigned int)rows.size(); }
-    void appendFilterRow() override { rows.push_back(std::string()); }
+    void appendFilterRow() override {
+        if (appendAdds)
+            rows.push_back(std::string());
+    }
     void saveFilterRow(unsigned int row, IMessage* record) override {
         if (!rows[row].empty())
             record->set("col", toString(rows[row]));
@@ -72,7 +75,15 @@ public:
     int modeLoads = 0;
     std::vector<std::string> rows;
     int shown = 0;
+    bool appendAdds = true;
 };
+
+std::string idList(std::vector<unsigned int> const& ids) {
+    std::string list;
+    for (unsigned int id : ids)
+        list += std::string{(char)id, (char)(id >> 8), (char)(id >> 16), (char)(id >> 24)};
+    return list;
+}
 
 class TableSettingsTest : public ::testing::Test {
 protected:
@@ -290,6 +301,64 @@ TEST_F(TableSettingsTest, AnEmptiedRowDoesNotBringBackItsOldRecord) {
     loadTableSettings(&reopened, message);
     ASSERT_EQ(1u, reopened.rows.size());
     EXPECT_EQ("", reopened.rows[0]);
+}
+
+// The list is outside input: ids that name another window's record, the
+// table's own, the application's, another window's filter row or a row
+// twice are not the table's. Nothing is written into those records, and
+// removing the table's records leaves them.
+TEST_F(TableSettingsTest, FilterRowsAreOnlyTheTablesOwnRecords) {
+    FakeTable table({"Name"});
+    unsigned int other = 0, otherRow = 0, ownRow = 0, self = 0;
+    IMessage* otherRecord = getSettings(0xFFFFFFFFu, &other, 1);
+    otherRecord->set("cols", toString(saved(table, "cols")));
+    getSettings(0xFFFFFFFFu, &otherRow, 2)->set("col", "Theirs");
+    otherRecord->set("filters", toString(idList({otherRow})));
+    getSettings(0xFFFFFFFFu, &ownRow, 2)->set("col", "Name");
+    IMessage* record = getSettings(0xFFFFFFFFu, &self, 1);
+    record->set("cols", toString(saved(table, "cols")));
+    record->set("filters", toString(idList({other, self, 0, otherRow, ownRow, ownRow})));
+
+    loadTableSettings(&table, record);
+    EXPECT_EQ((std::vector<std::string>{"Name"}), table.rows);
+    EXPECT_EQ(idList({ownRow}), bytesOf(*record->get("filters")));
+
+    table.rows = {"Name", "Name", "Name"};
+    saveTableSettings(&table, record, 0);
+    EXPECT_EQ(nullptr, otherRecord->get("col")) << "the other window's record is untouched";
+    EXPECT_EQ("Theirs", bytesOf(*getSettings(otherRow, nullptr, 0)->get("col")));
+    std::string list = bytesOf(*record->get("filters"));
+    ASSERT_EQ(12u, list.size());
+    EXPECT_EQ(idList({ownRow}), list.substr(0, 4));
+    for (unsigned int at = 4; at < 12; at += 4)
+        EXPECT_EQ(std::string::npos, idList({other, self, 0, otherRow}).find(list.substr(at, 4)));
+
+    removeSettingsTree(self);
+    EXPECT_EQ(otherRecord, getSettings(other, nullptr, 0));
+    EXPECT_NE(nullptr, getSettings(otherRow, nullptr, 0));
+    EXPECT_EQ(nullptr, getSettings(ownRow, nullptr, 0)) << "the table's own row goes with it";
+
+    // A record holding "filters" but no "cols" restores no rows, and still
+    // keeps only its own ids.
+    IMessage* bare = getSettings(0xFFFFFFFFu, &self, 1);
+    bare->set("filters", toString(idList({other, otherRow})));
+    FakeTable unloaded({"Name"});
+    loadTableSettings(&unloaded, bare);
+    EXPECT_TRUE(unloaded.rows.empty());
+    EXPECT_EQ("", bytesOf(*bare->get("filters")));
+}
+
+// A host whose append adds no row: the load ends and loads no row it lacks.
+TEST_F(TableSettingsTest, ARowThatCannotBeAddedEndsTheRestore) {
+    unsigned int row = 0;
+    getSettings(0xFFFFFFFFu, &row, 1)->set("col", "Name");
+    FakeTable table({"Name"});
+    Reference<IMessage> message(createMessage());
+    message->set("cols", toString(saved(table, "cols")));
+    message->set("filters", toString(idList({row})));
+    table.appendAdds = false;
+    loadTableSettings(&table, message);
+    EXPECT_TRUE(table.rows.empty());
 }
 
 } // namespace
