@@ -4,7 +4,8 @@
 // deck over a number without names followed as it is typed, the grid-cell
 // form, and a toolbar whose children add buttons by position, with
 // the screenshots desc-layout.png and desc-toolbar.png; conditions on fields
-// in a grid and a group (desc-grid-conditions.png); a table pane over
+// in a grid and a group (desc-grid-conditions.png); the fields before a
+// form's first tab on that tab's page (desc-leading-fields.png); a table pane over
 // the simulated device's table with a value filter and a deck column; and
 // the tabbed form committed with OK to the device's state service.
 #include <windows.h>
@@ -337,6 +338,34 @@ TEST(LayoutFormsWin, ConditionsHoldForFieldsInGridsAndGroups) {
         if (c.shot)
             form.screenshot(c.shot);
     }
+}
+
+// Fields before a form's first tab go on that tab's page, above its own
+// fields: a descriptor whose first tab is "General" shows one such page.
+TEST(LayoutFormsWin, FieldsBeforeTheFirstTabJoinItsPage) {
+    FixtureForm form(FixtureForm::OwnText(),
+                     "{title:'Stations', name:'Stations', path:[0x30,3], c:["
+                     "{type:'string', name:'Label', id:'s1'}, {type:'tab', name:'General'},"
+                     "{type:'number', name:'Port', id:'u2'}, {type:'tab', name:'Options'},"
+                     "{type:'number', name:'Limit', id:'u3'}]}");
+    ASSERT_TRUE(form.realized);
+    form.openNew([](FixtureForm& f) {
+        f.number("Port") = 8080;
+        f.number("Limit") = 7;
+    });
+    ITabbedPane* tabs = static_cast<ITabbedPane*>(form.window->cast(ITabbedPane::ID));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->getTabCount(), 2);
+    EXPECT_EQ(tabs->findTab("General"), 0);
+    EXPECT_EQ(tabs->findTab("Options"), 1);
+    tabs->select(0);
+    wgui::pumpFor(20);
+    std::vector<IWindow*> edits;
+    collectShownEdits(static_cast<IWindow*>(form.window->cast(IWindow::ID)), edits);
+    ASSERT_EQ(edits.size(), 2u) << "the label and the port on one page";
+    EXPECT_LT(edits[0]->getBounds().top, edits[1]->getBounds().top);
+    EXPECT_EQ(std::string(edits[1]->getText().c_str()), "8080");
+    form.screenshot("desc-leading-fields.png");
 }
 
 // A child that puts a button with its id on the form's toolbar, or none.
