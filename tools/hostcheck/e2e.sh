@@ -47,6 +47,7 @@
 # above the one selected. desc_columns shows the dynamic routes' hidden
 # Peer (whose title hashes as Port's does) through Show Columns, closes all
 # windows and finds it shown in the routes window opened again.
+# Screenshot: e2e-desc-order.png.
 # desc_autoset answers an auto-set's question No (nothing is sent and the
 # field shows the value before the edit again), then
 # Yes to a value the device refuses (the error shows and the field returns
@@ -366,10 +367,12 @@ desc_map)
     [ "$(device_count "state move 123.1 id 4 refused")" -eq 0 ] || fail "the device refused the move"
     ;;
 desc_order)
+    rm -f "$shots/e2e-desc-order.png"
     run_steps "Static Routes" "open; rows 2; order; openrow 0; wait 5; close; panes 1; wait 5;
-        order; openrow 0; edit Metric=15; press OK; panes 1; wait 10; order; select 1; key Up;
-        key Enter; show Name"
+        order; openrow 0; edit Metric=15; press OK; panes 1; wait 10; order; size 420=200;
+        shot e2e-desc-order; select 1; key Up; key Enter; show Name"
     device_said "state setobj 123.1 id 1: u12=15"
+    [ -s "$shots/e2e-desc-order.png" ] || fail "no e2e-desc-order.png"
     orders=$(sed -n 's/^table order //p' "$work/$program.txt" | tr '\n' '|')
     [ "$orders" = "r1 r3 |r1 r3 |r1 r3 |" ] || fail "the static routes' order: [$orders]"
     expect_said "field Name shows r1"
