@@ -75,13 +75,12 @@ public:
         m_source->removeErrorListener(listener);
     }
 
-    // --- IMapModel: the source's full list, except find and the iterator ---
+    // --- IMapModel: the source's full list, except find, the next object
+    // and the iterator ---
     unsigned int getID(IObject* object) override {
         return m_model ? m_model->getID(object) : NO_OBJECT_ID;
     }
-    unsigned int nextID(IObject* object) override {
-        return m_model ? m_model->nextID(object) : NO_OBJECT_ID;
-    }
+    unsigned int nextID(IObject* object) override;
     unsigned int getParentID(IObject* object) override {
         return m_model ? m_model->getParentID(object) : NO_OBJECT_ID;
     }
@@ -109,6 +108,10 @@ public:
             m_model->setFilters(filters);
     }
 
+    // The ids that pass, in the source's order (the device's, for an
+    // ordered map).
+    void passingInOrder(vector<unsigned int>& ids);
+
 private:
     bool passes(IObject* object) { return object && m_predicate->test(object); }
     void onSourceEvent(IBase* event);
@@ -123,12 +126,12 @@ private:
     bool m_canAddRemove;
 };
 
-// Walks the ids that passed when it was made, skipping those that no
-// longer pass.
+// Walks the ids that passed when it was made, in the source's order,
+// skipping those that no longer pass.
 class FilteredMapIterator : public MapIterator {
 public:
     explicit FilteredMapIterator(FilteredMap* map) : m_map(map), m_position(0) {
-        map->getIDs(m_ids);
+        map->passingInOrder(m_ids);
     }
     IObject* next() override {
         while (m_position < m_ids.size()) {
@@ -177,6 +180,33 @@ void FilteredMap::getIDs(vector<unsigned int>& ids) {
     for (unsigned int id : all)
         if (passes(m_source->find(id)))
             ids.push_back(id);
+}
+
+void FilteredMap::passingInOrder(vector<unsigned int>& ids) {
+    if (!m_model) {
+        getIDs(ids);
+        return;
+    }
+    Reference<MapIterator> walk(m_model->createIterator());
+    while (IObject* object = walk ? walk->next() : nullptr)
+        if (passes(object))
+            ids.push_back(m_model->getID(object));
+}
+
+// The next object that passes: a table places a row before the next one it
+// shows, and a walk that stopped at an object filtered out put the row at
+// the end. Bounded by the source's size, so that a looping order ends.
+unsigned int FilteredMap::nextID(IObject* object) {
+    if (!m_model)
+        return NO_OBJECT_ID;
+    unsigned int id = m_model->nextID(object);
+    for (unsigned int steps = m_model->getTotal(); id != NO_OBJECT_ID && steps > 0; --steps) {
+        IObject* next = m_model->find(id);
+        if (!next || passes(next))
+            return next ? id : NO_OBJECT_ID;
+        id = m_model->nextID(next);
+    }
+    return NO_OBJECT_ID;
 }
 
 IObject* FilteredMap::find(unsigned int id) {

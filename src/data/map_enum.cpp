@@ -40,7 +40,11 @@ public:
     }
 
     Notifier* getChangeSource() override { return this; }
-    void* cast(unsigned int id) override { return IEnum::cast(id); }
+    // Answers as its map too: a link field named by it opens the object of
+    // the id it holds through the map.
+    void* cast(unsigned int id) override {
+        return id == OBJECT_MAP_ID ? m_map->cast(id) : IEnum::cast(id);
+    }
 
 private:
     bool passes(IObject* object) { return object && (!m_predicate || m_predicate->test(object)); }

@@ -10,9 +10,11 @@
 class ObjectMap;
 class Predicate;
 
-// Holds a reference to the map. The enumeration's change source forwards
-// the map's container events as enumeration events of the same kind; the
-// map is watched (passively) only while the source has listeners.
+// Holds a reference to the map and answers its cast (OBJECT_MAP_ID) as the
+// map, so that a link field named by it reaches the objects it names. The
+// enumeration's change source forwards the map's container events as
+// enumeration events of the same kind; the map is watched (passively) only
+// while the source has listeners.
 IEnum* createMapEnum(ObjectMap* map);
 // The same, naming each object by its own name (toString: "ether2") rather
 // than its title, which adds its kind ("Interface <ether2>"): for values

@@ -6,6 +6,7 @@
 
 #include "data/object.h"
 #include "values/convertor.h"
+#include "gen/conditioned_views.h"
 #include "gen/field_factory.h"
 #include "gen/slot_condition.h"
 #include "gen/views.h"
@@ -69,13 +70,8 @@ void CType::addViews(IObjectPane* pane, IObject* object, bool readOnly, Views& v
     vector<Slot*> slots;
     slotsByIndex(slots);
     for (Slot* slot : slots) {
-        if (!slot || views.at(slot->index()))
-            continue;
-        SlotCondition* cond = slot->condition();
-        if (cond && cond->hides(record))
-            continue;
-        bool slotReadOnly = readOnly || (cond && cond->makesReadOnly(record));
-        slot->addView(pane, record, slotReadOnly, views);
+        if (slot && !views.at(slot->index()))
+            addConditionedView(slot, pane, record, readOnly, views);
     }
     for (unsigned int position = 0; position < views.size() && position < slotCount(); ++position) {
         IView* view = views.at(static_cast<int>(position));

@@ -8,6 +8,7 @@
 #include "data/field_kinds.h"
 #include "gen/composite_binders.h"
 #include "gen/condition_column.h"
+#include "gen/conditioned_views.h"
 #include "gen/ctype.h"
 #include "gen/deck_column.h"
 #include "gen/descriptor_error.h"
@@ -202,7 +203,7 @@ void SGrid::addView(IObjectPane* pane, void* record, bool readOnly, Views& views
         if (grid && i != 0)
             grid->nextCell();
         Slot* child = m_children[i];
-        IView* view = child->createView(pane, record, readOnly, views);
+        IView* view = conditionedView(child, pane, record, readOnly, views);
         if (!view)
             continue;
         if (grid)
@@ -322,7 +323,7 @@ void SGroup::addView(IObjectPane* pane, void* record, bool readOnly, Views& view
         pane->addView(name(), heading, string());
     }
     for (Slot* child : m_children) {
-        IView* view = child->createView(pane, record, readOnly, views);
+        IView* view = conditionedView(child, pane, record, readOnly, views);
         if (!view)
             continue;
         string postfix = slotPostfix(child, readOnly);
@@ -574,13 +575,8 @@ void SDeck::addView(IObjectPane* pane, void* record, bool readOnly, Views& views
             list->addCase(deckPane->values);
         }
         pane->setRedirect(list);
-        for (Slot* slot : deckPane->slots) {
-            SlotCondition* condition = slot->condition();
-            if (condition && condition->hides(record))
-                continue;
-            bool slotReadOnly = readOnly || (condition && condition->makesReadOnly(record));
-            slot->addView(pane, record, slotReadOnly, views);
-        }
+        for (Slot* slot : deckPane->slots)
+            addConditionedView(slot, pane, record, readOnly, views);
         pane->setRedirect(nullptr);
     }
 }

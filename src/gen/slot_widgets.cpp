@@ -8,6 +8,7 @@
 #include "views/view.h"
 #include "values/wrapper_convertors.h"
 #include "gen/condition_column.h"
+#include "gen/conditioned_views.h"
 #include "gen/enum_holder.h"
 #include "gen/field_factory.h"
 #include "gen/slot_condition.h"
@@ -130,4 +131,29 @@ void ATextSlot::addView(IObjectPane* pane, void* record, bool readOnly, Views& v
 void addViewSettings(IObjectPane* pane, IView* view) {
     if (IPersistent* settings = static_cast<IPersistent*>(view->cast(PERSISTENT_INTERFACE_ID)))
         pane->addPersistent(settings);
+}
+
+namespace {
+
+bool conditionHides(Slot* slot, void* record) {
+    SlotCondition* condition = slot->condition();
+    return condition && condition->hides(record);
+}
+
+bool fieldReadOnly(Slot* slot, void* record, bool readOnly) {
+    SlotCondition* condition = slot->condition();
+    return readOnly || (condition && condition->makesReadOnly(record));
+}
+
+} // namespace
+
+IView* conditionedView(Slot* slot, IObjectPane* pane, void* record, bool readOnly, Views& views) {
+    if (conditionHides(slot, record))
+        return nullptr;
+    return slot->createView(pane, record, fieldReadOnly(slot, record, readOnly), views);
+}
+
+void addConditionedView(Slot* slot, IObjectPane* pane, void* record, bool readOnly, Views& views) {
+    if (!conditionHides(slot, record))
+        slot->addView(pane, record, fieldReadOnly(slot, record, readOnly), views);
 }

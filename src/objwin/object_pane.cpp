@@ -4,8 +4,9 @@
 // its own reference. Calls that need a layout the pane lacks (a tab call
 // without tabs) come from descriptor files, which are outside input: they
 // are logged and ignored. Fields that come before the first field tab or
-// grid cell are kept: on a first page "General" ahead of the descriptor's
-// tabs, or in a first grid cell.
+// grid cell are kept: on the page of the descriptor's first field tab,
+// above that tab's own fields (a page "General" only when no field tab
+// takes them), or in a first grid cell.
 #include "objwin/object_pane.h"
 
 #include "base/keys.h"
@@ -34,7 +35,8 @@ unsigned int const PERSISTENT_ID = 108;
 unsigned int const TOOLBAR_ID = 3;
 unsigned int const HOLDER_REFRESH_MS = 1000;
 int const GRID_CELL_INSET = 6;
-// The page of the fields a tabbed form gives before its first tab.
+// The page of the fields a tabbed form gives before its first tab, when no
+// field tab of its own follows to take them.
 char const FIRST_PAGE_TITLE[] = "General";
 
 class ObjectPane : public IObjectPane, public IPersistent, public IConditionHost {
@@ -168,6 +170,7 @@ public:
     }
 
     void reload() override {
+        placeLeadingPage();
         vector<Reference<ViewGroup>> groups(m_groups);
         for (Reference<ViewGroup>& group : groups)
             group->reload();
@@ -210,23 +213,27 @@ public:
     void addTab(string const& title, IBase* page) override {
         if (!requireTabs("addTab") || !page)
             return;
+        placeLeadingPage();
         m_tabs->addTab(title, page, 0);
     }
 
+    // The first field tab takes the page of the fields before it.
     void addFieldTab(string const& title, unsigned int order) override {
         if (!requireTabs("addFieldTab"))
             return;
-        int margin = emsToPixels(0.4f);
-        IWindow* page = createStackPane(0, Insets(margin, margin, margin, margin));
+        if (m_leadingPage) {
+            m_tabs->addTab(title, m_leadingPage, order);
+            m_leadingPage = nullptr;
+            return;
+        }
         m_fieldPane = createFieldPane(m_scrollable);
-        m_fieldPane->setInsets(Insets());
-        page->add(m_fieldPane);
-        m_tabs->addTab(title, page, order);
+        m_tabs->addTab(title, fieldPage(m_fieldPane), order);
     }
 
     void useFieldTab(string const& title) override {
         if (!requireTabs("useFieldTab"))
             return;
+        placeLeadingPage();
         IBase* page = m_tabs->findPage(title);
         IWindow* window = page ? static_cast<IWindow*>(page->cast(IWindow::ID)) : nullptr;
         IWindow* first = window ? window->getChild(nullptr) : nullptr;
@@ -241,6 +248,7 @@ public:
     void selectTab(int index) override {
         if (!requireTabs("selectTab"))
             return;
+        placeLeadingPage();
         if (index >= 0 && index < m_tabs->getTabCount())
             m_tabs->select(index);
     }
@@ -305,6 +313,7 @@ public:
     }
 
     void restore(IMessage* message) override {
+        placeLeadingPage();
         if (m_tabs)
             m_tabs->loadState(message);
         for (Reference<IPersistent>& child : m_persistents)
@@ -355,6 +364,7 @@ private:
     int addListTab(char const* operation, string const& title) {
         if (!requireTabs(operation))
             return -1;
+        placeLeadingPage();
         m_fieldPane = createFieldPane(true);
         m_fieldPane->setInsets(cellInsets());
         return m_tabs->addTab(title, m_fieldPane, 0);
@@ -372,10 +382,31 @@ private:
         return m_stack.get();
     }
 
+    // A tab page that holds the field pane.
+    IWindow* fieldPage(IFieldPane* fields) {
+        int margin = emsToPixels(0.4f);
+        IWindow* page = createStackPane(0, Insets(margin, margin, margin, margin));
+        fields->setInsets(Insets());
+        page->add(fields);
+        return page;
+    }
+
+    // The fields before the first field tab wait on a page of their own for
+    // that tab to take it; anything else that places a page first (or the
+    // form's first reload) shows it as "General", ahead of the others.
+    void placeLeadingPage() {
+        if (!m_leadingPage)
+            return;
+        Reference<IWindow> page(m_leadingPage);
+        m_leadingPage = nullptr;
+        m_tabs->addTab(FIRST_PAGE_TITLE, page, 0);
+    }
+
     bool requireFieldPane(char const* operation) {
-        if (!m_fieldPane && m_tabs)
-            addFieldTab(FIRST_PAGE_TITLE, 0);
-        else if (!m_fieldPane && m_grid)
+        if (!m_fieldPane && m_tabs) {
+            m_fieldPane = createFieldPane(m_scrollable);
+            m_leadingPage = fieldPage(m_fieldPane);
+        } else if (!m_fieldPane && m_grid)
             addGridCell();
         if (m_fieldPane)
             return true;
@@ -438,10 +469,13 @@ private:
         dropIdListener();
         m_conditions.clear();
         m_redirect = nullptr;
+        m_leadingPage = nullptr;
         m_self = nullptr;
     }
 
     Reference<ITabbedPane> m_tabs;
+    // The page of the fields before the first field tab, until a tab takes it.
+    Reference<IWindow> m_leadingPage;
     Reference<IGridPane> m_grid;
     Reference<IWindow> m_stack;
     Reference<IFieldPane> m_fieldPane;

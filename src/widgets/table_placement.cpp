@@ -391,7 +391,9 @@ void TableOrder::placeKey(unsigned int key) {
             orderMayBreak();
         if (!m_host.acceptRow(object))
             return;
+        TableSelection::HeldRows held = m_selection.holdRows();
         insertRow(object, key, hierarchy.getNode(object));
+        m_selection.followRows(held);
         m_host.rowsChanged(true);
         return;
     }
@@ -424,8 +426,10 @@ void TableOrder::placeKey(unsigned int key) {
     } else {
         // Out and in again where the order wants it now (the same index
         // when its place did not change).
+        TableSelection::HeldRows held = m_selection.holdRows();
         takeOut(i);
         insertRow(object, key, group);
+        m_selection.followRows(held);
     }
     m_host.rowsChanged(false);
 }
@@ -443,8 +447,10 @@ void TableOrder::dropRow(unsigned int key) {
     int row = m_rows.rowOfKey(key);
     if (row >= 0) {
         RowGroup* group = groupOf(m_rows.at((unsigned int)row));
+        TableSelection::HeldRows held = m_selection.holdRows();
         takeOut((unsigned int)row);
         hierarchy.releaseNode(group);
+        m_selection.followRows(held);
         clampPositions();
         m_host.rowsChanged(true);
     }
@@ -463,10 +469,12 @@ void TableOrder::moveKey(unsigned int key) {
         return;
     }
     RowGroup* group = groupOf(m_rows.at((unsigned int)row));
+    TableSelection::HeldRows held = m_selection.holdRows();
     takeOut((unsigned int)row);
     if (!group)
         group = hierarchy.getNode(object);
     insertRow(object, key, group);
+    m_selection.followRows(held);
     m_host.rowsChanged(false);
 }
 

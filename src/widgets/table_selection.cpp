@@ -147,6 +147,27 @@ void TableSelection::clampPositions() {
         anchorRow = n - 1;
 }
 
+TableSelection::HeldRows TableSelection::holdRows() const {
+    HeldRows held = {0, 0, false, false};
+    int n = (int)m_rows.size();
+    held.cursor = cursorRow >= 0 && cursorRow < n;
+    if (held.cursor)
+        held.cursorKey = m_rows.keyAt((unsigned int)cursorRow);
+    held.anchor = anchorRow >= 0 && anchorRow < n;
+    if (held.anchor)
+        held.anchorKey = m_rows.keyAt((unsigned int)anchorRow);
+    return held;
+}
+
+void TableSelection::followRows(HeldRows const& held) {
+    int row = held.cursor ? m_rows.rowOfKey(held.cursorKey) : -1;
+    if (row >= 0)
+        cursorRow = row;
+    row = held.anchor ? m_rows.rowOfKey(held.anchorKey) : -1;
+    if (row >= 0)
+        anchorRow = row;
+}
+
 int navigationTarget(int key, TableRowIndex const& rows, int cursor, int scroll, int page,
                      int* pageScroll) {
     *pageScroll = -1;

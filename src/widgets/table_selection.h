@@ -45,6 +45,18 @@ public:
     // Positions after a reload: the cursor past the end goes, the anchor
     // comes down to the last row.
     void clampPositions();
+    // The keys of the cursor's and the anchor's rows, so that both stay on
+    // their rows while rows go in, out or move around them: the keys move
+    // the cursor from the row the user sees it on.
+    struct HeldRows {
+        unsigned int cursorKey;
+        unsigned int anchorKey;
+        bool cursor;
+        bool anchor;
+    };
+    HeldRows holdRows() const;
+    // Each back on the row of its key, where that row is still shown.
+    void followRows(HeldRows const& held);
 
     int cursorRow = -1;
     int anchorRow = -1;

@@ -1,12 +1,10 @@
-// The table's settings record: the byte forms of "mode", "cols" and
-// "filters" and the rules for saving and loading them. A column is found
-// again by the hash of its title, searching forward from the column the
-// previous record matched, so that two columns whose titles hash alike are
-// told apart by their order.
+// The table's settings record: the byte forms of "mode", "cols",
+// "coltitles" and "filters" and the rules for saving and loading them. A
+// column is found again by its title; records saved before titles were
+// kept find theirs by the hash of the title, searching forward from the
+// column the previous record matched.
 #include "widgets/table_settings.h"
 
-#include "base/stream.h"
-#include "base/tree.h"
 #include "uik/dpi.h"
 #include "uik/pack.h"
 #include "uik/settings_manager.h"
@@ -131,6 +129,63 @@ vector<unsigned int> keepOwnFilterRows(IMessage* message) {
     return own;
 }
 
+// The titles of "coltitles", when they name exactly count records.
+bool splitTitles(string const* value, unsigned int count, vector<string>& titles) {
+    if (!value)
+        return false;
+    unsigned int start = 0;
+    for (unsigned int i = 0; i < value->size(); ++i) {
+        if ((*value)[i] != '\0')
+            continue;
+        titles.push_back(string(*value, start, i - start));
+        start = i + 1;
+    }
+    return start == value->size() && titles.size() == count;
+}
+
+// Finds each record's column: by title where the titles name the records
+// (the first column of that title not matched yet), else by hash, forward
+// from the column matched before. -1 for a record that names none.
+class ColumnMatcher {
+public:
+    ColumnMatcher(ColumnEntries const& columns, string const* titles, unsigned int records)
+        : m_columns(columns), m_taken(columns.size(), 0), m_from(0) {
+        m_byTitle = splitTitles(titles, records, m_titles);
+        for (Reference<ColumnEntry> const& entry : columns)
+            m_hashes.push_back(columnNameHash(entry->title));
+    }
+
+    int match(unsigned int record, unsigned int hash) {
+        return m_byTitle ? matchTitle(m_titles[record]) : matchHash(hash);
+    }
+
+private:
+    int matchTitle(string const& title) {
+        for (unsigned int i = 0; i < m_columns.size(); ++i)
+            if (!m_taken[i] && m_columns[i]->title == title) {
+                m_taken[i] = 1;
+                return (int)i;
+            }
+        return -1;
+    }
+    int matchHash(unsigned int hash) {
+        unsigned int i = m_from;
+        while (i < m_columns.size() && m_hashes[i] != hash)
+            ++i;
+        if (i >= m_columns.size() || !m_columns[i]->column)
+            return -1;
+        m_from = i + 1;
+        return (int)i;
+    }
+
+    ColumnEntries const& m_columns;
+    vector<unsigned int> m_hashes;
+    vector<string> m_titles;
+    vector<unsigned char> m_taken;
+    unsigned int m_from;
+    bool m_byTitle;
+};
+
 } // namespace
 
 unsigned int columnNameHash(string const& title) {
@@ -140,7 +195,8 @@ unsigned int columnNameHash(string const& title) {
     return ((h >> 16) ^ (h & 0xFFFF)) & 0xFFFF;
 }
 
-string encodeColumnSettings(ColumnEntries const& columns, vector<SettingsSortKey> const& keys) {
+ColumnSettings encodeColumnSettings(ColumnEntries const& columns,
+                                    vector<SettingsSortKey> const& keys) {
     vector<ColumnRecord> records;
     for (unsigned int i = 0; i < columns.size(); ++i)
         records.push_back(recordOf(columns[i], i));
@@ -154,43 +210,29 @@ string encodeColumnSettings(ColumnEntries const& columns, vector<SettingsSortKey
             }
         }
     }
-    map<unsigned int, unsigned int> seen;
+    ColumnSettings out;
     for (unsigned int i = 0; i < columns.size(); ++i) {
-        auto found = seen.find(records[i].hash);
-        if (found == seen.end()) {
-            seen[records[i].hash] = i;
+        if (!records[i].marked)
             continue;
-        }
-        unsigned int earlier = found->second;
-        logStream << "WARNING: column " << columns[i]->title << " collides with "
-                  << columns[earlier]->title << endl;
-        records[i].marked = true;
-        records[earlier].marked = true;
+        appendRecord(out.records, records[i]);
+        out.titles += columns[i]->title;
+        out.titles += '\0';
     }
-    string out;
-    for (ColumnRecord const& r : records)
-        if (r.marked)
-            appendRecord(out, r);
     return out;
 }
 
-void decodeColumnSettings(string const& value, ColumnEntries const& columns,
+void decodeColumnSettings(string const& value, string const* titles, ColumnEntries const& columns,
                           vector<SettingsSortKey>& keys) {
-    vector<unsigned int> hashes;
-    for (Reference<ColumnEntry> const& entry : columns)
-        hashes.push_back(columnNameHash(entry->title));
     SettingsSortKey positions[SORT_POSITIONS] = {};
     bool anyPosition = false;
     unsigned char const* bytes = reinterpret_cast<unsigned char const*>(value.data());
-    unsigned int from = 0;
+    ColumnMatcher matcher(columns, titles, value.size() / RECORD_SIZE);
     for (unsigned int at = 0; at + RECORD_SIZE <= value.size(); at += RECORD_SIZE) {
         ColumnRecord r = readRecord(bytes + at);
-        unsigned int match = from;
-        while (match < columns.size() && hashes[match] != r.hash)
-            ++match;
-        if (match >= columns.size() || !columns[match]->column)
+        int found = matcher.match(at / RECORD_SIZE, r.hash);
+        if (found < 0 || !columns[(unsigned int)found]->column)
             continue;
-        from = match + 1;
+        unsigned int match = (unsigned int)found;
         ColumnEntry* entry = columns[match];
         // Only owner columns are sort keys, as saving writes them.
         if (r.sortPosition < SORT_POSITIONS && match >= FIRST_OWNER_ENTRY) {
@@ -223,7 +265,9 @@ void decodeColumnSettings(string const& value, ColumnEntries const& columns,
 void saveTableSettings(ITableSettingsHost* host, IMessage* message, unsigned int flags) {
     vector<SettingsSortKey> keys;
     host->getSettingsSortKeys(keys);
-    message->set("cols", encodeColumnSettings(host->settingsColumns(), keys));
+    ColumnSettings columns = encodeColumnSettings(host->settingsColumns(), keys);
+    message->set("cols", columns.records);
+    message->set("coltitles", columns.titles);
     message->set("mode", modeWord(host->getModeBits()));
 
     vector<unsigned int> ids = ownFilterRowIds(message);
@@ -258,7 +302,7 @@ void loadTableSettings(ITableSettingsHost* host, IMessage* message) {
     if (!cols)
         return;
     vector<SettingsSortKey> keys;
-    decodeColumnSettings(*cols, host->settingsColumns(), keys);
+    decodeColumnSettings(*cols, message->get("coltitles"), host->settingsColumns(), keys);
     host->setSettingsSortKeys(keys);
 
     // No more rows than there are columns to filter on.

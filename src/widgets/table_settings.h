@@ -1,10 +1,14 @@
 // What a table keeps of the user's changes in its window's settings record:
 // "mode" (a word of display-mode bits), "cols" (6-byte records of the
 // columns that differ from their defaults: a hash of the title, visibility,
-// sort position and direction, width) and "filters" (the settings-record ids
-// of the filter rows, each record holding "col", "op" and "val"). The byte
-// forms and the save and load rules live here, apart from the window, over
-// the small host interface the table implements.
+// sort position and direction, width), "coltitles" (the titles of the
+// columns those records are of, in their order, each ended by a zero byte)
+// and "filters" (the settings-record ids of the filter rows, each record
+// holding "col", "op" and "val"). A record is found again by its title, so
+// two columns whose titles hash alike never take each other's record; a
+// record saved without titles is found by the hash, as it was written. The
+// byte forms and the save and load rules live here, apart from the window,
+// over the small host interface the table implements.
 #pragma once
 
 #include "base/string.h"
@@ -30,16 +34,22 @@ struct SettingsSortKey {
     bool descending;
 };
 
-// The 16-bit hash of a column title that identifies it in "cols".
+// The 16-bit hash of a column title that "cols" records carry.
 unsigned int columnNameHash(string const& title);
 
-// "cols" of the columns (built-in entries 0-3 first, as in the table) and
-// sort keys; colliding titles are logged and both written.
-string encodeColumnSettings(ColumnEntries const& columns, vector<SettingsSortKey> const& keys);
+// "cols" and "coltitles" of the columns (built-in entries 0-3 first, as in
+// the table) and sort keys.
+struct ColumnSettings {
+    string records;
+    string titles;
+};
+ColumnSettings encodeColumnSettings(ColumnEntries const& columns,
+                                    vector<SettingsSortKey> const& keys);
 // Applies the records to the columns' visibility and widths and answers the
 // sort keys they give (the first owner column with a column object,
-// ascending, when they give none).
-void decodeColumnSettings(string const& value, ColumnEntries const& columns,
+// ascending, when they give none). Titles that do not name every record
+// (none, or damaged) leave the records to be found by their hashes.
+void decodeColumnSettings(string const& records, string const* titles, ColumnEntries const& columns,
                           vector<SettingsSortKey>& keys);
 
 class ITableSettingsHost {

@@ -246,8 +246,12 @@ void WindowManagerImpl::addWindow(IBase* object, IWindow* window, string const& 
 
     system->setBounds(window, bounds);
     system->maximize(window, maximized);
-    if (record && persistent)
-        persistent->restore(record);
+    // A window its producer makes anew takes up the state the last one of
+    // its kind left too (its columns, its tab); a ready window made
+    // elsewhere keeps what its maker gave it.
+    IMessage* state = record ? record : (producer ? saved : nullptr);
+    if (state && persistent)
+        persistent->restore(state);
     system->show(window);
     m_host->activate(window);
 }
@@ -380,9 +384,16 @@ void WindowManagerImpl::saveOpenWindows(IMessage* session) {
     session->set("wm-id", packArray32(ids));
 }
 
+// Each window's kind keeps what it showed, as when it is closed alone, so
+// that the next window of the kind opens with the user's choices (its
+// columns, its tab). The entries leave first: their destruction writes
+// nothing more.
 void WindowManagerImpl::closeAllWindows() {
     vector<TrackedWindow> windows;
     windows.swap(m_tracked);
+    if (m_host)
+        for (TrackedWindow const& entry : windows)
+            savePlacement(entry);
     for (TrackedWindow const& entry : windows)
         windowSystem()->destroy(entry.window);
 }

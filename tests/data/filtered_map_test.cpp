@@ -1,7 +1,8 @@
 // Filtered maps over an object map: objects that start or stop passing as
 // they change, events for ids the source does not hold, what is counted and
 // listed, iterators made before a change, the source listener kept while any
-// listener remains, and what is forwarded to the source.
+// listener remains, and what is forwarded to the source; over an ordered
+// map, the walk and the next object in the device's order.
 #include "map_test_util.h"
 
 #include "data/filtered_map.h"
@@ -146,6 +147,36 @@ TEST_F(FilteredMapTest, ForwardsCommandsAndKeepsItsOwnFactory) {
     filtered->commit(source->find(1), done);
     settle();
     EXPECT_EQ(1u, device->count(kx::CMD_SETOBJ));
+}
+
+// Over an ordered map the filtered view keeps the device's order: its walk
+// (a table's reload) and its next object (where a table places a changed
+// row) skip the objects filtered out instead of stopping at them.
+TEST_F(FilteredMapTest, OverAnOrderedMapWalksAndStepsInTheDevicesOrder) {
+    static unsigned int const ORDERED_PATH[] = {0, 13, 0xFFFFFFFFu};
+    Reference<ObjectMap> ordered(createOrderedObjectMap(makeItem, ORDERED_PATH, true, true, 0));
+    for (unsigned int id = 1; id <= 6; ++id) {
+        kx::message r = record("x", id);
+        r.setU32(kx::STD_ID, id);
+        ordered->applyUpdate(r, false);
+    }
+    // The device's order 5 2 3 6 1 4: the odd ones 5 3 1.
+    unsigned int const order[] = {5, 2, 3, 6, 1, 4};
+    for (unsigned int i = 1; i < 6; ++i)
+        ordered->placeAfter(ordered->find(order[i]), order[i - 1]);
+    Reference<IGenericMap> odds(
+        createFilteredMap(ordered, &odd, createFunctionObjectFactory(makeItem, 0xFFFFFFFFu), true));
+    IMapModel* view = static_cast<IMapModel*>(odds->cast(MAP_MODEL_ID));
+    std::vector<unsigned int> walked;
+    Reference<MapIterator> walk(view->createIterator());
+    while (IObject* object = walk->next())
+        walked.push_back(object->getID());
+    EXPECT_EQ((std::vector<unsigned int>{5, 3, 1}), walked);
+    struct Step {
+        unsigned int from, next;
+    } const steps[] = {{5, 3}, {3, 1}, {1, NO_OBJECT_ID}, {2, 3}, {4, NO_OBJECT_ID}};
+    for (Step const& step : steps)
+        EXPECT_EQ(step.next, view->nextID(ordered->find(step.from))) << "after " << step.from;
 }
 
 } // namespace

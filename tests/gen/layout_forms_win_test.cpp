@@ -3,7 +3,9 @@
 // deck that follows the selector field, the group section, the grid), a
 // deck over a number without names followed as it is typed, the grid-cell
 // form, and a toolbar whose children add buttons by position, with
-// the screenshots desc-layout.png and desc-toolbar.png; a table pane over
+// the screenshots desc-layout.png and desc-toolbar.png; conditions on fields
+// in a grid and a group (desc-grid-conditions.png); the fields before a
+// form's first tab on that tab's page (desc-leading-fields.png); a table pane over
 // the simulated device's table with a value filter and a deck column; and
 // the tabbed form committed with OK to the device's state service.
 #include <windows.h>
@@ -41,6 +43,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -278,6 +283,89 @@ TEST(LayoutFormsWin, GridCellsMakeAGridForm) {
     ASSERT_TRUE(form.view("One") && form.view("Two"));
     EXPECT_TRUE(form.view("Two")->isValid());
     EXPECT_FALSE(form.window->isChanged());
+}
+
+// Conditions on fields inside a grid and a group hold as on the form's own
+// fields: a "makero" condition that does not hold leaves its field read-only
+// (shown, but no edit to type into), and a "hide" condition that does not
+// hold leaves its field out.
+TEST(LayoutFormsWin, ConditionsHoldForFieldsInGridsAndGroups) {
+    char const* const text =
+        "{title:'Ranges', name:'Ranges', path:[0x30,2], c:["
+        "{type:'cond', name:'open', makero:1, c:[{on:'Mode', pred:{type:'number', value:[1]}}]},"
+        "{type:'cond', name:'shown', hide:1, c:[{on:'Mode', pred:{type:'number', value:[1]}}]},"
+        "{type:'number', name:'Mode', id:'u1'},"
+        "{type:'grid', name:'Bounds', cols:2, c:[{type:'number', name:'Low', id:'u2', on:'open'},"
+        " {type:'number', name:'High', id:'u3'}, {type:'number', name:'Spare', id:'u6', "
+        "on:'shown'}]},"
+        "{type:'group', name:'Burst', c:[{type:'number', name:'Rate', id:'u4', on:'open'},"
+        " {type:'number', name:'Size', id:'u5'}]}]}";
+    struct Case {
+        unsigned int mode;
+        char const* edits;
+        bool spareShown;
+        char const* shot;
+    } const cases[] = {{2, "2 222 444 ", false, "desc-grid-conditions.png"},
+                       {1, "1 111 222 333 444 666 ", true, nullptr}};
+    for (Case const& c : cases) {
+        FixtureForm form(FixtureForm::OwnText(), text);
+        ASSERT_TRUE(form.realized);
+        static unsigned int mode;
+        mode = c.mode;
+        form.openNew([](FixtureForm& f) {
+            f.number("Mode") = mode;
+            unsigned int const values[] = {111, 222, 333, 444, 666};
+            char const* const names[] = {"Low", "High", "Rate", "Size", "Spare"};
+            for (unsigned int i = 0; i < 5; ++i)
+                f.number(names[i]) = values[i];
+            // The group is on: its section shows its fields.
+            *static_cast<unsigned char*>(
+                f.type->slot("Burst")->valueIn(CType::recordOf(f.object))) = 1;
+        });
+        std::vector<IWindow*> edits;
+        collectShownEdits(static_cast<IWindow*>(form.window->cast(IWindow::ID)), edits);
+        // In the order of the values, whatever the grid's cell order.
+        std::vector<unsigned int> values;
+        for (IWindow* edit : edits)
+            values.push_back(static_cast<unsigned int>(atoi(edit->getText().c_str())));
+        std::sort(values.begin(), values.end());
+        std::string shown;
+        for (unsigned int value : values)
+            shown += std::to_string(value) + " ";
+        EXPECT_EQ(shown, c.edits) << "mode " << c.mode;
+        EXPECT_NE(form.view("Low"), nullptr) << "a read-only field still shows";
+        EXPECT_EQ(form.view("Spare") != nullptr, c.spareShown) << "mode " << c.mode;
+        if (c.shot)
+            form.screenshot(c.shot);
+    }
+}
+
+// Fields before a form's first tab go on that tab's page, above its own
+// fields: a descriptor whose first tab is "General" shows one such page.
+TEST(LayoutFormsWin, FieldsBeforeTheFirstTabJoinItsPage) {
+    FixtureForm form(FixtureForm::OwnText(),
+                     "{title:'Stations', name:'Stations', path:[0x30,3], c:["
+                     "{type:'string', name:'Label', id:'s1'}, {type:'tab', name:'General'},"
+                     "{type:'number', name:'Port', id:'u2'}, {type:'tab', name:'Options'},"
+                     "{type:'number', name:'Limit', id:'u3'}]}");
+    ASSERT_TRUE(form.realized);
+    form.openNew([](FixtureForm& f) {
+        f.number("Port") = 8080;
+        f.number("Limit") = 7;
+    });
+    ITabbedPane* tabs = static_cast<ITabbedPane*>(form.window->cast(ITabbedPane::ID));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->getTabCount(), 2);
+    EXPECT_EQ(tabs->findTab("General"), 0);
+    EXPECT_EQ(tabs->findTab("Options"), 1);
+    tabs->select(0);
+    wgui::pumpFor(20);
+    std::vector<IWindow*> edits;
+    collectShownEdits(static_cast<IWindow*>(form.window->cast(IWindow::ID)), edits);
+    ASSERT_EQ(edits.size(), 2u) << "the label and the port on one page";
+    EXPECT_LT(edits[0]->getBounds().top, edits[1]->getBounds().top);
+    EXPECT_EQ(std::string(edits[1]->getText().c_str()), "8080");
+    form.screenshot("desc-leading-fields.png");
 }
 
 // A child that puts a button with its id on the form's toolbar, or none.

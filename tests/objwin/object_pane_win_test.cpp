@@ -151,8 +151,9 @@ TEST(ObjectPane, TabCallsWithoutTabsAndAClosedFormChangeNothing) {
     pane->addView("x", view, string());
     EXPECT_EQ(view.get(), pane->findView(nullptr, "x")) << "still the one column";
 
-    // Fields before the first field tab stay on the form, on a first page
-    // ahead of the descriptor's tabs; before a grid's first cell, in a cell.
+    // Fields before the first field tab stay on the form, on the page of
+    // the first field tab that follows (at that tab's order); before a
+    // grid's first cell, in a cell.
     Reference<IObjectPane> tabs(createObjectPane(thing, 1, false));
     Shown shownTabs(tabs);
     tabs->addView("early", new FakeView, string());
@@ -164,8 +165,19 @@ TEST(ObjectPane, TabCallsWithoutTabsAndAClosedFormChangeNothing) {
     EXPECT_NE(nullptr, tabs->findView(nullptr, "late"));
     ITabbedPane* strip = static_cast<ITabbedPane*>(tabs->cast(ITabbedPane::ID));
     ASSERT_NE(nullptr, strip);
-    EXPECT_EQ(3, strip->getTabCount());
-    EXPECT_EQ(0, strip->findTab("General"));
+    EXPECT_EQ(2, strip->getTabCount());
+    EXPECT_EQ(-1, strip->findTab("General"));
+    EXPECT_EQ(1, strip->findTab("Second"));
+    // With no field tab to take them (a deck's own page comes first), they
+    // show on "General" ahead of it.
+    Reference<IObjectPane> listFirst(createObjectPane(thing, 1, false));
+    Shown shownListFirst(listFirst);
+    listFirst->addView("early", new FakeView, string());
+    listFirst->addTab("Deck", createStackPane(0, Insets()));
+    ITabbedPane* listStrip = static_cast<ITabbedPane*>(listFirst->cast(ITabbedPane::ID));
+    ASSERT_NE(nullptr, listStrip);
+    EXPECT_EQ(0, listStrip->findTab("General"));
+    EXPECT_EQ(2, listStrip->getTabCount());
     Reference<IObjectPane> grid(createObjectPane(thing, 2, false));
     Shown shownGrid(grid);
     grid->addView("early", new FakeView, string());

@@ -14,6 +14,7 @@
 #include "base/keys.h"
 #include "data/field_kinds.h"
 #include "data/login_info.h"
+#include "data/map_enum.h"
 #include "data/object_map.h"
 #include "data/packer.h"
 #include "devsim/core/table_service.h"
@@ -615,27 +616,9 @@ TEST_F(TableWindowGui, RemoveSkipsProtectedRowsAndTheRowMenuFollowsThePointer) {
     EXPECT_EQ(9u, table->getRowCount());
 }
 
-// The rows' names for a link field, which reaches their map through them.
-class RowNames : public IEnum {
-public:
-    explicit RowNames(ObjectMap* map) : m_map(map) {}
-    void getValues(vector<unsigned int>&) override {}
-    bool getName(unsigned int value, string* name) override {
-        IObject* row = m_map->find(value);
-        if (row && name)
-            *name = row->getName();
-        return row != nullptr;
-    }
-    void* cast(unsigned int id) override {
-        return id == OBJECT_MAP_ID ? m_map->cast(id) : IEnum::cast(id);
-    }
-
-private:
-    Reference<ObjectMap> m_map;
-};
-
 // With what the program installs at its start, a click on a hyperlink field
-// opens the window of the row it names.
+// opens the window of the row it names; its names are the map's enumeration,
+// as a descriptor's link field gets them.
 TEST_F(TableWindowGui, HyperlinkClickOpensTheWindowOfTheRowItNames) {
     connect({tableAt(1, 4)});
     ObjectMap* map = openMap(PATH);
@@ -646,7 +629,7 @@ TEST_F(TableWindowGui, HyperlinkClickOpensTheWindowOfTheRowItNames) {
     installObjectWindows();
     {
         vform::Form form(Rect(Point(100, 560), Point(420, 640)));
-        vform::Row& row = form.add(hyperlinkView("Interface", &id, new RowNames(map)));
+        vform::Row& row = form.add(hyperlinkView("Interface", &id, createMapEnum(map)));
         form.open();
         IWindow* link = row.widget;
         Rect b = link->getBounds();

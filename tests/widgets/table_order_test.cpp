@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 using namespace ordertest;
@@ -273,6 +274,49 @@ TEST(TableOrder, StrictOrderFollowsTheSourceOrder) {
     rows->add(9, 0);
     table.order.placeKey(9);
     EXPECT_EQ(list({2, 8, 4, 5, 1, 9}), table.keys());
+}
+
+// The cursor and the anchor stay on their rows while other rows go in, out
+// or move around them, so that the keys move from the row the user sees
+// the cursor on and Enter opens that row.
+TEST(TableOrder, TheCursorAndTheAnchorStayOnTheirRows) {
+    Reference<Rows> rows(new Rows);
+    for (unsigned int k = 1; k <= 5; ++k)
+        rows->add(k, (int)k);
+    Table table(rows.get(), true);
+    table.order.reload();
+    auto at = [&](int row) { return row < 0 ? 0u : table.index.keyAt((unsigned int)row); };
+    table.selection.cursorRow = 3; // key 4
+    table.selection.anchorRow = 1; // key 2
+    struct Step {
+        char const* what;
+        std::function<void()> run;
+    } const steps[] = {
+        {"the first row moved to the end",
+         [&] {
+             rows->order.erase(rows->order.begin());
+             rows->order.push_back(1);
+             table.order.moveKey(1);
+         }},
+        {"a row added at the top",
+         [&] {
+             rows->add(7, 0);
+             rows->order.pop_back();
+             rows->order.insert(rows->order.begin(), 7);
+             table.order.placeKey(7);
+         }},
+        {"a row above removed",
+         [&] {
+             rows->remove(3);
+             table.order.removeKey(3);
+         }},
+        {"the cursor's own row changed in place", [&] { table.order.placeKey(4); }},
+    };
+    for (Step const& step : steps) {
+        step.run();
+        EXPECT_EQ(4u, at(table.selection.cursorRow)) << step.what;
+        EXPECT_EQ(2u, at(table.selection.anchorRow)) << step.what;
+    }
 }
 
 TEST(TableOrder, ALoadBatchAppendsItsRowsAsAReloadWouldPlaceThem) {

@@ -1,6 +1,7 @@
 // The table's settings record: the title hash, the exact bytes of "cols"
-// and "mode", loading records of any order and length, colliding titles,
-// and the filter rows' id list, over a fake host in place of the table.
+// and "mode", loading records of any order and length, records found by
+// their titles whatever their hashes, and the filter rows' id list, over a
+// fake host in place of the table.
 #include "log_capture.h"
 
 #include "data/object_map.h"
@@ -152,22 +153,47 @@ TEST_F(TableSettingsTest, ModeWordRoundTrips) {
     EXPECT_EQ(0x0Bu, other.mode);
 }
 
-TEST_F(TableSettingsTest, CollidingTitlesAreWrittenAndRestoredByOrder) {
-    FakeTable table({"ab", "Other", "qB"});
+// "Peer" and "Port" hash alike: each record is found by its title, in any
+// column order, and nothing is logged; records saved without titles (or
+// with titles that do not name each record) are found by hash and order.
+TEST_F(TableSettingsTest, RecordsAreFoundByTitleWhateverTheirHashes) {
+    ASSERT_EQ(columnNameHash("Peer"), columnNameHash("Port"));
+    FakeTable table({"Port", "Other", "Peer"});
     table.owner(0)->width = 50;
+    table.owner(2)->visible = false;
     LogCapture log;
-    std::string cols = saved(table, "cols");
-    EXPECT_TRUE(log.contains("WARNING: column qB collides with ab")) << log.text();
-    // Both colliding columns, though "qB" has its defaults.
-    ASSERT_EQ(12u, cols.size());
-
-    FakeTable reopened({"ab", "Other", "qB"});
     Reference<IMessage> message(createMessage());
-    message->set("cols", toString(cols));
-    loadTableSettings(&reopened, message);
-    EXPECT_EQ(50, reopened.owner(0)->width);
-    EXPECT_EQ(80, reopened.owner(2)->width);
-    EXPECT_EQ(80, reopened.owner(2)->defaultWidth);
+    saveTableSettings(&table, message, 0);
+    EXPECT_FALSE(log.contains("collides")) << log.text();
+    EXPECT_EQ(std::string("Port\0Peer\0", 10), bytesOf(*message->get("coltitles")));
+
+    struct Case {
+        char const* why;
+        std::vector<char const*> columns;
+        char const* titles; // null: as saved; else the "coltitles" given
+        unsigned int port, peer;
+    } const cases[] = {
+        {"the saved order", {"Port", "Other", "Peer"}, nullptr, 0, 2},
+        {"another order", {"Peer", "Other", "Port"}, nullptr, 2, 0},
+        {"Port gone", {"Other", "Peer"}, nullptr, 9, 1},
+        {"titles that miss a record", {"Port", "Other", "Peer"}, "Port", 0, 2},
+    };
+    for (Case const& c : cases) {
+        Reference<IMessage> loaded(createMessage());
+        loaded->set("cols", *message->get("cols"));
+        if (c.titles)
+            loaded->set("coltitles", string(c.titles));
+        else
+            loaded->set("coltitles", *message->get("coltitles"));
+        FakeTable reopened(c.columns);
+        loadTableSettings(&reopened, loaded);
+        for (unsigned int i = 0; i < c.columns.size(); ++i) {
+            ColumnEntry* column = reopened.owner(i);
+            EXPECT_EQ(i == c.port ? 50 : 80, column->width)
+                << c.why << ": " << column->title.c_str();
+            EXPECT_EQ(i != c.peer, column->visible) << c.why << ": " << column->title.c_str();
+        }
+    }
 }
 
 TEST_F(TableSettingsTest, LoadingSearchesOnlyForward) {

@@ -74,8 +74,12 @@ protected:
         registerProvider("wmtest", provider);
     }
     void TearDown() override {
-        closeAllWindows();
+        // Stopped first: closing what a test left open then files no kind
+        // records for the next test.
         stopWindowManager();
+        std::vector<FakeToolWindow*> left(system.stack);
+        for (FakeToolWindow* window : left)
+            system.destroy(reinterpret_cast<IWindow*>(window));
         advanceClock(ReopenWaitMs);
         unregisterProvider("wmtest", provider);
         setToolWindowSystem(nullptr);
@@ -289,10 +293,10 @@ TEST_F(WindowManagerTest, SaveCloseAllAndStopKeepTheRecordsAsDecided) {
     EXPECT_EQ(Rect(60, 70, 160, 120), open(p)->bounds);
     EXPECT_EQ(2, p->produced) << "a second window was made after the close";
 
-    // closeAllWindows leaves the placement as it was.
+    // closeAllWindows records each window's kind as closing it alone does.
     p->last->bounds = Rect(400, 400, 500, 450);
     closeAllWindows();
-    EXPECT_EQ(Rect(60, 70, 160, 120), open(p)->bounds);
+    EXPECT_EQ(Rect(400, 400, 500, 450), open(p)->bounds);
 
     // After a stop closing writes nothing, and opening waits for a host.
     FakeToolWindow* last = p->last;
@@ -301,7 +305,7 @@ TEST_F(WindowManagerTest, SaveCloseAllAndStopKeepTheRecordsAsDecided) {
     system.destroy(reinterpret_cast<IWindow*>(last));
     EXPECT_FALSE(openWindow(p, nullptr));
     login(session);
-    EXPECT_EQ(Rect(60, 70, 160, 120), open(p)->bounds);
+    EXPECT_EQ(Rect(400, 400, 500, 450), open(p)->bounds);
 }
 
 // A loaded file hands out the ids that reopening freed again; the next save
@@ -417,7 +421,9 @@ unsigned int settingsRecordCount() {
 
 // Each save writes new open-window records; the tabs' and filter rows'
 // records their windows wrote with the last ones must go with them, also
-// when the windows reopen after a login.
+// when the windows reopen after a login. Closing all windows files the
+// table's kind record once, with records of its own, which later closes
+// reuse; a table opened anew takes up that record's state.
 TEST_F(WindowManagerTest, SaveAndLoginCyclesKeepTheRecordCountSteady) {
     Reference<FakeProducer> table(new FakeProducer("wmtest", "table"));
     Reference<FakeTablePersistent> persistent(new FakeTablePersistent);
@@ -434,9 +440,13 @@ TEST_F(WindowManagerTest, SaveAndLoginCyclesKeepTheRecordCountSteady) {
         login(session);
         ASSERT_EQ(1u, system.stack.size()) << "the table reopens in cycle " << cycle;
     }
-    // Session record, open-window record, two tabs, a filter row in each.
-    EXPECT_EQ(std::vector<unsigned int>(5, 6u), counts);
+    // Session record, open-window record, two tabs, a filter row in each;
+    // from the first close on, the kind record with two tabs and two rows.
+    EXPECT_EQ((std::vector<unsigned int>{6, 11, 11, 11, 11}), counts);
     EXPECT_EQ(5, persistent->restored);
+    closeAllWindows();
+    open(table);
+    EXPECT_EQ(6, persistent->restored) << "the new table takes up its kind's record";
 }
 
 // A login whose lookups are still out when the next login starts: their

@@ -40,7 +40,14 @@
 # stores its id. desc_map shows a table family's views over one model,
 # adds an object of a chosen kind from the Add menu, edits one through its
 # window, removes one from its row's menu and drags the added one to the top
-# of the ordered table, each reaching the device.
+# of the ordered table, each reaching the device. desc_order keeps the
+# static routes' tab of the ordered routes in the device's order (r1, a
+# dynamic route, r3) after a row's form is opened and closed and after the
+# device notifies the row's edit, and the Up key and Enter open the row
+# above the one selected. desc_columns shows the dynamic routes' hidden
+# Peer (whose title hashes as Port's does) through Show Columns, closes all
+# windows and finds it shown in the routes window opened again.
+# Screenshot: e2e-desc-order.png.
 # desc_autoset answers an auto-set's question No (nothing is sent and the
 # field shows the value before the edit again), then
 # Yes to a value the device refuses (the error shows and the field returns
@@ -277,8 +284,8 @@ combos)
     device_said "state setobj 64.2 id 2: u6=42" \
         "state add 64.1: new id 5 s1='new1' u2=1 s3='fresh'"
     cp "$work/$program.txt" "$work/$program-rules.txt"
-    # The station's form: the fields before its first tab on the page
-    # "General" (the decimal and big decimal read-only), the port on two
+    # The station's form: the fields before its first tab on that tab's
+    # page "First" (the decimal and big decimal read-only), the port on two
     # tabs. The port edited on the first tab shows on the second at once and
     # is what OK writes, the password nobody typed is not sent, and the form
     # opened again reads the port back.
@@ -358,6 +365,26 @@ desc_map)
         "state remove 123.1 id 2" "state move 123.1 id 4"
     # The added row, dragged onto the first in the ordered table, moved there.
     [ "$(device_count "state move 123.1 id 4 refused")" -eq 0 ] || fail "the device refused the move"
+    ;;
+desc_order)
+    rm -f "$shots/e2e-desc-order.png"
+    run_steps "Static Routes" "open; rows 2; order; openrow 0; wait 5; close; panes 1; wait 5;
+        order; openrow 0; edit Metric=15; press OK; panes 1; wait 10; order; size 420=200;
+        shot e2e-desc-order; select 1; key Up; key Enter; show Name"
+    device_said "state setobj 123.1 id 1: u12=15"
+    [ -s "$shots/e2e-desc-order.png" ] || fail "no e2e-desc-order.png"
+    orders=$(sed -n 's/^table order //p' "$work/$program.txt" | tr '\n' '|')
+    [ "$orders" = "r1 r3 |r1 r3 |r1 r3 |" ] || fail "the static routes' order: [$orders]"
+    expect_said "field Name shows r1"
+    ;;
+desc_columns)
+    run_steps "Dynamic Routes" "open; rows 1; columns; select 0; menu Show Columns>Peer; wait 3;
+        columns; closeall; panes 0; open; rows 1; columns"
+    columns=$(sed -n 's/^table columns //p' "$work/$program.txt")
+    [ "$(echo "$columns" | wc -l)" -eq 3 ] && ! echo "$columns" | head -n 1 | grep -qw Peer &&
+        [ "$(echo "$columns" | grep -cw Peer)" -eq 2 ] &&
+        [ "$(echo "$columns" | grep -cw Port)" -eq 3 ] ||
+        fail "the dynamic routes' columns: [$(echo "$columns" | tr '\n' '|')]"
     ;;
 desc_autoset)
     run_steps "Speed Item" "open; edit Speed=slow; answer Speed=No; wait 3; show Speed; close; open;

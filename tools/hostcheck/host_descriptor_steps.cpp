@@ -7,6 +7,7 @@
 #include "host_descriptor_steps.h"
 
 #include "base/stream.h"
+#include "data/object_map.h"
 #include "views/field_state.h"
 #include "uik/mdi.h"
 #include "uik/tabs.h"
@@ -113,6 +114,31 @@ Table* activeTable() {
             if (shownOnScreen(window))
                 return table;
     return nullptr;
+}
+
+// The rows' texts in the first owner column, in the order shown, each
+// followed by a blank.
+std::string rowNames(Table* table) {
+    ColumnEntries const& entries = table->getColumns();
+    IColumn* first =
+        entries.size() > FIRST_OWNER_ENTRY ? entries[FIRST_OWNER_ENTRY]->column.get() : nullptr;
+    IMapModel* rows = table->getSource();
+    std::string names;
+    for (unsigned int row = 0; first && rows && row < table->getRowCount(); ++row) {
+        IObject* object = rows->find(table->getRowKey(row));
+        names += std::string(object ? first->toString(object).c_str() : "?") + " ";
+    }
+    return names;
+}
+
+// The titles of the owner columns shown, each followed by a blank.
+std::string shownColumns(Table* table) {
+    ColumnEntries const& entries = table->getColumns();
+    std::string titles;
+    for (unsigned int i = FIRST_OWNER_ENTRY; i < entries.size(); ++i)
+        if (entries[i]->visible && entries[i]->column)
+            titles += std::string(entries[i]->title.c_str()) + " ";
+    return titles;
 }
 
 // The shown tabbed pane of the active window that has a tab of that title.
@@ -275,23 +301,44 @@ void postKey(HWND to, int vk) {
     PostMessageA(to, WM_KEYUP, static_cast<WPARAM>(vk), 0xC0000001);
 }
 
+// The submenu of the entry at that selectable position, or null.
+HMENU submenuAt(HMENU menu, int selectable) {
+    for (int i = 0, seen = 0; i < GetMenuItemCount(menu); ++i) {
+        if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR)
+            continue;
+        if (seen++ == selectable)
+            return GetSubMenu(menu, i);
+    }
+    return nullptr;
+}
+
 // Runs inside the menu's own loop: finds the shown menu and walks to the
-// entry with the keys.
+// entry with the keys; "ENTRY>INNER" opens the entry's submenu with the
+// right arrow (which selects its first entry) and walks on to INNER there.
 void CALLBACK chooseInMenu(HWND, UINT, UINT_PTR, DWORD) {
     HWND popup = FindWindowA("#32768", nullptr);
     if (!popup || !IsWindowVisible(popup))
         return;
     KillTimer(nullptr, g_menuTimer);
     g_menuTimer = 0;
+    size_t split = g_menuEntry.find('>');
+    std::string outer = g_menuEntry.substr(0, split);
     HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, 0x01E1 /* MN_GETHMENU */, 0, 0));
-    int at = menu ? entryPosition(menu, g_menuEntry) : -1;
-    if (at < 0) {
+    int at = menu ? entryPosition(menu, outer) : -1;
+    HMENU inner = at >= 0 && split != std::string::npos ? submenuAt(menu, at) : nullptr;
+    int innerAt = inner ? entryPosition(inner, g_menuEntry.substr(split + 1)) : -1;
+    if (at < 0 || (split != std::string::npos && innerAt < 0)) {
         logStream << "menu has no entry " << g_menuEntry.c_str() << endl;
         postKey(popup, VK_ESCAPE);
         return;
     }
     for (int i = 0; i <= at; ++i)
         postKey(popup, VK_DOWN);
+    if (inner) {
+        postKey(popup, VK_RIGHT);
+        for (int i = 0; i < innerAt; ++i)
+            postKey(popup, VK_DOWN);
+    }
     postKey(popup, VK_RETURN);
     g_menuChosen = true;
 }
@@ -324,7 +371,8 @@ int keyCode(std::string const& name) {
         char const* name;
         int vk;
     } const keys[] = {{"Enter", VK_RETURN}, {"Tab", VK_TAB},       {"Escape", VK_ESCAPE},
-                      {"F5", VK_F5},        {"Insert", VK_INSERT}, {"Delete", VK_DELETE}};
+                      {"F5", VK_F5},        {"Insert", VK_INSERT}, {"Delete", VK_DELETE},
+                      {"Up", VK_UP},        {"Down", VK_DOWN}};
     for (auto const& key : keys)
         if (name == key.name)
             return key.vk;
@@ -544,6 +592,16 @@ bool addStep(std::string const& text, std::vector<CheckStep>& out, std::string& 
         unsigned int count = static_cast<unsigned int>(atoi(arg.c_str()));
         out.push_back(step(
             text, [count] { return g_targets.workspace->getPaneCount() == count; }, [] {}));
+    } else if (verb == "order" && arg.empty()) {
+        out.push_back(step(
+            text, [] { return activeTable() != nullptr; },
+            [] { logStream << "table order " << rowNames(activeTable()).c_str() << endl; }));
+    } else if (verb == "columns" && arg.empty()) {
+        out.push_back(step(
+            text, [] { return activeTable() != nullptr; },
+            [] { logStream << "table columns " << shownColumns(activeTable()).c_str() << endl; }));
+    } else if (verb == "closeall" && arg.empty()) {
+        out.push_back(step(text, always, [] { closeAllWindows(); }));
     } else if (verb == "dump" && arg.empty()) {
         out.push_back(step(
             text, [] { return activePane() != nullptr; }, [] { dumpTree(activePane(), 0); }));

@@ -27,7 +27,11 @@
 //                       (from 0; -1: right of the last column)
 //   select ROW[,ROW]    selects the rows (by position) of that table
 //   menu TEXT           chooses the entry of the first selected row's menu
-//   key NAME            presses Enter, Tab, Escape, F5, Insert or Delete in
+//                       ("ENTRY>INNER": INNER in the entry's submenu)
+//   order               logs "table order " and the rows' first cells
+//   columns             logs "table columns " and the shown columns' titles
+//   closeall            closes every window of the workspace
+//   key NAME            presses Enter, Tab, Escape, F5, Insert, Delete, Up or Down in
 //                       the focused window
 //   wait N              lets N ticks of 100 ms pass
 //   close               closes the active window
