@@ -1,15 +1,18 @@
 // The address book and its lists: entries added, replaced and removed with
 // their groups, the list filter, plain and encrypted files read back, wrong
 // and changed master passwords, saves gathered into one write, failed saves
-// that keep the old file, damaged and foreign files, address lists exported
-// and imported, the sessions folder, and the device kept away from the
-// three fixed ids.
+// that keep the old file, damaged and foreign files and files another
+// program wrote since they were read, entries measured as they are stored,
+// sealed passwords kept through edits, address lists exported and imported
+// (never over the book itself), the sessions folder, and the device kept
+// away from the three fixed ids.
 #include "link_test_util.h"
 
 #include "base/keys.h"
 #include "link/address_book.h"
 #include "link/group_list.h"
 #include "link/user_protect.h"
+#include "common/stand_in_protection.h"
 
 #include <gtest/gtest.h>
 
@@ -48,24 +51,6 @@ unsigned int firstWord(Bytes const& b) {
     return b.size() < 4 ? 0 : b[0] | (b[1] << 8) | (b[2] << 16) | (unsigned(b[3]) << 24);
 }
 
-// A stand-in for the platform's protection where it has none (natively):
-// reversible, and plainly not the password's own bytes.
-bool fakeProtect(string const& secret, vector<unsigned char>& sealed) {
-    sealed = vector<unsigned char>(1, 0xA5);
-    for (unsigned int i = 0; i < secret.length(); ++i)
-        sealed.push_back(static_cast<unsigned char>(secret[i] ^ 0x5A));
-    return true;
-}
-
-bool fakeUnprotect(vector<unsigned char> const& sealed, string& secret) {
-    if (sealed.empty() || sealed[0] != 0xA5)
-        return false;
-    secret = string();
-    for (unsigned int i = 1; i < sealed.size(); ++i)
-        secret += static_cast<char>(sealed[i] ^ 0x5A);
-    return true;
-}
-
 kx::message entry(char const* address, char const* login, char const* group = nullptr) {
     kx::message e;
     e.setString(book::ADDRESS, address);
@@ -87,7 +72,7 @@ protected:
         client = createHandler(nullptr, NO_HANDLER_ID);
         vector<unsigned char> probe;
         if (!platformProtect("probe", probe))
-            setUserProtection(fakeProtect, fakeUnprotect);
+            standin::useStandInProtection();
         remove(path.c_str());
     }
     void TearDown() override {
