@@ -175,11 +175,13 @@ private:
     }
 
     // The entry as it will be stored, for its size check and its storing
-    // alike: with a group id (measured at its widest until the group list
-    // gives it), a new entry with its session, and an edit that leaves the
-    // password empty with the sealed password of the entry it replaces (that
-    // one did not open here, so the form had none to show).
+    // alike: with its id and group id (each measured at its widest until the
+    // table and the group list give them), a new entry with its session, and
+    // an edit that leaves the password empty with the sealed password of the
+    // entry it replaces (that one did not open here, so the form had none to
+    // show).
     kx::message storedForm(kx::message entry, unsigned int replaces) const {
+        entry.setU32(kx::STD_ID, 0xFFFFFFFFu);
         entry.setU32(book::GROUP_ID, NO_GROUP);
         if (replaces == NO_ENTRY) {
             if (!entry.hasValue(book::SESSION))

@@ -545,6 +545,25 @@ TEST_F(AddressBookTest, EntriesAreMeasuredAsTheyWillBeStored) {
         }
     }
     remove(list.c_str());
+
+    // The largest entry the book takes (found by trying) reads back whole.
+    for (bool master : {false, true}) {
+        SCOPED_TRACE(master ? "master" : "plain");
+        remove(path.c_str());
+        ASSERT_TRUE(opens(master ? "master" : ""));
+        for (unsigned int note = 0xffff; note > 65000; --note) {
+            kx::message largest = entry("10.0.0.2", "admin");
+            largest.removeValue(book::PASSWORD);
+            largest.setString(book::NOTE, string(note, 'n'));
+            if (!isError(book(kx::CMD_ADDOBJ, largest), nullptr, nullptr))
+                break;
+        }
+        settle();
+        ASSERT_TRUE(opens(master ? "master" : ""));
+        kx::message page;
+        EXPECT_EQ(1u, load(ADDRESS_BOOK_ID, &page).size());
+        EXPECT_EQ("", firstStatus(page));
+    }
 }
 
 // Changes the book cannot keep are refused when made, not lost later.
