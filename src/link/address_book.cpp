@@ -1,7 +1,10 @@
 // The address book handler (see address_book.h): entries added, replaced
-// and removed, the list filter, opening and saving the book's file with its
-// password checks, importing and exporting address lists, and the factory
-// of the three in-process lists.
+// and removed (found by address and login through an index), each measured
+// as it will be stored, the list filter, opening and saving the book's file
+// with its password checks and the guard that keeps the automatic save off
+// a file that did not read whole or that another program wrote since,
+// importing and exporting address lists, and the factory of the three
+// in-process lists.
 #include "link/address_book.h"
 
 #include "base/keys.h"
