@@ -230,14 +230,12 @@ private:
         return fitsBookRecord(storedForm(entry, findEntry(entry)));
     }
 
-    // Stores an entry read from a file without telling anyone; false when
-    // it is too big to be saved again.
-    bool takeEntry(kx::message const& entry) {
+    // Stores an entry read from a file without telling anyone; as stored.
+    kx::message takeEntry(kx::message const& entry) {
         unsigned int replaces = findEntry(entry);
         kx::message stored = storedForm(entry, replaces);
-        bool fits = fitsBookRecord(stored);
         store(stored, replaces, false);
-        return fits;
+        return stored;
     }
 
     // An entry's group changes: the group it held (if any) is given back
@@ -295,7 +293,7 @@ private:
         LoadResult result = parse(path, read, bytes, false, password, contents);
         bool allFit = true;
         for (kx::message const& entry : contents.entries)
-            allFit = takeEntry(entry) && allFit;
+            allFit = fitsBookRecord(takeEntry(entry)) && allFit;
         string folder = folderOf(path);
         if (read == FILE_UNREADABLE)
             guard(path + book::UNREADABLE);

@@ -129,8 +129,11 @@ kx::message sealedForFile(kx::message const& entry) {
 }
 
 // Whether the message has a byte form within the book's record limit (a
-// field past its own limit has none at all).
+// field past its own limit has none at all). Most entries lie far below it:
+// their bound says so without making the form.
 bool fitsRecord(kx::message const& m) {
+    if (m.getFlatSize() <= BOOK_MAX_RECORD)
+        return true;
     vector<unsigned char> flat;
     return m.flatten(flat) && flat.size() <= BOOK_MAX_RECORD;
 }
