@@ -162,7 +162,7 @@ private:
     bool refuses(kx::message const& entry, kx::message& refusal) {
         if (m_locked)
             refusal = errorMessage(kx::ERROR_NOTALLOWED, book::LOCKED_TEXT);
-        else if (!fitsBookRecord(entry))
+        else if (!savable(entry))
             refusal = errorMessage(kx::ERROR_TOOBIG, book::TOO_BIG_TEXT);
         else
             return false;
@@ -178,14 +178,10 @@ private:
     }
 
     // The entry as it will be stored, for its size check and its storing
-    // alike: with its id and group id (each measured at its widest until the
-    // table and the group list give them), a new entry with its session, and
-    // an edit that leaves the password empty with the sealed password of the
-    // entry it replaces (that one did not open here, so the form had none to
-    // show).
+    // alike: a new entry with its session, and an edit that leaves the
+    // password empty with the sealed password of the entry it replaces (that
+    // one did not open here, so the form had none to show).
     kx::message storedForm(kx::message entry, unsigned int replaces) const {
-        entry.setU32(kx::STD_ID, 0xFFFFFFFFu);
-        entry.setU32(book::GROUP_ID, NO_GROUP);
         if (replaces == NO_ENTRY) {
             if (!entry.hasValue(book::SESSION))
                 entry.setString(book::SESSION, book::OWN_SESSION);
@@ -227,7 +223,18 @@ private:
 
     // Whether the entry, as it would be stored now, can be saved.
     bool wouldFit(kx::message const& entry) const {
-        return fitsBookRecord(storedForm(entry, findEntry(entry)));
+        return savable(storedForm(entry, findEntry(entry)));
+    }
+
+    // Whether a stored entry can be saved, now and in every book that reads
+    // it again: measured with its id and group id at their widest, and with
+    // the session a new entry gets (a book opened again gives them afresh).
+    static bool savable(kx::message stored) {
+        stored.setU32(kx::STD_ID, 0xFFFFFFFFu);
+        stored.setU32(book::GROUP_ID, NO_GROUP);
+        if (!stored.hasValue(book::SESSION))
+            stored.setString(book::SESSION, book::OWN_SESSION);
+        return fitsBookRecord(stored);
     }
 
     // Stores an entry read from a file without telling anyone; as stored.
@@ -293,7 +300,7 @@ private:
         LoadResult result = parse(path, read, bytes, false, password, contents);
         bool allFit = true;
         for (kx::message const& entry : contents.entries)
-            allFit = fitsBookRecord(takeEntry(entry)) && allFit;
+            allFit = savable(takeEntry(entry)) && allFit;
         string folder = folderOf(path);
         if (read == FILE_UNREADABLE)
             guard(path + book::UNREADABLE);

@@ -15,6 +15,9 @@
 namespace {
 
 unsigned int g_writes = 0;
+// What a string or raw field adds to a message's bound of its byte form
+// besides its bytes (key and length).
+unsigned int const FIELD_BOUND = 6;
 
 // A reader over bytes with the stream's end flag: a read that wants more
 // than is left takes what is left and sets the flag.
@@ -344,8 +347,23 @@ vector<unsigned char> bookBytes(vector<kx::message> const& entries, string const
 }
 
 bool fitsBookRecord(kx::message const& entry) {
+    if (!fitsRecord(entry))
+        return false;
+    if (!entry.hasValue(book::PASSWORD))
+        return true; // written as it is either way
+    // The sealed form's bound, reckoned without making it: the plain
+    // password's field gives way to the sealed bytes'.
+    string password = entry.getString(book::PASSWORD);
+    unsigned int bound = entry.getFlatSize() - (FIELD_BOUND + password.length());
+    if (entry.hasValue(book::SEALED_PASSWORD))
+        bound -= FIELD_BOUND + entry.getRaw(book::SEALED_PASSWORD).size();
+    vector<unsigned char> sealed;
+    if (!password.empty() && protectForUser(password, sealed))
+        bound += FIELD_BOUND + sealed.size();
+    if (bound <= BOOK_MAX_RECORD)
+        return true;
     bool unsealable = false;
-    return fitsRecord(entry) && fitsRecord(sealedEntry(entry, unsealable));
+    return fitsRecord(sealedEntry(entry, unsealable));
 }
 
 vector<unsigned char> addressListBytes(vector<kx::message> const& entries, bool withPasswords) {

@@ -546,14 +546,19 @@ TEST_F(AddressBookTest, EntriesAreMeasuredAsTheyWillBeStored) {
     }
     remove(list.c_str());
 
-    // The largest entry the book takes (found by trying) reads back whole.
-    for (bool master : {false, true}) {
-        SCOPED_TRACE(master ? "master" : "plain");
+    // The largest entry the book takes (found by trying, each try replacing
+    // the entry, so that its id is known) reads back whole; with a password,
+    // its sealed form is the larger one.
+    for (int kind = 0; kind < 4; ++kind) {
+        bool master = kind & 1, password = kind & 2;
+        SCOPED_TRACE(std::string(master ? "master" : "plain") + (password ? " password" : ""));
         remove(path.c_str());
         ASSERT_TRUE(opens(master ? "master" : ""));
+        add(entry("10.0.0.2", "admin"));
         for (unsigned int note = 0xffff; note > 65000; --note) {
             kx::message largest = entry("10.0.0.2", "admin");
-            largest.removeValue(book::PASSWORD);
+            if (!password)
+                largest.removeValue(book::PASSWORD);
             largest.setString(book::NOTE, string(note, 'n'));
             if (!isError(book(kx::CMD_ADDOBJ, largest), nullptr, nullptr))
                 break;
@@ -563,6 +568,14 @@ TEST_F(AddressBookTest, EntriesAreMeasuredAsTheyWillBeStored) {
         kx::message page;
         EXPECT_EQ(1u, load(ADDRESS_BOOK_ID, &page).size());
         EXPECT_EQ("", firstStatus(page));
+        if (master) { // and once the master password is taken off
+            kx::message none;
+            none.setString(book::PASSWORD, "");
+            EXPECT_FALSE(isError(book(book::CMD_SET_PASSWORD, none), nullptr, nullptr));
+            ASSERT_TRUE(opens(""));
+            EXPECT_EQ(1u, load(ADDRESS_BOOK_ID, &page).size());
+            EXPECT_EQ("", firstStatus(page));
+        }
     }
 }
 
