@@ -188,10 +188,26 @@ void ConnectWindow::onMasterPasswordSet(IBase* event) {
     relayout();
     if (!set || set->cancelled)
         return;
-    m_masterPassword = set->password;
-    kx::message command;
-    command.setString(kListPassword, m_masterPassword);
-    getGlobalHandler()->command(book::CMD_SET_PASSWORD, kAddressBookPath, command);
+    // The list may refuse it (one whose file is guarded writes nothing):
+    // only a taken password shows the list encrypted.
+    m_newMasterPassword = set->password;
+    kx::message request;
+    request.setString(kListPassword, m_newMasterPassword);
+    if (!m_newPasswordListener)
+        m_newPasswordListener =
+            createMemberListener(this, &ConnectWindow::onNewMasterPasswordReply);
+    getGlobalHandler()->request(book::CMD_SET_PASSWORD, kAddressBookPath, request,
+                                m_newPasswordListener, 0);
+}
+
+void ConnectWindow::onNewMasterPasswordReply(IBase* event) {
+    kx::message reply = asMessageEvent(event)->getMessage();
+    string why;
+    if (isError(reply, nullptr, &why)) {
+        setListError(why.empty() ? string("the master password was not set") : why);
+        return;
+    }
+    m_masterPassword = m_newMasterPassword;
     setListStatus(m_masterPassword.empty() ? "" : "Encrypted", kBlack);
     if (!m_masterPassword.empty())
         boxOf(m_keepPassword)->setChecked(true);

@@ -238,6 +238,7 @@ private:
     void onMasterPasswordSet(IBase* event);
     void onMasterPasswordEntered(IBase* event);
     void onMasterPasswordReply(IBase* event);
+    void onNewMasterPasswordReply(IBase* event);
     void onAddressListOpened(IBase* event);
     void openStartupAddressList();
     void showManagedTable(bool shown);
@@ -332,7 +333,8 @@ private:
     // The panels' deck: page kSetPanel, kPromptPanel or none.
     Reference<IDeckPane> m_panels;
     Reference<EventListener> m_changed, m_focusListener, m_noticeListener, m_relayoutListener,
-        m_autoConnectListener, m_managedEventListener, m_openListener, m_passwordReplyListener;
+        m_autoConnectListener, m_managedEventListener, m_openListener, m_passwordReplyListener,
+        m_newPasswordListener;
     // The update check's endpoint, while the update view shows.
     Reference<Handler> m_updates;
     Reference<EventListener> m_updateListener;
@@ -346,6 +348,8 @@ private:
     string m_noticeAddress;
     string m_addressListFile;
     string m_masterPassword;
+    // A new master password the list has not taken yet.
+    string m_newMasterPassword;
     string m_sessionsFolder;
     unsigned int m_noticeStart = 0;
     int m_noticeTimer = -1;

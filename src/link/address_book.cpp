@@ -1,7 +1,10 @@
 // The address book handler (see address_book.h): entries added, replaced
-// and removed, the list filter, opening and saving the book's file with its
-// password checks, importing and exporting address lists, and the factory
-// of the three in-process lists.
+// and removed (found by address and login through an index), each measured
+// as it will be stored, the list filter, opening and saving the book's file
+// with its password checks and the guard that keeps the automatic save off
+// a file that did not read whole or that another program wrote since,
+// importing and exporting address lists, and the factory of the three
+// in-process lists.
 #include "link/address_book.h"
 
 #include "base/keys.h"
@@ -17,6 +20,25 @@ namespace {
 unsigned int const NO_TIMER = 0xFFFFFFFFu;
 // The system's namespace of keys (SYS_TO, SYS_CMD, ...): not an entry's.
 unsigned int const SYSTEM_KEYS = 0x00ff0000u;
+// No stored entry (table ids start at 1).
+unsigned int const NO_ENTRY = 0;
+
+// What identifies an entry: its address and login, byte for byte.
+struct EntryKey {
+    string address;
+    string login;
+};
+
+struct EntryKeyLess {
+    static bool less(EntryKey const& a, EntryKey const& b) {
+        int byAddress = a.address.compare(b.address);
+        return byAddress != 0 ? byAddress < 0 : a.login.compare(b.login) < 0;
+    }
+};
+
+EntryKey keyOf(kx::message const& entry) {
+    return EntryKey{entry.getString(book::ADDRESS), entry.getString(book::LOGIN)};
+}
 
 // What reading a file found.
 struct LoadResult {
@@ -29,7 +51,7 @@ class AddressBookHandler : public LocalHandler {
 public:
     AddressBookHandler()
         : LocalHandler(ADDRESS_BOOK_ID), m_savePending(false), m_saveTimer(NO_TIMER),
-          m_locked(false), m_mismatch(false), m_guarded(false),
+          m_locked(false), m_mismatch(false), m_guarded(false), m_fileThere(false),
           m_macValidator(macAddressConvertor(false)),
           m_saveListener(createMemberListener(this, &AddressBookHandler::onSaveTimer)) {}
 
@@ -49,20 +71,22 @@ public:
         }
         kx::message entry(request);
         entry.removeMatching(SYSTEM_KEYS, SYSTEM_KEYS);
+        unsigned int replaces = findEntry(entry);
+        kx::message stored = storedForm(entry, replaces);
         kx::message refusal;
-        if (refuses(entry, refusal)) {
+        if (refuses(stored, refusal)) {
             getHandler()->reply(request, refusal);
             return;
         }
         scheduleSave();
-        unsigned int id = addEntry(entry);
+        unsigned int id = store(stored, replaces, true);
         kx::message reply;
         reply.setU32(kx::STD_ID, id);
         getHandler()->reply(request, reply);
         // Subscribers hear of the stored entry once more, after the reply.
-        map<unsigned int, kx::message>::iterator stored = objects().find(id);
-        if (stored != objects().end())
-            notify(stored->second);
+        map<unsigned int, kx::message>::iterator told = objects().find(id);
+        if (told != objects().end())
+            notify(told->second);
     }
 
     kx::message getAll(kx::message const& request) override {
@@ -85,6 +109,7 @@ public:
         if (entry == objects().end())
             return errorMessage(kx::ERROR_UNKNOWNID, string());
         giveGroupBack(id, entry->second.getString(book::GROUP));
+        m_byKey.erase(keyOf(entry->second));
         removeObject(id);
         return kx::message();
     }
@@ -137,27 +162,50 @@ private:
     bool refuses(kx::message const& entry, kx::message& refusal) {
         if (m_locked)
             refusal = errorMessage(kx::ERROR_NOTALLOWED, book::LOCKED_TEXT);
-        else if (!fitsBookRecord(entry))
+        else if (!savable(entry))
             refusal = errorMessage(kx::ERROR_TOOBIG, book::TOO_BIG_TEXT);
         else
             return false;
         return true;
     }
 
-    // Adds the entry, or replaces the one with the same address and login;
-    // its id.
-    unsigned int addEntry(kx::message entry) {
-        string address = entry.getString(book::ADDRESS);
-        string login = entry.getString(book::LOGIN);
-        string group = entry.getString(book::GROUP);
-        for (auto const& stored : objects()) {
-            if (stored.second.getString(book::ADDRESS) != address ||
-                stored.second.getString(book::LOGIN) != login)
-                continue;
-            unsigned int id = stored.first;
-            entry.setU32(book::GROUP_ID, regroup(id, stored.second.getString(book::GROUP), group));
-            setObject(id, entry);
-            return id;
+    // The stored entry with the entry's address and login; NO_ENTRY when
+    // there is none. An index keeps it, so that opening and importing a
+    // long list take time in proportion to it.
+    unsigned int findEntry(kx::message const& entry) const {
+        auto found = m_byKey.find(keyOf(entry));
+        return found == m_byKey.end() ? NO_ENTRY : found->second;
+    }
+
+    // The entry as it will be stored, for its size check and its storing
+    // alike: a new entry with its session, and an edit that leaves the
+    // password empty with the sealed password of the entry it replaces (that
+    // one did not open here, so the form had none to show).
+    kx::message storedForm(kx::message entry, unsigned int replaces) const {
+        if (replaces == NO_ENTRY) {
+            if (!entry.hasValue(book::SESSION))
+                entry.setString(book::SESSION, book::OWN_SESSION);
+            return entry;
+        }
+        kx::message const& replaced = objects().find(replaces)->second;
+        if (replaced.hasValue(book::SEALED_PASSWORD) && !entry.hasValue(book::SEALED_PASSWORD) &&
+            entry.getString(book::PASSWORD).empty() && entry.getBool(book::KEEP_PASSWORD, true)) {
+            entry.removeValue(book::PASSWORD);
+            entry.setRaw(book::SEALED_PASSWORD, replaced.getRaw(book::SEALED_PASSWORD));
+        }
+        return entry;
+    }
+
+    // Stores an entry in its stored form, in place of the one it replaces
+    // or under a new id; its id. tell: the subscribers hear of it (a batch
+    // read from a file is told once, after it).
+    unsigned int store(kx::message& stored, unsigned int replaces, bool tell) {
+        string group = stored.getString(book::GROUP);
+        if (replaces != NO_ENTRY) {
+            string was = objects().find(replaces)->second.getString(book::GROUP);
+            stored.setU32(book::GROUP_ID, regroup(replaces, was, group));
+            setObject(replaces, stored, tell);
+            return replaces;
         }
         unsigned int groupId = NO_GROUP;
         bool holds = !group.empty() && m_groups;
@@ -165,13 +213,36 @@ private:
             groupId = m_groups->take(group);
         else if (m_groups)
             groupId = m_groups->find(group);
-        entry.setU32(book::GROUP_ID, groupId);
-        if (!entry.hasValue(book::SESSION))
-            entry.setString(book::SESSION, book::OWN_SESSION);
-        unsigned int id = addObject(entry);
+        stored.setU32(book::GROUP_ID, groupId);
+        unsigned int id = addObject(stored, tell);
+        m_byKey[keyOf(stored)] = id;
         if (holds)
             m_holdsGroup[id] = true;
         return id;
+    }
+
+    // Whether the entry, as it would be stored now, can be saved.
+    bool wouldFit(kx::message const& entry) const {
+        return savable(storedForm(entry, findEntry(entry)));
+    }
+
+    // Whether a stored entry can be saved, now and in every book that reads
+    // it again: measured with its id and group id at their widest, and with
+    // the session a new entry gets (a book opened again gives them afresh).
+    static bool savable(kx::message stored) {
+        stored.setU32(kx::STD_ID, 0xFFFFFFFFu);
+        stored.setU32(book::GROUP_ID, NO_GROUP);
+        if (!stored.hasValue(book::SESSION))
+            stored.setString(book::SESSION, book::OWN_SESSION);
+        return fitsBookRecord(stored);
+    }
+
+    // Stores an entry read from a file without telling anyone; as stored.
+    kx::message takeEntry(kx::message const& entry) {
+        unsigned int replaces = findEntry(entry);
+        kx::message stored = storedForm(entry, replaces);
+        store(stored, replaces, false);
+        return stored;
     }
 
     // An entry's group changes: the group it held (if any) is given back
@@ -195,11 +266,12 @@ private:
             m_groups->release(group);
     }
 
+    // Quietly: the caller tells the subscribers once the table is whole.
     void emptyTable() {
         for (auto const& stored : objects())
             giveGroupBack(stored.first, stored.second.getString(book::GROUP));
         clearObjects();
-        notifyChanged();
+        m_byKey.clear();
     }
 
     vector<kx::message> entriesInOrder() {
@@ -221,29 +293,55 @@ private:
         m_guarded = false;
         m_errorText = string();
         emptyTable();
+        vector<unsigned char> bytes;
+        FileReadResult read = readWholeFile(path, bytes);
+        rememberFile(read, bytes);
         BookContents contents;
-        LoadResult result = load(path, false, password, contents);
+        LoadResult result = parse(path, read, bytes, false, password, contents);
+        bool allFit = true;
         for (kx::message const& entry : contents.entries)
-            addEntry(entry);
-        if (result.read == FILE_UNREADABLE)
+            allFit = savable(takeEntry(entry)) && allFit;
+        string folder = folderOf(path);
+        if (read == FILE_UNREADABLE)
             guard(path + book::UNREADABLE);
+        else if (read == FILE_MISSING && !folderExists(folder))
+            report(folder + book::FOLDER_MISSING);
         else if (result.status == BOOK_NEEDS_PASSWORD)
             m_locked = true;
         else if (result.status == BOOK_FOREIGN)
             guard(path + book::NOT_A_LIST);
         else if (result.damaged)
             guard(path + book::DAMAGED);
+        else if (!allFit)
+            guard(path + ": " + book::TOO_BIG_TEXT);
+        notifyChanged();
         return !m_locked;
     }
 
-    // A file that does not read whole is never written over by the
-    // automatic save: the list shows what could be read and says why, until
-    // the user saves it elsewhere or opens another list.
+    // A file that does not read whole, or that another program wrote since
+    // this copy read it, is never written over by the automatic save: the
+    // list shows what it holds and says why, until the user saves it
+    // elsewhere or opens a list again. The caller tells the subscribers.
     void guard(string const& text) {
         logStream << "ERROR: " << text << endl;
         m_guarded = true;
+        m_guardText = text;
         m_errorText = text;
-        notifyChanged();
+    }
+
+    // What this copy read from or wrote to its file last.
+    void rememberFile(FileReadResult read, vector<unsigned char> const& bytes) {
+        m_fileThere = read == FILE_READ;
+        m_fileDigest = m_fileThere ? fileDigest(bytes) : vector<unsigned char>();
+    }
+
+    // Whether the file is not the one this copy last read or wrote: it
+    // appeared, or its bytes changed. One that is gone is written again; one
+    // held just now makes the write fail and say so.
+    bool changedSinceRead(FileReadResult read, vector<unsigned char> const& onDisk) const {
+        if (read != FILE_READ)
+            return false;
+        return !m_fileThere || fileDigest(onDisk) != m_fileDigest;
     }
 
     // Reads the file into contents (nothing is added to the table).
@@ -251,6 +349,11 @@ private:
                     BookContents& contents) {
         vector<unsigned char> bytes;
         FileReadResult read = readWholeFile(path, bytes);
+        return parse(path, read, bytes, oldAllowed, password, contents);
+    }
+
+    LoadResult parse(string const& path, FileReadResult read, vector<unsigned char> const& bytes,
+                     bool oldAllowed, string const& password, BookContents& contents) {
         if (read != FILE_READ)
             return LoadResult{read, BOOK_OK, false};
         contents = readBook(bytes.data(), bytes.size(), oldAllowed, password);
@@ -284,7 +387,12 @@ private:
             logStream << "ERROR: no random bytes for the address book's nonce" << endl;
             return false;
         }
-        return writeFileSafely(path, bookBytes(entriesInOrder(), password, nonce));
+        vector<unsigned char> bytes = bookBytes(entriesInOrder(), password, nonce);
+        if (!writeFileSafely(path, bytes))
+            return false;
+        if (sameFileName(path, m_path))
+            rememberFile(FILE_READ, bytes);
+        return true;
     }
 
     void stopSaveTimer() {
@@ -315,10 +423,18 @@ private:
             logStream << "WARNING: " << m_path << " is not saved over" << endl;
             return true;
         }
-        if (check && !checkPassword(m_path, m_password)) {
+        vector<unsigned char> onDisk;
+        FileReadResult read = readWholeFile(m_path, onDisk);
+        if (check && read == FILE_READ &&
+            !bookAcceptsPassword(onDisk.data(), onDisk.size(), m_password)) {
             m_mismatch = true;
             notifyChanged();
             return false;
+        }
+        if (changedSinceRead(read, onDisk)) {
+            guard(m_path + book::CHANGED);
+            notifyChanged();
+            return true;
         }
         if (!write(m_path, m_password)) {
             m_errorText = book::SAVE_FAILED;
@@ -332,19 +448,31 @@ private:
         return true;
     }
 
+    // A guarded book takes no new password: nothing would be written, and
+    // the window would show the book encrypted when it is not.
     kx::message setPassword(string const& password) {
-        m_password = password;
         if (m_locked) {
             if (!loadConfig(m_path, password))
                 return errorMessage(kx::ERROR_FAILED, string());
             return kx::message();
         }
+        if (m_guarded)
+            return errorMessage(kx::ERROR_FAILED, m_guardText);
+        string was = m_password;
+        m_password = password;
         m_savePending = true;
+        // The password of a file another program re-encrypted opens it here
+        // again; the file itself is then guarded, not written over.
+        bool unlocking = m_mismatch;
         if (m_mismatch && !checkPassword(m_path, password))
             return errorMessage(kx::ERROR_FAILED, string());
         m_mismatch = false;
         if (!save(false))
             return errorMessage(kx::ERROR_FAILED, book::SAVE_FAILED);
+        if (m_guarded && !unlocking) {
+            m_password = was;
+            return errorMessage(kx::ERROR_FAILED, m_guardText);
+        }
         return kx::message();
     }
 
@@ -363,15 +491,22 @@ private:
         if (result.damaged)
             return report(path + book::DAMAGED);
         for (kx::message const& entry : contents.entries)
-            if (!fitsBookRecord(entry))
+            if (!wouldFit(entry))
                 return report(path + ": " + book::TOO_BIG_TEXT);
         scheduleSave();
         for (kx::message const& entry : contents.entries)
-            addEntry(entry);
+            takeEntry(entry);
+        notifyChanged();
         return kx::message();
     }
 
+    // A locked book has nothing to write; its own file is a book, not a
+    // list to write over.
     kx::message exportList(string const& path, bool withPasswords) {
+        if (m_locked)
+            return report(book::LOCKED_TEXT);
+        if (sameFileName(path, m_path))
+            return report(path + book::IS_THE_BOOK);
         if (!writeFileSafely(path, addressListBytes(entriesInOrder(), withPasswords)))
             return report("could not write " + path);
         return kx::message();
@@ -380,9 +515,11 @@ private:
     // An explicit save may go anywhere, the guarded file too: the user
     // chose it.
     kx::message saveAs(string const& path, string const& password) {
+        if (m_locked)
+            return report(book::LOCKED_TEXT);
         if (!write(path, password))
             return report("could not save " + path);
-        if (path == m_path && m_guarded) {
+        if (sameFileName(path, m_path) && m_guarded) {
             m_guarded = false;
             m_errorText = string();
             notifyChanged();
@@ -397,8 +534,13 @@ private:
     string m_path;
     bool m_locked;
     bool m_mismatch;
-    // The file in use did not read whole: the automatic save leaves it be.
+    // The file in use did not read whole, or another program wrote it since:
+    // the automatic save leaves it be, and a new password is refused.
     bool m_guarded;
+    string m_guardText;
+    // The file this copy last read or wrote: there, with these bytes.
+    bool m_fileThere;
+    vector<unsigned char> m_fileDigest;
     string m_password;
     string m_filterTag;
     string m_errorText;
@@ -406,6 +548,7 @@ private:
     Reference<EventListener> m_saveListener;
     // Entries that hold a count on their group.
     map<unsigned int, bool> m_holdsGroup;
+    map<EntryKey, unsigned int, EntryKeyLess> m_byKey;
 };
 
 Reference<AddressBookHandler> g_book;

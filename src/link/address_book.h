@@ -37,6 +37,13 @@ char const* const SAVE_FAILED = "Could not save configuration";
 char const* const NOT_A_LIST = " is not an address list";
 char const* const DAMAGED = " is damaged";
 char const* const UNREADABLE = " cannot be read";
+// Another program wrote the file after this copy read it (or made it where
+// there was none).
+char const* const CHANGED = " changed since it was read";
+// Appended to the folder of a book opened where there is no such folder.
+char const* const FOLDER_MISSING = " is missing";
+// Appended to the name of an export that would write over the book itself.
+char const* const IS_THE_BOOK = " is the address book in use";
 // The answers to changes the book cannot take.
 char const* const LOCKED_TEXT = "the address book is locked";
 char const* const TOO_BIG_TEXT = "entry too big";

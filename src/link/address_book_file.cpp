@@ -15,6 +15,9 @@
 namespace {
 
 unsigned int g_writes = 0;
+// What a string or raw field adds to a message's bound of its byte form
+// besides its bytes (key and length).
+unsigned int const FIELD_BOUND = 6;
 
 // A reader over bytes with the stream's end flag: a read that wants more
 // than is left takes what is left and sets the flag.
@@ -99,8 +102,11 @@ kx::message openedEntry(kx::message entry) {
 }
 
 // An entry as it goes into a file without a master password. An entry that
-// still holds sealed bytes of another user keeps them.
-kx::message sealedEntry(kx::message entry) {
+// still holds sealed bytes of another user keeps them. unsealable: the
+// password could not be protected and is left out (the writer says so; a
+// size check does not).
+kx::message sealedEntry(kx::message entry, bool& unsealable) {
+    unsealable = false;
     if (!entry.hasValue(book::PASSWORD))
         return entry;
     entry.removeValue(book::SEALED_PASSWORD);
@@ -112,9 +118,27 @@ kx::message sealedEntry(kx::message entry) {
     if (protectForUser(password, sealed))
         entry.setRaw(book::SEALED_PASSWORD, sealed);
     else
+        unsealable = true;
+    return entry;
+}
+
+kx::message sealedForFile(kx::message const& entry) {
+    bool unsealable = false;
+    kx::message sealed = sealedEntry(entry, unsealable);
+    if (unsealable)
         logStream << "WARNING: the password of " << entry.getString(book::ADDRESS)
                   << " is not saved: it cannot be protected for this user" << endl;
-    return entry;
+    return sealed;
+}
+
+// Whether the message has a byte form within the book's record limit (a
+// field past its own limit has none at all). Most entries lie far below it:
+// their bound says so without making the form.
+bool fitsRecord(kx::message const& m) {
+    if (m.getFlatSize() <= BOOK_MAX_RECORD)
+        return true;
+    vector<unsigned char> flat;
+    return m.flatten(flat) && flat.size() <= BOOK_MAX_RECORD;
 }
 
 void readRecords(ByteReader& in, BookContents& contents) {
@@ -306,7 +330,7 @@ vector<unsigned char> bookBytes(vector<kx::message> const& entries, string const
     putU32(body, BOOK_ENTRIES_MAGIC);
     for (kx::message const& entry : entries) {
         vector<unsigned char> flat;
-        (password.empty() ? sealedEntry(entry) : entry).flatten(flat);
+        (password.empty() ? sealedForFile(entry) : entry).flatten(flat);
         putU32(body, flat.size());
         body.insert(body.end(), flat.begin(), flat.end());
     }
@@ -323,13 +347,23 @@ vector<unsigned char> bookBytes(vector<kx::message> const& entries, string const
 }
 
 bool fitsBookRecord(kx::message const& entry) {
-    vector<unsigned char> flat;
-    entry.flatten(flat);
-    if (flat.size() > BOOK_MAX_RECORD)
+    if (!fitsRecord(entry))
         return false;
-    flat.clear();
-    sealedEntry(entry).flatten(flat);
-    return flat.size() <= BOOK_MAX_RECORD;
+    if (!entry.hasValue(book::PASSWORD))
+        return true; // written as it is either way
+    // The sealed form's bound, reckoned without making it: the plain
+    // password's field gives way to the sealed bytes'.
+    string password = entry.getString(book::PASSWORD);
+    unsigned int bound = entry.getFlatSize() - (FIELD_BOUND + password.length());
+    if (entry.hasValue(book::SEALED_PASSWORD))
+        bound -= FIELD_BOUND + entry.getRaw(book::SEALED_PASSWORD).size();
+    vector<unsigned char> sealed;
+    if (!password.empty() && protectForUser(password, sealed))
+        bound += FIELD_BOUND + sealed.size();
+    if (bound <= BOOK_MAX_RECORD)
+        return true;
+    bool unsealable = false;
+    return fitsRecord(sealedEntry(entry, unsealable));
 }
 
 vector<unsigned char> addressListBytes(vector<kx::message> const& entries, bool withPasswords) {
@@ -399,4 +433,40 @@ bool writeFileSafely(string const& path, vector<unsigned char> const& bytes) {
 
 unsigned int safeWriteCount() {
     return g_writes;
+}
+
+vector<unsigned char> fileDigest(vector<unsigned char> const& bytes) {
+    Sha1 sha1;
+    sha1.update(bytes.data(), bytes.size());
+    vector<unsigned char> digest(20);
+    sha1.final(digest.data());
+    return digest;
+}
+
+string folderOf(string const& path) {
+    for (unsigned int i = path.length(); i > 0; --i)
+        if (path[i - 1] == '/' || path[i - 1] == '\\')
+            return path.substr(0, i - 1);
+    return string();
+}
+
+bool folderExists(string const& folder) {
+    vector<string> names;
+    return folder.empty() || listFolder(folder, names);
+}
+
+bool sameFileName(string const& a, string const& b) {
+    if (a.length() != b.length())
+        return false;
+    for (unsigned int i = 0; i < a.length(); ++i) {
+        char x = a[i] == '\\' ? '/' : a[i];
+        char y = b[i] == '\\' ? '/' : b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
 }

@@ -78,6 +78,8 @@ vector<unsigned char> bookBytes(vector<kx::message> const& entries, string const
 // Whether the entry's record fits the book's record limit, in the form a
 // save without a master password writes too (the sealed password is larger
 // than the plain one). A larger record would end every later read at it.
+// The handler measures an entry as it stores it (with its group id and
+// session).
 bool fitsBookRecord(kx::message const& entry);
 // The bytes of an address list; passwords only when asked and the entry
 // keeps its password.
@@ -99,3 +101,15 @@ FileReadResult readWholeFile(string const& path, vector<unsigned char>& bytes);
 bool writeFileSafely(string const& path, vector<unsigned char> const& bytes);
 // Completed writes of writeFileSafely (tests).
 unsigned int safeWriteCount();
+
+// A digest of a file's bytes: tells the file this copy read or wrote from
+// one another program wrote since.
+vector<unsigned char> fileDigest(vector<unsigned char> const& bytes);
+// The folder part of a path (before its last '/' or '\'); empty for a bare
+// name.
+string folderOf(string const& path);
+// Whether the folder can be listed; the empty name (the current folder) can.
+bool folderExists(string const& folder);
+// Whether two names name the same file the way the program's volumes tell
+// names apart: either slash, letters in any case.
+bool sameFileName(string const& a, string const& b);

@@ -212,7 +212,7 @@ void LocalHandler::notifySubscribers(vector<vector<unsigned char>> const* record
     }
 }
 
-unsigned int LocalHandler::addObject(kx::message& object) {
+unsigned int LocalHandler::addObject(kx::message& object, bool tell) {
     unsigned int id = m_nextId;
     while (m_objects.contains(id)) {
         if (++id == 0xFFFFFFFFu)
@@ -220,15 +220,17 @@ unsigned int LocalHandler::addObject(kx::message& object) {
     }
     object.setU32(kx::STD_ID, id);
     m_objects[id] = object;
-    notify(object);
+    if (tell)
+        notify(object);
     m_nextId = id;
     return id;
 }
 
-void LocalHandler::setObject(unsigned int id, kx::message& object) {
+void LocalHandler::setObject(unsigned int id, kx::message& object, bool tell) {
     object.setU32(kx::STD_ID, id);
     m_objects[id] = object;
-    notify(object);
+    if (tell)
+        notify(object);
 }
 
 bool LocalHandler::removeObject(unsigned int id) {

@@ -47,9 +47,10 @@ public:
     void notify(kx::message const& object);
     // Tells every subscriber to load again.
     void notifyChanged();
-    // Stores the object under the next free id and notifies.
-    unsigned int addObject(kx::message& object);
-    void setObject(unsigned int id, kx::message& object);
+    // Stores the object under the next free id and notifies (unless told
+    // not to: a caller storing many sends one notifyChanged after them).
+    unsigned int addObject(kx::message& object, bool tell = true);
+    void setObject(unsigned int id, kx::message& object, bool tell = true);
     bool removeObject(unsigned int id);
     // Empties the table without telling anyone (the caller sends one
     // notifyChanged when the table is whole again).

@@ -358,6 +358,14 @@ TEST_F(ManagedTabTest, ListsThatDoNotReadWholeKeepTheirBytes) {
         form.login = "admin";
         addSet(form);
         EXPECT_TRUE(rowsBecome(1));
+        // Nothing is written under a new master password: it is refused
+        // and the list does not show as encrypted.
+        IPasswordPanel* set = connect->getPasswordPanel(true);
+        set->setTexts("pw", "pw");
+        set->press(0);
+        wgui::pumpFor(200);
+        EXPECT_EQ("", text(connect->listStateText()));
+        EXPECT_EQ("ERROR: " + list + c.why, listError());
         settle();
         stop();
         EXPECT_EQ(c.bytes, fileBytes(list));
@@ -418,7 +426,7 @@ TEST_F(ManagedTabTest, NewListsAndSaveAsUnderTheMasterPassword) {
     IPasswordPanel* set = connect->getPasswordPanel(true);
     set->setTexts("pw", "pw");
     set->press(0);
-    EXPECT_EQ("Encrypted", text(connect->listStateText()));
+    EXPECT_TRUE(wgui::pump([&] { return text(connect->listStateText()) == "Encrypted"; }));
     std::string locked = folder + "\\Locked.cdb";
     menuWithDialog(MenuSaveAs, "Save Addresses As", locked);
     IPasswordPanel* prompt = connect->getPasswordPanel(false);

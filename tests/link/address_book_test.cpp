@@ -1,15 +1,18 @@
 // The address book and its lists: entries added, replaced and removed with
 // their groups, the list filter, plain and encrypted files read back, wrong
 // and changed master passwords, saves gathered into one write, failed saves
-// that keep the old file, damaged and foreign files, address lists exported
-// and imported, the sessions folder, and the device kept away from the
-// three fixed ids.
+// that keep the old file, damaged and foreign files and files another
+// program wrote since they were read, entries measured as they are stored,
+// sealed passwords kept through edits, address lists exported and imported
+// (never over the book itself), the sessions folder, and the device kept
+// away from the three fixed ids.
 #include "link_test_util.h"
 
 #include "base/keys.h"
 #include "link/address_book.h"
 #include "link/group_list.h"
 #include "link/user_protect.h"
+#include "common/stand_in_protection.h"
 
 #include <gtest/gtest.h>
 
@@ -48,24 +51,6 @@ unsigned int firstWord(Bytes const& b) {
     return b.size() < 4 ? 0 : b[0] | (b[1] << 8) | (b[2] << 16) | (unsigned(b[3]) << 24);
 }
 
-// A stand-in for the platform's protection where it has none (natively):
-// reversible, and plainly not the password's own bytes.
-bool fakeProtect(string const& secret, vector<unsigned char>& sealed) {
-    sealed = vector<unsigned char>(1, 0xA5);
-    for (unsigned int i = 0; i < secret.length(); ++i)
-        sealed.push_back(static_cast<unsigned char>(secret[i] ^ 0x5A));
-    return true;
-}
-
-bool fakeUnprotect(vector<unsigned char> const& sealed, string& secret) {
-    if (sealed.empty() || sealed[0] != 0xA5)
-        return false;
-    secret = string();
-    for (unsigned int i = 1; i < sealed.size(); ++i)
-        secret += static_cast<char>(sealed[i] ^ 0x5A);
-    return true;
-}
-
 kx::message entry(char const* address, char const* login, char const* group = nullptr) {
     kx::message e;
     e.setString(book::ADDRESS, address);
@@ -87,7 +72,7 @@ protected:
         client = createHandler(nullptr, NO_HANDLER_ID);
         vector<unsigned char> probe;
         if (!platformProtect("probe", probe))
-            setUserProtection(fakeProtect, fakeUnprotect);
+            standin::useStandInProtection();
         remove(path.c_str());
     }
     void TearDown() override {
@@ -352,6 +337,9 @@ TEST_F(AddressBookTest, FailedSavesAndChangedFilesKeepWhatIsOnDisk) {
     load(ADDRESS_BOOK_ID, &page);
     EXPECT_FALSE(page.hasValue(book::LOCKED));
     EXPECT_EQ(2u, load(ADDRESS_BOOK_ID).size());
+    // Open again, the file is still the other program's: not written over.
+    EXPECT_EQ(path + book::CHANGED, firstStatus(page));
+    EXPECT_EQ(theirs, readFile(path));
 }
 
 // A book file that is there but does not read is not a new, empty book:
@@ -378,6 +366,80 @@ TEST_F(AddressBookTest, AFileThatDoesNotReadIsNeitherEmptyNorSavedOver) {
     EXPECT_EQ("", firstStatus(page));
 }
 
+// The automatic save never writes over a file that is not the one this copy
+// read (another running copy rewrote it, or it appeared where there was
+// none): the list says so. A file that went away is written again.
+TEST_F(AddressBookTest, AFileChangedSinceItWasReadIsNotSavedOver) {
+    auto bookOf = [](unsigned int n) {
+        vector<kx::message> entries;
+        for (unsigned int i = 0; i < n; ++i)
+            entries.push_back(entry(("10.3.0." + std::to_string(i)).c_str(), "admin"));
+        unsigned char nonce[BOOK_NONCE_LENGTH] = {0};
+        vector<unsigned char> v = bookBytes(entries, "", nonce);
+        return Bytes(v.begin(), v.end());
+    };
+    Bytes const theirs = bookOf(30);
+    struct Case {
+        char const* what;
+        bool thereAtOpen;
+        bool removedAfter;
+        bool savedOver;
+    };
+    Case const cases[] = {
+        {"rewritten", true, false, false},
+        {"appeared", false, false, false},
+        {"gone", true, true, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        remove(path.c_str());
+        if (c.thereAtOpen)
+            writeFile(path, bookOf(1));
+        ASSERT_TRUE(opens(""));
+        if (c.removedAfter)
+            remove(path.c_str());
+        else
+            writeFile(path, theirs);
+        add(entry("10.9.9.9", "admin"));
+        settle();
+        kx::message page;
+        load(ADDRESS_BOOK_ID, &page);
+        if (c.savedOver) {
+            EXPECT_EQ("", firstStatus(page));
+            ASSERT_TRUE(opens(""));
+            EXPECT_EQ(2u, load(ADDRESS_BOOK_ID).size());
+            continue;
+        }
+        EXPECT_EQ(path + book::CHANGED, firstStatus(page));
+        kx::message password;
+        password.setString(book::PASSWORD, "pw");
+        EXPECT_TRUE(isError(book(book::CMD_SET_PASSWORD, password), nullptr, nullptr));
+        add(entry("10.9.9.8", "admin"));
+        settle();
+        EXPECT_EQ(theirs, readFile(path)) << "not saved over";
+        ASSERT_TRUE(opens(""));
+        EXPECT_EQ(30u, load(ADDRESS_BOOK_ID).size());
+    }
+
+    // A book whose folder is missing at open names it; once the folder and
+    // a file are back, that file is not saved over either.
+    std::string folder = tempPath("tolvex_gone_folder");
+    std::string inside = folder + "/book.cdb";
+    remove(inside.c_str());
+    rmdir(folder.c_str());
+    book(book::CMD_OPEN, withPath(inside));
+    kx::message page;
+    load(ADDRESS_BOOK_ID, &page);
+    EXPECT_EQ(folder + book::FOLDER_MISSING, firstStatus(page));
+    makeFolder(folder.c_str());
+    writeFile(inside, theirs);
+    add(entry("10.9.9.9", "admin"));
+    settle();
+    EXPECT_EQ(theirs, readFile(inside));
+    remove(inside.c_str());
+    rmdir(folder.c_str());
+}
+
 // Sealed passwords of another user or machine are kept byte for byte.
 TEST_F(AddressBookTest, SealedPasswordsThatDoNotOpenHereAreKept) {
     kx::message foreign = entry("10.0.0.1", "admin");
@@ -400,37 +462,129 @@ TEST_F(AddressBookTest, SealedPasswordsThatDoNotOpenHereAreKept) {
     EXPECT_TRUE(contains(readFile(path), "sealed elsewhere")) << "saved again as it was";
     ASSERT_TRUE(opens(""));
     EXPECT_EQ(2u, load(ADDRESS_BOOK_ID).size());
+
+    // An edit of the entry here: an empty password field keeps the sealed
+    // password; a password typed, or Keep Password cleared, replaces it.
+    struct Case {
+        char const* password;
+        bool keep;
+        bool kept;
+    };
+    Case const edits[] = {{"", true, true}, {"typed here", true, false}, {"", false, false}};
+    for (Case const& c : edits) {
+        SCOPED_TRACE(std::string(c.password) + (c.keep ? " keep" : ""));
+        writeFile(path, file);
+        ASSERT_TRUE(opens(""));
+        kx::message edit = entry("10.0.0.1", "admin");
+        edit.setString(book::PASSWORD, c.password);
+        edit.setBool(book::KEEP_PASSWORD, c.keep);
+        edit.setString(book::NOTE, "edited");
+        add(edit);
+        settle();
+        EXPECT_EQ(c.kept, contains(readFile(path), "sealed elsewhere"));
+        ASSERT_TRUE(opens(""));
+        std::vector<kx::message> again = load(ADDRESS_BOOK_ID);
+        ASSERT_EQ(1u, again.size());
+        EXPECT_EQ("edited", std::string(again[0].getString(book::NOTE).c_str()));
+        EXPECT_EQ(c.kept ? "" : c.password,
+                  std::string(again[0].getString(book::PASSWORD).c_str()));
+    }
+}
+
+// An entry is measured as it will be stored, with the group id and session
+// the book adds, whether it comes as an add or in an imported list, and
+// with or without a master password: one that would not fit is refused;
+// one that is taken reads back whole.
+TEST_F(AddressBookTest, EntriesAreMeasuredAsTheyWillBeStored) {
+    struct Case {
+        unsigned int note;
+        bool password;
+        bool master;
+        bool taken;
+    };
+    Case const cases[] = {
+        {65500, false, false, false}, {65500, false, true, false},
+        {65500, true, false, false},  {70000, false, false, false}, // past a field's own limit
+        {65400, false, false, true},  {65400, false, true, true},
+    };
+    std::string list = tempPath("tolvex_huge.tlx");
+    for (Case const& c : cases) {
+        for (bool imported : {false, true}) {
+            if (imported && c.note > 0xffff)
+                continue; // an address list cannot carry such a field at all
+            SCOPED_TRACE(std::to_string(c.note) + (c.password ? " password" : "") +
+                         (c.master ? " master" : "") + (imported ? " imported" : ""));
+            remove(path.c_str());
+            ASSERT_TRUE(opens(c.master ? "master" : ""));
+            add(entry("10.0.0.1", "admin"));
+            kx::message big = entry("10.0.0.2", "admin");
+            big.setString(book::NOTE, string(c.note, 'n'));
+            if (!c.password)
+                big.removeValue(book::PASSWORD);
+            kx::message reply;
+            if (imported) {
+                vector<unsigned char> listBytes =
+                    addressListBytes(vector<kx::message>(1, big), c.password);
+                writeFile(list, Bytes(listBytes.begin(), listBytes.end()));
+                reply = book(book::CMD_IMPORT, withPath(list));
+            } else {
+                reply = book(kx::CMD_ADDOBJ, big);
+            }
+            unsigned int code = 0;
+            string text;
+            EXPECT_EQ(!c.taken, isError(reply, &code, &text));
+            if (!c.taken && !imported) {
+                EXPECT_EQ(kx::ERROR_TOOBIG, code);
+                EXPECT_EQ(string(book::TOO_BIG_TEXT), text);
+            }
+            settle();
+            ASSERT_TRUE(opens(c.master ? "master" : ""));
+            kx::message page;
+            EXPECT_EQ(c.taken ? 2u : 1u, load(ADDRESS_BOOK_ID, &page).size());
+            EXPECT_EQ("", firstStatus(page)) << "the book reads whole";
+        }
+    }
+    remove(list.c_str());
+
+    // The largest entry the book takes (found by trying, each try replacing
+    // the entry, so that its id is known) reads back whole; with a password,
+    // its sealed form is the larger one.
+    for (int kind = 0; kind < 4; ++kind) {
+        bool master = kind & 1, password = kind & 2;
+        SCOPED_TRACE(std::string(master ? "master" : "plain") + (password ? " password" : ""));
+        remove(path.c_str());
+        ASSERT_TRUE(opens(master ? "master" : ""));
+        add(entry("10.0.0.2", "admin"));
+        for (unsigned int note = 0xffff; note > 65000; --note) {
+            kx::message largest = entry("10.0.0.2", "admin");
+            if (!password)
+                largest.removeValue(book::PASSWORD);
+            largest.setString(book::NOTE, string(note, 'n'));
+            if (!isError(book(kx::CMD_ADDOBJ, largest), nullptr, nullptr))
+                break;
+        }
+        settle();
+        ASSERT_TRUE(opens(master ? "master" : ""));
+        kx::message page;
+        EXPECT_EQ(1u, load(ADDRESS_BOOK_ID, &page).size());
+        EXPECT_EQ("", firstStatus(page));
+        if (master) { // and once the master password is taken off
+            kx::message none;
+            none.setString(book::PASSWORD, "");
+            EXPECT_FALSE(isError(book(book::CMD_SET_PASSWORD, none), nullptr, nullptr));
+            ASSERT_TRUE(opens(""));
+            EXPECT_EQ(1u, load(ADDRESS_BOOK_ID, &page).size());
+            EXPECT_EQ("", firstStatus(page));
+        }
+    }
 }
 
 // Changes the book cannot keep are refused when made, not lost later.
 TEST_F(AddressBookTest, ChangesThatWouldBeLostAreRefused) {
-    ASSERT_TRUE(opens(""));
-    kx::message huge = entry("10.0.0.1", "admin");
-    huge.setString(book::NOTE, string(65500, 'n'));
     unsigned int code = 0;
     string text;
-    EXPECT_TRUE(isError(book(kx::CMD_ADDOBJ, huge), &code, &text));
-    EXPECT_EQ(kx::ERROR_TOOBIG, code);
-    EXPECT_EQ(string(book::TOO_BIG_TEXT), text);
-    kx::message large = entry("10.0.0.2", "admin");
-    large.setString(book::NOTE, string(60000, 'n'));
-    add(large);
-    settle();
     ASSERT_TRUE(opens(""));
-    kx::message page;
-    EXPECT_EQ(1u, load(ADDRESS_BOOK_ID, &page).size()) << "the book reads whole";
-    EXPECT_EQ("", firstStatus(page));
-
-    // An address list may hold a field near its own limit: an entry too
-    // big for the book is refused at import, with the rest of the list.
-    std::string list = tempPath("tolvex_huge.tlx");
-    vector<kx::message> listed(1, entry("10.0.0.3", "admin"));
-    listed[0].setString(book::NOTE, string(65500, 'n'));
-    vector<unsigned char> listBytes = addressListBytes(listed, false);
-    writeFile(list, Bytes(listBytes.begin(), listBytes.end()));
-    EXPECT_TRUE(isError(book(book::CMD_IMPORT, withPath(list)), nullptr, nullptr));
-    EXPECT_EQ(1u, load(ADDRESS_BOOK_ID).size());
-    remove(list.c_str());
+    add(entry("10.0.0.2", "admin"));
 
     // A locked book shows nothing of its file: adds and removes are refused.
     add(entry("10.0.0.4", "admin"));
@@ -447,6 +601,41 @@ TEST_F(AddressBookTest, ChangesThatWouldBeLostAreRefused) {
     EXPECT_EQ(kx::ERROR_NOTALLOWED, code);
     EXPECT_FALSE(isError(book(book::CMD_SET_PASSWORD, password), nullptr, nullptr));
     EXPECT_EQ(2u, load(ADDRESS_BOOK_ID).size()) << "the file as it was";
+}
+
+// An export never writes a list over the book's own file, and a locked
+// book, which shows nothing of its file, is neither saved as nor exported.
+TEST_F(AddressBookTest, ExportsAndSavesThatWouldLoseTheBookAreRefused) {
+    ASSERT_TRUE(opens(""));
+    add(entry("10.0.0.1", "admin"));
+    settle();
+    Bytes saved = readFile(path);
+    std::string shouted = path;
+    for (char& ch : shouted)
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+    for (std::string const& over : {path, shouted}) {
+        SCOPED_TRACE(over);
+        EXPECT_TRUE(isError(book(book::CMD_EXPORT, withPath(over)), nullptr, nullptr));
+        kx::message page;
+        load(ADDRESS_BOOK_ID, &page);
+        EXPECT_EQ(over + book::IS_THE_BOOK, firstStatus(page));
+        EXPECT_EQ(saved, readFile(path));
+    }
+
+    kx::message password;
+    password.setString(book::PASSWORD, "pw");
+    book(book::CMD_SET_PASSWORD, password);
+    ASSERT_FALSE(opens(""));
+    std::string elsewhere = tempPath("tolvex_locked_copy");
+    remove(elsewhere.c_str());
+    for (unsigned int command : {book::CMD_SAVE_AS, book::CMD_EXPORT}) {
+        SCOPED_TRACE(command);
+        string text;
+        EXPECT_TRUE(isError(book(command, withPath(elsewhere)), nullptr, &text));
+        EXPECT_EQ(string(book::LOCKED_TEXT), text);
+        EXPECT_TRUE(readFile(elsewhere).empty()) << "nothing written";
+    }
 }
 
 // Opening another list first writes the change still waiting for this one.
@@ -497,7 +686,10 @@ TEST_F(AddressBookTest, DamagedAndForeignFiles) {
     settle();
     kx::message password;
     password.setString(book::PASSWORD, "new");
-    book(book::CMD_SET_PASSWORD, password);
+    string refusal;
+    EXPECT_TRUE(isError(book(book::CMD_SET_PASSWORD, password), nullptr, &refusal))
+        << "no password for a book that is not written";
+    EXPECT_EQ(string((path + book::DAMAGED).c_str()), refusal);
     EXPECT_EQ(file, readFile(path)) << "damaged: kept byte for byte";
 
     // Saved elsewhere, the list reads whole from there.
