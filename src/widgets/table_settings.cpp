@@ -5,6 +5,7 @@
 // column the previous record matched.
 #include "widgets/table_settings.h"
 
+#include "base/tree.h"
 #include "uik/dpi.h"
 #include "uik/pack.h"
 #include "uik/settings_manager.h"
