@@ -11,6 +11,7 @@
 #include "gen/jsnode.h"
 #include "gen/predicate.h"
 #include "gen/slot_condition.h"
+#include "gen/text_parts.h"
 #include "uik/gdi.h"
 #include "uik/invariant.h"
 #include "uik/sprite_icons.h"
@@ -466,6 +467,10 @@ bool CType::realize() {
             }
     bindNames();
     refuseStaleInheritedReferences();
+    if (!textPartsEnd(*this)) {
+        DESCRIPTOR_ASSERT();
+        refuse();
+    }
     if (m_parent)
         raiseFormLayout(m_parent->m_formLayout);
     return !m_refused;
@@ -574,9 +579,20 @@ void CType::refuseStaleInheritedReferences() {
         }
 }
 
+// A slot whose number a reference reads: one of another kind is refused as
+// a missing one is (a text would give its pointer as the number).
+Slot* CType::numberSlot(char const* name, char const* role) {
+    Slot* found = slot(name);
+    if (found && !holdsU32(found)) {
+        logStream << role << " slot <" << name << "> holds no number" << endl;
+        found = nullptr;
+    }
+    return found;
+}
+
 // Icon selector, highlight, colour rules and tree slot by name.
 void CType::bindNames() {
-    if (m_iconOn && !(m_iconSlot = slot(m_iconOn))) {
+    if (m_iconOn && !(m_iconSlot = numberSlot(m_iconOn, "icon"))) {
         DESCRIPTOR_ASSERT();
         refuse();
     }
@@ -589,7 +605,7 @@ void CType::bindNames() {
             DESCRIPTOR_ASSERT();
             refuse();
         }
-    if (m_treeOn && !(m_treeSlot = slot(m_treeOn))) {
+    if (m_treeOn && !(m_treeSlot = numberSlot(m_treeOn, "tree"))) {
         DESCRIPTOR_ASSERT();
         refuse();
     }

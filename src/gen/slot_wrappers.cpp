@@ -236,6 +236,11 @@ string SOpt::toString(void* record) {
     return m_inner->toString(record);
 }
 
+void SOpt::textParts(CType*, vector<Slot*>& parts) {
+    if (m_inner)
+        parts.push_back(m_inner);
+}
+
 void SOpt::ctor(void* record) {
     valueAt<unsigned char>(this, record) = m_defPresence;
 }

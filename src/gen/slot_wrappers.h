@@ -42,6 +42,7 @@ public:
     // default.
     IColumn* createColumn() override;
     string toString(void* record) override;
+    void textParts(CType*, vector<Slot*>& parts) override;
     bool packsChildren() override { return m_ownKey; }
     bool needsId() override { return m_ownKey; }
     void ctor(void* record) override;

@@ -5,7 +5,9 @@
 // filter of a list column.
 #include "base/message.h"
 #include "values/accessor.h"
+#include "values/convertor.h"
 #include "values/filter.h"
+#include "views/view.h"
 #include "gen/jsnode.h"
 #include "gen/slot_factory.h"
 #include "gen/slot_multi.h"
@@ -255,6 +257,57 @@ TEST(MultiSlots, BitsAndTristatesReadTheSameWords) {
     kx::message out = tri.saved();
     EXPECT_EQ(out.getU32(kx::u32_id(1), 0), 0x5u);
     EXPECT_EQ(out.getU32(kx::u32_id(2), 0), 0x6u);
+}
+
+// A tristate is the natural element of a tristate list: its mark is the
+// byte where the list keeps negation, so both lists keep their fields.
+TEST(MultiSlots, TristateElementsMarkInTheListsOwnByte) {
+    struct Case {
+        char const* text;
+        bool arrays; // the list's keys are number arrays, else numbers
+    } const lists[] = {
+        {"{type:'multitristate', name:'l', id:'u1', maskid:'u2', c:[{type:'tristate',"
+         " values:{type:'static', map:['a', 'b', 'c']}}]}",
+         false},
+        {"{type:'multitristatearray', name:'l', id:'U1', oid:'U2', c:[{type:'tristate',"
+         " values:{type:'static', map:['a', 'b', 'c']}}]}",
+         true},
+    };
+    for (Case const& c : lists) {
+        char const* text = c.text;
+        LogCapture log;
+        One one(text);
+        EXPECT_FALSE(log.contains("ASSERT in")) << text << "\n" << log.text();
+        kx::message in;
+        in.setU32(kx::u32_id(1), 0x5);
+        in.setU32(kx::u32_id(2), 0x6);
+        vector<unsigned int> values;
+        values.push_back(1);
+        values.push_back(2);
+        in.setU32Array(kx::u32_array_id(1), values);
+        vector<unsigned int> negated;
+        negated.push_back(2);
+        in.setU32Array(kx::u32_array_id(2), negated);
+        one.object->getPacker()->load(in, one.object);
+        IConvertor* conv = one.slot->getConvertor();
+        ASSERT_NE(conv, nullptr) << text;
+        EXPECT_NE(std::string(conv->toString(one.value()).c_str()).find("!"), std::string::npos)
+            << text << ": " << conv->toString(one.value()).c_str();
+        Reference<IView> view(one.slot->createView(CType::recordOf(one.object), false));
+        EXPECT_NE(view, nullptr) << text;
+        kx::message out = one.saved();
+        for (unsigned int key : {1u, 2u}) {
+            if (!c.arrays) {
+                EXPECT_EQ(out.getU32(kx::u32_id(key), 0), in.getU32(kx::u32_id(key), 0)) << text;
+                continue;
+            }
+            vector<unsigned int> sent = out.getU32Array(kx::u32_array_id(key));
+            vector<unsigned int> read = in.getU32Array(kx::u32_array_id(key));
+            EXPECT_EQ(std::vector<unsigned int>(sent.begin(), sent.end()),
+                      std::vector<unsigned int>(read.begin(), read.end()))
+                << text;
+        }
+    }
 }
 
 TEST(MultiSlots, ElementFilterMatchesAnyElement) {
