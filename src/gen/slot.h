@@ -160,6 +160,13 @@ public:
     // Whether the value stays out of requests: a password nobody typed is
     // never sent as an empty one.
     virtual bool withheld(void*) { return false; }
+    // The value went to the device: one sent only once it was typed (a
+    // password) is dropped, and the field is untouched again.
+    virtual void sent(void*) {}
+    // The slots this one holds and packs or shows as its own value (a
+    // wrapper's value, a union's alternatives, a tuple's parts, a group's
+    // fields).
+    virtual void innerSlots(vector<Slot*>&) {}
     // Where after the value's start a one-byte negation mark of its own
     // lies (a tristate's); 0 for values without one.
     virtual unsigned int negationMark() { return 0; }

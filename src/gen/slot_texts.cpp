@@ -68,15 +68,52 @@ private:
     bool m_private;
 };
 
+// A password's binding: it writes only a password the record holds, so that
+// whatever packs the password (the type, a wrapper, a union, a tuple, a
+// list's element) leaves an untyped one out.
+class TypedOnlyField : public IField {
+public:
+    TypedOnlyField(IField* inner, Slot* password) : m_inner(inner), m_password(password) {
+        m_inner->addRef();
+    }
+    ~TypedOnlyField() override { m_inner->release(); }
+    void load(kx::message const& m, void* record) override { m_inner->load(m, record); }
+    void reserved(kx::message const& m, void* record) override { m_inner->reserved(m, record); }
+    void save(kx::message& m, void const* record) override {
+        if (!m_password->withheld(const_cast<void*>(record)))
+            m_inner->save(m, record);
+    }
+    bool has(kx::message const& m) override { return m_inner->has(m); }
+    void unset(kx::message& m) override { m_inner->unset(m); }
+    void set(void* record, void const* value) override { m_inner->set(record, value); }
+    void get(void const* record, void* out) override { m_inner->get(record, out); }
+
+private:
+    IField* m_inner;
+    Slot* m_password;
+};
+
 class SPassword : public SString {
 public:
+    SPassword() : m_bound(false) {}
+    void realize(SlotMaster* master) override {
+        if (getField() && !m_bound) {
+            m_bound = true;
+            field(new TypedOnlyField(getField(), this));
+        }
+        SString::realize(master);
+    }
     IColumn* createColumn() override { return nullptr; }
     IView* createView(void* record, bool ro) override {
         return ro ? nullptr : fieldTextEditView(getTitle(), &valueOf(record));
     }
     // The device never tells the password: the record holds one only once
-    // the user typed it.
+    // the user typed it, and only until a request carried it.
     bool withheld(void* record) override { return valueOf(record).empty(); }
+    void sent(void* record) override { valueOf(record) = string(); }
+
+private:
+    bool m_bound;
 };
 
 class SScript : public SString {
