@@ -441,6 +441,10 @@ bool CType::realize() {
         if (!m_highlight)
             replaceText(m_highlight, m_parent->m_highlight);
     }
+    // Faults of the parent are its own; those found from here on are this
+    // type's, whether the slot that found one refused the type or only
+    // left itself out.
+    unsigned int faults = descriptorFaultCount();
     if (m_path && !m_packer) {
         m_packer = new GenericPacker(m_defaultsKey, m_parent ? m_parent->m_packer : nullptr);
         m_packer->addRef();
@@ -467,10 +471,10 @@ bool CType::realize() {
             }
     bindNames();
     refuseStaleInheritedReferences();
-    if (!textPartsEnd(*this)) {
+    if (!textPartsEnd(*this))
         DESCRIPTOR_ASSERT();
+    if (descriptorFaultCount() != faults)
         refuse();
-    }
     if (m_parent)
         raiseFormLayout(m_parent->m_formLayout);
     return !m_refused;

@@ -27,16 +27,17 @@ char const* const LISTS[] = {"Routes",      "Ports",    "Levels",     "DNS",
                              "MAC Filters", "Counters", "Bits",       "Tristate",
                              "Marks",       "Names",    "MACs",       "Servers"};
 
-// One slot made by the keyword factory in a type of its own with a path.
+// One slot made by the keyword factory in a type of its own with a path;
+// whole says whether the type realizes without a fault.
 struct One {
-    explicit One(char const* text) : parsed(text), type(ctype()) {
+    explicit One(char const* text, bool whole = true) : parsed(text), type(ctype()) {
         unsigned int const path[] = {0x20, 9, 0xFFFFFFFFu};
         type->setPath(copyPath(path));
         slot = slotFromNode(parsed.node, nullptr);
         EXPECT_NE(slot, nullptr) << text;
         if (slot)
             type->add(*slot);
-        EXPECT_TRUE(type->realize()) << text;
+        EXPECT_EQ(type->realize(), whole) << text;
         object = type->create();
         object->addRef();
     }
@@ -153,8 +154,8 @@ TEST(MultiSlots, ListsThatCannotWorkAreLeftOut) {
         EXPECT_EQ(slot, nullptr) << text;
         EXPECT_TRUE(log.contains("ASSERT in")) << text;
     }
-    // An element whose value is not the list's element is refused when the
-    // list is laid out: packed, but neither shown nor filtered.
+    // An element whose value is not the list's element refuses the container
+    // when the list is laid out; the list is neither shown nor filtered.
     char const* const misfits[] = {
         "{type:'multiip6addr', name:'l', id:'A1', c:[{type:'multiipaddr', id:'U2',"
         " c:[{type:'ipaddr'}]}]}",
@@ -167,7 +168,7 @@ TEST(MultiSlots, ListsThatCannotWorkAreLeftOut) {
     };
     for (char const* text : misfits) {
         LogCapture log;
-        One one(text);
+        One one(text, false);
         EXPECT_TRUE(log.contains("element does not fit its list")) << text;
         EXPECT_EQ(one.slot->getConvertor(), nullptr) << text;
         EXPECT_EQ(one.slot->createView(CType::recordOf(one.object), false), nullptr) << text;
