@@ -12,6 +12,7 @@
 #include "values/filter_factories.h"
 #include "values/text_convertors.h"
 #include "values/wrapper_convertors.h"
+#include "gen/composite_binders.h"
 #include "gen/enum_holder.h"
 #include "gen/field_factory.h"
 #include "gen/hidden_value_view.h"
@@ -71,25 +72,15 @@ private:
 // A password's binding: it writes only a password the record holds, so that
 // whatever packs the password (the type, a wrapper, a union, a tuple, a
 // list's element) leaves an untyped one out.
-class TypedOnlyField : public IField {
+class TypedOnlyField : public ForwardingField {
 public:
-    TypedOnlyField(IField* inner, Slot* password) : m_inner(inner), m_password(password) {
-        m_inner->addRef();
-    }
-    ~TypedOnlyField() override { m_inner->release(); }
-    void load(kx::message const& m, void* record) override { m_inner->load(m, record); }
-    void reserved(kx::message const& m, void* record) override { m_inner->reserved(m, record); }
+    TypedOnlyField(IField* inner, Slot* password) : ForwardingField(inner), m_password(password) {}
     void save(kx::message& m, void const* record) override {
         if (!m_password->withheld(const_cast<void*>(record)))
             m_inner->save(m, record);
     }
-    bool has(kx::message const& m) override { return m_inner->has(m); }
-    void unset(kx::message& m) override { m_inner->unset(m); }
-    void set(void* record, void const* value) override { m_inner->set(record, value); }
-    void get(void const* record, void* out) override { m_inner->get(record, out); }
 
 private:
-    IField* m_inner;
     Slot* m_password;
 };
 

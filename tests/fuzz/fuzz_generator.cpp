@@ -113,7 +113,10 @@ void exerciseNodes(CType& type, JSNode* root, kx::message const& reply) {
         if (JSNode* pred = node->child("pred")) {
             Predicate* predicate = createPredicate(pred);
             (void)predicate->test(nullptr);
-            (void)predicate->test(a);
+            // An object is what a predicate over objects is tested with;
+            // the others are bound to slots of their own kind.
+            if (predicate->reads() == PRED_ANY || predicate->reads() == PRED_OBJECT)
+                (void)predicate->test(a);
             delete predicate;
         }
         SlotLink link;
