@@ -272,13 +272,7 @@ private:
 
     // The row's "container" when its type holds it as a 32-bit number.
     unsigned int* containerField(IObject* object) {
-        Slot* slot = m_container.lookupSlot(object);
-        if (!slot)
-            return nullptr;
-        member m = slot->getMbr();
-        bool u32 = m.type == mbr_type_generic(4);
-        destroy(m);
-        return u32 ? static_cast<unsigned int*>(m_container.fieldPtr(object)) : nullptr;
+        return static_cast<unsigned int*>(typedFieldPtr(m_container, object, mbr_type_generic(4)));
     }
 
     Table* m_table;

@@ -204,8 +204,8 @@ bool TerminalWindow::findInterface(string const& name, unsigned int* link, void*
         Slot* nameSlot = self->m_interfaceName.lookupSlot(object);
         if (!nameSlot || nameSlot->toString(CType::recordOf(object)) != name)
             continue;
-        unsigned int const* value =
-            static_cast<unsigned int const*>(self->m_interfaceLink.fieldPtr(object));
+        unsigned int const* value = static_cast<unsigned int const*>(
+            typedFieldPtr(self->m_interfaceLink, object, mbr_type_generic(4)));
         *link = value ? *value : 0;
         return true;
     }

@@ -59,7 +59,7 @@ void UptimeTracker::detach() {
 }
 
 unsigned int* UptimeTracker::field(ASlotRef const& slot) const {
-    return static_cast<unsigned int*>(slot.fieldPtr(m_object));
+    return static_cast<unsigned int*>(typedFieldPtr(slot, m_object, mbr_type_generic(4)));
 }
 
 unsigned int UptimeTracker::uptime() const {

@@ -45,6 +45,10 @@ public:
     virtual bool get(unsigned int key, void const* record, void* out) = 0;
     virtual bool has(unsigned int key) = 0;
     virtual bool isSaved(unsigned int key) = 0;
+    // A form's request to the device carried the record's values: a value
+    // that goes only once, in the request after it was typed (a password),
+    // is dropped. Packers of other values keep them all.
+    virtual void sent(void*) {}
 };
 
 // A new, empty packer (count 0).

@@ -201,38 +201,26 @@ private:
     vector<Slot*> const* m_members;
 };
 
-class StateBinder : public IField {
+class StateBinder : public ForwardingField {
 public:
-    StateBinder(member const& state, IField* wrapped) : m_wrapped(wrapped) {
+    StateBinder(member const& state, IField* wrapped) : ForwardingField(wrapped) {
         init(m_state, state);
-        m_wrapped->addRef();
     }
-    ~StateBinder() override {
-        m_wrapped->release();
-        destroy(m_state);
-    }
+    ~StateBinder() override { destroy(m_state); }
 
     void load(kx::message const& message, void* record) override {
-        m_wrapped->load(message, record);
-        byteAt(m_state, record) = m_wrapped->has(message) ? STATE_READ : STATE_UNSET;
+        m_inner->load(message, record);
+        byteAt(m_state, record) = m_inner->has(message) ? STATE_READ : STATE_UNSET;
     }
     void reserved(kx::message const& defaults, void* record) override {
-        if (byteAt(m_state, record) != STATE_UNSET || !m_wrapped->has(defaults))
+        if (byteAt(m_state, record) != STATE_UNSET || !m_inner->has(defaults))
             return;
-        m_wrapped->load(defaults, record);
+        m_inner->load(defaults, record);
         byteAt(m_state, record) = STATE_DEFAULT;
     }
-    void save(kx::message& message, void const* record) override {
-        m_wrapped->save(message, record);
-    }
-    bool has(kx::message const& message) override { return m_wrapped->has(message); }
-    void unset(kx::message& message) override { m_wrapped->unset(message); }
-    void set(void* record, void const* value) override { m_wrapped->set(record, value); }
-    void get(void const* record, void* out) override { m_wrapped->get(record, out); }
 
 private:
     member m_state;
-    IField* m_wrapped;
 };
 
 } // namespace

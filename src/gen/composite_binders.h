@@ -10,9 +10,27 @@
 
 #include "base/member.h"
 #include "base/vector.h"
+#include "data/packer.h"
 
-class IField;
 class Slot;
+
+// A binder over another one (held), passing every call on: binders that
+// change one step of the other's override that step only.
+class ForwardingField : public IField {
+public:
+    explicit ForwardingField(IField* inner) : m_inner(inner) { m_inner->addRef(); }
+    ~ForwardingField() override { m_inner->release(); }
+    void load(kx::message const& m, void* record) override { m_inner->load(m, record); }
+    void reserved(kx::message const& m, void* record) override { m_inner->reserved(m, record); }
+    void save(kx::message& m, void const* record) override { m_inner->save(m, record); }
+    bool has(kx::message const& m) override { return m_inner->has(m); }
+    void unset(kx::message& m) override { m_inner->unset(m); }
+    void set(void* record, void const* value) override { m_inner->set(record, value); }
+    void get(void const* record, void* out) override { m_inner->get(record, out); }
+
+protected:
+    IField* m_inner;
+};
 
 // The group's bool (a byte at the group slot's value) is whether any member
 // is present; written only when set, else every member is cleared.

@@ -11,6 +11,7 @@
 #include "gen/jsnode.h"
 #include "gen/predicate.h"
 #include "gen/slot_condition.h"
+#include "gen/text_parts.h"
 #include "uik/gdi.h"
 #include "uik/invariant.h"
 #include "uik/sprite_icons.h"
@@ -440,6 +441,10 @@ bool CType::realize() {
         if (!m_highlight)
             replaceText(m_highlight, m_parent->m_highlight);
     }
+    // Faults of the parent are its own; those found from here on are this
+    // type's, whether the slot that found one refused the type or only
+    // left itself out.
+    unsigned int faults = descriptorFaultCount();
     if (m_path && !m_packer) {
         m_packer = new GenericPacker(m_defaultsKey, m_parent ? m_parent->m_packer : nullptr);
         m_packer->addRef();
@@ -466,6 +471,10 @@ bool CType::realize() {
             }
     bindNames();
     refuseStaleInheritedReferences();
+    if (!textPartsEnd(*this))
+        DESCRIPTOR_ASSERT();
+    if (descriptorFaultCount() != faults)
+        refuse();
     if (m_parent)
         raiseFormLayout(m_parent->m_formLayout);
     return !m_refused;
@@ -574,9 +583,20 @@ void CType::refuseStaleInheritedReferences() {
         }
 }
 
+// A slot whose number a reference reads: one of another kind is refused as
+// a missing one is (a text would give its pointer as the number).
+Slot* CType::numberSlot(char const* name, char const* role) {
+    Slot* found = slot(name);
+    if (found && !holdsU32(found)) {
+        logStream << role << " slot <" << name << "> holds no number" << endl;
+        found = nullptr;
+    }
+    return found;
+}
+
 // Icon selector, highlight, colour rules and tree slot by name.
 void CType::bindNames() {
-    if (m_iconOn && !(m_iconSlot = slot(m_iconOn))) {
+    if (m_iconOn && !(m_iconSlot = numberSlot(m_iconOn, "icon"))) {
         DESCRIPTOR_ASSERT();
         refuse();
     }
@@ -589,7 +609,7 @@ void CType::bindNames() {
             DESCRIPTOR_ASSERT();
             refuse();
         }
-    if (m_treeOn && !(m_treeSlot = slot(m_treeOn))) {
+    if (m_treeOn && !(m_treeSlot = numberSlot(m_treeOn, "tree"))) {
         DESCRIPTOR_ASSERT();
         refuse();
     }

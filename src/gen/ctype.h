@@ -244,6 +244,7 @@ private:
 
     bool sharesPlace(Slot* slot, unsigned int size, Slot* replaced);
     void bindNames();
+    Slot* numberSlot(char const* name, char const* role);
     void bindNameSlot();
     void bindCondition(Slot* slot);
     void realizeSlotAt(unsigned int position);

@@ -7,6 +7,7 @@
 #include "gen/ctype.h"
 
 #include "base/stream.h"
+#include "gen/descriptor_error.h"
 #include "gen/jsnode.h"
 #include "gen/keyword.h"
 #include "gen/predicate.h"
@@ -26,7 +27,13 @@ char const* textOf(JSNode const* node) {
 
 void CType::addSlotNode(JSNode* element) {
     SlotCondition* condition = nullptr;
+    unsigned int faults = descriptorFaultCount();
     Slot* slot = slotFromNode(element, &condition);
+    // A slot left out for a fault (an optional's broken value, a list's
+    // element, an enum's fallback, a table's column) refuses the container
+    // as a fault found while it realizes does.
+    if (descriptorFaultCount() != faults)
+        refuse();
     if (slot)
         add(*slot);
     else if (condition)

@@ -7,7 +7,18 @@
 
 #include <string.h>
 
+namespace {
+
+unsigned int g_faults = 0;
+
+} // namespace
+
+unsigned int descriptorFaultCount() {
+    return g_faults;
+}
+
 void descriptorAssert(char const* file, unsigned int line) {
+    ++g_faults;
     char const* src = strstr(file, "src/");
     logStream << "ASSERT in " << (src ? src + 4 : file) << ":" << line << endl;
 }

@@ -48,11 +48,31 @@ void GenericPacker::load(kx::message const& message, void* record) {
         slot->generate(record);
 }
 
+// A slot whose value a password's field withholds is packed all the same:
+// the field leaves the password out, at whatever depth it is packed.
 void GenericPacker::save(kx::message& message, void const* record) {
     void* values = const_cast<void*>(record);
     for (Slot* slot : m_writable)
-        if ((!slot->condition() || !slot->condition()->hides(values)) && !slot->withheld(values))
+        if (!slot->condition() || !slot->condition()->hides(values))
             slot->getField()->save(message, record);
+}
+
+namespace {
+
+void tellSent(Slot* slot, void* record) {
+    slot->sent(record);
+    vector<Slot*> inner;
+    slot->innerSlots(inner);
+    for (Slot* held : inner)
+        tellSent(held, record);
+}
+
+} // namespace
+
+void GenericPacker::sent(void* record) {
+    for (Slot* slot : m_writable)
+        if (!slot->condition() || !slot->condition()->hides(record))
+            tellSent(slot, record);
 }
 
 namespace {

@@ -28,6 +28,8 @@ public:
     bool get(unsigned int tag, void const* record, void* out) override;
     bool has(unsigned int tag) override;
     bool isSaved(unsigned int tag) override;
+    // The writable slots the request carried, and the slots they hold.
+    void sent(void* record) override;
 
     void addKeyed(Slot* slot) { m_keyed.push_back(slot); }
     void addWritable(Slot* slot) { m_writable.push_back(slot); }

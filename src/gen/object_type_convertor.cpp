@@ -15,6 +15,8 @@ public:
     }
     void fromString(void*, string const&) override {}
     bool isValid(string const&) override { return false; }
+    // An object's type is shown, never typed.
+    bool readsText() override { return false; }
     bool hasValue(void const*) override { return true; }
     void setDefault(void*) override {}
     void setNone(void*) override {}

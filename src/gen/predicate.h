@@ -5,6 +5,7 @@
 
 #include "data/predicate.h"
 
+class Slot;
 struct JSNode;
 
 // A new predicate from a descriptor node. A node without a known "type"
@@ -23,6 +24,12 @@ Predicate* pslot(char const* name, Predicate* pred);
 // Without either, or when pred reads something other than an object, it
 // never holds.
 Predicate* pobject(unsigned int const* path, Predicate* pred);
+
+// Whether the predicate reads the kind of value the slot holds (a test of
+// device facts reads none and fits every slot). A predicate over a slot of
+// another kind would read a number as a text's pointer, so whatever binds
+// one to a slot asks this first.
+bool predicateReadsSlot(Predicate const* pred, Slot* slot);
 
 // How many predicate nodes deep a descriptor may nest.
 unsigned int const PREDICATE_MAX_DEPTH = 32;

@@ -45,29 +45,9 @@ private:
         if (!object->getCType())
             return nullptr;
         Slot* slot = m_ref.lookupSlot(object);
-        if (!slot || !partReads(slot))
+        if (!slot || !predicateReadsSlot(m_part, slot))
             return nullptr;
         return slot->valueIn(CType::recordOf(object));
-    }
-
-    bool partReads(Slot* slot) const {
-        member m = slot->getMbr();
-        member_type const* type = m.type;
-        destroy(m);
-        switch (m_part->reads()) {
-        case PRED_ANY:
-            return true;
-        case PRED_BYTE:
-            return type == mbr_type_generic(1);
-        case PRED_U32:
-            return type == mbr_type_generic(4);
-        case PRED_U32_LIST:
-            return type == mbr_type_Array();
-        case PRED_STRING:
-            return type == mbr_type_string();
-        default:
-            return false;
-        }
     }
 
     ASlotRef m_ref;
@@ -75,6 +55,26 @@ private:
 };
 
 } // namespace
+
+bool predicateReadsSlot(Predicate const* pred, Slot* slot) {
+    member m = slot->getMbr();
+    member_type const* type = m.type;
+    destroy(m);
+    switch (pred->reads()) {
+    case PRED_ANY:
+        return true;
+    case PRED_BYTE:
+        return type == mbr_type_generic(1);
+    case PRED_U32:
+        return type == mbr_type_generic(4);
+    case PRED_U32_LIST:
+        return type == mbr_type_Array();
+    case PRED_STRING:
+        return type == mbr_type_string();
+    default:
+        return false;
+    }
+}
 
 Predicate* pslot(char const* name, Predicate* pred) {
     char* copy = name && *name ? copyText(name) : nullptr;

@@ -142,6 +142,9 @@ public:
     virtual void namedSlots(vector<Slot*>&) {}
     // The convertor's text of the value; empty without a convertor.
     virtual string toString(void* record);
+    // The slots whose texts toString() joins into this one's (a concat's
+    // parts, a group's first field); named parts as the type finds them.
+    virtual void textParts(CType*, vector<Slot*>&) {}
     // Whether the keys of owned slots are registered with the type.
     virtual bool packsChildren() { return true; }
     // The element accessor of list values; null for other slots.
@@ -157,6 +160,16 @@ public:
     // Whether the value stays out of requests: a password nobody typed is
     // never sent as an empty one.
     virtual bool withheld(void*) { return false; }
+    // The value went to the device: one sent only once it was typed (a
+    // password) is dropped, and the field is untouched again.
+    virtual void sent(void*) {}
+    // The slots this one holds and packs or shows as its own value (a
+    // wrapper's value, a union's alternatives, a tuple's parts, a group's
+    // fields).
+    virtual void innerSlots(vector<Slot*>&) {}
+    // Where after the value's start a one-byte negation mark of its own
+    // lies (a tristate's); 0 for values without one.
+    virtual unsigned int negationMark() { return 0; }
     // Whether the value is a list of texts (a vector<string>), whatever
     // member type the slot reports.
     virtual bool holdsTextList() { return false; }

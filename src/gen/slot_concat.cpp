@@ -1,12 +1,13 @@
 // The concatenation slot's builders, descriptor constructor and realization.
 #include "gen/slot_concat.h"
 
-#include "base/stream.h"
+#include "gen/ctype.h"
 #include "gen/descriptor_error.h"
 #include "gen/descriptor_object.h"
 #include "gen/jsnode.h"
 #include "gen/keyword.h"
 #include "gen/slot_factory.h"
+#include "gen/text_parts.h"
 
 namespace {
 
@@ -19,32 +20,24 @@ void readPart(ASlotRef& part, JSNode* node) {
     part.setSlot(slotFromNode(node, nullptr), true);
 }
 
-// A part that names the concat itself or a slot holding it would ask for
-// its own text again: it is refused and reads empty.
-bool namesItself(SConcat* concat, ASlotRef& part, SlotMaster* master) {
-    Slot* named = part.name() ? master->slot(part.name()) : nullptr;
-    for (Slot* up = concat; named && up; up = up->owner())
-        if (up == named)
-            return true;
-    return false;
-}
-
-// How deep texts of concats inside concats are asked for; parts that name
-// each other in a ring stop here instead of exhausting the stack.
+// How deep and how many texts of concats one text asks for. The type
+// refuses descriptors whose texts do not end (text_parts.h); these bound
+// the work of one that was refused all the same.
 unsigned int g_textDepth = 0;
+unsigned int g_textsLeft = 0;
 
 void realizePart(SConcat* owner, ASlotRef& part, SlotMaster* master) {
-    if (namesItself(owner, part, master)) {
-        logStream << "concat " << nameOf(owner) << ": part <" << part.name()
-                  << "> is the concat or holds it" << endl;
-        DESCRIPTOR_REFUSE(master);
-        part.setName(nullptr);
-        return;
-    }
     if (!part.ownsSlot() || !part.slot())
         return;
     part.giveUpSlot();
     master->addChild(owner, part.slot());
+}
+
+// The slot a part reads in the type: named, or made for it.
+Slot* partIn(CType* type, ASlotRef const& part) {
+    if (!part.name())
+        return part.slot();
+    return type ? type->slot(part.name()) : nullptr;
 }
 
 // A named part is looked up in the record's type; a part it lacks reads empty.
@@ -57,8 +50,11 @@ string partText(ASlotRef const& part, void* record) {
 } // namespace
 
 string SConcat::toString(void* record) {
-    if (g_textDepth >= DESCRIPTOR_MAX_DEPTH)
+    if (g_textDepth == 0)
+        g_textsLeft = MAX_TEXT_PARTS;
+    if (g_textDepth >= DESCRIPTOR_MAX_DEPTH || g_textsLeft == 0)
         return string();
+    --g_textsLeft;
     ++g_textDepth;
     string first = partText(m_first, record);
     string second = partText(m_second, record);
@@ -68,6 +64,11 @@ string SConcat::toString(void* record) {
     if (first.empty())
         return second;
     return first + m_separator + second;
+}
+
+void SConcat::textParts(CType* type, vector<Slot*>& parts) {
+    parts.push_back(partIn(type, m_first));
+    parts.push_back(partIn(type, m_second));
 }
 
 void SConcat::realize(SlotMaster* master) {

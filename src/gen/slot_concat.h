@@ -1,9 +1,9 @@
 // The concatenation slot: the texts of two slots shown as one, with a
 // separator between them. Each part is another slot of the type named by
 // text, or a slot of its own made from a node, which joins the type as this
-// slot's child when it realizes. A part naming the concat itself or a slot
-// that holds it (a group it sits in) refuses the type; rings of concats
-// naming each other read empty past a depth.
+// slot's child when it realizes. A part that leads back to the concat
+// (naming it, a group it sits in, or a concat that names either) refuses
+// the type when it realizes (text_parts.h).
 #pragma once
 
 #include "base/string.h"
@@ -18,6 +18,7 @@ public:
     // Both parts' texts with the separator between; a part that is empty
     // leaves the other alone, without the separator.
     string toString(void* record) override;
+    void textParts(CType* type, vector<Slot*>& parts) override;
 
     ASlotRef& first() { return m_first; }
     ASlotRef& second() { return m_second; }

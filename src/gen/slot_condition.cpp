@@ -3,7 +3,10 @@
 //
 // An entry that names a slot the type does not have (or an owner without the
 // slot, or an "on" array with only the owner) never holds: a broken
-// descriptor must not show or unlock what its author meant to guard.
+// descriptor must not show or unlock what its author meant to guard. An
+// entry whose predicate reads another kind of value than its slot holds (a
+// text test on a number) is refused the same way: tested, it would read the
+// number as a text's pointer.
 #include "gen/slot_condition.h"
 
 #include "base/stream.h"
@@ -157,6 +160,12 @@ bool SlotCondition::resolve(CType* type) {
         if (!entry.slot) {
             logStream << (entry.ownerName && !entry.owner ? "no owner slot <" : "no slot <")
                       << entry.slotName << "> found for cond <" << name << ">" << endl;
+            whole = false;
+        } else if (entry.pred && !predicateReadsSlot(entry.pred, entry.slot)) {
+            logStream << "cond <" << name << ">: its pred does not read the value of slot <"
+                      << entry.slotName << ">" << endl;
+            entry.slot = nullptr;
+            entry.owner = nullptr;
             whole = false;
         }
     }

@@ -61,6 +61,7 @@ public:
     // Editable: the "Not" toggle in front of a choice of the values.
     IView* createView(void* record, bool readOnly) override;
     void copy(void* record, void const* from) override;
+    unsigned int negationMark() override { return sizeof(unsigned int); }
 };
 
 // A yes/no letter of the flags column, with an optional band: flags of one

@@ -379,6 +379,11 @@ string SGroup::toString(void* record) {
     return m_children[0]->toString(record);
 }
 
+void SGroup::textParts(CType*, vector<Slot*>& parts) {
+    if (!m_children.empty())
+        parts.push_back(m_children[0]);
+}
+
 SGroup* sgroup(char const* name) {
     return named(new SGroup(), name);
 }
@@ -511,6 +516,12 @@ void SDeck::realize(SlotMaster* master) {
         m_selector = type ? type->slot(m_selectorName) : master->slot(m_selectorName);
         if (!m_selector) {
             logStream << "deck " << nameOf(this) << ": no selector slot " << m_selectorName << endl;
+            fault = true;
+        } else if (!holdsU32(m_selector)) {
+            // Panes are chosen by a number read from the selector's place.
+            logStream << "deck " << nameOf(this) << ": selector slot " << m_selectorName
+                      << " holds no number" << endl;
+            m_selector = nullptr;
             fault = true;
         }
     }

@@ -104,6 +104,11 @@ public:
     // Empty without children or while the group is off; else the first
     // child's text.
     string toString(void* record) override;
+    void textParts(CType*, vector<Slot*>& parts) override;
+    void innerSlots(vector<Slot*>& out) override {
+        for (Slot* child : m_children)
+            out.push_back(child);
+    }
     bool packsChildren() override { return m_ownKey; }
     bool needsId() override { return m_ownKey; }
 

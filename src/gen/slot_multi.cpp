@@ -288,8 +288,9 @@ bool AMulti::elementFits() {
         return false;
     unsigned int size = m_accessor->elementSize();
     // A list that marks negation keeps that byte itself, after the value:
-    // an element value reaching it (a range in a tristate list) is refused.
-    if (m_marksNegation && size > NEGATION_BYTE)
+    // an element value reaching it (a range in a tristate list) is refused,
+    // unless it is a tristate whose own mark is that byte.
+    if (m_marksNegation && size > NEGATION_BYTE && !marksWithList())
         size = NEGATION_BYTE;
     member_type* managed = managedElementType();
     if (!managed) {
@@ -309,6 +310,12 @@ bool AMulti::elementFits() {
     bool fits = m.type == managed && value->offset() == 0 && value->valueSize() <= size;
     destroy(m);
     return fits;
+}
+
+bool AMulti::marksWithList() {
+    vector<Slot*> const& values = m_layout->laidOut();
+    return values.size() == 1 && values[0]->offset() == 0 &&
+           values[0]->negationMark() == NEGATION_BYTE;
 }
 
 void AMulti::dropCache() {

@@ -114,6 +114,9 @@ private:
     unsigned int m_max;
     bool m_hideOnEmpty;
     bool m_showDefault;
+    // Whether the element is one value that marks its negation in the
+    // byte where this list keeps it (a tristate in a tristate list).
+    bool marksWithList();
     bool elementFits();
     vector<Slot*> m_subSlots;
     ElementLayout* m_layout;

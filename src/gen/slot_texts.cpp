@@ -12,6 +12,7 @@
 #include "values/filter_factories.h"
 #include "values/text_convertors.h"
 #include "values/wrapper_convertors.h"
+#include "gen/composite_binders.h"
 #include "gen/enum_holder.h"
 #include "gen/field_factory.h"
 #include "gen/hidden_value_view.h"
@@ -68,15 +69,42 @@ private:
     bool m_private;
 };
 
+// A password's binding: it writes only a password the record holds, so that
+// whatever packs the password (the type, a wrapper, a union, a tuple, a
+// list's element) leaves an untyped one out.
+class TypedOnlyField : public ForwardingField {
+public:
+    TypedOnlyField(IField* inner, Slot* password) : ForwardingField(inner), m_password(password) {}
+    void save(kx::message& m, void const* record) override {
+        if (!m_password->withheld(const_cast<void*>(record)))
+            m_inner->save(m, record);
+    }
+
+private:
+    Slot* m_password;
+};
+
 class SPassword : public SString {
 public:
+    SPassword() : m_bound(false) {}
+    void realize(SlotMaster* master) override {
+        if (getField() && !m_bound) {
+            m_bound = true;
+            field(new TypedOnlyField(getField(), this));
+        }
+        SString::realize(master);
+    }
     IColumn* createColumn() override { return nullptr; }
     IView* createView(void* record, bool ro) override {
         return ro ? nullptr : fieldTextEditView(getTitle(), &valueOf(record));
     }
     // The device never tells the password: the record holds one only once
-    // the user typed it.
+    // the user typed it, and only until a request carried it.
     bool withheld(void* record) override { return valueOf(record).empty(); }
+    void sent(void* record) override { valueOf(record) = string(); }
+
+private:
+    bool m_bound;
 };
 
 class SScript : public SString {

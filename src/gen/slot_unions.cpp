@@ -193,6 +193,13 @@ void SUnion::realize(SlotMaster* master) {
         master->addChild(this, alternative);
 }
 
+void SUnion::innerSlots(vector<Slot*>& out) {
+    for (Slot* alternative : m_alternatives)
+        out.push_back(alternative);
+    for (Slot* member : m_children)
+        out.push_back(member);
+}
+
 void SUnion::dropCache() {
     ATextSlot::dropCache();
     for (Slot* alternative : m_alternatives)

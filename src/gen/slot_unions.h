@@ -33,6 +33,8 @@ public:
     void ctor(void* record) override;
     void copy(void* record, void const* from) override;
     bool packsChildren() override { return !m_single; }
+    // The alternatives and the members they brought.
+    void innerSlots(vector<Slot*>& out) override;
     // With a selector key of its own it needs no other.
     bool needsId() override { return !m_selectorField; }
     unsigned int getFieldWidth() override;
@@ -87,6 +89,10 @@ public:
     IView* createView(IObjectPane* pane, void* record, bool readOnly, Views& views) override;
     void addColumn(ITablePane* pane) override;
     bool packsChildren() override { return owner() ? owner()->packsChildren() : true; }
+    void innerSlots(vector<Slot*>& out) override {
+        for (Slot* part : m_parts)
+            out.push_back(part);
+    }
     unsigned int getFieldWidth() override;
     using ATextSlot::add;
     STuple& add(Slot& part);

@@ -48,17 +48,9 @@ string innerPostfix(Slot* inner) {
 // removal are the optional binder's; a value set or got through it is the
 // presence byte, the value of the wrapper's own member, as every caller
 // that copies values between slots of one member type hands it.
-class PresenceField : public IField {
+class PresenceField : public ForwardingField {
 public:
-    PresenceField(IField* inner, Slot* wrapper) : m_inner(inner), m_wrapper(wrapper) {
-        m_inner->addRef();
-    }
-    ~PresenceField() override { m_inner->release(); }
-    void load(kx::message const& m, void* record) override { m_inner->load(m, record); }
-    void reserved(kx::message const& m, void* record) override { m_inner->reserved(m, record); }
-    void save(kx::message& m, void const* record) override { m_inner->save(m, record); }
-    bool has(kx::message const& m) override { return m_inner->has(m); }
-    void unset(kx::message& m) override { m_inner->unset(m); }
+    PresenceField(IField* inner, Slot* wrapper) : ForwardingField(inner), m_wrapper(wrapper) {}
     void set(void* record, void const* value) override {
         valueAt<unsigned char>(m_wrapper, record) = *static_cast<unsigned char const*>(value);
     }
@@ -67,7 +59,6 @@ public:
     }
 
 private:
-    IField* m_inner;
     Slot* m_wrapper;
 };
 
@@ -234,6 +225,11 @@ string SOpt::toString(void* record) {
     if (!m_inner || valueAt<unsigned char>(this, record) == 0)
         return string();
     return m_inner->toString(record);
+}
+
+void SOpt::textParts(CType*, vector<Slot*>& parts) {
+    if (m_inner)
+        parts.push_back(m_inner);
 }
 
 void SOpt::ctor(void* record) {

@@ -19,6 +19,10 @@ protected:
     void adopt(SlotMaster* master, Slot* owner);
     // The inner slot's member at its offset from the owner's value.
     member innerRelative(Slot* owner) const;
+    void heldInner(vector<Slot*>& out) const {
+        if (m_inner)
+            out.push_back(m_inner);
+    }
 
     Slot* m_inner;
     bool m_adopted;
@@ -42,6 +46,8 @@ public:
     // default.
     IColumn* createColumn() override;
     string toString(void* record) override;
+    void textParts(CType*, vector<Slot*>& parts) override;
+    void innerSlots(vector<Slot*>& out) override { heldInner(out); }
     bool packsChildren() override { return m_ownKey; }
     bool needsId() override { return m_ownKey; }
     void ctor(void* record) override;
@@ -82,6 +88,7 @@ public:
     // The inner key is packed through the wrapper's combined field.
     bool packsChildren() override { return false; }
     bool needsId() override { return false; }
+    void innerSlots(vector<Slot*>& out) override { heldInner(out); }
     void copy(void* record, void const* from) override;
 
     SNot& slot(ASlot& inner);
@@ -101,6 +108,7 @@ public:
     // optional inner value.
     IConvertor* createConvertor() override;
     unsigned int getFieldWidth() override;
+    void innerSlots(vector<Slot*>& out) override { heldInner(out); }
 
     SPrefix& slot(ASlot& inner);
     void setInner(Slot* inner);

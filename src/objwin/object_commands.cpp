@@ -282,6 +282,10 @@ private:
         if (IObjectOwner* owner = m_object->getOwner()) {
             Reference<EventListener> reply(new ReplyListener(this, plan.success));
             owner->commit(m_object, reply);
+            // A typed password went with this request only: a later Apply
+            // of the form sends none unless it is typed again.
+            if (IPacker* packer = m_object->getPacker())
+                packer->sent(m_object.get());
         }
         if (plan.copyAfter && m_frame)
             makeCopy();

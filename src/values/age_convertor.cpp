@@ -30,6 +30,8 @@ public:
     }
     void fromString(void*, string const&) override {}
     bool isValid(string const&) override { return false; }
+    // An age is the device's to tell: its field is shown, never edited.
+    bool readsText() override { return false; }
     bool hasValue(void const* value) override {
         return *static_cast<unsigned int const*>(value) != NO_STAMP;
     }

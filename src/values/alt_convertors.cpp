@@ -52,6 +52,14 @@ public:
                 return true;
         return false;
     }
+    // Text reads into the first alternative that reads it: none without one
+    // that reads text at all.
+    bool readsText() override {
+        for (unsigned int i = 0; i < m_count; ++i)
+            if (m_convertors[i]->readsText())
+                return true;
+        return false;
+    }
     bool hasValue(void const* value) override { return firstWithValue(value) < m_count; }
     bool isNone(void const* value) override { return !hasValue(value); }
     void setDefault(void* value) override {

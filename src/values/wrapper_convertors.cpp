@@ -95,19 +95,25 @@ public:
             a += m_separator;
         return a + b;
     }
+    // A part that only shows its value (a fixed prefix, an age) keeps it:
+    // the parts that read text are edited, and the field is read-only only
+    // when none does.
     void fromString(void* value, string const& text) override {
         string a, b;
         split(text, a, b);
-        m_firstConvertor->fromString(m_first.in(value), a);
-        m_secondConvertor->fromString(m_second.in(value), b);
+        if (m_firstConvertor->readsText())
+            m_firstConvertor->fromString(m_first.in(value), a);
+        if (m_secondConvertor->readsText())
+            m_secondConvertor->fromString(m_second.in(value), b);
     }
     bool isValid(string const& text) override {
         string a, b;
         split(text, a, b);
-        return m_firstConvertor->isValid(a) && m_secondConvertor->isValid(b);
+        return (!m_firstConvertor->readsText() || m_firstConvertor->isValid(a)) &&
+               (!m_secondConvertor->readsText() || m_secondConvertor->isValid(b));
     }
     bool readsText() override {
-        return m_firstConvertor->readsText() && m_secondConvertor->readsText();
+        return m_firstConvertor->readsText() || m_secondConvertor->readsText();
     }
     bool hasValue(void const* value) override {
         return m_firstConvertor->hasValue(m_first.in(value)) ||
@@ -187,7 +193,10 @@ private:
     Reference<IConvertor> m_inner;
 };
 
-class PrefixConvertor : public DisplayOnly {
+// The fixed text goes before the value and is taken off again when an
+// edited text reads back, so the prefix reads text exactly when its inner
+// value does.
+class PrefixConvertor : public IConvertor {
 public:
     PrefixConvertor(member const& inner, IConvertor* convertor, string const& prefix,
                     bool hideWhenEmpty)
@@ -199,6 +208,11 @@ public:
             return string();
         return m_prefix + m_inner->toString(inner);
     }
+    void fromString(void* value, string const& text) override {
+        m_inner->fromString(m_member.in(value), withoutPrefix(text));
+    }
+    bool isValid(string const& text) override { return m_inner->isValid(withoutPrefix(text)); }
+    bool readsText() override { return m_inner->readsText(); }
     bool hasValue(void const* value) override { return m_inner->hasValue(m_member.in(value)); }
     void setDefault(void* value) override { m_inner->setDefault(m_member.in(value)); }
     string describe() override { return m_inner->describe(); }
@@ -208,6 +222,13 @@ public:
     }
 
 private:
+    string withoutPrefix(string const& text) const {
+        unsigned int length = m_prefix.length();
+        if (text.length() >= length && text.substr(0, length) == m_prefix)
+            return text.substr(length);
+        return text;
+    }
+
     HeldMember m_member;
     Reference<IConvertor> m_inner;
     string m_prefix;

@@ -19,6 +19,7 @@ IConvertor* optionalConvertor(member const& inner, IConvertor* convertor, bool e
 IConvertor* noneBlankConvertor(IConvertor* inner);
 // A record holding two values at the members' offsets, shown with the
 // separator before a non-empty second text (also after an empty first one).
+// It reads text when either part does, into the parts that do.
 IConvertor* doubleFieldConvertor(member const& first, IConvertor* firstConvertor,
                                  member const& second, IConvertor* secondConvertor,
                                  string const& separator);
@@ -27,10 +28,12 @@ IConvertor* doubleFieldConvertor(member const& first, IConvertor* firstConvertor
 
 // A TristateEntry-shaped value: "!" before the inner text when negated.
 IConvertor* tristateConvertor(IConvertor* inner);
-// The prefix before the inner text of the value at offset 0.
+
+// The prefix before the inner text of the value at offset 0; text with or
+// without the prefix reads back through the inner convertor.
 IConvertor* prefixConvertor(IConvertor* inner, string prefix);
-// The prefix before the inner text of the value at the member's offset;
-// hideWhenEmpty shows nothing at all for an absent inner value.
+// The same for the value at the member's offset; hideWhenEmpty shows
+// nothing at all for an absent inner value.
 IConvertor* prefixConvertor(member inner, IConvertor* convertor, string prefix, bool hideWhenEmpty);
 // The inner text followed by the postfix (a unit); text with or without the
 // postfix reads back through the inner convertor.

@@ -8,7 +8,8 @@
 // A type that realizes also gives its columns and its value filter to a
 // table (each column and filter choice asked about an object) and its
 // fields, reloaded, to a form. Nothing the descriptor or the message says may crash,
-// leak or read out of bounds.
+// leak or read out of bounds, and a new object's request carries no password
+// nobody typed.
 //
 // The same text is also read as enumeration holders (the root node, and the
 // "values" of each slot node in its "c" list): their shared lists and the
@@ -47,6 +48,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -111,7 +113,10 @@ void exerciseNodes(CType& type, JSNode* root, kx::message const& reply) {
         if (JSNode* pred = node->child("pred")) {
             Predicate* predicate = createPredicate(pred);
             (void)predicate->test(nullptr);
-            (void)predicate->test(a);
+            // An object is what a predicate over objects is tested with;
+            // the others are bound to slots of their own kind.
+            if (predicate->reads() == PRED_ANY || predicate->reads() == PRED_OBJECT)
+                (void)predicate->test(a);
             delete predicate;
         }
         SlotLink link;
@@ -130,6 +135,71 @@ void exerciseNodes(CType& type, JSNode* root, kx::message const& reply) {
     }
     a->release();
     b->release();
+}
+
+// Every slot of the type and every slot they hold, with its owner in the walk.
+void eachHeld(Slot* slot, Slot* holder, vector<std::pair<Slot*, Slot*>>& out) {
+    out.push_back(std::make_pair(slot, holder));
+    vector<Slot*> inner;
+    slot->innerSlots(inner);
+    for (Slot* held : inner)
+        eachHeld(held, slot, out);
+}
+
+bool listed(vector<Slot*> const& list, Slot* slot) {
+    for (Slot* s : list)
+        if (s == slot)
+            return true;
+    return false;
+}
+
+// The slots that hold this one, as its owner or in the walk, at any depth.
+vector<Slot*> holdersOf(vector<std::pair<Slot*, Slot*>> const& all, Slot* slot) {
+    vector<Slot*> up;
+    up.push_back(slot);
+    for (unsigned int i = 0; i < up.size(); ++i) {
+        Slot* s = up[i];
+        if (s->owner() && !listed(up, s->owner()))
+            up.push_back(s->owner());
+        for (std::pair<Slot*, Slot*> const& entry : all)
+            if (entry.first == s && entry.second && !listed(up, entry.second))
+                up.push_back(entry.second);
+    }
+    return up;
+}
+
+// Nothing a user did not type is packed: a new object's request carries no
+// password that is still empty, at whatever depth the password sits. A key
+// that another slot of the descriptor also writes is left unjudged.
+void checkUntypedStayOut(CType& type) {
+    if (!type.packer())
+        return;
+    vector<std::pair<Slot*, Slot*>> all;
+    for (unsigned int i = 0; i < type.slotCount(); ++i)
+        if (Slot* slot = type.slotAt(i))
+            eachHeld(slot, nullptr, all);
+    Reference<IObject> fresh(type.create());
+    Reference<IObject> typed(type.create());
+    void* record = CType::recordOf(fresh.get());
+    kx::message request;
+    fresh->getPacker()->save(request, fresh.get());
+    for (std::pair<Slot*, Slot*> const& entry : all) {
+        Slot* password = entry.first;
+        IField* field = password->getField();
+        if (!field || !password->withheld(record))
+            continue;
+        *static_cast<string*>(password->valueIn(CType::recordOf(typed.get()))) = "typed";
+        kx::message own;
+        field->save(own, typed.get());
+        vector<Slot*> holders = holdersOf(all, password);
+        bool shared = false;
+        for (std::pair<Slot*, Slot*> const& other : all)
+            if (!listed(holders, other.first) && other.first->getField() &&
+                other.first->getField()->has(own))
+                shared = true;
+        if (!shared && field->has(request))
+            abort();
+    }
 }
 
 void exercise(CType& type, kx::message const& reply) {
@@ -171,6 +241,7 @@ void exercise(CType& type, kx::message const& reply) {
     a->setToDefaults();
     a->release();
     b->release();
+    checkUntypedStayOut(type);
 }
 
 // A form that has a view of every slot name, showing one number.

@@ -757,7 +757,8 @@ TEST(DoitFields, WithoutFieldsOrPathThereIsNoDoitWindow) {
         LogCapture log;
         std::unique_ptr<CType> type(ctype()); // no path: a doit type is refused
         type->addSlotNode(parsed.node);
-        ASSERT_TRUE(type->realize()) << c.node;
+        // A fault of the doit's own type refuses the container holding it.
+        EXPECT_EQ(type->realize(), !c.hasType) << c.node;
         SDoit* doit = static_cast<SDoit*>(type->slot("D"));
         ASSERT_NE(doit, nullptr);
         EXPECT_EQ(doit->doitType() != nullptr, c.hasType) << c.node;

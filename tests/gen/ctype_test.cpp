@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -182,6 +183,40 @@ TEST(CTypeRealize, DescriptorFaultsLogAndRefuseTheLeast) {
         EXPECT_EQ(type->refused(), c.refused) << c.text;
         EXPECT_TRUE(log.contains(c.logged)) << c.text << "\n" << log.text();
     }
+}
+
+// A composite whose inner slot is broken refuses its container, whether
+// the fault is found while its node is read (the composite is then left
+// out) or while it realizes, at any depth.
+TEST(CTypeRealize, ACompositesBrokenInnerSlotRefusesItsContainer) {
+    char const* const broken[] = {
+        "{type:'opt', name:'o', id:'b1', c:[{type:'label', name:'l'}]}",
+        "{type:'union', name:'u', c:[{type:'opt', id:'b1', c:[{type:'label'}]},"
+        " {type:'number', id:'u2'}]}",
+        "{type:'multistring', name:'m', id:'S1', c:[{type:'number'}]}",
+        "{type:'multinumber', name:'m', c:[{type:'number'}]}",
+        "{type:'enm', name:'e', id:'u1', values:{type:'static', map:{0:'auto'}},"
+        " c:[{type:'string', name:'s'}]}",
+        "{type:'numbertable', name:'t', id:'U3', c:[{type:'string', name:'A', id:'s1'}]}",
+        "{type:'numbertable', name:'t', c:[{type:'number', name:'A', id:'u1'}]}",
+    };
+    for (char const* slot : broken) {
+        std::string text = std::string("{c:[") + slot + ", {type:'number', name:'k', id:'u9'}]}";
+        LogCapture log;
+        Parsed parsed(text.c_str());
+        std::unique_ptr<CType> type(ctype());
+        type->setPath(twoWordPath());
+        type->addSlotsFromNode(parsed.node, type->setupFromNode(parsed.node));
+        EXPECT_FALSE(type->realize()) << text << "\n" << log.text();
+        EXPECT_TRUE(log.contains("ASSERT in")) << text;
+        type->release();
+    }
+    Parsed whole("{c:[{type:'opt', name:'o', id:'b1', c:[{type:'number', id:'u2'}]}]}");
+    std::unique_ptr<CType> type(ctype());
+    type->setPath(twoWordPath());
+    type->addSlotsFromNode(whole.node, type->setupFromNode(whole.node));
+    EXPECT_TRUE(type->realize());
+    type->release();
 }
 
 TEST(CTypeRealize, KeyedSlotWithoutIdRefusesATypeWithAPath) {

@@ -83,7 +83,7 @@ TEST_F(DescriptorKeys, ReferencesByNameReachTheOverride) {
          "alias:'N'", "alias"},
         {"{type:'number', name:'N', id:'u1'},"
          " {type:'deck', name:'D', selon:'N', panes:[{vals:[1], c:[]}]},"
-         " {type:'string', name:'N', id:'s2', override:1}",
+         " {type:'number', name:'N', id:'u4', override:1}",
          "", "deck"},
     };
     for (Case const& c : cases) {
@@ -161,21 +161,42 @@ TEST_F(DescriptorKeys, InheritedReferencesToAMovedValueRefuseOnlyThatInheritor) 
     }
 }
 
-// A concat part that names the concat or a group holding it would ask for
-// its own text: the map is refused and the next one loads. A ring of
-// concats naming each other's groups reads empty instead of recursing.
-TEST_F(DescriptorKeys, ConcatPartsThatLeadBackToThemselves) {
+// A text whose parts lead back to it (a concat naming itself, a group it
+// sits in, or groups whose concats name each other, on one side or both)
+// or that asks for more texts than the bound refuses the map when it
+// realizes, and the next one loads; asked for all the same, its text ends
+// within the bound. Parts shared without a ring make one text each time
+// they are named.
+TEST_F(DescriptorKeys, TextsMadeOfPartsEnd) {
+    // Groups C0..C7, each a concat naming the next in both parts: 2^8 texts.
+    std::string doubling;
+    for (int i = 0; i < 8; ++i)
+        doubling += "{type:'group', name:'C" + std::to_string(i) +
+                    "', id:'b7', c:[{type:'concat',"
+                    " first:'C" +
+                    std::to_string(i + 1) + "', second:'C" + std::to_string(i + 1) + "'}]}, ";
+    doubling += "{type:'group', name:'C8', id:'b7', c:[{type:'concat', first:'L'}]},"
+                " {type:'group', name:'G', id:'b7', c:[{type:'concat', first:'C0'}]}";
     struct Case {
-        char const* c;
+        std::string c;
         bool refused;
+        char const* name; // the name's text when the map loads
     } const cases[] = {
-        {"{type:'group', name:'G', id:'b7', c:[{type:'concat', first:'G', second:'L'}]}", true},
+        {"{type:'group', name:'G', id:'b7', c:[{type:'concat', first:'G', second:'L'}]}", true,
+         nullptr},
         {"{type:'group', name:'G', id:'b7', c:[{type:'concat', first:'L', "
          "second:{type:'concat', first:'G'}}]}",
-         true},
+         true, nullptr},
         {"{type:'group', name:'G', id:'b7', c:[{type:'concat', first:'H'}]},"
          " {type:'group', name:'H', id:'b7', c:[{type:'concat', first:'G'}]}",
-         false},
+         true, nullptr},
+        {"{type:'group', name:'G', id:'b7', c:[{type:'concat', first:'H', second:'H'}]},"
+         " {type:'group', name:'H', id:'b7', c:[{type:'concat', first:'G', second:'G'}]}",
+         true, nullptr},
+        {doubling, true, nullptr},
+        {"{type:'group', name:'G', id:'b7', c:[{type:'concat', first:'H', second:'H', sep:'+'}]},"
+         " {type:'group', name:'H', id:'b7', c:[{type:'concat', first:'L', second:'L', sep:'-'}]}",
+         false, "x-x+x-x"},
     };
     for (Case const& c : cases) {
         std::string text =
@@ -186,11 +207,20 @@ TEST_F(DescriptorKeys, ConcatPartsThatLeadBackToThemselves) {
         Maps maps(text);
         EXPECT_EQ(maps[0]->refused(), c.refused) << text << "\n" << log.text();
         EXPECT_TRUE(maps.realized[1]) << text;
-        if (c.refused) {
-            EXPECT_TRUE(log.contains("ASSERT in gen/slot_concat.cpp")) << log.text();
-        } else {
-            EXPECT_EQ(nameTextOf(maps[0]), "") << text;
+        EXPECT_EQ(log.contains("ASSERT in gen/ctype.cpp"), c.refused) << log.text();
+        IObject* object = maps[0]->create();
+        object->addRef();
+        kx::message reply;
+        reply.setBool(kx::bool_id(7), true);
+        reply.setBool(kx::bool_id(8), true);
+        reply.setString(kx::string_id(9), "x");
+        object->getPacker()->load(reply, object);
+        // A refused map's text still ends, within the bound.
+        std::string name = maps[0]->nameText(object).c_str();
+        if (c.name) {
+            EXPECT_EQ(name, c.name) << text;
         }
+        object->release();
     }
 }
 

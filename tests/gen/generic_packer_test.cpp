@@ -1,6 +1,6 @@
 // The descriptor object packer: round trips, the reset of read-only optional
-// fields, hidden fields left out of requests, defaults from a nested
-// message, and single fields by tag.
+// fields, hidden fields left out of requests, passwords sent only after
+// they were typed, defaults from a nested message, and single fields by tag.
 #include "gen/ctype.h"
 #include "gen/generic_packer.h"
 #include "gen/slot_about.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -112,6 +113,72 @@ TEST(PackingPasswords, SentOnlyWhenTyped) {
     kx::message typed;
     object->getPacker()->save(typed, object.get());
     EXPECT_EQ(typed.getString(kx::string_id(5)), string("typed"));
+}
+
+// The slot named p among the type's slots and the slots they hold.
+Slot* findP(Slot* slot) {
+    if (!slot)
+        return nullptr;
+    if (slot->name() && std::string(slot->name()) == "p")
+        return slot;
+    vector<Slot*> inner;
+    slot->innerSlots(inner);
+    for (Slot* held : inner)
+        if (Slot* found = findP(held))
+            return found;
+    return nullptr;
+}
+
+// A password p (s5) inside each wrapper that packs it: left out untyped at
+// every depth, sent in the request after it was typed, and dropped once a
+// form's request carried it, so that the next one sends none.
+TEST(PackingPasswords, SentOnlyInTheRequestAfterTyping) {
+    std::string const password = "{type:'password', name:'p', id:'s5'}";
+    std::string const wrapped[] = {
+        password,
+        "{type:'not', name:'w', id:'b6', c:[" + password + "]}",
+        "{type:'opt', name:'w', id:'b6', c:[" + password + "]}",
+        "{type:'prefix', name:'to ', c:[" + password + "]}",
+        "{type:'union', name:'w', id:'u1', mapping:[0], c:[" + password + "]}",
+        "{type:'union', name:'w', c:[{type:'number', name:'n', id:'u4'}, " + password + "]}",
+        "{type:'tuple', name:'w', c:[{type:'number', name:'n', id:'u4'}, " + password + "]}",
+        "{type:'group', name:'w', id:'b6', c:[" + password + "]}",
+        "{type:'group', name:'w', c:[{type:'string', name:'t', id:'s7'}, " + password + "]}",
+    };
+    for (std::string const& slot : wrapped) {
+        Parsed parsed("{c:[" + slot + "]}");
+        std::unique_ptr<CType> type(ctype());
+        type->setPath(pathOf(9));
+        type->addSlotsFromNode(parsed.node, type->setupFromNode(parsed.node));
+        ASSERT_TRUE(type->realize()) << slot;
+        Slot* p = nullptr;
+        for (unsigned int i = 0; i < type->slotCount() && !p; ++i)
+            p = findP(type->slotAt(i));
+        ASSERT_NE(p, nullptr) << slot;
+        Reference<IObject> object(type->create());
+        kx::message reply;
+        reply.setU32(kx::u32_id(1), 0);
+        reply.setBool(kx::bool_id(6), true);
+        reply.setU32(kx::u32_id(4), 1);
+        reply.setString(kx::string_id(7), "t");
+        IPacker* packer = object->getPacker();
+        packer->load(reply, object.get());
+        kx::message untouched;
+        packer->save(untouched, object.get());
+        EXPECT_FALSE(untouched.hasValue(kx::string_id(5))) << slot;
+        string& value = *static_cast<string*>(p->valueIn(CType::recordOf(object.get())));
+        value = "typed";
+        kx::message typed;
+        packer->save(typed, object.get());
+        EXPECT_EQ(std::string(typed.getString(kx::string_id(5), string()).c_str()), "typed")
+            << slot;
+        packer->sent(object.get());
+        EXPECT_TRUE(value.empty()) << slot;
+        kx::message again;
+        packer->save(again, object.get());
+        EXPECT_FALSE(again.hasValue(kx::string_id(5))) << slot;
+        type->release();
+    }
 }
 
 TEST_F(Packing, DefaultsComeFromTheNestedMessageOnly) {

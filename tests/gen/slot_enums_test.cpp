@@ -19,14 +19,16 @@
 
 namespace {
 
+// One slot in a type of its own; whole says whether the type realizes
+// without a fault.
 struct Choice {
-    explicit Choice(char const* text) : parsed(text), type(ctype()) {
+    explicit Choice(char const* text, bool whole = true) : parsed(text), type(ctype()) {
         unsigned int const path[] = {0x20, 4, 0xFFFFFFFFu};
         type->setPath(copyPath(path));
         slot = slotFromNode(parsed.node, nullptr);
         EXPECT_NE(slot, nullptr) << text;
         type->add(*slot);
-        EXPECT_TRUE(type->realize()) << text;
+        EXPECT_EQ(type->realize(), whole) << text;
         object = type->create();
         object->addRef();
     }
@@ -95,8 +97,10 @@ TEST(EnumSlots, FallbackSlotReadsTheSameValue) {
 
 TEST(EnumSlots, FallbackThatIsNotANumberIsDropped) {
     LogCapture log;
+    // The fault refuses the container, as every fault found in its slots does.
     Choice text("{type:'enm', name:'m', id:'u1', values:{type:'static', map:{0:'auto'}},"
-                " c:[{type:'string', name:'s', def:'long default text'}]}");
+                " c:[{type:'string', name:'s', def:'long default text'}]}",
+                false);
     EXPECT_TRUE(log.contains("senum(\"m\") fallback is not a number")) << log.text();
     EXPECT_EQ(static_cast<SEnum*>(text.slot)->other(), nullptr);
     EXPECT_EQ(text.word(0), 0u);
@@ -106,7 +110,8 @@ TEST(EnumSlots, FallbackThatIsNotANumberIsDropped) {
     // must not leak.
     Choice graph("{type:'enm', name:'g', id:'u1', values:{type:'static', map:{0:'auto'}},"
                  " c:[{type:'graph', name:'Levels', model:{type:'numberlist', id:'U6'},"
-                 " curves:[{name:'Queue', value:{type:'number', id:'u7'}}]}]}");
+                 " curves:[{name:'Queue', value:{type:'number', id:'u7'}}]}]}",
+                 false);
     EXPECT_TRUE(log.contains("senum(\"g\") fallback is not a number")) << log.text();
     EXPECT_EQ(static_cast<SEnum*>(graph.slot)->other(), nullptr);
 }

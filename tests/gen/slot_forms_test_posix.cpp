@@ -7,6 +7,7 @@
 #include "data/field_values.h"
 #include "data/object.h"
 #include "values/address_convertors.h"
+#include "values/convertor.h"
 #include "values/filter.h"
 #include "values/number_convertors.h"
 #include "values/text_convertors.h"
@@ -17,6 +18,7 @@
 #include "gen/slot_factory.h"
 #include "gen/slot_condition.h"
 #include "gen/views.h"
+#include "log_capture.h"
 #include "model_helpers.h"
 #include "objwin/quiet_table_pane.h"
 #include "objwin/condition_group.h"
@@ -27,6 +29,8 @@
 #include "widgets/table_column.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <memory>
 #include <string>
@@ -781,6 +785,98 @@ TEST(AliasSlotWidgets, AFormAliasKeepsItsOwnTitle) {
             captions.push_back(made->caption.c_str());
     EXPECT_EQ(captions, (std::vector<std::string>{"Host Name", "Host Name (copy)", "Host Name"}));
     EXPECT_STREQ(kinds.type->slot("h")->title(), "Host Name");
+}
+
+// Every slot kind in an editable and a read-only form: a field over a
+// convertor is an editor exactly when the form is editable and the
+// convertor reads text, and an editor accepts the text it shows, so an
+// untouched field never holds up an Apply. Kinds that need more keys than
+// an id make no field here and are passed over.
+TEST(SlotKindWidgets, EditorsExactlyWhereTheTextReadsBack) {
+    std::set<std::string> const editors = {
+        "fieldTextView",   "fieldComboView",     "fieldNumberView",      "optionalFieldView",
+        "fieldStringView", "fieldIPAddressView", "optionalIPAddressView"};
+    std::set<std::string> const boxes = {"fieldTextBoxView", "fieldTextSlotBoxView"};
+    char const* const ids[] = {"u1", "s1", "b1", "q1", "a1", "U1", "S1"};
+    unsigned int judged = 0;
+    for (SlotKeyword const* k = slotKeywords(); k->text; ++k) {
+        for (char const* id : ids) {
+            std::string text = std::string("{type:'") + k->text + "', name:'s', id:'" + id + "'}";
+            {
+                LogCapture log;
+                Parsed parsed(text.c_str());
+                std::unique_ptr<CType> type(ctype());
+                unsigned int const path[] = {0x20, 1, 0xFFFFFFFFu};
+                type->setPath(copyPath(path));
+                Slot* made = slotFromNode(parsed.node, nullptr);
+                if (!made)
+                    continue;
+                type->add(*made);
+                if (!type->realize() || log.contains("ASSERT in")) {
+                    type->release();
+                    continue;
+                }
+                Reference<IObject> object(type->create());
+                for (bool readOnly : {false, true}) {
+                    RecordingObjectPane pane;
+                    type->addViews(&pane, object.get(), readOnly);
+                    StandIn const* view = standInOf(pane.view("s"));
+                    if (!view || !view->convertor)
+                        continue;
+                    std::string kind = view->kind.c_str();
+                    bool editor = editors.count(kind) != 0;
+                    if (!editor && !boxes.count(kind))
+                        continue;
+                    ++judged;
+                    IConvertor* conv = view->convertor;
+                    EXPECT_EQ(editor, !readOnly && conv->readsText()) << text << ": " << kind;
+                    if (editor) {
+                        EXPECT_TRUE(conv->isValid(conv->toString(view->value)))
+                            << text << ": \"" << conv->toString(view->value).c_str() << "\"";
+                    }
+                }
+                type->release();
+            }
+            break;
+        }
+    }
+    EXPECT_GT(judged, 20u);
+}
+
+// A composite is read-only only when none of its parts reads text: a fixed
+// prefix shows its text, the number and the string beside it are edited.
+TEST(SlotKindWidgets, CompositesEditThePartsThatReadText) {
+    struct Case {
+        char const* text;
+        char const* typed;
+        char const* shown; // after the typed text read back; empty: no editor
+    } const cases[] = {
+        {"{type:'tuple', name:'s', c:[{type:'prefix', name:'to ', c:[{type:'number', id:'u1'}]},"
+         " {type:'number', id:'u2'}, {type:'string', id:'s3'}]}",
+         "to 5/6/abc", "to 5/6/abc"},
+        {"{type:'tuple', name:'s', prefix:'at ', c:[{type:'number', id:'u1'},"
+         " {type:'string', id:'s3'}]}",
+         "at 7/xy", "at 7/xy"},
+        {"{type:'tuple', name:'s', c:[{type:'age', id:'u1'}, {type:'string', id:'s3'}]}", "/kept",
+         "/kept"},
+        {"{type:'tuple', name:'s', c:[{type:'age', id:'u1'}, {type:'objtype', id:'u4'}]}", "", ""},
+    };
+    for (Case const& c : cases) {
+        Kinds kinds({c.text});
+        RecordingObjectPane pane;
+        kinds.type->addViews(&pane, kinds.object, false);
+        StandIn const* view = standInOf(pane.view("s"));
+        ASSERT_NE(view, nullptr) << c.text;
+        if (!*c.shown) {
+            EXPECT_EQ(std::string(view->kind.c_str()), "fieldTextBoxView") << c.text;
+            continue;
+        }
+        EXPECT_EQ(std::string(view->kind.c_str()), "fieldTextView") << c.text;
+        IConvertor* conv = view->convertor;
+        ASSERT_TRUE(conv->isValid(string(c.typed))) << c.text;
+        conv->fromString(view->value, string(c.typed));
+        EXPECT_EQ(std::string(conv->toString(view->value).c_str()), c.shown) << c.text;
+    }
 }
 
 TEST(AddressSlotWidgets, AddressAndPortOffersThePortAsAFilter) {

@@ -5,7 +5,9 @@
 // filter of a list column.
 #include "base/message.h"
 #include "values/accessor.h"
+#include "values/convertor.h"
 #include "values/filter.h"
+#include "views/view.h"
 #include "gen/jsnode.h"
 #include "gen/slot_factory.h"
 #include "gen/slot_multi.h"
@@ -25,16 +27,17 @@ char const* const LISTS[] = {"Routes",      "Ports",    "Levels",     "DNS",
                              "MAC Filters", "Counters", "Bits",       "Tristate",
                              "Marks",       "Names",    "MACs",       "Servers"};
 
-// One slot made by the keyword factory in a type of its own with a path.
+// One slot made by the keyword factory in a type of its own with a path;
+// whole says whether the type realizes without a fault.
 struct One {
-    explicit One(char const* text) : parsed(text), type(ctype()) {
+    explicit One(char const* text, bool whole = true) : parsed(text), type(ctype()) {
         unsigned int const path[] = {0x20, 9, 0xFFFFFFFFu};
         type->setPath(copyPath(path));
         slot = slotFromNode(parsed.node, nullptr);
         EXPECT_NE(slot, nullptr) << text;
         if (slot)
             type->add(*slot);
-        EXPECT_TRUE(type->realize()) << text;
+        EXPECT_EQ(type->realize(), whole) << text;
         object = type->create();
         object->addRef();
     }
@@ -151,8 +154,8 @@ TEST(MultiSlots, ListsThatCannotWorkAreLeftOut) {
         EXPECT_EQ(slot, nullptr) << text;
         EXPECT_TRUE(log.contains("ASSERT in")) << text;
     }
-    // An element whose value is not the list's element is refused when the
-    // list is laid out: packed, but neither shown nor filtered.
+    // An element whose value is not the list's element refuses the container
+    // when the list is laid out; the list is neither shown nor filtered.
     char const* const misfits[] = {
         "{type:'multiip6addr', name:'l', id:'A1', c:[{type:'multiipaddr', id:'U2',"
         " c:[{type:'ipaddr'}]}]}",
@@ -165,7 +168,7 @@ TEST(MultiSlots, ListsThatCannotWorkAreLeftOut) {
     };
     for (char const* text : misfits) {
         LogCapture log;
-        One one(text);
+        One one(text, false);
         EXPECT_TRUE(log.contains("element does not fit its list")) << text;
         EXPECT_EQ(one.slot->getConvertor(), nullptr) << text;
         EXPECT_EQ(one.slot->createView(CType::recordOf(one.object), false), nullptr) << text;
@@ -255,6 +258,57 @@ TEST(MultiSlots, BitsAndTristatesReadTheSameWords) {
     kx::message out = tri.saved();
     EXPECT_EQ(out.getU32(kx::u32_id(1), 0), 0x5u);
     EXPECT_EQ(out.getU32(kx::u32_id(2), 0), 0x6u);
+}
+
+// A tristate is the natural element of a tristate list: its mark is the
+// byte where the list keeps negation, so both lists keep their fields.
+TEST(MultiSlots, TristateElementsMarkInTheListsOwnByte) {
+    struct Case {
+        char const* text;
+        bool arrays; // the list's keys are number arrays, else numbers
+    } const lists[] = {
+        {"{type:'multitristate', name:'l', id:'u1', maskid:'u2', c:[{type:'tristate',"
+         " values:{type:'static', map:['a', 'b', 'c']}}]}",
+         false},
+        {"{type:'multitristatearray', name:'l', id:'U1', oid:'U2', c:[{type:'tristate',"
+         " values:{type:'static', map:['a', 'b', 'c']}}]}",
+         true},
+    };
+    for (Case const& c : lists) {
+        char const* text = c.text;
+        LogCapture log;
+        One one(text);
+        EXPECT_FALSE(log.contains("ASSERT in")) << text << "\n" << log.text();
+        kx::message in;
+        in.setU32(kx::u32_id(1), 0x5);
+        in.setU32(kx::u32_id(2), 0x6);
+        vector<unsigned int> values;
+        values.push_back(1);
+        values.push_back(2);
+        in.setU32Array(kx::u32_array_id(1), values);
+        vector<unsigned int> negated;
+        negated.push_back(2);
+        in.setU32Array(kx::u32_array_id(2), negated);
+        one.object->getPacker()->load(in, one.object);
+        IConvertor* conv = one.slot->getConvertor();
+        ASSERT_NE(conv, nullptr) << text;
+        EXPECT_NE(std::string(conv->toString(one.value()).c_str()).find("!"), std::string::npos)
+            << text << ": " << conv->toString(one.value()).c_str();
+        Reference<IView> view(one.slot->createView(CType::recordOf(one.object), false));
+        EXPECT_NE(view, nullptr) << text;
+        kx::message out = one.saved();
+        for (unsigned int key : {1u, 2u}) {
+            if (!c.arrays) {
+                EXPECT_EQ(out.getU32(kx::u32_id(key), 0), in.getU32(kx::u32_id(key), 0)) << text;
+                continue;
+            }
+            vector<unsigned int> sent = out.getU32Array(kx::u32_array_id(key));
+            vector<unsigned int> read = in.getU32Array(kx::u32_array_id(key));
+            EXPECT_EQ(std::vector<unsigned int>(sent.begin(), sent.end()),
+                      std::vector<unsigned int>(read.begin(), read.end()))
+                << text;
+        }
+    }
 }
 
 TEST(MultiSlots, ElementFilterMatchesAnyElement) {

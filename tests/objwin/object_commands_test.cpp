@@ -33,8 +33,33 @@ public:
     bool dynamic = false;
 };
 
-IPacker* Rule::getPacker() {
-    static Reference<IPacker> packer;
+// The rules' packer, counting how often a form's request was said to have
+// carried a record.
+class CountingPacker : public IPacker {
+public:
+    explicit CountingPacker(IPacker* inner) : m_inner(inner) {}
+    void add(unsigned int key, IField* field) override { m_inner->add(key, field); }
+    void addLoadOnly(unsigned int key, IField* field) override { m_inner->addLoadOnly(key, field); }
+    void load(kx::message const& m, void* record) override { m_inner->load(m, record); }
+    void save(kx::message& m, void const* record) override { m_inner->save(m, record); }
+    bool set(unsigned int key, void* record, void const* value) override {
+        return m_inner->set(key, record, value);
+    }
+    bool get(unsigned int key, void const* record, void* out) override {
+        return m_inner->get(key, record, out);
+    }
+    bool has(unsigned int key) override { return m_inner->has(key); }
+    bool isSaved(unsigned int key) override { return m_inner->isSaved(key); }
+    void sent(void*) override { ++sents; }
+
+    int sents = 0;
+
+private:
+    Reference<IPacker> m_inner;
+};
+
+CountingPacker* rulePacker() {
+    static Reference<CountingPacker> packer;
     if (!packer) {
         Rule probe;
         char* base = reinterpret_cast<char*>(static_cast<IObject*>(&probe));
@@ -46,7 +71,7 @@ IPacker* Rule::getPacker() {
         init(value, offset(&probe.value), mbr_type_generic(4));
         init(enabled, offset(&probe.enabled), mbr_type_generic(sizeof(bool)));
         init(dynamic, offset(&probe.dynamic), mbr_type_generic(sizeof(bool)));
-        packer = createPacker();
+        packer = new CountingPacker(createPacker());
         packer->add(10, createStringElement(name, NAME_KEY));
         packer->add(11, createU32Element(value, VALUE_KEY));
         packer->add(ROLE_ENABLED, createBoolElement(enabled, ENABLED_KEY));
@@ -56,7 +81,11 @@ IPacker* Rule::getPacker() {
         destroy(enabled);
         destroy(dynamic);
     }
-    return packer;
+    return packer.get();
+}
+
+IPacker* Rule::getPacker() {
+    return rulePacker();
 }
 
 void* makeRule(kx::message const&) {
@@ -274,6 +303,24 @@ TEST_F(ObjectCommandsTest, OkAndApplyCommitOnlyWhatNeedsIt) {
     EXPECT_EQ(1, frame.closes) << "OK closes only when the device confirms";
     settle();
     EXPECT_EQ(2, frame.closes);
+}
+
+// Values sent only once (a typed password) are dropped by the packer once a
+// commit's request carried them: each request says so, and only those.
+TEST_F(ObjectCommandsTest, EachCommitTellsThePackerItsRequestWent) {
+    make(object);
+    int before = rulePacker()->sents;
+    commands->press(BUTTON_APPLY);
+    EXPECT_EQ(before, rulePacker()->sents) << "nothing was committed";
+    pane->changed = true;
+    commands->press(BUTTON_APPLY);
+    settle();
+    EXPECT_EQ(1u, sent(kx::CMD_SETOBJ));
+    EXPECT_EQ(before + 1, rulePacker()->sents);
+    pane->changed = true;
+    commands->press(BUTTON_OK);
+    settle();
+    EXPECT_EQ(before + 2, rulePacker()->sents);
 }
 
 TEST_F(ObjectCommandsTest, FailedCommitKeepsTheWindowAndTheEdits) {

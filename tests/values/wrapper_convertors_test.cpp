@@ -146,12 +146,19 @@ TEST(WrapperConvertors, TristatePrefixPostfix) {
 
     Reference<IConvertor> unit(postfixConvertor(number, " ms"));
     EXPECT_EQ("10 ms", str(unit->toString(&ten.value)));
-    for (IConvertor* conv : {tri.get(), hidden.get()}) {
-        EXPECT_FALSE(conv->isValid("10"));
-        unsigned int before = ten.value;
-        conv->fromString(&ten, "5");
-        EXPECT_EQ(before, ten.value);
-    }
+    EXPECT_FALSE(tri->readsText());
+    EXPECT_FALSE(tri->isValid("10"));
+    unsigned int before = ten.value;
+    tri->fromString(&ten, "5");
+    EXPECT_EQ(before, ten.value);
+    // A prefix reads back what its value reads, with or without the prefix.
+    EXPECT_TRUE(hidden->readsText());
+    EXPECT_TRUE(hidden->isValid("vlan5"));
+    EXPECT_FALSE(hidden->isValid("vlanx"));
+    hidden->fromString(&ten, "vlan5");
+    EXPECT_EQ(5u, ten.value);
+    atStart->fromString(&ten.value, "7");
+    EXPECT_EQ(7u, ten.value);
 }
 
 TEST(WrapperConvertors, Arrays) {
