@@ -1,0 +1,116 @@
+// The SHA-256 block function with the message schedules of two blocks made
+// at once in AVX2 registers, one block in each 128-bit half, for processors
+// without the SHA instructions. The schedule is the one of sha256_ssse3 (the
+// shuffles and alignments of AVX2 work within each half); the rounds stay
+// scalar: the first block's run while the vector unit makes both schedules,
+// the second block's then run from memory alone. A last odd block, or a
+// single one, goes to the SSSE3 function, which has no second half to waste.
+#include "crypto/cpu_features.h"
+
+#ifdef CRYPTO_X86_PATHS
+
+#include <immintrin.h>
+
+#include "crypto/sha256_impl.h"
+#include "crypto/sha256_rounds.h"
+#include "crypto/wipe.h"
+
+#define AVX2 CRYPTO_TARGET("avx2,bmi,bmi2")
+#define AVX2_ENTRY CRYPTO_TARGET_ENTRY("avx2,bmi,bmi2")
+
+namespace {
+
+// Four big-endian message words of each block as numbers, the first in the
+// lowest lane of each half.
+AVX2 SHA_STEPS_INLINE __m256i loadWords(unsigned char const* first, unsigned char const* second) {
+    __m256i const swap = _mm256_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3, 12,
+                                         13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3);
+    __m128i const low = _mm_loadu_si128(reinterpret_cast<__m128i const*>(first));
+    __m128i const high = _mm_loadu_si128(reinterpret_cast<__m128i const*>(second));
+    return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), swap);
+}
+
+AVX2 SHA_STEPS_INLINE __m256i rotrWords(__m256i x, int n) {
+    return _mm256_or_si256(_mm256_srli_epi32(x, n), _mm256_slli_epi32(x, 32 - n));
+}
+
+AVX2 SHA_STEPS_INLINE __m256i smallSigma0(__m256i x) {
+    return _mm256_xor_si256(_mm256_xor_si256(rotrWords(x, 7), rotrWords(x, 18)),
+                            _mm256_srli_epi32(x, 3));
+}
+
+AVX2 SHA_STEPS_INLINE __m256i smallSigma1(__m256i x) {
+    return _mm256_xor_si256(_mm256_xor_si256(rotrWords(x, 17), rotrWords(x, 19)),
+                            _mm256_srli_epi32(x, 10));
+}
+
+// The two low lanes of each half, the others zero.
+AVX2 SHA_STEPS_INLINE __m256i lowPairs(__m256i x) {
+    return _mm256_blend_epi32(_mm256_setzero_si256(), x, 0x33);
+}
+
+// Words t..t+3 from the four groups before them (the oldest first).
+AVX2 SHA_STEPS_INLINE __m256i nextWords(__m256i x16, __m256i x12, __m256i x8, __m256i x4) {
+    __m256i const t =
+        _mm256_add_epi32(_mm256_add_epi32(x16, smallSigma0(_mm256_alignr_epi8(x12, x16, 4))),
+                         _mm256_alignr_epi8(x4, x8, 4));
+    __m256i const low = _mm256_add_epi32(t, lowPairs(smallSigma1(_mm256_shuffle_epi32(x4, 0xFE))));
+    return _mm256_add_epi32(low, _mm256_slli_si256(smallSigma1(lowPairs(low)), 8));
+}
+
+// count groups of both schedules from group first, stored added to their
+// constants, the first block's to wk1 and the second's to wk2.
+AVX2 SHA_STEPS_INLINE void makeGroups(__m256i* x, unsigned int* wk1, unsigned int* wk2, int first,
+                                      int count) {
+#pragma GCC unroll 4
+    for (int g = first; g < first + count; ++g) {
+        if (g >= 4)
+            x[g] = nextWords(x[g - 4], x[g - 3], x[g - 2], x[g - 1]);
+        __m256i const k = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<__m128i const*>(sha256RoundConstants + 4 * g)));
+        __m256i const words = _mm256_add_epi32(x[g], k);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(wk1 + 4 * g), _mm256_castsi256_si128(words));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(wk2 + 4 * g),
+                         _mm256_extracti128_si256(words, 1));
+    }
+    readScheduleFromMemory();
+}
+
+AVX2 SHA_STEPS_INLINE void sixtyFourRounds(unsigned int* state, unsigned int const* wk) {
+    Sha256Working v = sha256Working(state);
+    for (int i = 0; i < 64; i += 4)
+        sha256FourRounds(v, wk + i);
+    sha256AddWorking(state, v);
+}
+
+} // namespace
+
+AVX2_ENTRY void sha256CompressAvx2(unsigned int* state, unsigned char const* blocks,
+                                   unsigned int count) {
+    unsigned int wk1[64], wk2[64];
+    __m256i x[16];
+    for (unsigned int pairs = count / 2; pairs > 0; --pairs, blocks += 128) {
+        unsigned char const* second = blocks + 64;
+#pragma GCC unroll 4
+        for (int g = 0; g < 4; ++g)
+            x[g] = loadWords(blocks + 16 * g, second + 16 * g);
+        makeGroups(x, wk1, wk2, 0, 4);
+        Sha256Working v = sha256Working(state);
+#pragma GCC unroll 12
+        for (int g = 4; g < 16; ++g) {
+            makeGroups(x, wk1, wk2, g, 1);
+            sha256FourRounds(v, wk1 + 4 * (g - 4));
+        }
+#pragma GCC unroll 4
+        for (int i = 48; i < 64; i += 4)
+            sha256FourRounds(v, wk1 + i);
+        sha256AddWorking(state, v);
+        sixtyFourRounds(state, wk2);
+    }
+    secureWipe(wk1, sizeof wk1);
+    secureWipe(wk2, sizeof wk2);
+    if (count % 2 != 0)
+        sha256CompressSsse3(state, blocks, 1);
+}
+
+#endif
