@@ -53,25 +53,30 @@ char const* const openSslWithoutSha = ":~0x20000000";
 
 bool once = false;
 
-// The best seconds per call over batches of at least 20 ms, after a warm-up
+// The best seconds per call over batches of at least 2 ms, after a warm-up
 // call, until 0.1 s have passed; the best batch is the one least disturbed by
-// whatever else the machine runs.
+// whatever else the machine runs, and a short batch is more often one that
+// the scheduler left alone on a busy machine. Short calls go eight to a clock
+// reading.
 double secondsPerCall(std::function<void()> const& call) {
     using Clock = std::chrono::steady_clock;
+    Clock::time_point const warmUp = Clock::now();
     call();
     if (once)
         return 0;
+    double const first = std::chrono::duration<double>(Clock::now() - warmUp).count();
+    int const perReading = first < 0.0001 ? 8 : 1;
     double best = 1e9, total = 0;
     while (total < 0.1) {
         unsigned long calls = 0;
         Clock::time_point const start = Clock::now();
         double elapsed = 0;
         do {
-            for (int i = 0; i < 8; ++i)
+            for (int i = 0; i < perReading; ++i)
                 call();
-            calls += 8;
+            calls += perReading;
             elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        } while (elapsed < 0.02);
+        } while (elapsed < 0.002);
         best = std::min(best, elapsed / calls);
         total += elapsed;
     }
