@@ -41,8 +41,8 @@ class OnEachShaKind : public testing::TestWithParam<ShaKind> {
 protected:
     void SetUp() override {
         if (GetParam() > fastestShaKind())
-            GTEST_SKIP() << "this processor cannot run the " << shaKindName(GetParam())
-                         << " SHA block functions";
+            GTEST_SKIP() << "this processor cannot run the SHA block functions of kind "
+                         << shaKindName(GetParam());
         limitShaKind(GetParam());
     }
     void TearDown() override { limitShaKind(shaInstructions); }
