@@ -21,23 +21,33 @@ AVX2 SHA_STEPS_INLINE __m256i smallSigma0(__m256i x) {
                             _mm256_srli_epi32(x, 3));
 }
 
-AVX2 SHA_STEPS_INLINE __m256i smallSigma1(__m256i x) {
-    return _mm256_xor_si256(_mm256_xor_si256(rotrWords(x, 17), rotrWords(x, 19)),
-                            _mm256_srli_epi32(x, 10));
-}
-
-// The two low lanes of each half, the others zero.
-AVX2 SHA_STEPS_INLINE __m256i lowPairs(__m256i x) {
-    return _mm256_blend_epi32(_mm256_setzero_si256(), x, 0x33);
+// sigma1 of two words each doubled in a 64-bit lane (w:w), where a 64-bit
+// shift right is a 32-bit rotation of the low half: the results lie in the
+// low halves, the high halves are left over.
+AVX2 SHA_STEPS_INLINE __m256i smallSigma1OfDoubled(__m256i doubled) {
+    return _mm256_xor_si256(
+        _mm256_xor_si256(_mm256_srli_epi64(doubled, 17), _mm256_srli_epi64(doubled, 19)),
+        _mm256_srli_epi32(doubled, 10));
 }
 
 // Words t..t+3 from the four groups before them (the oldest first).
 AVX2 SHA_STEPS_INLINE __m256i nextWords(__m256i x16, __m256i x12, __m256i x8, __m256i x4) {
+    // The low halves of the two 64-bit lanes of each 128-bit half, to lanes
+    // 0 and 1 or to lanes 2 and 3, the other lanes zero.
+    __m256i const toLow = _mm256_set_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 11, 10, 9, 8, 3, 2, 1, 0,
+                                          -1, -1, -1, -1, -1, -1, -1, -1, 11, 10, 9, 8, 3, 2, 1, 0);
+    __m256i const toHigh =
+        _mm256_set_epi8(11, 10, 9, 8, 3, 2, 1, 0, -1, -1, -1, -1, -1, -1, -1, -1, 11, 10, 9, 8, 3,
+                        2, 1, 0, -1, -1, -1, -1, -1, -1, -1, -1);
     __m256i const t =
         _mm256_add_epi32(_mm256_add_epi32(x16, smallSigma0(_mm256_alignr_epi8(x12, x16, 4))),
                          _mm256_alignr_epi8(x4, x8, 4));
-    __m256i const low = _mm256_add_epi32(t, lowPairs(smallSigma1(_mm256_shuffle_epi32(x4, 0xFE))));
-    return _mm256_add_epi32(low, _mm256_slli_si256(smallSigma1(lowPairs(low)), 8));
+    // W[t-2] and W[t-1] (lanes 2 and 3 of x4) doubled.
+    __m256i const low = _mm256_add_epi32(
+        t, _mm256_shuffle_epi8(smallSigma1OfDoubled(_mm256_shuffle_epi32(x4, 0xFA)), toLow));
+    // W[t] and W[t+1], just made in lanes 0 and 1, doubled.
+    return _mm256_add_epi32(
+        low, _mm256_shuffle_epi8(smallSigma1OfDoubled(_mm256_shuffle_epi32(low, 0x50)), toHigh));
 }
 
 // count groups of both schedules from group first, stored added to their

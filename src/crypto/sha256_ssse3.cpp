@@ -6,7 +6,8 @@
 //
 // W[t] = s1(W[t-2]) + W[t-7] + s0(W[t-15]) + W[t-16]: the first two words of
 // a group take s1 of the group before, the last two s1 of the first two, so
-// each group is made in two halves. SSE has no rotation; each is two shifts.
+// each group is made in two halves. SSE has no 32-bit rotation: s0's are two
+// shifts each, s1's a 64-bit shift of a doubled word.
 #include "crypto/cpu_features.h"
 
 #ifdef CRYPTO_X86_PATHS
@@ -22,18 +23,28 @@ SSSE3 SHA_STEPS_INLINE __m128i smallSigma0(__m128i x) {
     return _mm_xor_si128(_mm_xor_si128(rotrWords(x, 7), rotrWords(x, 18)), _mm_srli_epi32(x, 3));
 }
 
-SSSE3 SHA_STEPS_INLINE __m128i smallSigma1(__m128i x) {
-    return _mm_xor_si128(_mm_xor_si128(rotrWords(x, 17), rotrWords(x, 19)), _mm_srli_epi32(x, 10));
+// sigma1 of two words each doubled in a 64-bit lane (w:w), where a 64-bit
+// shift right is a 32-bit rotation of the low half: the results lie in the
+// low halves, the high halves are left over.
+SSSE3 SHA_STEPS_INLINE __m128i smallSigma1OfDoubled(__m128i doubled) {
+    return _mm_xor_si128(_mm_xor_si128(_mm_srli_epi64(doubled, 17), _mm_srli_epi64(doubled, 19)),
+                         _mm_srli_epi32(doubled, 10));
 }
 
 // Words t..t+3 from the four groups before them (the oldest first).
 SSSE3 SHA_STEPS_INLINE __m128i nextWords(__m128i x16, __m128i x12, __m128i x8, __m128i x4) {
+    // The low halves of the two 64-bit lanes, to lanes 0 and 1 or to lanes 2
+    // and 3, the other lanes zero.
+    __m128i const toLow = _mm_set_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 11, 10, 9, 8, 3, 2, 1, 0);
+    __m128i const toHigh = _mm_set_epi8(11, 10, 9, 8, 3, 2, 1, 0, -1, -1, -1, -1, -1, -1, -1, -1);
     __m128i const t = _mm_add_epi32(_mm_add_epi32(x16, smallSigma0(_mm_alignr_epi8(x12, x16, 4))),
                                     _mm_alignr_epi8(x4, x8, 4));
-    // W[t-2] and W[t-1] in the two low lanes.
-    __m128i const low = _mm_add_epi32(t, _mm_move_epi64(smallSigma1(_mm_shuffle_epi32(x4, 0xFE))));
-    // W[t] and W[t+1], just made, for the two high lanes.
-    return _mm_add_epi32(low, _mm_slli_si128(smallSigma1(_mm_move_epi64(low)), 8));
+    // W[t-2] and W[t-1] (lanes 2 and 3 of x4) doubled.
+    __m128i const low = _mm_add_epi32(
+        t, _mm_shuffle_epi8(smallSigma1OfDoubled(_mm_shuffle_epi32(x4, 0xFA)), toLow));
+    // W[t] and W[t+1], just made in lanes 0 and 1, doubled.
+    return _mm_add_epi32(
+        low, _mm_shuffle_epi8(smallSigma1OfDoubled(_mm_shuffle_epi32(low, 0x50)), toHigh));
 }
 
 // count groups of the schedule from group first (the first four are the
