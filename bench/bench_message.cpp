@@ -26,9 +26,9 @@
 namespace {
 
 // The most the reader may take in times the plain copy (the former 1,000 MB/s
-// against the copy's 6,800 MB/s on the machine that goal was set on), and
-// under Wine in times the native time.
-double const READ_VS_COPY = 7;
+// against the copy's 10,000 MB/s on the machine that goal was set on, at a
+// quiet moment), and under Wine in times the native time.
+double const READ_VS_COPY = 10;
 double const MOST_WINE_RATIO = 1.5;
 
 unsigned int const BATCH = 1000;
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
                 nativeMbps / ours, "<= 1.50x", nativeMbps / ours <= MOST_WINE_RATIO);
     else if (reporter.bestCopyMbps > 0)
         summary("message reader (batch of 1,000 records, time vs plain copy)", ours,
-                reporter.bestCopyMbps, reporter.bestCopyMbps / ours, "<= 7.00x",
+                reporter.bestCopyMbps, reporter.bestCopyMbps / ours, "<= 10.00x",
                 reporter.bestCopyMbps / ours <= READ_VS_COPY);
     return 0;
 }
