@@ -2,12 +2,15 @@
 // machine: session frames (AES-128-CBC with HMAC-SHA1), SHA-256 and SHA-1 over
 // 1 MiB, and one key exchange of the login in each form.
 //
-// Each figure is taken four ways: ours on the default path (the processor's
-// AES and SHA instructions where it has them) and on the portable path, and
-// OpenSSL on its default path and on its portable path. OpenSSL reads its
-// capability mask once at start-up, so its portable figures come from this
-// program run again with OPENSSL_ia32cap hiding AES-NI, the SHA extensions
-// and AVX (--reference-only). Ratios are our time over OpenSSL's: above 1
+// Each figure is taken six ways: ours on the default path (the processor's
+// AES and SHA instructions where it has them), without the SHA instructions
+// (the fastest vector SHA code the processor runs, beside AES-NI) and on the
+// portable path, and OpenSSL the same three ways. OpenSSL reads its
+// capability mask once at start-up, so its figures without SHA instructions
+// and its portable ones come from this program run again with
+// OPENSSL_ia32cap hiding the SHA extensions, or AES-NI, the SHA extensions
+// and AVX (--reference-only). On a processor without SHA instructions the
+// first two ways are the same. Ratios are our time over OpenSSL's: above 1
 // means slower. For each goal a line "SUMMARY<TAB>benchmark<TAB>ours<TAB>
 // reference<TAB>ratio<TAB>goal<TAB>met|missed" goes to tools/bench.sh.
 //
@@ -46,28 +49,34 @@ typedef std::vector<unsigned char> Bytes;
 // (CPUID leaf 1, ECX in the upper half); the SHA extensions, AVX2, AVX-512
 // and the vector AES and carry-less multiply in the second (leaf 7).
 char const* const portableOpenSsl = "~0x1200000000000000:~0x600f0230020";
+char const* const openSslWithoutSha = ":~0x20000000";
 
 bool once = false;
 
-// The best seconds per call over batches of at least 20 ms, after a warm-up
-// call, until 0.3 s have passed; the best batch is the one least disturbed by
-// whatever else the machine runs.
+// The best seconds per call over batches of at least 2 ms, after a warm-up
+// call, until 0.1 s have passed; the best batch is the one least disturbed by
+// whatever else the machine runs, and a short batch is more often one that
+// the scheduler left alone on a busy machine. Short calls go eight to a clock
+// reading.
 double secondsPerCall(std::function<void()> const& call) {
     using Clock = std::chrono::steady_clock;
+    Clock::time_point const warmUp = Clock::now();
     call();
     if (once)
         return 0;
+    double const first = std::chrono::duration<double>(Clock::now() - warmUp).count();
+    int const perReading = first < 0.0001 ? 8 : 1;
     double best = 1e9, total = 0;
-    while (total < 0.3) {
+    while (total < 0.1) {
         unsigned long calls = 0;
         Clock::time_point const start = Clock::now();
         double elapsed = 0;
         do {
-            for (int i = 0; i < 8; ++i)
+            for (int i = 0; i < perReading; ++i)
                 call();
-            calls += 8;
+            calls += perReading;
             elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        } while (elapsed < 0.02);
+        } while (elapsed < 0.002);
         best = std::min(best, elapsed / calls);
         total += elapsed;
     }
@@ -196,16 +205,16 @@ std::map<std::string, double> openSslFigures() {
     return figures;
 }
 
-// The same figures from this program run again with OpenSSL on its portable
-// path; it prints them one per line as "name<TAB>seconds".
-std::map<std::string, double> portableOpenSslFigures() {
+// The same figures from this program run again with OpenSSL under the
+// capability mask; it prints them one per line as "name<TAB>seconds".
+std::map<std::string, double> maskedOpenSslFigures(char const* mask) {
     std::map<std::string, double> figures;
     char self[4096];
     ssize_t const n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0)
         return figures;
     self[n] = 0;
-    std::string const command = std::string("OPENSSL_ia32cap='") + portableOpenSsl + "' '" + self +
+    std::string const command = std::string("OPENSSL_ia32cap='") + mask + "' '" + self +
                                 "' --reference-only" + (once ? " --once" : "");
     FILE* child = popen(command.c_str(), "r");
     if (!child)
@@ -225,9 +234,10 @@ std::map<std::string, double> portableOpenSslFigures() {
 
 // --- our side --------------------------------------------------------------
 
-// Our figures by name, on the path the switch selects.
-std::map<std::string, double> ourFigures(bool portable) {
+// Our figures by name, on the path the switch and the limit on SHA select.
+std::map<std::string, double> ourFigures(bool portable, ShaKind fastestSha) {
     setPortableCryptoOnly(portable);
+    limitShaKind(fastestSha);
     std::map<std::string, double> figures;
     Bytes const aesKey = pattern(16, 1), macKey = pattern(20, 2), iv = pattern(16, 3);
     for (size_t size : frameSizes()) {
@@ -293,6 +303,7 @@ std::map<std::string, double> ourFigures(bool portable) {
             std::abort();
     });
     setPortableCryptoOnly(false);
+    limitShaKind(shaInstructions);
     return figures;
 }
 
@@ -318,26 +329,96 @@ void summary(std::string const& name, double ours, double reference, double limi
                 ratio <= limit ? "met" : "missed");
 }
 
-int report() {
-    std::map<std::string, double> const reference = openSslFigures();
-    std::map<std::string, double> const portableReference = portableOpenSslFigures();
-    std::map<std::string, double> const ours = ourFigures(false);
-    std::map<std::string, double> const oursPortable = ourFigures(true);
-    auto figure = [](std::map<std::string, double> const& m, std::string const& name) {
-        auto const it = m.find(name);
-        return it == m.end() ? 0.0 : it->second;
-    };
+// Our figures and OpenSSL's, each taken the three ways.
+struct Figures {
+    std::map<std::string, double> ours, oursWithoutSha, oursPortable;
+    std::map<std::string, double> theirs, theirsWithoutSha, theirsPortable;
+};
 
-    std::printf("processor: AES instructions %s, SHA extensions %s\n",
-                cpuHasAesInstructions() ? "yes" : "no", cpuHasShaInstructions() ? "yes" : "no");
+// Keeps the lower of each figure.
+void keepBest(std::map<std::string, double>& best, std::map<std::string, double> const& taken) {
+    for (auto const& figure : taken) {
+        auto const it = best.find(figure.first);
+        if (it == best.end() || figure.second < it->second)
+            best[figure.first] = figure.second;
+    }
+}
+
+// The six ways take turns, several rounds, and each keeps its best: a busy
+// moment of a shared machine then weighs on no one way alone.
+Figures allFigures() {
+    Figures f;
+    int const rounds = once ? 1 : 3;
+    for (int round = 0; round < rounds; ++round) {
+        keepBest(f.theirs, openSslFigures());
+        keepBest(f.theirsWithoutSha, maskedOpenSslFigures(openSslWithoutSha));
+        keepBest(f.theirsPortable, maskedOpenSslFigures(portableOpenSsl));
+        keepBest(f.ours, ourFigures(false, shaInstructions));
+        keepBest(f.oursWithoutSha, ourFigures(false, std::min(fastestShaKind(), shaAvx2)));
+        keepBest(f.oursPortable, ourFigures(true, shaInstructions));
+    }
+    return f;
+}
+
+double figure(std::map<std::string, double> const& m, std::string const& name) {
+    auto const it = m.find(name);
+    return it == m.end() ? 0.0 : it->second;
+}
+
+bool isExchange(std::string const& name) {
+    return name.compare(0, 12, "key exchange") == 0;
+}
+
+// OpenSSL's figure that stands beside ours of this name.
+std::string theirName(std::string const& name) {
+    return isExchange(name) ? "X25519 keygen + derive" : name;
+}
+
+void printTable(Figures const& f, std::vector<std::string> const& names) {
+    char const* const row = "%-32s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n";
+    std::printf(row, "", "ours", "ours", "ours", "OpenSSL", "OpenSSL", "OpenSSL", "ratio", "ratio",
+                "ratio", "ratio");
+    std::printf(row, "", "default", "no SHA", "portable", "default", "no SHA", "portable",
+                "def/def", "noSHA", "def/port", "port/port");
+    for (std::string const& name : names) {
+        std::string const their = theirName(name);
+        double const a = figure(f.ours, name), b = figure(f.oursWithoutSha, name);
+        double const c = figure(f.oursPortable, name), d = figure(f.theirs, their);
+        double const e = figure(f.theirsWithoutSha, their), g = figure(f.theirsPortable, their);
+        std::printf("%-32s %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9s %9s %9s %9s\n", name.c_str(),
+                    a * 1e6, b * 1e6, c * 1e6, d * 1e6, e * 1e6, g * 1e6, times(a / d).c_str(),
+                    times(b / e).c_str(), times(a / g).c_str(), times(c / g).c_str());
+    }
+    std::printf("(microseconds per call; no SHA: the SHA instructions left out on both sides, "
+                "AES-NI kept; key exchanges beside OpenSSL's X25519 key generation and "
+                "derivation)\n");
+}
+
+void printGoals(Figures const& f, std::vector<std::string> const& names) {
+    for (std::string const& name : names) {
+        if (isExchange(name)) {
+            summary(name, figure(f.ours, name), figure(f.theirs, theirName(name)), 5);
+            continue;
+        }
+        bool const frame = name.compare(0, 5, "frame") == 0;
+        summary(name, figure(f.ours, name), figure(f.theirs, name), 2);
+        summary(name + " without SHA instructions", figure(f.oursWithoutSha, name),
+                figure(f.theirsWithoutSha, name), frame ? 1.5 : 1.15);
+        if (frame)
+            summary(name + " vs portable OpenSSL", figure(f.ours, name),
+                    figure(f.theirsPortable, name), 1);
+    }
+}
+
+int report() {
+    Figures const f = allFigures();
+    std::printf("processor: AES instructions %s, SHA extensions %s, SSSE3 %s, AVX2 %s\n",
+                cpuHasAesInstructions() ? "yes" : "no", cpuHasShaInstructions() ? "yes" : "no",
+                cpuHasSsse3() ? "yes" : "no", cpuHasAvx2() ? "yes" : "no");
     if (once) {
-        std::printf("every call ran once on both paths, beside OpenSSL on both; nothing timed\n");
+        std::printf("every call ran once on each path, beside OpenSSL on each; nothing timed\n");
         return 0;
     }
-    std::printf("%-32s %11s %11s %11s %11s %9s %9s %9s\n", "", "ours", "ours", "OpenSSL", "OpenSSL",
-                "ratio", "ratio", "ratio");
-    std::printf("%-32s %11s %11s %11s %11s %9s %9s %9s\n", "", "default", "portable", "default",
-                "portable", "def/def", "def/port", "port/port");
     std::vector<std::string> names;
     for (size_t size : frameSizes()) {
         names.push_back(frameName("encrypt", size));
@@ -347,29 +428,8 @@ int report() {
     names.push_back("SHA-1 1 MiB");
     names.push_back("key exchange, 33-byte challenge");
     names.push_back("key exchange, 49-byte salted");
-    for (std::string const& name : names) {
-        bool const exchange = name.compare(0, 12, "key exchange") == 0;
-        std::string const theirName = exchange ? "X25519 keygen + derive" : name;
-        double const a = figure(ours, name), b = figure(oursPortable, name);
-        double const c = figure(reference, theirName), d = figure(portableReference, theirName);
-        std::printf("%-32s %11.2f %11.2f %11.2f %11.2f %9s %9s %9s\n", name.c_str(), a * 1e6,
-                    b * 1e6, c * 1e6, d * 1e6, times(a / c).c_str(), times(a / d).c_str(),
-                    times(b / d).c_str());
-    }
-    std::printf("(microseconds per call; key exchanges beside OpenSSL's X25519 key generation "
-                "and derivation)\n");
-
-    for (std::string const& name : names) {
-        bool const exchange = name.compare(0, 12, "key exchange") == 0;
-        if (exchange) {
-            summary(name, figure(ours, name), figure(reference, "X25519 keygen + derive"), 5);
-            continue;
-        }
-        summary(name, figure(ours, name), figure(reference, name), 2);
-        if (name.compare(0, 5, "frame") == 0)
-            summary(name + " vs portable OpenSSL", figure(ours, name),
-                    figure(portableReference, name), 1);
-    }
+    printTable(f, names);
+    printGoals(f, names);
     return 0;
 }
 

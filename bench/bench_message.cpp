@@ -1,10 +1,13 @@
 // Throughput of the "M2" byte form: one typical object record of about twenty
 // fields, and a reply carrying a batch of 1,000 such records in STD_OBJS.
 //
-// The reader's goal: the batch unflattened at 1,000 MB/s or more natively,
-// and under Wine within 1.5 times the native time. The native run prints the
-// first; the Windows build run under Wine with --native-mbps (the native
-// figure) prints the second, as SUMMARY lines.
+// The reader's goals: the batch unflattened natively within READ_VS_COPY times
+// a plain copy of the same bytes into the same records (the least any reader
+// that hands out records does, measured in the same run, so that the goal
+// means the same on every machine), and under Wine within 1.5 times the
+// native time. The native run prints the first; the Windows build run under
+// Wine with --native-mbps (the native figure) prints the second, as SUMMARY
+// lines.
 //   bench_message [--once] [--native-mbps MBPS] [benchmark options]
 // --once runs every case for one iteration, so CI keeps the program working.
 #include "base/message.h"
@@ -15,14 +18,17 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// The native goal in MB/s (10^6 bytes), and the most Wine may take in times
-// the native time.
-double const GOAL_MBPS = 1000;
+// The most the reader may take in times the plain copy (the former 1,000 MB/s
+// against the copy's 10,000 MB/s on the machine that goal was set on, at a
+// quiet moment), and under Wine in times the native time.
+double const READ_VS_COPY = 10;
 double const MOST_WINE_RATIO = 1.5;
 
 unsigned int const BATCH = 1000;
@@ -132,27 +138,70 @@ void BM_BatchUnflatten(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * (int64_t)form.size());
 }
 
+// Where each record's bytes lie in the batch's byte form.
+std::vector<std::pair<size_t, size_t>> recordSpans(vector<unsigned char> const& form) {
+    std::vector<std::pair<size_t, size_t>> spans;
+    kx::message reply(form);
+    vector<vector<unsigned char>> const& objs = reply.getMessageArrayRef(kx::STD_OBJS);
+    unsigned char const* at = form.data();
+    unsigned char const* end = form.data() + form.size();
+    for (unsigned int i = 0; i < objs.size(); ++i) {
+        at = std::search(at, end, objs[i].data(), objs[i].data() + objs[i].size());
+        spans.push_back(std::make_pair(size_t(at - form.data()), size_t(objs[i].size())));
+        at += objs[i].size();
+    }
+    return spans;
+}
+
+// The reference for the reader: the batch's bytes copied, then each record's
+// bytes copied out into a record of its own, with no field read.
+void BM_BatchCopy(benchmark::State& state) {
+    vector<unsigned char> form;
+    makeBatch().flatten(form);
+    std::vector<std::pair<size_t, size_t>> const spans = recordSpans(form);
+    for (auto _ : state) {
+        std::vector<unsigned char> whole(form.data(), form.data() + form.size());
+        std::vector<std::vector<unsigned char>> records;
+        records.reserve(spans.size());
+        unsigned int sum = 0;
+        for (std::pair<size_t, size_t> const& span : spans) {
+            records.emplace_back(whole.data() + span.first,
+                                 whole.data() + span.first + span.second);
+            sum += records.back()[0];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * BATCH);
+    state.SetBytesProcessed(state.iterations() * (int64_t)form.size());
+}
+
 BENCHMARK(BM_RecordFlatten);
 BENCHMARK(BM_RecordUnflatten);
 BENCHMARK(BM_BatchFlatten)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BatchUnflatten)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_BatchCopy)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
-// Shows every run as the console does, and keeps the fastest batch read.
+// Shows every run as the console does, and keeps the fastest batch read and
+// the fastest plain copy.
 class GoalReporter : public benchmark::ConsoleReporter {
 public:
     GoalReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(std::vector<Run> const& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (Run const& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred ||
-                run.benchmark_name().find("BM_BatchUnflatten") != 0)
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
             auto bytes = run.counters.find("bytes_per_second");
-            if (bytes != run.counters.end() && bytes->second.value / 1e6 > bestMbps)
-                bestMbps = bytes->second.value / 1e6;
+            if (bytes == run.counters.end())
+                continue;
+            if (run.benchmark_name().find("BM_BatchUnflatten") == 0)
+                bestMbps = std::max(bestMbps, bytes->second.value / 1e6);
+            else if (run.benchmark_name().find("BM_BatchCopy") == 0)
+                bestCopyMbps = std::max(bestCopyMbps, bytes->second.value / 1e6);
         }
     }
     double bestMbps = 0;
+    double bestCopyMbps = 0;
 };
 
 void summary(char const* name, double ours, double reference, double ratio, char const* goal,
@@ -188,8 +237,9 @@ int main(int argc, char** argv) {
     if (nativeMbps > 0)
         summary("message reader under Wine (batch, time vs native)", ours, nativeMbps,
                 nativeMbps / ours, "<= 1.50x", nativeMbps / ours <= MOST_WINE_RATIO);
-    else
-        summary("message reader (batch of 1,000 records)", ours, GOAL_MBPS, ours / GOAL_MBPS,
-                ">= 1.00x", ours >= GOAL_MBPS);
+    else if (reporter.bestCopyMbps > 0)
+        summary("message reader (batch of 1,000 records, time vs plain copy)", ours,
+                reporter.bestCopyMbps, reporter.bestCopyMbps / ours, "<= 10.00x",
+                reporter.bestCopyMbps / ours <= READ_VS_COPY);
     return 0;
 }

@@ -3,7 +3,14 @@
 // object of the map, rebuilds the visible-row index and sorts nothing (the
 // table keeps the map's order; a sort would be the sort's own cost). Once
 // for a number filter (Value >= n) and once for a text filter (Name contains
-// t); the goal is at most 100 ns per row.
+// t). Beside each, a plain loop over the same rows tests the same column and
+// gathers the ids that pass, in the same run; each goal is a time per row at
+// most some times the loop's, so that it means the same on every machine (the
+// nanoseconds per row are shown too). Each goal is the former 100 ns per row
+// over the plain loop's time on the machine where these goals were set (3.8
+// and 23.7 ns per row, the loop taking its turn right after the table's, on
+// rows the table has just read): 25 times for the number filter, 4 times for
+// the text filter, whose loop spends its time in the text search.
 //   bench_table_filter_win [--once]
 // --once runs each case a few times on a small map (CI keeps it working).
 #include <windows.h>
@@ -22,13 +29,13 @@
 #include <algorithm>
 #include <chrono>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <vector>
 
 namespace {
 
 unsigned int const PATH[] = {24, 1, 0xFFFFFFFFu};
-double const MOST_NS_PER_ROW = 100;
 unsigned int const NAME = 4, VALUE = 5;
 
 class Row : public IObject {
@@ -99,7 +106,29 @@ struct Case {
     unsigned int op;
     // The value alternates between these, so every apply changes the filter.
     char const* values[2];
+    double mostTimesPlainLoop;
 };
+
+// The seconds of a plain loop over the rows that tests the case's column
+// against the text and gathers the ids that pass.
+double plainLoopSeconds(Case const& c, char const* text,
+                        vector<pair<unsigned int, IObject*>> const& objects,
+                        std::vector<unsigned int>& passing) {
+    unsigned long const least = strtoul(text, nullptr, 10);
+    auto start = std::chrono::steady_clock::now();
+    passing.clear();
+    for (unsigned int k = 0; k < objects.size(); ++k) {
+        Row const& row = *static_cast<Row const*>(objects[k].second);
+        if (c.column == VALUE ? row.value >= least : strstr(row.name.c_str(), text) != nullptr)
+            passing.push_back(objects[k].first);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
 
 } // namespace
 
@@ -141,14 +170,18 @@ int main(int argc, char** argv) {
     IFilterRow* row = table->getFilterBar()->rowAt(0);
 
     Case const cases[] = {
-        {"number filter (Value >= n)", VALUE, FILTER_GREATER_OR_EQUAL, {"500000", "400000"}},
-        {"text filter (Name contains t)", NAME, FILTER_CONTAINS, {"99", "98"}},
+        {"number filter (Value >= n)", VALUE, FILTER_GREATER_OR_EQUAL, {"500000", "400000"}, 25},
+        {"text filter (Name contains t)", NAME, FILTER_CONTAINS, {"99", "98"}, 4},
     };
     bool ok = true;
     for (Case const& c : cases) {
         combo(row->part(0))->setValue(c.column);
         combo(row->part(1))->setValue(c.op);
-        std::vector<double> times;
+        // The table and the plain loop take turns, so a busy moment of the
+        // machine weighs on both alike.
+        std::vector<double> times, plainTimes;
+        std::vector<unsigned int> passing;
+        passing.reserve(n);
         unsigned int shown = 0;
         for (int i = 0; i <= repeats; ++i) {
             row->part(2)->setText(c.values[i % 2]);
@@ -156,18 +189,24 @@ int main(int argc, char** argv) {
             table->applyFilters();
             double s =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (i > 0) // the first one warms up
+            double plain = plainLoopSeconds(c, c.values[i % 2], objects, passing);
+            if (i > 0) { // the first one warms up
                 times.push_back(s);
+                plainTimes.push_back(plain);
+            }
             shown = table->getRowCount();
         }
         pumpMessages();
-        std::sort(times.begin(), times.end());
-        double ns = times[times.size() / 2] * 1e9 / n;
-        bool met = ns <= MOST_NS_PER_ROW;
+        double ns = median(times) * 1e9 / n;
+        double plainNs = median(plainTimes) * 1e9 / n;
+        double ratio = ns / plainNs;
+        bool met = ratio <= c.mostTimesPlainLoop;
         ok = ok && met;
-        printf("%-30s %u rows (%u shown): %.1f ns per row\n", c.name, n, shown, ns);
-        printf("SUMMARY\ttable %s, %u rows\t%.1f ns/row\t\t\t<= %.0f ns/row\t%s\n", c.name, n, ns,
-               MOST_NS_PER_ROW, met ? "met" : "missed");
+        printf("%-30s %u rows (%u shown): %.1f ns per row, plain loop %.1f ns per row\n", c.name, n,
+               shown, ns, plainNs);
+        printf("SUMMARY\ttable %s, %u rows (vs plain loop)\t%.1f ns/row\t%.1f ns/row\t%.2fx\t<= "
+               "%.2fx\t%s\n",
+               c.name, n, ns, plainNs, ratio, c.mostTimesPlainLoop, met ? "met" : "missed");
     }
     host->destroy();
     pumpMessages();

@@ -3,8 +3,9 @@
 // virtual display), for three screens: plain text, a colourful screen of
 // about five runs a line, and every cell a run of its own. Beside each, a
 // bare loop of the same FillRect and ExtTextOutW calls with the same fonts
-// and brushes, in the same run. Goals: at least 0.5x the bare loop in each
-// case, and 100 redraws a second for the colourful screen.
+// and brushes, in the same run. Goal: at least 0.5x the bare loop in each
+// case. The colourful screen's redraws a second, which depend on the
+// machine, are shown too.
 //   bench_terminal_paint_win [--once]
 // --once paints each screen a few times (a check that it still runs).
 #include <windows.h>
@@ -27,7 +28,6 @@ namespace {
 int const COLUMNS = 200;
 int const ROWS = 60;
 double const LEAST_RATIO = 0.5;
-double const COLOURFUL_GOAL = 100;
 
 class Host : public IWindow {
 public:
@@ -255,8 +255,8 @@ int main(int argc, char** argv) {
         printf("SUMMARY\tterminal paint 200x60, %s\t%.1f/s\t%.1f/s\t%.2fx\t>= %.2fx\t%s\n", s.name,
                widget, loop, ratio, LEAST_RATIO, met ? "met" : "missed");
         if (strcmp(s.name, "colourful") == 0)
-            printf("SUMMARY\tterminal paint 200x60, colourful\t%.1f/s\t\t\t>= %.0f/s\t%s\n", widget,
-                   COLOURFUL_GOAL, widget >= COLOURFUL_GOAL ? "met" : "missed");
+            printf("SUMMARY\tterminal paint 200x60, colourful, redraws a second\t%.1f/s\t\t\t\t\n",
+                   widget);
     }
     offScreen = nullptr;
     SelectObject(memory, oldBitmap);

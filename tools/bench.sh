@@ -130,8 +130,11 @@ echo
 echo "=== summary"
 # The Windows figures are the program's only where the Windows build is the
 # i686 one; a machine that cannot run 32-bit code measures the x86_64 build.
+# The processor's AES, SHA and AVX2 instructions decide which crypto paths ran.
+has() { grep -qw "$1" /proc/cpuinfo && echo yes || echo no; }
 echo "measured: Windows build $(bash tools/wine-for.sh --arch windows) under Wine," \
-    "native $(uname -m); load $(cut -d' ' -f1-3 /proc/loadavg)"
+    "native $(uname -m); processor AES $(has aes), SHA $(has sha_ni), AVX2 $(has avx2);" \
+    "load $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 - "$summary" <<'PY'
 import sys
 rows = [line.rstrip("\n").split("\t")[1:7] for line in open(sys.argv[1], errors="replace")]
@@ -147,8 +150,10 @@ print(line(header))
 print("  ".join("-" * w for w in widths))
 for r in rows:
     print(line(r))
-met = sum(1 for r in rows if r[5] == "met")
-print(f"{len(rows)} goals: {met} met, {len(rows) - met} missed")
+# A row without a goal is information: a figure that depends on the machine.
+goals = [r for r in rows if r[4]]
+met = sum(1 for r in goals if r[5] == "met")
+print(f"{len(goals)} goals: {met} met, {len(goals) - met} missed")
 PY
 if [ ${#failed[@]} -gt 0 ]; then
     echo "failed: ${failed[*]}"

@@ -13,8 +13,9 @@
 namespace {
 unsigned int const maxBlock = 16;
 unsigned int const maxDigest = 64;
-// The bytes of one SHA block, a whole number of cipher blocks.
-unsigned int const stitchBytes = 64;
+// The bytes of two SHA blocks, which the AVX2 SHA code takes at once, and a
+// whole number of cipher blocks.
+unsigned int const stitchBytes = 128;
 
 void xorInto(unsigned char* dst, unsigned char const* a, unsigned char const* b, unsigned int n) {
     for (unsigned int i = 0; i < n; ++i)
@@ -49,12 +50,12 @@ void CbcCipher::encrypt(unsigned char const* in, unsigned int n, unsigned char* 
     unsigned char mac[maxDigest];
     unsigned int const fullBlocks = n / block;
     unsigned int const fullBytes = fullBlocks * block;
-    // The MAC and the cipher take turns a MAC block at a time: each waits on
+    // The MAC and the cipher take turns two MAC blocks at a time: each waits on
     // its own chain of results, and side by side the processor runs one
     // while the other waits, where one whole pass after the other left it
     // idle half the time. Each MAC step reads its bytes before the cipher
     // writes over them when out is in. A cipher whose block does not divide
-    // a MAC block takes one whole pass.
+    // two MAC blocks takes one whole pass.
     unsigned int done = 0;
     bool const stitched = stitchBytes % block == 0;
     for (; stitched && done + stitchBytes <= fullBytes; done += stitchBytes) {

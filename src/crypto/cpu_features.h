@@ -1,14 +1,36 @@
-// The processor's AES and SHA instructions, asked once through CPUID, and the
-// switch that keeps new cipher and hash objects on the portable code. Each
-// object picks its implementation when it is made, so tests and benchmarks can
-// run both paths side by side in one process by flipping the switch between
-// objects.
+// The processor's AES, SHA and vector instructions, asked once through CPUID,
+// the switch that keeps new cipher and hash objects on the portable code, and
+// the limit on the SHA block functions new hash objects may use. Each object
+// picks its implementation when it is made, so tests and benchmarks can run
+// every path side by side in one process by changing the switch or the limit
+// between objects.
 #pragma once
 
 // AES-NI, with the SSSE3 the hardware path also uses.
 bool cpuHasAesInstructions();
 // The SHA extensions, with the SSSE3 and SSE4.1 the hardware paths also use.
 bool cpuHasShaInstructions();
+
+// SSSE3, for the SHA message schedules in vector registers.
+bool cpuHasSsse3();
+// AVX2 with the operating system saving the wide registers, and BMI1 and
+// BMI2 (every processor with AVX2 so far has them).
+bool cpuHasAvx2();
+
+// The kinds of SHA block function, each faster than the one before where the
+// processor runs it: the portable code, message schedules four words at a time
+// (SSSE3) or of two blocks at once (AVX2), and the SHA instructions.
+enum ShaKind { shaPortable, shaSsse3, shaAvx2, shaInstructions };
+
+// The fastest kind this processor runs.
+ShaKind fastestShaKind();
+// The fastest kind new hash objects may use: tests and benchmarks lower it to
+// run a slower path on a processor that has a faster one. No limit
+// (shaInstructions) by default.
+void limitShaKind(ShaKind fastestAllowed);
+// The kind a new SHA object gets: the fastest within the limit, or the
+// portable one while the portable-only switch is set.
+ShaKind shaKindInUse();
 
 // While set, new objects use the portable implementations whatever the
 // processor offers. Off by default.

@@ -19,6 +19,17 @@ public:
     // Writes digestSize() bytes to out; the object is then ready for a new digest.
     virtual void final(unsigned char* out) = 0;
 
+    // The chaining words after whole blocks, for a caller that starts many
+    // messages with the same blocks (HMAC's keyed blocks): how many there
+    // are, 0 where a hash does not hand them out (the caller then feeds the
+    // blocks each time).
+    virtual unsigned int chainingWords() const { return 0; }
+    // Copies them out; only right after whole blocks.
+    virtual void saveChaining(unsigned int* /*words*/) const {}
+    // Starts a new message from saved words, as if the blocks behind them
+    // had been fed again.
+    virtual void resumeChaining(unsigned int const* /*words*/, unsigned int /*blocks*/) {}
+
     void update(vector<unsigned char> const& bytes);
     void update(string const& bytes);
     // A string of digestSize() bytes filled by final.

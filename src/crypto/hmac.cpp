@@ -22,6 +22,8 @@ HmacSha1::~HmacSha1() {}
 
 Hmac::~Hmac() {
     secureWipe(keyBlock_, sizeof keyBlock_);
+    secureWipe(innerChaining_, sizeof innerChaining_);
+    secureWipe(outerChaining_, sizeof outerChaining_);
 }
 
 void Hmac::setKey(unsigned char const* key, unsigned int keyLength) {
@@ -36,6 +38,29 @@ void Hmac::setKey(unsigned char const* key, unsigned int keyLength) {
             memcpy(keyBlock_, key, keyLength);
         keyLength_ = keyLength;
     }
+    saveKeyedChaining();
+}
+
+void Hmac::saveKeyedChaining() {
+    unsigned int const words = hash_->chainingWords();
+    keyedChaining_ = words > 0 && words <= sizeof innerChaining_ / sizeof innerChaining_[0];
+    if (!keyedChaining_)
+        return;
+    unsigned char scratch[128];
+    feedKeyBlock(0x36);
+    hash_->saveChaining(innerChaining_);
+    hash_->final(scratch);
+    feedKeyBlock(0x5c);
+    hash_->saveChaining(outerChaining_);
+    hash_->final(scratch);
+    secureWipe(scratch, sizeof scratch);
+}
+
+void Hmac::startAfterKeyBlock(unsigned char pad) {
+    if (keyedChaining_)
+        hash_->resumeChaining(pad == 0x36 ? innerChaining_ : outerChaining_, 1);
+    else
+        feedKeyBlock(pad);
 }
 
 void Hmac::feedKeyBlock(unsigned char pad) {
@@ -48,7 +73,7 @@ void Hmac::feedKeyBlock(unsigned char pad) {
 }
 
 void Hmac::start() {
-    feedKeyBlock(0x36);
+    startAfterKeyBlock(0x36);
     started_ = true;
 }
 
@@ -62,7 +87,7 @@ void Hmac::final(unsigned char* out) {
     if (!started_)
         start();
     hash_->final(out);
-    feedKeyBlock(0x5c);
+    startAfterKeyBlock(0x5c);
     hash_->update(out, hash_->digestSize());
     hash_->final(out);
     started_ = false;

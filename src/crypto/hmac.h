@@ -1,6 +1,9 @@
 // HMAC (RFC 2104) over any Hash, used through the Hash interface itself so that
 // a MAC can stand wherever a digest does. The hash restarts lazily, so one
-// Hmac object authenticates any number of messages under the same key.
+// Hmac object authenticates any number of messages under the same key. Where
+// the hash hands out its chaining words, the two keyed blocks are hashed once
+// with the key and each message starts from their words: a short message
+// then costs three blocks instead of five.
 #pragma once
 
 #include "crypto/hash.h"
@@ -29,11 +32,18 @@ private:
     void setKey(unsigned char const* key, unsigned int keyLength);
     void start();
     void feedKeyBlock(unsigned char pad);
+    void saveKeyedChaining();
+    // Starts the hash at the inner or the outer keyed block.
+    void startAfterKeyBlock(unsigned char pad);
 
     Hash* hash_;
     bool started_;
     unsigned char keyBlock_[128];
     unsigned int keyLength_;
+    // The hash's chaining words after each keyed block, where it has them.
+    bool keyedChaining_;
+    unsigned int innerChaining_[16];
+    unsigned int outerChaining_[16];
 };
 
 // The form the session cipher uses: an HMAC that carries its own SHA-1.

@@ -2,6 +2,8 @@
 // output order (big-endian state words).
 #include "crypto/sha1.h"
 
+#include <string.h>
+
 #include "crypto/wipe.h"
 
 Sha1::Sha1() : compress_(selectSha1()) {
@@ -36,4 +38,13 @@ void Sha1::final(unsigned char* out) {
         out[4 * i + 2] = static_cast<unsigned char>(state_[i] >> 8);
         out[4 * i + 3] = static_cast<unsigned char>(state_[i]);
     }
+}
+
+void Sha1::saveChaining(unsigned int* words) const {
+    memcpy(words, state_, sizeof state_);
+}
+
+void Sha1::resumeChaining(unsigned int const* words, unsigned int blocks) {
+    memcpy(state_, words, sizeof state_);
+    count_ = 64ull * blocks;
 }

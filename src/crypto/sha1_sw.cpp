@@ -3,13 +3,10 @@
 // along after every step, the steps rename them: five steps bring every
 // value back to its own variable.
 #include "crypto/sha1_impl.h"
+#include "crypto/sha1_steps.h"
 #include "crypto/wipe.h"
 
 namespace {
-
-inline unsigned int rotl(unsigned int x, int n) {
-    return (x << n) | (x >> (32 - n));
-}
 
 inline unsigned int loadBigEndian(unsigned char const* p) {
     return (unsigned int)p[0] << 24 | (unsigned int)p[1] << 16 | (unsigned int)p[2] << 8 | p[3];
@@ -20,27 +17,17 @@ inline unsigned int word(unsigned int* w, int i) {
     if (i < 16)
         return w[i];
     unsigned int const v =
-        rotl(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
+        sha1Rotl(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
     w[i & 15] = v;
     return v;
-}
-
-inline unsigned int choose(unsigned int b, unsigned int c, unsigned int d) {
-    return d ^ (b & (c ^ d));
-}
-inline unsigned int parity(unsigned int b, unsigned int c, unsigned int d) {
-    return b ^ c ^ d;
-}
-inline unsigned int majority(unsigned int b, unsigned int c, unsigned int d) {
-    return (b & c) | (d & (b | c));
 }
 
 } // namespace
 
 // One step: e takes the new value, b its rotation; the caller renames.
 #define SHA1_STEP(f, k, a, b, c, d, e, i)                                                          \
-    e += rotl(a, 5) + f(b, c, d) + (k) + word(w, i);                                               \
-    b = rotl(b, 30);
+    e += sha1Rotl(a, 5) + f(b, c, d) + (k) + word(w, i);                                           \
+    b = sha1Rotl(b, 30);
 
 // Twenty steps of one function and constant, five at a time.
 #define SHA1_TWENTY(f, k, first)                                                                   \
@@ -58,10 +45,10 @@ void sha1CompressPortable(unsigned int* state, unsigned char const* blocks, unsi
         for (int i = 0; i < 16; ++i)
             w[i] = loadBigEndian(blocks + 4 * i);
         unsigned int a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
-        SHA1_TWENTY(choose, 0x5A827999, 0)
-        SHA1_TWENTY(parity, 0x6ED9EBA1, 20)
-        SHA1_TWENTY(majority, 0x8F1BBCDC, 40)
-        SHA1_TWENTY(parity, 0xCA62C1D6, 60)
+        SHA1_TWENTY(sha1Choose, sha1RoundConstants[0], 0)
+        SHA1_TWENTY(sha1Parity, sha1RoundConstants[1], 20)
+        SHA1_TWENTY(sha1Majority, sha1RoundConstants[2], 40)
+        SHA1_TWENTY(sha1Parity, sha1RoundConstants[3], 60)
         state[0] += a;
         state[1] += b;
         state[2] += c;

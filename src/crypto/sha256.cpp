@@ -2,6 +2,8 @@
 // big-endian output.
 #include "crypto/sha256.h"
 
+#include <string.h>
+
 #include "crypto/wipe.h"
 
 Sha256::Sha256() : compress_(selectSha256()) {
@@ -39,4 +41,13 @@ void Sha256::final(unsigned char* out) {
         out[4 * i + 2] = static_cast<unsigned char>(state_[i] >> 8);
         out[4 * i + 3] = static_cast<unsigned char>(state_[i]);
     }
+}
+
+void Sha256::saveChaining(unsigned int* words) const {
+    memcpy(words, state_, sizeof state_);
+}
+
+void Sha256::resumeChaining(unsigned int const* words, unsigned int blocks) {
+    memcpy(state_, words, sizeof state_);
+    count_ = 64ull * blocks;
 }

@@ -12,6 +12,9 @@ public:
     ~Sha256() override;
     unsigned int digestSize() const override { return 32; }
     void final(unsigned char* out) override;
+    unsigned int chainingWords() const override { return 8; }
+    void saveChaining(unsigned int* words) const override;
+    void resumeChaining(unsigned int const* words, unsigned int blocks) override;
 
 protected:
     void init() override;

@@ -1,7 +1,7 @@
 // Known answers for the digests, HMAC and HKDF, and the streaming behaviour of
 // the Hash interface (lazy restart, reuse of one Hmac for many messages). The
-// digest and HMAC tests run on the portable code and on the processor's
-// instructions.
+// digest and HMAC tests run on every kind of SHA block function the
+// processor has.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,10 +17,10 @@
 
 namespace {
 
-class Digests : public OnEachCryptoPath {};
-RUN_ON_EACH_CRYPTO_PATH(Digests);
-class Hmacs : public OnEachCryptoPath {};
-RUN_ON_EACH_CRYPTO_PATH(Hmacs);
+class Digests : public OnEachShaKind {};
+RUN_ON_EACH_SHA_KIND(Digests);
+class Hmacs : public OnEachShaKind {};
+RUN_ON_EACH_SHA_KIND(Hmacs);
 
 template <class H> std::string hexDigest(std::string const& text) {
     return hexOf(digestOf<H>(str(text)));

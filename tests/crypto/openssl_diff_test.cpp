@@ -34,6 +34,7 @@
 #include "crypto/rc4.h"
 #include "crypto/sha1.h"
 #include "crypto/sha256.h"
+#include "crypto_paths.h"
 #include "crypto_test_util.h"
 #include "curve_fields.h"
 
@@ -74,7 +75,11 @@ Bytes theirs(unsigned char* (*f)(unsigned char const*, size_t, unsigned char*), 
     return out;
 }
 
-TEST(OpenSslDiff, DigestsOfEveryLengthAndRandomLongOnes) {
+// The digest and HMAC comparisons run on every kind of SHA block function.
+class OpenSslDiffOnEachShaKind : public OnEachShaKind {};
+RUN_ON_EACH_SHA_KIND(OpenSslDiffOnEachShaKind);
+
+TEST_P(OpenSslDiffOnEachShaKind, DigestsOfEveryLengthAndRandomLongOnes) {
     Random r(1);
     std::vector<size_t> lengths;
     for (size_t n = 0; n <= 200; ++n)
@@ -90,7 +95,7 @@ TEST(OpenSslDiff, DigestsOfEveryLengthAndRandomLongOnes) {
     }
 }
 
-TEST(OpenSslDiff, HmacAndHkdfWithRandomKeysAndLengths) {
+TEST_P(OpenSslDiffOnEachShaKind, HmacAndHkdfWithRandomKeysAndLengths) {
     Random r(2);
     for (int i = 0; i < 200; ++i) {
         Bytes key = r.bytes(r.below(150)), data = r.bytes(r.below(300));

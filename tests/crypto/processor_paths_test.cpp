@@ -1,8 +1,9 @@
 // The processor's AES and SHA paths against the portable ones on random keys,
-// lengths and splits, and the choice between the two. Each comparison is
+// lengths and splits, and the choice among them. Each comparison is
 // skipped on a processor without the instructions it needs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "crypto/hmac.h"
 #include "crypto/sha1.h"
 #include "crypto/sha256.h"
+#include "crypto_paths.h"
 #include "crypto_test_util.h"
 
 namespace {
@@ -48,11 +50,25 @@ std::unique_ptr<BlockCipher> aesOn(bool portable, Bytes const& key) {
 }
 
 #ifdef CRYPTO_X86_PATHS
-TEST(ProcessorPaths, ChosenFromTheProcessorUnlessThePortableSwitchIsOn) {
+TEST(ProcessorPaths, ChosenFromTheProcessorWithinTheLimitUnlessThePortableSwitchIsOn) {
     EXPECT_EQ(&selectAes(), cpuHasAesInstructions() ? &aesHardware : &aesPortable);
-    EXPECT_EQ(selectSha1(), cpuHasShaInstructions() ? sha1CompressHardware : sha1CompressPortable);
-    EXPECT_EQ(selectSha256(),
-              cpuHasShaInstructions() ? sha256CompressHardware : sha256CompressPortable);
+    struct Case {
+        ShaKind kind;
+        Sha1Compress* sha1;
+        Sha256Compress* sha256;
+    } const cases[] = {
+        {shaPortable, sha1CompressPortable, sha256CompressPortable},
+        {shaSsse3, sha1CompressSsse3, sha256CompressSsse3},
+        {shaAvx2, sha1CompressAvx2, sha256CompressAvx2},
+        {shaInstructions, sha1CompressHardware, sha256CompressHardware},
+    };
+    for (Case const& c : cases) {
+        limitShaKind(c.kind);
+        // The limit never picks a kind the processor lacks.
+        Case const& expected = cases[std::min(c.kind, fastestShaKind())];
+        EXPECT_EQ(selectSha1(), expected.sha1) << c.kind;
+        EXPECT_EQ(selectSha256(), expected.sha256) << c.kind;
+    }
     setPortableCryptoOnly(true);
     EXPECT_EQ(&selectAes(), &aesPortable);
     EXPECT_EQ(selectSha1(), sha1CompressPortable);
@@ -110,9 +126,11 @@ template <class H> Bytes digestInPieces(H& hash, Bytes const& data, std::mt19937
     return Bytes(out, out + hash.digestSize());
 }
 
-TEST(ProcessorPaths, ShaDigestsAgreeWithThePortableCodeOnRandomLengthsAndSplits) {
-    if (!cpuHasShaInstructions())
-        GTEST_SKIP() << "no SHA instructions";
+class ShaKinds : public OnEachShaKind {};
+RUN_ON_EACH_SHA_KIND(ShaKinds);
+
+// Lengths around the two blocks the AVX2 kind takes at once come early.
+TEST_P(ShaKinds, DigestsAgreeWithThePortableCodeOnRandomLengthsAndSplits) {
     std::mt19937 engine(22);
     std::unique_ptr<Sha1> sha1H = madeOn<Sha1>(false), sha1P = madeOn<Sha1>(true);
     std::unique_ptr<Sha256> sha256H = madeOn<Sha256>(false), sha256P = madeOn<Sha256>(true);
