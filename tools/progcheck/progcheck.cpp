@@ -29,8 +29,11 @@
 //   no-main               the program shows no main window (checked after a
 //                         short wait)
 //   exit                  Session > Exit in the main window
+//   close-main            closes the main window as its title bar's close
+//                         button does
 //   close                 closes the connect window
 //   ends:CODE             waits for the program to end with that exit code
+//                         and no crash report in its log
 //   keys:KEY,...          keys (TAB, SPACE, RETURN, ESCAPE) to the window
 //                         with the focus in the connect window
 //   follow                the process the program started (a restart after a
@@ -85,6 +88,8 @@ namespace {
 
 char const* const CONNECT_CLASS = "dalmarth_connect";
 char const* const MAIN_CLASS = "dalmarth_main";
+// The crash report's first line names the exception "at address: ".
+char const* const CRASH_REPORT_MARK = "EXCEPTION at address: ";
 
 struct Options {
     std::string program, log, appData, shots, handOver;
@@ -393,6 +398,16 @@ bool exitFromMenu() {
     return true;
 }
 
+// The title bar's close button asks the window's system menu to close it.
+bool closeMain() {
+    HWND main = mainWindow();
+    if (!main)
+        return false;
+    PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    say("closed the main window");
+    return true;
+}
+
 bool saidText(std::string const& text) {
     bool ok =
         waitFor([&] { return programLog().find(text) != std::string::npos; }, g_options.timeoutMs);
@@ -427,6 +442,12 @@ bool ends(std::string const& code) {
     DWORD exitCode = 0;
     GetExitCodeProcess(g_child.hProcess, &exitCode);
     say("ended with " + std::to_string(exitCode));
+    // A crash report fails the step whatever the code: it is what names a
+    // fault on the way out.
+    if (programLog().find(CRASH_REPORT_MARK) != std::string::npos) {
+        say("the program's log holds a crash report");
+        return false;
+    }
     return std::to_string(exitCode) == code;
 }
 
@@ -777,6 +798,8 @@ bool runStep(std::string const& step) {
         return exitFromMenu();
     if (name == "close")
         return closeConnect();
+    if (name == "close-main")
+        return closeMain();
     if (name == "ends")
         return ends(argument);
     if (name == "keys")
