@@ -387,24 +387,13 @@ bool waitWindow(std::string const& title) {
     return w != nullptr;
 }
 
-// The Session menu's Exit, by its command id: a menu of another process
-// cannot be read here.
-bool exitFromMenu() {
+// A command to the main window, posted as the user's choice posts it.
+bool commandMain(UINT message, WPARAM command, std::string const& done) {
     HWND main = mainWindow();
     if (!main)
         return false;
-    PostMessageA(main, WM_COMMAND, MainMenuExit, 0);
-    say("chose Session > Exit");
-    return true;
-}
-
-// The title bar's close button asks the window's system menu to close it.
-bool closeMain() {
-    HWND main = mainWindow();
-    if (!main)
-        return false;
-    PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
-    say("closed the main window");
+    PostMessageA(main, message, command, 0);
+    say(done);
     return true;
 }
 
@@ -794,12 +783,15 @@ bool runStep(std::string const& step) {
         return saidText(argument);
     if (name == "no-main")
         return noMain();
+    // The Session menu's Exit goes by its command id (a menu of another
+    // process cannot be read here); the title bar's close button asks the
+    // window's system menu to close it.
     if (name == "exit")
-        return exitFromMenu();
+        return commandMain(WM_COMMAND, MainMenuExit, "chose Session > Exit");
     if (name == "close")
         return closeConnect();
     if (name == "close-main")
-        return closeMain();
+        return commandMain(WM_SYSCOMMAND, SC_CLOSE, "closed the main window");
     if (name == "ends")
         return ends(argument);
     if (name == "keys")
