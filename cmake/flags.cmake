@@ -10,6 +10,14 @@ if(TOLVEX_WINDOWS)
     # cdecl function): callers of the survivor then pass the wrong register
     # and leave the stack four bytes off. No folding, on every Windows build.
     add_compile_options(-fno-ipa-icf)
+    # The crash report names its frames through DbgHelp, and Wine's reads
+    # DWARF up to version 4 only (the compiler writes 5 by default).
+    add_compile_options(-gdwarf-4)
+    # The crash report walks an i686 fault's frames by their frame pointers,
+    # which the compiler leaves out there at -O2 by default.
+    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+        add_compile_options(-fno-omit-frame-pointer)
+    endif()
 elseif(TOLVEX_NATIVE32)
     # 32-bit native code: AddressSanitizer does not run there (nor under
     # qemu), UndefinedBehaviorSanitizer does.

@@ -12,6 +12,7 @@
 
 #include "base/stream.h"
 #include "link/crash_report.h"
+#include "link/fault_frames_win.h"
 
 namespace {
 
@@ -65,44 +66,50 @@ void field(char const* name, uintptr_t value) {
     ReportBuffer::appendAddress(value);
 }
 
-void appendBacktrace(uintptr_t ip) {
-    ReportBuffer::appendText("backtrace:\n");
-    void* frames[MAX_FRAMES];
-    unsigned int count = RtlCaptureStackBackTrace(0, MAX_FRAMES, frames, nullptr);
-    unsigned int start = 0;
-    for (unsigned int i = 0; i < count; ++i) {
-        if (reinterpret_cast<uintptr_t>(frames[i]) == ip) {
-            start = i;
-            break;
-        }
-    }
-    HANDLE process = GetCurrentProcess();
-    SymInitialize(process, nullptr, FALSE);
+// Names and lines come from the program's debug information through
+// DbgHelp. It knows a module only once the process's modules are listed,
+// and reads lines only when asked to before it loads a module; deferred
+// loading reads a module's information only when a frame lies in it.
+void startSymbols(HANDLE process) {
+    SymSetOptions(SymGetOptions() | SYMOPT_LOAD_LINES | SYMOPT_DEFERRED_LOADS);
+    SymInitialize(process, nullptr, TRUE);
+}
+
+void appendFrame(HANDLE process, uintptr_t frame) {
     static union {
         SYMBOL_INFO info;
         char room[sizeof(SYMBOL_INFO) + 1024];
     } symbol;
-    for (unsigned int i = start; i < count && frames[i]; ++i) {
-        DWORD64 address = reinterpret_cast<uintptr_t>(frames[i]);
-        ReportBuffer::appendAddress(address);
+    DWORD64 address = frame;
+    ReportBuffer::appendAddress(address);
+    ReportBuffer::appendText(" ");
+    symbol.info.SizeOfStruct = sizeof(SYMBOL_INFO);
+    symbol.info.MaxNameLen = 1024;
+    DWORD64 displacement = 0;
+    if (SymFromAddr(process, address, &displacement, &symbol.info)) {
+        ReportBuffer::append(symbol.info.Name, symbol.info.NameLen);
         ReportBuffer::appendText(" ");
-        symbol.info.SizeOfStruct = sizeof(SYMBOL_INFO);
-        symbol.info.MaxNameLen = 1024;
-        DWORD64 displacement = 0;
-        if (SymFromAddr(process, address, &displacement, &symbol.info)) {
-            ReportBuffer::append(symbol.info.Name, symbol.info.NameLen);
-            ReportBuffer::appendText(" ");
-        }
-        IMAGEHLP_LINE64 line;
-        line.SizeOfStruct = sizeof line;
-        DWORD lineDisplacement = 0;
-        if (SymGetLineFromAddr64(process, address, &lineDisplacement, &line)) {
-            ReportBuffer::appendText(line.FileName);
-            ReportBuffer::appendText(":");
-            ReportBuffer::appendHex8(line.LineNumber);
-        }
-        ReportBuffer::appendText("\n");
     }
+    IMAGEHLP_LINE64 line;
+    line.SizeOfStruct = sizeof line;
+    DWORD lineDisplacement = 0;
+    if (SymGetLineFromAddr64(process, address, &lineDisplacement, &line)) {
+        ReportBuffer::appendText(line.FileName);
+        ReportBuffer::appendText(":");
+        ReportBuffer::appendHex8(line.LineNumber);
+    }
+    ReportBuffer::appendText("\n");
+}
+
+// The fault's own frames, from its registers (fault_frames_win.h).
+void appendBacktrace(CONTEXT const* fault) {
+    ReportBuffer::appendText("backtrace:\n");
+    static uintptr_t frames[MAX_FRAMES];
+    unsigned int count = walkFaultFrames(fault, frames, MAX_FRAMES);
+    HANDLE process = GetCurrentProcess();
+    startSymbols(process);
+    for (unsigned int i = 0; i < count; ++i)
+        appendFrame(process, frames[i]);
 }
 
 void appendStack(Registers const& r) {
@@ -213,7 +220,7 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* pointers) {
     ReportBuffer::appendText("\n\ntolvex version: ");
     ReportBuffer::appendText(VERSION);
     ReportBuffer::appendText("\n\n");
-    appendBacktrace(r.ip);
+    appendBacktrace(pointers->ContextRecord);
     appendStack(r);
     prepareSocket();
     finishSection(true);

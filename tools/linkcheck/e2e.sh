@@ -135,6 +135,12 @@ crash_report)
     expect_device "ACCESS VIOLATION EXCEPTION"
     expect_device "tolvex version: 3.24"
     expect_device "code:"
+    # The backtrace starts at the fault itself, names it with its line, and
+    # goes on to its caller.
+    backtrace=$(sed -n '/^backtrace:/,/^stack:/p' "$work/linkcheck.txt")
+    grep -q " crashNow .*linkcheck\.cpp:" <<<"$backtrace" ||
+        fail "the backtrace does not name crashNow with its line"
+    grep -q " afterLogin " <<<"$backtrace" || fail "the backtrace does not name afterLogin"
     ;;
 fetch_stream)
     mkdir -p "$work/files"

@@ -102,7 +102,9 @@ void onStayOver(IBase*) {
     finish(0, "parent leaves");
 }
 
-void crashNow() {
+// Kept out of line, as is afterLogin, so that the crash report's backtrace
+// names both (the end-to-end case looks for them).
+[[gnu::noinline]] void crashNow() {
     logStream << "crashing on purpose" << endl;
     *static_cast<int volatile*>(nullptr) = 1;
 }
@@ -153,7 +155,7 @@ void startFetch() {
     g_fetcher->start(g_sink, g_options.fetch, g_options.gz, new Call(onFetchStep));
 }
 
-void afterLogin() {
+[[gnu::noinline]] void afterLogin() {
     if (g_options.fetch) {
         startFetch();
         return;

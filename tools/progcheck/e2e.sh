@@ -7,7 +7,8 @@
 #     its identity, version, board and architecture; an object window and a
 #     table window open from the launcher; Session > Exit. A second run logs
 #     in the same way: only the file list travels again (the cache is
-#     current) and the saved session reopens both windows.
+#     current), the saved session reopens both windows, and closing the main
+#     window ends the program.
 #   child_session: progcheck logs in itself, fetches the file list and hands
 #     the session to "tolvex -" as Open In New Window does; the child brings
 #     its cache up to date, loads and opens the main window. A second
@@ -38,6 +39,8 @@
 # child-main.png, reconnect-session.png, reconnect-notice.png,
 # terminal-program.png, ssh-form.png, terminal-ssh.png,
 # terminal-refused.png, files-dropped.png.
+# Every run ends with the program gone with the expected code and no crash
+# report in its log (progcheck's ends step).
 #   e2e.sh CASE DEVSIM PROGCHECK RESULTS_DIR [EMULATOR...]
 set -uo pipefail
 suite=e2e_prog program=progcheck
@@ -93,7 +96,7 @@ login)
     expect_status 0
     fetched_first=$(device_count "file open ")
     run_tolvex "type:127.0.0.1:$port,admin,pw" enter "$(title)" \
-        "window:${object_row#*:}" "window:${table_row#*:}" exit ends:0
+        "window:${object_row#*:}" "window:${table_row#*:}" close-main ends:0
     expect_status 0
     [ "$(device_count "file open ")" -eq $((fetched_first + 1)) ] ||
         fail "the second login fetched more than the list"

@@ -29,8 +29,11 @@
 //   no-main               the program shows no main window (checked after a
 //                         short wait)
 //   exit                  Session > Exit in the main window
+//   close-main            closes the main window as its title bar's close
+//                         button does
 //   close                 closes the connect window
 //   ends:CODE             waits for the program to end with that exit code
+//                         and no crash report in its log
 //   keys:KEY,...          keys (TAB, SPACE, RETURN, ESCAPE) to the window
 //                         with the focus in the connect window
 //   follow                the process the program started (a restart after a
@@ -85,6 +88,8 @@ namespace {
 
 char const* const CONNECT_CLASS = "dalmarth_connect";
 char const* const MAIN_CLASS = "dalmarth_main";
+// The crash report's first line names the exception "at address: ".
+char const* const CRASH_REPORT_MARK = "EXCEPTION at address: ";
 
 struct Options {
     std::string program, log, appData, shots, handOver;
@@ -382,14 +387,13 @@ bool waitWindow(std::string const& title) {
     return w != nullptr;
 }
 
-// The Session menu's Exit, by its command id: a menu of another process
-// cannot be read here.
-bool exitFromMenu() {
+// A command to the main window, posted as the user's choice posts it.
+bool commandMain(UINT message, WPARAM command, std::string const& done) {
     HWND main = mainWindow();
     if (!main)
         return false;
-    PostMessageA(main, WM_COMMAND, MainMenuExit, 0);
-    say("chose Session > Exit");
+    PostMessageA(main, message, command, 0);
+    say(done);
     return true;
 }
 
@@ -427,6 +431,12 @@ bool ends(std::string const& code) {
     DWORD exitCode = 0;
     GetExitCodeProcess(g_child.hProcess, &exitCode);
     say("ended with " + std::to_string(exitCode));
+    // A crash report fails the step whatever the code: it is what names a
+    // fault on the way out.
+    if (programLog().find(CRASH_REPORT_MARK) != std::string::npos) {
+        say("the program's log holds a crash report");
+        return false;
+    }
     return std::to_string(exitCode) == code;
 }
 
@@ -773,10 +783,15 @@ bool runStep(std::string const& step) {
         return saidText(argument);
     if (name == "no-main")
         return noMain();
+    // The Session menu's Exit goes by its command id (a menu of another
+    // process cannot be read here); the title bar's close button asks the
+    // window's system menu to close it.
     if (name == "exit")
-        return exitFromMenu();
+        return commandMain(WM_COMMAND, MainMenuExit, "chose Session > Exit");
     if (name == "close")
         return closeConnect();
+    if (name == "close-main")
+        return commandMain(WM_SYSCOMMAND, SC_CLOSE, "closed the main window");
     if (name == "ends")
         return ends(argument);
     if (name == "keys")
