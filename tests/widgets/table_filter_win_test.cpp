@@ -445,6 +445,26 @@ TEST_F(TableFilterTest, RestrictedColumnsKeepDeviceQueries) {
     EXPECT_EQ(QUERY, chosen);
 }
 
+TEST_F(TableFilterTest, AFailedLoadLeavesEveryColumnToChoose) {
+    // Nothing is served at this path: the load fails, and the map's hint
+    // says so; the table still filters on its own columns.
+    unsigned int const nowhere[] = {24, 9, 0xFFFFFFFFu};
+    map = createObjectMap(makeRow, nowhere, true, 0);
+    openTable();
+    table->setFilterBarVisible(true);
+    map->open(true);
+    pump();
+    wgui::pumpFor(20);
+    ASSERT_NE(std::string(map->getStatus(nullptr).c_str()).find("ERROR: "), std::string::npos);
+    EXPECT_FALSE(bar()->isRestrictedColumns());
+    IComboBox* columns = combo(row(0)->part(0));
+    unsigned int chosen = 0;
+    for (unsigned int column : {NAME, VALUE, KIND}) {
+        columns->setValue(column);
+        EXPECT_TRUE(columns->getValue(chosen) && chosen == column) << column;
+    }
+}
+
 TEST_F(TableFilterTest, SettingsBringTheRowsBack) {
     loadMap();
     openTable();
