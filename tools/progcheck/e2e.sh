@@ -5,9 +5,11 @@
 #   login: types address, login and password into the connect window and
 #     presses Enter; the main window's title names the user, the device and
 #     its identity, version, board and architecture; an object window and a
-#     table window open from the launcher; Session > Exit. A second run logs
+#     table window open from the launcher, and a click on the object
+#     window's caption raises it above the table; Session > Exit. A second run logs
 #     in the same way: only the file list travels again (the cache is
-#     current) and the saved session reopens both windows.
+#     current) and the saved session reopens both windows, the object
+#     window, raised last, still above the table window.
 #   child_session: progcheck logs in itself, fetches the file list and hands
 #     the session to "tolvex -" as Open In New Window does; the child brings
 #     its cache up to date, loads and opens the main window. A second
@@ -96,11 +98,13 @@ login)
     start_device "${device[@]}"
     run_tolvex "type:127.0.0.1:$port,admin,pw" connect-shot:connect.png enter "$(title)" \
         main-shot:main.png "open:$object_row:object-window.png" "open:$table_row:table-window.png" \
-        exit ends:0
+        "above:${table_row#*:};${object_row#*:}" "raise:${object_row#*:}" \
+        "above:${object_row#*:};${table_row#*:}" exit ends:0
     expect_status 0
     fetched_first=$(device_count "file open ")
     run_tolvex "type:127.0.0.1:$port,admin,pw" enter "$(title)" \
-        "window:${object_row#*:}" "window:${table_row#*:}" exit ends:0
+        "window:${object_row#*:}" "window:${table_row#*:}" \
+        "above:${object_row#*:};${table_row#*:}" exit ends:0
     expect_status 0
     [ "$(device_count "file open ")" -eq $((fetched_first + 1)) ] ||
         fail "the second login fetched more than the list"
