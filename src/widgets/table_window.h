@@ -208,6 +208,9 @@ public:
     void countChanged();
     // Comments show as lines of their own above their rows.
     bool showsCommentLines();
+    // Some owner column has a filter factory: the filter bar has something
+    // to offer, and the table's preferred width makes room for one row.
+    bool hasFilterableColumn();
     void fitPositionColumn();
     void updateStatus();
     IObject* valueFor(unsigned int sourceIndex, IObject* row, unsigned int key);

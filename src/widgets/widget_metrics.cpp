@@ -61,6 +61,13 @@ Point boxTextExtent(IWindow* window, unsigned int widthInChars, string const& te
     return textExtent(window, font, text.empty() ? "X" : text);
 }
 
+int averageCharsWidth(IWindow* window, IFont* font, unsigned int count) {
+    static char const letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    int const letterCount = sizeof(letters) - 1;
+    int all = textExtent(window, font, letters).x;
+    return (all * static_cast<int>(count) + letterCount / 2) / letterCount;
+}
+
 string ellipsize(IWindow* window, IFont* font, string const& text, int width) {
     Reference<IDC> dc(measuringDC(window, font));
     return dc ? dc->ellipsizeText(text, width, nullptr) : string();

@@ -24,6 +24,9 @@ int charWidth(IWindow* window, IFont* font, char c);
 // What a one-line box shows in the default GUI font: widthInChars "W"s when
 // that is above 0, else the text (an empty one measured as "X").
 Point boxTextExtent(IWindow* window, unsigned int widthInChars, string const& text);
+// The width of count average characters of the font: the letters a to z
+// and A to Z measured together, shared out and multiplied by count.
+int averageCharsWidth(IWindow* window, IFont* font, unsigned int count);
 // The text cut with an end ellipsis to fit the width.
 string ellipsize(IWindow* window, IFont* font, string const& text, int width);
 

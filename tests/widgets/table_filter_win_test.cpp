@@ -27,6 +27,8 @@
 #include "widgets/filter_bar.h"
 #include "widgets/table.h"
 #include "widgets/text_edit.h"
+#include "widgets/widget_metrics.h"
+#include "uik/gdi.h"
 
 #include <gtest/gtest.h>
 
@@ -325,6 +327,42 @@ TEST_F(TableFilterTest, RowsAreAddedAndRemoved) {
     // Rows line up: every value editor starts at the same x.
     for (unsigned int i = 1; i < 4; ++i)
         EXPECT_EQ(row(0)->part(2)->getBounds().left, row(i)->part(2)->getBounds().left);
+}
+
+// The table opens at its preferred width with the bar hidden; the row shown
+// later keeps its column choice, a value of VALUE_MIN_CHARS average
+// characters and its buttons, all inside the table.
+TEST_F(TableFilterTest, ARowFitsTheTableAtItsPreferredWidth) {
+    loadMap();
+    table = makeTable();
+    host = new wgui::Host(Rect(Point(40, 40), Point(200, 300)));
+    host->add(table);
+    wgui::open(host);
+    // A frame asks its realised content for the size it opens at.
+    Point size = table->computeSize(-1, -1);
+    SetWindowPos(host->getHandle(), nullptr, 0, 0, size.x + 40, 300, SWP_NOMOVE | SWP_NOZORDER);
+    table->setBounds(nullptr, Rect(Point(0, 0), Point(size.x, 300)), 0);
+    table->setFilterBarVisible(true);
+    wgui::pumpFor(20);
+    IFilterRow* r = row(0);
+    struct Part {
+        char const* name;
+        unsigned int index;
+        int least;
+    } const parts[] = {
+        {"column", 0, r->part(0)->computeSize(-1, -1).x},
+        {"value", 2, averageCharsWidth(table, getDefaultGUIFont(), VALUE_MIN_CHARS)},
+        {"buttons", 4, r->part(4)->computeSize(-1, -1).x},
+    };
+    for (Part const& part : parts) {
+        EXPECT_GT(part.least, 0) << part.name;
+        EXPECT_GE(r->part(part.index)->getBounds().width(), part.least) << part.name;
+    }
+    RECT client;
+    GetClientRect(hwnd(), &client);
+    EXPECT_LE(r->part(4)->getBounds().right, client.right);
+    EXPECT_LE(bar()->getToolbar()->getBounds().right, client.right);
+    wgui::saveClientPNG(host->getHandle(), wgui::screenshotDir() + "/table-filter-narrow.png");
 }
 
 TEST_F(TableFilterTest, WrongRowsTurnRedAndFocusTheLowest) {
