@@ -149,6 +149,7 @@ public:
     void clearFind() override;
     void showContextMenu(int row, Point const& at) override;
     bool scrollVertical(int kind, int pixels, int position) override;
+    Rect sideScrolledPart(Rect const& area);
     bool scrollHorizontal(int kind, int pixels, int position) override;
     bool bringIntoView(unsigned int row) override;
     unsigned int getRowCount() override { return m_rows.size(); }
