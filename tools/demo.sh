@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the program, and shows it at work: the
 # simulated device listens on a free loopback port and serves its descriptor
-# set, and the program starts with the device's address, login and password.
+# set with the objects of every window its launcher offers
+# (tools/devsim/demo_device.sh), and the program starts with the device's
+# address, login and password.
 # Its connect window logs in by itself, downloads the descriptors and opens
 # the main window with the device's launcher, menus and dashboard. On the
 # user's display the program stays until it is closed; on the virtual display
@@ -16,10 +18,11 @@ bash tools/build.sh windows
 echo "built: $(ls build/windows/*.exe 2>/dev/null | tr '\n' ' ')"
 
 log=$(mktemp)
-trap 'kill "$device" 2>/dev/null; rm -f "$log"' EXIT
-build/native/tools/devsim/devsim --port 0 --user admin --password demo \
-    --board-name QL-2011 --arch arm --board 2011 --caps 33 \
-    --descriptors tests/fixtures/descriptors/model >"$log" 2>&1 &
+files=$(mktemp -d)
+trap 'kill "$device" 2>/dev/null; rm -rf "$log" "$files"' EXIT
+source tools/devsim/demo_device.sh
+demo_device_options "$root" "$files"
+build/native/tools/devsim/devsim --port 0 "${demo_device[@]}" >"$log" 2>&1 &
 device=$!
 port=""
 for _ in $(seq 100); do

@@ -430,8 +430,25 @@ void ConnectWindow::updateZoomItems() {
     m_toolsMenu->enable(MenuZoomOut, nextZoomDPI(dpi - 1) < dpi);
 }
 
+// UTF-8 text in the ANSI code page the box's edit shows, characters it
+// lacks as '?'; the bytes unchanged when they are no UTF-8.
+static string ansiFromUtf8(char const* bytes, int length) {
+    int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, length, nullptr, 0);
+    if (wide <= 0)
+        return string(bytes, static_cast<unsigned int>(length));
+    vector<wchar_t> text(static_cast<unsigned int>(wide));
+    MultiByteToWideChar(CP_UTF8, 0, bytes, length, text.data(), wide);
+    int n = WideCharToMultiByte(CP_ACP, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
+    string ansi;
+    ansi.resize(n > 0 ? static_cast<unsigned int>(n) : 0);
+    if (n > 0)
+        WideCharToMultiByte(CP_ACP, 0, text.data(), wide, ansi.data(), n, nullptr, nullptr);
+    return ansi;
+}
+
 // The licence notices of the libraries linked in: the "STRING" resource
-// 102, byte for byte; empty when the program file lacks it.
+// 102, gathered as UTF-8 from the packages' notices; empty when the
+// program file lacks it.
 static string creditsText() {
     HINSTANCE instance = getInstanceHandle();
     HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(kCreditsId), "STRING");
@@ -441,7 +458,8 @@ static string creditsText() {
     void const* bytes = loaded ? LockResource(loaded) : nullptr;
     if (!bytes)
         return string();
-    return string(static_cast<char const*>(bytes), SizeofResource(instance, found));
+    return ansiFromUtf8(static_cast<char const*>(bytes),
+                        static_cast<int>(SizeofResource(instance, found)));
 }
 
 void ConnectWindow::showCredits() {

@@ -1,5 +1,7 @@
 // The main window's dashboard after login: five live values of the device
-// (time, date, processor load, free memory, uptime) as monitor applets. A
+// (time, date, processor load, free memory, uptime) as monitor applets,
+// registered and shown at once, so that a first login already sees them (a
+// session that saved its own dashboard replaces them with what it saved). A
 // device whose descriptors lack one of the objects or slots gets the others;
 // the missing one is logged.
 #pragma once
@@ -12,5 +14,5 @@ class IObject;
 IObject* deviceObjectAt(unsigned int const* path);
 
 // Registers a monitor applet of the object's slot under the label; skipped
-// with a log line when the object or the slot is missing.
-void addDashboardItem(char const* slotName, char const* label, IObject* object);
+// with a log line when the object or the slot is missing. True when added.
+bool addDashboardItem(char const* slotName, char const* label, IObject* object);

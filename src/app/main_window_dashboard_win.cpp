@@ -39,12 +39,12 @@ IObject* deviceObjectAt(unsigned int const* path) {
     return object;
 }
 
-void addDashboardItem(char const* slotName, char const* label, IObject* object) {
+bool addDashboardItem(char const* slotName, char const* label, IObject* object) {
     CType* type = object ? object->getCType() : nullptr;
     Slot* slot = type ? type->slot(slotName) : nullptr;
     if (!slot) {
         logStream << "dashboard: no slot \"" << slotName << "\" for " << label << endl;
-        return;
+        return false;
     }
     IConvertor* convertor = slot->getConvertor();
     if (convertor && slot->postfix() && *slot->postfix())
@@ -52,13 +52,19 @@ void addDashboardItem(char const* slotName, char const* label, IObject* object) 
     member field = slot->getMbr();
     addToDashboard(monitorApplet(string(label) + ":", object, field, convertor), label);
     destroy(field);
+    return true;
 }
 
 void MainWindow::buildDashboard() {
     IObject* clock = deviceObjectAt(CLOCK_PATH);
-    addDashboardItem("Time", "Time", clock);
-    addDashboardItem("Date", "Date", clock);
-    addDashboardItem("CPU Load", "CPU", m_resourceObject);
-    addDashboardItem("Free Memory", "Memory", m_resourceObject);
-    addDashboardItem("Uptime", "Uptime", m_resourceObject);
+    unsigned int added = 0;
+    added += addDashboardItem("Time", "Time", clock);
+    added += addDashboardItem("Date", "Date", clock);
+    added += addDashboardItem("CPU Load", "CPU", m_resourceObject);
+    added += addDashboardItem("Free Memory", "Memory", m_resourceObject);
+    added += addDashboardItem("Uptime", "Uptime", m_resourceObject);
+    // The strip puts the first shown applet at its right end: shown last
+    // first, the items read from the left in the order they were added.
+    while (added > 0)
+        m_dashboard->show(--added);
 }

@@ -200,6 +200,11 @@ void MainWindow::loadSettings(IMessage* message) {
     int steps = 0;
     if (unpackInt32(message->get("zoom"), &steps) && steps != 0)
         setZoom(static_cast<unsigned int>(zoomBySteps(static_cast<int>(getDPI()), steps)));
-    if (IPersistent* dashboard = m_dashboard ? getPersistent(m_dashboard) : nullptr)
+    // A session that saved its dashboard replaces the login's items with
+    // its own (an empty one included); one that saved none keeps them.
+    if (IPersistent* dashboard = m_dashboard ? getPersistent(m_dashboard) : nullptr) {
+        if (message->get("dboard"))
+            m_dashboard->clear();
         dashboard->restore(message);
+    }
 }

@@ -164,14 +164,17 @@ void ObjectMapImpl::onAddReply(IBase* event, IObject* object, EventListener* don
         return;
     }
     iterator taken = m_objects.find(id);
-    if (taken != m_objects.end() && taken->second.get() != object) {
+    // The device's notice of the new object came first: it told the total
+    // with the object counted.
+    bool told = taken != m_objects.end();
+    if (told && taken->second.get() != object) {
         Reference<IObject> other(taken->second);
         eraseAt(taken);
         fireRemoved(other, id, false);
         other->setID(NO_OBJECT_ID);
     }
     if (!object->hasID()) {
-        if (m_total != 0xFFFFFFFFu)
+        if (m_total != 0xFFFFFFFFu && !told)
             ++m_total;
         // Where the caller asked the device to put it (ordered maps), so the
         // ring agrees with the device; without such a place, the end.

@@ -72,9 +72,11 @@ IView* fieldNumBarView(string const& caption, void* value, IConvertor* convertor
 IView* fieldHyperlinkView(string const& caption, unsigned int* value, IEnum* names);
 // A signed number with a bar filled to (value + offset) / maximum.
 IColumn* fieldBarColumn(member const& field, unsigned int divisor, int offset, int maximum);
-// A one-line text field over a string.
+// A one-line text field over a string. A text of at most maxLength
+// characters (0xFFFFFFFF: no limit) gets a field that shows the limit, as
+// far as half the screen allows.
 IView* fieldStringView(string const& caption, void* value, IConvertor* convertor,
-                       unsigned int width);
+                       unsigned int width, unsigned int maxLength);
 // Secrets: a password that is shown masked; a password field that follows
 // the Hide Passwords setting; a field that only takes a new password.
 IView* fieldPasswordView(string const& caption, string* value, IConvertor* convertor);

@@ -361,7 +361,7 @@ IColumn* fieldBarColumn(member const& field, unsigned int divisor, int, int maxi
 }
 
 IView* fieldStringView(string const& caption, void* value, IConvertor* convertor,
-                       unsigned int width) {
+                       unsigned int width, unsigned int) {
     return view("fieldStringView", caption, value, convertor, width, 0);
 }
 

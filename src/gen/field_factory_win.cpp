@@ -4,6 +4,8 @@
 
 #include "gen/field_factory.h"
 
+#include "widgets/widget_metrics.h"
+
 #include "views/address_views.h"
 #include "views/check_box_view.h"
 #include "views/not_toggle_view.h"
@@ -101,7 +103,9 @@ IColumn* fieldBarColumn(member const& field, unsigned int divisor, int offset, i
 }
 
 IView* fieldStringView(string const& caption, void* value, IConvertor* convertor,
-                       unsigned int width) {
+                       unsigned int width, unsigned int maxLength) {
+    if (maxLength != 0xFFFFFFFFu)
+        width = columnsForChars(width, maxLength);
     return stringView(caption, value, convertor, width);
 }
 

@@ -237,7 +237,8 @@ IView* SString::createView(void* record, bool ro) {
         return hiddenValueView(valueIn(record));
     if (!readOnly() && !ro && !values()) {
         void* value = valueIn(record);
-        IView* view = fieldStringView(getTitle(), value, getConvertor(), getFieldWidth());
+        IView* view =
+            fieldStringView(getTitle(), value, getConvertor(), getFieldWidth(), m_maxLength);
         return optional() ? optionalFieldView(getTitle(), value, getConvertor(), view) : view;
     }
     return ATextSlot::createView(record, ro);

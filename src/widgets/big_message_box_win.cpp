@@ -37,6 +37,15 @@ public:
 
     void onCloseKey() override { m_toolbar->click(ButtonOK); }
 
+    void show() override {
+        BoxWindowBase::show();
+        // A filled edit opens at its end (it posts itself the scroll there);
+        // a box's text is read from its start, so the box posts the scroll
+        // back to the top after it.
+        if (m_edit && m_edit->getHandle())
+            PostMessageA(m_edit->getHandle(), WM_VSCROLL, SB_TOP, 0);
+    }
+
     void realize(IWindow* parent) override {
         if (!createBoxWindow(this, parent, "dalmarth_bigmbox"))
             return;

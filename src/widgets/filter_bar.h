@@ -28,6 +28,8 @@ Color const FILTER_WRONG_COLOR(255, 0, 0);
 
 // The id of the "Filter" button in the toolbar the table gives the bar.
 int const FILTER_BUTTON = 0;
+// The least a filter row's value editor shows, in average characters.
+unsigned int const VALUE_MIN_CHARS = 12;
 
 class IFilterRow;
 
@@ -58,6 +60,9 @@ public:
     // Every row's filter, top to bottom; a row with wrong input keeps the
     // bar pending and the last such row gets the focus.
     virtual void collectFilters(vector<FilterPair>& out) = 0;
+    // The width the bar takes with one row, shown or not: the table opens
+    // at least that wide, so that a row shown later fits it.
+    virtual int oneRowWidth() = 0;
 };
 
 class IFilterRow : public IWindow {
@@ -83,6 +88,8 @@ public:
     virtual Color partColor(unsigned int index) = 0;
     // The bar's measuring and layout of rows that line up.
     virtual Point operatorSize() = 0;
+    // The value editor keeps at least VALUE_MIN_CHARS average characters,
+    // also where the width given leaves less.
     virtual Point measure(int width, Point const& operatorMin, Point sizes[4]) = 0;
     virtual void layoutParts(Point const sizes[4]) = 0;
 };

@@ -18,3 +18,7 @@ public:
 };
 
 IFilterRow* createFilterRow(FilterBarWindow* bar, ColumnEntries const* columns);
+// The preferred size of a row that is never shown, its operator choice as
+// wide as the longest operator name: what a row needs whichever column it
+// comes to show.
+Point measureSpareRow(IFilterRow* spare);

@@ -23,6 +23,8 @@ public:
     ~FilterBar() override {
         // A row's operator choice holds the row as its enumeration; rows of
         // a bar that was never shown are not told destroyed() to drop it.
+        if (m_spare)
+            m_rows.push_back(m_spare);
         for (Reference<IFilterRow> const& row : m_rows)
             if (IComboBox* operators = static_cast<IComboBox*>(row->part(1)->cast(IComboBox::ID)))
                 operators->setEnum(nullptr);
@@ -53,6 +55,7 @@ public:
         return index < m_rows.size() ? m_rows[index].get() : nullptr;
     }
     void collectFilters(vector<FilterPair>& out) override;
+    int oneRowWidth() override;
 
     // FilterBarWindow.
     bool const* restrictedFlag() override { return &m_restricted; }
@@ -70,6 +73,8 @@ private:
     IFilterBarOwner* m_owner;
     ColumnEntries const* m_columns;
     vector<Reference<IFilterRow>> m_rows;
+    // The row the hidden bar measures its width on.
+    Reference<IFilterRow> m_spare;
     Reference<IWindow> m_toolbar;
     bool m_pending;
     Insets m_insets;
@@ -245,6 +250,17 @@ Point FilterBar::computeSize(int w, int) {
     if (height < tool.y)
         height = tool.y;
     return Point(width + 2, height + 7);
+}
+
+int FilterBar::oneRowWidth() {
+    if (!m_rows.empty())
+        return computeSize(-1, -1).x;
+    Point tool = m_toolbar ? m_toolbar->computeSize(0, 0) : Point(0, 0);
+    // Measured on a row of its own, made once and never shown: a row's
+    // choices keep listening to the bar and to the row while it lives.
+    if (!m_spare)
+        m_spare = createFilterRow(this, m_columns);
+    return tool.x + measureSpareRow(m_spare).x + TOOLBAR_GAP + 2;
 }
 
 void FilterBar::layout() {

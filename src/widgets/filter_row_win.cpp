@@ -16,6 +16,7 @@
 #include "widgets/combo_box.h"
 #include "widgets/self_hold.h"
 #include "widgets/text_edit.h"
+#include "widgets/widget_metrics.h"
 
 namespace {
 
@@ -353,15 +354,13 @@ Point FilterRow::measure(int width, Point const& operatorMin, Point sizes[4]) {
         sizes[1].y = operatorMin.y;
     sizes[2] = m_buttons->computeSize(-1, -1);
     int fixed = sizes[0].x + sizes[1].x + sizes[2].x + 3 * PART_GAP;
-    int valueWidth = width;
-    if (width > 0) {
-        valueWidth = width - fixed;
-        if (valueWidth < 0)
-            valueWidth = 0;
-    }
+    int least = averageCharsWidth(this, getDefaultGUIFont(), VALUE_MIN_CHARS);
+    int valueWidth = width > 0 ? width - fixed : width;
+    if (width > 0 && valueWidth < least)
+        valueWidth = least;
     sizes[3] = m_valueEdit->computeSize(valueWidth, 0);
-    if (width > 0)
-        sizes[3].x = valueWidth;
+    if (width > 0 || sizes[3].x < least)
+        sizes[3].x = valueWidth > least ? valueWidth : least;
     int height = sizes[0].y;
     for (int i = 1; i < 3; ++i)
         if (sizes[i].y > height)
@@ -390,4 +389,15 @@ void FilterRow::layoutParts(Point const sizes[4]) {
 
 IFilterRow* createFilterRow(FilterBarWindow* bar, ColumnEntries const* columns) {
     return new FilterRow(bar, columns);
+}
+
+Point measureSpareRow(IFilterRow* spare) {
+    // The operator choice lists every operator while measured, then the
+    // row's own again.
+    IComboBox* operators = comboOf(spare->part(1));
+    operators->setEnum(operatorNames());
+    Point widest = spare->part(1)->computeSize(0, 0);
+    operators->setEnum(static_cast<IEnum*>(spare->cast(IEnum::ID)));
+    Point sizes[4];
+    return spare->measure(-1, widest, sizes);
 }

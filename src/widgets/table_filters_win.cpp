@@ -86,8 +86,12 @@ void TableWindow::readSourceHint() {
     IMapModel* source = getSource();
     if (!source)
         return;
-    bool link = false;
-    m_filterBar->setRestrictedColumns(!source->getStatus(&link).empty());
+    // Only a source that holds part of its rows (its hint offers the rest)
+    // leaves the filtering to the device; a hint that tells of a failed
+    // load leaves every column to filter.
+    bool partial = false;
+    bool hinted = !source->getStatus(&partial).empty();
+    m_filterBar->setRestrictedColumns(hinted && partial);
 }
 
 // --- settings ------------------------------------------------------------------------

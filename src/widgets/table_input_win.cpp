@@ -193,6 +193,25 @@ bool TableWindow::scrollVertical(int kind, int pixels, int position) {
     return true;
 }
 
+// The part of the area whose pixels a sideways scroll may move: the column
+// menu button stays where it is, so the strip from its left edge to the
+// area's right is painted afresh instead (without a vertical scroll bar the
+// button stands over the header's right end); so is the edge left of the
+// area.
+Rect TableWindow::sideScrolledPart(Rect const& area) {
+    Rect moved = area;
+    // The edge left of the area shows what lies at the scroll position.
+    Rect client = getClientAreaBounds();
+    if (client.left < area.left)
+        invalidate(Rect(client.left, area.top, area.left, area.bottom), false);
+    int button = m_menuButton->getBounds().left;
+    if (m_menuButton->isVisible() && button < moved.right) {
+        invalidate(Rect(button, area.top, area.right, area.bottom), false);
+        moved.right = button > moved.left ? button : moved.left;
+    }
+    return moved;
+}
+
 bool TableWindow::scrollHorizontal(int kind, int pixels, int position) {
     int current = scrollX();
     Rect area = rowArea();
@@ -203,7 +222,7 @@ bool TableWindow::scrollHorizontal(int kind, int pixels, int position) {
         return false;
     m_hScroll->setPosition(current + change);
     if (change < view / 2 && -change < view / 2) {
-        hScroll(-change, Rect(area.left, area.top, area.right, area.bottom), SW_INVALIDATE);
+        hScroll(-change, sideScrolledPart(area), SW_INVALIDATE);
         update();
     } else {
         invalidate(false);

@@ -740,6 +740,11 @@ Point TableWindow::computeSize(int w, int h) {
             if (width < line)
                 width = line;
         }
+        if (hasFilterableColumn()) {
+            int bar = m_filterBar->oneRowWidth();
+            if (width < bar)
+                width = bar;
+        }
     }
     int height = 0;
     if (m_filterBar->isVisible()) {
@@ -758,6 +763,13 @@ Point TableWindow::computeSize(int w, int h) {
     if (h == -1 || m_forcePreferredRows)
         height += ((int)m_preferredRows - 1) * m_rowHeight;
     return Point(width > w ? width : w, height > h ? height : h);
+}
+
+bool TableWindow::hasFilterableColumn() {
+    for (unsigned int i = FIRST_OWNER_ENTRY; i < m_columns.size(); ++i)
+        if (m_columns[i]->filterFactory)
+            return true;
+    return false;
 }
 
 bool TableWindow::showsCommentLines() {

@@ -149,6 +149,7 @@ public:
     void clearFind() override;
     void showContextMenu(int row, Point const& at) override;
     bool scrollVertical(int kind, int pixels, int position) override;
+    Rect sideScrolledPart(Rect const& area);
     bool scrollHorizontal(int kind, int pixels, int position) override;
     bool bringIntoView(unsigned int row) override;
     unsigned int getRowCount() override { return m_rows.size(); }
@@ -208,6 +209,9 @@ public:
     void countChanged();
     // Comments show as lines of their own above their rows.
     bool showsCommentLines();
+    // Some owner column has a filter factory: the filter bar has something
+    // to offer, and the table's preferred width makes room for one row.
+    bool hasFilterableColumn();
     void fitPositionColumn();
     void updateStatus();
     IObject* valueFor(unsigned int sourceIndex, IObject* row, unsigned int key);

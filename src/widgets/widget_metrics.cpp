@@ -61,6 +61,26 @@ Point boxTextExtent(IWindow* window, unsigned int widthInChars, string const& te
     return textExtent(window, font, text.empty() ? "X" : text);
 }
 
+int averageCharsWidth(IWindow* window, IFont* font, unsigned int count) {
+    static char const letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    int const letterCount = sizeof(letters) - 1;
+    int all = textExtent(window, font, letters).x;
+    return (all * static_cast<int>(count) + letterCount / 2) / letterCount;
+}
+
+unsigned int columnsForChars(unsigned int columns, unsigned int chars) {
+    IFont* font = getDefaultGUIFont();
+    int w = charWidth(nullptr, font, 'W');
+    if (w <= 0)
+        return columns;
+    unsigned int most = static_cast<unsigned int>(GetSystemMetrics(SM_CXSCREEN) / 2 / w);
+    unsigned int average = static_cast<unsigned int>(averageCharsWidth(nullptr, font, chars));
+    unsigned int needed = (average + w - 1) / w;
+    if (needed > most)
+        needed = most;
+    return needed > columns ? needed : columns;
+}
+
 string ellipsize(IWindow* window, IFont* font, string const& text, int width) {
     Reference<IDC> dc(measuringDC(window, font));
     return dc ? dc->ellipsizeText(text, width, nullptr) : string();

@@ -24,6 +24,13 @@ int charWidth(IWindow* window, IFont* font, char c);
 // What a one-line box shows in the default GUI font: widthInChars "W"s when
 // that is above 0, else the text (an empty one measured as "X").
 Point boxTextExtent(IWindow* window, unsigned int widthInChars, string const& text);
+// The width of count average characters of the font: the letters a to z
+// and A to Z measured together, shared out and multiplied by count.
+int averageCharsWidth(IWindow* window, IFont* font, unsigned int count);
+// The columns (of "W", as text fields count them) a field needs to show
+// chars average characters of the default GUI font, at least columns and
+// at most what half the screen's width holds.
+unsigned int columnsForChars(unsigned int columns, unsigned int chars);
 // The text cut with an end ellipsis to fit the width.
 string ellipsize(IWindow* window, IFont* font, string const& text, int width);
 

@@ -236,15 +236,29 @@ TEST_F(ConnectWindowTest, ARestartRestoresEverySettingsKey) {
     setUpdaterSettings(UpdaterSettings());
 }
 
-TEST_F(ConnectWindowTest, ShowCreditsOpensTheCreditsBox) {
+TEST_F(ConnectWindowTest, ShowCreditsOpensTheCreditsBoxAtItsStartInTheAnsiCodePage) {
     command(MenuShowCredits);
     HWND box = nullptr;
-    EXPECT_TRUE(
+    ASSERT_TRUE(
         wgui::pump([&] { return (box = FindWindowA(nullptr, "Dalmarth Credits")) != nullptr; }));
-    if (box) {
-        SendMessageA(box, WM_CLOSE, 0, 0);
-        wgui::pump();
+    HWND edit = FindWindowExA(box, nullptr, "EDIT", nullptr);
+    ASSERT_NE(nullptr, edit);
+    std::string shown(static_cast<size_t>(GetWindowTextLengthA(edit)) + 1, '\0');
+    shown.resize(
+        static_cast<size_t>(GetWindowTextA(edit, &shown[0], static_cast<int>(shown.size()))));
+    EXPECT_EQ(0, SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0)) << "it opens at the start";
+    EXPECT_EQ(std::string::npos, shown.find("\xC2\xA9")) << "UTF-8 shown byte by byte";
+    // The resource holds the notices' UTF-8; a copyright sign among them
+    // shows as the code page's one.
+    HRSRC credits = FindResourceA(nullptr, MAKEINTRESOURCEA(102), "STRING");
+    ASSERT_NE(nullptr, credits);
+    std::string notices(static_cast<char const*>(LockResource(LoadResource(nullptr, credits))),
+                        SizeofResource(nullptr, credits));
+    if (notices.find("\xC2\xA9") != std::string::npos && GetACP() == 1252) {
+        EXPECT_NE(std::string::npos, shown.find("\xA9"));
     }
+    SendMessageA(box, WM_CLOSE, 0, 0);
+    wgui::pump();
 }
 
 TEST_F(ConnectWindowTest, ErrorLineStaysUntilTheNextAttempt) {

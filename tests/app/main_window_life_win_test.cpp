@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,6 +110,12 @@ protected:
         servicesBefore = serviceCount();
     }
     void TearDown() override {
+        endSession();
+        setChildSpawner(nullptr);
+        UnhookWindowsHookEx(quitHook);
+    }
+    // Ends the window and its session's link, holders and services.
+    void endSession() {
         if (MainWindow* window = getMainWindowObject())
             window->destroy();
         wgui::pumpFor(30);
@@ -120,14 +127,13 @@ protected:
             if (IObjectHolder* holder = static_cast<IObjectHolder*>(getObjectHolder(path)))
                 holder->close();
         }
-        setChildSpawner(nullptr);
         releaseLooper();
         releaseConnection();
         releaseLogin();
         releaseSettingsManager();
         dropServicesAfter(servicesBefore);
         link = nullptr;
-        UnhookWindowsHookEx(quitHook);
+        window = nullptr;
     }
 
     // Starts the session as session start does, over a device with the
@@ -166,7 +172,12 @@ protected:
     }
     // Makes the services of a descriptor text, as the descriptor load does.
     void loadDescriptors(std::string const& descriptors) {
-        text = descriptors + " ";
+        // A session started again parses its descriptors anew, as the
+        // program does.
+        texts.push_back(descriptors + " ");
+        std::string const& text = texts.back();
+        parsers.emplace_back();
+        JSParser& parser = parsers.back();
         ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
         JSNode* root = parser.result();
         ASSERT_NE(root, nullptr);
@@ -238,8 +249,8 @@ protected:
 
     HHOOK quitHook = nullptr;
     unsigned int servicesBefore = 0;
-    std::string text;
-    JSParser parser;
+    std::list<std::string> texts;
+    std::list<JSParser> parsers;
     Reference<linktest::DeviceLink> link;
     devsim::HistoryService* history = nullptr; // owned by the device session
     MainWindow* window = nullptr;
@@ -276,6 +287,43 @@ TEST_F(MainWindowLife, AfterLoginTheTitleDashboardAndClockComeFromTheDevice) {
     wgui::pumpFor(50);
     EXPECT_TRUE(
         wgui::saveClientPNG(window->getHandle(), wgui::screenshotDir() + "/main-dashboard.png"));
+}
+
+// The dashboard's shown applets from the left, by title.
+std::vector<std::string> shownApplets(IDashboard* dashboard) {
+    std::vector<IWindow*> applets;
+    for (IWindow* child = dashboard->getChild(nullptr); child; child = dashboard->getChild(child))
+        applets.push_back(child);
+    std::sort(applets.begin(), applets.end(),
+              [](IWindow* a, IWindow* b) { return a->getBounds().left < b->getBounds().left; });
+    std::vector<std::string> titles;
+    for (IWindow* applet : applets)
+        titles.push_back(applet->getText().c_str());
+    return titles;
+}
+
+TEST_F(MainWindowLife, AFirstLoginShowsTheFiveValuesAndASavedDashboardKeepsItsOwn) {
+    std::string session = linktest::tempPath("dashboard_session");
+    remove((session + ".zef").c_str());
+    start("pw", {}, session + ".zef");
+    ASSERT_EQ(window->phase(), PhaseLoggedIn);
+    std::vector<std::string> five = {"Time:", "Date:", "CPU:", "Memory:", "Uptime:"};
+    EXPECT_EQ(shownApplets(window->dashboard()), five);
+    // The user keeps only the processor load; the session saves that.
+    window->dashboard()->clear();
+    window->dashboard()->show(2);
+    window->saveSession();
+    endSession();
+    start("pw", {}, session + ".zef");
+    ASSERT_EQ(window->phase(), PhaseLoggedIn);
+    EXPECT_EQ(shownApplets(window->dashboard()), std::vector<std::string>{"CPU:"});
+    // A session that emptied its dashboard keeps it empty.
+    window->dashboard()->clear();
+    window->saveSession();
+    endSession();
+    start("pw", {}, session + ".zef");
+    EXPECT_TRUE(shownApplets(window->dashboard()).empty());
+    remove((session + ".zef").c_str());
 }
 
 TEST_F(MainWindowLife, DescriptorsWithoutTheClockOrASlotGiveTheOtherItemsAndLogLines) {

@@ -169,6 +169,13 @@ TEST_F(MapDeviceTest, WritesThatTheDeviceTakesOrRefuses) {
     vector<unsigned int> ids;
     map->getIDs(ids);
     EXPECT_EQ(3u, ids.size());
+    // The notice of an add leaves before its reply, with the device's total
+    // that counts the new object already.
+    Reference<Item> extra(new Item);
+    extra->name = "extra";
+    map->commit(extra, done);
+    pump();
+    EXPECT_EQ(4u, map->getTotal());
 
     table->config().refuseWrites = true;
     unsigned int loads = table->requestsOf(kx::CMD_GETALL);
@@ -179,7 +186,7 @@ TEST_F(MapDeviceTest, WritesThatTheDeviceTakesOrRefuses) {
     another->name = "fifth";
     map->commit(another, done);
     pump();
-    EXPECT_EQ((std::vector<bool>{false, false, false, true, true, true}), done->failed);
+    EXPECT_EQ((std::vector<bool>{false, false, false, false, true, true, true}), done->failed);
     EXPECT_EQ(loads + 3, table->requestsOf(kx::CMD_GETALL)) << "each failure reloads";
     EXPECT_EQ((std::vector<std::string>{"Couldn't change refused - write refused (9)",
                                         "Couldn't remove obj3 - write refused (9)",

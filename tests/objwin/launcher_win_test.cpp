@@ -245,6 +245,8 @@ TEST_F(LauncherGui, Screenshot) {
     wgui::pump([] { return !openSubmenus().empty(); }, 1000);
     ASSERT_EQ(1u, openSubmenus().size());
     wgui::pumpFor(100);
+    // A busy display may close the submenu while the test waits.
+    ASSERT_EQ(1u, openSubmenus().size());
     // The screen as the user sees it: the main window with the open
     // submenu copied over it from its own window, where the display keeps
     // pop-ups apart.

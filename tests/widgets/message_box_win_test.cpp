@@ -298,6 +298,7 @@ TEST_F(MessageBoxes, BigBoxTextKeysAndSize) {
     char buffer[64] = {};
     GetWindowTextA(edit, buffer, sizeof buffer);
     EXPECT_EQ(std::string("first\r\nsecond\r\nthird\r\n"), std::string(buffer, 22));
+    EXPECT_EQ(0, SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0)) << "it opens at the start";
     RECT work;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     Rect b = windowOf(box)->getBounds();

@@ -27,6 +27,8 @@
 #include "widgets/filter_bar.h"
 #include "widgets/table.h"
 #include "widgets/text_edit.h"
+#include "widgets/widget_metrics.h"
+#include "uik/gdi.h"
 
 #include <gtest/gtest.h>
 
@@ -327,6 +329,42 @@ TEST_F(TableFilterTest, RowsAreAddedAndRemoved) {
         EXPECT_EQ(row(0)->part(2)->getBounds().left, row(i)->part(2)->getBounds().left);
 }
 
+// The table opens at its preferred width with the bar hidden; the row shown
+// later keeps its column choice, a value of VALUE_MIN_CHARS average
+// characters and its buttons, all inside the table.
+TEST_F(TableFilterTest, ARowFitsTheTableAtItsPreferredWidth) {
+    loadMap();
+    table = makeTable();
+    host = new wgui::Host(Rect(Point(40, 40), Point(200, 300)));
+    host->add(table);
+    wgui::open(host);
+    // A frame asks its realised content for the size it opens at.
+    Point size = table->computeSize(-1, -1);
+    SetWindowPos(host->getHandle(), nullptr, 0, 0, size.x + 40, 300, SWP_NOMOVE | SWP_NOZORDER);
+    table->setBounds(nullptr, Rect(Point(0, 0), Point(size.x, 300)), 0);
+    table->setFilterBarVisible(true);
+    wgui::pumpFor(20);
+    IFilterRow* r = row(0);
+    struct Part {
+        char const* name;
+        unsigned int index;
+        int least;
+    } const parts[] = {
+        {"column", 0, r->part(0)->computeSize(-1, -1).x},
+        {"value", 2, averageCharsWidth(table, getDefaultGUIFont(), VALUE_MIN_CHARS)},
+        {"buttons", 4, r->part(4)->computeSize(-1, -1).x},
+    };
+    for (Part const& part : parts) {
+        EXPECT_GT(part.least, 0) << part.name;
+        EXPECT_GE(r->part(part.index)->getBounds().width(), part.least) << part.name;
+    }
+    RECT client;
+    GetClientRect(hwnd(), &client);
+    EXPECT_LE(r->part(4)->getBounds().right, client.right);
+    EXPECT_LE(bar()->getToolbar()->getBounds().right, client.right);
+    wgui::saveClientPNG(host->getHandle(), wgui::screenshotDir() + "/table-filter-narrow.png");
+}
+
 TEST_F(TableFilterTest, WrongRowsTurnRedAndFocusTheLowest) {
     loadMap();
     openTable();
@@ -443,6 +481,26 @@ TEST_F(TableFilterTest, RestrictedColumnsKeepDeviceQueries) {
     columns->selectFirst();
     ASSERT_TRUE(columns->getValue(chosen));
     EXPECT_EQ(QUERY, chosen);
+}
+
+TEST_F(TableFilterTest, AFailedLoadLeavesEveryColumnToChoose) {
+    // Nothing is served at this path: the load fails, and the map's hint
+    // says so; the table still filters on its own columns.
+    unsigned int const nowhere[] = {24, 9, 0xFFFFFFFFu};
+    map = createObjectMap(makeRow, nowhere, true, 0);
+    openTable();
+    table->setFilterBarVisible(true);
+    map->open(true);
+    pump();
+    wgui::pumpFor(20);
+    ASSERT_NE(std::string(map->getStatus(nullptr).c_str()).find("ERROR: "), std::string::npos);
+    EXPECT_FALSE(bar()->isRestrictedColumns());
+    IComboBox* columns = combo(row(0)->part(0));
+    unsigned int chosen = 0;
+    for (unsigned int column : {NAME, VALUE, KIND}) {
+        columns->setValue(column);
+        EXPECT_TRUE(columns->getValue(chosen) && chosen == column) << column;
+    }
 }
 
 TEST_F(TableFilterTest, SettingsBringTheRowsBack) {

@@ -538,6 +538,37 @@ TEST_F(TableWindowTest, TooltipsForCutTitlesAndHorizontalSteps) {
     EXPECT_FALSE(table->scrollHorizontal(0, 0, 0)) << "nothing left of the first column";
 }
 
+// A short step right moves the header and rows by copying pixels; the
+// column menu button stays put, so what the step leaves on the screen is
+// what a fresh paint draws: the button's picture is not copied onto a title,
+// and the edge left of the rows is painted anew.
+TEST_F(TableWindowTest, ASideStepPaintsWhatAFreshPaintDoes) {
+    openTable(300, 200);
+    table->setColumnWidth(5, 400);
+    wgui::pumpFor(20);
+    ASSERT_TRUE(table->scrollHorizontal(1, 0, 0));
+    UpdateWindow(hwnd());
+    wgui::Picture stepped = wgui::captureClient(hwnd());
+    InvalidateRect(hwnd(), nullptr, FALSE);
+    UpdateWindow(hwnd());
+    wgui::Picture fresh = wgui::captureClient(hwnd());
+    ASSERT_EQ(stepped.pixels.size(), fresh.pixels.size());
+    int width = stepped.area.width();
+    unsigned int differing = 0;
+    Rect box(width, 1 << 20, -1, -1);
+    for (unsigned int i = 0; i < fresh.pixels.size(); ++i) {
+        if (stepped.pixels[i] == fresh.pixels[i])
+            continue;
+        ++differing;
+        int x = (int)(i % width), y = (int)(i / width);
+        box = Rect(x < box.left ? x : box.left, y < box.top ? y : box.top,
+                   x >= box.right ? x + 1 : box.right, y >= box.bottom ? y + 1 : box.bottom);
+    }
+    EXPECT_EQ(0u, differing) << "within " << box.left << "," << box.top << " to " << box.right
+                             << "," << box.bottom;
+    shot("table-side-step.png");
+}
+
 TEST_F(TableWindowTest, InlineCommentsSwitchKeepingTheTopRow) {
     loadMap();
     openTable();

@@ -78,9 +78,11 @@ silent_device)
     expect_said "tolvex: kex failed"
     expect_failed_attempt "router does not support secure connection, please enable Legacy Mode if you want to connect anyway"
     ;;
-silent_device_legacy_mode)
-    # Silent on the secure session, but speaking the legacy layer.
-    start_device --user admin --password pw --silent --legacy --descriptors "$descriptors"
+legacy_device_legacy_mode)
+    # A legacy device, as --legacy makes it: it speaks only the legacy
+    # layer, so the secure exchange finds no answer and Legacy Mode takes
+    # the legacy path.
+    start_device --user admin --password pw --legacy --descriptors "$descriptors"
     run_program "$tolvex" "127.0.0.1:$port" admin pw --legacy-mode --until "Downloading descriptors..."
     expect_status 0
     expect_said "tolvex: kex failed"

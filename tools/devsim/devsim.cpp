@@ -112,6 +112,16 @@ void usage() {
             "--pages N offers N page objects at 30.7 (STD_INACTIVE), page 1 active.\n"
             "--state FILE serves the objects of a device-state file at their paths.\n"
             "--descriptors DIR serves the folder's descriptor set with its file list.\n"
+            "Windows of the descriptor set (tests/fixtures/descriptors/model) and what serves\n"
+            "them (tools/devsim/demo_device.sh starts the device with all of them):\n"
+            "  its tables and forms          --state SET/state.jg (SET: the set's folder)\n"
+            "  \"Device Table\" (rows at 31.1) --table-path 31.1 --table-objects N\n"
+            "  \"Files\" (the file list at 72) --file-table DIR (uploads land in DIR)\n"
+            "  commands, queries, set-up, terminals, traffic monitor, dashboard: always\n"
+            "--files DIR serves no window: it fetches the folder's files by name and takes\n"
+            "uploads into it, without the file list the \"Files\" window shows.\n"
+            "--legacy makes it a legacy device: the legacy secure layer on channel 5 and\n"
+            "no answer to the secure session's first challenge.\n"
             "--pelux makes it a Pelux agent with four neighbours (pelux_agent.h).\n"
             "--discovery only answers neighbour discovery on UDP port 5678 of every address.\n");
 }
@@ -535,6 +545,11 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
+    // A legacy device knows only the legacy secure layer: it leaves the
+    // secure session's first challenge unanswered, which is what sends the
+    // program's Legacy Mode down the legacy path.
+    if (legacyWanted)
+        config.silent = true;
     if (config.form == devsim::PROOF_VERIFIER) {
         config.salt = vector<unsigned char>(16);
         platformRandom(config.salt.data(), config.salt.size());

@@ -5,10 +5,12 @@
 #   login: types address, login and password into the connect window and
 #     presses Enter; the main window's title names the user, the device and
 #     its identity, version, board and architecture; an object window and a
-#     table window open from the launcher; Session > Exit. A second run logs
+#     table window open from the launcher, and a click on the object
+#     window's caption raises it above the table; Session > Exit. A second run logs
 #     in the same way: only the file list travels again (the cache is
-#     current), the saved session reopens both windows, and closing the main
-#     window ends the program.
+#     current), the saved session reopens both windows, the object
+#     window, raised last, still above the table window, and closing the
+#     main window ends the program.
 #   child_session: progcheck logs in itself, fetches the file list and hands
 #     the session to "tolvex -" as Open In New Window does; the child brings
 #     its cache up to date, loads and opens the main window. A second
@@ -35,10 +37,16 @@
 #   file_drop: files of another program dropped on the main window: the
 #     "Files" window opens and the device stores them at the top of its
 #     file list, byte for byte.
+#   demo: the device as tools/demo.sh starts it (tools/devsim/demo_device.sh)
+#     and the program as the demo runs it, logging in by itself: the
+#     launcher's tables come with rows (the device table, a table of the
+#     state file, the file list) and no window meets "feature is not
+#     implemented".
 # Screenshots: connect.png, main.png, object-window.png, table-window.png,
 # child-main.png, reconnect-session.png, reconnect-notice.png,
 # terminal-program.png, ssh-form.png, terminal-ssh.png,
-# terminal-refused.png, files-dropped.png.
+# terminal-refused.png, files-dropped.png, demo-table.png, demo-state-table.png,
+# demo-files.png.
 # Every run ends with the program gone with the expected code and no crash
 # report in its log (progcheck's ends step).
 #   e2e.sh CASE DEVSIM PROGCHECK RESULTS_DIR [EMULATOR...]
@@ -72,9 +80,10 @@ run_tolvex() {
 device=(--user admin --password pw --board-name QL-2011 --arch arm --descriptors "$fixtures"
     --state "$fixtures/state.jg" --table-path 31.1 --table-objects 5)
 title() { echo "main:admin@127.0.0.1:$port (*) - Tolvex v* on QL-2011 (arm)"; }
-# The launcher's rows (from the top, from 0) of the set's object form and
-# table and the titles of the windows they open.
+# The launcher's rows (from the top, from 0) of the set's object form, its
+# tables and the file list, and the titles of the windows they open.
 object_row="14:Site" table_row="13:Device Table"
+state_table_row="17:Instances" files_row="18:Files"
 # The terminal entries' rows.
 terminal_row=15 ssh_row=16
 # The terminal case logs in with a password of its own, which neither the
@@ -92,11 +101,13 @@ login)
     start_device "${device[@]}"
     run_tolvex "type:127.0.0.1:$port,admin,pw" connect-shot:connect.png enter "$(title)" \
         main-shot:main.png "open:$object_row:object-window.png" "open:$table_row:table-window.png" \
-        exit ends:0
+        "above:${table_row#*:};${object_row#*:}" "raise:${object_row#*:}" \
+        "above:${object_row#*:};${table_row#*:}" exit ends:0
     expect_status 0
     fetched_first=$(device_count "file open ")
     run_tolvex "type:127.0.0.1:$port,admin,pw" enter "$(title)" \
-        "window:${object_row#*:}" "window:${table_row#*:}" close-main ends:0
+        "window:${object_row#*:}" "window:${table_row#*:}" \
+        "above:${object_row#*:};${table_row#*:}" close-main ends:0
     expect_status 0
     [ "$(device_count "file open ")" -eq $((fetched_first + 1)) ] ||
         fail "the second login fetched more than the list"
@@ -221,6 +232,18 @@ file_drop)
     for name in one.bin two.txt; do
         cmp -s "$work/local/$name" "$work/device/$name" || fail "$name differs on the device"
     done
+    ;;
+demo)
+    source "$(dirname "$0")/../devsim/demo_device.sh"
+    demo_device_options "$(cd "$(dirname "$0")/../.." && pwd)" "$work/device"
+    start_device "${demo_device[@]}"
+    run_tolvex "$(title)" "open:$table_row:demo-table.png" "open:$state_table_row:demo-state-table.png" \
+        "open:$files_row:demo-files.png" exit ends:0 -- "127.0.0.1:$port" admin demo
+    expect_status 0
+    expect_device "table load sent 40 objects"
+    grep -qx "\[1\] state getall 109.1" "$work/devsim.log" || fail "the state table was not loaded"
+    expect_device "file table sent 3 rows"
+    ! grep -q "not implemented" "$work/tolvex.log" || fail "a window met \"feature is not implemented\""
     ;;
 *)
     fail "unknown case $case_name"

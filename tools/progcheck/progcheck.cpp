@@ -57,6 +57,10 @@
 //   box:CAPTION:NAME      waits for the program's box with that caption,
 //                         saves a screenshot of it and presses Enter in it
 //   gone:TITLE            waits until no window is titled TITLE
+//   raise:TITLE           clicks the caption of the window titled TITLE in
+//                         the workspace, which brings it to the front
+//   above:UPPER;LOWER     the window titled UPPER lies above the one titled
+//                         LOWER in the workspace's stacking order
 //   drop:PATH;PATH...     drops the files on the main window's workspace
 //                         as another program would: an OLE drag of a
 //                         file-drop list from progcheck, released there
@@ -756,6 +760,45 @@ bool dropFiles(std::string const& paths) {
     return dropped;
 }
 
+bool raiseWindow(std::string const& title) {
+    HWND w = workspaceWindow(title);
+    HWND main = mainWindow();
+    if (!w || !main) {
+        say("no window titled " + title + " to raise");
+        return false;
+    }
+    bringForward(main);
+    // The caption's middle, away from its buttons.
+    RECT r;
+    GetClientRect(w, &r);
+    wgui::postClick(w, Point(r.right / 2, GetSystemMetrics(SM_CYCAPTION) / 2));
+    Sleep(500);
+    say("raised " + title);
+    return true;
+}
+
+// Whether the window titled upper lies above its sibling titled lower.
+bool stackedAbove(std::string const& argument) {
+    std::vector<std::string> titles = split(argument, ';', 2);
+    if (titles.size() != 2) {
+        say("above needs UPPER;LOWER");
+        return false;
+    }
+    HWND upper = titledWindow(titles[0]), lower = titledWindow(titles[1]);
+    if (!upper || !lower || GetParent(upper) != GetParent(lower)) {
+        say("no sibling windows titled " + titles[0] + " and " + titles[1]);
+        return false;
+    }
+    for (HWND w = GetWindow(upper, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (w == lower) {
+            say(titles[0] + " lies above " + titles[1]);
+            return true;
+        }
+    }
+    say(titles[0] + " lies below " + titles[1]);
+    return false;
+}
+
 bool runStep(std::string const& step) {
     std::vector<std::string> parts = split(step, ':', 2);
     std::string const& name = parts[0];
@@ -816,6 +859,10 @@ bool runStep(std::string const& step) {
         return windowGone(argument);
     if (name == "drop")
         return dropFiles(argument);
+    if (name == "above")
+        return stackedAbove(argument);
+    if (name == "raise")
+        return raiseWindow(argument);
     if (name == "wait") {
         Sleep(atoi(argument.c_str()));
         return true;

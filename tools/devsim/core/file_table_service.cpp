@@ -243,6 +243,7 @@ bool FileTableService::handle(DeviceSession& session, kx::message const& request
         break;
     case kx::CMD_GETALL:
         reply.merge(getAll());
+        session.log(("file table sent " + std::to_string(m_rows.size()) + " rows").c_str());
         break;
     case kx::CMD_GETOBJ: {
         auto it = m_rows.find(request.getU32(kx::STD_ID, NO_ROW));
