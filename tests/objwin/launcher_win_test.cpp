@@ -241,11 +241,13 @@ TEST_F(LauncherGui, Screenshot) {
     wgui::postClick(hwnd(), row(4));
     wgui::postClick(hwnd(), row(5));
     wgui::pumpFor(50);
-    wgui::postMouse(hwnd(), WM_LBUTTONDOWN, row(8), MK_LBUTTON);
-    wgui::pump([] { return !openSubmenus().empty(); }, 1000);
-    ASSERT_EQ(1u, openSubmenus().size());
-    wgui::pumpFor(100);
-    // A busy display may close the submenu while the test waits.
+    // The submenu closes when the launcher loses the focus, which another
+    // program's window on a busy shared display can take: press again.
+    for (int attempt = 0; attempt < 5 && openSubmenus().size() != 1; ++attempt) {
+        wgui::postMouse(hwnd(), WM_LBUTTONDOWN, row(8), MK_LBUTTON);
+        wgui::pump([] { return !openSubmenus().empty(); }, 1000);
+        wgui::pumpFor(100);
+    }
     ASSERT_EQ(1u, openSubmenus().size());
     // The screen as the user sees it: the main window with the open
     // submenu copied over it from its own window, where the display keeps
