@@ -416,7 +416,9 @@ bool writeFileSafely(string const& path, vector<unsigned char> const& bytes) {
         return false;
     }
     FILE* f = fopen(temporary.c_str(), "wb");
-    bool ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && flushToDisk(f);
+    // An empty vector's data may be null, which fwrite must not be given.
+    bool ok = f && (bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size()) &&
+              flushToDisk(f);
     if (f && fclose(f) != 0)
         ok = false;
     if (!ok)

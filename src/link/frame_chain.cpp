@@ -8,7 +8,8 @@ uintptr_t const WORD = sizeof(uintptr_t);
 // Both words of the frame (the saved frame pointer and the return address)
 // lie inside the stack, and the frame pointer is word-aligned.
 bool frameFits(uintptr_t framePointer, StackSpan stack) {
-    if (framePointer % WORD != 0 || framePointer < stack.low || stack.high < stack.low)
+    // Above the top, the distance below would wrap and pass.
+    if (framePointer % WORD != 0 || framePointer < stack.low || framePointer > stack.high)
         return false;
     return stack.high - framePointer >= 2 * WORD;
 }
