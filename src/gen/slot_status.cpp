@@ -33,6 +33,13 @@ IObject* objectOf(void* record) {
     return reinterpret_cast<IObject*>(record);
 }
 
+// The status map whose columns a table is being given; null while the
+// table's own rows are. A status among a status type's fields joins its
+// own map and then hands the table back to this one: "none" there would
+// have the enclosing type's later columns read the table's rows, whose
+// records are shorter than the status objects' they were laid out in.
+ObjectMap* joinedMap = nullptr;
+
 // A field's title for the status line: its name and ": ".
 string titled(ASlot* field) {
     return string(field->name()) + ": ";
@@ -151,9 +158,12 @@ void SStatus::addColumn(ITablePane* pane) {
     ObjectMap* map = startedMap();
     if (!map)
         return;
+    ObjectMap* enclosing = joinedMap;
+    joinedMap = map;
     pane->addSource(map);
     m_type->addColumns(pane);
-    pane->addSource(nullptr);
+    pane->addSource(enclosing);
+    joinedMap = enclosing;
 }
 
 SStatus& SStatus::path(unsigned int a, unsigned int b, unsigned int c) {

@@ -41,7 +41,9 @@ public:
     // through the pane's holder, or read once.
     void addView(IObjectPane* pane, void* record, bool readOnly, Views& views) override;
     // With a GETALL command: the status type's columns over its map, joined
-    // to the rows by id; otherwise none.
+    // to the rows by id, and then the table reads the source it read before
+    // (an enclosing status's map, for a status nested in one); otherwise
+    // none.
     void addColumn(ITablePane* pane) override;
     void ctor(void* record) override;
     void dtor(void* record) override;

@@ -117,6 +117,7 @@ public:
                    IFilterFactory*) override {
         column->addRef();
         columns.push_back(column);
+        columnSources.push_back(sources.empty() ? nullptr : sources.back());
         calls.push_back(std::string("column ") + title.c_str());
     }
     void addSource(IBase* source) override {
@@ -133,6 +134,8 @@ public:
 
     std::vector<std::string> calls;
     std::vector<IColumn*> columns;
+    // The joined source each column reads; null: the table's own rows.
+    std::vector<IMapModel*> columnSources;
     std::vector<IMapModel*> sources;
 };
 
@@ -283,6 +286,47 @@ TEST_F(StatusOverDevice, ReadOnceStatusFetchesTheRowsObjectAlone) {
     EXPECT_EQ(status->remap(CType::recordOf(row)), record);
     settle();
     EXPECT_EQ(device->count(kx::CMD_GETOBJ), 1u);
+}
+
+// A status among a status type's fields joins its own map and then hands
+// the table back to the enclosing status's map: the enclosing type's later
+// columns read its status objects, never the table's rows, whose records
+// are shorter.
+TEST(StatusSlot, NestedStatusHandsTheTableBackToTheEnclosingMap) {
+    StatusForm form(
+        "[{type:'number', name:'Port', id:'u9'}, "
+        "{type:'status', name:'S', cmdgetall:0xFE0011, c:["
+        " {type:'number', name:'Load', id:'u1'},"
+        " {type:'status', name:'Inner', cmdgetall:0xFE0012,"
+        "  c:[{type:'number', name:'Deep', id:'u3'}]},"
+        " {type:'number', name:'T1', id:'u4'}, {type:'number', name:'T2', id:'u5'},"
+        " {type:'number', name:'T3', id:'u6'}, {type:'number', name:'Temp', id:'u2'}]}]");
+    IObject* row = form.object(5);
+    SStatus* outer = form.slot<SStatus>("S");
+    SStatus* inner = static_cast<SStatus*>(outer->lookupSlot("Inner"));
+    ASSERT_NE(inner, nullptr);
+
+    RecordingTable table;
+    form.type->addColumns(&table);
+    EXPECT_EQ(table.calls, (std::vector<std::string>{
+                               "column Port", "join", "column Load", "join", "column Deep", "join",
+                               "column T1", "column T2", "column T3", "column Temp", "unjoin"}));
+    IMapModel* outerMap = outer->startedMap();
+    IMapModel* innerMap = inner->startedMap();
+    ASSERT_NE(innerMap, nullptr);
+    EXPECT_EQ(table.sources, (std::vector<IMapModel*>{outerMap, innerMap, outerMap, nullptr}));
+
+    // Each column shows the value of the object its source has for the row.
+    void* status = outer->remap(CType::recordOf(row));
+    *static_cast<unsigned int*>(outer->lookupSlot("Temp")->valueIn(status)) = 77;
+    *static_cast<unsigned int*>(inner->lookupSlot("Deep")->valueIn(inner->remap(status))) = 33;
+    ASSERT_EQ(table.columns.size(), table.columnSources.size());
+    IColumn* deep = table.columns[2];
+    IColumn* temp = table.columns.back();
+    EXPECT_EQ(table.columnSources[2], innerMap);
+    EXPECT_EQ(table.columnSources.back(), outerMap);
+    EXPECT_EQ(deep->toString(innerMap->find(5)), string("33"));
+    EXPECT_EQ(temp->toString(outerMap->find(5)), string("77"));
 }
 
 TEST(StatusSlot, WithoutGetAllThereAreNoColumns) {
