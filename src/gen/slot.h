@@ -137,6 +137,10 @@ public:
     virtual void* remap(void* record) { return record; }
     // Composites find their children by name.
     virtual Slot* lookupSlot(char const*) { return nullptr; }
+    // Whether the slots lookupSlot finds lie in a record of this slot's own
+    // (a status object, a nested object), which remap gives for the
+    // enclosing record; they have no fields among the enclosing form's.
+    virtual bool mapsRecord() { return false; }
     // Adds the other slots of the type this one found by name when it
     // realized, for a type that inherits it and may replace them.
     virtual void namedSlots(vector<Slot*>&) {}

@@ -134,7 +134,10 @@ void SlotCondition::wire(ConditionGroup* group, Views& views) const {
     anyInChain(this, [&group, &views](SlotCondition const* c) {
         if (!c->m_hide && !c->m_readOnly) {
             for (Entry const& entry : c->m_entries) {
-                IView* view = entry.slot ? views.at(entry.slot->index()) : nullptr;
+                // A field of a record the owner maps to has its index in
+                // another type's list: the form has no view of it.
+                bool ownView = entry.slot && !(entry.owner && entry.owner->mapsRecord());
+                IView* view = ownView ? views.at(entry.slot->index()) : nullptr;
                 if (view && entry.pred)
                     group->addTerm(view, entry.pred);
             }
@@ -143,6 +146,13 @@ void SlotCondition::wire(ConditionGroup* group, Views& views) const {
             group = group->alternative();
         return false;
     });
+}
+
+// An owner's slot is read in the record the owner maps to, or, for a child
+// it placed in the type (a deck's field), in the type's own record; any
+// other (a list's element) lies in no record a condition is given.
+bool SlotCondition::readsThroughOwner(Entry const& entry) {
+    return entry.owner->mapsRecord() || entry.slot->owner() == entry.owner;
 }
 
 bool SlotCondition::resolve(CType* type) {
@@ -154,6 +164,14 @@ bool SlotCondition::resolve(CType* type) {
         if (entry.ownerName) {
             entry.owner = type->slot(entry.ownerName);
             entry.slot = entry.owner ? entry.owner->lookupSlot(entry.slotName) : nullptr;
+            if (entry.slot && !readsThroughOwner(entry)) {
+                logStream << "cond <" << name << ">: <" << entry.slotName << "> of <"
+                          << entry.ownerName << "> is no value of the record" << endl;
+                entry.slot = nullptr;
+                entry.owner = nullptr;
+                whole = false;
+                continue;
+            }
         } else {
             entry.slot = type->slot(entry.slotName);
         }

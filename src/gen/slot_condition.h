@@ -79,6 +79,7 @@ public:
 
 private:
     bool entryHolds(Entry const& entry, void* record) const;
+    static bool readsThroughOwner(Entry const& entry);
     // How far an or-chain is followed: a chain that loops back (a names b,
     // b names a) ends there.
     static unsigned int const MAX_CHAIN = 32;

@@ -51,6 +51,10 @@ Slot* SObject::lookupSlot(char const* name) {
     return m_type->slot(name);
 }
 
+void* SObject::remap(void* record) {
+    return CType::recordOf(nestedIn(record));
+}
+
 SObject& SObject::id(kx::message_id key) {
     ValueMember nested(mbr_type_generic(sizeof(IObject*)));
     field(slotField(this, createNestedObjectBinder(nested.m, key)));

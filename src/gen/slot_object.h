@@ -40,8 +40,10 @@ public:
     void dtor(void* record) override;
     // The nested values go into the copy's own nested object.
     void copy(void* record, void const* from) override;
-    // A field of the inner item.
+    // A field of the inner item, which lies in the record's nested object.
     Slot* lookupSlot(char const* name) override;
+    void* remap(void* record) override;
+    bool mapsRecord() override { return true; }
 
     using Slot::add;
     SObject& add(Slot& slot);

@@ -49,6 +49,7 @@ public:
     void dtor(void* record) override;
     // The record of the status object that belongs to the record.
     void* remap(void* record) override;
+    bool mapsRecord() override { return true; }
     // A field of the status type.
     Slot* lookupSlot(char const* name) override;
 

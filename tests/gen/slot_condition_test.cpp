@@ -3,6 +3,7 @@
 #include "gen/ctype.h"
 #include "gen/slot_condition.h"
 #include "gen/slot_factory.h"
+#include "gen/slot_object.h"
 #include "log_capture.h"
 #include "model_helpers.h"
 
@@ -135,6 +136,55 @@ TEST(ConditionReader, DescriptorForm) {
 
     // Inside a composite's list there is no place for it: nothing is made.
     EXPECT_EQ(slotFromNode(parsed.node, nullptr), nullptr);
+}
+
+// An entry named through an owner reads the value in the record where the
+// owner keeps it: a nested object's field in the nested object (not at its
+// offset in the outer record, past that record's end), and a list's element,
+// which is no value of any record, not at all: that entry is dropped with a
+// log line and the condition never holds.
+TEST(OwnedConditionEntries, ReadTheRecordTheOwnerKeepsTheValueIn) {
+    struct Case {
+        char const* slots;
+        char const* on;
+        char const* log;
+    } const cases[] = {
+        {"{type:'object',name:'O',id:'m5',c:[{type:'number',name:'a',id:'u1'},"
+         "{type:'number',name:'b',id:'u2'},{type:'number',name:'c',id:'u3'},"
+         "{type:'number',name:'e',id:'u5'}]}",
+         "['O','e']", nullptr},
+        {"{type:'multinumber',name:'L',id:'U5',c:[{type:'number',name:'E'}]}", "['L','']",
+         "cond <x>: <> of <L> is no value of the record"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.slots);
+        Parsed parsed(std::string("{c:[") + c.slots + ",{type:'cond',name:'x',hide:1,c:[{on:" +
+                      c.on + ",pred:{type:'number',value:[7]}}]}]}");
+        std::unique_ptr<CType> type(ctype());
+        type->keepPacker();
+        LogCapture log;
+        type->addSlotsFromNode(parsed.node, type->setupFromNode(parsed.node));
+        EXPECT_TRUE(type->realize());
+        SlotCondition* x = type->findCondition("x");
+        ASSERT_NE(x, nullptr);
+        Reference<IObject> object(type->create());
+        unsigned char* record = CType::recordOf(object.get());
+        if (c.log) {
+            EXPECT_TRUE(log.contains(c.log)) << log.text();
+            EXPECT_EQ(x->entries()[0].slot, nullptr);
+            EXPECT_TRUE(x->hides(record));
+        } else {
+            SObject* owner = static_cast<SObject*>(type->slot("O"));
+            IObject* nested = owner->nestedIn(record);
+            Slot* e = owner->lookupSlot("e");
+            *static_cast<unsigned int*>(e->valueIn(CType::recordOf(nested))) = 7;
+            EXPECT_FALSE(x->hides(record));
+            *static_cast<unsigned int*>(e->valueIn(CType::recordOf(nested))) = 8;
+            EXPECT_TRUE(x->hides(record));
+        }
+        object = nullptr;
+        type->release();
+    }
 }
 
 } // namespace

@@ -402,6 +402,30 @@ TEST(SlotViews, LiveConditionsWatchAndGovern) {
     }
 }
 
+// A live condition on a field of a status object or a nested object watches
+// no view of the form: the index of that field is one of another type's
+// list, and the form's view there (a number here) is no view of it.
+TEST(SlotViews, LiveConditionOnAnOwnersFieldWatchesNoFormView) {
+    char const* const owners[] = {"{type:'object', name:'O'", "{type:'status', name:'O'"};
+    for (char const* owner : owners) {
+        SCOPED_TRACE(owner);
+        Form form;
+        Parsed list(std::string("[{type:'number', name:'Port', id:'u9'}, ") + owner +
+                    ", c:[{type:'string', name:'State', id:'s1'}]}, "
+                    "{type:'string', name:'rate', id:'s3', on:'live'}, "
+                    "{type:'cond', name:'live', c:[{on:['O','State'], "
+                    "pred:{type:'string', value:'up'}}]}]");
+        readIntoType(list.node, *form.type);
+        form.type->keepPacker();
+        form.realize();
+        RecordingObjectPane pane;
+        form.type->addViews(&pane, form.object, false);
+        ASSERT_EQ(pane.groups.size(), 1u);
+        EXPECT_TRUE(pane.groups[0]->terms.empty());
+        EXPECT_EQ(pane.groups[0]->governed.size(), 1u);
+    }
+}
+
 TEST(SlotViews, ATupleLeftOutLeavesNoneOfItsViewsToWatch) {
     // The tuple's second half shows nothing, so the tuple is left out with
     // every view its first half made: the optional's inner one, watched by
