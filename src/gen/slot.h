@@ -121,6 +121,10 @@ public:
     // Adds the column to the pane, unless the slot is nonpublic, has no name
     // or width -1, or its condition hides it for every row.
     virtual void addColumn(ITablePane* pane);
+    // Whether the slot's table part acts on the table's own rows (a row
+    // filter, a menu entry or button over the selected rows) rather than
+    // adding columns: it reads the rows with its type's layout.
+    virtual bool actsOnRows() { return false; }
     // Adds the column made for the slot under the title, with the slot's
     // postfix (unless inline), width and visibility.
     void addColumnAs(ITablePane* pane, IColumn* column, string const& title);

@@ -37,6 +37,7 @@ public:
     // A toolbar button of the table (with a row-menu entry when it acts on
     // the selection), or a row-menu entry only with nonGlobal.
     void addColumn(ITablePane* pane) override;
+    bool actsOnRows() override { return true; }
     bool needsId() override { return false; }
     // The button of a toolbar slot with the given id, and its view.
     IView* addToToolbar(IObjectPane* pane, void* record, IToolbar* toolbar, int id) override;

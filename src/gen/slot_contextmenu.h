@@ -29,6 +29,7 @@ public:
     // A row menu entry with links; a toolbar button with globalButton or
     // without links.
     void addColumn(ITablePane* pane) override;
+    bool actsOnRows() override { return true; }
     bool needsId() override { return false; }
     // The button of a toolbar slot with the given id, and its view; null
     // with doSet.

@@ -35,6 +35,7 @@ public:
     void dropCache() override;
     // Gives the pane the table filter (hooks and choices); no column.
     void addColumn(ITablePane* pane) override;
+    bool actsOnRows() override { return true; }
 
     // The common keys, "filteron", "values" and "conds".
     void setup(JSNode* node);

@@ -40,6 +40,31 @@ IObject* objectOf(void* record) {
 // records are shorter than the status objects' they were laid out in.
 ObjectMap* joinedMap = nullptr;
 
+// The first slot at or inside this one whose table part acts on the
+// table's own rows, or null.
+Slot* rowActorAt(Slot* slot, unsigned int depth) {
+    if (slot->actsOnRows())
+        return slot;
+    vector<Slot*> inner;
+    if (depth < DESCRIPTOR_MAX_DEPTH)
+        slot->innerSlots(inner);
+    for (Slot* held : inner)
+        if (Slot* actor = rowActorAt(held, depth + 1))
+            return actor;
+    return nullptr;
+}
+
+// A status type joined to a table adds its columns to the table of other
+// objects: a field that acts on the rows would read them with the status
+// type's layout.
+Slot* rowActorIn(CType* type) {
+    for (unsigned int i = 0; i < type->slotCount(); ++i)
+        if (Slot* slot = type->slotAt(i))
+            if (Slot* actor = rowActorAt(slot, 0))
+                return actor;
+    return nullptr;
+}
+
 // A field's title for the status line: its name and ": ".
 string titled(ASlot* field) {
     return string(field->name()) + ": ";
@@ -95,9 +120,16 @@ void SStatus::realize(SlotMaster* master) {
         m_type->autoRefresh(m_autoRefresh).refreshFilter(0);
     if (!m_type->realize())
         return;
+    if (m_getAllCommand == STATUS_NO_COMMAND)
+        return;
+    if (Slot* actor = rowActorIn(m_type)) {
+        logStream << "status <" << nameOf(this) << ">: <" << nameOf(actor)
+                  << "> acts on the table's rows" << endl;
+        DESCRIPTOR_REFUSE(master);
+        return;
+    }
     // The map of the status objects, read as a table.
-    if (m_getAllCommand != STATUS_NO_COMMAND)
-        m_type->init();
+    m_type->init();
 }
 
 ObjectMap* SStatus::startedMap() {

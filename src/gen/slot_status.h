@@ -35,7 +35,9 @@ public:
 
     // The path (the enclosing type's without one of its own), one held
     // object per record, the status type realized (and its map made when
-    // the objects come as a table).
+    // the objects come as a table). A field that acts on a table's rows
+    // (a row filter, a command on the selection) refuses the enclosing
+    // type when the objects come as a table: the rows are not theirs.
     void realize(SlotMaster* master) override;
     // The status type's fields for the record's status object: polled
     // through the pane's holder, or read once.

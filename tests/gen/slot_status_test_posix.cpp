@@ -329,6 +329,35 @@ TEST(StatusSlot, NestedStatusHandsTheTableBackToTheEnclosingMap) {
     EXPECT_EQ(temp->toString(outerMap->find(5)), string("77"));
 }
 
+// A status joined to a table gives it the status objects' columns only: a
+// field whose table part acts on the table's own rows (a row filter, a
+// command on the selected rows) would read the rows with the status type's
+// layout, so it refuses the container. Without GETALL nothing is joined.
+TEST(StatusSlot, JoinedStatusRefusesFieldsThatActOnTheTablesRows) {
+    struct Case {
+        char const* keys;
+        char const* field;
+        bool realizes;
+    } const cases[] = {
+        {"cmdgetall:0xFE0011, ", "{type:'filter', name:'F', filteron:'Load'}", false},
+        {"cmdgetall:0xFE0011, ", "{type:'doit', name:'F', cmd:1}", false},
+        {"cmdgetall:0xFE0011, ", "{type:'group', name:'G', c:[{type:'doit', name:'F', cmd:1}]}",
+         false},
+        {"", "{type:'filter', name:'F', filteron:'Load'}", true},
+        {"cmdgetall:0xFE0011, ", "{type:'number', name:'F', id:'u5'}", true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.field);
+        LogCapture log;
+        StatusForm form(std::string("[{type:'number', name:'Port', id:'u9'}, {type:'status', "
+                                    "name:'S', ") +
+                        c.keys + "c:[{type:'number', name:'Load', id:'u1'}, " + c.field + "]}]");
+        EXPECT_EQ(form.type->realize(), c.realizes);
+        EXPECT_EQ(log.contains("status <S>: <F> acts on the table's rows"), !c.realizes)
+            << log.text();
+    }
+}
+
 TEST(StatusSlot, WithoutGetAllThereAreNoColumns) {
     StatusForm form(std::string("[{type:'status', name:'S', ") + STATUS_FIELDS + "}]");
     form.object();
