@@ -5,9 +5,10 @@
 // does. Every node's typed keys are bound as the slot kinds bind them and moved
 // through the message, every "conv" copier is applied between the type's
 // slots, and every "pred" is tested with the objects and with null.
-// A type that realizes also gives its columns and its value filter to a
-// table (each column and filter choice asked about an object) and its
-// fields, reloaded, to a form. Nothing the descriptor or the message says may crash,
+// A type that realizes also gives its fields, reloaded, to a form, and its
+// columns and its value filter to a table (each column and filter choice
+// asked about an object; a column of a joined status map about the status
+// object the form made for that object). Nothing the descriptor or the message says may crash,
 // leak or read out of bounds, and a new object's request carries no password
 // nobody typed.
 //
@@ -23,7 +24,9 @@
 // NUL, then the byte form of the message to unpack.
 #include "base/message.h"
 #include "data/object.h"
+#include "data/object_map.h"
 #include "gen/container_factory.h"
+#include "gen/container_item.h"
 #include "gen/ctype.h"
 #include "gen/enum_holder.h"
 #include "gen/generic_packer.h"
@@ -33,6 +36,7 @@
 #include "gen/predicate.h"
 #include "gen/slot_binding.h"
 #include "gen/slot_convertor.h"
+#include "gen/slot_object.h"
 #include "gen/typedkey.h"
 #include "gen/number_view.h"
 #include "log_capture.h"
@@ -168,6 +172,24 @@ vector<Slot*> holdersOf(vector<std::pair<Slot*, Slot*>> const& all, Slot* slot) 
     return up;
 }
 
+// Every slot that writes into the type's messages: those held, and the
+// fields of a nested object (the kind that maps a record of its own and
+// packs it), which lie in the nested object's record but may write keys of
+// the same message.
+void eachWriter(Slot* slot, vector<Slot*>& out, unsigned int depth) {
+    out.push_back(slot);
+    vector<Slot*> inner;
+    slot->innerSlots(inner);
+    for (Slot* held : inner)
+        eachWriter(held, out, depth);
+    if (!slot->mapsRecord() || !slot->getField() || depth > 32)
+        return;
+    CType* nested = static_cast<SObject*>(slot)->innerType();
+    for (unsigned int i = 0; i < nested->slotCount(); ++i)
+        if (Slot* field = nested->slotAt(i))
+            eachWriter(field, out, depth + 1);
+}
+
 // Nothing a user did not type is packed: a new object's request carries no
 // password that is still empty, at whatever depth the password sits. A key
 // that another slot of the descriptor also writes is left unjudged.
@@ -175,9 +197,12 @@ void checkUntypedStayOut(CType& type) {
     if (!type.packer())
         return;
     vector<std::pair<Slot*, Slot*>> all;
+    vector<Slot*> writers;
     for (unsigned int i = 0; i < type.slotCount(); ++i)
-        if (Slot* slot = type.slotAt(i))
+        if (Slot* slot = type.slotAt(i)) {
             eachHeld(slot, nullptr, all);
+            eachWriter(slot, writers, 0);
+        }
     Reference<IObject> fresh(type.create());
     Reference<IObject> typed(type.create());
     void* record = CType::recordOf(fresh.get());
@@ -193,9 +218,8 @@ void checkUntypedStayOut(CType& type) {
         field->save(own, typed.get());
         vector<Slot*> holders = holdersOf(all, password);
         bool shared = false;
-        for (std::pair<Slot*, Slot*> const& other : all)
-            if (!listed(holders, other.first) && other.first->getField() &&
-                other.first->getField()->has(own))
+        for (Slot* other : writers)
+            if (!listed(holders, other) && other->getField() && other->getField()->has(own))
                 shared = true;
         if (!shared && field->has(request))
             abort();
@@ -258,10 +282,14 @@ private:
 class KeepingTable : public ITablePane {
 public:
     // Columns added while a joined source is set read that source's objects
-    // (a status map's, say), never the table's own rows: they are kept apart.
+    // (a status map's, say), never the table's own rows: they are kept apart
+    // with their source.
     void addColumn(IColumn* column, string const&, unsigned int, string const&, bool,
                    IFilterFactory*) override {
-        (joined ? joinedColumns : columns).push_back(Reference<IColumn>(column));
+        if (joined)
+            joinedColumns.push_back(std::make_pair(Reference<IColumn>(column), joined));
+        else
+            columns.push_back(Reference<IColumn>(column));
     }
     void addFilter(string const&, IFilterFactory* factory) override {
         filters.push_back(Reference<IFilterFactory>(factory));
@@ -277,7 +305,9 @@ public:
     void addToTopBar(IWindow*) override {}
     void setMargins(Insets const&) override {}
     void setContainer(IGenericMap*) override {}
-    void addSource(IBase* source) override { joined = source != nullptr; }
+    void addSource(IBase* source) override {
+        joined = source ? static_cast<IMapModel*>(source->cast(MAP_MODEL_ID)) : nullptr;
+    }
     void setSelector(IMapFamily*, IEnum*) override {}
     void addLinkedSource(IMapFamily*) override {}
     IGenericMap* getContainer() override { return nullptr; }
@@ -298,8 +328,8 @@ public:
     void save(IMessage*, unsigned int) override {}
 
     vector<Reference<IColumn>> columns;
-    vector<Reference<IColumn>> joinedColumns;
-    bool joined = false;
+    vector<std::pair<Reference<IColumn>, Reference<IMapModel>>> joinedColumns;
+    Reference<IMapModel> joined;
     vector<Reference<IFilterFactory>> filters;
     Reference<ITableFilter> filter;
     Reference<IEnum> choices;
@@ -320,29 +350,23 @@ public:
     vector<Reference<IView>> views;
 };
 
+void exerciseColumn(IColumn* column, IObject* row) {
+    (void)column->toString(row);
+    (void)column->hasValue(row);
+    (void)column->less(row, row);
+    (void)column->getCategory(row);
+}
+
+// The object, with an id, fills a form first: its status objects are then
+// in their maps under that id, where the table's joined columns find them.
 void exerciseWindows(CType& type, kx::message const& reply) {
     if (type.refused())
         return;
     Reference<IObject> object(type.create());
     if (IPacker* packer = object->getPacker())
         packer->load(reply, object.get());
-    Reference<KeepingTable> table(new KeepingTable);
-    type.addColumns(table.get());
-    for (Reference<IColumn>& column : table->columns) {
-        (void)column->toString(object.get());
-        (void)column->hasValue(object.get());
-        (void)column->less(object.get(), object.get());
-        (void)column->getCategory(object.get());
-    }
-    if (table->filter && table->choices) {
-        vector<unsigned int> values;
-        table->choices->getValues(values);
-        values.push_back(0x12345678u);
-        for (unsigned int i = 0; i < values.size() && i < 16; ++i) {
-            (void)table->filter->accept(object.get(), table->choices, values[i]);
-            table->filter->prepare(object.get(), table->choices, values[i]);
-        }
-    }
+    if (!object->hasID())
+        object->setID(1);
     for (bool readOnly : {false, true}) {
         Reference<KeepingForm> pane(new KeepingForm);
         type.addViews(pane.get(), object.get(), readOnly);
@@ -350,6 +374,22 @@ void exerciseWindows(CType& type, kx::message const& reply) {
             view->reload();
             view->hide();
             view->show();
+        }
+    }
+    Reference<KeepingTable> table(new KeepingTable);
+    type.addColumns(table.get());
+    for (Reference<IColumn>& column : table->columns)
+        exerciseColumn(column.get(), object.get());
+    for (auto& joined : table->joinedColumns)
+        if (IObject* row = joined.second->find(object->getID()))
+            exerciseColumn(joined.first.get(), row);
+    if (table->filter && table->choices) {
+        vector<unsigned int> values;
+        table->choices->getValues(values);
+        values.push_back(0x12345678u);
+        for (unsigned int i = 0; i < values.size() && i < 16; ++i) {
+            (void)table->filter->accept(object.get(), table->choices, values[i]);
+            table->filter->prepare(object.get(), table->choices, values[i]);
         }
     }
 }
