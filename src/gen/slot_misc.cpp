@@ -64,11 +64,21 @@ void SColumnAlias::realize(SlotMaster* master) {
 }
 
 IFilterFactory* SColumnAlias::createFilterFor(IEnum* names) {
-    return m_target ? m_target->createFilter(names) : nullptr;
+    if (!m_target || m_forwarding)
+        return nullptr;
+    m_forwarding = true;
+    IFilterFactory* filter = m_target->createFilter(names);
+    m_forwarding = false;
+    return filter;
 }
 
 IColumn* SColumnAlias::createColumn() {
-    return m_target ? m_target->createColumn() : nullptr;
+    if (!m_target || m_forwarding)
+        return nullptr;
+    m_forwarding = true;
+    IColumn* column = m_target->createColumn();
+    m_forwarding = false;
+    return column;
 }
 
 // The target makes the field, under the alias's own title when it has one.

@@ -22,6 +22,10 @@ protected:
     // Finds the target and takes its place and postfix; false without one.
     bool resolveTarget(SlotMaster* master);
     Slot* m_target = nullptr;
+    // While the target makes the alias's filter or column: a target that
+    // holds the alias, or holds an alias of a slot that holds this one,
+    // asks it again, and then gets none.
+    bool m_forwarding = false;
 };
 
 // A second form field of the slot of the same name.

@@ -184,6 +184,28 @@ TEST(MiscSlots, MissingTargetsRefuseTheContainer) {
     }
 }
 
+// A column alias inside a union names the union (the name it takes from
+// it) or a union that holds an alias back: the alias's filter and column
+// ask the union, which asks the alias again. The ring is walked once and
+// gives none where it would loop.
+TEST(MiscSlots, AliasRingsThroughUnionsEnd) {
+    char const* const lists[] = {
+        "{type:'union', name:'U', c:[{type:'columnalias'}]}",
+        "{type:'union', name:'a', c:[{type:'columnalias', name:'b'}]},"
+        "{type:'union', name:'b', c:[{type:'columnalias', name:'a'}]}",
+    };
+    for (char const* list : lists) {
+        SCOPED_TRACE(list);
+        LogCapture quiet;
+        Rig rig(std::string("{title:'X', path:[0x30,0x1], c:[") + list + "]}");
+        for (unsigned int i = 0; i < rig.type->slotCount(); ++i) {
+            Slot* slot = rig.type->slotAt(i);
+            EXPECT_EQ(slot->getFilterFactory(), nullptr);
+            Reference<IColumn> column(slot->createColumn());
+        }
+    }
+}
+
 } // namespace
 
 namespace {
