@@ -1,5 +1,5 @@
-// The pool of small blocks: free lists per size over chunks that grow to
-// 1 MiB, behind a spin lock (the pool is almost never contended).
+// The pool of small blocks: free lists and runs per size over chunks that
+// grow to 1 MiB, behind a spin lock (the pool is almost never contended).
 #include "base/block_pool.h"
 
 #include "base/heap.h"
@@ -39,6 +39,9 @@ size_t const FIRST_SPAN = 0x10000;
 size_t const LARGEST_SPAN = 0x100000;
 size_t const HEAP_HEADER_ROOM = 128;
 size_t const CHUNK_HEADER = 16;
+// Blocks of one size carved at a time: at most 8 KiB (of the largest size),
+// so the end of a chunk and the run each size has begun waste little.
+unsigned int const RUN_BLOCKS = 32;
 
 unsigned int sizeClass(size_t bytes) {
     return static_cast<unsigned int>((bytes + BlockPool::GRAIN - 1) / BlockPool::GRAIN - 1);
@@ -68,31 +71,42 @@ void BlockPool::unlock() {
     m_busy.clear(std::memory_order_release);
 }
 
-void* BlockPool::carve(unsigned int size) {
-    // Blocks of a multiple of 8 bytes start at a multiple of 8; the 4 bytes
-    // skipped for one are at most one grain and stay unused.
-    if (size % 8 == 0 && reinterpret_cast<uintptr_t>(m_cursor) % 8 != 0)
-        m_cursor += GRAIN;
-    if (static_cast<size_t>(m_limit - m_cursor) < size) {
-        // The rest of the full chunk is left unused: at most LARGEST bytes.
+void* BlockPool::carve(unsigned int cls) {
+    unsigned int size = classSize(cls);
+    if (static_cast<size_t>(m_runLimit[cls] - m_runCursor[cls]) < size) {
+        // The rest of the full run is left unused: less than one block.
+        m_runCursor[cls] = carveRun(size * RUN_BLOCKS);
+        m_runLimit[cls] = m_runCursor[cls] + size * RUN_BLOCKS;
+    }
+    void* block = m_runCursor[cls];
+    m_runCursor[cls] += size;
+    return block;
+}
+
+char* BlockPool::carveRun(size_t bytes) {
+    // A run is 32 blocks of a multiple of 4 bytes, so a multiple of 8, and
+    // chunks start on one: every run starts on a multiple of 8, and so does
+    // each block of a run whose size is a multiple of 8.
+    if (static_cast<size_t>(m_limit - m_cursor) < bytes) {
+        // The rest of the full chunk is left unused: less than one run.
         // The next span doubles what the chunks so far take.
         size_t span = FIRST_SPAN;
         while (span < LARGEST_SPAN && span <= m_reserved)
             span *= 2;
-        size_t bytes = span - HEAP_HEADER_ROOM;
-        Chunk* chunk = static_cast<Chunk*>(malloc(bytes));
+        size_t chunkBytes = span - HEAP_HEADER_ROOM;
+        Chunk* chunk = static_cast<Chunk*>(malloc(chunkBytes));
         if (!chunk)
             fatalStop(kPoolFailed);
         chunk->next = m_chunks;
         m_chunks = chunk;
-        m_reserved += bytes;
+        m_reserved += chunkBytes;
         m_cursor = reinterpret_cast<char*>(chunk) + CHUNK_HEADER;
-        m_limit = reinterpret_cast<char*>(chunk) + bytes;
+        m_limit = reinterpret_cast<char*>(chunk) + chunkBytes;
         POOL_POISON(m_cursor, m_limit - m_cursor);
     }
-    void* block = m_cursor;
-    m_cursor += size;
-    return block;
+    char* run = m_cursor;
+    m_cursor += bytes;
+    return run;
 }
 
 void* BlockPool::take(size_t bytes) {
@@ -105,7 +119,7 @@ void* BlockPool::take(size_t bytes) {
         m_free[cls] = f->next;
         block = f;
     } else {
-        block = carve(size);
+        block = carve(cls);
         POOL_UNPOISON(block, size);
     }
     unlock();

@@ -5,7 +5,10 @@
 // next), with no header of their own. A block is aligned to 8 when its size
 // is a multiple of 8, else to 4 (a type's size is a multiple of its
 // alignment). So on a 32-bit build an object of 28 bytes takes 28, not 32.
-// A heap block carries a header and, on
+// Each size is carved from runs of its own (32 blocks, starting on a
+// multiple of 8): a table's objects and id nodes, taken in turn, then never
+// leave a 4-byte gap before an 8-aligned block. A heap block carries a
+// header and, on
 // the Windows heap, comes from memory the heap commits 64 KiB at a time (a
 // system call each, costly under Wine); a chunk of 1 MiB is mapped in one
 // go. Chunks are never returned: freed blocks wait for the next block of
@@ -44,11 +47,15 @@ private:
     struct Chunk {
         Chunk* next;
     };
-    void* carve(unsigned int size);
+    void* carve(unsigned int cls);
+    char* carveRun(size_t bytes);
     void lock();
     void unlock();
 
     FreeBlock* m_free[LARGEST / GRAIN] = {};
+    // The uncarved rest of each size's current run.
+    char* m_runCursor[LARGEST / GRAIN] = {};
+    char* m_runLimit[LARGEST / GRAIN] = {};
     Chunk* m_chunks = nullptr;
     char* m_cursor = nullptr;
     char* m_limit = nullptr;

@@ -4,6 +4,7 @@
 
 #include "base/block_pool.h"
 #include "data/packer.h"
+#include "data/placement_hint.h"
 #include "uik/invariant.h"
 
 #include <string.h>
@@ -15,6 +16,7 @@ void* IObject::operator new(size_t bytes) {
 }
 
 void IObject::operator delete(void* object, size_t bytes) {
+    dropPlacementHint(object);
     if (bytes > BlockPool::LARGEST)
         ::operator delete(object);
     else

@@ -1,6 +1,6 @@
 // Device objects: IObject, one record of the device (a table row, the object
-// behind a form, the request of an action) with its device id, its owner and
-// the order word of ordered maps; IObjectOwner, the model that holds objects;
+// behind a form, the request of an action) with its device id and its owner;
+// IObjectOwner, the model that holds objects;
 // IObjectFactory, the maker of a model's objects; and the name lookup of
 // services.
 #pragma once
@@ -12,8 +12,6 @@
 #include "base/vector.h"
 #include "data/pair.h"
 #include "uik/event.h"
-
-#include <stdint.h>
 
 class CType;
 class IFlag;
@@ -31,12 +29,13 @@ unsigned int const NO_OBJECT_ID = 0xFFFFFFFFu;
 // these members; packers reach them by member offsets from the object's start.
 class IObject : public IBase {
 public:
-    IObject() : m_id(NO_OBJECT_ID), m_owner(nullptr), m_order(0) {}
-    // The owner is not told and the order word is not freed here.
+    IObject() : m_id(NO_OBJECT_ID), m_owner(nullptr) {}
+    // The owner is not told.
     ~IObject() override {}
 
     // Objects come from the block pool (base/block_pool.h): a table of a
     // million rows then takes its objects from large chunks, not the heap.
+    // Freeing one also forgets its placement hint (data/placement_hint.h).
     static void* operator new(size_t bytes);
     static void operator delete(void* object, size_t bytes);
 
@@ -73,18 +72,20 @@ public:
     // No reference is taken: the owner holds its objects, not the reverse.
     void setOwner(IObjectOwner* owner) { m_owner = owner; }
 
-    // The word only ordered maps use: a placement hint (an id) before the
-    // object enters such a map, its order link while it is in one.
-    uintptr_t getOrderWord() const { return m_order; }
-    void setOrderWord(uintptr_t word) { m_order = word; }
-
 private:
     // The id first: on a 64-bit build it fills the 4 bytes after the count,
     // which a pointer there would leave empty (8 bytes less per object).
+    // What only ordered maps need (a placement hint, the order link) lives
+    // with them, not here: a plain table of a million rows is most of what
+    // is loaded, and a word in each of its objects is 4 MB on i686.
     unsigned int m_id;
     IObjectOwner* m_owner;
-    uintptr_t m_order;
 };
+
+// The table, the count, the id and the owner: 16 bytes on i686, 24 on x86_64.
+// Every loaded row pays this; a change shows here before it shows in the
+// load benchmark's bytes per object.
+static_assert(sizeof(IObject) == (sizeof(void*) == 4 ? 16 : 24), "the object header grew");
 
 // The model that holds objects: what an object's window asks of it.
 class IObjectOwner : public virtual IBase {

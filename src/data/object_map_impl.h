@@ -36,6 +36,11 @@ public:
     // One node per object: the nodes come from the block pool, in large
     // chunks, rather than one heap block each.
     typedef map<unsigned int, Reference<IObject>, keyLess<unsigned int>, PooledNodes> ObjectTable;
+    // Three tree links, the id and the object: what every loaded row costs
+    // besides itself (20 bytes on i686, 40 on x86_64).
+    static_assert(sizeof(tree_base::node) + sizeof(map_entry<unsigned int, Reference<IObject>>) ==
+                      (sizeof(void*) == 4 ? 20 : 40),
+                  "the id table's node grew");
     typedef ObjectTable::iterator iterator;
 
     ObjectMapImpl(IObjectFactory* factory, unsigned int const* path, bool canAddRemove,

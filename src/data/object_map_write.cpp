@@ -6,6 +6,7 @@
 #include "data/change_events.h"
 #include "data/object_map_impl.h"
 #include "data/packer.h"
+#include "data/placement_hint.h"
 #include "data/error_text.h"
 
 #include <stdio.h>
@@ -178,13 +179,13 @@ void ObjectMapImpl::onAddReply(IBase* event, IObject* object, EventListener* don
             ++m_total;
         // Where the caller asked the device to put it (ordered maps), so the
         // ring agrees with the device; without such a place, the end.
-        uintptr_t hint = object->getOrderWord();
-        unsigned int before = hint != 0 && hint < NO_OBJECT_ID && find((unsigned int)hint)
-                                  ? (unsigned int)hint
-                                  : NO_OBJECT_ID;
+        unsigned int hint = placementHint(object);
+        unsigned int before = hint != 0 && hint != NO_OBJECT_ID && find(hint) ? hint : NO_OBJECT_ID;
         object->setID(id);
         insert(id, object);
         placeBefore(object, before);
+        // Spent: the object has its place now.
+        dropPlacementHint(object);
     }
     tellResult(done, object, false, string());
     fireAdded(object, false);

@@ -2,12 +2,15 @@
 // ring in the device's order (each record names the one that follows it with
 // STD_NEXTID), keeps that order in step with loads, notifications and moves,
 // and answers positions from cached indices that are valid for a prefix of
-// the order.
+// the order. The ring's links live in the map's own table keyed by id, so
+// objects of plain maps carry nothing for it; a new object's wish for a place
+// is its placement hint (data/placement_hint.h) until it enters the map.
 #include "base/keys.h"
 #include "data/change_events.h"
 #include "data/function_factory.h"
 #include "data/login_info.h"
 #include "data/object_map_impl.h"
+#include "data/placement_hint.h"
 #include "uik/invariant.h"
 #include "data/error_text.h"
 
@@ -16,12 +19,14 @@ namespace {
 unsigned int const NO_INDEX = 0xFFFFFFFFu;
 unsigned int const MISSING_LINK_LINE = 2153;
 
-// Where an object stands in the ring: the address of the field that points
-// at it (the previous link's next, or the sentinel's), its successor, and its
-// cached position.
+// Where an object stands in the ring: the object (counted by the id table,
+// not here), its successor's link, the address of the field that points at
+// this link (the previous link's next, or the ring's own), and its cached
+// position. A link sits in a tree node, whose address never changes.
 struct OrderLink {
-    IObject** pprev;
-    IObject* next;
+    IObject* object;
+    OrderLink* next;
+    OrderLink** pprev;
     unsigned int index;
 };
 
@@ -31,44 +36,17 @@ public:
     IPacker* getPacker() override { return nullptr; }
 };
 
-OrderLink* linkOf(IObject* object) {
-    return reinterpret_cast<OrderLink*>(object->getOrderWord());
-}
-
-// Whether the object is in the map: only then is its order word a link; an
-// object the map made but has not added keeps its placement hint there.
-bool isMember(ObjectMap* map, IObject* object) {
-    return object->hasID() && map->find(object->getID()) == object;
-}
-
-OrderLink* requireLink(IObject* object) {
-    OrderLink* link = linkOf(object);
-    if (!link)
-        toolkitAssert("api/container", MISSING_LINK_LINE);
-    return link;
-}
-
 class OrderedObjectMap;
 
 class OrderedMapIterator : public MapIterator {
 public:
-    OrderedMapIterator(ObjectMap* map, IObject* sentinel)
-        : m_map(map), m_sentinel(sentinel), m_current(sentinel) {}
-    IObject* next() override {
-        if (!m_current)
-            return nullptr;
-        // An object taken out of the map meanwhile ends the walk.
-        bool inRing = m_current == m_sentinel.get() || isMember(m_map, m_current);
-        OrderLink* link = inRing ? linkOf(m_current) : nullptr;
-        m_current = link ? link->next : nullptr;
-        if (m_current == m_sentinel.get())
-            m_current = nullptr;
-        return m_current;
-    }
+    OrderedMapIterator(OrderedObjectMap* map, IObject* sentinel);
+    IObject* next() override;
     void reset() override { m_current = m_sentinel; }
 
 private:
-    Reference<ObjectMap> m_map;
+    Reference<ObjectMap> m_hold;
+    OrderedObjectMap* m_map;
     Reference<IObject> m_sentinel;
     Reference<IObject> m_current;
 };
@@ -100,19 +78,14 @@ public:
     OrderedObjectMap(IObjectFactory* factory, unsigned int const* path, bool canAddRemove,
                      bool movable, unsigned int policyMask)
         : ObjectMapImpl(factory, path, canAddRemove, policyMask), m_sentinel(new Sentinel()) {
-        OrderLink* ring = new OrderLink;
-        m_sentinel->setOrderWord(reinterpret_cast<uintptr_t>(ring));
+        m_ring.object = m_sentinel;
         emptyRing();
         commands().entry(MAP_MOVEOBJ).set(kx::CMD_MOVEOBJ, movable);
         if (movable && (getLogin()->getPolicy() & m_policyMask) == m_policyMask)
             commands().entry(MAP_MOVEOBJ).allowed = true;
     }
 
-    ~OrderedObjectMap() override {
-        close();
-        delete linkOf(m_sentinel);
-        m_sentinel->setOrderWord(0);
-    }
+    ~OrderedObjectMap() override { close(); }
 
     bool isMoveEnabled() override { return commands().entry(MAP_MOVEOBJ).enabled; }
     bool canMove() override { return commands().entry(MAP_MOVEOBJ).allowed; }
@@ -121,7 +94,7 @@ public:
     IObject* createObject(kx::message const& record, unsigned int id) override {
         IObject* object = ObjectMapImpl::createObject(record, id);
         if (object)
-            object->setOrderWord(record.getU32(kx::STD_NEXTID, NO_OBJECT_ID));
+            setPlacementHint(object, record.getU32(kx::STD_NEXTID, NO_OBJECT_ID));
         return object;
     }
 
@@ -131,55 +104,51 @@ public:
 
     // The walk from an id follows ids, not this map's order.
     MapIterator* createIteratorFrom(unsigned int) override { return nullptr; }
-    MapIterator* createIterator() override {
-        return new OrderedMapIterator(static_cast<ObjectMap*>(this), m_sentinel);
-    }
+    MapIterator* createIterator() override { return new OrderedMapIterator(this, m_sentinel); }
 
     void insert(unsigned int id, IObject* object) override {
         iterator taken = objects().find(id);
         if (taken != objects().end()) {
             if (taken->second.get() == object)
                 return;
-            unlinkAndFree(taken->second);
+            unlinkAndFree(id);
         }
-        IObject* before = heldOrSentinel(object->getOrderWord());
+        OrderLink* before = heldOrRing(placementHint(object));
+        dropPlacementHint(object);
         ObjectMapImpl::insert(id, object);
-        OrderLink* link = new OrderLink{nullptr, nullptr, NO_INDEX};
-        object->setOrderWord(reinterpret_cast<uintptr_t>(link));
-        linkBefore(object, before);
+        OrderLink* link =
+            &m_links.insert(id, OrderLink{object, nullptr, nullptr, NO_INDEX}).position->second;
+        linkBefore(link, before);
     }
 
     bool placeBefore(IObject* object, unsigned int nextId) override {
-        if (!memberLink(object) || nextID(object) == nextId)
+        OrderLink* link = memberLink(object);
+        if (!link || idAfter(link) == nextId)
             return false;
-        IObject* target = heldOrSentinel(nextId);
-        if (target == object)
+        OrderLink* target = heldOrRing(nextId);
+        if (target == link)
             return false;
-        invalidateFrom(object);
-        unlink(object);
-        linkBefore(object, target);
-        invalidateFrom(target);
+        relink(link, target);
         return true;
     }
 
     bool placeAfter(IObject* object, unsigned int prevId) override {
-        if (!memberLink(object))
+        OrderLink* link = memberLink(object);
+        if (!link)
             return false;
-        IObject* prev = heldOrSentinel(prevId);
-        IObject* target = requireLink(prev)->next;
-        if (target == object || prev == object)
+        OrderLink* prev = heldOrRing(prevId);
+        OrderLink* target = prev->next;
+        if (target == link || prev == link)
             return false;
-        invalidateFrom(object);
-        unlink(object);
-        linkBefore(object, target);
-        invalidateFrom(target);
+        relink(link, target);
         return true;
     }
 
     void save(kx::message& message, IObject* object) override {
         ObjectMapImpl::save(message, object);
-        if (!object->hasID() && object->getOrderWord() != 0)
-            message.setU32(kx::STD_NEXTID, (unsigned int)object->getOrderWord());
+        unsigned int hint = placementHint(object);
+        if (!object->hasID() && hint != 0)
+            message.setU32(kx::STD_NEXTID, hint);
     }
 
     bool applyUpdate(kx::message const& record, bool bulk) override {
@@ -198,9 +167,7 @@ public:
 
     unsigned int nextID(IObject* object) override {
         OrderLink* link = memberLink(object);
-        if (!link || link->next == m_sentinel.get())
-            return NO_OBJECT_ID;
-        return link->next->getID();
+        return link ? idAfter(link) : NO_OBJECT_ID;
     }
 
     // An object that is not in the map has no position.
@@ -214,24 +181,28 @@ public:
     }
 
     void eraseAt(iterator position) override {
-        unlinkAndFree(position->second);
+        unlinkAndFree(position->first);
         ObjectMapImpl::eraseAt(position);
     }
 
     void eraseAll() override {
-        for (iterator it = objects().begin(); it != objects().end(); ++it) {
-            IObject* object = it->second;
-            delete linkOf(object);
-            object->setOrderWord(0);
-        }
+        m_links.clear();
         emptyRing();
         ObjectMapImpl::eraseAll();
     }
 
     void getOrderedIDs(vector<unsigned int>& ids) override {
-        for (IObject* at = requireLink(m_sentinel)->next; at != m_sentinel.get();
-             at = requireLink(at)->next)
-            ids.push_back(at->getID());
+        for (OrderLink* at = m_ring.next; at != &m_ring; at = at->next)
+            ids.push_back(at->object->getID());
+    }
+
+    // The object after the given one in device order (the first after the
+    // sentinel), or null at the end or when the object left the map.
+    IObject* following(IObject* object) {
+        OrderLink* link = object == m_sentinel.get() ? &m_ring : memberLink(object);
+        if (!link || link->next == &m_ring)
+            return nullptr;
+        return link->next->object;
     }
 
     void move(IObject* object, unsigned int nextId, EventListener* done) override {
@@ -279,71 +250,93 @@ public:
     }
 
 private:
-    IObject* heldOrSentinel(uintptr_t id) {
-        if (id <= 0xFFFFFFFFu) {
-            if (IObject* held = find((unsigned int)id))
-                return held;
-        }
-        return m_sentinel;
+    // One node per object, from the block pool like the id table's.
+    typedef map<unsigned int, OrderLink, keyLess<unsigned int>, PooledNodes> LinkTable;
+
+    // The link of the held object with this id, else the ring's own (the end).
+    OrderLink* heldOrRing(unsigned int id) {
+        LinkTable::iterator found = m_links.find(id);
+        return found == m_links.end() ? &m_ring : &found->second;
     }
 
     // The object's link, or null when it is not in the map.
     OrderLink* memberLink(IObject* object) {
-        return isMember(this, object) ? linkOf(object) : nullptr;
+        if (!object->hasID())
+            return nullptr;
+        LinkTable::iterator found = m_links.find(object->getID());
+        if (found != m_links.end())
+            return found->second.object == object ? &found->second : nullptr;
+        // Every held object has a link.
+        if (find(object->getID()) == object)
+            toolkitAssert("api/container", MISSING_LINK_LINE);
+        return nullptr;
+    }
+
+    unsigned int idAfter(OrderLink* link) const {
+        return link->next == &m_ring ? NO_OBJECT_ID : link->next->object->getID();
     }
 
     void emptyRing() {
-        OrderLink* ring = linkOf(m_sentinel);
-        ring->pprev = &ring->next;
-        ring->next = m_sentinel;
-        ring->index = NO_INDEX;
+        m_ring.next = &m_ring;
+        m_ring.pprev = &m_ring.next;
+        m_ring.index = NO_INDEX;
     }
 
-    void linkBefore(IObject* object, IObject* other) {
-        OrderLink* link = requireLink(object);
-        OrderLink* otherLink = requireLink(other);
+    void linkBefore(OrderLink* link, OrderLink* other) {
         link->next = other;
-        link->pprev = otherLink->pprev;
-        *otherLink->pprev = object;
-        otherLink->pprev = &link->next;
+        link->pprev = other->pprev;
+        *other->pprev = link;
+        other->pprev = &link->next;
     }
 
-    void unlink(IObject* object) {
-        OrderLink* link = requireLink(object);
+    void unlink(OrderLink* link) {
         *link->pprev = link->next;
-        requireLink(link->next)->pprev = link->pprev;
+        link->next->pprev = link->pprev;
     }
 
-    void invalidateFrom(IObject* object) {
-        while (object != m_sentinel.get()) {
-            OrderLink* link = requireLink(object);
-            if (link->index == NO_INDEX)
-                break;
+    // Takes the link out and puts it back before target.
+    void relink(OrderLink* link, OrderLink* target) {
+        invalidateFrom(link);
+        unlink(link);
+        linkBefore(link, target);
+        invalidateFrom(target);
+    }
+
+    void invalidateFrom(OrderLink* link) {
+        while (link != &m_ring && link->index != NO_INDEX) {
             link->index = NO_INDEX;
-            object = link->next;
+            link = link->next;
         }
     }
 
     void recount() {
         unsigned int index = 0;
-        for (IObject* at = requireLink(m_sentinel)->next; at != m_sentinel.get();) {
-            OrderLink* link = requireLink(at);
-            link->index = index++;
-            at = link->next;
-        }
+        for (OrderLink* at = m_ring.next; at != &m_ring; at = at->next)
+            at->index = index++;
     }
 
-    void unlinkAndFree(IObject* object) {
-        if (!linkOf(object))
+    void unlinkAndFree(unsigned int id) {
+        LinkTable::iterator found = m_links.find(id);
+        if (found == m_links.end())
             return;
-        invalidateFrom(object);
-        unlink(object);
-        delete linkOf(object);
-        object->setOrderWord(0);
+        invalidateFrom(&found->second);
+        unlink(&found->second);
+        m_links.erase(found);
     }
 
     Reference<IObject> m_sentinel;
+    OrderLink m_ring;
+    LinkTable m_links;
 };
+
+OrderedMapIterator::OrderedMapIterator(OrderedObjectMap* map, IObject* sentinel)
+    : m_hold(static_cast<ObjectMap*>(map)), m_map(map), m_sentinel(sentinel), m_current(sentinel) {}
+
+IObject* OrderedMapIterator::next() {
+    if (m_current)
+        m_current = m_map->following(m_current);
+    return m_current;
+}
 
 } // namespace
 

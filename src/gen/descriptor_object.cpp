@@ -26,7 +26,7 @@ constexpr unsigned int onWordSize(unsigned int narrow, unsigned int wide) {
     return sizeof(void*) == 4 ? narrow : wide;
 }
 static_assert(sizeof(void*) == 4 || sizeof(void*) == 8, "4- or 8-byte pointers");
-static_assert(sizeof(IObject) == onWordSize(20, 32) && DESCRIPTOR_HEADER_SIZE == onWordSize(24, 40),
+static_assert(sizeof(IObject) == onWordSize(16, 24) && DESCRIPTOR_HEADER_SIZE == onWordSize(20, 32),
               "the object header before the values");
 static_assert(sizeof(string) == onWordSize(4, 8) && sizeof(IObject*) == onWordSize(4, 8) &&
                   sizeof(vector<unsigned int>) == onWordSize(8, 16),

@@ -47,18 +47,24 @@ TEST(BlockPool, BlocksAreAlignedAndApartWhateverTheirSize) {
         pool.give(t.at, t.size);
 }
 
-TEST(BlockPool, BlocksOfFourModEightPackWithoutGaps) {
-    // A 32-bit table's object (28 bytes) and id node (20 bytes) in turn: on a
-    // 64-bit build sizes are multiples of 8 anyway.
+TEST(BlockPool, ObjectsAndNodesTakenInTurnPackWithoutGaps) {
+    // A table's objects and id nodes in turn: on a 32-bit build 24 and 20
+    // bytes, where an 8-aligned object after each node had cost 4 bytes.
+    size_t const object = 6 * BlockPool::GRAIN, node = 5 * BlockPool::GRAIN;
     BlockPool pool;
-    char* object = static_cast<char*>(pool.take(28));
-    char* node = static_cast<char*>(pool.take(20));
-    char* next = static_cast<char*>(pool.take(8));
-    EXPECT_EQ(object + grains(28), node);
-    EXPECT_EQ(node + grains(20), next);
-    pool.give(object, 28);
-    pool.give(node, 20);
-    pool.give(next, 8);
+    std::vector<char*> objects, nodes;
+    for (int i = 0; i < 32; ++i) {
+        objects.push_back(static_cast<char*>(pool.take(object)));
+        nodes.push_back(static_cast<char*>(pool.take(node)));
+    }
+    for (int i = 1; i < 32; ++i) {
+        EXPECT_EQ(objects[i - 1] + object, objects[i]) << i;
+        EXPECT_EQ(nodes[i - 1] + node, nodes[i]) << i;
+    }
+    for (int i = 0; i < 32; ++i) {
+        pool.give(objects[i], object);
+        pool.give(nodes[i], node);
+    }
 }
 
 TEST(BlockPool, AGivenBlockReturnsForItsSizeOnly) {

@@ -7,6 +7,7 @@
 
 #include "devsim/core/table_service.h"
 #include "base/heap.h"
+#include "data/placement_hint.h"
 #include "link/connection.h"
 
 #include <gtest/gtest.h>
@@ -372,7 +373,7 @@ TEST_F(MapDeviceTest, OrderedTablesKeepTheDeviceOrderThroughMoves) {
     map->move(map->find(1), 0xFFFFFFFFu, done); // to the end
     Reference<Item> fresh(new Item);
     fresh->name = "before three";
-    fresh->setOrderWord(3);
+    setPlacementHint(fresh, 3);
     map->commit(fresh, done);
     pump();
     EXPECT_EQ((std::vector<unsigned int>{5, 2, 6, 3, 4, 1}), table->order());

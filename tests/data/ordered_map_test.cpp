@@ -4,6 +4,7 @@
 #include "map_test_util.h"
 
 #include "data/command_table.h"
+#include "data/placement_hint.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST_F(OrderedMapTest, IndicesAreRecountedAfterAMove) {
 }
 
 TEST_F(OrderedMapTest, AnObjectMadeButNotAddedHasNoPlace) {
-    // Until it is added, its order word holds the placement hint.
+    // Until it is added, it keeps the placement hint its record gave.
     struct Case {
         unsigned int id;
         unsigned int next;
@@ -92,7 +93,7 @@ TEST_F(OrderedMapTest, AnObjectMadeButNotAddedHasNoPlace) {
         EXPECT_FALSE(map->placeBefore(made, 1)) << c.id << " " << c.next;
         EXPECT_FALSE(map->placeAfter(made, 1)) << c.id << " " << c.next;
         EXPECT_EQ("ABC", order());
-        EXPECT_EQ(uintptr_t(c.next), made->getOrderWord()) << "the hint is kept";
+        EXPECT_EQ(c.next, placementHint(made)) << "the hint is kept";
     }
 }
 
@@ -138,16 +139,22 @@ TEST_F(OrderedMapTest, NewObjectsCarryTheirPlaceAndClearingEmptiesTheRing) {
     kx::message out;
     map->save(out, fresh);
     EXPECT_FALSE(out.hasU32(kx::STD_NEXTID)) << "no place asked";
-    fresh->setOrderWord(2);
+    setPlacementHint(fresh, 2);
     kx::message placed;
     map->save(placed, fresh);
     EXPECT_EQ(2u, placed.getU32(kx::STD_NEXTID));
+    Item const* gone = fresh.get();
+    fresh = nullptr;
+    EXPECT_EQ(0u, placementHint(gone)) << "a hint goes with its object, not to its address's next";
 
     kx::message hinted = record("D", 4);
     hinted.setU32(kx::STD_ID, 4);
     hinted.setU32(kx::STD_NEXTID, 2);
     map->applyUpdate(hinted, false);
     EXPECT_EQ("ADBC", order()) << "a new record is linked before its next";
+    EXPECT_EQ((std::vector<Seen>{{CONTAINER_ADDED, 4, false}}), events->take())
+        << "in place when added: no move";
+    EXPECT_EQ(0u, placementHint(map->find(4))) << "spent once placed";
 
     map->clear();
     EXPECT_EQ("", order());

@@ -16,6 +16,7 @@
 #include <psapi.h>
 
 #include "app/startup.h"
+#include "base/block_pool.h"
 #include "base/keys.h"
 #include "base/stream.h"
 #include "data/change_events.h"
@@ -60,6 +61,14 @@ Reference<ObjectMap> g_map;
 bool g_finished = false;
 LARGE_INTEGER g_started;
 SIZE_T g_privateBefore = 0;
+size_t g_poolBefore = 0;
+
+// What a loaded row costs besides its name's heap block, on the shipped i686
+// build and on x86_64: the row (object header, name, value) and its id
+// table node (three tree links, the id, the object), both from the block
+// pool. The load's line shows the pool's share and the rest (the name's heap
+// block, batches in flight), from which the i686 figure follows.
+static_assert(sizeof(Row) == (sizeof(void*) == 4 ? 24 : 40), "the benchmark's row grew");
 
 void finish(int code, string const& line) {
     if (g_finished)
@@ -255,13 +264,14 @@ void onLoadReply(IBase* event) {
     SIZE_T peak = privateBytes(true);
     unsigned int n = objectCount();
     double perObject = n ? double(peak - g_privateBefore) / n : 0;
-    char line[320];
+    double pooled = n ? double(sharedBlockPool().reserved() - g_poolBefore) / n : 0;
+    char line[400];
     snprintf(line, sizeof line,
              "loaded %u objects in %.3f s: %.0f objects/s; %.3f s of processor time (%.0f "
              "objects per processor second); peak private memory %.1f MB above the start, %.1f "
-             "bytes/object",
+             "bytes/object (%.1f in block pool chunks, %.1f else)",
              n, seconds, seconds > 0 ? n / seconds : 0.0, cpu, cpu > 0 ? n / cpu : 0.0,
-             (peak - g_privateBefore) / 1048576.0, perObject);
+             (peak - g_privateBefore) / 1048576.0, perObject, pooled, perObject - pooled);
     logStream << line << endl;
     if (g_options.expect != 0xFFFFFFFFu && n != g_options.expect) {
         finish(1, "failed: expected " + toString(g_options.expect) + " objects");
@@ -293,6 +303,7 @@ void startLoad() {
     g_map->addErrorListener(new Call(onMapError));
     g_map->setReplyObserver(new Call(onLoadReply));
     g_privateBefore = privateBytes(false);
+    g_poolBefore = sharedBlockPool().reserved();
     g_cpuBefore = cpuSeconds();
     QueryPerformanceCounter(&g_started);
     g_map->open(false);
