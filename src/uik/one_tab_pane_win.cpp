@@ -61,9 +61,13 @@ public:
         return -1;
     }
 
+    // The new page takes the focus only from the pane: a page chosen while
+    // the user works elsewhere (a step the device reports late) must not
+    // pull the focus, and with it the window to the front.
     void select(int index) override {
         if (index == m_selected)
             return;
+        bool hadFocus = holdsFocus();
         if (m_selected >= 0)
             m_pages[m_selected].page->setVisible(false);
         if (index < 0 || index >= getTabCount()) {
@@ -72,7 +76,8 @@ public:
         }
         m_selected = index;
         m_pages[index].page->setVisible(true);
-        m_pages[index].page->requestFocus();
+        if (hadFocus)
+            m_pages[index].page->requestFocus();
         invalidate(true);
     }
 
@@ -154,6 +159,13 @@ public:
     }
 
 private:
+    bool holdsFocus() {
+        for (IWindow* w = IWindow::getFocusWindow(); w; w = w->getParent())
+            if (w == this)
+                return true;
+        return false;
+    }
+
     vector<PageEntry> m_pages;
     int m_selected;
     Point m_bar;

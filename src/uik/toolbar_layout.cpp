@@ -68,7 +68,10 @@ Point toolbarButtonSize(ToolbarItem const& item, bool vertical, ToolbarMetrics c
     int width = (m.e + 4) * 2;
     if (item.hasIcon)
         width += m.icon;
-    if (item.hasMenu)
+    // "More..." is measured with the arrow of the list it always has when
+    // shown, so that the toolbar is as wide before its first overflow as
+    // after it.
+    if (item.hasMenu || item.isMore)
         width += m.menuArrow;
     if (item.hasText && item.textWidth != 0)
         width += item.textWidth + m.textPad;

@@ -44,8 +44,8 @@ unsigned int toolbarInsertIndex(vector<int> const& ids, unsigned int leadingCoun
                                 bool trailing);
 
 // A button's size in a toolbar of that direction; (0, 0) for an invisible
-// one. A separator with a gap size is that long along the toolbar and
-// standard across it.
+// one. "More..." has room for its list's arrow, given its list or not. A separator with a gap size
+// is that long along the toolbar and standard across it.
 Point toolbarButtonSize(ToolbarItem const& item, bool vertical, ToolbarMetrics const& m);
 
 // The text widths the buttons use, from their measured text widths: a

@@ -104,6 +104,8 @@ struct Tracker {
     IWindow* hovered = nullptr;
     Reference<IWindow> tooltip;
     Point tooltipPoint;
+    // The window whose leaving the platform reports while a tooltip shows.
+    HWND leaveWatched = nullptr;
 };
 
 Tracker& tracker() {
@@ -175,9 +177,14 @@ IWindow* createTooltip(string const& text) {
 bool processTooltipMessage(tagMSG* msg) {
     unsigned int m = msg->message;
     bool key = m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR;
+    Tracker& t = tracker();
+    if (m == WM_MOUSELEAVE) {
+        if (msg->hwnd == t.leaveWatched)
+            hideTooltip();
+        return false;
+    }
     if (!key && m != WM_MOUSEMOVE && !isMouseButtonMessage(m))
         return false;
-    Tracker& t = tracker();
     if (t.hoverListener)
         removeTimer(t.hoverListener, nullptr);
     if (m == WM_MOUSEMOVE)
@@ -214,4 +221,9 @@ void showTooltip(IBase*) {
     fitWindowInMonitor(rect, size);
     tip->setBounds(nullptr, rect, 0);
     tip->setVisible(true);
+    // A move off the program's windows reaches none of them: the platform
+    // tells of the pointer leaving instead, which hides the tooltip too.
+    t.leaveWatched = w->getHandle();
+    TRACKMOUSEEVENT leave = {sizeof leave, TME_LEAVE, t.leaveWatched, 0};
+    TrackMouseEvent(&leave);
 }

@@ -183,6 +183,30 @@ TEST_F(ObjectWindowsTest, SetupStepsBackNextRefusalAndEnd) {
     wgui::pump();
 }
 
+// A step that the device reports while another window lies above shows its
+// page where the setup window is: it neither raises it nor takes the focus.
+TEST_F(ObjectWindowsTest, ALateStepLeavesTheWindowWhereItIs) {
+    Reference<FakeSetup> setup(new FakeSetup);
+    Reference<IObjectPane> window(createSetupWindow(setup));
+    for (char const* title : {"Address", "Gateway"})
+        window->addFieldTab(title, 0);
+    IWindow* frame = place(window, destroyed);
+    Reference<IMDIPane> above(createMDIPane("Above", nullptr, 0, 0));
+    workspace->add(above);
+    above->setBounds(nullptr, Rect(40, 40, 300, 180), 0);
+    above->setVisible(true);
+    workspace->activatePane(above);
+    wgui::pump();
+    ASSERT_EQ(above->getHandle(), GetWindow(frame->getHandle(), GW_HWNDFIRST));
+
+    setup->tell(false, string(), 2);
+    wgui::pump();
+    EXPECT_EQ(above->getHandle(), GetWindow(frame->getHandle(), GW_HWNDFIRST));
+    EXPECT_EQ(static_cast<IWindow*>(above.get()), workspace->getPane(0));
+    IWindow* focus = IWindow::getFocusWindow();
+    EXPECT_NE(frame, focus ? focus->getTopParent() : nullptr);
+}
+
 TEST_F(ObjectWindowsTest, SetupWindowOnlyForAManagersObject) {
     Reference<NamedRecord> loose(new NamedRecord("Loose"));
     Reference<FakeDoitOwner> owner(new FakeDoitOwner);

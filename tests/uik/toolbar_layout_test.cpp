@@ -94,6 +94,8 @@ TEST(ToolbarLayout, ButtonSizes) {
         {"gap without a size", gap(1, -1), {3, 3}, true},
         {"invisible", hidden, {0, 0}, false},
         {"text not yet measured", unmeasured, {10, 24}, false},
+        // Given its list only by the first layout that overflows.
+        {"\"More...\" before its list", more(), {67, 24}, true},
     };
     for (auto const& c : cases) {
         Point s = toolbarButtonSize(c.item, c.vertical, M);

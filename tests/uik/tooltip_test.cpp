@@ -167,6 +167,17 @@ TEST_F(Tooltips, KeysAndButtonsHideTheTooltipAndCancelAPendingOne) {
     }
 }
 
+// Off the program's windows no move is posted to it: the pointer's leaving
+// hides the tooltip.
+TEST_F(Tooltips, ThePointerLeavingTheProgramHidesTheTooltip) {
+    Scene s;
+    moveTo(s.centreOf(s.twoLines));
+    ASSERT_TRUE(waitShown(s.twoLines));
+    Rect top = screenRect(s.top);
+    SetCursorPos(top.right + 40, top.bottom + 40);
+    EXPECT_TRUE(gui::loop([&] { return !s.twoLines->last->isRealized(); }, 3000));
+}
+
 TEST_F(Tooltips, AMoveOntoTheTooltipHidesItAndIsSwallowed) {
     Scene s;
     moveTo(s.centreOf(s.twoLines));

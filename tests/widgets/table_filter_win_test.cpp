@@ -130,6 +130,19 @@ std::vector<unsigned int> operatorsOf(IFilterRow* row) {
     return std::vector<unsigned int>(values.begin(), values.end());
 }
 
+// Where the window shows on the screen, for a lightweight window too.
+RECT screenRect(IWindow* window) {
+    RECT rect;
+    if (!window->isLightweight()) {
+        GetWindowRect(window->getHandle(), &rect);
+        return rect;
+    }
+    Rect bounds = window->getBounds();
+    Point origin = window->toScreen(Point(bounds.left, bounds.top));
+    SetRect(&rect, origin.x, origin.y, origin.x + bounds.width(), origin.y + bounds.height());
+    return rect;
+}
+
 bool sameColor(Color const& a, Color const& b) {
     return a.value() == b.value();
 }
@@ -331,7 +344,8 @@ TEST_F(TableFilterTest, RowsAreAddedAndRemoved) {
 
 // The table opens at its preferred width with the bar hidden; the row shown
 // later keeps its column choice, a value of VALUE_MIN_CHARS average
-// characters and its buttons, all inside the table.
+// characters and its buttons, all inside the table and none over another
+// or over "Filter".
 TEST_F(TableFilterTest, ARowFitsTheTableAtItsPreferredWidth) {
     loadMap();
     table = makeTable();
@@ -358,10 +372,29 @@ TEST_F(TableFilterTest, ARowFitsTheTableAtItsPreferredWidth) {
         EXPECT_GT(part.least, 0) << part.name;
         EXPECT_GE(r->part(part.index)->getBounds().width(), part.least) << part.name;
     }
+    // The controls as shown, "Filter" included, each apart from the others
+    // and inside the table.
+    std::vector<IWindow*> shown;
+    for (unsigned int index : {0u, 1u, 2u, 3u})
+        if (r->part(index)->isVisible())
+            shown.push_back(r->part(index));
+    for (IWindow* toolbar : {r->part(4), bar()->getToolbar()})
+        for (IWindow* button = toolbar->getChild(nullptr); button;
+             button = toolbar->getChild(button))
+            if (button->isVisible() && !button->getBounds().isEmpty())
+                shown.push_back(button);
+    ASSERT_EQ(6u, shown.size()) << "column, operator, value, Add, Remove and Filter";
     RECT client;
     GetClientRect(hwnd(), &client);
-    EXPECT_LE(r->part(4)->getBounds().right, client.right);
-    EXPECT_LE(bar()->getToolbar()->getBounds().right, client.right);
+    MapWindowPoints(hwnd(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    for (unsigned int i = 0; i < shown.size(); ++i) {
+        RECT a = screenRect(shown[i]), inside;
+        EXPECT_TRUE(IntersectRect(&inside, &a, &client) && EqualRect(&inside, &a)) << i;
+        for (unsigned int j = i + 1; j < shown.size(); ++j) {
+            RECT b = screenRect(shown[j]), common;
+            EXPECT_FALSE(IntersectRect(&common, &a, &b)) << i << " overlaps " << j;
+        }
+    }
     wgui::saveClientPNG(host->getHandle(), wgui::screenshotDir() + "/table-filter-narrow.png");
 }
 

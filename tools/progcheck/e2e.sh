@@ -4,13 +4,13 @@
 # descriptor set, driven by progcheck as a user would.
 #   login: types address, login and password into the connect window and
 #     presses Enter; the main window's title names the user, the device and
-#     its identity, version, board and architecture; an object window and a
-#     table window open from the launcher, and a click on the object
-#     window's caption raises it above the table; Session > Exit. A second run logs
-#     in the same way: only the file list travels again (the cache is
-#     current), the saved session reopens both windows, the object
-#     window, raised last, still above the table window, and closing the
-#     main window ends the program.
+#     its identity, version, board and architecture; an object window, a
+#     table window and a terminal open from the launcher, and a click on the
+#     object window's caption raises it from the bottom to the top; Session >
+#     Exit. A second run logs in the same way: only the file list travels
+#     again (the cache is current), the saved session reopens the three
+#     windows in their stacking order, and keeps it once the console has
+#     answered; closing the main window ends the program.
 #   child_session: progcheck logs in itself, fetches the file list and hands
 #     the session to "tolvex -" as Open In New Window does; the child brings
 #     its cache up to date, loads and opens the main window. A second
@@ -99,15 +99,17 @@ copied() { sed -n "s/^$1: //p" "$work/$program.txt"; }
 case "$case_name" in
 login)
     start_device "${device[@]}"
+    # The terminal's console answers after its window is shown.
     run_tolvex "type:127.0.0.1:$port,admin,pw" connect-shot:connect.png enter "$(title)" \
         main-shot:main.png "open:$object_row:object-window.png" "open:$table_row:table-window.png" \
-        "above:${table_row#*:};${object_row#*:}" "raise:${object_row#*:}" \
-        "above:${object_row#*:};${table_row#*:}" exit ends:0
+        "above:${table_row#*:};${object_row#*:}" "open:$terminal_row::" window:Terminal \
+        "raise:${object_row#*:}" "above:${object_row#*:};Terminal;${table_row#*:}" exit ends:0
     expect_status 0
     fetched_first=$(device_count "file open ")
     run_tolvex "type:127.0.0.1:$port,admin,pw" enter "$(title)" \
-        "window:${object_row#*:}" "window:${table_row#*:}" \
-        "above:${object_row#*:};${table_row#*:}" close-main ends:0
+        "window:${object_row#*:}" "window:${table_row#*:}" window:Terminal \
+        "above:${object_row#*:};Terminal;${table_row#*:}" "said:login reply" wait:1000 \
+        "above:${object_row#*:};Terminal;${table_row#*:}" close-main ends:0
     expect_status 0
     [ "$(device_count "file open ")" -eq $((fetched_first + 1)) ] ||
         fail "the second login fetched more than the list"

@@ -59,8 +59,9 @@
 //   gone:TITLE            waits until no window is titled TITLE
 //   raise:TITLE           clicks the caption of the window titled TITLE in
 //                         the workspace, which brings it to the front
-//   above:UPPER;LOWER     the window titled UPPER lies above the one titled
-//                         LOWER in the workspace's stacking order
+//   above:UPPER;LOWER...  the window titled UPPER lies above the one titled
+//                         LOWER in the workspace's stacking order, and so
+//                         on down a longer list
 //   drop:PATH;PATH...     drops the files on the main window's workspace
 //                         as another program would: an OLE drag of a
 //                         file-drop list from progcheck, released there
@@ -778,25 +779,48 @@ bool raiseWindow(std::string const& title) {
 }
 
 // Whether the window titled upper lies above its sibling titled lower.
-bool stackedAbove(std::string const& argument) {
-    std::vector<std::string> titles = split(argument, ';', 2);
-    if (titles.size() != 2) {
-        say("above needs UPPER;LOWER");
-        return false;
-    }
-    HWND upper = titledWindow(titles[0]), lower = titledWindow(titles[1]);
+bool liesAbove(std::string const& upperTitle, std::string const& lowerTitle) {
+    HWND upper = titledWindow(upperTitle), lower = titledWindow(lowerTitle);
     if (!upper || !lower || GetParent(upper) != GetParent(lower)) {
-        say("no sibling windows titled " + titles[0] + " and " + titles[1]);
+        say("no sibling windows titled " + upperTitle + " and " + lowerTitle);
         return false;
     }
     for (HWND w = GetWindow(upper, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT)) {
         if (w == lower) {
-            say(titles[0] + " lies above " + titles[1]);
+            say(upperTitle + " lies above " + lowerTitle);
             return true;
         }
     }
-    say(titles[0] + " lies below " + titles[1]);
+    say(upperTitle + " lies below " + lowerTitle);
     return false;
+}
+
+// The titles of the workspace's windows from the topmost, for a failure.
+void sayStackingOrder(HWND child) {
+    std::string order;
+    for (HWND w = GetWindow(child, GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        char text[256] = "";
+        GetWindowTextA(w, text, sizeof text);
+        order += std::string(order.empty() ? "" : "; ") + text;
+    }
+    say("stacking order from the top: " + order);
+}
+
+// Whether each window of the list lies above the next one.
+bool stackedAbove(std::string const& argument) {
+    std::vector<std::string> titles = split(argument, ';', 32);
+    if (titles.size() < 2) {
+        say("above needs UPPER;LOWER");
+        return false;
+    }
+    for (unsigned int i = 0; i + 1 < titles.size(); ++i) {
+        if (!liesAbove(titles[i], titles[i + 1])) {
+            if (HWND w = titledWindow(titles[i]))
+                sayStackingOrder(w);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool runStep(std::string const& step) {
