@@ -4,8 +4,14 @@
 //   data layer's packer with the same 12 elements over a plain object;
 // - building and realizing every container type of a generated 5 MB
 //   descriptor file, against parsing that file.
-// Each figure is the best of several runs. --once runs both on small inputs
-// once, so CI keeps the program working without timing anything.
+// The two figures of a goal take turns, so that a busy moment of the machine
+// weighs on both alike: the messages go in batches of a few milliseconds, the
+// type's and the plain packer's in turn, and each figure is the median batch
+// for all the messages; the file's figures are the best of several runs. A
+// run of all the messages at once, the one after the other, had measured the
+// same code at 0.6 to 2 times its reference on a busy machine.
+// --once runs both on small inputs once, so CI keeps the program working
+// without timing anything.
 #include "base/stream.h"
 #include "data/field_kinds.h"
 #include "data/object.h"
@@ -24,6 +30,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 // The slots' columns hand out the interface font; the native build has no
@@ -152,20 +159,53 @@ double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-template <typename Run> double fastest(Run run) {
-    double best = 1e30;
+template <typename Run> double timed(Run run) {
+    auto start = std::chrono::steady_clock::now();
+    run();
+    return seconds(std::chrono::steady_clock::now() - start);
+}
+
+struct Figures {
+    double ours;
+    double reference;
+};
+
+// The best time of each, the two running in turn.
+template <typename Ours, typename Reference> Figures fastestInTurn(Ours ours, Reference reference) {
+    Figures best{1e30, 1e30};
     for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        run();
-        best = std::min(best, seconds(std::chrono::steady_clock::now() - start));
+        best.ours = std::min(best.ours, timed(ours));
+        best.reference = std::min(best.reference, timed(reference));
     }
     return best;
 }
 
-// Unpacks each message into a new object and packs it into a new message.
-template <typename Make> void roundTrips(kx::message const& in, Make make) {
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The batches a run of all the messages is cut into.
+unsigned int const BATCHES = 100;
+
+// The median batch of each, times the batches: a batch runs its share of the
+// messages, the two in turn, the runs over.
+template <typename Ours, typename Reference>
+Figures medianBatchesInTurn(Ours ours, Reference reference) {
+    std::vector<double> oursTimes, referenceTimes;
+    for (int i = 0; i < runs; ++i)
+        for (unsigned int b = 0; b < BATCHES; ++b) {
+            oursTimes.push_back(timed(ours));
+            referenceTimes.push_back(timed(reference));
+        }
+    return Figures{median(oursTimes) * BATCHES, median(referenceTimes) * BATCHES};
+}
+
+// Unpacks each of count messages into a new object and packs it into a new
+// message.
+template <typename Make> void roundTrips(kx::message const& in, unsigned int count, Make make) {
     unsigned int check = 0;
-    for (unsigned int i = 0; i < messages; ++i) {
+    for (unsigned int i = 0; i < count; ++i) {
         IObject* object = make();
         object->addRef();
         IPacker* packer = object->getPacker();
@@ -175,7 +215,7 @@ template <typename Make> void roundTrips(kx::message const& in, Make make) {
         check += out.getU32(kx::u32_id(numberKey(7)), 0);
         object->release();
     }
-    if (check != messages * 1007u)
+    if (check != count * 1007u)
         std::abort();
 }
 
@@ -189,12 +229,15 @@ void packerBenchmark() {
     std::unique_ptr<CType> type(fixtureType());
     PlainRecord::packer = plainPacker();
     kx::message in = sampleMessage();
-    double ours = fastest([&] { roundTrips(in, [&] { return type->create(); }); });
-    double reference = fastest([&] { roundTrips(in, [] { return new PlainRecord; }); });
+    unsigned int const batch = messages / BATCHES;
+    Figures figures =
+        medianBatchesInTurn([&] { roundTrips(in, batch, [&] { return type->create(); }); },
+                            [&] { roundTrips(in, batch, [] { return new PlainRecord; }); });
     std::printf("unpack and pack of %u messages, 12 slots: descriptor type %.3f s, data layer "
                 "packer %.3f s\n",
-                messages, ours, reference);
-    summary("descriptor packer, 1M messages in and out", "s", ours, reference, 1.25);
+                messages, figures.ours, figures.reference);
+    summary("descriptor packer, 1M messages in and out", "s", figures.ours, figures.reference,
+            1.25);
     PlainRecord::packer->release();
 }
 
@@ -296,19 +339,19 @@ unsigned int buildAll(JSNode* root) {
 
 void buildBenchmark() {
     std::string text = generateFile();
-    double parse = fastest([&] {
-        JSParser parser;
-        parseAll(parser, text);
-    });
     JSParser parser;
     JSNode* root = parseAll(parser, text);
     unsigned int types = 0;
-    double build = fastest([&] { types = buildAll(root); });
+    Figures best = fastestInTurn([&] { types = buildAll(root); },
+                                 [&] {
+                                     JSParser again;
+                                     parseAll(again, text);
+                                 });
     std::printf("descriptor file %.2f MB: parsed in %.3f s; its %u container types built and "
                 "realized in %.3f s\n",
-                text.size() / 1e6, parse, types, build);
-    summary("build and realize all types of a 5 MB descriptor file / parse it", "s", build, parse,
-            2.0);
+                text.size() / 1e6, best.reference, types, best.ours);
+    summary("build and realize all types of a 5 MB descriptor file / parse it", "s", best.ours,
+            best.reference, 2.0);
 }
 
 } // namespace

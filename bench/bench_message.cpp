@@ -5,10 +5,10 @@
 // a plain copy of the same bytes into the same records (the least any reader
 // that hands out records does, measured in the same run, so that the goal
 // means the same on every machine), and under Wine within 1.5 times the
-// native time. The native run prints the first; the Windows build run under
-// Wine with --native-mbps (the native figure) prints the second, as SUMMARY
-// lines.
-//   bench_message [--once] [--native-mbps MBPS] [benchmark options]
+// native time. The native run prints the first as a SUMMARY line; every run
+// prints its fastest batch read, which tools/bench.sh takes from the native
+// and the Windows build run in turn for the second.
+//   bench_message [--once] [benchmark options]
 // --once runs every case for one iteration, so CI keeps the program working.
 #include "base/message.h"
 
@@ -27,9 +27,8 @@ namespace {
 
 // The most the reader may take in times the plain copy (the former 1,000 MB/s
 // against the copy's 10,000 MB/s on the machine that goal was set on, at a
-// quiet moment), and under Wine in times the native time.
+// quiet moment).
 double const READ_VS_COPY = 10;
-double const MOST_WINE_RATIO = 1.5;
 
 unsigned int const BATCH = 1000;
 
@@ -213,14 +212,11 @@ void summary(char const* name, double ours, double reference, double ratio, char
 } // namespace
 
 int main(int argc, char** argv) {
-    double nativeMbps = 0;
     std::vector<char*> args;
     std::string const once = "--benchmark_min_time=0";
     for (int i = 0; i < argc; ++i) {
         if (!strcmp(argv[i], "--once"))
             args.push_back(const_cast<char*>(once.c_str()));
-        else if (!strcmp(argv[i], "--native-mbps") && i + 1 < argc)
-            nativeMbps = strtod(argv[++i], nullptr);
         else
             args.push_back(argv[i]);
     }
@@ -234,10 +230,8 @@ int main(int argc, char** argv) {
     double ours = reporter.bestMbps;
     if (ours <= 0)
         return 0; // the batch read was filtered out
-    if (nativeMbps > 0)
-        summary("message reader under Wine (batch, time vs native)", ours, nativeMbps,
-                nativeMbps / ours, "<= 1.50x", nativeMbps / ours <= MOST_WINE_RATIO);
-    else if (reporter.bestCopyMbps > 0)
+    printf("batch read: best %.0f MB/s\n", ours);
+    if (reporter.bestCopyMbps > 0)
         summary("message reader (batch of 1,000 records, time vs plain copy)", ours,
                 reporter.bestCopyMbps, reporter.bestCopyMbps / ours, "<= 10.00x",
                 reporter.bestCopyMbps / ours <= READ_VS_COPY);

@@ -62,15 +62,30 @@ for name in "${names[@]}"; do
     run "$name" "build/bench/$name"
 done
 
-# The message reader's Windows build under Wine, beside the native figure.
-native_mbps=$(awk -F'\t' '$2 ~ /^message reader \(/ { print $3 + 0 }' "$summary")
-if [ -n "$native_mbps" ]; then
+# The message reader's Windows build under Wine beside the native build: the
+# two read the batch in turn three times, so that a busy moment weighs on both
+# alike, and the best of each makes the goal (within 1.5 times the native
+# time). One Wine run minutes after the native one had measured 1.05 to 1.96.
+if grep -q $'^SUMMARY\tmessage reader (' "$summary"; then
     bash tools/build.sh windows bench_message >/dev/null
     arch=$(bash tools/wine-for.sh --arch windows)
     wine=$(bash tools/wine-for.sh --loader "$arch")
-    run "bench_message under Wine" env WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
-        WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" build/windows/bench_message.exe \
-        --benchmark_filter=BatchUnflatten --native-mbps "$native_mbps"
+    message_reads() {
+        for _ in 1 2 3; do
+            build/bench/bench_message --benchmark_filter=BatchUnflatten | sed 's/^batch read:/native batch read:/'
+            env WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
+                WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" build/windows/bench_message.exe \
+                --benchmark_filter=BatchUnflatten | tr -d '\r' | sed 's/^batch read:/Wine batch read:/'
+        done | tee "$work/reads"
+        awk '/^native batch read: best/ { if ($5 > n) n = $5 }
+             /^Wine batch read: best/ { if ($5 > w) w = $5 }
+             END {
+                 if (!n || !w) exit 1
+                 r = n / w
+                 printf "SUMMARY\tmessage reader under Wine (batch, time vs native)\t%.0f MB/s\t%.0f MB/s\t%.2fx\t<= 1.50x\t%s\n", w, n, r, r <= 1.5 ? "met" : "missed"
+             }' "$work/reads"
+    }
+    run "bench_message under Wine, in turn with the native build" message_reads
 fi
 # The table's screen work at 1,000,000 against 1,000 rows, under Wine on the
 # test display (the table is shown in a window).
