@@ -9,7 +9,7 @@
 namespace {
 
 RowGroup* groupOf(RowEntry const& entry) {
-    return static_cast<RowGroup*>(entry.node);
+    return static_cast<RowGroup*>(entry.group());
 }
 
 } // namespace
@@ -27,8 +27,7 @@ template <class Visit> void TableOrder::forEachSourceRow(IMapModel* source, Visi
         if (!m_host.acceptRow(object))
             continue;
         unsigned int key = source->getID(object);
-        RowEntry entry = {object, hierarchy.getNode(object), m_host.measureRow(object, key), 0, 0,
-                          0};
+        RowEntry entry = {object, hierarchy.getNode(object), m_host.measureRow(object, key), 0, 0};
         visit(entry, key);
     }
 }
@@ -107,7 +106,7 @@ bool TableOrder::appendFrom(unsigned int first) {
     for (unsigned int steps = source->getTotal() + 1; object && steps > 0; --steps) {
         unsigned int key = source->getID(object);
         if (m_host.acceptRow(object)) {
-            RowEntry entry = {object, nullptr, m_host.measureRow(object, key), 0, 0, 0};
+            RowEntry entry = {object, nullptr, m_host.measureRow(object, key), 0, 0};
             stampOrderKey(entry);
             if (havePrevious && lessEntries(entry, key, previous, previousKey, keyed)) {
                 // Out of order: the rows taken so far go out again.
@@ -146,7 +145,7 @@ void TableOrder::applySort() {
 }
 
 void TableOrder::collectRows(vector<RowEntry>& entries, vector<unsigned int>& keys) const {
-    RowEntry blank = {nullptr, nullptr, 0, 0, 0, 0};
+    RowEntry blank = {nullptr, nullptr, 0, 0, 0};
     entries.resize(m_rows.size(), blank);
     keys.resize(m_rows.size(), 0);
     unsigned int i = 0;
@@ -277,9 +276,19 @@ ColumnEntry* TableOrder::orderKeyColumn() const {
 }
 
 void TableOrder::stampOrderKey(RowEntry& row) const {
-    row.flag &= (unsigned char)~ROW_HAS_ORDER_KEY;
-    if (m_keyedColumn && row.object && m_keyedColumn->column->orderKey(row.object, &row.orderKey))
-        row.flag |= ROW_HAS_ORDER_KEY;
+    if (row.flag & ROW_HAS_ORDER_KEY) {
+        row.flag &= (unsigned char)~ROW_HAS_ORDER_KEY;
+        row.node = nullptr;
+    }
+    // A row that still hangs in a group (the table has just left its
+    // hierarchy) keeps the group, whose word the key would take; it
+    // compares through its object meanwhile.
+    unsigned long long key = 0;
+    if (!m_keyedColumn || !row.object || row.node ||
+        !m_keyedColumn->column->orderKey(row.object, &key))
+        return;
+    row.orderKey = key;
+    row.flag |= ROW_HAS_ORDER_KEY;
 }
 
 TableOrder::KeyedOrder TableOrder::keyedOrder() const {
@@ -347,7 +356,7 @@ unsigned int TableOrder::insertPosition(RowEntry const& row, unsigned int key) {
 }
 
 void TableOrder::insertRow(IObject* object, unsigned int key, RowGroup* group) {
-    RowEntry entry = {object, group, m_host.measureRow(object, key), 0, 0, 0};
+    RowEntry entry = {object, group, m_host.measureRow(object, key), 0, 0};
     stampOrderKey(entry);
     unsigned int position = insertPosition(entry, key);
     m_rows.insert(position, entry, key);

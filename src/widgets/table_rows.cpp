@@ -10,6 +10,9 @@
 
 #include <string.h>
 
+// A leaf's rows are most of the table's own memory per row.
+static_assert(sizeof(RowEntry) == 24, "a row entry grew");
+
 namespace {
 
 unsigned int hashOf(unsigned int key) {
@@ -661,6 +664,7 @@ void TableRowIndex::setNode(unsigned int row, void* node) {
     RowEntry* entry = entryAt(row);
     if (!entry)
         return;
+    entry->flag &= (unsigned char)~ROW_HAS_ORDER_KEY;
     entry->node = node;
     edited(row, 0);
 }

@@ -17,24 +17,33 @@
 
 class IObject;
 
+unsigned char const ROW_HAS_ORDER_KEY = 0x01;
+
 struct RowEntry {
     // The source's object; not counted.
     IObject* object;
-    // The row's place in a hierarchy; null in flat tables.
-    void* node;
+    // Rows keep order keys only in flat tables and groups only in
+    // hierarchical ones, so the two share a word: a row of a 64-bit build
+    // takes 24 bytes instead of 32, which a million rows feel.
+    union {
+        // The row's place in a hierarchy; null in flat tables. Read it
+        // through group(), which knows when the word holds an order key.
+        void* node;
+        // With ROW_HAS_ORDER_KEY: the primary sort column's order key of
+        // the row (IColumn::orderKey), kept so that placing a row compares
+        // without reading other rows.
+        unsigned long long orderKey;
+    };
     // Pixels, from row measuring; 32 bits so that rows with thousands of
     // extra lines keep their height.
     unsigned int height;
     // Pixels of the category heading drawn above the row; 0 when none.
     unsigned char headingHeight;
-    // ROW_HAS_ORDER_KEY when orderKey holds.
+    // ROW_HAS_ORDER_KEY when the shared word holds orderKey.
     unsigned char flag;
-    // The primary sort column's order key of the row (IColumn::orderKey),
-    // kept so that placing a row compares without reading other rows.
-    unsigned long long orderKey;
-};
 
-unsigned char const ROW_HAS_ORDER_KEY = 0x01;
+    void* group() const { return flag & ROW_HAS_ORDER_KEY ? nullptr : node; }
+};
 
 class TableRowIndex {
 public:
@@ -135,6 +144,7 @@ public:
     void setHeight(unsigned int row, unsigned int height);
     void setHeading(unsigned int row, unsigned char headingHeight);
     void setObject(unsigned int row, IObject* object);
+    // The row's group takes the word that an order key held.
     void setNode(unsigned int row, void* node);
 
 private:

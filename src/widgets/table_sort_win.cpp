@@ -35,7 +35,7 @@ void TableWindow::headerClicked(int column) {
 int TableWindow::indentOf(unsigned int row) {
     if (m_strictOrder || row >= m_rows.size())
         return 0;
-    RowGroup* group = static_cast<RowGroup*>(m_rows.at(row).node);
+    RowGroup* group = static_cast<RowGroup*>(m_rows.at(row).group());
     if (!group)
         return 0;
     m_order.hierarchy.refreshPaths();

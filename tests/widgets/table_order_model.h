@@ -222,8 +222,8 @@ inline std::string compareWithReload(Table& live, Rows* rows, ColumnEntry* colum
         if (a.object != b.object)
             return "object differs at " + std::to_string(i);
         live.order.hierarchy.refreshPaths();
-        RowGroup* ga = static_cast<RowGroup*>(a.node);
-        RowGroup* gb = static_cast<RowGroup*>(b.node);
+        RowGroup* ga = static_cast<RowGroup*>(a.group());
+        RowGroup* gb = static_cast<RowGroup*>(b.group());
         if (live.order.hierarchy.depthOf(ga) != fresh.order.hierarchy.depthOf(gb))
             return "depth differs at " + std::to_string(i);
     }

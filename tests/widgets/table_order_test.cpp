@@ -420,7 +420,7 @@ TEST(TableHierarchy, LateParentIndentsItsChildrenAndSortsThemUnderIt) {
     EXPECT_TRUE(table.order.needSort);
     EXPECT_EQ(list({2, 1, 5, 11, 12}), table.shown());
     table.order.hierarchy.refreshPaths();
-    EXPECT_EQ(1u, table.order.hierarchy.depthOf(static_cast<RowGroup*>(table.index.at(3).node)));
+    EXPECT_EQ(1u, table.order.hierarchy.depthOf(static_cast<RowGroup*>(table.index.at(3).group())));
     EXPECT_EQ("", compareWithReload(table, rows.get(), column, false));
     // The parent leaves: its children go back to the top level.
     rows->remove(5);
@@ -444,7 +444,7 @@ TEST(TableHierarchy, LoopsAndEndlessChainsAreCut) {
     EXPECT_EQ(204u, table.index.size());
     table.order.hierarchy.refreshPaths();
     for (unsigned int i = 0; i < table.index.size(); ++i)
-        EXPECT_LE(table.order.hierarchy.depthOf(static_cast<RowGroup*>(table.index.at(i).node)),
+        EXPECT_LE(table.order.hierarchy.depthOf(static_cast<RowGroup*>(table.index.at(i).group())),
                   MAX_ROW_DEPTH);
     // A late change that would close a loop is refused; rows stay.
     rows->row(300 - 1)->parent = 100;
@@ -459,7 +459,7 @@ TEST(TableHierarchy, LoopsAndEndlessChainsAreCut) {
     std::vector<unsigned int> shown = table.shown();
     EXPECT_EQ(list({3, 2, 1, 4}), std::vector<unsigned int>(shown.begin(), shown.begin() + 4));
     table.order.hierarchy.refreshPaths();
-    EXPECT_EQ(3u, table.order.hierarchy.depthOf(static_cast<RowGroup*>(table.index.at(3).node)));
+    EXPECT_EQ(3u, table.order.hierarchy.depthOf(static_cast<RowGroup*>(table.index.at(3).group())));
     // Everything unwinds cleanly (the group checks would end the process).
     for (unsigned int k = 100; k < 300; ++k) {
         rows->remove(k);
