@@ -526,3 +526,47 @@ TEST(TableHierarchy, RandomEventsMatchAFreshReload) {
         }
     }
 }
+
+// A row's group and its order key share a word: a table that leaves its
+// hierarchy keeps the groups of rows placed before its reload, and one that
+// enters it reads the order keys of flat rows as no group.
+TEST(TableHierarchy, LeavingAndEnteringTheHierarchyKeepsGroupsAndOrderKeysApart) {
+    Reference<Rows> rows(new Rows);
+    Reference<ColumnEntry> column(numberEntry(0, true));
+    rows->add(1, 50);
+    rows->add(11, 10, 1);
+    rows->add(12, 90, 1);
+    rows->add(2, 20);
+    Table table(rows.get(), false, true);
+    table.sortBy(column, false);
+    table.order.reload();
+    EXPECT_EQ(list({2, 1, 11, 12}), table.shown());
+
+    table.order.hierarchy.enabled = false;
+    rows->row(11)->value = 15;
+    table.order.placeKey(11);
+    rows->add(3, 30);
+    table.order.placeKey(3);
+    table.order.hierarchy.refreshPaths();
+    int placed = table.index.rowOfKey(11);
+    ASSERT_GE(placed, 0);
+    EXPECT_EQ(1u, table.order.hierarchy.depthOf(
+                      static_cast<RowGroup*>(table.index.at((unsigned int)placed).group())));
+    table.order.reload();
+    EXPECT_EQ(list({11, 2, 3, 1, 12}), table.shown());
+    EXPECT_EQ("", compareWithReload(table, rows.get(), column, false));
+
+    table.order.hierarchy.enabled = true;
+    rows->row(12)->value = 5;
+    table.order.placeKey(12);
+    table.order.reload();
+    EXPECT_EQ(list({2, 3, 1, 12, 11}), table.shown());
+    EXPECT_EQ("", compareWithReload(table, rows.get(), column, false));
+    // Everything unwinds cleanly (the group checks would end the process).
+    for (unsigned int k : {11u, 1u, 12u, 2u, 3u}) {
+        rows->remove(k);
+        table.order.removeKey(k);
+    }
+    table.order.reload();
+    EXPECT_TRUE(table.shown().empty());
+}
