@@ -104,8 +104,8 @@ tree_base::iterator& tree_base::iterator::operator--() {
 
 // --- construction and structure ---
 
-tree_base::tree_base(LessFunction less, unsigned int keyOffset, void* context)
-    : m_count(0), m_less(less), m_keyOffset(keyOffset), m_context(context) {
+tree_base::tree_base(LessFunction less, unsigned int keyOffset, KeyFinder findKey)
+    : m_count(0), m_less(less), m_keyOffset(keyOffset), m_findKey(findKey) {
     m_header.parentWord = kRed;
     m_header.left = &m_header;
     m_header.right = &m_header;
@@ -120,7 +120,7 @@ void tree_base::setRoot(node* n) {
 }
 
 bool tree_base::less(void const* a, void const* b) const {
-    return m_less(m_context, a, b);
+    return m_less(a, b);
 }
 
 tree_base::Side tree_base::sideOf(node const* n) {
@@ -206,23 +206,25 @@ void tree_base::insertFixup(node* z) {
 }
 
 tree_base::node* tree_base::insertEqual(void const* value, Maker make) {
+    void const* key = keyOfValue(value);
     node* y = &m_header;
     node* x = root();
     while (x) {
         y = x;
-        x = less(value, keyOf(x)) ? x->left : x->right;
+        x = less(key, keyOf(x)) ? x->left : x->right;
     }
-    bool left = y == &m_header || less(value, keyOf(y));
+    bool left = y == &m_header || less(key, keyOf(y));
     return insertRebalance(left, y, make(value));
 }
 
 tree_base::insertResult tree_base::insertUnique(void const* value, Maker make) {
+    void const* key = keyOfValue(value);
     node* y = &m_header;
     node* x = root();
     bool wentLeft = true;
     while (x) {
         y = x;
-        wentLeft = less(value, keyOf(x));
+        wentLeft = less(key, keyOf(x));
         x = wentLeft ? x->left : x->right;
     }
     node* before = y;
@@ -231,22 +233,23 @@ tree_base::insertResult tree_base::insertUnique(void const* value, Maker make) {
             return {insertRebalance(true, y, make(value)), true};
         before = predecessor(y);
     }
-    if (less(keyOf(before), value))
+    if (less(keyOf(before), key))
         return {insertRebalance(wentLeft, y, make(value)), true};
     return {before, false};
 }
 
 tree_base::node* tree_base::insertEqual(iterator hint, void const* value, Maker make) {
+    void const* key = keyOfValue(value);
     node* at = hint.get();
     if (at == m_header.left && m_count > 0) {
-        if (!less(keyOf(at), value))
+        if (!less(keyOf(at), key))
             return insertRebalance(true, at, make(value));
     } else if (at == &m_header) {
-        if (m_count > 0 && !less(value, keyOf(m_header.right)))
+        if (m_count > 0 && !less(key, keyOf(m_header.right)))
             return insertRebalance(false, m_header.right, make(value));
     } else {
         node* before = predecessor(at);
-        if (!less(value, keyOf(before)) && !less(keyOf(at), value)) {
+        if (!less(key, keyOf(before)) && !less(keyOf(at), key)) {
             if (!before->right)
                 return insertRebalance(false, before, make(value));
             return insertRebalance(true, at, make(value));
@@ -256,16 +259,17 @@ tree_base::node* tree_base::insertEqual(iterator hint, void const* value, Maker 
 }
 
 tree_base::insertResult tree_base::insertUnique(iterator hint, void const* value, Maker make) {
+    void const* key = keyOfValue(value);
     node* at = hint.get();
     if (at == m_header.left && m_count > 0) {
-        if (less(value, keyOf(at)))
+        if (less(key, keyOf(at)))
             return {insertRebalance(true, at, make(value)), true};
     } else if (at == &m_header) {
-        if (m_count > 0 && less(keyOf(m_header.right), value))
+        if (m_count > 0 && less(keyOf(m_header.right), key))
             return {insertRebalance(false, m_header.right, make(value)), true};
     } else {
         node* before = predecessor(at);
-        if (less(keyOf(before), value) && less(value, keyOf(at))) {
+        if (less(keyOf(before), key) && less(key, keyOf(at))) {
             if (!before->right)
                 return {insertRebalance(false, before, make(value)), true};
             return {insertRebalance(true, at, make(value)), true};

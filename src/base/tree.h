@@ -1,8 +1,10 @@
 // Ordered associative containers: an untyped red-black tree core (tree_base)
-// whose nodes carry their key at a fixed offset, ordered by a less function
-// that the typed layer supplies with a context pointer, and the typed layers
-// tree<T> (a set), map<K, V> and multimap<K, V>. Nodes come from the heap; a
-// map may name another source of nodes (the block pool's, base/block_pool.h).
+// whose nodes carry their key (or a value that leads to it) at a fixed
+// offset, ordered by a less function that the typed layer supplies, and the typed layers
+// tree<T> (a set), map<K, V>, multimap<K, V> and keyed_set<T> (values that
+// carry their own key, read through them). Nodes come from the heap; a map or
+// keyed set may name another source of nodes (the block pool's,
+// base/block_pool.h).
 //
 // The header node sits inside the tree object (the root's parent points at
 // it), so a tree must not be relocated by a byte copy: keep trees out of
@@ -25,10 +27,13 @@ public:
         node* left;
         node* right;
     };
-    typedef bool (*LessFunction)(void* context, void const* a, void const* b);
+    typedef bool (*LessFunction)(void const* a, void const* b);
     typedef node* (*Maker)(void const* value);
     typedef void (*Destroyer)(node* n);
     typedef node* (*Cloner)(node const* n);
+    // Where a value's key is, for values that hold their key elsewhere (a
+    // pointer to a record that carries it); null: the value starts with it.
+    typedef void const* (*KeyFinder)(void const* value);
 
     class iterator {
     public:
@@ -51,7 +56,7 @@ public:
         bool inserted;
     };
 
-    tree_base(LessFunction less, unsigned int keyOffset, void* context);
+    tree_base(LessFunction less, unsigned int keyOffset, KeyFinder findKey = nullptr);
     // The typed owner clears the tree before it goes.
     ~tree_base() {}
     tree_base(tree_base const&) = delete;
@@ -67,8 +72,9 @@ public:
     iterator begin() const { return iterator(m_header.left); }
     iterator end() const { return iterator(const_cast<node*>(&m_header)); }
     void const* keyOf(node const* n) const {
-        return reinterpret_cast<char const*>(n) + m_keyOffset;
+        return keyOfValue(reinterpret_cast<char const*>(n) + m_keyOffset);
     }
+    void const* keyOfValue(void const* value) const { return m_findKey ? m_findKey(value) : value; }
     unsigned int keyOffset() const { return m_keyOffset; }
 
     bool less(void const* a, void const* b) const;
@@ -94,7 +100,7 @@ public:
     node* find(void const* key) const;
     unsigned int count(void const* key) const;
 
-    // Exchanges the nodes with another tree; less, key offset and context stay.
+    // Exchanges the nodes with another tree; less, key offset and key finder stay.
     void swap(tree_base& other);
     node* copySubtree(node const* source, node* parent, Cloner clone);
     void copyFrom(tree_base const& other, Cloner clone);
@@ -123,7 +129,7 @@ private:
     node m_header;
     LessFunction m_less;
     unsigned int m_keyOffset;
-    void* m_context;
+    KeyFinder m_findKey;
 };
 
 // The order of keys in the typed layers; specialise or pass another Less.
@@ -174,7 +180,9 @@ public:
         bool inserted;
     };
 
-    typed_tree() : m_tree(lessOfKeys, kKeyOffset, nullptr) {}
+    typed_tree() : m_tree(lessOfKeys, kKeyOffset) {}
+    // For values that hold their key elsewhere.
+    explicit typed_tree(tree_base::KeyFinder findKey) : m_tree(lessOfKeys, kKeyOffset, findKey) {}
     typed_tree(typed_tree const& other) : typed_tree() { m_tree.copyFrom(other.m_tree, clone); }
     typed_tree(typed_tree&& other) : typed_tree() { m_tree.swap(other.m_tree); }
     ~typed_tree() { m_tree.clear(destroy); }
@@ -220,7 +228,7 @@ protected:
     static Payload const* payloadOf(tree_base::node const* n) {
         return reinterpret_cast<Payload const*>(reinterpret_cast<char const*>(n) + kKeyOffset);
     }
-    static bool lessOfKeys(void*, void const* a, void const* b) {
+    static bool lessOfKeys(void const* a, void const* b) {
         return Less::less(*static_cast<Key const*>(a), *static_cast<Key const*>(b));
     }
     static tree_base::node* allocateNode() {
@@ -317,5 +325,34 @@ public:
     }
     iterator insertEqual(map_entry<K, V> const& entry) {
         return this->at(this->m_tree.insertEqual(&entry, base::make));
+    }
+};
+
+// Values that carry their own key, such as pointers to records that hold
+// their id: the node keeps the value alone, and the key is read through it
+// (KeyOf::key(value) returns a reference to it). A value's key must not change
+// while the set holds it: take it out, change it, and put it back.
+template <class T, class Key, class KeyOf, class Less = keyLess<Key>, class Nodes = HeapNodes>
+class keyed_set : public typed_tree<T, Key, Less, Nodes> {
+    typedef typed_tree<T, Key, Less, Nodes> base;
+
+public:
+    typedef typename base::iterator iterator;
+    typedef typename base::insertResult insertResult;
+
+    keyed_set() : base(keyAddress) {}
+    // The plain tree's copy would lose the key finder; no keyed set is copied.
+    keyed_set(keyed_set const&) = delete;
+    keyed_set& operator=(keyed_set const&) = delete;
+
+    // Inserts unless a value with the same key is present; then returns that
+    // value's place and false.
+    insertResult insertUnique(T const& value) {
+        return this->result(this->m_tree.insertUnique(&value, base::make));
+    }
+
+private:
+    static void const* keyAddress(void const* value) {
+        return &KeyOf::key(*static_cast<T const*>(value));
     }
 };

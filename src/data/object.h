@@ -67,7 +67,11 @@ public:
 
     unsigned int getID() const { return m_id; }
     bool hasID() const { return m_id != NO_OBJECT_ID; }
+    // Never while a map holds the object: its id table is keyed on this
+    // field in place (take the object out, change it, put it back).
     void setID(unsigned int id) { m_id = id; }
+    // The id's own field, for the tables keyed on it.
+    unsigned int const& idField() const { return m_id; }
     IObjectOwner* getOwner() const { return m_owner; }
     // No reference is taken: the owner holds its objects, not the reverse.
     void setOwner(IObjectOwner* owner) { m_owner = owner; }

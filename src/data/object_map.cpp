@@ -55,8 +55,8 @@ public:
         m_erasures = map->erasures();
         if (m_at == table.end())
             return nullptr;
-        m_lastId = m_at->first;
-        return m_at->second;
+        m_lastId = (*m_at)->getID();
+        return *m_at;
     }
     void reset() override {
         m_started = false;
@@ -404,12 +404,12 @@ IObject* ObjectMapImpl::createObject(kx::message const& record, unsigned int id)
 
 void ObjectMapImpl::getIDs(vector<unsigned int>& ids) {
     for (iterator it = m_objects.begin(); it != m_objects.end(); ++it)
-        ids.push_back(it->first);
+        ids.push_back((*it)->getID());
 }
 
 IObject* ObjectMapImpl::find(unsigned int id) {
     iterator it = m_objects.find(id);
-    return it == m_objects.end() ? nullptr : it->second.get();
+    return it == m_objects.end() ? nullptr : it->get();
 }
 
 IObject* ObjectMapImpl::get(unsigned int id) {
@@ -430,7 +430,13 @@ IObject* ObjectMapImpl::getOrCreate(unsigned int id) {
 }
 
 void ObjectMapImpl::insert(unsigned int id, IObject* object) {
-    m_objects[id] = object;
+    // The table reads the id from the object: the caller gave it this one.
+    if (object->getID() != id)
+        assertFailed("object->getID() == id", "object_map", __LINE__);
+    ObjectTable::insertResult taken = m_objects.insertUnique(Reference<IObject>(object));
+    // Another object under the same id gives way, as an assignment would.
+    if (!taken.inserted)
+        *taken.position = object;
     // Joined beside the running load: new to it when one of its batches
     // brings the id.
     if (m_getAllListener && !m_takingBatch)
@@ -444,6 +450,11 @@ void ObjectMapImpl::erase(unsigned int, IObject* object) {
 }
 
 void ObjectMapImpl::eraseAt(iterator position) {
+#ifndef NDEBUG
+    // An id changed while the table held the object leaves it out of order.
+    if (m_objects.find((*position)->getID()) != position)
+        assertFailed("the id table's order", "object_map", __LINE__);
+#endif
     ++m_erasures;
     m_objects.erase(position);
 }
@@ -473,7 +484,7 @@ void ObjectMapImpl::addLocal(unsigned int id, IObject* object) {
 void ObjectMapImpl::clear() {
     vector<Reference<IObject>> held;
     for (iterator it = m_objects.begin(); it != m_objects.end(); ++it)
-        held.push_back(it->second);
+        held.push_back(*it);
     eraseAll();
     fireAllChanged();
 }
@@ -484,7 +495,7 @@ void ObjectMapImpl::removeIDs(vector<unsigned int> const& ids) {
         iterator it = m_objects.find(id);
         if (it == m_objects.end())
             continue;
-        held.push_back(it->second);
+        held.push_back(*it);
         eraseAt(it);
     }
     fireAllChanged();
@@ -493,7 +504,7 @@ void ObjectMapImpl::removeIDs(vector<unsigned int> const& ids) {
 void ObjectMapImpl::replaceAll(vector<pair<unsigned int, IObject*>> const& objects) {
     vector<Reference<IObject>> held;
     for (iterator it = m_objects.begin(); it != m_objects.end(); ++it)
-        held.push_back(it->second);
+        held.push_back(*it);
     eraseAll();
     for (pair<unsigned int, IObject*> const& entry : objects) {
         IObject* object = entry.second;
@@ -677,7 +688,7 @@ unsigned int ObjectMapImpl::nextID(IObject* object) {
     if (it == m_objects.end())
         return NO_OBJECT_ID;
     ++it;
-    return it == m_objects.end() ? NO_OBJECT_ID : it->first;
+    return it == m_objects.end() ? NO_OBJECT_ID : (*it)->getID();
 }
 
 unsigned int ObjectMapImpl::getParentID(IObject* object) {

@@ -33,13 +33,21 @@ unsigned int const LARGEST_EVENT_BATCH = 49;
 
 class ObjectMapImpl : public ObjectMap, public IObjectProvider {
 public:
-    // One node per object: the nodes come from the block pool, in large
-    // chunks, rather than one heap block each.
-    typedef map<unsigned int, Reference<IObject>, keyLess<unsigned int>, PooledNodes> ObjectTable;
-    // Three tree links, the id and the object: what every loaded row costs
-    // besides itself (20 bytes on i686, 40 on x86_64).
-    static_assert(sizeof(tree_base::node) + sizeof(map_entry<unsigned int, Reference<IObject>>) ==
-                      (sizeof(void*) == 4 ? 20 : 40),
+    // One node per object, keyed on the object's own id (which must not
+    // change while the table holds it): the nodes come from the block pool,
+    // in large chunks, rather than one heap block each.
+    struct ObjectID {
+        static unsigned int const& key(Reference<IObject> const& object) {
+            return object->idField();
+        }
+    };
+    typedef keyed_set<Reference<IObject>, unsigned int, ObjectID, keyLess<unsigned int>,
+                      PooledNodes>
+        ObjectTable;
+    // Three tree links and the object: what every loaded row costs besides
+    // itself (16 bytes on i686, 32 on x86_64).
+    static_assert(sizeof(tree_base::node) + sizeof(Reference<IObject>) ==
+                      (sizeof(void*) == 4 ? 16 : 32),
                   "the id table's node grew");
     typedef ObjectTable::iterator iterator;
 

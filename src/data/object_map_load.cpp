@@ -63,7 +63,7 @@ unsigned int const* ObjectMapImpl::subscriptionPath() {
 void ObjectMapImpl::load(unsigned int filter) {
     unsigned int f = filter != 0 ? filter : m_defaultFilter;
     for (iterator it = m_objects.begin(); it != m_objects.end(); ++it)
-        m_unconfirmed.insertUnique(it->first);
+        m_unconfirmed.insertUnique((*it)->getID());
     if (m_getAllListener) {
         m_endpoint->cancelRequest(m_getAllListener);
         f |= m_currentFilter;
@@ -327,7 +327,7 @@ unsigned int ObjectMapImpl::largestID() {
         return 0;
     iterator last = m_objects.end();
     --last;
-    return last->first;
+    return (*last)->getID();
 }
 
 // Whether a record would bring an object the running load has not yet had.
@@ -378,9 +378,15 @@ void ObjectMapImpl::onLoadError(kx::message const&, unsigned int code, string co
 
 void ObjectMapImpl::failLoadForMemory() {
     // Without events per object and without copies: the heap is short.
-    for (iterator it = m_objects.begin(); it != m_objects.end(); ++it)
-        it->second->setID(NO_OBJECT_ID);
+    // The table is taken aside first: an object's id changes only outside it.
+    ObjectTable leaving;
+    leaving.swap(m_objects);
     eraseAll();
+    while (!leaving.empty()) {
+        Reference<IObject> object(*leaving.begin());
+        leaving.erase(leaving.begin());
+        object->setID(NO_OBJECT_ID);
+    }
     m_unconfirmed.clear();
     failLoad(kx::ERROR_TOOBIG, NO_MEMORY_STATUS);
 }
@@ -395,7 +401,7 @@ void ObjectMapImpl::failLoad(unsigned int code, string const& status) {
         iterator at = m_objects.find(*it);
         if (at == m_objects.end())
             continue;
-        IObject* object = at->second;
+        IObject* object = *at;
         held.push_back(Reference<IObject>(object));
         if (object->hasID()) {
             eraseAt(at);
@@ -418,9 +424,9 @@ void ObjectMapImpl::finishLoad() {
     vector<Reference<IObject>> leaving;
     for (tree<unsigned int>::iterator it = unconfirmed.begin(); it != unconfirmed.end(); ++it) {
         iterator at = m_objects.find(*it);
-        if (at == m_objects.end() || !at->second->hasID())
+        if (at == m_objects.end() || !(*at)->hasID())
             continue;
-        leaving.push_back(at->second);
+        leaving.push_back(*at);
         eraseAt(at);
     }
     for (unsigned int i = 0; i < leaving.size(); ++i) {
@@ -548,7 +554,7 @@ bool ObjectMapImpl::applyNotified(kx::message const& record, bool bulk) {
         return false;
     iterator at = m_objects.find(id);
     if (at != m_objects.end()) {
-        Reference<IObject> object(at->second);
+        Reference<IObject> object(*at);
         eraseAt(at);
         if (!bulk)
             fireRemoved(object, id, false);

@@ -168,8 +168,8 @@ void ObjectMapImpl::onAddReply(IBase* event, IObject* object, EventListener* don
     // The device's notice of the new object came first: it told the total
     // with the object counted.
     bool told = taken != m_objects.end();
-    if (told && taken->second.get() != object) {
-        Reference<IObject> other(taken->second);
+    if (told && taken->get() != object) {
+        Reference<IObject> other(*taken);
         eraseAt(taken);
         fireRemoved(other, id, false);
         other->setID(NO_OBJECT_ID);
@@ -350,7 +350,7 @@ void ObjectMapImpl::onLookupReply(IBase* event, unsigned int id, IObjectConsumer
 string ObjectMapImpl::newName(string const& prefix) {
     tree<long long> used;
     for (iterator it = m_objects.begin(); it != m_objects.end(); ++it) {
-        string text = it->second->toString();
+        string text = (*it)->toString();
         if (text.size() < prefix.size() || text.substr(0, prefix.size()) != prefix)
             continue;
         long long n = numberAfter(text, prefix.size());

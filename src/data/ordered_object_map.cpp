@@ -109,7 +109,7 @@ public:
     void insert(unsigned int id, IObject* object) override {
         iterator taken = objects().find(id);
         if (taken != objects().end()) {
-            if (taken->second.get() == object)
+            if (taken->get() == object)
                 return;
             unlinkAndFree(id);
         }
@@ -181,7 +181,7 @@ public:
     }
 
     void eraseAt(iterator position) override {
-        unlinkAndFree(position->first);
+        unlinkAndFree((*position)->getID());
         ObjectMapImpl::eraseAt(position);
     }
 

@@ -211,7 +211,7 @@ public:
                 m_frame->closeWindow();
                 return;
             }
-            m_object->setID(NO_OBJECT_ID);
+            forgetID();
             onChanged();
             break;
         }
@@ -297,6 +297,16 @@ private:
                         ASK_COPY, false);
         else
             makeCopy();
+    }
+
+    // The object stays to be added as new. Its map's table is keyed on the
+    // id in place: should the map hold it again meanwhile, it leaves the
+    // table before the id goes.
+    void forgetID() {
+        ObjectMap* map = ownerMap();
+        if (map && m_object->hasID() && map->find(m_object->getID()) == m_object.get())
+            map->erase(m_object->getID(), m_object);
+        m_object->setID(NO_OBJECT_ID);
     }
 
     void makeCopy() {

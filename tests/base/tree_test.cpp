@@ -221,7 +221,7 @@ struct Core {
         node link;
         unsigned int key;
     };
-    static bool less(void*, void const* a, void const* b) {
+    static bool less(void const* a, void const* b) {
         return *static_cast<unsigned int const*>(a) < *static_cast<unsigned int const*>(b);
     }
     static node* make(void const* value) {
@@ -232,7 +232,7 @@ struct Core {
         ++destroyed;
         delete reinterpret_cast<Item*>(n);
     }
-    Core() : tree(less, offsetof(Item, key), nullptr) { made = destroyed = 0; }
+    Core() : tree(less, offsetof(Item, key)) { made = destroyed = 0; }
     ~Core() { tree.clear(destroy); }
     unsigned int keyAt(node const* n) const {
         return *static_cast<unsigned int const*>(tree.keyOf(n));
@@ -404,6 +404,44 @@ TEST(TypedMaps, PooledNodesHoldTheSameMap) {
         ++e;
     }
     checkTree<unsigned int>(copy.core());
+}
+
+// Records that carry their own key, held by pointer as an id table holds its
+// objects.
+struct KeyedRecord {
+    unsigned int key;
+};
+struct KeyOfRecord {
+    static unsigned int const& key(KeyedRecord* const& record) { return record->key; }
+};
+
+TEST(TypedMaps, KeyedSetReadsKeysThroughItsValues) {
+    keyed_set<KeyedRecord*, unsigned int, KeyOfRecord, keyLess<unsigned int>, PooledNodes> keyed;
+    std::vector<KeyedRecord> records(1000);
+    std::set<unsigned int> expected;
+    std::mt19937 random(7);
+    for (int i = 0; i < 3000; ++i) {
+        unsigned int key = random() % 1000;
+        records[key].key = key;
+        if (random() % 3 == 0) {
+            EXPECT_EQ(expected.erase(key), keyed.erase(key));
+        } else {
+            bool fresh = expected.insert(key).second;
+            auto taken = keyed.insertUnique(&records[key]);
+            EXPECT_EQ(fresh, taken.inserted);
+            EXPECT_EQ(&records[key], *taken.position);
+        }
+        unsigned int probe = random() % 1001;
+        auto above = expected.upper_bound(probe);
+        auto found = keyed.upper_bound(probe);
+        ASSERT_EQ(above == expected.end(), found == keyed.end());
+        if (found != keyed.end()) {
+            EXPECT_EQ(*above, (*found)->key);
+        }
+        EXPECT_EQ(expected.count(probe) != 0, keyed.contains(probe));
+    }
+    std::vector<unsigned int> keys = checkTree<unsigned int>(keyed.core());
+    EXPECT_EQ(std::vector<unsigned int>(expected.begin(), expected.end()), keys);
 }
 
 TEST(TreeDeathTest, LinkingWithoutParentOrNodeFailsItsAssertion) {

@@ -65,7 +65,7 @@ size_t g_poolBefore = 0;
 
 // What a loaded row costs besides its name's heap block, on the shipped i686
 // build and on x86_64: the row (object header, name, value) and its id
-// table node (three tree links, the id, the object), both from the block
+// table node (three tree links and the object), both from the block
 // pool. The load's line shows the pool's share and the rest (the name's heap
 // block, batches in flight), from which the i686 figure follows.
 static_assert(sizeof(Row) == (sizeof(void*) == 4 ? 24 : 40), "the benchmark's row grew");
