@@ -35,6 +35,7 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -385,6 +386,20 @@ bool service(Client& client) {
 
 int const DELAY_TICK_MS = 20;
 
+// Every piece of a file transfer allocates and frees buffers of tens of
+// kilobytes. By default the C library gives the top of the heap back to the
+// system whenever more than 128 KiB lie free there, and maps blocks from
+// 128 KiB on by themselves. Whether a piece's buffers end at the top depends
+// on everything else the device allocated: with a few log lines fewer, each
+// download piece shrank and grew the heap again, and every shrink flushes the
+// address space on all processors, which took more than half of the
+// device's time. Freed memory is kept for the next piece, so the transfer
+// benchmark measures the program and not the device's heap layout.
+void keepFreedMemory() {
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+}
+
 // Carries out a control line on every logged-in session.
 void applyControlLine(std::string const& line, std::vector<Client>& clients) {
     bool heard = false;
@@ -441,6 +456,7 @@ void readControl(int listener, std::vector<pollfd> const& watch, size_t at,
 
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
+    keepFreedMemory();
     devsim::DeviceConfig config;
     unsigned int port = 8291;
     bool once = false;
