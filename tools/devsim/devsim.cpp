@@ -31,6 +31,7 @@
 #include "devsim/core/state_service.h"
 #include "devsim/core/table_service.h"
 #include "devsim/core/terminal_service.h"
+#include "link/system_random.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -452,12 +453,34 @@ void readControl(int listener, std::vector<pollfd> const& watch, size_t at,
     }
 }
 
+// The session's random bytes (a frame's IV above all) come from a pool of the
+// system's, refilled 4 KiB at a time: one system call per sent frame was one
+// in six of the device's per transfer piece.
+bool pooledRandom(unsigned char* out, unsigned int n) {
+    static unsigned char pool[4096];
+    static unsigned int left = 0;
+    if (n > sizeof pool)
+        return platformRandom(out, n);
+    if (n > left) {
+        if (!platformRandom(pool, sizeof pool))
+            return false;
+        left = sizeof pool;
+    }
+    unsigned char* taken = pool + sizeof pool - left;
+    memcpy(out, taken, n);
+    // Bytes handed out are never handed out again, nor kept.
+    memset(taken, 0, n);
+    left -= n;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     keepFreedMemory();
     devsim::DeviceConfig config;
+    config.random = pooledRandom;
     unsigned int port = 8291;
     bool once = false;
     if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
