@@ -31,10 +31,12 @@
 #include "devsim/core/state_service.h"
 #include "devsim/core/table_service.h"
 #include "devsim/core/terminal_service.h"
+#include "link/system_random.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -385,6 +387,20 @@ bool service(Client& client) {
 
 int const DELAY_TICK_MS = 20;
 
+// Every piece of a file transfer allocates and frees buffers of tens of
+// kilobytes. By default the C library gives the top of the heap back to the
+// system whenever more than 128 KiB lie free there, and maps blocks from
+// 128 KiB on by themselves. Whether a piece's buffers end at the top depends
+// on everything else the device allocated: with a few log lines fewer, each
+// download piece shrank and grew the heap again, and every shrink flushes the
+// address space on all processors, which took more than half of the
+// device's time. Freed memory is kept for the next piece, so the transfer
+// benchmark measures the program and not the device's heap layout.
+void keepFreedMemory() {
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+}
+
 // Carries out a control line on every logged-in session.
 void applyControlLine(std::string const& line, std::vector<Client>& clients) {
     bool heard = false;
@@ -437,11 +453,34 @@ void readControl(int listener, std::vector<pollfd> const& watch, size_t at,
     }
 }
 
+// The session's random bytes (a frame's IV above all) come from a pool of the
+// system's, refilled 4 KiB at a time: one system call per sent frame was one
+// in six of the device's per transfer piece.
+bool pooledRandom(unsigned char* out, unsigned int n) {
+    static unsigned char pool[4096];
+    static unsigned int left = 0;
+    if (n > sizeof pool)
+        return platformRandom(out, n);
+    if (n > left) {
+        if (!platformRandom(pool, sizeof pool))
+            return false;
+        left = sizeof pool;
+    }
+    unsigned char* taken = pool + sizeof pool - left;
+    memcpy(out, taken, n);
+    // Bytes handed out are never handed out again, nor kept.
+    memset(taken, 0, n);
+    left -= n;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
+    keepFreedMemory();
     devsim::DeviceConfig config;
+    config.random = pooledRandom;
     unsigned int port = 8291;
     bool once = false;
     if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {

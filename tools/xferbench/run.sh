@@ -4,10 +4,21 @@
 # rate (a native sender, a Windows receiver) and a bare one-at-a-time
 # exchange of 32168-byte pieces; prints each rate, its ratio to the raw rate
 # and a SUMMARY line for each goal.
+#
+# A third reference sends the bare exchange's pieces as the program's
+# transport does, each on the window-message notice of the answer before it
+# (information, not a goal): what the event loop costs, without crypto and
+# framing.
+#
+# The references and the transfers run in turn, XFERBENCH_ROUNDS times
+# (3 by default), and each figure is its best round, the one the machine
+# disturbed least: on a machine shared with other work, one run of each, half
+# a minute apart, had given ratios from 0.40 to 0.74 for the same program.
 #   tools/xferbench/run.sh [BYTES]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 size=${1:-104857600}
+rounds=${XFERBENCH_ROUNDS:-3}
 cd "$root"
 bash tools/build.sh bench devsim >/dev/null
 bash tools/build.sh windows xferbench >/dev/null
@@ -41,25 +52,36 @@ xferbench() {
 python3 tools/xferbench/peer.py raw "$size" >"$work/raw.log" 2>&1 &
 pids+=($!)
 xferbench --raw "$(port_of "$work/raw.log")" | tee "$work/out.log"
-python3 tools/xferbench/peer.py bare "$size" >"$work/bare.log" 2>&1 &
-pids+=($!)
-xferbench --bare "$(port_of "$work/bare.log")" | tee -a "$work/out.log"
-"$devsim" --port 0 --user admin --password pw --files "$work/device" >"$work/devsim.log" 2>&1 &
-pids+=($!)
-xferbench --port "$(port_of "$work/devsim.log")" --folder "Z:$work/local" 127.0.0.1 admin pw \
-    | tee -a "$work/out.log"
+for round in $(seq "$rounds"); do
+    echo "round $round of $rounds"
+    python3 tools/xferbench/peer.py bare "$size" >"$work/bare.log" 2>&1 &
+    pids+=($!)
+    xferbench --bare "$(port_of "$work/bare.log")" | tee -a "$work/out.log"
+    python3 tools/xferbench/peer.py bare "$size" >"$work/bare.log" 2>&1 &
+    pids+=($!)
+    xferbench --bare-notices "$(port_of "$work/bare.log")" | tee -a "$work/out.log"
+    "$devsim" --port 0 --user admin --password pw --files "$work/device" >"$work/devsim.log" 2>&1 &
+    pids+=($!)
+    xferbench --port "$(port_of "$work/devsim.log")" --folder "Z:$work/local" 127.0.0.1 admin pw \
+        | tee -a "$work/out.log"
+    kill "${pids[-1]}" 2>/dev/null || true
+    rm -rf "$work/device"/* "$work/local"/*
+done
 
 python3 - "$work/out.log" <<'PY'
 import re, sys
 log = open(sys.argv[1]).read()
+# The best round of each figure.
 def rate(name):
-    m = re.search(name + r": \d+ bytes in [\d.]+ s = ([\d.]+) MB/s", log)
-    if not m:
+    found = re.findall(name + r": \d+ bytes in [\d.]+ s = ([\d.]+) MB/s", log)
+    if not found:
         sys.exit("missing figure: " + name)
-    return float(m.group(1))
+    return max(float(f) for f in found)
 raw, bare, up, down = rate("raw socket"), rate("bare exchange"), rate("upload"), rate("download")
-peak = float(re.search(r"upload peak working set: ([\d.]+) MB", log).group(1))
-for name, value in (("bare exchange", bare), ("upload", up), ("download", down)):
+notices = rate("bare exchange by notices")
+peak = max(float(f) for f in re.findall(r"upload peak working set: ([\d.]+) MB", log))
+for name, value in (("bare exchange", bare), ("bare exchange by notices", notices), ("upload", up),
+                    ("download", down)):
     print(f"{name}: {value:.1f} MB/s = {value / raw:.3f}x the raw socket ({raw:.1f} MB/s)")
 def summary(name, ours, reference, ratio, goal, met):
     print(f"SUMMARY\t{name}\t{ours}\t{reference}\t{ratio:.2f}x\t{goal}\t{'met' if met else 'missed'}")
@@ -68,6 +90,10 @@ for name, value in (("upload", up), ("download", down)):
             value / bare, ">= 0.50x", value >= 0.5 * bare)
     # The rate itself depends on the machine: information, not a goal.
     print(f"SUMMARY\t100 MB {name} under Wine\t{value:.1f} MB/s\t\t\t\t")
+    # Beside the exchange that waits as the program does, without crypto
+    # and framing: information too.
+    print(f"SUMMARY\t100 MB {name} under Wine (vs bare exchange by notices)\t{value:.1f} MB/s"
+          f"\t{notices:.1f} MB/s\t{value / notices:.2f}x\t\t")
 summary("100 MB upload peak working set above start", f"{peak:.1f} MB", "16.0 MB", peak / 16,
         "< 1.00x", peak < 16)
 PY

@@ -4,10 +4,14 @@
 // upload's peak working set above its start. With --raw or --bare it
 // measures the references against tools/xferbench/peer.py instead: SIZE
 // bytes received on one plain TCP connection, or sent one 32168-byte piece
-// at a time, each answered by one byte.
+// at a time, each answered by one byte. With --bare-notices the same pieces
+// go out as the program's transport sends them: each on the notice of the
+// answer before it, through the window-message loop, so that its rate is the
+// bare exchange with the event loop's cost and without crypto and framing.
 //
 //   xferbench --raw PORT --size N
 //   xferbench --bare PORT --size N
+//   xferbench --bare-notices PORT --size N
 //   xferbench --port N --size N --folder DIR HOST USER PASSWORD
 #include <winsock2.h>
 #include <windows.h>
@@ -37,6 +41,7 @@ LoginOptions g_login;
 unsigned int g_size = 100u << 20;
 unsigned int g_rawPort = 0;
 unsigned int g_barePort = 0;
+unsigned int g_noticePort = 0;
 string g_folder;
 LARGE_INTEGER g_started;
 SIZE_T g_workingSetBefore = 0;
@@ -102,22 +107,34 @@ int runRaw() {
     return 0;
 }
 
+// Sends the bare exchange's next piece whole and counts it; false when the
+// socket failed. A non-blocking socket without room is tried again.
+bool sendPiece(SOCKET s, unsigned int& sent) {
+    static char piece[FILE_PIECE_SIZE];
+    unsigned int n = g_size - sent < FILE_PIECE_SIZE ? g_size - sent : FILE_PIECE_SIZE;
+    for (unsigned int done = 0; done < n;) {
+        int w = send(s, piece + done, n - done, 0);
+        if (w == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
+            Sleep(0);
+            continue;
+        }
+        if (w <= 0)
+            return false;
+        done += w;
+    }
+    sent += n;
+    return true;
+}
+
 int runBare() {
     SOCKET s = connectLoopback(g_barePort);
     if (s == INVALID_SOCKET)
         return 1;
-    static char piece[FILE_PIECE_SIZE];
     unsigned int sent = 0;
     startClock();
     while (sent < g_size) {
-        unsigned int n = g_size - sent < FILE_PIECE_SIZE ? g_size - sent : FILE_PIECE_SIZE;
-        for (unsigned int done = 0; done < n;) {
-            int w = send(s, piece + done, n - done, 0);
-            if (w <= 0)
-                return 1;
-            done += w;
-        }
-        sent += n;
+        if (!sendPiece(s, sent))
+            return 1;
         char ack;
         if (recv(s, &ack, 1, 0) != 1)
             return 1;
@@ -126,6 +143,51 @@ int runBare() {
     closesocket(s);
     report("bare exchange", seconds);
     return 0;
+}
+
+unsigned int const NOTICE = WM_APP + 1;
+SOCKET g_noticeSocket = INVALID_SOCKET;
+unsigned int g_noticeSent = 0;
+int g_noticeResult = 1;
+
+// An answer came: the next piece goes, or the exchange is over.
+LRESULT CALLBACK noticeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != NOTICE)
+        return DefWindowProcA(window, message, wParam, lParam);
+    char answers[64];
+    int got = recv(g_noticeSocket, answers, sizeof answers, 0);
+    if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK)
+        return 0;
+    if (got > 0 && g_noticeSent < g_size && sendPiece(g_noticeSocket, g_noticeSent))
+        return 0;
+    if (got > 0 && g_noticeSent == g_size) {
+        report("bare exchange by notices", secondsSince(g_started));
+        g_noticeResult = 0;
+    }
+    PostQuitMessage(0);
+    return 0;
+}
+
+int runBareByNotices() {
+    g_noticeSocket = connectLoopback(g_noticePort);
+    if (g_noticeSocket == INVALID_SOCKET)
+        return 1;
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = noticeWindowProc;
+    windowClass.lpszClassName = "xferbench_notices";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowA(windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                nullptr, nullptr);
+    if (!window || WSAAsyncSelect(g_noticeSocket, window, NOTICE, FD_READ | FD_CLOSE) != 0)
+        return 1;
+    startClock();
+    if (!sendPiece(g_noticeSocket, g_noticeSent))
+        return 1;
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+        DispatchMessageA(&message);
+    closesocket(g_noticeSocket);
+    return g_noticeResult;
 }
 
 string localFile(char const* name) {
@@ -293,26 +355,30 @@ bool parse(int argc, char** argv) {
             g_rawPort = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
         else if (!strcmp(a, "--bare") && i + 1 < argc)
             g_barePort = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
+        else if (!strcmp(a, "--bare-notices") && i + 1 < argc)
+            g_noticePort = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
         else if (!strcmp(a, "--folder") && i + 1 < argc)
             g_folder = argv[++i];
         else if (!g_login.take(argc, argv, i))
             return false;
     }
-    return g_rawPort || g_barePort || (g_login.complete() && !g_folder.empty());
+    return g_rawPort || g_barePort || g_noticePort || (g_login.complete() && !g_folder.empty());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (!parse(argc, argv)) {
-        printf("usage: xferbench --raw PORT | --bare PORT | --port N --folder DIR HOST USER "
-               "PASSWORD [--size N]\n");
+        printf("usage: xferbench --raw PORT | --bare PORT | --bare-notices PORT | --port N "
+               "--folder DIR HOST USER PASSWORD [--size N]\n");
         return 1;
     }
     if (g_rawPort)
         return runRaw();
     if (g_barePort)
         return runBare();
+    if (g_noticePort)
+        return runBareByNotices();
     if (!writeSource()) {
         printf("failed: cannot write %s\n", localFile("bench.bin").c_str());
         return 1;

@@ -25,6 +25,10 @@ kx::u32_id const PIECE_WANTED(0x08000002);
 kx::raw_id const PIECE_DATA(0x30000003);
 kx::bool_id const PIECE_LAST(0x00000004);
 
+// A piece is a system call only every other time with this much buffer: the
+// default 4 KiB made each piece two and the download's end check a third.
+size_t const FILE_BUFFER_SIZE = 1 << 16;
+
 // The service also runs inside the program's Windows tests.
 void makeFolder(std::string const& path) {
 #ifdef _WIN32
@@ -36,6 +40,18 @@ void makeFolder(std::string const& path) {
 
 void log(DeviceSession& session, std::string const& line) {
     session.log(line.c_str());
+}
+
+// Opens a transfer's file with a buffer of FILE_BUFFER_SIZE, which the caller
+// keeps until the file is closed.
+FILE* openBuffered(std::string const& path, char const* mode,
+                   std::shared_ptr<std::vector<char>>& buffer) {
+    FILE* file = fopen(path.c_str(), mode);
+    if (!file)
+        return nullptr;
+    buffer = std::make_shared<std::vector<char>>(FILE_BUFFER_SIZE);
+    setvbuf(file, buffer->data(), _IOFBF, FILE_BUFFER_SIZE);
+    return file;
 }
 
 } // namespace
@@ -135,11 +151,11 @@ bool FileTransferService::open(DeviceSession& session, bool upload, std::string 
     if (!m_config.refuseOpen && !path.empty()) {
         if (upload) {
             transfer.temp = path + ".devsim-part";
-            transfer.file = fopen(transfer.temp.c_str(), "wb");
+            transfer.file = openBuffered(transfer.temp, "wb", transfer.buffer);
         } else {
             struct stat info;
             if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-                transfer.file = fopen(path.c_str(), "rb");
+                transfer.file = openBuffered(path, "rb", transfer.buffer);
         }
     }
     if (!transfer.file) {

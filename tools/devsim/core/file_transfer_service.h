@@ -17,7 +17,9 @@
 #include <functional>
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace devsim {
 
@@ -46,6 +48,8 @@ private:
         std::string path;
         std::string temp;
         FILE* file = nullptr;
+        // The file's stdio buffer, which must outlive it.
+        std::shared_ptr<std::vector<char>> buffer;
         unsigned long long bytes = 0;
         unsigned int pieces = 0;
     };
