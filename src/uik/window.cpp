@@ -120,6 +120,10 @@ IWindow::~IWindow() {
         toolkitAssert("uik/window", 375);
     if (g_lastFound.window == this)
         forgetFoundWindow();
+    // Registrations are keyed by address: a window freed without being
+    // destroyed (never realised) must not leave its listeners to the next
+    // window allocated there.
+    getWindowNotifier()->removeWindow(this);
     // Children first lose the array, so their own destructors find nothing
     // to remove themselves from.
     vector<IWindow*>* children = m_data->children;

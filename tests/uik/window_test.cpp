@@ -295,6 +295,21 @@ TEST_F(WindowTest, DestroyTellsListenersFirstThenChildrenThenDestroyed) {
     EXPECT_EQ(1, static_cast<int>(std::count(g_log.begin(), g_log.end(), "event second code=0")));
 }
 
+TEST_F(WindowTest, AWindowNeverRealisedTakesItsRegistrationsAlong) {
+    // Left behind, they would serve a later window at the same address.
+    struct Counted : EventListener {
+        ~Counted() override { g_log.push_back("listener gone"); }
+        void onEvent(IBase*) override { g_log.push_back("listener called"); }
+    };
+    g_log.clear();
+    {
+        Reference<Probe> loose(new Probe("loose", Unrealised));
+        getWindowNotifier()->addListener(loose, Reference<EventListener>(new Counted), WM_COMMAND,
+                                         0);
+    }
+    EXPECT_EQ((std::vector<std::string>{"delete loose", "listener gone"}), g_log);
+}
+
 // A top window with a lightweight panel that holds a disabled and an
 // enabled lightweight button.
 struct MouseScene {
