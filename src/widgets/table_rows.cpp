@@ -11,7 +11,7 @@
 #include <string.h>
 
 // A leaf's rows are most of the table's own memory per row.
-static_assert(sizeof(RowEntry) == 24, "a row entry grew");
+static_assert(sizeof(RowEntry) <= 24, "a row entry grew");
 
 namespace {
 
