@@ -27,7 +27,8 @@ template <class Visit> void TableOrder::forEachSourceRow(IMapModel* source, Visi
         if (!m_host.acceptRow(object))
             continue;
         unsigned int key = source->getID(object);
-        RowEntry entry = {object, hierarchy.getNode(object), m_host.measureRow(object, key), 0, 0};
+        RowEntry entry = {
+            object, {hierarchy.getNode(object)}, m_host.measureRow(object, key), 0, 0};
         visit(entry, key);
     }
 }
@@ -106,7 +107,7 @@ bool TableOrder::appendFrom(unsigned int first) {
     for (unsigned int steps = source->getTotal() + 1; object && steps > 0; --steps) {
         unsigned int key = source->getID(object);
         if (m_host.acceptRow(object)) {
-            RowEntry entry = {object, nullptr, m_host.measureRow(object, key), 0, 0};
+            RowEntry entry = {object, {nullptr}, m_host.measureRow(object, key), 0, 0};
             stampOrderKey(entry);
             if (havePrevious && lessEntries(entry, key, previous, previousKey, keyed)) {
                 // Out of order: the rows taken so far go out again.
@@ -145,7 +146,7 @@ void TableOrder::applySort() {
 }
 
 void TableOrder::collectRows(vector<RowEntry>& entries, vector<unsigned int>& keys) const {
-    RowEntry blank = {nullptr, nullptr, 0, 0, 0};
+    RowEntry blank = {nullptr, {nullptr}, 0, 0, 0};
     entries.resize(m_rows.size(), blank);
     keys.resize(m_rows.size(), 0);
     unsigned int i = 0;
@@ -356,7 +357,7 @@ unsigned int TableOrder::insertPosition(RowEntry const& row, unsigned int key) {
 }
 
 void TableOrder::insertRow(IObject* object, unsigned int key, RowGroup* group) {
-    RowEntry entry = {object, group, m_host.measureRow(object, key), 0, 0};
+    RowEntry entry = {object, {group}, m_host.measureRow(object, key), 0, 0};
     stampOrderKey(entry);
     unsigned int position = insertPosition(entry, key);
     m_rows.insert(position, entry, key);

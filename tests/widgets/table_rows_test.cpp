@@ -24,7 +24,7 @@ struct Plain {
 };
 
 RowEntry entryOf(unsigned int height, unsigned char heading) {
-    RowEntry e = {nullptr, nullptr, height, heading, 0};
+    RowEntry e = {nullptr, {nullptr}, height, heading, 0};
     return e;
 }
 

@@ -38,7 +38,7 @@ protected:
         vector<RowEntry> entries;
         vector<unsigned int> keys;
         for (unsigned int i = 0; i < 10; ++i) {
-            RowEntry e = {nullptr, nullptr, 16, 0, 0};
+            RowEntry e = {nullptr, {nullptr}, 16, 0, 0};
             entries.push_back(e);
             keys.push_back(100 + i);
         }
@@ -162,7 +162,7 @@ TEST_F(Rows, SelectionSurvivesAReloadByKey) {
     vector<RowEntry> entries;
     vector<unsigned int> keys;
     for (unsigned int i = 0; i < 10; ++i) {
-        RowEntry e = {nullptr, nullptr, 16, 0, 0};
+        RowEntry e = {nullptr, {nullptr}, 16, 0, 0};
         entries.push_back(e);
         keys.push_back(109 - i);
     }
