@@ -14,6 +14,16 @@ running() {
     [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = Xvfb ]
 }
 if ! running; then
+    # An Xvfb of this number whose lock or socket file was removed under it
+    # still answers on its abstract socket, which a program in another
+    # network namespace cannot see, and it keeps a new one from starting:
+    # end it first.
+    if pkill -f "^Xvfb :$number " 2>/dev/null; then
+        for _ in $(seq 100); do
+            pgrep -f "^Xvfb :$number " >/dev/null || break
+            sleep 0.05
+        done
+    fi
     rm -f "$lock" "/tmp/.X11-unix/X$number"
     setsid Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
     for _ in $(seq 200); do
