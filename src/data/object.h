@@ -121,6 +121,16 @@ public:
     virtual IObject* createSubtype(unsigned int value) = 0;
     // Empties the vector, then lists the subtypes the user may pick.
     virtual void getSubtypes(vector<pair<string, unsigned int>>& subtypes) = 0;
+    // Whether the record, loaded into the object, leaves it of the kind the
+    // factory would make for the record. False when the record names another
+    // subtype: the model then puts a new object made from the record in the
+    // object's place, since the object's own type has no room for the other
+    // kind's fields.
+    virtual bool keepsKind(IObject* object, kx::message const& record) {
+        (void)object;
+        (void)record;
+        return true;
+    }
 };
 
 // A named producer of windows that the launcher offers.

@@ -464,6 +464,26 @@ void ObjectMapImpl::eraseAll() {
     m_objects.clear();
 }
 
+IObject* ObjectMapImpl::replaceKind(IObject* held, kx::message const& record) {
+    unsigned int id = held->getID();
+    if (!m_factory || find(id) != held || m_factory->keepsKind(held, record))
+        return nullptr;
+    Reference<IObject> fresh(createObject(record, id));
+    if (!fresh)
+        return nullptr;
+    if (IPacker* packer = fresh->getPacker())
+        packer->load(record, fresh);
+    Reference<IObject> old(held);
+    unsigned int next = nextID(old);
+    // The entry is taken over, never left empty: whoever asks for the id
+    // meanwhile finds an object, and ordered maps keep the place.
+    insert(id, fresh);
+    placeBefore(fresh, next);
+    fireRemoved(old, id, false);
+    old->setID(NO_OBJECT_ID);
+    return fresh;
+}
+
 bool ObjectMapImpl::placeBefore(IObject*, unsigned int) {
     return false;
 }

@@ -214,6 +214,13 @@ protected:
     bool recordID(kx::message const& record, unsigned int* id);
     // A held or new object loaded from a record; created tells which.
     IObject* upsert(kx::message const& record, unsigned int* id, bool* created);
+    // When the record names another kind than the held object's, a new
+    // object made and loaded from the record takes the held one's id and
+    // place, and the held one leaves with a removed event (told at once,
+    // also within a batch told as a whole: table rows and forms may point at
+    // it) and without its id. Returns the new object (held by the table), or
+    // null when the held object keeps its kind and is to be loaded as it is.
+    IObject* replaceKind(IObject* held, kx::message const& record);
     bool applyNotified(kx::message const& record, bool bulk);
     bool excludedByFilters(IObject* object);
     void applyQueued(unsigned int id);

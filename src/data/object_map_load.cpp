@@ -123,6 +123,8 @@ IObject* ObjectMapImpl::upsert(kx::message const& record, unsigned int* id, bool
             return nullptr;
         object = made;
         *created = true;
+    } else if (IObject* replaced = replaceKind(object, record)) {
+        return replaced;
     }
     if (IPacker* packer = object->getPacker())
         packer->load(record, object);
@@ -569,12 +571,17 @@ bool ObjectMapImpl::applyUpdate(kx::message const& record, bool bulk) {
         return true;
     Reference<IObject> object(find(id));
     bool created = !object;
+    IObject* replaced = nullptr;
     if (created) {
         object = createObject(record, id);
         if (!object)
             return false;
+    } else {
+        replaced = replaceKind(object, record);
     }
-    if (IPacker* packer = object->getPacker())
+    if (replaced)
+        object = replaced;
+    else if (IPacker* packer = object->getPacker())
         packer->load(record, object);
     if (created) {
         if (excludedByFilters(object))

@@ -308,6 +308,10 @@ void ObjectMapImpl::onFetchReply(IBase* event, IObject* object, EventListener*) 
     // An object dropped meanwhile is no longer the map's to announce.
     if (!object->hasID())
         return;
+    if (IObject* replaced = replaceKind(object, reply)) {
+        fireChanged(replaced, false);
+        return;
+    }
     if (IPacker* packer = object->getPacker())
         packer->load(reply, object);
     fireChanged(object, false);

@@ -439,18 +439,37 @@ unsigned int CMap::subtypeIn(kx::message const& message) const {
     return value;
 }
 
-IObject* CMap::createFor(kx::message const& message) {
+CMap* CMap::typeFor(kx::message const& message, bool* silent) {
     if (!m_typeSlot)
-        return create();
+        return this;
+    if (silent && !namesSubtype(message))
+        *silent = true;
     unsigned int value = subtypeIn(message);
     for (CMap* sub : m_inheritors) {
         if (sub->m_typeValue == value)
-            return sub->createFor(message);
+            return sub->typeFor(message, silent);
         if (sub->m_typeValue == NO_SUBTYPE)
-            if (IObject* object = sub->createFor(message))
-                return object;
+            if (CMap* type = sub->typeFor(message, silent))
+                return type;
     }
     return nullptr;
+}
+
+IObject* CMap::createFor(kx::message const& message) {
+    CMap* type = typeFor(message);
+    return type ? type->create() : nullptr;
+}
+
+bool CMap::namesSubtype(kx::message const& message) const {
+    IField* field = m_typeSlot ? m_typeSlot->getField() : nullptr;
+    return field && field->has(message);
+}
+
+bool CMap::isKindOf(IObject* object) const {
+    for (CType* type = object->getCType(); type; type = type->parent())
+        if (type == this)
+            return true;
+    return false;
 }
 
 void CMap::setTypeValues(IObject* object, unsigned int value) {
@@ -464,6 +483,11 @@ void CMap::setTypeValues(IObject* object, unsigned int value) {
 }
 
 bool CMap::matchesType(IObject* object) {
+    // The map's columns and forms read its own slots: an object of another
+    // type has no room for them, whatever its type slot holds (a value
+    // edited in its form, say, before the device made it another kind).
+    if (!isKindOf(object))
+        return false;
     CMap* child = this;
     for (CMap* up = m_parentMap; up; child = up, up = up->m_parentMap) {
         unsigned int value;

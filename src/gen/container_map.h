@@ -92,9 +92,15 @@ public:
     // --- objects and models ---
     // A new object with the subtype values of this map and its ancestors.
     IObject* create();
-    // The object of the subtype the message names, or null when none of
-    // this map's subtypes takes the value.
+    // The type of the subtype the message names (this map without a type
+    // slot), or null when none of this map's subtypes takes the value.
+    // silent, when given, is set when a type slot on the way is missing
+    // from the message (a partial record, which names no kind).
+    CMap* typeFor(kx::message const& message, bool* silent = nullptr);
+    // The object of that type, or null.
     IObject* createFor(kx::message const& message);
+    // Whether the object is of this map's type or of a type inheriting it.
+    bool isKindOf(IObject* object) const;
     // Writes the subtype values from this map up the parent chain.
     void setTypeValues(IObject* object, unsigned int value);
     // Whether the object belongs to this map's view of the shared model.
@@ -128,6 +134,8 @@ public:
 private:
     // The subtype value that the type slot reads from the message.
     unsigned int subtypeIn(kx::message const& message) const;
+    // Whether the message carries the type slot's field.
+    bool namesSubtype(kx::message const& message) const;
     // Turns the model's fetch on (activate).
     void activate(bool force);
 

@@ -24,6 +24,14 @@ public:
         return object ? object : m_map->create();
     }
 
+    // A record without the type slot (a partial one) says nothing of the
+    // kind; one with it names the type the object must be of.
+    bool keepsKind(IObject* object, kx::message const& record) override {
+        bool silent = false;
+        CMap* type = m_map->typeFor(record, &silent);
+        return silent || object->getCType() == (type ? type : m_map);
+    }
+
     // The value is a choice's number from getSubtypes.
     IObject* createSubtype(unsigned int value) override {
         return value < m_choices.size() ? m_choices[value]->create() : nullptr;

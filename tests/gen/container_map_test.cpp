@@ -1,14 +1,17 @@
 // Table containers: their keys and the rules they give (add, clone, remove,
 // the model's settings), map families over one model (the subtype a message
 // names, the fallback to the map's own type, Add choices with the one-choice
-// rule, membership of the filtered views, type keys), what a table window
-// gets, and the descriptor faults that refuse a map.
+// rule, membership of the filtered views, type keys, a device record that
+// makes an object another kind), what a table window gets, and the
+// descriptor faults that refuse a map.
 #include "data/map_test_util.h"
 
 #include "data/object_map.h"
 #include "gen/container_map.h"
+#include "gen/slot.h"
 #include "log_capture.h"
 #include "map_helpers.h"
+#include "values/convertor.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +151,14 @@ TEST_F(CMapTest, InheritorsShowTheirKindOfTheOneSharedModel) {
     EXPECT_EQ(ids(family[2]->tableModel()), (std::vector<unsigned int>{2, 3}));
     // The row of an unknown kind is a generic object: no inheritor holds it.
     EXPECT_EQ(model->find(4)->getCType(), family[0]);
+    // A kind value edited in an object (a form's Apply before the device
+    // answers) does not bring it into the other kind's view, whose columns
+    // read slots the object has no room for.
+    unsigned int mark = 2;
+    memcpy(family[0]->slot("Kind")->valueIn(CType::recordOf(model->find(1))), &mark, sizeof mark);
+    model->changed(model->find(1));
+    EXPECT_EQ(family[2]->tableModel()->find(1), nullptr);
+    EXPECT_EQ(ids(family[2]->tableModel()), (std::vector<unsigned int>{2, 3}));
     // An inheritor's new object is of its own type.
     Reference<IObject> fresh(family[2]->newObject());
     ASSERT_TRUE(fresh);
@@ -263,6 +274,119 @@ TEST_F(CMapTest, OpeningAnObjectRefetchesItAndTheModelLoadsAsTheKeysSay) {
     clock.advance(1000);
     EXPECT_GT(device->count(kx::CMD_GETALL), loads);
     polled->removeListener(events);
+}
+
+// A family whose second kind is larger than the first: a view of the second
+// kind reading an object of the first reads past its record.
+char const RULES_AT_DEVICE[] = R"([
+  {title:'Rule', name:'Rule', nameval:'Name', path:[0,9], generic:'rule', typeon:'Kind',%s
+   c:[{type:'string', name:'Name', id:'s1', width:80}, {type:'number', name:'Kind', id:'u2', width:40}]},
+  {title:'Drop Rule', inherit:'rule', typevalue:1, c:[{type:'number', name:'Limit', id:'u3', width:40}]},
+  {title:'Mark Rule', inherit:'rule', typevalue:2,
+   c:[{type:'string', name:'Mark', id:'s4', width:60}, {type:'string', name:'Note', id:'s5'},
+      {type:'string', name:'Owner', id:'s6'}, {type:'string', name:'Group', id:'s7'}]}
+])";
+
+// The device's record of rule id: a drop rule, or a mark rule marked so.
+kx::message ruleAtDevice(unsigned int id, unsigned int rows, bool mark) {
+    kx::message m;
+    m.setString(kx::string_id(1), "r");
+    m.setU32(KIND, mark ? 2 : 1);
+    if (mark) {
+        m.setString(kx::string_id(4), "m");
+        m.setString(kx::string_id(7), "g");
+    } else {
+        m.setU32(kx::u32_id(3), 5);
+    }
+    if (id < rows)
+        m.setU32(kx::STD_NEXTID, id + 1);
+    return m;
+}
+
+// The ids a model shows, in its order, each read by every slot's convertor
+// as the table's columns read them.
+std::vector<unsigned int> shownAndRead(CMap* map) {
+    IGenericMap* model = map->tableModel();
+    Reference<MapIterator> walk(
+        static_cast<IMapModel*>(model->cast(MAP_MODEL_ID))->createIterator());
+    std::vector<unsigned int> shown;
+    while (IObject* object = walk->next()) {
+        shown.push_back(object->getID());
+        for (unsigned int i = 0; i < map->slotCount(); ++i)
+            if (IConvertor* conv = map->slotAt(i)->getConvertor())
+                (void)conv->toString(map->slotAt(i)->valueIn(CType::recordOf(object)));
+    }
+    return shown;
+}
+
+// A device makes rule 2 another kind (its action changed there). However the
+// record arrives (a notice, a load, the object fetched again), the id gets an
+// object of the new kind in the old one's place; the old one leaves with a
+// removed event, which its open form hears, even in a batch told as a whole.
+TEST_F(CMapTest, ARecordOfAnotherKindReplacesTheObjectInItsPlaceOnEveryPath) {
+    enum Path { NOTICE, LOAD, FETCH };
+    struct Case {
+        Path path;
+        bool ordered;
+        unsigned int rows;
+    } cases[] = {{NOTICE, false, 3}, {LOAD, false, 3}, {FETCH, false, 3}, {NOTICE, true, 3},
+                 {LOAD, true, 3},    {FETCH, true, 3}, {LOAD, false, 60}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "path " << c.path << " ordered " << c.ordered << " rows " << c.rows);
+        Reference<maptest::TableHandler> device(new maptest::TableHandler(9));
+        std::vector<unsigned int> all;
+        for (unsigned int id = 1; id <= c.rows; ++id) {
+            kx::message rule = ruleAtDevice(id, c.rows, false);
+            device->addObject(rule);
+            all.push_back(id);
+        }
+        char descriptor[sizeof RULES_AT_DEVICE + 16];
+        snprintf(descriptor, sizeof descriptor, RULES_AT_DEVICE, c.ordered ? " ordered:1," : "");
+        Maps family(descriptor);
+        ObjectMap* model = family[0]->getModel();
+        Reference<maptest::EventLog> events(new maptest::EventLog);
+        model->addListener(events);
+        settle();
+        Reference<IObject> old(model->find(2));
+        ASSERT_TRUE(old);
+        ASSERT_EQ(old->getCType(), family[1]);
+        Reference<maptest::EventLog> form(new maptest::EventLog);
+        model->addListener(old, form);
+        events->take();
+
+        kx::message marked = ruleAtDevice(2, c.rows, true);
+        device->setObject(2, marked, c.path == NOTICE);
+        if (c.path == LOAD)
+            model->load(0);
+        if (c.path == FETCH)
+            model->refresh(old, 0);
+        settle();
+
+        IObject* now = model->find(2);
+        ASSERT_TRUE(now);
+        EXPECT_EQ(now->getCType(), family[2]);
+        EXPECT_FALSE(old->hasID());
+        EXPECT_EQ(form->take(), (std::vector<maptest::Seen>{{CONTAINER_REMOVED, 2, false}}));
+        EXPECT_EQ(events->count(CONTAINER_REMOVED), 1u);
+        unsigned int mark;
+        memcpy(&mark, family[0]->slot("Kind")->valueIn(CType::recordOf(now)), sizeof mark);
+        EXPECT_EQ(mark, 2u);
+        EXPECT_EQ(*static_cast<string*>(family[2]->slot("Group")->valueIn(CType::recordOf(now))),
+                  string("g"));
+        EXPECT_EQ(shownAndRead(family[0]), all);
+        std::vector<unsigned int> drops(all);
+        drops.erase(drops.begin() + 1);
+        EXPECT_EQ(shownAndRead(family[1]), drops);
+        EXPECT_EQ(shownAndRead(family[2]), (std::vector<unsigned int>{2}));
+
+        // A record of the same kind changes the new object in place.
+        device->setObject(2, marked, true);
+        settle();
+        EXPECT_EQ(model->find(2), now);
+        model->removeListener(old, form);
+        model->removeListener(events);
+    }
 }
 
 } // namespace
