@@ -19,6 +19,9 @@
 // A list of container nodes is read as a whole set, in order, so that maps
 // inherit from the generic maps before them and the keys that depend on
 // each other across containers meet; each type that realizes is exercised.
+// A family's shared model makes an object from the message, then gets the
+// message again for it with each kind of the family: every view of the
+// family reads the objects it then shows.
 //
 // Input: the descriptor text of one container node (or a list of them), a
 // NUL, then the byte form of the message to unpack.
@@ -27,6 +30,7 @@
 #include "data/object_map.h"
 #include "gen/container_factory.h"
 #include "gen/container_item.h"
+#include "gen/container_map.h"
 #include "gen/ctype.h"
 #include "gen/enum_holder.h"
 #include "gen/generic_packer.h"
@@ -426,6 +430,69 @@ void exerciseHolders(JSNode* node, JSNode* list, CType& type) {
             exerciseHolder(values, type);
 }
 
+// The family of a generic map, the map first, depth first.
+void familyOf(CMap* map, vector<CMap*>& out, unsigned int depth) {
+    out.push_back(map);
+    if (depth < 16)
+        for (CMap* sub : map->inheritors())
+            familyOf(sub, out, depth + 1);
+}
+
+// Every view of the family reads the objects it shows with its columns.
+void readFamilyViews(vector<CMap*> const& family) {
+    for (CMap* map : family) {
+        IGenericMap* shown = map->tableModel();
+        IMapModel* rows = shown ? static_cast<IMapModel*>(shown->cast(MAP_MODEL_ID)) : nullptr;
+        if (!rows)
+            continue;
+        Reference<KeepingTable> table(new KeepingTable);
+        map->addColumns(table.get());
+        Reference<MapIterator> walk(rows->createIterator());
+        while (IObject* object = walk ? walk->next() : nullptr)
+            for (Reference<IColumn>& column : table->columns)
+                exerciseColumn(column.get(), object);
+    }
+}
+
+// An object of a family's shared model made from the reply, then the reply
+// sent again for the same id with each kind of the family and with a kind
+// none takes, as a device does when a user changes a rule's kind there: the
+// object the model holds is then of the new kind, and no view reads it with
+// another kind's slots. A form left open on an object of the old kind
+// reads it with that kind's own.
+void exerciseKinds(CMap* generic, kx::message const& reply) {
+    ObjectMap* model = asObjectMap(generic->tableModel());
+    Slot* typeSlot = generic->typeSlot();
+    IField* typeField = typeSlot ? typeSlot->getField() : nullptr;
+    if (!model || !typeField)
+        return;
+    vector<CMap*> family;
+    familyOf(generic, family, 0);
+    vector<unsigned int> kinds;
+    for (CMap* map : family)
+        kinds.push_back(map->typeValue());
+    kinds.push_back(0x7FFFFFFEu);
+    kx::message first(reply);
+    first.setU32(kx::STD_ID, 1);
+    model->applyUpdate(first, false);
+    for (unsigned int i = 0; i < kinds.size(); ++i) {
+        Reference<IObject> before(model->find(1));
+        Reference<IObject> scratch(generic->create());
+        memcpy(typeSlot->valueIn(CType::recordOf(scratch.get())), &kinds[i], sizeof kinds[i]);
+        kx::message again(reply);
+        typeField->save(again, CType::recordOf(scratch.get()));
+        again.setU32(kx::STD_ID, 1);
+        model->applyUpdate(again, i % 2 == 1);
+        readFamilyViews(family);
+        if (before && before->getCType()) {
+            Reference<KeepingTable> table(new KeepingTable);
+            before->getCType()->addColumns(table.get());
+            for (Reference<IColumn>& column : table->columns)
+                exerciseColumn(column.get(), before.get());
+        }
+    }
+}
+
 // Every container of the list made, then realized in order, exercised,
 // and let go as a service lets its containers go.
 void exerciseSet(JSNode* list, kx::message const& reply) {
@@ -442,6 +509,13 @@ void exerciseSet(JSNode* list, kx::message const& reply) {
             exercise(*type, reply);
             exerciseWindows(*type, reply);
         }
+    for (JSNode* element = list->firstChild(); element; element = element->next) {
+        JSNode* name = element->child("generic");
+        CMap* generic =
+            name && name->type == JSNode::STRING ? findGenericMap(name->value.text) : nullptr;
+        if (generic && !generic->refused())
+            exerciseKinds(generic, reply);
+    }
     for (CType* type : types)
         type->release();
     for (unsigned int i = static_cast<unsigned int>(types.size()); i > 0; --i)
