@@ -50,6 +50,8 @@ TEST(DeviceControl, EachVerbChangesItsObject) {
     Device d;
     EXPECT_EQ("control: rename 2 uplink", devsim::applyControl("rename 2 uplink", d.targets));
     EXPECT_EQ("uplink", d.table.nameOf(2));
+    EXPECT_EQ("control: value 2 7", devsim::applyControl("value 2 7", d.targets));
+    EXPECT_EQ(7u, d.table.valueOf(2));
     EXPECT_EQ("control: disable 3 yes", devsim::applyControl("disable 3 yes", d.targets));
     EXPECT_TRUE(d.table.isDisabled(3));
     devsim::applyControl("disable 3 no", d.targets);
@@ -84,6 +86,9 @@ TEST(DeviceControl, RefusedLinesChangeNothing) {
         "nested 2 x",
         "nested 2 99999999999",
         "nested 2 -5",
+        "value 9 1",
+        "value 2",
+        "value 2 1 more",
         "activate 4",
         "activate 2 now",
         "shutdown 2",
@@ -94,6 +99,7 @@ TEST(DeviceControl, RefusedLinesChangeNothing) {
     }
     EXPECT_EQ(3u, d.table.size());
     EXPECT_EQ("obj2", d.table.nameOf(2));
+    EXPECT_EQ(2u, d.table.valueOf(2));
     EXPECT_FALSE(d.table.isDisabled(2));
     EXPECT_EQ(102u, d.nested.valueOf(2));
     EXPECT_EQ(std::vector<unsigned int>{1}, d.active());

@@ -121,6 +121,9 @@ no_password_logged() {
 device_args=()
 case "$case_name" in desc_*) device_args=(--state "$fixtures/state.jg") ;; esac
 [ "$case_name" = desc_doit_failure ] && device_args+=(--doit-fail --doit-path 30.6)
+# The entries of the device's ordered table (24.1), whose value is their kind, and
+# the control port that changes it.
+[ "$case_name" = desc_kind ] && device_args=(--table-objects 3 --table-ordered --control)
 [ "$case_name" = comments_dashboard ] && device_args=(--table-objects 5)
 [ "$case_name" = table_ops ] || [ "$case_name" = tabs_reopen ] && device_args=(--table-objects 5)
 [ "$case_name" = policy_denied ] && device_args=(--table-objects 5 --table-deny add)
@@ -365,6 +368,21 @@ desc_map)
         "state remove 123.1 id 2" "state move 123.1 id 4"
     # The added row, dragged onto the first in the ordered table, moved there.
     [ "$(device_count "state move 123.1 id 4 refused")" -eq 0 ] || fail "the device refused the move"
+    ;;
+desc_kind)
+    # The device makes the drop entry obj1 a mark entry: its form of the old
+    # kind closes, it leaves the drop entries and joins the mark entries,
+    # and its form opened from there is of the new kind.
+    run_host descriptor --descriptors "Z:$fixtures/services.jg" --container "Drop Entries" \
+        --control "$control" --step-shots "Z:$shots" --steps "open; rows 1; order; openrow 0;
+        show Note; device value 1 2; panes 1; order; open Mark Entries; rows 2; order;
+        openrow 0; show Remark"
+    expect_status 0
+    expect_said "steps done"
+    orders=$(sed -n 's/^table order //p' "$work/$program.txt" | tr '\n' '|')
+    [ "$orders" = "obj1 ||obj1 obj2 |" ] || fail "the entries of each kind: [$orders]"
+    expect_said "field Remark shows"
+    expect_device "control: value 1 2"
     ;;
 desc_order)
     rm -f "$shots/e2e-desc-order.png"

@@ -580,6 +580,8 @@ bool addStep(std::string const& text, std::vector<CheckStep>& out, std::string& 
             if (focus)
                 postKey(focus, vk);
         }));
+    } else if (verb == "device" && !arg.empty()) {
+        out.push_back(step(text, always, [arg] { tellDevice(arg); }));
     } else if (verb == "wait" && atoi(arg.c_str()) > 0) {
         std::shared_ptr<int> left(new int(atoi(arg.c_str())));
         out.push_back(step(

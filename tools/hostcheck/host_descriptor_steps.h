@@ -33,6 +33,8 @@
 //   closeall            closes every window of the workspace
 //   key NAME            presses Enter, Tab, Escape, F5, Insert, Delete, Up or Down in
 //                       the focused window
+//   device LINE         sends the line to the device's control port
+//                       (hostcheck --control N), as a change made there
 //   wait N              lets N ticks of 100 ms pass
 //   close               closes the active window
 //   panes N             waits until the workspace holds N windows

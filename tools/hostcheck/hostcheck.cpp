@@ -730,7 +730,8 @@ bool takeOption(int argc, char** argv, int& i) {
         g_with = argv[++i];
     else if (!strcmp(a, "--edit") && i + 1 < argc)
         g_edit = argv[++i];
-    else if (takeServicesOption(argc, argv, i) || takeTerminalOption(argc, argv, i))
+    else if (takeServicesOption(argc, argv, i) || takeTerminalOption(argc, argv, i) ||
+             takeControlOption(argc, argv, i))
         return true;
     else
         return takeDescriptorOption(argc, argv, i);

@@ -52,6 +52,12 @@ std::string applyControl(std::string const& line, ControlTargets const& targets)
             return outcome(false, line);
         return outcome(targets.table->rename(id, name), line);
     }
+    if (verb == "value" && targets.table) {
+        unsigned int value = 0;
+        if (!readId(words, value) || (words >> rest))
+            return outcome(false, line);
+        return outcome(targets.table->setValue(id, value), line);
+    }
     if (verb == "remove" && targets.table)
         return outcome(!(words >> rest) && targets.table->removeObject(id), line);
     if (verb == "disable" && targets.table) {

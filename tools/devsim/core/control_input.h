@@ -4,6 +4,8 @@
 // hear each line.
 //
 //   rename ID NAME     the table object gets a new name
+//   value ID VALUE     the table object's value (its kind, where a family
+//                      of maps reads one from it)
 //   remove ID          the table object goes
 //   disable ID yes|no  the table object's disabled flag
 //   nested ID VALUE    the value of the settings nested in the table object

@@ -445,14 +445,15 @@ void TableService::place(unsigned int id, unsigned int before) {
     at->second = m_order.insert(position, id);
 }
 
-void TableService::setValue(unsigned int id, unsigned int value, bool send) {
+bool TableService::setValue(unsigned int id, unsigned int value, bool send) {
     auto it = m_rows.find(id);
     if (it == m_rows.end())
-        return;
+        return false;
     it->second.value = value;
     queueNotice(recordOf(id));
     if (send)
         flush();
+    return true;
 }
 
 bool TableService::rename(unsigned int id, std::string const& name) {

@@ -119,7 +119,8 @@ public:
 
     // Changes made on the device itself; subscribers hear of them at once,
     // or (send false) at the next flush, in batches.
-    void setValue(unsigned int id, unsigned int value, bool send = true);
+    // False when the table has no such object.
+    bool setValue(unsigned int id, unsigned int value, bool send = true);
     unsigned int addObject(std::string const& name, unsigned int value);
     bool removeObject(unsigned int id);
     bool rename(unsigned int id, std::string const& name);
