@@ -59,7 +59,10 @@
 # finds the mode again in the form the second run reopens. desc_traffic
 # double-clicks the traffic monitor's flows on an address, the protocol,
 # the VLAN and outside the columns; the form follows each, and the
-# device logs the parameters of each next start. Screenshots:
+# device logs the parameters of each next start. desc_embedded_tabs
+# selects a row of a table embedded in a form's second tab: the detail
+# shows the whole row, and each visit of the tab subscribes and loads the
+# table once and leaving it unsubscribes once. Screenshots:
 # e2e-desc-forms.png, e2e-desc-address.png, e2e-desc-map.png,
 # traffic-monitor.png.
 # terminal finds the device's first output right under the console's two
@@ -129,6 +132,8 @@ case "$case_name" in desc_*) device_args=(--state "$fixtures/state.jg") ;; esac
 [ "$case_name" = services ] && device_args=(--state "$fixtures/state.jg" --arch tile)
 combos=$(cd "$(dirname "$0")/../../tests/fixtures/descriptors/combos" && pwd)
 [ "$case_name" = combos ] && device_args=(--state "$combos/state.jg")
+embedded=$(cd "$(dirname "$0")/../../tests/fixtures/descriptors/embedded" && pwd)
+[ "$case_name" = desc_embedded_tabs ] && device_args=(--state "$embedded/state.jg")
 device_password=pw
 case "$case_name" in terminal*) device_password=$term_password ;; esac
 start_device --user admin --password "$device_password" "${device_args[@]}"
@@ -411,6 +416,25 @@ desc_links)
     shown=$(sed -n 's/^field \(Port\|Mode\) shows //p' "$work/$program.txt" | tr '\n' ' ')
     [ "$shown" = "7 42 5 " ] || fail "the linked values in the opened forms: [$shown]"
     device_said "state set 122.10: u1=3 u2=7" "state set 122.10: u1=42 u2=6"
+    ;;
+desc_embedded_tabs)
+    # A row of the table embedded in a form's second tab is selected: its
+    # detail shows the whole row (the read-only weight, the MAC that is no
+    # column). Leaving the tab ends the table's subscription once and sends
+    # nothing more while the other tab shows; coming back reads the table
+    # once again, and closing the form ends that subscription.
+    step_set=$embedded/services.jg
+    run_steps "Queue Tabs" "open; rows 1; openrow 0; tab Objects; rows 3; select 1; show Weight;
+        show MAC; wait 3; tab General; wait 20; tab Objects; rows 3; wait 3; show Member; close;
+        panes 1; wait 10"
+    for field in "Weight shows 7" "MAC shows 02:11:22:33:44:55" "Member shows beta"; do
+        expect_said "field $field"
+    done
+    for command in subscribe getall unsubscribe; do
+        n=$(device_count "state $command 64.2")
+        [ "$n" -eq 2 ] || fail "expected 2 of \"state $command 64.2\" (one a visit of the tab), got $n"
+    done
+    grep -q "no where to route" "$work/$program.txt" && fail "replies came after their receiver closed"
     ;;
 desc_traffic)
     # The traffic monitor's drill-down: each double-click stops the run and
