@@ -5,6 +5,7 @@
 #include "data/object.h"
 #include "gen/ctype.h"
 #include "uik/timer.h"
+#include "values/device_clock.h"
 
 #include <chrono>
 
@@ -29,7 +30,7 @@ WallClock systemWallClock() {
     return now;
 }
 
-WallClockSource wallClock = systemWallClock;
+PreciseClockSource wallClock = systemWallClock;
 
 } // namespace
 
@@ -130,9 +131,11 @@ void attachUptimeTracker(IObject* resourceObject) {
     Reference<UptimeTracker> tracker(new UptimeTracker(resourceObject));
     tracker->attach();
     theTracker = tracker;
+    setDeviceClock(getDeviceUptime, getDeviceBootTime);
 }
 
 void releaseUptimeTracker() {
+    setDeviceClock(nullptr, nullptr);
     if (theTracker)
         theTracker->detach();
     theTracker = nullptr;
@@ -153,6 +156,6 @@ unsigned long long getDeviceBootTime() {
     return bootTimeAt(wallClock(), 0, 0, false, cacheable);
 }
 
-void setWallClockSource(WallClockSource source) {
+void setWallClockSource(PreciseClockSource source) {
     wallClock = source ? source : systemWallClock;
 }

@@ -57,11 +57,12 @@ private:
     unsigned long long m_bootTime;
 };
 
-// Makes the session's tracker for the resource object and keeps it in the
-// global reference (the previous one is released). An object without a
-// type gets no tracker: that is logged.
+// Makes the session's tracker for the resource object, keeps it in the
+// global reference (the previous one is released) and makes it the device
+// clock that age fields, age filters, actions and graphs read. An object
+// without a type gets no tracker: that is logged.
 void attachUptimeTracker(IObject* resourceObject);
-// Drops the session's tracker.
+// Drops the session's tracker; the device clock reads 0 again.
 void releaseUptimeTracker();
 // The session's tracker, or null.
 UptimeTracker* getUptimeTracker();
@@ -78,9 +79,9 @@ struct WallClock {
     unsigned long long seconds;
     unsigned int millis;
 };
-typedef WallClock (*WallClockSource)();
+typedef WallClock (*PreciseClockSource)();
 // Replaces the wall clock (tests); null restores the system's.
-void setWallClockSource(WallClockSource source);
+void setWallClockSource(PreciseClockSource source);
 
 // The boot time the uptime gives at the clock's moment: now in hundredths
 // less the jiffies when the device has them, else less uptime x 100, all in

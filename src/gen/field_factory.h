@@ -185,12 +185,16 @@ ObjectGrid* fieldObjectGrid(IObject* object, string const& title, unsigned int c
 // (always in the program).
 IView* standInGridView(IView* grid, unsigned int place);
 // A table inside a form: a compact read-only table pane (count 0); the
-// listener (held; may be null) hears every change of the table's
-// selection. The native stand-in records its container in value and its
-// columns as "title;" in caption.
-ITablePane* fieldFormTablePane(EventListener* selection);
+// listeners (held; may be null) hear every change of the table's
+// selection, and each time the table is shown or hidden (itself or with a
+// window around it, such as a tab page). The native stand-in records its
+// container in value and its columns as "title;" in caption.
+ITablePane* fieldFormTablePane(EventListener* selection, EventListener* shown);
 // The ascending keys of the rows selected in such a pane.
 void fieldSelectedKeys(ITablePane* pane, vector<unsigned int>& keys);
+// Whether such a pane's table is on screen and so follows its rows (the
+// native stand-in: until showStandInTable hides it).
+bool fieldTableShown(ITablePane* pane);
 // The pane's window, and the pane in a frame titled with the caption
 // (count 0); null in the native build, which has no windows.
 IWindow* fieldTablePaneWindow(ITablePane* pane);
@@ -200,6 +204,9 @@ void fieldShowWindow(IWindow* window, bool shown);
 // Native stand-ins: selects the keys of a form table pane and tells its
 // listener; false for anything else (always in the program).
 bool selectInStandInTable(IBase* pane, vector<unsigned int> const& keys);
+// Native stand-ins: shows or hides a form table pane and tells its shown
+// listener; false for anything else (always in the program).
+bool showStandInTable(IBase* pane, bool shown);
 
 // The object window of a descriptor object (createObjectWindow's arguments).
 ObjectWindow* fieldObjectWindow(IObject* object, int layout, bool viewOnly, bool embedded);

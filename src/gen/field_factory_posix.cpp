@@ -761,6 +761,7 @@ public:
     IGenericMap* getContainer() override { return m_container.get(); }
 
     vector<unsigned int> selected;
+    bool shown = true;
 
 private:
     Reference<IGenericMap> m_container;
@@ -784,9 +785,10 @@ IView* standInGridView(IView* grid, unsigned int place) {
     return place < stand->views.size() ? stand->views[place].get() : nullptr;
 }
 
-ITablePane* fieldFormTablePane(EventListener* selection) {
+ITablePane* fieldFormTablePane(EventListener* selection, EventListener* shown) {
     StandIn made = record("fieldFormTablePane");
     made.listener = selection;
+    made.extra = shown;
     return new StandInFormTable(made);
 }
 
@@ -795,6 +797,12 @@ void fieldSelectedKeys(ITablePane* pane, vector<unsigned int>& keys) {
     StandIn const* made = standInOf(pane);
     if (made && made->kind == "fieldFormTablePane")
         keys = static_cast<StandInFormTable*>(pane)->selected;
+}
+
+bool fieldTableShown(ITablePane* pane) {
+    StandIn const* made = standInOf(pane);
+    return made && made->kind == "fieldFormTablePane" &&
+           static_cast<StandInFormTable*>(pane)->shown;
 }
 
 IWindow* fieldTablePaneWindow(ITablePane*) {
@@ -815,6 +823,19 @@ bool selectInStandInTable(IBase* pane, vector<unsigned int> const& keys) {
         static_cast<StandInFormTable*>(static_cast<ITablePane*>(pane->cast(ITablePane::ID)));
     table->selected = keys;
     Reference<EventListener> listener(made->listener);
+    if (listener)
+        listener->onEvent(nullptr);
+    return true;
+}
+
+bool showStandInTable(IBase* pane, bool shown) {
+    StandIn const* made = standInOf(pane);
+    if (!made || made->kind != "fieldFormTablePane")
+        return false;
+    StandInFormTable* table =
+        static_cast<StandInFormTable*>(static_cast<ITablePane*>(pane->cast(ITablePane::ID)));
+    table->shown = shown;
+    Reference<EventListener> listener(made->extra);
     if (listener)
         listener->onEvent(nullptr);
     return true;

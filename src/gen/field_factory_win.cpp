@@ -210,12 +210,19 @@ Table* tableOf(ITablePane* pane) {
 
 } // namespace
 
-ITablePane* fieldFormTablePane(EventListener* selection) {
+ITablePane* fieldFormTablePane(EventListener* selection, EventListener* shown) {
     ITablePane* pane = createTablePane(false, true);
     Table* table = tableOf(pane);
     if (table && selection)
         table->addSelectionListener(selection);
+    if (table && shown)
+        table->addShownListener(shown);
     return pane;
+}
+
+bool fieldTableShown(ITablePane* pane) {
+    IWindow* table = pane ? pane->getTable() : nullptr;
+    return table && table->isShown();
 }
 
 void fieldSelectedKeys(ITablePane* pane, vector<unsigned int>& keys) {
@@ -241,6 +248,10 @@ void fieldShowWindow(IWindow* window, bool shown) {
 }
 
 bool selectInStandInTable(IBase*, vector<unsigned int> const&) {
+    return false;
+}
+
+bool showStandInTable(IBase*, bool) {
     return false;
 }
 

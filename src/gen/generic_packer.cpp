@@ -57,6 +57,11 @@ void GenericPacker::save(kx::message& message, void const* record) {
             slot->getField()->save(message, record);
 }
 
+void GenericPacker::saveWhole(kx::message& message, void const* record) {
+    for (Slot* slot : m_keyed)
+        slot->getField()->save(message, record);
+}
+
 namespace {
 
 void tellSent(Slot* slot, void* record) {

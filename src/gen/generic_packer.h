@@ -23,6 +23,10 @@ public:
     void addLoadOnly(unsigned int key, IField* field) override;
     void load(kx::message const& message, void* record) override;
     void save(kx::message& message, void const* record) override;
+    // Every field the record was loaded with, whether a write would send it
+    // or not (read-only, hidden by a condition): the record as the device
+    // gave it, for another type over the same keys.
+    void saveWhole(kx::message& message, void const* record);
     // By slot tag: the first keyed slot whose tag is the key.
     bool set(unsigned int tag, void* record, void const* value) override;
     bool get(unsigned int tag, void const* record, void* out) override;

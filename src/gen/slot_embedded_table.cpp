@@ -14,6 +14,7 @@
 #include "gen/container_map.h"
 #include "gen/descriptor_error.h"
 #include "gen/field_factory.h"
+#include "gen/generic_packer.h"
 #include "gen/jsnode.h"
 #include "gen/layout_views.h"
 #include "gen/slot_factory.h"
@@ -60,16 +61,19 @@ private:
 
 class EmbeddedTableView;
 
-// Passes the table's selection changes and the watched row's changes on to
-// the view while it lives; the table may keep it longer.
+// Passes the table's events on to one operation of the view while the view
+// lives; the table may keep it longer.
 class EmbeddedTableListener : public EventListener {
 public:
-    explicit EmbeddedTableListener(EmbeddedTableView* view) : m_view(view) {}
+    typedef void (EmbeddedTableView::*Operation)();
+    EmbeddedTableListener(EmbeddedTableView* view, Operation operation)
+        : m_view(view), m_operation(operation) {}
     void onEvent(IBase*) override;
     void detach() { m_view = nullptr; }
 
 private:
     EmbeddedTableView* m_view;
+    Operation m_operation;
 };
 
 // The live table of the map type over a container of its own, and the item
@@ -79,10 +83,12 @@ public:
     EmbeddedTableView(CMap* mapType, CItem* itemType, IObject* item, IObjectOwner* owner,
                       unsigned int viewCount)
         : m_itemType(itemType), m_item(item), m_owner(owner), m_childViews(viewCount),
-          m_container(mapType->createContainer()), m_listener(new EmbeddedTableListener(this)) {
+          m_container(mapType->createContainer()),
+          m_listener(new EmbeddedTableListener(this, &EmbeddedTableView::follow)),
+          m_shownListener(new EmbeddedTableListener(this, &EmbeddedTableView::shownChanged)) {
         if (m_container)
             m_container->open(false);
-        m_pane = fieldFormTablePane(m_listener.get());
+        m_pane = fieldFormTablePane(m_listener.get(), m_shownListener.get());
         if (!m_pane)
             return;
         m_pane->setContainer(m_container.get());
@@ -90,6 +96,7 @@ public:
     }
     ~EmbeddedTableView() override {
         m_listener->detach();
+        m_shownListener->detach();
         unwatch();
         if (m_pane)
             m_pane->setContainer(nullptr);
@@ -130,22 +137,28 @@ public:
 
     // The lowest selected row (or nothing) into the item: the item's values
     // start again from their defaults, so that no value of a row shown
-    // before stays where the new row's message has none.
+    // before stays where the new row's message has none. The row is watched
+    // while the table shows.
     void follow() {
         Reference<EmbeddedTableView> keep(this);
         IObject* row = selectedRow();
         kx::message message;
-        if (row && row->getPacker())
-            row->getPacker()->save(message, row);
+        if (row)
+            wholeRecord(row, message);
         m_itemType->reset(m_item.get());
         if (IPacker* packer = m_item->getPacker())
             packer->load(message, m_item.get());
         m_owner->changed(m_item.get());
-        unwatch();
-        if (row && row->getOwner()) {
-            m_watched = row;
-            row->getOwner()->addListener(row, m_listener.get());
-        }
+        watch(fieldTableShown(m_pane.get()) ? row : nullptr);
+    }
+    // A hidden table (on a tab page not chosen) has stopped following its
+    // rows: the row watch goes too, so that the table's map ends its
+    // subscription. Shown again, the row is read and watched anew.
+    void shownChanged() {
+        if (fieldTableShown(m_pane.get()))
+            follow();
+        else
+            unwatch();
     }
 
 protected:
@@ -163,6 +176,28 @@ private:
         fieldSelectedKeys(m_pane.get(), keys);
         return keys.empty() ? nullptr : m_container->find(keys[0]);
     }
+    // The row as the device gave it: every field its type reads, not only
+    // those a write would send (read-only ones, hidden ones, ones without
+    // a column).
+    static void wholeRecord(IObject* row, kx::message& message) {
+        CType* type = row->getCType();
+        if (type && type->packer())
+            type->packer()->saveWhole(message, row);
+        else if (IPacker* packer = row->getPacker())
+            packer->save(message, row);
+    }
+    // A row watched stays so: each watch through the map counts as one of
+    // its listeners, and a map left without one ends its subscription and
+    // starts it again, with a load, at the next.
+    void watch(IObject* row) {
+        if (row == m_watched.get())
+            return;
+        unwatch();
+        if (row && row->getOwner()) {
+            m_watched = row;
+            row->getOwner()->addListener(row, m_listener.get());
+        }
+    }
     void unwatch() {
         if (!m_watched)
             return;
@@ -178,6 +213,7 @@ private:
     Views m_childViews;
     Reference<ObjectMap> m_container;
     Reference<EmbeddedTableListener> m_listener;
+    Reference<EmbeddedTableListener> m_shownListener;
     Reference<ITablePane> m_pane;
     Reference<IWindow> m_window;
     Reference<IObject> m_watched;
@@ -185,7 +221,7 @@ private:
 
 void EmbeddedTableListener::onEvent(IBase*) {
     if (m_view)
-        m_view->follow();
+        (m_view->*m_operation)();
 }
 
 } // namespace

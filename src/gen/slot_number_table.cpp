@@ -48,7 +48,7 @@ class NumberTableView : public IView {
 public:
     NumberTableView(string const& label, CMap* rowType, Numbers* list)
         : m_label(label), m_rowType(rowType), m_list(list), m_container(rowType->createContainer()),
-          m_pane(fieldFormTablePane(nullptr)) {
+          m_pane(fieldFormTablePane(nullptr, nullptr)) {
         if (!m_pane)
             return;
         m_pane->setContainer(m_container.get());

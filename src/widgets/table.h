@@ -91,6 +91,9 @@ public:
     virtual void removeMoveListener(EventListener* listener) = 0;
     virtual void addSelectionListener(EventListener* listener) = 0;
     virtual void removeSelectionListener(EventListener* listener) = 0;
+    // Told after the table is shown or hidden, itself or with a window
+    // around it: it then follows its rows again, or has stopped.
+    virtual void addShownListener(EventListener* listener) = 0;
     // key: a virtual-key code, KEY_BINDING_CTRL set for Ctrl.
     virtual void addKeyBinding(unsigned int key, EventListener* listener, int tag) = 0;
     virtual void setInlineComments(bool on) = 0;

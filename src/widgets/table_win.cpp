@@ -175,16 +175,17 @@ void TableWindow::sysColorsChanged() {
 
 void TableWindow::showingWindow(bool shown) {
     IWindow::showingWindow(shown);
-    if (shown) {
-        if (m_frozen)
-            return;
+    if (!shown)
+        stopListening();
+    else if (!m_frozen) {
         startListening();
         reload();
         if (m_followTail && !m_rows.empty())
             bringIntoView(m_rows.size() - 1);
-    } else {
-        stopListening();
     }
+    vector<Reference<EventListener>> told(m_shownListeners);
+    for (Reference<EventListener> const& listener : told)
+        listener->onEvent(nullptr);
 }
 
 // --- sources and listening ---------------------------------------------------
@@ -956,6 +957,10 @@ void TableWindow::removeMoveListener(EventListener* listener) {
     if (m_moveListener.get() == listener)
         m_moveListener = nullptr;
     m_strictOrder = false;
+}
+
+void TableWindow::addShownListener(EventListener* listener) {
+    m_shownListeners.push_back(Reference<EventListener>(listener));
 }
 
 void TableWindow::addSelectionListener(EventListener* listener) {

@@ -123,6 +123,7 @@ public:
     void removeMoveListener(EventListener* listener) override;
     void addSelectionListener(EventListener* listener) override;
     void removeSelectionListener(EventListener* listener) override;
+    void addShownListener(EventListener* listener) override;
     void addKeyBinding(unsigned int key, EventListener* listener, int tag) override;
     void setInlineComments(bool on) override;
     // Clipboard and drag and drop (table_clipboard_win.cpp).
@@ -325,6 +326,7 @@ public:
     bool m_activateOnClick;
     Reference<EventListener> m_moveListener;
     vector<Reference<EventListener>> m_selectionListeners;
+    vector<Reference<EventListener>> m_shownListeners;
     ColumnEntries m_columns;
     bool& m_strictOrder;
     unsigned int m_preferredRows;

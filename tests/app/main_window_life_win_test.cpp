@@ -31,6 +31,10 @@
 #include "log_capture.h"
 #include "uik/settings_manager.h"
 #include "uik/toolbar.h"
+#include "values/convertor.h"
+#include "values/age_convertor.h"
+#include "values/device_clock.h"
+#include "widgets/graph_model.h"
 #include "widgets/message_box.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +159,7 @@ protected:
         history = new devsim::HistoryService;
         link->device.addService(history);
         link->device.addService(new devsim::DeviceInfoService);
-        link->device.addService(new devsim::SystemService);
+        link->device.addService(new devsim::SystemService(deviceUptimeAtStart));
         link->device.addService(new devsim::AnnouncementService(announce));
         setCurrentConnection(link);
         getLooper()->getProxy();
@@ -249,6 +253,8 @@ protected:
 
     HHOOK quitHook = nullptr;
     unsigned int servicesBefore = 0;
+    // How long the device has been up when the session starts, in seconds.
+    unsigned int deviceUptimeAtStart = 0;
     std::list<std::string> texts;
     std::list<JSParser> parsers;
     Reference<linktest::DeviceLink> link;
@@ -287,6 +293,49 @@ TEST_F(MainWindowLife, AfterLoginTheTitleDashboardAndClockComeFromTheDevice) {
     wgui::pumpFor(50);
     EXPECT_TRUE(
         wgui::saveClientPNG(window->getHandle(), wgui::screenshotDir() + "/main-dashboard.png"));
+}
+
+namespace {
+
+long long const PINNED_NOW = 1700000000; // 2023-11-14 22:13:20 UTC
+long long pinnedNow() {
+    return PINNED_NOW;
+}
+int utcZone(long long) {
+    return 0;
+}
+
+} // namespace
+
+// The values layer's device clock is the session's: an age shown from a
+// device stamp and a graph's sample time follow the device's uptime, and
+// the clock reads 0 again once the session ends.
+TEST_F(MainWindowLife, TheDeviceClockIsTheSessionsUptimeUntilTheWindowEnds) {
+    unsigned int const UP = 90000; // a day and an hour
+    deviceUptimeAtStart = UP;
+    start();
+    ASSERT_EQ(window->phase(), PhaseLoggedIn);
+    ASSERT_TRUE(pumpUntil([] { return deviceUptime() >= UP; })) << deviceUptime();
+    EXPECT_EQ(deviceUptime(), getDeviceUptime());
+    EXPECT_LT(deviceUptime(), UP + 10);
+    EXPECT_EQ(deviceBootTime(), getDeviceBootTime());
+
+    Reference<IConvertor> age(ageConvertor(1));
+    unsigned int stamp = UP - 3600;
+    EXPECT_EQ(std::string(age->toString(&stamp).c_str()).substr(0, 7), "01:00:0")
+        << "an hour before the session's start";
+
+    setWallClock(pinnedNow);
+    setZoneOffsetSource(utcZone);
+    Reference<IGraphModel> graph(createSlidingGraphModel(1, string()));
+    EXPECT_EQ(std::string(graph->formatTime(deviceUptime() - 60).c_str()), "22:12:20")
+        << "a sample a minute old";
+    setWallClock(nullptr);
+    setZoneOffsetSource(nullptr);
+
+    endSession();
+    EXPECT_EQ(deviceUptime(), 0u);
+    EXPECT_EQ(std::string(age->toString(&stamp).c_str()), "1d 00:00:00") << "no session: uptime 0";
 }
 
 // The dashboard's shown applets from the left, by title.

@@ -457,6 +457,130 @@ TEST(EmbeddedTableSlot, ItemFieldsFollowTheSelectedRow) {
     EXPECT_EQ(shown(member), "");
 }
 
+// The item fields show the whole row, not only what a write of it would
+// send: a read-only column, a field without a column and a column its
+// condition hides all reach the item.
+TEST(EmbeddedTableSlot, ItemFieldsShowTheWholeRow) {
+    Built b(
+        "{path:[1], c:[{type:'table', name:'Ports', path:[0x40,3],"
+        " c:[{type:'string', name:'Port', id:'s1'},"
+        "    {type:'number', name:'Weight', id:'u2', ro:1},"
+        "    {type:'string', name:'Address', id:'s3', ro:1, width:0xFFFFFFFF},"
+        "    {type:'number', name:'Level', id:'u4', on:'light'},"
+        "    {type:'cond', name:'light', hide:1,"
+        "     c:[{on:'Weight', pred:{type:'number', value:[1]}}]}],"
+        " views:[{type:'string', name:'Port', id:'s1'}, {type:'number', name:'Weight', id:'u2'},"
+        "        {type:'string', name:'Address', id:'s3'}, {type:'number', name:'Level', "
+        "id:'u4'}]}]}");
+    ASSERT_TRUE(b.realized);
+    STable* table = b.slot<STable>("Ports");
+    ASSERT_NE(table, nullptr);
+    FormPane pane;
+    pane.main = b.object();
+    Views views(b.type->slotCount());
+    b.type->addViews(&pane, pane.main, false, views);
+    ASSERT_EQ(pane.rows.size(), 5u);
+    ITablePane* tablePane = static_cast<ITablePane*>(pane.rows[0]->cast(ITablePane::ID));
+    ASSERT_NE(tablePane, nullptr);
+    ObjectMap* rows = asObjectMap(tablePane->getContainer());
+    ASSERT_NE(rows, nullptr);
+    kx::message m;
+    m.setString(kx::string_id(1), string("ether1"));
+    m.setU32(kx::u32_id(2), 7);
+    m.setString(kx::string_id(3), string("02:11:22:33:44:55"));
+    m.setU32(kx::u32_id(4), 3);
+    IObject* row = table->mapType()->create();
+    row->getPacker()->load(m, row);
+    row->setOwner(rows);
+    rows->addLocal(5, row);
+
+    ASSERT_TRUE(selectInStandInTable(tablePane, {5}));
+    struct Case {
+        unsigned int row;
+        char const* shows;
+    } const cases[] = {{1, "ether1"}, {2, "7"}, {3, "02:11:22:33:44:55"}, {4, "3"}};
+    for (Case const& c : cases)
+        EXPECT_EQ(shown(pane.rows[c.row].get()), c.shows) << pane.names[c.row];
+}
+
+// An owner that counts the listeners of its objects and tells them of a
+// change.
+class CountingOwner : public IObjectOwner {
+public:
+    void addListener(IObject*, EventListener* listener) override {
+        ++adds;
+        listeners.push_back(Reference<EventListener>(listener));
+    }
+    void removeListener(IObject*, EventListener* listener) override {
+        ++removes;
+        for (unsigned int i = 0; i < listeners.size(); ++i)
+            if (listeners[i].get() == listener) {
+                listeners.erase(listeners.begin() + i);
+                break;
+            }
+    }
+    void commit(IObject*, EventListener*) override {}
+    void refresh(IObject*, unsigned int) override {}
+    string getProviderName() override { return string(); }
+    void changed(IObject*) override {
+        std::vector<Reference<EventListener>> told(listeners);
+        for (Reference<EventListener> const& listener : told)
+            listener->onEvent(nullptr);
+    }
+    int adds = 0;
+    int removes = 0;
+    std::vector<Reference<EventListener>> listeners;
+};
+
+// The selected row is watched once while the table shows: its changes do
+// not drop and take the watch again (with a map the table no longer
+// listens to, that ended and restarted its subscription at each change),
+// and a hidden table lets the row go and reads it again when shown.
+TEST(EmbeddedTableSlot, TheSelectedRowIsWatchedOnceAndOnlyWhileTheTableShows) {
+    Built b(kTable);
+    ASSERT_TRUE(b.realized);
+    STable* table = b.slot<STable>("Members");
+    FormPane pane;
+    pane.main = b.object();
+    Views views(b.type->slotCount());
+    b.type->addViews(&pane, pane.main, false, views);
+    ITablePane* tablePane = static_cast<ITablePane*>(pane.rows[1]->cast(ITablePane::ID));
+    ASSERT_NE(tablePane, nullptr);
+    ObjectMap* rows = asObjectMap(tablePane->getContainer());
+    IObject* beta = addRow(rows, table->mapType(), 7, "beta", 7);
+    Reference<CountingOwner> owner(new CountingOwner);
+    beta->setOwner(owner.get());
+    IView* member = pane.rows[2].get();
+
+    ASSERT_TRUE(selectInStandInTable(tablePane, {7}));
+    EXPECT_EQ(owner->adds, 1);
+    kx::message change;
+    change.setString(kx::string_id(1), string("beta2"));
+    beta->getPacker()->load(change, beta);
+    owner->changed(beta);
+    owner->changed(beta);
+    EXPECT_EQ(shown(member), "beta2");
+    EXPECT_EQ(owner->adds, 1) << "the watch was taken again";
+    EXPECT_EQ(owner->removes, 0);
+
+    ASSERT_TRUE(showStandInTable(tablePane, false));
+    EXPECT_EQ(owner->removes, 1);
+    EXPECT_TRUE(owner->listeners.empty());
+    ASSERT_TRUE(selectInStandInTable(tablePane, {7}));
+    EXPECT_EQ(owner->adds, 1) << "watched while hidden";
+    change.setString(kx::string_id(1), string("beta3"));
+    beta->getPacker()->load(change, beta);
+
+    ASSERT_TRUE(showStandInTable(tablePane, true));
+    EXPECT_EQ(shown(member), "beta3");
+    EXPECT_EQ(owner->adds, 2);
+    EXPECT_EQ(owner->listeners.size(), 1u);
+    // Let go before the owner goes.
+    ASSERT_TRUE(selectInStandInTable(tablePane, {}));
+    EXPECT_TRUE(owner->listeners.empty());
+    beta->setOwner(rows);
+}
+
 TEST(EmbeddedTableSlot, BuilderAndFaults) {
     STable* built = stable();
     EXPECT_EQ(std::string(built->name()), "");

@@ -59,7 +59,11 @@
 # finds the mode again in the form the second run reopens. desc_traffic
 # double-clicks the traffic monitor's flows on an address, the protocol,
 # the VLAN and outside the columns; the form follows each, and the
-# device logs the parameters of each next start. Screenshots:
+# device logs the parameters of each next start. desc_embedded_tabs
+# selects rows of tables embedded in a form's tabs: the detail shows the
+# whole row, and each visit of a tab subscribes and loads its table once
+# and leaving it unsubscribes once, while the device changes the selected
+# row every 30 ms. Screenshots:
 # e2e-desc-forms.png, e2e-desc-address.png, e2e-desc-map.png,
 # traffic-monitor.png.
 # terminal finds the device's first output right under the console's two
@@ -132,6 +136,9 @@ case "$case_name" in desc_*) device_args=(--state "$fixtures/state.jg") ;; esac
 [ "$case_name" = services ] && device_args=(--state "$fixtures/state.jg" --arch tile)
 combos=$(cd "$(dirname "$0")/../../tests/fixtures/descriptors/combos" && pwd)
 [ "$case_name" = combos ] && device_args=(--state "$combos/state.jg")
+embedded=$(cd "$(dirname "$0")/../../tests/fixtures/descriptors/embedded" && pwd)
+[ "$case_name" = desc_embedded_tabs ] &&
+    device_args=(--state "$embedded/state.jg" --table-path 31.1 --table-objects 3 --table-tick 30)
 device_password=pw
 case "$case_name" in terminal*) device_password=$term_password ;; esac
 start_device --user admin --password "$device_password" "${device_args[@]}"
@@ -429,6 +436,33 @@ desc_links)
     shown=$(sed -n 's/^field \(Port\|Mode\) shows //p' "$work/$program.txt" | tr '\n' ' ')
     [ "$shown" = "7 42 5 " ] || fail "the linked values in the opened forms: [$shown]"
     device_said "state set 122.10: u1=3 u2=7" "state set 122.10: u1=42 u2=6"
+    ;;
+desc_embedded_tabs)
+    # Rows of tables embedded in a form's tabs are selected. The detail
+    # shows the whole row (the read-only weight, the MAC that is no column).
+    # The counters' first row changes every 30 ms: leaving their tab ends
+    # that table's subscription once and sends nothing more while another
+    # tab shows, coming back subscribes and loads once again, and closing
+    # the form ends it; the other table's tab, left once, likewise.
+    step_set=$embedded/services.jg
+    run_steps "Queue Tabs" "open; rows 1; openrow 0; tab Objects; rows 3; select 1; show Weight;
+        show MAC; tab Counters; rows 3; select 0; wait 3; tab General; wait 20; tab Counters;
+        rows 3; wait 3; show Counter; close; panes 1; wait 10"
+    for field in "Weight shows 7" "MAC shows 02:11:22:33:44:55" "Counter shows obj1"; do
+        expect_said "field $field"
+    done
+    for line in "table subscribed with credit" "table load sent" "table unsubscribed"; do
+        n=$(device_count "$line")
+        [ "$n" -eq 2 ] || fail "expected 2 of \"$line\" (one a visit of the tab), got $n"
+    done
+    for command in subscribe getall unsubscribe; do
+        n=$(device_count "state $command 64.2")
+        [ "$n" -eq 1 ] || fail "expected 1 \"state $command 64.2\", got $n"
+    done
+    # Until the form closes every notice has a receiver (once it closes, a
+    # notice the device sent before it heard the unsubscribe has none).
+    sed '/^step: close$/q' "$work/$program.txt" | grep -q "no where to route" &&
+        fail "notices came to a table that had let them go"
     ;;
 desc_traffic)
     # The traffic monitor's drill-down: each double-click stops the run and

@@ -17,7 +17,8 @@ unsigned int const TOTAL_MEMORY_KIB = 262144;
 
 } // namespace
 
-SystemService::SystemService() : m_start(std::chrono::steady_clock::now()) {}
+SystemService::SystemService(unsigned int startUptime)
+    : m_start(std::chrono::steady_clock::now()), m_startUptime(startUptime) {}
 
 bool SystemService::handle(DeviceSession& session, kx::message const& request, kx::message& reply) {
     bool isClock = addressedTo(request, CLOCK_PATH);
@@ -54,7 +55,8 @@ kx::message SystemService::resources(DeviceIdentity const& identity) const {
     unsigned long long ms =
         static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                             std::chrono::steady_clock::now() - m_start)
-                                            .count());
+                                            .count()) +
+        m_startUptime * 1000ULL;
     unsigned int uptime = static_cast<unsigned int>(ms / 1000);
     kx::message record;
     record.setU32(SYSTEM_CPU_KEY, (uptime * 37) % 100);

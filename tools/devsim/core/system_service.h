@@ -22,7 +22,8 @@ kx::u32_id const SYSTEM_UPTIME_KEY(0x3);
 
 class SystemService : public IDeviceService {
 public:
-    SystemService();
+    // A device that has been up startUptime seconds when the service starts.
+    explicit SystemService(unsigned int startUptime = 0);
     bool handle(DeviceSession& session, kx::message const& request, kx::message& reply) override;
 
 private:
@@ -30,6 +31,7 @@ private:
     kx::message resources(DeviceIdentity const& identity) const;
 
     std::chrono::steady_clock::time_point m_start;
+    unsigned int m_startUptime;
 };
 
 } // namespace devsim
