@@ -15,6 +15,7 @@
 #include "data/object_map.h"
 #include "data/packer.h"
 #include "link/address_book.h"
+#include "link/address_book_file.h"
 #include "link/looper.h"
 #include "objwin/table_pane.h"
 #include "uik/app.h"
@@ -447,6 +448,93 @@ TEST_F(ManagedTabTest, NewListsAndSaveAsUnderTheMasterPassword) {
     start(request);
     EXPECT_TRUE(wgui::pump([&] { return title() == text(addressListTitle(made.c_str())); }));
     EXPECT_EQ(before, wintest::readFile(data + "\\path"));
+}
+
+// The box of that title, once it shows.
+HWND boxTitled(char const* title) {
+    HWND box = nullptr;
+    wgui::pump([&] { return (box = FindWindowA("dalmarth_mbox", title)) != nullptr; });
+    return box;
+}
+
+// Clicks the box's button with that id (the added ones count from 16).
+bool clickBoxButton(HWND box, int id) {
+    IWindow* window = box ? IWindow::findWindow(box) : nullptr;
+    if (!window)
+        return false;
+    vector<IWindow*> children;
+    window->getVisibleChildren(children);
+    for (IWindow* child : children)
+        if (child->cast(IDefaultButton::ID) && static_cast<ToolbarButton*>(child)->getId() == id) {
+            Rect r = child->getBounds();
+            wgui::postClick(box, Point((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+            return true;
+        }
+    return false;
+}
+
+// A list whose change another running copy keeps from the file is not left
+// without a word: the reason shows whole on a double click, and quitting
+// asks, naming the list. Cancel stays; Save As writes the list elsewhere,
+// makes "path" name it, and quits.
+TEST_F(ManagedTabTest, QuittingWithUnsavedChangesAsks) {
+    start();
+    ConnectForm form;
+    form.address = "10.0.0.1";
+    form.login = "admin";
+    addSet(form);
+    ASSERT_TRUE(rowsBecome(1));
+    settle();
+    std::string list = data + "\\Addresses.cdb";
+    Bytes theirs = fileBytes(list);
+    theirs.push_back(0);
+    writeBytes(list, theirs);
+    form.address = "10.0.0.2";
+    addSet(form);
+    ASSERT_TRUE(rowsBecome(2));
+    settle();
+    std::string why = list + " changed since it was read";
+    EXPECT_EQ("ERROR: " + why, listError());
+
+    IStatusBar* bar = static_cast<IStatusBar*>(pane()->cast(IStatusBar::ID));
+    Rect area = bar->getClientAreaBounds();
+    bar->onFieldDoubleClick(0, Point(area.right - 8, (area.top + area.bottom) / 2));
+    HWND whole = boxTitled("Address List");
+    ASSERT_NE(nullptr, whole);
+    DestroyWindow(whole);
+
+    PostMessageA(hwnd(), WM_CLOSE, 0, 0);
+    HWND question = boxTitled("Tolvex v3.24");
+    ASSERT_NE(nullptr, question);
+    IWindow* box = IWindow::findWindow(question);
+    vector<IWindow*> parts;
+    box->getVisibleChildren(parts);
+    std::string texts;
+    for (IWindow* part : parts)
+        texts += text(part->getText());
+    EXPECT_NE(std::string::npos, texts.find(why)) << texts;
+    wgui::postKey(question, VK_ESCAPE);
+    EXPECT_TRUE(wgui::pump([&] { return !IsWindow(question); }));
+    wgui::pumpFor(100);
+    EXPECT_TRUE(IsWindow(hwnd())) << "Cancel stays";
+
+    std::string copy = folder + "\\Rescued.cdb";
+    PostMessageA(hwnd(), WM_CLOSE, 0, 0);
+    question = boxTitled("Tolvex v3.24");
+    g_answer = DialogAnswer();
+    g_answer.title = "Save Addresses As";
+    g_answer.name = copy;
+    UINT_PTR timer = SetTimer(nullptr, 0, 300, answerDialog);
+    EXPECT_TRUE(clickBoxButton(question, 16));
+    EXPECT_TRUE(wgui::pump([&] { return !IsWindow(hwnd()); }));
+    KillTimer(nullptr, timer);
+    MSG quit;
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    EXPECT_EQ(theirs, fileBytes(list)) << "the other copy's file stays";
+    EXPECT_EQ(copy, wintest::readFile(data + "\\path"));
+    Bytes rescued = fileBytes(copy);
+    BookContents back = readBook(rescued.data(), rescued.size(), false, "");
+    EXPECT_EQ(2u, back.entries.size());
 }
 
 TEST_F(ManagedTabTest, Screenshot) {
