@@ -26,14 +26,18 @@ struct SealingKey {
     vector<unsigned char> blob;
     unsigned char material[KEY_MATERIAL];
     Aes256* cipher;
+    SealingKey* next;
 };
 
+// Plain pointers: the keys outlive every static, up to the process's end.
 SealingKey* g_current = nullptr;
-vector<SealingKey*> g_opened;
+SealingKey* g_opened = nullptr;
 
 void release(SealingKey* key) {
-    secureWipe(key->material, sizeof key->material);
-    delete key->cipher;
+    if (key->cipher) {
+        secureWipe(key->material, sizeof key->material);
+        delete key->cipher;
+    }
     delete key;
 }
 
@@ -43,6 +47,7 @@ SealingKey* keyOf(unsigned char const* material, vector<unsigned char> const& bl
     for (unsigned int i = 0; i < KEY_MATERIAL; ++i)
         key->material[i] = material[i];
     key->cipher = new Aes256(material);
+    key->next = nullptr;
     return key;
 }
 
@@ -76,7 +81,7 @@ bool sameBytes(vector<unsigned char> const& a, unsigned char const* b, unsigned 
 SealingKey const* openedKey(unsigned char const* blob, unsigned int n) {
     if (g_current && sameBytes(g_current->blob, blob, n))
         return g_current;
-    for (SealingKey* known : g_opened)
+    for (SealingKey* known = g_opened; known; known = known->next)
         if (sameBytes(known->blob, blob, n))
             return known->cipher ? known : nullptr;
     vector<unsigned char> bytes(blob, blob + n);
@@ -90,7 +95,8 @@ SealingKey const* openedKey(unsigned char const* blob, unsigned int n) {
         key->cipher = nullptr;
     }
     secureWipe(material.data(), material.length());
-    g_opened.push_back(key);
+    key->next = g_opened;
+    g_opened = key;
     return key->cipher ? key : nullptr;
 }
 
@@ -187,10 +193,9 @@ void forgetSealingKeys() {
     if (g_current)
         release(g_current);
     g_current = nullptr;
-    for (SealingKey* key : g_opened)
-        if (key->cipher)
-            release(key);
-        else
-            delete key;
-    g_opened = vector<SealingKey*>();
+    while (g_opened) {
+        SealingKey* key = g_opened;
+        g_opened = key->next;
+        release(key);
+    }
 }

@@ -473,8 +473,10 @@ TEST_F(AddressBookTest, AFileThatDoesNotReadIsNeitherEmptyNorSavedOver) {
     load(ADDRESS_BOOK_ID, &page);
     EXPECT_EQ(held + book::UNREADABLE, firstStatus(page));
     rmdir(held.c_str());
-    // A missing file is the one new, empty book.
-    book(book::CMD_OPEN, withPath(path));
+    // The change kept from it is left only knowingly; a missing file is the
+    // one new, empty book.
+    EXPECT_TRUE(isError(book(book::CMD_OPEN, withPath(path)), nullptr, nullptr));
+    ASSERT_TRUE(opens(""));
     load(ADDRESS_BOOK_ID, &page);
     EXPECT_EQ("", firstStatus(page));
 }
