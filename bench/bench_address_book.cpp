@@ -138,7 +138,7 @@ Figures measure(unsigned int n, unsigned int runs) {
         // window would not answer.
         double import = timedCommand(client, clock, book::CMD_IMPORT, listFile);
         double stall = import;
-        for (unsigned int slice = 0; slice <= n / book::IMPORT_SLICE; ++slice) {
+        for (unsigned int k = 0; k <= 3 * (n / book::IMPORT_SLICE + 1); ++k) {
             start = Clock::now();
             clock.advance(book::IMPORT_SLICE_DELAY_MS);
             double turn = secondsSince(start);

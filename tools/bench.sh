@@ -95,8 +95,9 @@ if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" bench_address_book "* ]]; 
     arch=$(bash tools/wine-for.sh --arch windows)
     wine=$(bash tools/wine-for.sh --loader "$arch")
     book_under_wine() {
-        env WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
-            WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" build/windows/bench_address_book.exe |
+        env DISPLAY="$(bash tools/display.sh)" WINEPREFIX="$root/build/windows/wineprefix" \
+            WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" \
+            build/windows/bench_address_book.exe |
             tr -d '\r'
     }
     run "bench_address_book under Wine" book_under_wine

@@ -51,9 +51,10 @@ class AddressBookHandler : public LocalHandler {
 public:
     AddressBookHandler()
         : LocalHandler(ADDRESS_BOOK_ID), m_savePending(false), m_saveTimer(NO_TIMER),
-          m_retrying(false), m_retryDelay(book::SAVE_RETRY_MS), m_importNext(0),
-          m_importTimer(NO_TIMER), m_locked(false), m_mismatch(false), m_guarded(false),
-          m_fileThere(false), m_macValidator(macAddressConvertor(false)),
+          m_retrying(false), m_retryDelay(book::SAVE_RETRY_MS), m_importRunning(false),
+          m_importReading(false), m_importChecked(0), m_importNext(0), m_importTimer(NO_TIMER),
+          m_locked(false), m_mismatch(false), m_guarded(false), m_fileThere(false),
+          m_macValidator(macAddressConvertor(false)),
           m_saveListener(createMemberListener(this, &AddressBookHandler::onSaveTimer)),
           m_importListener(createMemberListener(this, &AddressBookHandler::onImportTimer)) {}
 
@@ -551,65 +552,109 @@ private:
         return kx::message();
     }
 
-    // All or nothing: a file that does not read whole adds no entry.
+    // All or nothing: a file that does not read whole, or an entry that
+    // would not fit, adds no entry. A long list comes in a part a turn of
+    // the program's loop (see importTurn); a short one within the command,
+    // which then answers with the problem.
     kx::message importList(string const& path) {
         if (m_locked)
             return report(book::LOCKED_TEXT);
         finishImport();
-        BookContents contents;
-        LoadResult result = load(path, true, string(), contents);
-        if (result.read != FILE_READ)
+        vector<unsigned char> bytes;
+        if (readWholeFile(path, bytes) != FILE_READ)
             return report("could not read " + path);
-        if (result.status == BOOK_NEEDS_PASSWORD)
-            return report(path + " needs a password");
-        if (result.status == BOOK_FOREIGN)
-            return report(path + book::NOT_A_LIST);
-        if (result.damaged)
-            return report(path + book::DAMAGED);
-        for (kx::message const& entry : contents.entries)
-            if (!wouldFit(entry))
-                return report(path + ": " + book::TOO_BIG_TEXT);
-        m_importing.swap(contents.entries);
+        m_importPath = path;
+        m_import = BookContents();
+        m_importChecked = 0;
         m_importNext = 0;
-        takeImportSlice();
+        m_importReading = m_listReader.start(bytes);
+        if (!m_importReading) {
+            // A book file: read whole at once.
+            LoadResult result = parse(path, FILE_READ, bytes, true, string(), m_import);
+            if (result.status == BOOK_NEEDS_PASSWORD)
+                return report(path + " needs a password");
+            if (result.status == BOOK_FOREIGN)
+                return report(path + book::NOT_A_LIST);
+        }
+        m_importRunning = true;
+        string problem;
+        if (!importTurn(false, problem))
+            return report(problem);
         return kx::message();
     }
 
-    // An import adds its entries a slice at a time, so that the program's
-    // loop keeps answering while a long list comes in; the book is saved
-    // and its subscribers told once the last slice is in.
-    void takeImportSlice() {
-        unsigned int end = m_importNext + book::IMPORT_SLICE;
-        if (end > m_importing.size())
-            end = m_importing.size();
-        for (; m_importNext < end; ++m_importNext)
-            takeEntry(m_importing[m_importNext]);
-        if (m_importNext < m_importing.size()) {
-            m_importTimer = addTimer(book::IMPORT_SLICE_DELAY_MS, m_importListener, nullptr, false);
-            return;
+    // One turn of an import: the list is read, its entries measured, then
+    // added, each a slice a turn (all of it when whole is set); the book is
+    // saved and its subscribers told once the last entry is in. False, with
+    // the problem, when the import ends without adding anything.
+    bool importTurn(bool whole, string& problem) {
+        unsigned int slice = whole ? 0xFFFFFFFFu : book::IMPORT_SLICE;
+        vector<kx::message> const& entries = m_import.entries;
+        if (m_importReading) {
+            m_importReading = m_listReader.readSome(slice, m_import);
+            if (m_importReading)
+                return nextImportTurn();
         }
-        m_importing = vector<kx::message>();
+        if (m_import.damaged()) {
+            problem = m_importPath + book::DAMAGED;
+            endImport();
+            return false;
+        }
+        if (m_importChecked < entries.size()) {
+            unsigned int end = whole ? entries.size() : m_importChecked + 4 * slice;
+            for (; m_importChecked < entries.size() && m_importChecked < end; ++m_importChecked)
+                if (!wouldFit(entries[m_importChecked])) {
+                    problem = m_importPath + ": " + book::TOO_BIG_TEXT;
+                    endImport();
+                    return false;
+                }
+            if (m_importChecked < entries.size())
+                return nextImportTurn();
+        }
+        unsigned int end =
+            whole || entries.size() - m_importNext < slice ? entries.size() : m_importNext + slice;
+        for (; m_importNext < end; ++m_importNext)
+            takeEntry(entries[m_importNext]);
+        if (m_importNext < entries.size())
+            return nextImportTurn();
+        endImport();
         scheduleSave();
         notifyChanged();
+        return true;
+    }
+
+    bool nextImportTurn() {
+        m_importTimer = addTimer(book::IMPORT_SLICE_DELAY_MS, m_importListener, nullptr, false);
+        return true;
+    }
+
+    void endImport() {
+        if (m_importTimer != NO_TIMER)
+            removeTimerByID(m_importTimer);
+        m_importTimer = NO_TIMER;
+        m_importRunning = false;
+        m_importReading = false;
+        m_import = BookContents();
+        m_listReader = AddressListReader();
     }
 
     void onImportTimer(IBase*) {
         m_importTimer = NO_TIMER;
-        takeImportSlice();
+        string problem;
+        if (!importTurn(false, problem))
+            report(problem);
     }
 
     // Every other change, save and open first takes the rest of an import.
     void finishImport() {
-        if (m_importTimer == NO_TIMER)
+        if (!m_importRunning)
             return;
-        removeTimerByID(m_importTimer);
+        if (m_importTimer != NO_TIMER)
+            removeTimerByID(m_importTimer);
         m_importTimer = NO_TIMER;
-        unsigned int rest = m_importing.size();
-        for (; m_importNext < rest; ++m_importNext)
-            takeEntry(m_importing[m_importNext]);
-        m_importing = vector<kx::message>();
-        scheduleSave();
-        notifyChanged();
+        string problem;
+        if (!importTurn(true, problem))
+            report(problem);
     }
 
     // A locked book has nothing to write; its own file is a book, not a
@@ -669,9 +714,15 @@ private:
     // The armed timer retries a failed write; the delay of the next retry.
     bool m_retrying;
     unsigned int m_retryDelay;
-    // The entries of an import still to add, from m_importNext on, and the
-    // timer of its next slice (NO_TIMER when none runs).
-    vector<kx::message> m_importing;
+    // An import under way: its file, its list still being read, the
+    // entries read, how many are measured and added, the timer of its next
+    // turn (NO_TIMER when none is armed).
+    bool m_importRunning;
+    bool m_importReading;
+    string m_importPath;
+    AddressListReader m_listReader;
+    BookContents m_import;
+    unsigned int m_importChecked;
     unsigned int m_importNext;
     unsigned int m_importTimer;
     Reference<GroupListHandler> m_groups;

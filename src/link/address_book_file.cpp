@@ -220,11 +220,14 @@ bool flagOf(OldRecord const& record, char const* key, bool otherwise) {
     return it->second[0] != 0;
 }
 
-void readAddressList(ByteReader& in, BookContents& contents) {
-    while (!in.atEnd()) {
+// Reads at most most records; true while more may follow.
+bool readAddressRecords(ByteReader& in, BookContents& contents, unsigned int most) {
+    for (unsigned int read = 0; read < most; ++read) {
+        if (in.atEnd())
+            return false;
         OldRecord record;
         if (!readOldRecord(in, record, contents.cut))
-            return;
+            return false;
         if (textOf(record, "type", "") != "addr")
             continue;
         kx::message entry;
@@ -237,6 +240,11 @@ void readAddressList(ByteReader& in, BookContents& contents) {
         entry.setBool(book::KEEP_PASSWORD, flagOf(record, "keep-pwd", true));
         contents.entries.push_back(entry);
     }
+    return !in.atEnd();
+}
+
+void readAddressList(ByteReader& in, BookContents& contents) {
+    readAddressRecords(in, contents, 0xFFFFFFFFu);
 }
 
 void putField(vector<unsigned char>& out, char const* key, vector<unsigned char> const& value) {
@@ -303,6 +311,26 @@ BookContents readBook(unsigned char const* data, unsigned int n, bool oldAllowed
         readRecords(inner, contents);
     secureWipe(plain.data(), plain.size());
     return contents;
+}
+
+bool AddressListReader::start(vector<unsigned char>& bytes) {
+    ByteReader in(bytes.data(), bytes.size());
+    unsigned int magic = 0;
+    if (!in.readU32(magic) || magic != ADDRESS_LIST_MAGIC)
+        return false;
+    m_bytes.swap(bytes);
+    m_at = in.position();
+    return true;
+}
+
+bool AddressListReader::readSome(unsigned int most, BookContents& contents) {
+    ByteReader in(m_bytes.data(), m_bytes.size());
+    in.skip(m_at);
+    bool more = readAddressRecords(in, contents, most);
+    m_at = in.position();
+    if (!more)
+        m_bytes = vector<unsigned char>();
+    return more;
 }
 
 bool bookAcceptsPassword(unsigned char const* data, unsigned int n, string const& password) {

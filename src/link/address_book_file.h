@@ -69,6 +69,22 @@ struct BookContents {
 // kept); a plain password comes as it is.
 BookContents readBook(unsigned char const* data, unsigned int n, bool oldAllowed,
                       string const& password);
+// An address list read a part at a time, so that a long import keeps the
+// program answering; the records as readBook reads them.
+class AddressListReader {
+public:
+    AddressListReader() : m_at(0) {}
+    // Takes the bytes when they are an address list; false (nothing taken)
+    // otherwise.
+    bool start(vector<unsigned char>& bytes);
+    // Reads at most most records into contents; true while more may follow.
+    bool readSome(unsigned int most, BookContents& contents);
+
+private:
+    vector<unsigned char> m_bytes;
+    unsigned int m_at;
+};
+
 // Whether the bytes open with the password; true for a file that is not
 // encrypted.
 bool bookAcceptsPassword(unsigned char const* data, unsigned int n, string const& password);
