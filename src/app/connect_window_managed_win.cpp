@@ -225,8 +225,9 @@ void ConnectWindow::openAddressList(string const& file, string const& password) 
     kx::message open;
     open.setString(kListFile, file);
     open.setString(kListPassword, password);
-    if (m_leaveUnsaved)
+    if (m_discardOnOpen)
         open.setBool(book::DISCARD_UNSAVED, true);
+    m_discardOnOpen = false;
     if (!m_openListener)
         m_openListener = createMemberListener(this, &ConnectWindow::onAddressListOpened);
     getGlobalHandler()->request(book::CMD_OPEN, kAddressBookPath, open, m_openListener, 0);
@@ -337,10 +338,16 @@ void ConnectWindow::onListMenu(unsigned int id) {
         useAddressList(name);
         return;
     }
-    case MenuSaveAs:
-        if (chooseSaveAsName(name))
+    case MenuSaveAs: {
+        // A Save As the quit question asked for quits once it is written.
+        bool quitting = m_quitAfterSave;
+        m_quitAfterSave = false;
+        if (chooseSaveAsName(name)) {
+            m_quitAfterSave = quitting;
             saveAddressList(name);
+        }
         return;
+    }
     case MenuImport:
         if (!runFileDialog(owner, kImportDialog, name, noExtension)) {
             logStream << "GetOpenFileName failed" << endl;

@@ -387,6 +387,8 @@ private:
     IMessageBox* m_unsavedQuestion = nullptr;
     UnsavedListNext m_afterUnsaved = LeaveToQuit;
     bool m_leaveUnsaved = false;
+    // The open that follows sends the list's unsaved changes away.
+    bool m_discardOnOpen = false;
     bool m_quitAfterSave = false;
     // The list before the open on its way, and whether "path" is to name
     // the new one once it opens.

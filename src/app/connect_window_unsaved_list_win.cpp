@@ -17,9 +17,11 @@ namespace {
 // The question's added buttons, by index.
 int const kSaveElsewhere = 0;
 
+// One line (the box shows one; its tooltip shows it whole where it is cut),
+// naming the list first.
 string questionText(string const& path, string const& reason, bool quitting) {
-    return "The address list " + path + " has changes that could not be saved:\n" + reason +
-           "\n\nSave the list elsewhere, or " +
+    string named = reason.find(path.c_str()) == string::npos ? path + ": " + reason : reason;
+    return named + ". Save the list elsewhere, or " +
            (quitting ? string("quit") : string("open another list")) +
            " and leave these changes unsaved?";
 }
@@ -27,8 +29,12 @@ string questionText(string const& path, string const& reason, bool quitting) {
 } // namespace
 
 bool ConnectWindow::mayLeaveList(UnsavedListNext next) {
-    if (m_leaveUnsaved)
+    if (m_leaveUnsaved) {
+        m_leaveUnsaved = false;
+        m_discardOnOpen = true;
         return true;
+    }
+    m_discardOnOpen = false;
     string path, reason;
     if (addressBookSaved(path, reason))
         return true;
@@ -52,23 +58,20 @@ void ConnectWindow::onUnsavedCancel(IBase*) {
     m_unsavedQuestion = nullptr;
 }
 
+// The choice goes on as a posted command, once the box has gone: the box
+// hands the window back to the main window as it ends.
 void ConnectWindow::onUnsavedChoice(IBase* event) {
-    Reference<IWindow> self(this); // a quit destroys the window
     m_unsavedQuestion = nullptr;
     if (asMessageBoxEvent(event)->getValue() == kSaveElsewhere) {
-        string name;
-        if (!chooseSaveAsName(name))
-            return;
         m_quitAfterSave = m_afterUnsaved == LeaveToQuit;
-        saveAddressList(name);
+        PostMessageA(getHandle(), WM_COMMAND, MenuSaveAs, 0);
         return;
     }
     m_leaveUnsaved = true;
     if (m_afterUnsaved == LeaveToQuit)
-        quit();
+        PostMessageA(getHandle(), WM_CLOSE, 0, 0);
     else
-        onListMenu(m_afterUnsaved == LeaveToNew ? MenuNew : MenuOpen);
-    m_leaveUnsaved = false;
+        PostMessageA(getHandle(), WM_COMMAND, m_afterUnsaved == LeaveToNew ? MenuNew : MenuOpen, 0);
 }
 
 void ConnectWindow::requestQuit() {
@@ -101,11 +104,11 @@ bool ConnectWindow::rememberAddressList(string const& file) {
 }
 
 void ConnectWindow::onQuitNotice(IBase*) {
-    quit();
+    PostMessageA(getHandle(), WM_CLOSE, 0, 0);
 }
 
 void ConnectWindow::onListErrorClicked(IBase*) {
     string text = statusBarOf(m_managedTable)->getFieldText(kListErrorField);
     if (!text.empty())
-        showMessageBox("Address List", text, nullptr);
+        showBigMessageBox("Address List", text);
 }

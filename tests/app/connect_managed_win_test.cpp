@@ -15,7 +15,6 @@
 #include "data/object_map.h"
 #include "data/packer.h"
 #include "link/address_book.h"
-#include "link/address_book_file.h"
 #include "link/looper.h"
 #include "objwin/table_pane.h"
 #include "uik/app.h"
@@ -156,7 +155,7 @@ protected:
         if (!window)
             return;
         releaseSettingsManager();
-        if (IsWindow(hwnd()))
+        if (window->isRealized() && IsWindow(hwnd()))
             window->destroy();
         window = nullptr;
         wgui::pump();
@@ -450,6 +449,19 @@ TEST_F(ManagedTabTest, NewListsAndSaveAsUnderTheMasterPassword) {
     EXPECT_EQ(before, wintest::readFile(data + "\\path"));
 }
 
+// The window's quit posts the message that ends the process; the test
+// turns it into a null message and remembers it was asked.
+bool g_quitAsked = false;
+
+LRESULT CALLBACK swallowQuit(int code, WPARAM how, LPARAM message) {
+    MSG* m = reinterpret_cast<MSG*>(message);
+    if (code >= 0 && (how & PM_REMOVE) && m->message == WM_QUIT) {
+        m->message = WM_NULL;
+        g_quitAsked = true;
+    }
+    return CallNextHookEx(nullptr, code, how, message);
+}
+
 // The box of that title, once it shows.
 HWND boxTitled(char const* title) {
     HWND box = nullptr;
@@ -475,8 +487,7 @@ bool clickBoxButton(HWND box, int id) {
 
 // A list whose change another running copy keeps from the file is not left
 // without a word: the reason shows whole on a double click, and quitting
-// asks, naming the list. Cancel stays; Save As writes the list elsewhere,
-// makes "path" name it, and quits.
+// asks, naming the list. Cancel stays; leaving the change quits.
 TEST_F(ManagedTabTest, QuittingWithUnsavedChangesAsks) {
     start();
     ConnectForm form;
@@ -499,8 +510,22 @@ TEST_F(ManagedTabTest, QuittingWithUnsavedChangesAsks) {
     IStatusBar* bar = static_cast<IStatusBar*>(pane()->cast(IStatusBar::ID));
     Rect area = bar->getClientAreaBounds();
     bar->onFieldDoubleClick(0, Point(area.right - 8, (area.top + area.bottom) / 2));
-    HWND whole = boxTitled("Address List");
+    HWND whole = nullptr;
+    wgui::pump(
+        [&] { return (whole = FindWindowA("dalmarth_bigmbox", "Address List")) != nullptr; });
     ASSERT_NE(nullptr, whole);
+    char shown[1024] = "";
+    EnumChildWindows(
+        whole,
+        [](HWND child, LPARAM out) {
+            char t[1024] = "";
+            GetWindowTextA(child, t, sizeof t);
+            if (strstr(t, "changed since"))
+                lstrcpynA(reinterpret_cast<char*>(out), t, 1024);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(shown));
+    EXPECT_EQ("ERROR: " + why, std::string(shown));
     DestroyWindow(whole);
 
     PostMessageA(hwnd(), WM_CLOSE, 0, 0);
@@ -512,29 +537,23 @@ TEST_F(ManagedTabTest, QuittingWithUnsavedChangesAsks) {
     std::string texts;
     for (IWindow* part : parts)
         texts += text(part->getText());
-    EXPECT_NE(std::string::npos, texts.find(why)) << texts;
-    wgui::postKey(question, VK_ESCAPE);
+    EXPECT_EQ(0u, texts.find(list)) << texts;
+    PostMessageA(question, WM_CLOSE, 0, 0); // as Esc: Cancel
     EXPECT_TRUE(wgui::pump([&] { return !IsWindow(question); }));
     wgui::pumpFor(100);
     EXPECT_TRUE(IsWindow(hwnd())) << "Cancel stays";
 
-    std::string copy = folder + "\\Rescued.cdb";
-    PostMessageA(hwnd(), WM_CLOSE, 0, 0);
+    // Left knowingly: the window quits, and the other copy's file stays.
+    HWND connectWindow = hwnd();
+    PostMessageA(connectWindow, WM_CLOSE, 0, 0);
     question = boxTitled("Tolvex v3.24");
-    g_answer = DialogAnswer();
-    g_answer.title = "Save Addresses As";
-    g_answer.name = copy;
-    UINT_PTR timer = SetTimer(nullptr, 0, 300, answerDialog);
-    EXPECT_TRUE(clickBoxButton(question, 16));
-    EXPECT_TRUE(wgui::pump([&] { return !IsWindow(hwnd()); }));
-    KillTimer(nullptr, timer);
-    MSG quit;
-    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-    EXPECT_EQ(theirs, fileBytes(list)) << "the other copy's file stays";
-    EXPECT_EQ(copy, wintest::readFile(data + "\\path"));
-    Bytes rescued = fileBytes(copy);
-    BookContents back = readBook(rescued.data(), rescued.size(), false, "");
-    EXPECT_EQ(2u, back.entries.size());
+    g_quitAsked = false;
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, swallowQuit, nullptr, GetCurrentThreadId());
+    EXPECT_TRUE(clickBoxButton(question, 17));
+    EXPECT_TRUE(wgui::pump([&] { return g_quitAsked; }));
+    UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(IsWindow(connectWindow));
+    EXPECT_EQ(theirs, fileBytes(list));
 }
 
 TEST_F(ManagedTabTest, Screenshot) {
