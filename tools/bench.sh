@@ -87,6 +87,21 @@ if grep -q $'^SUMMARY\tmessage reader (' "$summary"; then
     }
     run "bench_message under Wine, in turn with the native build" message_reads
 fi
+# The address book under Wine, where every call of the user's data
+# protection costs milliseconds: open, import and save of 100,000 entries
+# with passwords, beside the bare read and write of the file.
+if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" bench_address_book "* ]]; then
+    bash tools/build.sh windows bench_address_book >/dev/null
+    arch=$(bash tools/wine-for.sh --arch windows)
+    wine=$(bash tools/wine-for.sh --loader "$arch")
+    book_under_wine() {
+        env DISPLAY="$(bash tools/display.sh)" WINEPREFIX="$root/build/windows/wineprefix" \
+            WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" \
+            build/windows/bench_address_book.exe |
+            tr -d '\r'
+    }
+    run "bench_address_book under Wine" book_under_wine
+fi
 # The table's screen work at 1,000,000 against 1,000 rows, under Wine on the
 # test display (the table is shown in a window).
 if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" bench_table_win "* ]]; then

@@ -138,6 +138,12 @@ void ConnectWindow::openStartupAddressList() {
 // A locked list gives way to the prompt and its file commands wait.
 void ConnectWindow::onAddressListOpened(IBase* event) {
     kx::message reply = asMessageEvent(event)->getMessage();
+    if (keepListOnRefusal(reply))
+        return;
+    if (m_rememberOpened) {
+        m_rememberOpened = false;
+        rememberAddressList(m_addressListFile);
+    }
     if (reply.getBool(book::LOCKED)) {
         showManagedTable(false);
         enableListItems(false);

@@ -217,27 +217,40 @@ void ConnectWindow::onManagedEvent(IBase* event) {
 // --- address-list files ---
 
 void ConnectWindow::openAddressList(string const& file, string const& password) {
+    m_previousList = m_addressListFile;
+    m_previousPassword = m_masterPassword;
     setText(addressListTitle(file));
     m_addressListFile = file;
     m_masterPassword = password;
     kx::message open;
     open.setString(kListFile, file);
     open.setString(kListPassword, password);
+    if (m_discardOnOpen)
+        open.setBool(book::DISCARD_UNSAVED, true);
+    m_discardOnOpen = false;
     if (!m_openListener)
         m_openListener = createMemberListener(this, &ConnectWindow::onAddressListOpened);
     getGlobalHandler()->request(book::CMD_OPEN, kAddressBookPath, open, m_openListener, 0);
 }
 
-// "path" names the list at the next start; where it cannot be written the
-// list is used for this run only.
+// "path" names the list at the next start, once it opened.
 void ConnectWindow::useAddressList(string const& file) {
-    string pointer = getPathFileName();
-    vector<unsigned char> bytes(reinterpret_cast<unsigned char const*>(file.c_str()),
-                                reinterpret_cast<unsigned char const*>(file.c_str()) +
-                                    file.length());
-    if (!pointer.empty() && !writeFileSafely(pointer, bytes))
-        logStream << "WARNING: " << pointer << " not written" << endl;
     openAddressList(file, string());
+    m_rememberOpened = true;
+}
+
+// A list the book would not open (the list in use has changes it cannot
+// write) leaves the window on the list in use.
+bool ConnectWindow::keepListOnRefusal(kx::message const& reply) {
+    string why;
+    if (!isError(reply, nullptr, &why))
+        return false;
+    m_rememberOpened = false;
+    setText(addressListTitle(m_previousList));
+    m_addressListFile = m_previousList;
+    m_masterPassword = m_previousPassword;
+    setListError(why);
+    return true;
 }
 
 // The list goes to the file under the master password; only once it is
@@ -255,11 +268,23 @@ void ConnectWindow::saveAddressList(string const& name) {
 
 void ConnectWindow::onAddressListSaved(IBase* event) {
     string name = m_savingTo;
+    bool quitting = m_quitAfterSave;
     m_savingTo = string();
-    if (isError(asMessageEvent(event)->getMessage(), nullptr, nullptr))
-        return; // the list's next load carries the reason
-    if (!name.empty())
-        useAddressList(name);
+    m_quitAfterSave = false;
+    if (isError(asMessageEvent(event)->getMessage(), nullptr, nullptr)) {
+        // The list's next load carries the reason; a quit asks again.
+        if (quitting)
+            requestQuit();
+        return;
+    }
+    if (!quitting) {
+        if (!name.empty())
+            useAddressList(name);
+        return;
+    }
+    m_quitAfterSave = true;
+    if (rememberAddressList(name))
+        quit();
 }
 
 void ConnectWindow::importAddressFile(string const& file) {
@@ -275,6 +300,14 @@ void ConnectWindow::exportAddressFile(string const& file, bool withPasswords) {
     getGlobalHandler()->command(book::CMD_EXPORT, kAddressBookPath, out);
 }
 
+bool ConnectWindow::chooseSaveAsName(string& name) {
+    bool noExtension = false;
+    if (runFileDialog(getHandle(), kSaveAsDialog, name, noExtension))
+        return true;
+    logStream << "GetSaveFileName failed" << endl;
+    return false;
+}
+
 // The File and Tools menus' list items.
 void ConnectWindow::onListMenu(unsigned int id) {
     HWND owner = getHandle();
@@ -288,6 +321,8 @@ void ConnectWindow::onListMenu(unsigned int id) {
             showManagedTable(true);
         }
         bool isNew = id == MenuNew;
+        if (!mayLeaveList(isNew ? LeaveToNew : LeaveToOpen))
+            return;
         if (!runFileDialog(owner, isNew ? kNewDialog : kOpenDialog, name, noExtension)) {
             logStream << (isNew ? "GetSaveFileName failed" : "GetOpenFileName failed") << endl;
             return;
@@ -303,13 +338,16 @@ void ConnectWindow::onListMenu(unsigned int id) {
         useAddressList(name);
         return;
     }
-    case MenuSaveAs:
-        if (!runFileDialog(owner, kSaveAsDialog, name, noExtension)) {
-            logStream << "GetSaveFileName failed" << endl;
-            return;
+    case MenuSaveAs: {
+        // A Save As the quit question asked for quits once it is written.
+        bool quitting = m_quitAfterSave;
+        m_quitAfterSave = false;
+        if (chooseSaveAsName(name)) {
+            m_quitAfterSave = quitting;
+            saveAddressList(name);
         }
-        saveAddressList(name);
         return;
+    }
     case MenuImport:
         if (!runFileDialog(owner, kImportDialog, name, noExtension)) {
             logStream << "GetOpenFileName failed" << endl;

@@ -46,6 +46,7 @@
 #include "widgets/header.h"
 #include "widgets/label.h"
 #include "widgets/message_box.h"
+#include "widgets/message_box.h"
 #include "widgets/separator.h"
 #include "widgets/status_bar.h"
 #include "widgets/table.h"
@@ -257,9 +258,26 @@ private:
     void useAddressList(string const& file);
     void saveAddressList(string const& name);
     void onAddressListSaved(IBase* event);
+    bool keepListOnRefusal(kx::message const& reply);
     void importAddressFile(string const& file);
     void exportAddressFile(string const& file, bool withPasswords);
     void onListMenu(unsigned int id);
+    // The Save As dialog's name; false when it was cancelled (logged).
+    bool chooseSaveAsName(string& name);
+
+    // --- a list whose changes could not be written
+    // (connect_window_unsaved_list_win.cpp) ---
+    enum UnsavedListNext { LeaveToQuit, LeaveToNew, LeaveToOpen };
+    // Whether the window may leave the list in use now; otherwise it asks,
+    // and goes on to next when the user leaves the changes.
+    bool mayLeaveList(UnsavedListNext next);
+    void onUnsavedCancel(IBase*);
+    void onUnsavedChoice(IBase* event);
+    void requestQuit();
+    void quit();
+    bool rememberAddressList(string const& file);
+    void onQuitNotice(IBase*);
+    void onListErrorClicked(IBase*);
 
     // --- the connect sequence (connect_sequence_win.cpp) ---
     void connectOthersInChildren();
@@ -363,6 +381,19 @@ private:
     // The Managed tab's writes: Add/Set's result, Save As and its target.
     Reference<EventListener> m_committedListener, m_savedListener;
     string m_savingTo;
+    // The question about a list with unsaved changes, while it shows; what
+    // follows when the user leaves them; the user just chose to; a Save As
+    // from the question before quitting.
+    IMessageBox* m_unsavedQuestion = nullptr;
+    UnsavedListNext m_afterUnsaved = LeaveToQuit;
+    bool m_leaveUnsaved = false;
+    // The open that follows sends the list's unsaved changes away.
+    bool m_discardOnOpen = false;
+    bool m_quitAfterSave = false;
+    // The list before the open on its way, and whether "path" is to name
+    // the new one once it opens.
+    string m_previousList, m_previousPassword;
+    bool m_rememberOpened = false;
 
     // The saved-device fields the Managed list's operations read and write,
     // named by slot so they follow the list's type (SavedDeviceSlot order).

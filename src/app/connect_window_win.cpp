@@ -239,6 +239,8 @@ void ConnectWindow::buildTabs() {
     status->addField(kListErrorField);
     status->setFieldWeight(kListErrorField, kListErrorWeight);
     status->setFieldColor(kListErrorField, kRed);
+    status->setFieldListener(kListErrorField,
+                             createMemberListener(this, &ConnectWindow::onListErrorClicked));
 
     m_neighbourType = createNeighbourType();
     m_neighbours = m_neighbourType->createContainer();
@@ -312,8 +314,7 @@ void ConnectWindow::buildMenus() {
 bool ConnectWindow::onMsg(unsigned int msg, WParam wParam, LParam lParam, LParam* result) {
     switch (msg) {
     case WM_CLOSE:
-        destroy();
-        PostQuitMessage(0);
+        requestQuit();
         *result = 0;
         return true;
     case WM_GETDLGCODE: {
@@ -336,8 +337,7 @@ bool ConnectWindow::onCommand(unsigned int wParam) {
         return false;
     switch (LOWORD(wParam)) {
     case MenuExit:
-        destroy();
-        PostQuitMessage(0);
+        requestQuit();
         break;
     case MenuAdvancedMode:
         toggleAdvancedMode();
@@ -715,6 +715,9 @@ void ConnectWindow::destroyed() {
     stopNotice();
     endSequence();
     endUpdateCheck();
+    if (m_unsavedQuestion)
+        m_unsavedQuestion->close();
+    m_unsavedQuestion = nullptr;
     if (m_relayoutListener)
         removeTimer(m_relayoutListener, nullptr);
     if (m_autoConnectListener)

@@ -51,11 +51,18 @@ class AddressBookHandler : public LocalHandler {
 public:
     AddressBookHandler()
         : LocalHandler(ADDRESS_BOOK_ID), m_savePending(false), m_saveTimer(NO_TIMER),
+          m_retrying(false), m_retryDelay(book::SAVE_RETRY_MS), m_importRunning(false),
+          m_importReading(false), m_importChecked(0), m_importNext(0), m_importTimer(NO_TIMER),
           m_locked(false), m_mismatch(false), m_guarded(false), m_fileThere(false),
           m_macValidator(macAddressConvertor(false)),
-          m_saveListener(createMemberListener(this, &AddressBookHandler::onSaveTimer)) {}
+          m_saveListener(createMemberListener(this, &AddressBookHandler::onSaveTimer)),
+          m_importListener(createMemberListener(this, &AddressBookHandler::onImportTimer)) {}
 
-    ~AddressBookHandler() override { stopSaveTimer(); }
+    ~AddressBookHandler() override {
+        stopSaveTimer();
+        if (m_importTimer != NO_TIMER)
+            removeTimerByID(m_importTimer);
+    }
 
     void setLists(GroupListHandler* groups, SessionListHandler* sessions) {
         m_groups = groups;
@@ -69,9 +76,11 @@ public:
             LocalHandler::dispatch(request);
             return;
         }
+        finishImport();
         kx::message entry(request);
         entry.removeMatching(SYSTEM_KEYS, SYSTEM_KEYS);
         unsigned int replaces = findEntry(entry);
+        sealTypedPassword(entry, replaces);
         kx::message stored = storedForm(entry, replaces);
         kx::message refusal;
         if (refuses(stored, refusal)) {
@@ -103,6 +112,7 @@ public:
     kx::message onRemoveObj(kx::message const& request) override {
         if (m_locked)
             return errorMessage(kx::ERROR_NOTALLOWED, book::LOCKED_TEXT);
+        finishImport();
         scheduleSave();
         unsigned int id = request.getU32(kx::STD_ID, 0xFFFFFFFFu);
         map<unsigned int, kx::message>::iterator entry = objects().find(id);
@@ -131,11 +141,8 @@ public:
             return importList(path);
         case book::CMD_EXPORT:
             return exportList(path, request.getBool(book::KEEP_PASSWORD, false));
-        case book::CMD_OPEN: {
-            kx::message reply;
-            reply.setBool(book::LOCKED, !loadConfig(path, password));
-            return reply;
-        }
+        case book::CMD_OPEN:
+            return openList(path, password, request.getBool(book::DISCARD_UNSAVED, false));
         case book::CMD_SET_PASSWORD:
             return setPassword(password);
         case book::CMD_SAVE_AS:
@@ -177,10 +184,30 @@ private:
         return found == m_byKey.end() ? NO_ENTRY : found->second;
     }
 
+    // A password that comes from a client is sealed once, here (the
+    // unchanged password of the entry it replaces keeps its sealed bytes);
+    // sealed bytes a client sends are not taken.
+    void sealTypedPassword(kx::message& entry, unsigned int replaces) const {
+        string password = entry.getString(book::PASSWORD);
+        if (password.empty()) {
+            entry.removeValue(book::SEALED_PASSWORD);
+            return;
+        }
+        if (replaces != NO_ENTRY) {
+            kx::message const& replaced = objects().find(replaces)->second;
+            if (replaced.hasValue(book::SEALED_PASSWORD) && replaced.hasValue(book::PASSWORD) &&
+                replaced.getString(book::PASSWORD) == password) {
+                entry.setRaw(book::SEALED_PASSWORD, replaced.getRaw(book::SEALED_PASSWORD));
+                return;
+            }
+        }
+        sealEntryPassword(entry);
+    }
+
     // The entry as it will be stored, for its size check and its storing
     // alike: a new entry with its session, and an edit that leaves the
-    // password empty with the sealed password of the entry it replaces (that
-    // one did not open here, so the form had none to show).
+    // password empty with the sealed password of the entry it replaces when
+    // that one did not open here (the form had none to show).
     kx::message storedForm(kx::message entry, unsigned int replaces) const {
         if (replaces == NO_ENTRY) {
             if (!entry.hasValue(book::SESSION))
@@ -188,8 +215,9 @@ private:
             return entry;
         }
         kx::message const& replaced = objects().find(replaces)->second;
-        if (replaced.hasValue(book::SEALED_PASSWORD) && !entry.hasValue(book::SEALED_PASSWORD) &&
-            entry.getString(book::PASSWORD).empty() && entry.getBool(book::KEEP_PASSWORD, true)) {
+        if (replaced.hasValue(book::SEALED_PASSWORD) && !replaced.hasValue(book::PASSWORD) &&
+            !entry.hasValue(book::SEALED_PASSWORD) && entry.getString(book::PASSWORD).empty() &&
+            entry.getBool(book::KEEP_PASSWORD, true)) {
             entry.removeValue(book::PASSWORD);
             entry.setRaw(book::SEALED_PASSWORD, replaced.getRaw(book::SEALED_PASSWORD));
         }
@@ -238,9 +266,13 @@ private:
     }
 
     // Stores an entry read from a file without telling anyone; as stored.
+    // A plain password (an address list's, an encrypted book's) is sealed
+    // now, once.
     kx::message takeEntry(kx::message const& entry) {
         unsigned int replaces = findEntry(entry);
         kx::message stored = storedForm(entry, replaces);
+        if (!stored.hasValue(book::SEALED_PASSWORD) && !stored.getString(book::PASSWORD).empty())
+            sealEntryPassword(stored);
         store(stored, replaces, false);
         return stored;
     }
@@ -281,11 +313,27 @@ private:
         return entries;
     }
 
-    // Another list in use: its errors and its guard are its own.
+    // A change still waiting belongs to the list in use: it is written
+    // first, and where it cannot be, the other list is not opened unless the
+    // user chose to leave the change unsaved.
+    kx::message openList(string const& path, string const& password, bool discard) {
+        if (!save(true)) {
+            if (!discard)
+                return errorMessage(kx::ERROR_FAILED, unsavedReason());
+            logStream << "WARNING: the changes to " << m_path << " are left unsaved" << endl;
+        }
+        kx::message reply;
+        reply.setBool(book::LOCKED, !loadConfig(path, password));
+        return reply;
+    }
+
+    // Another list in use: its errors, its guard and its pending save are
+    // its own.
     bool loadConfig(string const& path, string const& password) {
         logStream << "loadConfig " << path << endl;
-        // A change still waiting belongs to the list in use.
-        save(true);
+        stopSaveTimer();
+        m_savePending = false;
+        m_retryDelay = book::SAVE_RETRY_MS;
         m_path = path;
         m_password = password;
         m_locked = false;
@@ -399,29 +447,51 @@ private:
         if (m_saveTimer != NO_TIMER)
             removeTimerByID(m_saveTimer);
         m_saveTimer = NO_TIMER;
+        m_retrying = false;
     }
 
+    // Bursts of changes give one save; a change after a failed save tries
+    // again soon instead of at the retry.
     void scheduleSave() {
-        if (m_savePending)
-            return;
         m_savePending = true;
+        if (m_saveTimer != NO_TIMER && !m_retrying)
+            return;
+        stopSaveTimer();
+        m_retrying = false;
         m_saveTimer = addTimer(book::SAVE_DELAY_MS, m_saveListener, nullptr, false);
+    }
+
+    // A write that failed is tried again by itself, less often each time,
+    // as its cause (a folder gone, a drive away) may pass. A retry already
+    // armed stays as it is.
+    void retryLater() {
+        if (m_retrying)
+            return;
+        stopSaveTimer();
+        m_retrying = true;
+        m_saveTimer = addTimer(m_retryDelay, m_saveListener, nullptr, false);
+        if (m_retryDelay < book::SAVE_RETRY_MAX_MS)
+            m_retryDelay *= 2;
     }
 
     void onSaveTimer(IBase*) {
         m_saveTimer = NO_TIMER;
+        m_retrying = false;
         save(true);
     }
 
-    // False when a write was due and failed or was refused.
+    // Whether the table's changes are on disk: false when a write was due
+    // and failed or was refused. The changes stay pending either way.
     bool save(bool check) {
+        finishImport();
         if (!m_savePending || m_locked)
             return true;
-        stopSaveTimer();
-        m_savePending = false;
+        if (!m_retrying)
+            stopSaveTimer();
         if (m_guarded) {
-            logStream << "WARNING: " << m_path << " is not saved over" << endl;
-            return true;
+            logStream << "WARNING: " << m_path << " is not saved over - the changes are kept"
+                      << endl;
+            return false;
         }
         vector<unsigned char> onDisk;
         FileReadResult read = readWholeFile(m_path, onDisk);
@@ -434,13 +504,17 @@ private:
         if (changedSinceRead(read, onDisk)) {
             guard(m_path + book::CHANGED);
             notifyChanged();
-            return true;
+            return false;
         }
         if (!write(m_path, m_password)) {
             m_errorText = book::SAVE_FAILED;
             notifyChanged();
+            retryLater();
             return false;
         }
+        stopSaveTimer();
+        m_savePending = false;
+        m_retryDelay = book::SAVE_RETRY_MS;
         if (!m_errorText.empty()) {
             m_errorText = string();
             notifyChanged();
@@ -458,6 +532,7 @@ private:
         }
         if (m_guarded)
             return errorMessage(kx::ERROR_FAILED, m_guardText);
+        finishImport();
         string was = m_password;
         m_password = password;
         m_savePending = true;
@@ -467,37 +542,119 @@ private:
         if (m_mismatch && !checkPassword(m_path, password))
             return errorMessage(kx::ERROR_FAILED, string());
         m_mismatch = false;
-        if (!save(false))
-            return errorMessage(kx::ERROR_FAILED, book::SAVE_FAILED);
+        bool saved = save(false);
         if (m_guarded && !unlocking) {
             m_password = was;
             return errorMessage(kx::ERROR_FAILED, m_guardText);
         }
+        if (!saved && !m_guarded)
+            return errorMessage(kx::ERROR_FAILED, book::SAVE_FAILED);
         return kx::message();
     }
 
-    // All or nothing: a file that does not read whole adds no entry.
+    // All or nothing: a file that does not read whole, or an entry that
+    // would not fit, adds no entry. A long list comes in a part a turn of
+    // the program's loop (see importTurn); a short one within the command,
+    // which then answers with the problem.
     kx::message importList(string const& path) {
         if (m_locked)
             return report(book::LOCKED_TEXT);
-        BookContents contents;
-        LoadResult result = load(path, true, string(), contents);
-        if (result.read != FILE_READ)
+        finishImport();
+        vector<unsigned char> bytes;
+        if (readWholeFile(path, bytes) != FILE_READ)
             return report("could not read " + path);
-        if (result.status == BOOK_NEEDS_PASSWORD)
-            return report(path + " needs a password");
-        if (result.status == BOOK_FOREIGN)
-            return report(path + book::NOT_A_LIST);
-        if (result.damaged)
-            return report(path + book::DAMAGED);
-        for (kx::message const& entry : contents.entries)
-            if (!wouldFit(entry))
-                return report(path + ": " + book::TOO_BIG_TEXT);
-        scheduleSave();
-        for (kx::message const& entry : contents.entries)
-            takeEntry(entry);
-        notifyChanged();
+        m_importPath = path;
+        m_import = BookContents();
+        m_importChecked = 0;
+        m_importNext = 0;
+        m_importReading = m_listReader.start(bytes);
+        if (!m_importReading) {
+            // A book file: read whole at once.
+            LoadResult result = parse(path, FILE_READ, bytes, true, string(), m_import);
+            if (result.status == BOOK_NEEDS_PASSWORD)
+                return report(path + " needs a password");
+            if (result.status == BOOK_FOREIGN)
+                return report(path + book::NOT_A_LIST);
+        }
+        m_importRunning = true;
+        string problem;
+        if (!importTurn(false, problem))
+            return report(problem);
         return kx::message();
+    }
+
+    // One turn of an import: the list is read, its entries measured, then
+    // added, each a slice a turn (all of it when whole is set); the book is
+    // saved and its subscribers told once the last entry is in. False, with
+    // the problem, when the import ends without adding anything.
+    bool importTurn(bool whole, string& problem) {
+        unsigned int slice = whole ? 0xFFFFFFFFu : book::IMPORT_SLICE;
+        vector<kx::message> const& entries = m_import.entries;
+        if (m_importReading) {
+            m_importReading = m_listReader.readSome(slice, m_import);
+            if (m_importReading)
+                return nextImportTurn();
+        }
+        if (m_import.damaged()) {
+            problem = m_importPath + book::DAMAGED;
+            endImport();
+            return false;
+        }
+        if (m_importChecked < entries.size()) {
+            unsigned int end = whole ? entries.size() : m_importChecked + 4 * slice;
+            for (; m_importChecked < entries.size() && m_importChecked < end; ++m_importChecked)
+                if (!wouldFit(entries[m_importChecked])) {
+                    problem = m_importPath + ": " + book::TOO_BIG_TEXT;
+                    endImport();
+                    return false;
+                }
+            if (m_importChecked < entries.size())
+                return nextImportTurn();
+        }
+        unsigned int end =
+            whole || entries.size() - m_importNext < slice ? entries.size() : m_importNext + slice;
+        for (; m_importNext < end; ++m_importNext)
+            takeEntry(entries[m_importNext]);
+        if (m_importNext < entries.size())
+            return nextImportTurn();
+        endImport();
+        scheduleSave();
+        notifyChanged();
+        return true;
+    }
+
+    bool nextImportTurn() {
+        m_importTimer = addTimer(book::IMPORT_SLICE_DELAY_MS, m_importListener, nullptr, false);
+        return true;
+    }
+
+    void endImport() {
+        if (m_importTimer != NO_TIMER)
+            removeTimerByID(m_importTimer);
+        m_importTimer = NO_TIMER;
+        m_importRunning = false;
+        m_importReading = false;
+        m_import = BookContents();
+        m_listReader = AddressListReader();
+    }
+
+    void onImportTimer(IBase*) {
+        m_importTimer = NO_TIMER;
+        string problem;
+        if (!importTurn(false, problem))
+            report(problem);
+    }
+
+    // Every other change, save and open first takes the rest of an import.
+    void finishImport() {
+        if (!m_importRunning)
+            return;
+        if (m_importTimer != NO_TIMER)
+            removeTimerByID(m_importTimer);
+        m_importTimer = NO_TIMER;
+        string problem;
+        if (!importTurn(true, problem))
+            report(problem);
     }
 
     // A locked book has nothing to write; its own file is a book, not a
@@ -507,6 +664,7 @@ private:
             return report(book::LOCKED_TEXT);
         if (sameFileName(path, m_path))
             return report(path + book::IS_THE_BOOK);
+        finishImport();
         if (!writeFileSafely(path, addressListBytes(entriesInOrder(), withPasswords)))
             return report("could not write " + path);
         return kx::message();
@@ -517,9 +675,13 @@ private:
     kx::message saveAs(string const& path, string const& password) {
         if (m_locked)
             return report(book::LOCKED_TEXT);
+        finishImport();
         if (!write(path, password))
             return report("could not save " + path);
-        if (sameFileName(path, m_path) && m_guarded) {
+        // The changes are in the file the user chose.
+        stopSaveTimer();
+        m_savePending = false;
+        if (sameFileName(path, m_path) && (m_guarded || !m_errorText.empty())) {
             m_guarded = false;
             m_errorText = string();
             notifyChanged();
@@ -527,8 +689,42 @@ private:
         return kx::message();
     }
 
+public:
+    // Writes a change still waiting now; false with the book's file and why
+    // when changes remain unsaved.
+    bool saveNow(string& path, string& reason) {
+        if (save(true))
+            return true;
+        path = m_path;
+        reason = unsavedReason();
+        return false;
+    }
+
+private:
+    string unsavedReason() const {
+        if (m_guarded)
+            return m_guardText;
+        if (m_mismatch)
+            return m_path + book::PASSWORD_CHANGED;
+        return m_errorText.empty() ? string(book::SAVE_FAILED) : m_errorText;
+    }
+
     bool m_savePending;
     unsigned int m_saveTimer;
+    // The armed timer retries a failed write; the delay of the next retry.
+    bool m_retrying;
+    unsigned int m_retryDelay;
+    // An import under way: its file, its list still being read, the
+    // entries read, how many are measured and added, the timer of its next
+    // turn (NO_TIMER when none is armed).
+    bool m_importRunning;
+    bool m_importReading;
+    string m_importPath;
+    AddressListReader m_listReader;
+    BookContents m_import;
+    unsigned int m_importChecked;
+    unsigned int m_importNext;
+    unsigned int m_importTimer;
     Reference<GroupListHandler> m_groups;
     Reference<SessionListHandler> m_sessions;
     string m_path;
@@ -546,6 +742,7 @@ private:
     string m_errorText;
     Reference<IConvertor> m_macValidator;
     Reference<EventListener> m_saveListener;
+    Reference<EventListener> m_importListener;
     // Entries that hold a count on their group.
     map<unsigned int, bool> m_holdsGroup;
     map<EntryKey, unsigned int, EntryKeyLess> m_byKey;
@@ -573,4 +770,8 @@ GroupListHandler* getGroupList() {
 
 SessionListHandler* getSessionList() {
     return g_book ? g_book->sessions() : nullptr;
+}
+
+bool addressBookSaved(string& path, string& reason) {
+    return !g_book || g_book->saveNow(path, reason);
 }

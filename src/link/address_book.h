@@ -33,6 +33,12 @@ kx::string_array_id const STATUS_TEXTS(0xa0fe001c);
 // A new entry without a session gets this one.
 char const* const OWN_SESSION = "<own>";
 char const* const SAVE_FAILED = "Could not save configuration";
+// Appended to the book's name: a save was refused as the file on disk no
+// longer opens with the master password.
+char const* const PASSWORD_CHANGED = " no longer opens with the master password";
+// In an open request: open it even though the list in use has changes that
+// cannot be written (the user chose to leave them).
+kx::bool_id const DISCARD_UNSAVED(0x0000000d);
 // Appended to a file's name: why it is not read whole.
 char const* const NOT_A_LIST = " is not an address list";
 char const* const DAMAGED = " is damaged";
@@ -48,6 +54,14 @@ char const* const IS_THE_BOOK = " is the address book in use";
 char const* const LOCKED_TEXT = "the address book is locked";
 char const* const TOO_BIG_TEXT = "entry too big";
 unsigned int const SAVE_DELAY_MS = 100;
+// A failed write is tried again after this, twice as long each time up to
+// the most.
+unsigned int const SAVE_RETRY_MS = 2000;
+unsigned int const SAVE_RETRY_MAX_MS = 64000;
+// An import reads and adds this many entries a turn of the loop (and
+// measures four times as many).
+unsigned int const IMPORT_SLICE = 10000;
+unsigned int const IMPORT_SLICE_DELAY_MS = 1;
 } // namespace book
 
 // Makes the address book, the group list and the sessions list, once.
@@ -57,3 +71,8 @@ void releaseLocalHandlers();
 // The lists of the handlers made; null before and after.
 GroupListHandler* getGroupList();
 SessionListHandler* getSessionList();
+// Writes the book's waiting change now (a cause that passed lets it
+// through); false, with the book's file and why, while changes stay
+// unsaved. The connect window asks it before it quits or opens another
+// list.
+bool addressBookSaved(string& path, string& reason);

@@ -7,7 +7,7 @@
 #include "crypto/rc4.h"
 #include "crypto/sha1.h"
 #include "crypto/wipe.h"
-#include "link/user_protect.h"
+#include "link/password_seal.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -15,9 +15,6 @@
 namespace {
 
 unsigned int g_writes = 0;
-// What a string or raw field adds to a message's bound of its byte form
-// besides its bytes (key and length).
-unsigned int const FIELD_BOUND = 6;
 
 // A reader over bytes with the stream's end flag: a read that wants more
 // than is left takes what is left and sets the flag.
@@ -83,52 +80,51 @@ void keyStream(Rc4& rc4, unsigned char const* nonce, string const& password) {
     rc4.discard(BOOK_KEYSTREAM_DROP);
 }
 
-// A stored entry as it is in memory: the sealed password opened. Sealed
-// bytes that do not open here stay as they are, to be saved again, and the
-// entry shows without a password.
+// A stored entry with its sealed password opened beside the sealed bytes.
+// Sealed bytes that do not open here stay as they are, to be saved again,
+// and the entry shows without a password; a password sealed the older way
+// (one platform call each) is sealed again.
 kx::message openedEntry(kx::message entry) {
     if (!entry.hasValue(book::SEALED_PASSWORD))
         return entry;
+    vector<unsigned char> sealed = entry.getRaw(book::SEALED_PASSWORD);
     string password;
-    if (!unprotectForUser(entry.getRaw(book::SEALED_PASSWORD), password)) {
+    if (!openSealedPassword(sealed, password)) {
         logStream << "WARNING: a saved password of " << entry.getString(book::ADDRESS)
                   << " does not open for this user - kept as it is" << endl;
         entry.removeValue(book::PASSWORD);
         return entry;
     }
     entry.setString(book::PASSWORD, password);
-    entry.removeValue(book::SEALED_PASSWORD);
+    if (!isKeySealed(sealed)) {
+        entry.removeValue(book::SEALED_PASSWORD);
+        sealEntryPassword(entry);
+        if (!entry.hasValue(book::SEALED_PASSWORD))
+            entry.setRaw(book::SEALED_PASSWORD, sealed);
+    }
     return entry;
 }
 
-// An entry as it goes into a file without a master password. An entry that
-// still holds sealed bytes of another user keeps them. unsealable: the
-// password could not be protected and is left out (the writer says so; a
-// size check does not).
-kx::message sealedEntry(kx::message entry, bool& unsealable) {
-    unsealable = false;
-    if (!entry.hasValue(book::PASSWORD))
+// An entry as a file holds it: in a file without a master password the
+// sealed password and never the plain one (a password that could not be
+// sealed is left out, with a warning when warn is set); under a master
+// password the plain one, or the sealed bytes where none opened.
+kx::message writtenForm(kx::message const& entry, bool encrypted, bool warn) {
+    bool plain = entry.hasValue(book::PASSWORD);
+    if (encrypted && !(plain && entry.hasValue(book::SEALED_PASSWORD)))
         return entry;
-    entry.removeValue(book::SEALED_PASSWORD);
-    string password = entry.getString(book::PASSWORD);
-    entry.removeValue(book::PASSWORD);
-    if (password.empty())
+    kx::message written(entry);
+    if (encrypted) {
+        written.removeValue(book::SEALED_PASSWORD);
+        return written;
+    }
+    if (!plain)
         return entry;
-    vector<unsigned char> sealed;
-    if (protectForUser(password, sealed))
-        entry.setRaw(book::SEALED_PASSWORD, sealed);
-    else
-        unsealable = true;
-    return entry;
-}
-
-kx::message sealedForFile(kx::message const& entry) {
-    bool unsealable = false;
-    kx::message sealed = sealedEntry(entry, unsealable);
-    if (unsealable)
+    written.removeValue(book::PASSWORD);
+    if (warn && !entry.getString(book::PASSWORD).empty() && !entry.hasValue(book::SEALED_PASSWORD))
         logStream << "WARNING: the password of " << entry.getString(book::ADDRESS)
                   << " is not saved: it cannot be protected for this user" << endl;
-    return sealed;
+    return written;
 }
 
 // Whether the message has a byte form within the book's record limit (a
@@ -224,11 +220,14 @@ bool flagOf(OldRecord const& record, char const* key, bool otherwise) {
     return it->second[0] != 0;
 }
 
-void readAddressList(ByteReader& in, BookContents& contents) {
-    while (!in.atEnd()) {
+// Reads at most most records; true while more may follow.
+bool readAddressRecords(ByteReader& in, BookContents& contents, unsigned int most) {
+    for (unsigned int read = 0; read < most; ++read) {
+        if (in.atEnd())
+            return false;
         OldRecord record;
         if (!readOldRecord(in, record, contents.cut))
-            return;
+            return false;
         if (textOf(record, "type", "") != "addr")
             continue;
         kx::message entry;
@@ -241,6 +240,11 @@ void readAddressList(ByteReader& in, BookContents& contents) {
         entry.setBool(book::KEEP_PASSWORD, flagOf(record, "keep-pwd", true));
         contents.entries.push_back(entry);
     }
+    return !in.atEnd();
+}
+
+void readAddressList(ByteReader& in, BookContents& contents) {
+    readAddressRecords(in, contents, 0xFFFFFFFFu);
 }
 
 void putField(vector<unsigned char>& out, char const* key, vector<unsigned char> const& value) {
@@ -309,6 +313,26 @@ BookContents readBook(unsigned char const* data, unsigned int n, bool oldAllowed
     return contents;
 }
 
+bool AddressListReader::start(vector<unsigned char>& bytes) {
+    ByteReader in(bytes.data(), bytes.size());
+    unsigned int magic = 0;
+    if (!in.readU32(magic) || magic != ADDRESS_LIST_MAGIC)
+        return false;
+    m_bytes.swap(bytes);
+    m_at = in.position();
+    return true;
+}
+
+bool AddressListReader::readSome(unsigned int most, BookContents& contents) {
+    ByteReader in(m_bytes.data(), m_bytes.size());
+    in.skip(m_at);
+    bool more = readAddressRecords(in, contents, most);
+    m_at = in.position();
+    if (!more)
+        m_bytes = vector<unsigned char>();
+    return more;
+}
+
 bool bookAcceptsPassword(unsigned char const* data, unsigned int n, string const& password) {
     ByteReader in(data, n);
     unsigned int magic = 0;
@@ -330,7 +354,7 @@ vector<unsigned char> bookBytes(vector<kx::message> const& entries, string const
     putU32(body, BOOK_ENTRIES_MAGIC);
     for (kx::message const& entry : entries) {
         vector<unsigned char> flat;
-        (password.empty() ? sealedForFile(entry) : entry).flatten(flat);
+        writtenForm(entry, !password.empty(), true).flatten(flat);
         putU32(body, flat.size());
         body.insert(body.end(), flat.begin(), flat.end());
     }
@@ -347,23 +371,19 @@ vector<unsigned char> bookBytes(vector<kx::message> const& entries, string const
 }
 
 bool fitsBookRecord(kx::message const& entry) {
-    if (!fitsRecord(entry))
-        return false;
-    if (!entry.hasValue(book::PASSWORD))
-        return true; // written as it is either way
-    // The sealed form's bound, reckoned without making it: the plain
-    // password's field gives way to the sealed bytes'.
-    string password = entry.getString(book::PASSWORD);
-    unsigned int bound = entry.getFlatSize() - (FIELD_BOUND + password.length());
-    if (entry.hasValue(book::SEALED_PASSWORD))
-        bound -= FIELD_BOUND + entry.getRaw(book::SEALED_PASSWORD).size();
-    vector<unsigned char> sealed;
-    if (!password.empty() && protectForUser(password, sealed))
-        bound += FIELD_BOUND + sealed.size();
-    if (bound <= BOOK_MAX_RECORD)
+    // Most entries lie far below the limit with both passwords in them.
+    if (entry.getFlatSize() <= BOOK_MAX_RECORD)
         return true;
-    bool unsealable = false;
-    return fitsRecord(sealedEntry(entry, unsealable));
+    return fitsRecord(writtenForm(entry, false, false)) &&
+           fitsRecord(writtenForm(entry, true, false));
+}
+
+void sealEntryPassword(kx::message& entry) {
+    entry.removeValue(book::SEALED_PASSWORD);
+    string password = entry.getString(book::PASSWORD);
+    vector<unsigned char> sealed;
+    if (!password.empty() && sealPassword(password, sealed))
+        entry.setRaw(book::SEALED_PASSWORD, sealed);
 }
 
 vector<unsigned char> addressListBytes(vector<kx::message> const& entries, bool withPasswords) {

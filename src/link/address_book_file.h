@@ -12,10 +12,11 @@
 // size = key length + value length + 1; keys in byte order.
 //
 // Without a master password, saved passwords are sealed for the current
-// user (raw key 12 in place of string key 3); a plain password from an older
-// file still reads. Sealed bytes that do not open here (a book copied from
-// another machine or account) stay in their entry as they are, so a save
-// never drops them.
+// user (raw key 12 in place of string key 3, see password_seal.h); a plain
+// password from an older file still reads. In memory an entry holds both,
+// sealed once when its password is set or read, so that a save only writes.
+// Sealed bytes that do not open here (a book copied from another machine or
+// account) stay in their entry as they are, so a save never drops them.
 #pragma once
 
 #include "base/message.h"
@@ -64,20 +65,42 @@ struct BookContents {
 };
 
 // Reads a file's bytes; oldAllowed also takes an address list. Entries come
-// with their passwords unsealed where they open.
+// with their sealed passwords opened where they open (the sealed bytes
+// kept); a plain password comes as it is.
 BookContents readBook(unsigned char const* data, unsigned int n, bool oldAllowed,
                       string const& password);
+// An address list read a part at a time, so that a long import keeps the
+// program answering; the records as readBook reads them.
+class AddressListReader {
+public:
+    AddressListReader() : m_at(0) {}
+    // Takes the bytes when they are an address list; false (nothing taken)
+    // otherwise.
+    bool start(vector<unsigned char>& bytes);
+    // Reads at most most records into contents; true while more may follow.
+    bool readSome(unsigned int most, BookContents& contents);
+
+private:
+    vector<unsigned char> m_bytes;
+    unsigned int m_at;
+};
+
 // Whether the bytes open with the password; true for a file that is not
 // encrypted.
 bool bookAcceptsPassword(unsigned char const* data, unsigned int n, string const& password);
 // The bytes of a book file; encrypted under a non-empty password with the
-// nonce. Without a password the passwords are sealed for the current user
-// (or left out, with a warning, where they cannot be).
+// nonce. Without a password the entries' sealed passwords are written (a
+// password that could not be sealed is left out, with a warning); nothing
+// is sealed here.
 vector<unsigned char> bookBytes(vector<kx::message> const& entries, string const& password,
                                 unsigned char const* nonce);
-// Whether the entry's record fits the book's record limit, in the form a
-// save without a master password writes too (the sealed password is larger
-// than the plain one). A larger record would end every later read at it.
+// Seals the entry's password into it (sealed bytes it held go); without a
+// password, or where it cannot be sealed, it holds none.
+void sealEntryPassword(kx::message& entry);
+// Whether the entry's record fits the book's record limit, in the forms a
+// save writes with and without a master password (the sealed password is
+// larger than the plain one). A larger record would end every later read
+// at it.
 // The handler measures an entry as it stores it (with its group id and
 // session).
 bool fitsBookRecord(kx::message const& entry);

@@ -2,6 +2,8 @@
 // user_protect.h).
 #include "link/user_protect.h"
 
+#include "link/password_seal.h"
+
 namespace {
 
 ProtectFunction g_protect = nullptr;
@@ -20,4 +22,6 @@ bool unprotectForUser(vector<unsigned char> const& sealed, string& secret) {
 void setUserProtection(ProtectFunction protect, UnprotectFunction unprotect) {
     g_protect = protect;
     g_unprotect = unprotect;
+    // Keys sealed or opened by the service before are not this one's.
+    forgetSealingKeys();
 }

@@ -155,7 +155,7 @@ protected:
         if (!window)
             return;
         releaseSettingsManager();
-        if (IsWindow(hwnd()))
+        if (window->isRealized() && IsWindow(hwnd()))
             window->destroy();
         window = nullptr;
         wgui::pump();
@@ -447,6 +447,113 @@ TEST_F(ManagedTabTest, NewListsAndSaveAsUnderTheMasterPassword) {
     start(request);
     EXPECT_TRUE(wgui::pump([&] { return title() == text(addressListTitle(made.c_str())); }));
     EXPECT_EQ(before, wintest::readFile(data + "\\path"));
+}
+
+// The window's quit posts the message that ends the process; the test
+// turns it into a null message and remembers it was asked.
+bool g_quitAsked = false;
+
+LRESULT CALLBACK swallowQuit(int code, WPARAM how, LPARAM message) {
+    MSG* m = reinterpret_cast<MSG*>(message);
+    if (code >= 0 && (how & PM_REMOVE) && m->message == WM_QUIT) {
+        m->message = WM_NULL;
+        g_quitAsked = true;
+    }
+    return CallNextHookEx(nullptr, code, how, message);
+}
+
+// The box of that title, once it shows.
+HWND boxTitled(char const* title) {
+    HWND box = nullptr;
+    wgui::pump([&] { return (box = FindWindowA("dalmarth_mbox", title)) != nullptr; });
+    return box;
+}
+
+// Clicks the box's button with that id (the added ones count from 16).
+bool clickBoxButton(HWND box, int id) {
+    IWindow* window = box ? IWindow::findWindow(box) : nullptr;
+    if (!window)
+        return false;
+    vector<IWindow*> children;
+    window->getVisibleChildren(children);
+    for (IWindow* child : children)
+        if (child->cast(IDefaultButton::ID) && static_cast<ToolbarButton*>(child)->getId() == id) {
+            Rect r = child->getBounds();
+            wgui::postClick(box, Point((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+            return true;
+        }
+    return false;
+}
+
+// A list whose change another running copy keeps from the file is not left
+// without a word: the reason shows whole on a double click, and quitting
+// asks, naming the list. Cancel stays; leaving the change quits.
+TEST_F(ManagedTabTest, QuittingWithUnsavedChangesAsks) {
+    start();
+    ConnectForm form;
+    form.address = "10.0.0.1";
+    form.login = "admin";
+    addSet(form);
+    ASSERT_TRUE(rowsBecome(1));
+    settle();
+    std::string list = data + "\\Addresses.cdb";
+    Bytes theirs = fileBytes(list);
+    theirs.push_back(0);
+    writeBytes(list, theirs);
+    form.address = "10.0.0.2";
+    addSet(form);
+    ASSERT_TRUE(rowsBecome(2));
+    settle();
+    std::string why = list + " changed since it was read";
+    EXPECT_EQ("ERROR: " + why, listError());
+
+    IStatusBar* bar = static_cast<IStatusBar*>(pane()->cast(IStatusBar::ID));
+    Rect area = bar->getClientAreaBounds();
+    bar->onFieldDoubleClick(0, Point(area.right - 8, (area.top + area.bottom) / 2));
+    HWND whole = nullptr;
+    wgui::pump(
+        [&] { return (whole = FindWindowA("dalmarth_bigmbox", "Address List")) != nullptr; });
+    ASSERT_NE(nullptr, whole);
+    char shown[1024] = "";
+    EnumChildWindows(
+        whole,
+        [](HWND child, LPARAM out) {
+            char t[1024] = "";
+            GetWindowTextA(child, t, sizeof t);
+            if (strstr(t, "changed since"))
+                lstrcpynA(reinterpret_cast<char*>(out), t, 1024);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(shown));
+    EXPECT_EQ("ERROR: " + why, std::string(shown));
+    DestroyWindow(whole);
+
+    PostMessageA(hwnd(), WM_CLOSE, 0, 0);
+    HWND question = boxTitled("Tolvex v3.24");
+    ASSERT_NE(nullptr, question);
+    IWindow* box = IWindow::findWindow(question);
+    vector<IWindow*> parts;
+    box->getVisibleChildren(parts);
+    std::string texts;
+    for (IWindow* part : parts)
+        texts += text(part->getText());
+    EXPECT_EQ(0u, texts.find(list)) << texts;
+    PostMessageA(question, WM_CLOSE, 0, 0); // as Esc: Cancel
+    EXPECT_TRUE(wgui::pump([&] { return !IsWindow(question); }));
+    wgui::pumpFor(100);
+    EXPECT_TRUE(IsWindow(hwnd())) << "Cancel stays";
+
+    // Left knowingly: the window quits, and the other copy's file stays.
+    HWND connectWindow = hwnd();
+    PostMessageA(connectWindow, WM_CLOSE, 0, 0);
+    question = boxTitled("Tolvex v3.24");
+    g_quitAsked = false;
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, swallowQuit, nullptr, GetCurrentThreadId());
+    EXPECT_TRUE(clickBoxButton(question, 17));
+    EXPECT_TRUE(wgui::pump([&] { return g_quitAsked; }));
+    UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(IsWindow(connectWindow));
+    EXPECT_EQ(theirs, fileBytes(list));
 }
 
 TEST_F(ManagedTabTest, Screenshot) {

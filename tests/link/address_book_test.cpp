@@ -11,6 +11,7 @@
 #include "base/keys.h"
 #include "link/address_book.h"
 #include "link/group_list.h"
+#include "link/password_seal.h"
 #include "link/user_protect.h"
 #include "common/stand_in_protection.h"
 
@@ -123,8 +124,12 @@ protected:
             out.push_back(m.getString(LIST_NAME).c_str());
         return out;
     }
+    // Opens the test's book, leaving a change of the list in use that
+    // cannot be written (the tests of that ask without the flag).
     bool opens(char const* password) {
-        return !book(book::CMD_OPEN, withPath(path, password)).getBool(book::LOCKED, true);
+        kx::message open = withPath(path, password);
+        open.setBool(book::DISCARD_UNSAVED, true);
+        return !book(book::CMD_OPEN, open).getBool(book::LOCKED, true);
     }
     void settle() { clock.advance(book::SAVE_DELAY_MS); }
 
@@ -342,6 +347,114 @@ TEST_F(AddressBookTest, FailedSavesAndChangedFilesKeepWhatIsOnDisk) {
     EXPECT_EQ(theirs, readFile(path));
 }
 
+// A save that failed stays pending: the book keeps saying so, another list
+// is not opened over it, and it is written as soon as its cause has passed,
+// whichever of the retry, the next change, the save asked before quitting
+// or the open of another list comes first.
+TEST_F(AddressBookTest, AFailedSaveIsWrittenOnceItsCausePassed) {
+    std::string folder = tempPath("tolvex_book_folder");
+    std::string inside = folder + "/book.cdb";
+    std::string other = tempPath("tolvex_other_list.cdb");
+    enum Trigger { Retry, NextChange, AskedAtQuit, OtherListOpened };
+    struct Case {
+        char const* what;
+        Trigger trigger;
+        unsigned int entries;
+    };
+    Case const cases[] = {{"retry", Retry, 2},
+                          {"next change", NextChange, 3},
+                          {"asked at quit", AskedAtQuit, 2},
+                          {"other list opened", OtherListOpened, 2}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeFolder(folder.c_str());
+        remove(other.c_str());
+        ASSERT_FALSE(book(book::CMD_OPEN, withPath(inside)).getBool(book::LOCKED, true));
+        add(entry("10.0.0.1", "admin"));
+        settle();
+        remove(inside.c_str());
+        rmdir(folder.c_str());
+        add(entry("10.0.0.2", "admin"));
+        settle();
+        kx::message page;
+        load(ADDRESS_BOOK_ID, &page);
+        EXPECT_EQ(std::string(book::SAVE_FAILED), firstStatus(page));
+        string unsavedPath, reason;
+        EXPECT_FALSE(addressBookSaved(unsavedPath, reason));
+        EXPECT_EQ(inside, std::string(unsavedPath.c_str()));
+        EXPECT_EQ(std::string(book::SAVE_FAILED), std::string(reason.c_str()));
+        string refusal;
+        EXPECT_TRUE(isError(book(book::CMD_OPEN, withPath(other)), nullptr, &refusal));
+        EXPECT_EQ(reason, refusal);
+        EXPECT_EQ(2u, load(ADDRESS_BOOK_ID).size()) << "the list in use stays";
+
+        makeFolder(folder.c_str()); // back, and empty
+        switch (c.trigger) {
+        case Retry:
+            clock.advance(book::SAVE_RETRY_MS);
+            break;
+        case NextChange:
+            add(entry("10.0.0.3", "admin"));
+            settle();
+            break;
+        case AskedAtQuit:
+            EXPECT_TRUE(addressBookSaved(unsavedPath, reason));
+            break;
+        case OtherListOpened:
+            EXPECT_FALSE(isError(book(book::CMD_OPEN, withPath(other)), nullptr, nullptr));
+            break;
+        }
+        if (c.trigger != OtherListOpened) {
+            load(ADDRESS_BOOK_ID, &page);
+            EXPECT_EQ("", firstStatus(page));
+        }
+        EXPECT_TRUE(addressBookSaved(unsavedPath, reason));
+        ASSERT_FALSE(book(book::CMD_OPEN, withPath(inside)).getBool(book::LOCKED, true));
+        EXPECT_EQ(c.entries, load(ADDRESS_BOOK_ID).size());
+        remove(inside.c_str());
+        rmdir(folder.c_str());
+    }
+    remove(other.c_str());
+}
+
+// A change refused at save, as another running copy wrote the file, is kept
+// and named until the user saves the list elsewhere or leaves it knowingly.
+TEST_F(AddressBookTest, AChangeRefusedAtSaveStaysUnsavedUntilSavedElsewhere) {
+    ASSERT_TRUE(opens(""));
+    add(entry("10.0.0.1", "admin"));
+    settle();
+    Bytes theirs = readFile(path);
+    theirs.push_back(0); // the other copy's file
+    writeFile(path, theirs);
+    add(entry("10.0.0.2", "admin"));
+    settle();
+    string unsavedPath, reason;
+    EXPECT_FALSE(addressBookSaved(unsavedPath, reason));
+    EXPECT_EQ(path + book::CHANGED, std::string(reason.c_str()));
+    std::string other = tempPath("tolvex_other_list.cdb");
+    EXPECT_TRUE(isError(book(book::CMD_OPEN, withPath(other)), nullptr, nullptr));
+
+    std::string elsewhere = tempPath("tolvex_rescued.cdb");
+    EXPECT_FALSE(isError(book(book::CMD_SAVE_AS, withPath(elsewhere)), nullptr, nullptr));
+    EXPECT_TRUE(addressBookSaved(unsavedPath, reason));
+    EXPECT_EQ(theirs, readFile(path)) << "not saved over";
+    kx::message open = withPath(elsewhere);
+    ASSERT_FALSE(book(book::CMD_OPEN, open).getBool(book::LOCKED, true));
+    EXPECT_EQ(2u, load(ADDRESS_BOOK_ID).size());
+
+    // Left knowingly: the open goes ahead.
+    writeFile(elsewhere, theirs);
+    add(entry("10.0.0.3", "admin"));
+    settle();
+    EXPECT_FALSE(addressBookSaved(unsavedPath, reason));
+    kx::message leave = withPath(other);
+    leave.setBool(book::DISCARD_UNSAVED, true);
+    EXPECT_FALSE(isError(book(book::CMD_OPEN, leave), nullptr, nullptr));
+    EXPECT_TRUE(addressBookSaved(unsavedPath, reason));
+    remove(elsewhere.c_str());
+    remove(other.c_str());
+}
+
 // A book file that is there but does not read is not a new, empty book:
 // it says why and is never saved over, as a damaged one.
 TEST_F(AddressBookTest, AFileThatDoesNotReadIsNeitherEmptyNorSavedOver) {
@@ -360,8 +473,10 @@ TEST_F(AddressBookTest, AFileThatDoesNotReadIsNeitherEmptyNorSavedOver) {
     load(ADDRESS_BOOK_ID, &page);
     EXPECT_EQ(held + book::UNREADABLE, firstStatus(page));
     rmdir(held.c_str());
-    // A missing file is the one new, empty book.
-    book(book::CMD_OPEN, withPath(path));
+    // The change kept from it is left only knowingly; a missing file is the
+    // one new, empty book.
+    EXPECT_TRUE(isError(book(book::CMD_OPEN, withPath(path)), nullptr, nullptr));
+    ASSERT_TRUE(opens(""));
     load(ADDRESS_BOOK_ID, &page);
     EXPECT_EQ("", firstStatus(page));
 }
@@ -489,6 +604,102 @@ TEST_F(AddressBookTest, SealedPasswordsThatDoNotOpenHereAreKept) {
         EXPECT_EQ(c.kept ? "" : c.password,
                   std::string(again[0].getString(book::PASSWORD).c_str()));
     }
+}
+
+unsigned int g_seals = 0;
+
+bool countedSeal(string const& secret, vector<unsigned char>& sealed) {
+    ++g_seals;
+    return standin::protect(secret, sealed);
+}
+
+// A password is sealed when it is set or read, under one key a run: an
+// import, the saves after it and an edit ask the user's protection once in
+// all, and the file holds no password in the clear. A password sealed the
+// older way is sealed anew when read, and its entry saved so.
+TEST_F(AddressBookTest, PasswordsAreSealedWhenSetOrReadNotAtEachSave) {
+    setUserProtection(countedSeal, standin::unprotect);
+    g_seals = 0;
+    ASSERT_TRUE(opens(""));
+    vector<kx::message> listed;
+    for (unsigned int i = 0; i < 20; ++i)
+        listed.push_back(entry(("10.4.0." + std::to_string(i)).c_str(), "admin"));
+    std::string list = tempPath("tolvex_sealed.tlx");
+    vector<unsigned char> listBytes = addressListBytes(listed, true);
+    writeFile(list, Bytes(listBytes.begin(), listBytes.end()));
+    book(book::CMD_IMPORT, withPath(list));
+    settle();
+    kx::message edit = entry("10.4.0.3", "admin");
+    edit.setString(book::PASSWORD, "changed");
+    add(edit);
+    settle();
+    add(entry("10.4.0.4", "admin")); // the same password again
+    settle();
+    EXPECT_EQ(1u, g_seals);
+    Bytes file = readFile(path);
+    EXPECT_FALSE(contains(file, "secret-of-"));
+    EXPECT_FALSE(contains(file, "changed"));
+
+    forgetSealingKeys(); // the next run
+    ASSERT_TRUE(opens(""));
+    std::vector<kx::message> shown = load(ADDRESS_BOOK_ID);
+    ASSERT_EQ(20u, shown.size());
+    EXPECT_EQ("changed", std::string(shown[3].getString(book::PASSWORD).c_str()));
+    EXPECT_EQ("secret-of-10.4.0.19", std::string(shown[19].getString(book::PASSWORD).c_str()));
+
+    kx::message older = entry("10.5.0.1", "admin");
+    older.removeValue(book::PASSWORD);
+    vector<unsigned char> sealed;
+    standin::protect("older", sealed);
+    older.setRaw(book::SEALED_PASSWORD, sealed);
+    vector<unsigned char> flat;
+    older.flatten(flat);
+    Bytes oldFile = {0x0d, 0xf0, 0x1d, 0xc0, static_cast<unsigned char>(flat.size()), 0, 0, 0};
+    oldFile.insert(oldFile.end(), flat.begin(), flat.end());
+    writeFile(path, oldFile);
+    ASSERT_TRUE(opens(""));
+    add(entry("10.5.0.2", "admin"));
+    settle();
+    Bytes saved = readFile(path);
+    BookContents back = readBook(saved.data(), saved.size(), false, "");
+    ASSERT_EQ(2u, back.entries.size());
+    EXPECT_EQ("older", std::string(back.entries[0].getString(book::PASSWORD).c_str()));
+    EXPECT_TRUE(isKeySealed(back.entries[0].getRaw(book::SEALED_PASSWORD)));
+    remove(list.c_str());
+}
+
+// A long import comes in a slice a turn, so the program keeps answering; a
+// change made meanwhile takes the rest of the import first and is not undone
+// by it, and the save holds every entry.
+TEST_F(AddressBookTest, ALongImportComesInSlicesAndAChangeWaitsForIt) {
+    ASSERT_TRUE(opens(""));
+    unsigned int const n = 2 * book::IMPORT_SLICE + 10;
+    vector<kx::message> listed;
+    for (unsigned int i = 0; i < n; ++i)
+        listed.push_back(entry(
+            ("10.6." + std::to_string(i / 256) + "." + std::to_string(i % 256)).c_str(), "admin"));
+    std::string list = tempPath("tolvex_long.tlx");
+    vector<unsigned char> listBytes = addressListBytes(listed, true);
+    writeFile(list, Bytes(listBytes.begin(), listBytes.end()));
+    Reference<Recorder> notices(new Recorder);
+    unsigned int const to[3] = {0, ADDRESS_BOOK_ID, PATH_END};
+    kx::message sub;
+    client->subscribe(notices, to, sub);
+    clock.advance(0);
+    unsigned int writes = safeWriteCount();
+    EXPECT_FALSE(isError(book(book::CMD_IMPORT, withPath(list)), nullptr, nullptr));
+    clock.advance(book::IMPORT_SLICE_DELAY_MS);
+    EXPECT_TRUE(notices->events.empty()) << "a slice is still to come";
+    kx::message mine = listed.back();
+    mine.setString(book::NOTE, "mine");
+    add(mine);
+    settle();
+    EXPECT_EQ(writes + 1, safeWriteCount());
+    Bytes saved = readFile(path);
+    BookContents back = readBook(saved.data(), saved.size(), false, "");
+    ASSERT_EQ(n, back.entries.size());
+    EXPECT_EQ("mine", std::string(back.entries.back().getString(book::NOTE).c_str()));
+    remove(list.c_str());
 }
 
 // An entry is measured as it will be stored, with the group id and session

@@ -175,6 +175,7 @@ bool saveAgentRecord(Options const& o) {
     record.setString(book::LOGIN, o.login.c_str());
     record.setString(book::PASSWORD, o.agentPassword.c_str());
     record.setBool(book::KEEP_PASSWORD, true);
+    sealEntryPassword(record);
     vector<kx::message> entries;
     entries.push_back(record);
     return writeFileSafely(getDataFolder() + "\\Addresses.cdb",

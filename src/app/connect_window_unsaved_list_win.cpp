@@ -1,0 +1,114 @@
+// The connect window and an address list whose changes could not be
+// written (its folder gone, the file changed by another running copy, a
+// master password changed elsewhere): before the window quits or opens
+// another list it asks the list to save once more, and when the changes
+// still cannot be written it names the list and the reason in a question
+// that offers Save As or leaving the changes knowingly. The list's error
+// text shows whole in a box on a double click on its status field.
+#include <windows.h>
+
+#include "app/connect_window_private.h"
+#include "app/data_folder.h"
+#include "link/address_book_file.h"
+#include "widgets/message_box.h"
+
+namespace {
+
+// The question's added buttons, by index.
+int const kSaveElsewhere = 0;
+
+// One line (the box shows one; its tooltip shows it whole where it is cut),
+// naming the list first.
+string questionText(string const& path, string const& reason, bool quitting) {
+    string named = reason.find(path.c_str()) == string::npos ? path + ": " + reason : reason;
+    return named + ". Save the list elsewhere, or " +
+           (quitting ? string("quit") : string("open another list")) +
+           " and leave these changes unsaved?";
+}
+
+} // namespace
+
+bool ConnectWindow::mayLeaveList(UnsavedListNext next) {
+    if (m_leaveUnsaved) {
+        m_leaveUnsaved = false;
+        m_discardOnOpen = true;
+        return true;
+    }
+    m_discardOnOpen = false;
+    string path, reason;
+    if (addressBookSaved(path, reason))
+        return true;
+    logStream << "WARNING: " << path << " has unsaved changes: " << reason << endl;
+    if (m_unsavedQuestion)
+        return false;
+    m_afterUnsaved = next;
+    // A box with Cancel (Esc) that keeps the window and the list as they are.
+    m_unsavedQuestion = createProgressBox(kTitle, questionText(path, reason, next == LeaveToQuit));
+    m_unsavedQuestion->setListener(createMemberListener(this, &ConnectWindow::onUnsavedCancel));
+    Reference<EventListener> choice(createMemberListener(this, &ConnectWindow::onUnsavedChoice));
+    m_unsavedQuestion->addButton(choice, "Save As...");
+    m_unsavedQuestion->addButton(choice, next == LeaveToQuit ? "Quit Without Saving"
+                                                             : "Open Without Saving");
+    m_unsavedQuestion->show();
+    return false;
+}
+
+// Cancel keeps the window and the list as they are.
+void ConnectWindow::onUnsavedCancel(IBase*) {
+    m_unsavedQuestion = nullptr;
+}
+
+// The choice goes on as a posted command, once the box has gone: the box
+// hands the window back to the main window as it ends.
+void ConnectWindow::onUnsavedChoice(IBase* event) {
+    m_unsavedQuestion = nullptr;
+    if (asMessageBoxEvent(event)->getValue() == kSaveElsewhere) {
+        m_quitAfterSave = m_afterUnsaved == LeaveToQuit;
+        PostMessageA(getHandle(), WM_COMMAND, MenuSaveAs, 0);
+        return;
+    }
+    m_leaveUnsaved = true;
+    if (m_afterUnsaved == LeaveToQuit)
+        PostMessageA(getHandle(), WM_CLOSE, 0, 0);
+    else
+        PostMessageA(getHandle(), WM_COMMAND, m_afterUnsaved == LeaveToNew ? MenuNew : MenuOpen, 0);
+}
+
+void ConnectWindow::requestQuit() {
+    if (mayLeaveList(LeaveToQuit))
+        quit();
+}
+
+void ConnectWindow::quit() {
+    destroy();
+    PostQuitMessage(0);
+}
+
+// "path" names the list at the next start; where it cannot be written the
+// list is used for this run only, and the user is told.
+bool ConnectWindow::rememberAddressList(string const& file) {
+    string pointer = getPathFileName();
+    vector<unsigned char> bytes(reinterpret_cast<unsigned char const*>(file.c_str()),
+                                reinterpret_cast<unsigned char const*>(file.c_str()) +
+                                    file.length());
+    if (pointer.empty() || writeFileSafely(pointer, bytes))
+        return true;
+    logStream << "WARNING: " << pointer << " not written" << endl;
+    showMessageBox(kTitle,
+                   "The address list " + file + " is used for this run only: " + pointer +
+                       " could not be written, so the next start opens the list "
+                       "named there before.",
+                   m_quitAfterSave ? createMemberListener(this, &ConnectWindow::onQuitNotice)
+                                   : nullptr);
+    return false;
+}
+
+void ConnectWindow::onQuitNotice(IBase*) {
+    PostMessageA(getHandle(), WM_CLOSE, 0, 0);
+}
+
+void ConnectWindow::onListErrorClicked(IBase*) {
+    string text = statusBarOf(m_managedTable)->getFieldText(kListErrorField);
+    if (!text.empty())
+        showBigMessageBox("Address List", text);
+}
