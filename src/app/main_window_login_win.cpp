@@ -104,9 +104,9 @@ void MainWindow::afterLogin() {
     attachUptimeTracker(m_resourceObject);
     buildDashboard();
     m_manualService->init();
-    Reference<IMenu> dashboardMenu(createMenu());
-    m_dashboard->fillMenu(dashboardMenu, true);
-    m_menuBar->addItem(DASHBOARD_MENU_POSITION, "Dashboard", dashboardMenu);
+    m_dashboardMenu = createMenu();
+    m_dashboard->fillMenu(m_dashboardMenu, true);
+    m_menuBar->addItem(DASHBOARD_MENU_POSITION, "Dashboard", m_dashboardMenu);
     DrawMenuBar(getHandle());
     m_phase = PhaseLoggedIn;
 

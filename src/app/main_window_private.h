@@ -171,6 +171,8 @@ private:
     Reference<IWindow> m_workspace;
     Reference<IStaticBox> m_sessionBox;
     Reference<IDashboard> m_dashboard;
+    // Filled after login; its items follow what the dashboard shows.
+    Reference<IMenu> m_dashboardMenu;
     Reference<IMeter> m_meter;
     Reference<EventListener> m_titleListener;
     string m_defaultConfigScript;

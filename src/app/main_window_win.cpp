@@ -273,6 +273,12 @@ bool MainWindow::onMsg(unsigned int msg, WParam wParam, LParam lParam, LParam* r
     case WM_COMMAND:
         *result = 0;
         return onCommand(wParam);
+    case WM_INITMENUPOPUP:
+        // The Dashboard menu offers only the applets not shown now.
+        if (m_dashboard && m_dashboardMenu &&
+            reinterpret_cast<HMENU>(wParam) == m_dashboardMenu->getHandle())
+            m_dashboard->enableMenu(m_dashboardMenu);
+        return false;
     }
     return false;
 }

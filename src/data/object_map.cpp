@@ -306,6 +306,8 @@ void ObjectMapImpl::setScopeField(ScopeField* field) {
 void ObjectMapImpl::setMaxObjects(unsigned int count, string const& text) {
     m_maxObjects = count;
     m_maxObjectsText = text;
+    // Bounds notices too, also on a device whose table only notices fill.
+    m_loadLimit = count;
 }
 
 void ObjectMapImpl::setRefetchOnChange(bool refetch) {

@@ -261,6 +261,11 @@ protected:
     // this one is taken.
     TakenBatch takeBatch(vector<vector<unsigned char>> const& records,
                          kx::message const* ahead = nullptr);
+    // The status of a table stopped at its object limit.
+    string tooManyStatus() const;
+    // Whether the table holds as many objects as its limit allows: a notice
+    // then makes no new one.
+    bool tableFull() const;
     // Whether, with the record just taken new to the load and remaining
     // records after it, no record of the batch can reach the load's limit.
     bool belowLimitAfter(unsigned int remaining) const;
@@ -322,7 +327,8 @@ protected:
     bool m_tellingBatch = false;
     Reference<IBase> m_heldReply;
     Reference<EventListener> m_heldLoad;
-    // The objects new to the running load, and the most it asked for.
+    // The objects new to the running load, and the most the table takes:
+    // maxObjects, or none while the user's reload asked for everything.
     unsigned int m_loadTaken = 0;
     unsigned int m_loadLimit = 0;
     // The continuation the running load sent last, flattened.

@@ -17,11 +17,14 @@ namespace {
 unsigned int const MOST_SUBSCRIPTION_HOPS = 6;
 unsigned int const WATCH_INTERVAL_MS = 1000;
 
-// Before it takes a batch the map makes sure the heap has room for it:
+// Before it takes a batch the map makes sure the process has room for it:
 // several times its records' size for the objects they become, and a reserve
 // beyond, so that running short ends the load and leaves the program room to
-// go on. A probe that large costs a system call, so one clears the room of
-// several batches of the same size.
+// go on. The room is asked of the heap (the end of a 32-bit address space)
+// and of the machine's available physical memory (a 64-bit heap overcommits
+// and never says no), so both builds stop with the same status. A probe that
+// large costs a system call, so one clears the room of several batches of
+// the same size.
 //
 // The reserve is what every other window may still need once a table without
 // an object limit has taken the rest: their tables, a session file's save, a
@@ -242,13 +245,9 @@ void ObjectMapImpl::endLoadStep(LoadStep step) {
     switch (step) {
     case LOAD_CONTINUES:
         break;
-    case LOAD_FULL: {
-        string status = m_maxObjectsText;
-        if (status.empty())
-            status = "ERROR: the device sent more than " + toString(m_loadLimit) + " objects";
-        failLoad(kx::ERROR_TOOMANY, status);
+    case LOAD_FULL:
+        failLoad(kx::ERROR_TOOMANY, tooManyStatus());
         break;
-    }
     case LOAD_STALLED:
         failLoad(kx::ERROR_FAILED, NO_PROGRESS_STATUS);
         break;
@@ -316,6 +315,16 @@ ObjectMapImpl::TakenBatch ObjectMapImpl::takeBatch(vector<vector<unsigned char>>
     if (appendOnly)
         batch.appendedFrom = firstAdded;
     return batch;
+}
+
+string ObjectMapImpl::tooManyStatus() const {
+    if (!m_maxObjectsText.empty())
+        return m_maxObjectsText;
+    return "ERROR: the device sent more than " + toString(m_loadLimit) + " objects";
+}
+
+bool ObjectMapImpl::tableFull() const {
+    return m_loadLimit != 0 && m_objects.size() >= m_loadLimit;
 }
 
 bool ObjectMapImpl::belowLimitAfter(unsigned int remaining) const {
@@ -530,6 +539,8 @@ void ObjectMapImpl::onNotify(kx::message const& message, bool adds) {
         unsigned int id = record.getU32(kx::STD_ID, NO_OBJECT_ID);
         if (!applyNotified(record, bulk) && adds && id != NO_OBJECT_ID)
             m_queued.push_back(QueuedRecord{id, record});
+        if (!m_status.empty())
+            break; // the table is full: the rest waits for a load
     }
     if (bulk)
         fireAllChanged();
@@ -571,6 +582,15 @@ bool ObjectMapImpl::applyUpdate(kx::message const& record, bool bulk) {
         return true;
     Reference<IObject> object(find(id));
     bool created = !object;
+    if (created && tableFull()) {
+        // A notice may not grow the table past its limit any more than a
+        // load may: the table says so once, as a full load does.
+        if (m_status.empty()) {
+            m_status = tooManyStatus();
+            fireError(kx::ERROR_TOOMANY);
+        }
+        return true;
+    }
     IObject* replaced = nullptr;
     if (created) {
         object = createObject(record, id);

@@ -111,6 +111,7 @@ void CType::allocate(Slot* slot, unsigned int size, bool construct, bool destruc
         unsigned int offset = (m_recordSize + align - 1) / align * align;
         slot->setOffset(offset);
         m_recordSize = offset + size;
+        m_laidOut.push_back(slot);
     }
     slot->setValueSize(size);
     if (construct)
@@ -427,6 +428,7 @@ bool CType::realize() {
         m_recordSize = m_parent->m_recordSize;
         m_constructed = m_parent->m_constructed;
         m_destructed = m_parent->m_destructed;
+        m_laidOut = m_parent->m_laidOut;
         if (!m_name)
             replaceText(m_name, m_parent->m_name);
         if (!m_treeOn)
@@ -659,10 +661,21 @@ void CType::reset(IObject* object) {
 }
 
 unsigned int CType::setValues(IObject* object, unsigned char const* bytes, unsigned int count) {
-    unsigned int room = m_recordSize - DESCRIPTOR_HEADER_SIZE;
-    unsigned int taken = count < room ? count : room;
-    memcpy(recordOf(object) + DESCRIPTOR_HEADER_SIZE, bytes, taken);
-    return taken;
+    unsigned int const WORD = 4;
+    unsigned char* record = recordOf(object);
+    unsigned int at = 0;
+    for (Slot* slot : m_laidOut) {
+        unsigned int size = slot->valueSize();
+        unsigned int align = alignmentFor(size) < WORD ? alignmentFor(size) : WORD;
+        unsigned int from = (at + align - 1) / align * align;
+        if (from >= count)
+            break;
+        unsigned int taken = size < count - from ? size : count - from;
+        memcpy(record + slot->offset(), bytes + from, taken);
+        at = from + taken;
+    }
+    at = (at + WORD - 1) / WORD * WORD;
+    return at < count ? at : count;
 }
 
 void CType::slotsByIndex(vector<Slot*>& out) const {

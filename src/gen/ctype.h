@@ -130,8 +130,12 @@ public:
     IObject* create();
     // Destroys and constructs the object's values again.
     void reset(IObject* object);
-    // Copies bytes into the record after the header, at most what it holds;
-    // answers how many it took.
+    // Reads one row of a device's u32 list into the record: the values in
+    // the order they were laid out, each at the next offset its size aligns
+    // to (4 at most: the device's words), the row ending on a whole word. The
+    // record aligns 8-byte values to 8 on a 64-bit build, so they are copied
+    // value by value. A short list fills what it holds; answers the bytes
+    // taken (0 for a type without values).
     unsigned int setValues(IObject* object, unsigned char const* bytes, unsigned int count);
     // Whether any value owns memory (its slot has a destructor): such a
     // record cannot be filled with raw bytes.
@@ -260,6 +264,8 @@ private:
     vector<Slot*> m_owned;
     vector<Slot*> m_constructed;
     vector<Slot*> m_destructed;
+    // The slots that took record bytes of their own, in the order they did.
+    vector<Slot*> m_laidOut;
     vector<Slot*> m_flagSlots;
     vector<ColorSlot> m_colorSlots;
     vector<SlotCondition*> m_conditions;

@@ -1,7 +1,8 @@
 // The dashboard: a one-line strip of small live read-outs ("applets") in the
 // main window's top bar. Applet kinds are registered by name; the user shows
-// them from the context menu or the main window's "Dashboard" menu, removes
-// them and reorders them by dragging, and the strip's content is saved in
+// them from the context menu or the main window's "Dashboard" menu (which
+// offer only applets not shown yet), removes them and reorders them by
+// dragging, and the strip's content is saved in
 // the session settings ("dboard", one record per shown applet holding its
 // "name").
 #pragma once
@@ -35,13 +36,18 @@ enum {
 
 class IDashboard : public virtual IWindow {
 public:
-    // Shows registered applet i at the strip's left end; the new window or null.
+    // Shows registered applet i at the strip's left end; the new window, or
+    // null when the applet is shown already (one window an applet).
     virtual IWindow* show(unsigned int index) = 0;
     // Removes every shown applet.
     virtual void clear() = 0;
-    // One item per registered applet ("Add " and its name with the flag);
-    // answers the number added.
+    // One item per registered applet ("Add " and its name with the flag),
+    // greyed while the applet is shown; answers the number added.
     virtual unsigned int fillMenu(IMenu* menu, bool addPrefix) = 0;
+    // Greys the items of a menu filled by fillMenu whose applets are shown
+    // and enables the others: a menu kept open to open again (the main
+    // window's) calls it each time before it opens.
+    virtual void enableMenu(IMenu* menu) = 0;
     // The context menu of one shown applet window (menu may be null).
     virtual void popupMenu(IWindow* applet, IMenu* menu) = 0;
     virtual void startDrag(IWindow* applet, Point const& p) = 0;

@@ -63,6 +63,7 @@ public:
     IWindow* show(unsigned int index) override;
     void clear() override;
     unsigned int fillMenu(IMenu* menu, bool addPrefix) override;
+    void enableMenu(IMenu* menu) override;
     void popupMenu(IWindow* applet, IMenu* menu) override {
         Rect r = applet->getBounds();
         showMenu(applet, menu, Point(r.left, r.bottom));
@@ -126,6 +127,7 @@ public:
     void remove(unsigned int position);
 
 private:
+    bool isShown(unsigned int applet) const;
     void showMenu(IWindow* applet, IMenu* menu, Point const& p);
     int positionOf(IWindow* window);
     void spans(vector<Rect>& out);
@@ -163,7 +165,8 @@ private:
 };
 
 IWindow* Dashboard::show(unsigned int index) {
-    if (index >= m_registered.size())
+    // A second window of the same applet would only repeat the first.
+    if (index >= m_registered.size() || isShown(index))
         return nullptr;
     Reference<IApplet> applet(m_registered[index].applet);
     IWindow* window = applet->createWindow(this);
@@ -195,12 +198,25 @@ void Dashboard::clear() {
     layout();
 }
 
+bool Dashboard::isShown(unsigned int applet) const {
+    for (ShownApplet const& entry : m_shown)
+        if (entry.applet == applet)
+            return true;
+    return false;
+}
+
 unsigned int Dashboard::fillMenu(IMenu* menu, bool addPrefix) {
     for (unsigned int i = 0; i < m_registered.size(); ++i) {
         string label = addPrefix ? "Add " + m_registered[i].name : m_registered[i].name;
         menu->addItem(DASHBOARD_FIRST_APPLET + i, label, false);
     }
+    enableMenu(menu);
     return m_registered.size();
+}
+
+void Dashboard::enableMenu(IMenu* menu) {
+    for (unsigned int i = 0; i < m_registered.size(); ++i)
+        menu->enable(DASHBOARD_FIRST_APPLET + i, !isShown(i));
 }
 
 void Dashboard::showMenu(IWindow* applet, IMenu* given, Point const& p) {

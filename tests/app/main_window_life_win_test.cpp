@@ -351,6 +351,17 @@ std::vector<std::string> shownApplets(IDashboard* dashboard) {
     return titles;
 }
 
+// Which items of the Dashboard menu are greyed as it opens.
+std::vector<bool> greyedDashboardItems(MainWindow* window) {
+    HMENU menu = GetSubMenu(GetMenu(window->getHandle()), 2);
+    SendMessageA(window->getHandle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 2);
+    std::vector<bool> greyed;
+    for (unsigned int i = 0; i < 5; ++i)
+        greyed.push_back(
+            (GetMenuState(menu, DASHBOARD_FIRST_APPLET + i, MF_BYCOMMAND) & MF_GRAYED) != 0);
+    return greyed;
+}
+
 TEST_F(MainWindowLife, AFirstLoginShowsTheFiveValuesAndASavedDashboardKeepsItsOwn) {
     std::string session = linktest::tempPath("dashboard_session");
     remove((session + ".zef").c_str());
@@ -358,9 +369,15 @@ TEST_F(MainWindowLife, AFirstLoginShowsTheFiveValuesAndASavedDashboardKeepsItsOw
     ASSERT_EQ(window->phase(), PhaseLoggedIn);
     std::vector<std::string> five = {"Time:", "Date:", "CPU:", "Memory:", "Uptime:"};
     EXPECT_EQ(shownApplets(window->dashboard()), five);
+    EXPECT_EQ(greyedDashboardItems(window), std::vector<bool>(5, true)) << "all shown";
     // The user keeps only the processor load; the session saves that.
     window->dashboard()->clear();
     window->dashboard()->show(2);
+    // The Dashboard menu offers the others only, and its CPU item, chosen
+    // all the same, adds no second copy.
+    EXPECT_EQ(greyedDashboardItems(window), (std::vector<bool>{false, false, true, false, false}));
+    SendMessageA(window->getHandle(), WM_COMMAND, DASHBOARD_FIRST_APPLET + 2, 0);
+    EXPECT_EQ(shownApplets(window->dashboard()), std::vector<std::string>{"CPU:"});
     window->saveSession();
     endSession();
     start("pw", {}, session + ".zef");

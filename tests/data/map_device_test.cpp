@@ -257,6 +257,15 @@ bool roomForSome(size_t) {
     return true;
 }
 
+// The machine's memory, as a 64-bit process sees it beside a heap that
+// never says no: plenty for so many probes, then nothing.
+unsigned long long machineForSome() {
+    if (g_roomyProbes == 0)
+        return 0;
+    --g_roomyProbes;
+    return ~0ull;
+}
+
 // A heap with less room left than the reserve: the load stops at once, so
 // the windows that are open still find room for their work.
 TEST_F(MapDeviceTest, ALoadStopsWhileTheHeapStillHoldsTheReserve) {
@@ -284,24 +293,28 @@ TEST_F(MapDeviceTest, AHostileLoadEndsWithAnErrorInsteadOfRunningOn) {
         bool context;
         unsigned int maxObjects;
         unsigned int roomyProbes;
+        bool machineShort; // else the heap runs short
         unsigned int loads;
         unsigned int objects;
         char const* status;
         unsigned int code;
     } const cases[] = {
-        {"the same id", HostileLoad::repeat, false, 0, always, 2, 50, noProgress, kx::ERROR_FAILED},
-        {"the same context", HostileLoad::repeat, true, 0, always, 2, 50, noProgress,
+        {"the same id", HostileLoad::repeat, false, 0, always, false, 2, 50, noProgress,
          kx::ERROR_FAILED},
-        {"new ids, the same objects", HostileLoad::stale, false, 0, always, 2, 50, noProgress,
+        {"the same context", HostileLoad::repeat, true, 0, always, false, 2, 50, noProgress,
          kx::ERROR_FAILED},
-        {"new contexts, the same objects", HostileLoad::stale, true, 0, always, 2, 50, noProgress,
-         kx::ERROR_FAILED},
-        {"new objects past the limit", HostileLoad::endless, false, 120, always, 3, 120,
+        {"new ids, the same objects", HostileLoad::stale, false, 0, always, false, 2, 50,
+         noProgress, kx::ERROR_FAILED},
+        {"new contexts, the same objects", HostileLoad::stale, true, 0, always, false, 2, 50,
+         noProgress, kx::ERROR_FAILED},
+        {"new objects past the limit", HostileLoad::endless, false, 120, always, false, 3, 120,
          "too many objects", kx::ERROR_TOOMANY},
-        {"new objects past a limit without a text", HostileLoad::endless, true, 120, always, 3, 120,
-         "ERROR: the device sent more than 120 objects", kx::ERROR_TOOMANY},
+        {"new objects past a limit without a text", HostileLoad::endless, true, 120, always, false,
+         3, 120, "ERROR: the device sent more than 120 objects", kx::ERROR_TOOMANY},
         // A probe clears the room of several batches: the third ends the load.
-        {"new objects until the heap runs short", HostileLoad::endless, false, 0, 2, 29, 0,
+        {"new objects until the heap runs short", HostileLoad::endless, false, 0, 2, false, 29, 0,
+         noMemory, kx::ERROR_TOOBIG},
+        {"new objects until the machine runs short", HostileLoad::endless, false, 0, 2, true, 29, 0,
          noMemory, kx::ERROR_TOOBIG},
     };
     start(devsim::TableConfig());
@@ -323,7 +336,9 @@ TEST_F(MapDeviceTest, AHostileLoadEndsWithAnErrorInsteadOfRunningOn) {
         devsim::TableService* hostile = new devsim::TableService(config);
         link->device.addService(hostile);
         g_roomyProbes = c.roomyProbes;
-        if (c.roomyProbes != always)
+        if (c.roomyProbes != always && c.machineShort)
+            setPhysicalMemoryQuery(machineForSome);
+        else if (c.roomyProbes != always)
             setHeapRoomCheck(roomForSome);
         Reference<EventLog> errors(new EventLog);
         events = new EventLog;
@@ -333,6 +348,7 @@ TEST_F(MapDeviceTest, AHostileLoadEndsWithAnErrorInsteadOfRunningOn) {
         m->addErrorListener(errors);
         open(m);
         setHeapRoomCheck(nullptr);
+        setPhysicalMemoryQuery(nullptr);
         // The batch that stops the load asks for no other.
         EXPECT_EQ(c.loads, hostile->requestsOf(kx::CMD_GETALL));
         pump();

@@ -443,6 +443,46 @@ TEST_F(ObjectMapTest, NoticesThatFindTheHeapShortEndInAnErrorNotAStop) {
     EXPECT_TRUE(map->getStatus(nullptr).empty());
 }
 
+// A notice may not grow a table past its object limit any more than a load
+// may, whether a load came first or the device fills the table by notices
+// alone; the user's reload asks for everything and lifts the limit.
+TEST_F(ObjectMapTest, NoticesStopAtTheObjectLimitAsALoadDoes) {
+    for (bool noticesAlone : {false, true}) {
+        SCOPED_TRACE(noticesAlone ? "notices alone" : "after a load");
+        map = nullptr;
+        device = nullptr; // its end frees the table's id for the next
+        device = new TableHandler(TABLE);
+        device->creditAllowed = noticesAlone;
+        errors = new EventLog;
+        map = createObjectMap(makeItem, PATH, true, 0);
+        map->addErrorListener(errors);
+        map->setMaxObjects(3, "too many objects");
+        fill(noticesAlone ? 0 : 2);
+        watch();
+        for (unsigned int i = 0; i < 5; ++i) {
+            kx::message r = record("late", 100 + i);
+            device->addObject(r);
+        }
+        settle();
+        EXPECT_EQ(3u, ids().size());
+        bool tooMany = false;
+        EXPECT_EQ(string("too many objects"), map->getStatus(&tooMany));
+        EXPECT_TRUE(tooMany);
+        EXPECT_EQ((std::vector<Seen>{{CONTAINER_ERROR, kx::ERROR_TOOMANY, false}}), errors->take());
+
+        map->reload();
+        settle();
+        unsigned int all = noticesAlone ? 5 : 7;
+        EXPECT_EQ(all, ids().size());
+        kx::message r = record("after the reload", 200);
+        device->addObject(r);
+        settle();
+        EXPECT_EQ(all + 1, ids().size()) << "the reload asked for everything";
+        EXPECT_TRUE(map->getStatus(nullptr).empty());
+        EXPECT_TRUE(errors->take().empty());
+    }
+}
+
 TEST_F(ObjectMapTest, ALoadErrorDropsUnconfirmedObjectsAndSetsTheStatus) {
     fill(3);
     watch();

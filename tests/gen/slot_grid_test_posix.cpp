@@ -291,6 +291,23 @@ TEST(NumberTableSlot, RowsFromTheList) {
         {kTwoColumns, {1, 10, 20}, {"8:1/10", "12:20/0"}},
         // A row type taking no bytes ends the conversion at once.
         {"", {1, 2, 3}, {}},
+        // Rows in the device's u32 words whatever the build aligns its
+        // records to: an 8-byte value follows the word before it.
+        {"{type:'number', name:'A', id:'u1'}, {type:'bignumber', name:'B', id:'q2'}",
+         {1, 2, 3, 4, 5, 6},
+         {"12:1/12884901890", "24:4/25769803781"}},
+        {"{type:'number', name:'A', id:'u1'}, {type:'numberrange', name:'R', id:'u2', highid:'u3'}",
+         {1, 10, 20, 2, 30, 40},
+         {"12:1/10-20", "24:2/30-40"}},
+        {"{type:'number', name:'A', id:'u1'}, {type:'ip6addr', name:'V6', id:'a2'}, "
+         "{type:'number', name:'C', id:'u3'}",
+         {1, 0x000080FEu, 0, 0, 0x01000000u, 9},
+         {"24:1/fe80::1/9"}},
+        // A value smaller than a word leaves the rest of its word: rows end
+        // on whole words.
+        {"{type:'number', name:'A', id:'u1'}, {type:'bool', name:'F', id:'b2'}",
+         {5, 1, 6, 0},
+         {"8:5/yes", "16:6/no"}},
     };
     for (Case const& c : cases) {
         Built b(numberTable(c.columns));

@@ -1,5 +1,5 @@
-// The dashboard under Wine: applets shown from the registered kinds (the
-// same kind twice gives two windows), their values following the watched
+// The dashboard under Wine: applets shown from the registered kinds (one
+// window a kind, greyed in the menus while shown), their values following the watched
 // object and widening the value box only, the context menus on the free
 // area and on an applet (driven by posted keys), drag reordering by posted
 // mouse input, the marker that names the applets left out for lack of room
@@ -218,14 +218,13 @@ protected:
 TEST_F(DashboardGui, ShownAppletsFollowTheirObjectsAndLieRightToLeft) {
     IWindow* time = dashboard->show(0);
     IWindow* cpu = dashboard->show(1);
-    IWindow* cpu2 = dashboard->show(1);
-    ASSERT_TRUE(time && cpu && cpu2);
-    EXPECT_NE(cpu, cpu2) << "the same kind twice gives two windows";
+    IWindow* memory = dashboard->show(2);
+    ASSERT_TRUE(time && cpu && memory);
     wgui::pump();
     Rect client = dashboard->getClientAreaBounds();
     EXPECT_EQ(client.right - 4, time->getBounds().right) << "position 0 at the right";
     EXPECT_EQ(time->getBounds().left - 4, cpu->getBounds().right);
-    EXPECT_EQ(cpu->getBounds().left - 4, cpu2->getBounds().right);
+    EXPECT_EQ(cpu->getBounds().left - 4, memory->getBounds().right);
 
     int narrow = cpu->computeSize(0, 0).x;
     readings[1]->text = "100%";
@@ -233,14 +232,12 @@ TEST_F(DashboardGui, ShownAppletsFollowTheirObjectsAndLieRightToLeft) {
     wgui::pump();
     int wide = cpu->computeSize(0, 0).x;
     EXPECT_GT(wide, narrow) << "a longer value widens the box";
-    EXPECT_EQ(wide, cpu2->computeSize(0, 0).x) << "both windows watch the object";
     readings[1]->text = "1%";
     owner->changed(readings[1]);
     wgui::pump();
     EXPECT_EQ(wide, cpu->computeSize(0, 0).x) << "a shorter one does not narrow it";
     EXPECT_EQ(time->getBounds().left - 4, cpu->getBounds().right) << "relaid out";
 
-    dashboard->show(2);
     wgui::pumpFor(50);
     EXPECT_TRUE(wgui::saveClientPNG(top->getHandle(), wgui::screenshotDir() + "/dashboard.png"));
 
@@ -266,6 +263,31 @@ TEST_F(DashboardGui, ContextMenusAddAndRemove) {
     ASSERT_EQ(1u, shown().size()) << "the clicked applet removed";
     EXPECT_EQ("CPU:", shown()[0]->getText());
     EXPECT_EQ(1u, owner->listeners.size());
+}
+
+// One window an applet: the menus grey a shown applet and it is not shown
+// again; once removed it is offered again.
+TEST_F(DashboardGui, AShownAppletIsNeitherOfferedNorShownAgain) {
+    ASSERT_NE(nullptr, dashboard->show(1));
+    EXPECT_EQ(nullptr, dashboard->show(1));
+    EXPECT_EQ(1u, shown().size());
+    Reference<IMenu> probe(createPopupMenu());
+    EXPECT_EQ(3u, dashboard->fillMenu(probe, true));
+    auto greyed = [&] {
+        std::vector<bool> out;
+        for (unsigned int i = 0; i < 3; ++i)
+            out.push_back(
+                (GetMenuState(probe->getHandle(), DASHBOARD_FIRST_APPLET + i, MF_BYCOMMAND) &
+                 MF_GRAYED) != 0);
+        return out;
+    };
+    EXPECT_EQ(greyed(), (std::vector<bool>{false, true, false}));
+    // The free area's "Add CPU" is greyed: choosing it adds nothing.
+    menu(nullptr, {VK_DOWN, VK_DOWN, VK_RETURN, VK_ESCAPE});
+    EXPECT_EQ(1u, shown().size());
+    dashboard->clear();
+    dashboard->enableMenu(probe);
+    EXPECT_EQ(greyed(), (std::vector<bool>{false, false, false}));
 }
 
 TEST_F(DashboardGui, NothingRegisteredOffersNoMenuOnTheFreeArea) {

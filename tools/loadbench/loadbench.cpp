@@ -3,10 +3,13 @@
 // the map took per object; with options it then moves or writes objects, for
 // end-to-end tests of object maps, or shows the map in a table sorted by
 // value and measures the processor time of each of the device's churn
-// notices (--churn N: the device changes N objects after the load).
+// notices (--churn N: the device changes N objects after the load). With
+// --machine-free MB the map sees a machine with that much physical memory
+// available when the load starts, less what the process takes after: a
+// table without end then stops at the machine's bound quickly.
 //
 //   loadbench [--port N] [--path A.B] [--expect N] [--max N] [--ordered]
-//             [--writes] [--churn N] HOST USER PASSWORD
+//             [--writes] [--churn N] [--machine-free MB] HOST USER PASSWORD
 //
 // Exit code 0 when the load (and what the options asked for) went as
 // expected, 2 when the map ended the load with an error in its status (a
@@ -17,6 +20,7 @@
 
 #include "app/startup.h"
 #include "base/block_pool.h"
+#include "base/heap.h"
 #include "base/keys.h"
 #include "base/stream.h"
 #include "data/change_events.h"
@@ -53,6 +57,9 @@ struct Options {
     bool ordered = false;
     bool writes = false;
     unsigned int churn = 0;
+    // Megabytes of physical memory the machine is taken to have available
+    // when the load starts; 0: the system's own answer.
+    unsigned int machineFree = 0;
 };
 
 Options g_options;
@@ -99,6 +106,24 @@ double cpuSeconds() {
 }
 
 double g_cpuBefore = 0;
+SIZE_T g_workingSetBefore = 0;
+
+SIZE_T workingSet() {
+    PROCESS_MEMORY_COUNTERS counters;
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return 0;
+    return counters.WorkingSetSize;
+}
+
+// The machine of --machine-free: what it had when the load started, less
+// the physical memory the process took since.
+unsigned long long machineFreeNow() {
+    unsigned long long had = (unsigned long long)g_options.machineFree << 20;
+    SIZE_T now = workingSet();
+    unsigned long long taken = now > g_workingSetBefore ? now - g_workingSetBefore : 0;
+    return taken < had ? had - taken : 0;
+}
 
 double secondsSince(LARGE_INTEGER const& from) {
     LARGE_INTEGER now, frequency;
@@ -305,6 +330,10 @@ void startLoad() {
     g_privateBefore = privateBytes(false);
     g_poolBefore = sharedBlockPool().reserved();
     g_cpuBefore = cpuSeconds();
+    if (g_options.machineFree != 0) {
+        g_workingSetBefore = workingSet();
+        setPhysicalMemoryQuery(machineFreeNow);
+    }
     QueryPerformanceCounter(&g_started);
     g_map->open(false);
     g_map->addListener(new Call([](IBase*) {}));
@@ -369,6 +398,8 @@ bool parse(int argc, char** argv) {
             g_options.writes = true;
         else if (!strcmp(a, "--churn") && i + 1 < argc)
             g_options.churn = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
+        else if (!strcmp(a, "--machine-free") && i + 1 < argc)
+            g_options.machineFree = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
         else if (!g_login.take(argc, argv, i))
             return false;
     }
@@ -380,7 +411,7 @@ bool parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (!parse(argc, argv)) {
         logStream << "usage: loadbench [--port N] [--path A.B] [--expect N] [--max N] "
-                     "[--ordered] [--writes] [--churn N] HOST USER PASSWORD"
+                     "[--ordered] [--writes] [--churn N] [--machine-free MB] HOST USER PASSWORD"
                   << endl;
         return 1;
     }
