@@ -241,17 +241,18 @@ TEST_F(TerminalOnScreen, ShiftPageUpHoldsTheViewWhileOutputArrives) {
     UINT perNotch = 3;
     SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &perNotch, 0);
     ASSERT_GT(perNotch, 0u);
-    int lines = perNotch > static_cast<UINT>(rows) ? rows : static_cast<int>(perNotch);
+    int notchLines = perNotch > static_cast<UINT>(rows) ? rows : static_cast<int>(perNotch);
     RECT window;
     GetWindowRect(hwnd(), &window);
     POINT centre = {window.left + 100, window.top + 100};
+    int now = bar()->getPosition();
     PostMessageA(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(centre.x, centre.y));
     wgui::pump();
-    EXPECT_EQ(bottom - lines, bar()->getPosition());
+    EXPECT_EQ(now - notchLines, bar()->getPosition());
     PostMessageA(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)),
                  MAKELPARAM(centre.x, centre.y));
     wgui::pump();
-    EXPECT_EQ(bottom, bar()->getPosition());
+    EXPECT_EQ(now, bar()->getPosition());
 }
 
 TEST_F(TerminalOnScreen, OutputRepaintsWhereAHeldViewShowsIt) {
