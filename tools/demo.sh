@@ -13,9 +13,17 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash tools/setup.sh
-bash tools/build.sh native
-bash tools/build.sh windows
-echo "built: $(ls build/windows/*.exe 2>/dev/null | tr '\n' ' ')"
+# Only what the demo runs: the simulated device, the program and, on the
+# virtual display, progcheck, which takes the picture. tools/test.sh builds
+# every test and benchmark.
+virtual=$(bash tools/display.sh)
+windows_targets=(tolvex_exe)
+if [ -z "${DISPLAY:-}" ] || [ "$DISPLAY" = "$virtual" ]; then
+    windows_targets+=(progcheck)
+fi
+bash tools/build.sh native devsim
+bash tools/build.sh windows "${windows_targets[@]}"
+echo "built: build/native/tools/devsim/devsim build/windows/tolvex.exe"
 
 log=$(mktemp)
 files=$(mktemp -d)
@@ -39,7 +47,6 @@ run() {
     env DISPLAY="$display" WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
         WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" "$@"
 }
-virtual=$(bash tools/display.sh)
 status=0
 echo "--- the program: tolvex.exe 127.0.0.1:$port admin demo"
 if [ -n "${DISPLAY:-}" ] && [ "$DISPLAY" != "$virtual" ]; then

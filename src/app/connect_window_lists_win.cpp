@@ -178,8 +178,9 @@ void ConnectWindow::onMasterPasswordReply(IBase* event) {
     setListStatus("Encrypted", kBlack);
 }
 
+// The panel stands above the table, which stays in view: the user sees
+// which list the password will guard.
 void ConnectWindow::onSetMasterPassword(IBase*) {
-    m_managedTable->getTable()->setVisible(false);
     m_panels->setCurrent(kSetPanel);
     m_setPasswordPanel->show(true);
     relayout();
@@ -189,8 +190,10 @@ void ConnectWindow::onMasterPasswordSet(IBase* event) {
     PasswordEvent* set = asPasswordEvent(event);
     m_setPasswordPanel->show(false);
     m_panels->setCurrent(m_promptShown ? kPromptPanel : kNoPanel);
-    m_managedTable->getTable()->setVisible(true);
-    m_managedTable->getTable()->requestFocus();
+    // A locked list's table stays hidden behind its prompt.
+    m_managedTable->getTable()->setVisible(!m_promptShown);
+    if (!m_promptShown)
+        m_managedTable->getTable()->requestFocus();
     relayout();
     if (!set || set->cancelled)
         return;

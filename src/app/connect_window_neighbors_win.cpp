@@ -1,7 +1,8 @@
 // The connect window's neighbour rows: a chosen row of the Neighbors table
 // (or of the Pelux Neighbors table, through applyNeighbourChoice) fills the
 // Address and Note fields and hands the focus to Login; connecting stays
-// the Connect button's.
+// the Connect button's. Discovery's load pages say why it cannot listen,
+// which the Neighbors table's status bar shows.
 #include <windows.h>
 
 #include "app/connect_window_private.h"
@@ -21,4 +22,13 @@ void ConnectWindow::applyNeighbourChoice(NeighbourChoice const& choice) {
     m_login->requestFocus();
     m_note->setText(choice.note);
     onFieldChanged(nullptr);
+}
+
+void ConnectWindow::onNeighboursLoaded(IBase* event) {
+    kx::message reply = asMessageEvent(event)->getMessage();
+    if (isError(reply, nullptr, nullptr))
+        return;
+    vector<string> texts = reply.getStringArray(book::STATUS_TEXTS);
+    statusBarOf(m_neighbourTable)
+        ->setFieldText(kListErrorField, texts.empty() ? string() : "ERROR: " + texts[0]);
 }

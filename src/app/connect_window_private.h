@@ -233,6 +233,7 @@ private:
     void onManagedEvent(IBase*);
     // --- the Neighbors tab (connect_window_neighbors_win.cpp) ---
     void onNeighbour(IBase* event);
+    void onNeighboursLoaded(IBase* event);
     void applyNeighbourChoice(NeighbourChoice const& choice);
     void onPeluxNeighbour(IBase* event);
     void onSetMasterPassword(IBase*);
@@ -352,7 +353,7 @@ private:
     Reference<IDeckPane> m_panels;
     Reference<EventListener> m_changed, m_focusListener, m_noticeListener, m_relayoutListener,
         m_autoConnectListener, m_managedEventListener, m_openListener, m_passwordReplyListener,
-        m_newPasswordListener;
+        m_newPasswordListener, m_neighboursLoadedListener;
     // The update check's endpoint, while the update view shows.
     Reference<Handler> m_updates;
     Reference<EventListener> m_updateListener;

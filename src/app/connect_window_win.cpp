@@ -31,8 +31,9 @@ void ConnectWindow::releaseLists() {
                             m_neighbours.get(), m_peluxNeighbours.get()})
         if (list)
             list->close();
-    if (m_managed)
-        m_managed->setReplyObserver(nullptr);
+    for (ObjectMap* list : {m_managed.get(), m_neighbours.get()})
+        if (list)
+            list->setReplyObserver(nullptr);
     if (m_root)
         remove(m_root);
     m_root = nullptr;
@@ -127,7 +128,10 @@ void ConnectWindow::buildForm(ISurroundedPane* f2, ISurroundedPane* f3, ISurroun
         0, Reference<EventListener>(createMemberListener(this, &ConnectWindow::onBrowseSession)));
     m_session = row("Session:", comboOver(m_sessionList), m_browseBar);
     m_session->setText("<own>");
+    // The row's button goes with its field: hidden, it would still take
+    // the focus (and Space) unseen.
     m_session->setVisible(false);
+    windowOf(m_browseBar)->setVisible(false);
     m_note = row("Note:", createTextEdit(false, false));
     editOf(m_note)->addChangeListener(m_changed);
     m_note->setVisible(false);
@@ -247,6 +251,13 @@ void ConnectWindow::buildTabs() {
     m_neighbourTable =
         makeListPane(m_neighbours, m_neighbourType,
                      createMemberListener(this, &ConnectWindow::onNeighbour), kPreferredRows);
+    // Discovery says in its load pages why it cannot listen.
+    m_neighboursLoadedListener = createMemberListener(this, &ConnectWindow::onNeighboursLoaded);
+    m_neighbours->setReplyObserver(m_neighboursLoadedListener);
+    IStatusBar* neighbourStatus = statusBarOf(m_neighbourTable);
+    neighbourStatus->addField(kListErrorField);
+    neighbourStatus->setFieldWeight(kListErrorField, kListErrorWeight);
+    neighbourStatus->setFieldColor(kListErrorField, kRed);
 
     m_peluxNeighbourType = createPeluxNeighbourType();
     m_peluxNeighbours = m_peluxNeighbourType->createContainer();
@@ -382,6 +393,7 @@ void ConnectWindow::toggleAdvancedMode() {
     m_advanced = !m_advanced;
     m_toolsMenu->check(MenuAdvancedMode, m_advanced);
     m_session->setVisible(m_advanced);
+    windowOf(m_browseBar)->setVisible(m_advanced);
     m_note->setVisible(m_advanced);
     m_group->setVisible(m_advanced);
     bool agentShown = m_advanced || m_peluxMode;

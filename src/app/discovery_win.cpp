@@ -5,8 +5,11 @@
 // with every socket closed. Each announcement heard becomes or replaces the
 // row of its (MAC, source address); rows go only on a refresh.
 //
-// Socket failures never reach the user, only the log; malformed datagrams
-// are dropped without a word. Everything runs on the main thread: socket
+// Socket failures go to the log; one reaches the user as well: while the
+// IPv4 port cannot be bound (another program holds it), every load page of
+// the table carries a status text that says so, and the subscribers are
+// told to load again whenever that changes. Malformed datagrams are dropped
+// without a word. Everything runs on the main thread: socket
 // readiness arrives as message 0x8001 on two null windows.
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -17,6 +20,8 @@
 #include "app/program_steps.h"
 #include "base/stream.h"
 #include "link/adapter_list.h"
+#include "link/address_book.h"
+#include "link/handler.h"
 #include "link/local_handler.h"
 #include "uik/timer.h"
 #include "uik/window.h"
@@ -37,6 +42,15 @@ unsigned int const NO_ROW = 0xFFFFFFFFu;
 
 void logSocketError(char const* operation) {
     logStream << operation << ": " << WSAGetLastError() << endl;
+}
+
+// What the user is told while the listening port cannot be bound.
+string bindFailureText(int error) {
+    string port = toString(static_cast<unsigned int>(DISCOVERY_PORT));
+    if (error == WSAEADDRINUSE)
+        return "another program holds UDP port " + port + ": no neighbours can be found";
+    return "cannot listen on UDP port " + port + " (error " +
+           toString(static_cast<unsigned int>(error)) + "): no neighbours can be found";
 }
 
 void closeSocket(SOCKET& s) {
@@ -121,6 +135,13 @@ public:
     void onFirstSubscriber() override { start(); }
     void onLastUnsubscribed() override { stop(); }
 
+    kx::message getAll(kx::message const& request) override {
+        kx::message page = LocalHandler::getAll(request);
+        if (!m_bindFailure.empty() && !isError(page, nullptr, nullptr))
+            page.setStringArray(book::STATUS_TEXTS, vector<string>(1, m_bindFailure));
+        return page;
+    }
+
     kx::message onCommand(unsigned int command, kx::message const& request) override {
         if (command != discovery::CMD_REFRESH)
             return LocalHandler::onCommand(command, request);
@@ -164,11 +185,14 @@ private:
         makeNonBlocking(m_socket);
         sockaddr_in any = ipv4Address(htonl(INADDR_ANY));
         if (bind(m_socket, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) {
+            int error = WSAGetLastError();
             logSocketError("bind");
             closeSocket(m_socket);
             m_rescanTimer = addTimer(BIND_RETRY_MS, m_rescanListener, nullptr, false);
+            tellBindFailure(bindFailureText(error));
             return;
         }
+        tellBindFailure(string());
         enableBroadcast(m_socket);
         openAdapterSockets();
         openIPv6Socket();
@@ -177,6 +201,14 @@ private:
             WSAAsyncSelect(m_socket6, m_window6->getHandle(), SOCKET_NOTICE, FD_READ);
         m_listenTimer = addTimer(LISTEN_MS, m_listenListener, nullptr, false);
         sendRequest();
+    }
+
+    // The subscribers load again (and so read the text) only when it changes.
+    void tellBindFailure(string const& text) {
+        if (text == m_bindFailure)
+            return;
+        m_bindFailure = text;
+        notifyChanged();
     }
 
     void openAdapterSockets() {
@@ -328,6 +360,8 @@ private:
     Reference<EventListener> m_rescanListener, m_listenListener;
     unsigned int m_rescanTimer;
     unsigned int m_listenTimer;
+    // Why the last bind failed; empty once one succeeded.
+    string m_bindFailure;
 };
 
 Reference<Discovery> g_discovery;

@@ -8,6 +8,9 @@ namespace {
 unsigned int const WIDE_FLAG_AT = 16;
 // Skipped paths are named in a box: a long one is cut.
 unsigned int const SKIPPED_TEXT_LIMIT = 80;
+// After a path the narrow form names as best it can.
+char const* const NO_LOCAL_FORM_REASON =
+    " (its name has characters that the system's code page cannot hold)";
 
 unsigned int readU32(unsigned char const* at) {
     return at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<unsigned int>(at[3]) << 24);
@@ -18,11 +21,11 @@ void putU32(vector<unsigned char>& block, unsigned int value) {
         block.push_back(static_cast<unsigned char>(value >> (8 * i)));
 }
 
-void skip(DropList& list, string const& path) {
+void skip(DropList& list, string const& path, char const* why = "") {
     if (path.length() <= SKIPPED_TEXT_LIMIT)
-        list.skipped.push_back(path);
+        list.skipped.push_back(path + why);
     else
-        list.skipped.push_back(string(path.c_str(), SKIPPED_TEXT_LIMIT) + "...");
+        list.skipped.push_back(string(path.c_str(), SKIPPED_TEXT_LIMIT) + "..." + why);
 }
 
 void take(DropList& list, string const& path) {
@@ -70,6 +73,8 @@ void readWide(unsigned char const* bytes, unsigned int size, unsigned int at,
         string path;
         if (narrow && narrow(units.data(), units.size(), path) && !path.empty())
             take(list, path);
+        else if (!path.empty())
+            skip(list, path, NO_LOCAL_FORM_REASON);
         else
             skip(list, "<a path without a local form>");
         at = end + 2;

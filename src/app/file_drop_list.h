@@ -15,7 +15,8 @@ unsigned int const DROP_LIST_HEADER = 20;
 unsigned int const DROP_LIST_FORMAT = 15;
 
 // Turns one wide path (UTF-16 units, no NUL) into the program's narrow
-// form; false when it has none that names the same file.
+// form; false when it has none that names the same file, with path then
+// empty or the nearest narrow form, which names it for the user.
 typedef bool (*WidePathToNarrow)(unsigned short const* units, unsigned int count, string& path);
 
 struct DropList {

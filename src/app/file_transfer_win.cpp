@@ -39,6 +39,15 @@ string systemErrorText(DWORD code) {
     return string(text, n);
 }
 
+// Why a local path could not be opened: a name with '?' is one that held
+// characters the ANSI code page lacks (the system put '?' in their place,
+// and no file name holds one); otherwise the system's text for the error.
+string unreadableReason(string const& path, DWORD error) {
+    if (path.find('?') != string::npos)
+        return "its name has characters that the system's code page cannot hold";
+    return systemErrorText(error);
+}
+
 bool exists(string const& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -150,6 +159,7 @@ private:
         string name = prefix + filePart;
         HANDLE handle = CreateFileA(full, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD openError = handle == INVALID_HANDLE_VALUE ? GetLastError() : NO_ERROR;
         if (handle != INVALID_HANDLE_VALUE) {
             DWORD high = 0;
             DWORD size = GetFileSize(handle, &high);
@@ -173,8 +183,9 @@ private:
         // Not a readable file: a folder when it can be listed.
         vector<string> inside;
         if (!listFolder(string(full), inside)) {
-            logStream << "cannot read <" << full << ">" << endl;
-            m_unreadable.push_back(string(full));
+            string why = unreadableReason(string(full), openError);
+            logStream << "cannot read <" << full << ">: " << why << endl;
+            m_unreadable.push_back(string(full) + " (" + why + ")");
             return;
         }
         kx::message create;
@@ -330,7 +341,8 @@ private:
             }
     }
 
-    // Local paths that could be neither read nor listed, in one box.
+    // Local paths that could be neither read nor listed, each with why, in
+    // one box.
     void reportUnreadable() {
         if (m_unreadable.empty())
             return;

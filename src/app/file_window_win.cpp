@@ -36,11 +36,12 @@ HWND ownerWindow() {
     return main ? main->getHandle() : nullptr;
 }
 
+// A job without a file to send still runs: its end names the files it
+// could not read, which the user would otherwise never hear of.
 void startUpload(string const& prefix, vector<string> const& paths, bool* started) {
     Reference<UploadJob> job(createUploadJob());
     bool any = job->prepareUpload(prefix, paths);
-    if (any)
-        job->start();
+    job->start();
     if (started)
         *started = any;
 }
@@ -154,21 +155,23 @@ private:
 
 // ----------------------------------------------------------- drop hooks
 
+// The path in the ANSI code page; false when a character has no place
+// there, with the path as the code page shows it ('?' for each) to name it.
 bool wideToNarrow(unsigned short const* units, unsigned int count, string& path) {
     wchar_t const* wide = reinterpret_cast<wchar_t const*>(units);
     BOOL lossy = FALSE;
     int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, (int)count, nullptr, 0, nullptr,
                                 &lossy);
-    if (n <= 0 || lossy)
+    if (n <= 0)
         return false;
     vector<char> narrow(n, 0);
     lossy = FALSE;
     n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, (int)count, narrow.data(), n,
                             nullptr, &lossy);
-    if (n <= 0 || lossy)
+    if (n <= 0)
         return false;
     path = string(narrow.data(), (unsigned int)n);
-    return true;
+    return !lossy;
 }
 
 void readDroppedFiles(IDataObject* data, DropList& list) {

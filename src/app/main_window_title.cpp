@@ -23,5 +23,7 @@ string mainTitle(MainTitleParts const& parts) {
     }
     if (!parts.architecture.empty())
         title += " (" + parts.architecture + ")";
+    if (parts.noRights)
+        title += " - read-only: the device gave no rights";
     return title;
 }

@@ -13,7 +13,7 @@ unsigned int const MAIN_TITLE_BUFFER = 80;
 string initialMainTitle(string const& login, string const& address);
 
 struct MainTitleParts {
-    MainTitleParts() : viaAgent(false) {}
+    MainTitleParts() : viaAgent(false), noRights(false) {}
     string login;
     string address;
     string identity;
@@ -24,9 +24,12 @@ struct MainTitleParts {
     string board;
     string daughter;
     string architecture;
+    // The login's identity did not say what the user may do: every window
+    // is read-only, and the title says why.
+    bool noRights;
 };
 
 // "login@address (identity)[ via agent] - Tolvex vversion[ on board[+daughter]]
-// [ (architecture)]"; empty while the version is (the identity has not
-// arrived), which leaves the title as it is.
+// [ (architecture)][ - read-only: the device gave no rights]"; empty while the version is (the
+// identity has not arrived), which leaves the title as it is.
 string mainTitle(MainTitleParts const& parts);

@@ -423,6 +423,7 @@ void MainWindow::updateTitle(IBase*) {
         }
         parts.daughter = daughter;
     }
+    parts.noRights = !getLogin()->hasPolicy();
     setText(mainTitle(parts));
 }
 

@@ -18,6 +18,9 @@ enum {
     KeyF1 = 0x70,
 };
 
+// The key data's context bit: Alt was down (set on system keys only).
+unsigned int const KEY_DATA_ALT_DOWN = 0x20000000u;
+
 struct KeyBytes {
     int key;
     char const* bytes;
@@ -81,4 +84,8 @@ string terminalKeyBytes(int virtualKey, bool cursorKeyApplication) {
             return string(k.bytes);
     }
     return string();
+}
+
+bool terminalLeavesKey(unsigned int keyData) {
+    return (keyData & KEY_DATA_ALT_DOWN) != 0;
 }

@@ -25,3 +25,9 @@ TerminalViewKey terminalShiftedKey(int virtualKey);
 // as characters, and for the keys that send nothing). The arrows follow the
 // emulator's cursor-key application mode.
 string terminalKeyBytes(int virtualKey, bool cursorKeyApplication);
+
+// Keys pressed with Alt (the context bit of the key data) are the system's:
+// Alt+F4 closes, Alt and Alt+letter open the menus, as in every program.
+// The terminal leaves them to the window; AltGr characters come without
+// the bit and stay the host's.
+bool terminalLeavesKey(unsigned int keyData);

@@ -8,6 +8,8 @@
 namespace {
 
 int const WHEEL_NOTCH = 120;
+// A wheel delta travels in 16 bits.
+int const WHEEL_DELTA_LIMIT = 32767;
 
 int clampTo(int value, int low, int high) {
     return value < low ? low : value > high ? high : value;
@@ -126,8 +128,16 @@ void TerminalView::onInputToHost() {
     bringToBottom();
 }
 
-void TerminalView::onWheel(int delta) {
-    m_wheel += delta;
+void TerminalView::onWheel(int delta, unsigned int linesPerNotch) {
+    // More than a page a notch (the system's "one screen at a time" among
+    // them) scrolls a page; the cap also keeps the sum below small numbers.
+    int rows = m_emulator.getRows();
+    int perNotch =
+        linesPerNotch > static_cast<unsigned int>(rows) ? rows : static_cast<int>(linesPerNotch);
+    if (perNotch <= 0)
+        return;
+    // Fractions of a notch (a smooth wheel's small deltas) add up to lines.
+    m_wheel += clampTo(delta, -WHEEL_DELTA_LIMIT, WHEEL_DELTA_LIMIT) * perNotch;
     int lines = m_wheel / WHEEL_NOTCH;
     m_wheel -= lines * WHEEL_NOTCH;
     if (lines != 0)

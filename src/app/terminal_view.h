@@ -63,8 +63,9 @@ public:
     void onViewKey(TerminalViewKey key);
     // A key or character goes to the host: the view follows the output again.
     void onInputToHost();
-    // Always handled.
-    void onWheel(int delta);
+    // Always handled. linesPerNotch is the system's setting: a notch (a
+    // delta of 120) scrolls that many lines, a page at most.
+    void onWheel(int delta, unsigned int linesPerNotch);
 
     // The cell under a point, given the text area's origin and the cell size;
     // points left of or above it give negative cells.

@@ -20,6 +20,14 @@
 
 namespace {
 
+// The system's lines per wheel notch; 3, its default, when it cannot say.
+unsigned int wheelScrollLines() {
+    UINT lines = 3;
+    if (!SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0))
+        lines = 3;
+    return lines;
+}
+
 enum MenuId { MenuCopy = 1, MenuCopyScreen = 2, MenuCopyAll = 3, MenuSeparator = 4, MenuPaste = 5 };
 
 // The key data's transition bit: set on a key release.
@@ -69,7 +77,7 @@ public:
     bool onRButtonUp(int keys, Point const& pt) override;
     bool onMouseMove(int keys, Point const& pt) override;
     bool onMouseWheel(int, Point const&, int delta) override {
-        m_view.onWheel(delta);
+        m_view.onWheel(delta, wheelScrollLines());
         return true;
     }
     bool onKeyDown(int key, int lParam) override;
@@ -236,7 +244,10 @@ void Terminal::paste() {
         m_emulator->sendToHost(text);
 }
 
-bool Terminal::onKeyDown(int key, int) {
+bool Terminal::onKeyDown(int key, int lParam) {
+    // Not handled: the window's default handling closes or opens its menu.
+    if (terminalLeavesKey(static_cast<unsigned int>(lParam)))
+        return false;
     Reference<IWindow> self(this);
     if (isShiftDown()) {
         TerminalViewKey viewKey = terminalShiftedKey(key);

@@ -81,7 +81,9 @@ private:
 
 class Login : public LoginInfo {
 public:
-    Login() : m_policy(0), m_defaultConfiguration(false), m_loggedIn(false), m_known(false) {}
+    Login()
+        : m_policy(0), m_policyKnown(false), m_defaultConfiguration(false), m_loggedIn(false),
+          m_known(false) {}
 
     ~Login() override {
         if (!m_password.empty())
@@ -116,6 +118,7 @@ public:
     string getUser() override { return m_user; }
     string getPassword() override { return m_password; }
     unsigned int getPolicy() override { return m_policy; }
+    bool hasPolicy() override { return m_policyKnown; }
     bool hasDefaultConfiguration() override { return m_defaultConfiguration; }
     string getManualAddress() override { return m_manual; }
 
@@ -154,6 +157,9 @@ private:
 
     void readIdentity(kx::message const& reply) {
         m_policy = reply.getU32(identity::POLICY, 0);
+        m_policyKnown = reply.hasU32(identity::POLICY);
+        if (!m_policyKnown)
+            logStream << "no policy in the identity: no rights" << endl;
         m_manual = reply.getString(identity::MANUAL);
         boardArch = reply.getString(identity::ARCH);
         boardName = reply.getString(identity::NAME);
@@ -188,6 +194,7 @@ private:
     string m_user;
     string m_password;
     unsigned int m_policy;
+    bool m_policyKnown;
     bool m_defaultConfiguration;
     bool m_loggedIn;
     // The identity reply last read from the device or adopted with a login;

@@ -23,6 +23,9 @@ public:
     virtual string getUser() = 0;
     virtual string getPassword() = 0;
     virtual unsigned int getPolicy() = 0;
+    // Whether the identity read said what the user may do. Without it the
+    // policy is 0: no rights at all, which the user must be told.
+    virtual bool hasPolicy() = 0;
     virtual bool hasDefaultConfiguration() = 0;
     virtual string getManualAddress() = 0;
     virtual void setPassword(string const& password) = 0;

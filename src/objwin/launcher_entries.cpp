@@ -170,3 +170,19 @@ unsigned int LauncherEntries::minimumRows() {
     }
     return rows;
 }
+
+int nextVisibleEntry(IMenuEntry* group, int from, bool forward) {
+    int n = group ? static_cast<int>(group->count()) : 0;
+    if (from < -1 || from >= n)
+        from = -1;
+    int at = from;
+    for (int step = 0; step < n; ++step) {
+        if (at == -1)
+            at = forward ? 0 : n - 1;
+        else
+            at = forward ? (at + 1) % n : (at + n - 1) % n;
+        if (group->isEntryVisible(static_cast<unsigned int>(at)))
+            return at;
+    }
+    return -1;
+}

@@ -32,6 +32,11 @@ public:
     virtual void activate() = 0;
 };
 
+// The index of the next visible sub-entry of the group after from (before
+// it when not forward), wrapping around; from -1 gives the first (or last).
+// -1 when the group shows none.
+int nextVisibleEntry(IMenuEntry* group, int from, bool forward);
+
 // A plain entry (title, icon, listener: each may be empty).
 IMenuEntry* createLauncherEntry(string const& title, IIcon* icon, EventListener* listener);
 // A group; sortByTitle false keeps priority order (the root and "More").

@@ -3,6 +3,12 @@
 // of open submenus; a submenu only paints. Submenus open after the pointer
 // rests 200 ms on a group, and a press outside every entry ends the menu and
 // reaches the window underneath.
+//
+// The keyboard reaches it as it reaches other windows: the launcher is a tab
+// stop, and while it has the focus Up and Down move over the entries of the
+// open submenu (or of the launcher), Right, Enter or Space open a group's
+// submenu, Enter or Space open an entry's window, and Left or Esc close the
+// submenu.
 #include <windows.h>
 
 #include "base/debug.h"
@@ -72,6 +78,12 @@ public:
         if (!m_isPopup)
             m_idle = true;
     }
+    void onFocus() override {
+        if (m_isPopup || m_hover >= 0 || !m_group)
+            return;
+        m_hover = nextVisibleEntry(m_group, -1, true);
+        repaintRow(m_hover);
+    }
     bool onMsg(unsigned int msg, WParam wParam, LParam lParam, LParam* result) override;
     void layout() override;
     Point computeSize(int width, int height) override;
@@ -93,6 +105,13 @@ protected:
     void restartHoverTimer();
     void onHoverTimer(IBase*) { openSubmenu(m_hover); }
     void passPressOn(unsigned int msg, WParam keys, Point const& p);
+    bool onKey(WParam key);
+    void moveHover(bool forward);
+    IMenuEntry* hoveredEntry() {
+        return m_hover >= 0 && m_group ? m_group->getEntry(static_cast<unsigned int>(m_hover))
+                                       : nullptr;
+    }
+    void activateEntry(IMenuEntry* hovered);
 
     bool m_isPopup;
     Reference<IMenuEntry> m_group;
@@ -112,6 +131,7 @@ public:
         m_group = m_entries.root();
         m_more = m_entries.more();
         m_idle = true;
+        setTabStop(true);
     }
     LauncherEntries& entries() { return m_entries; }
 
@@ -311,6 +331,57 @@ bool LauncherMenu::releaseAt(Point const& p) {
     return finished;
 }
 
+void LauncherMenu::moveHover(bool forward) {
+    int next = nextVisibleEntry(m_group, m_hover, forward);
+    if (next == m_hover)
+        return;
+    repaintRow(m_hover);
+    m_hover = next;
+    repaintRow(m_hover);
+}
+
+void LauncherMenu::activateEntry(IMenuEntry* hovered) {
+    Reference<LauncherMenu> self(this);
+    Reference<IMenuEntry> entry(hovered);
+    closeSubmenu();
+    entry->activate();
+}
+
+// The keys of the launcher with the focus; the open submenu is the one they
+// move in. True when the key was the launcher's.
+bool LauncherMenu::onKey(WParam key) {
+    LauncherMenu* level = m_child ? m_child.get() : this;
+    IMenuEntry* hovered = level->hoveredEntry();
+    switch (key) {
+    case VK_UP:
+    case VK_DOWN:
+        level->moveHover(key == VK_DOWN);
+        return true;
+    case VK_LEFT:
+    case VK_ESCAPE:
+        closeSubmenu();
+        return true;
+    case VK_RIGHT:
+    case VK_RETURN:
+    case VK_SPACE:
+        if (!hovered)
+            return true;
+        if (hovered->count() != 0) {
+            if (level == this) {
+                openSubmenu(m_hover);
+                if (m_child)
+                    m_child->moveHover(true);
+            }
+            return true;
+        }
+        if (key != VK_RIGHT)
+            activateEntry(hovered);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void LauncherMenu::passPressOn(unsigned int msg, WParam keys, Point const& p) {
     Point screen = toScreen(p);
     HWND target = windowFromPoint(screen);
@@ -384,19 +455,24 @@ bool LauncherMenu::onMsg(unsigned int msg, WParam wParam, LParam lParam, LParam*
         return true;
     }
     case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE) {
-            closeSubmenu();
+        if (onKey(wParam)) {
             *result = 0;
             return true;
         }
         return false;
     case WM_GETDLGCODE: {
+        // The arrows, Enter and Esc are the launcher's, not the window
+        // navigation's; Tab still moves the focus on.
         MSG* asked = reinterpret_cast<MSG*>(lParam);
-        if (asked && asked->message == WM_KEYDOWN && asked->wParam == VK_ESCAPE) {
+        if (!asked || asked->message != WM_KEYDOWN)
+            return false;
+        if (asked->wParam == VK_ESCAPE || asked->wParam == VK_RETURN)
             *result = DLGC_WANTALLKEYS;
-            return true;
-        }
-        return false;
+        else if (asked->wParam >= VK_LEFT && asked->wParam <= VK_DOWN)
+            *result = DLGC_WANTARROWS;
+        else
+            return false;
+        return true;
     }
     default:
         return false;
@@ -478,6 +554,11 @@ void LauncherMenu::paintAll() {
             } else {
                 edge.bottom = bottom + 1;
                 DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
+            }
+            // The keyboard's row, while the launcher has the focus.
+            if (!m_isPopup && hasFocus()) {
+                InflateRect(&edge, -2, -2);
+                DrawFocusRect(dc, &edge);
             }
         }
         top = bottom;

@@ -48,6 +48,7 @@ public:
     }
     void setFont(IFont* font) override {
         m_font = font;
+        m_cachedSize = Point(0, 0);
         if (isRealized() && m_font)
             sendMessage(WM_SETFONT, reinterpret_cast<WParam>(m_font->getHandle()), TRUE);
     }
@@ -120,6 +121,8 @@ public:
     }
 
 private:
+    int widthBesideText();
+    Point sizeFor(Point const& preferred, int width, int height);
     void setFlag(unsigned int flag, bool on) {
         m_flags = static_cast<unsigned short>(on ? m_flags | flag : m_flags & ~flag);
     }
@@ -216,16 +219,40 @@ bool NativeEdit::onMsg(unsigned int msg, WParam wParam, LParam lParam, LParam* r
     }
 }
 
-Point NativeEdit::computeSize(int width, int height) {
-    if (m_cachedSize == Point(0, 0)) {
-        int w = m_columns * charWidth(this, m_font, 'W') + FramePixels;
-        int h = m_rows * fontHeight(this, m_font) + FramePixels;
-        m_cachedSize = Point(w, h);
+// The pixels beside the text that a line's width does not include: the
+// frame, and for the multi-line control its vertical scroll bar and the
+// margins it keeps inside (known once it exists), so that the columns asked
+// for fit whole and a line of that many characters is not wrapped.
+int NativeEdit::widthBesideText() {
+    int beside = FramePixels;
+    if (!(m_flags & MultiLine))
+        return beside;
+    beside += GetSystemMetrics(SM_CXVSCROLL);
+    if (isRealized()) {
+        DWORD margins = static_cast<DWORD>(sendMessage(EM_GETMARGINS, 0, 0));
+        beside += LOWORD(margins) + HIWORD(margins);
     }
-    int w = width > m_cachedSize.x ? width : m_cachedSize.x;
+    return beside;
+}
+
+Point NativeEdit::computeSize(int width, int height) {
+    Point preferred = m_cachedSize;
+    if (preferred == Point(0, 0)) {
+        preferred = Point(m_columns * charWidth(this, m_font, 'W') + widthBesideText(),
+                          m_rows * fontHeight(this, m_font) + FramePixels);
+        // The control's margins are known once it exists: only then is the
+        // size kept.
+        if (isRealized())
+            m_cachedSize = preferred;
+    }
+    return sizeFor(preferred, width, height);
+}
+
+Point NativeEdit::sizeFor(Point const& preferred, int width, int height) {
+    int w = width > preferred.x ? width : preferred.x;
     if (m_flags & MultiLine)
-        return Point(w, height > m_cachedSize.y ? height : m_cachedSize.y);
-    return Point(w, m_cachedSize.y > 0 ? m_cachedSize.y : 0);
+        return Point(w, height > preferred.y ? height : preferred.y);
+    return Point(w, preferred.y > 0 ? preferred.y : 0);
 }
 
 void NativeEdit::setText(string const& text) {

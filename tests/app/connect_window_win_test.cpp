@@ -545,6 +545,44 @@ TEST_F(ConnectWindowTest, PageDownTypedInLoginMovesTheManagedSelection) {
     EXPECT_EQ("adminx", text(form.login)); // other keys type into the field
 }
 
+// Whether the user can see the window: it and its parents up to the top
+// window are shown and take room on the screen.
+bool onScreen(IWindow* w) {
+    for (; w && !w->isTopWindow(); w = w->getParent())
+        if (!w->isShown() || w->getBounds().isEmpty())
+            return false;
+    return w != nullptr;
+}
+
+// Tab walks the window's tab stops round and back to the first: in both
+// modes every stop is one the user sees (a hidden row's button or a hidden
+// page's field would take keys unseen).
+TEST_F(ConnectWindowTest, TabStopsOnlyAtWhatTheUserSees) {
+    for (bool advanced : {false, true}) {
+        SCOPED_TRACE(advanced ? "advanced" : "simple");
+        if (advanced) {
+            command(MenuAdvancedMode);
+            wgui::pumpFor(50);
+        }
+        SetForegroundWindow(hwnd());
+        focusFirstChild(window);
+        IWindow* first = IWindow::getFocusWindow();
+        ASSERT_NE(nullptr, first);
+        std::vector<std::string> hidden;
+        IWindow* at = first;
+        unsigned int stops = 0;
+        do {
+            if (!onScreen(at))
+                hidden.push_back(text(at->getText()) + " (" + std::to_string(stops) + ")");
+            ASSERT_TRUE(navigateFocus(window, true, true));
+            at = IWindow::getFocusWindow();
+            ASSERT_NE(nullptr, at);
+        } while (at != first && ++stops < 100);
+        EXPECT_LT(stops, 100u) << "Tab comes back to the first field";
+        EXPECT_TRUE(hidden.empty()) << ::testing::PrintToString(hidden);
+    }
+}
+
 TEST_F(ConnectWindowTest, EachModeKeepsItsColumnWidths) {
     Table* managed = table(ListManaged);
     unsigned int const user = 4 + ManagedUser; // after the built-in columns
@@ -628,7 +666,11 @@ TEST_F(ConnectWindowTest, SetMasterPasswordPanelAgreesBeforeOk) {
     tools->click(IToolbar::FirstAutomaticID);
     wgui::pumpFor(50);
     EXPECT_TRUE(panel->getWindow()->isVisible());
-    EXPECT_FALSE(connect->getList(ListManaged)->getTable()->isVisible());
+    // The table stays in view under the panel, with its rows.
+    IWindow* managed = connect->getList(ListManaged)->getTable();
+    EXPECT_TRUE(managed->isVisible());
+    EXPECT_GE(managed->getBounds().height(), 3 * asTable(managed)->getRowHeight())
+        << "the table keeps room for rows";
     // While a password field has the focus, Enter presses OK; elsewhere
     // the panel has no default button.
     EXPECT_TRUE(panel->getButtons()->hasDefaultButton());

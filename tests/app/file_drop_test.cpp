@@ -51,13 +51,15 @@ std::vector<unsigned char> bytes(std::string const& s) {
 }
 
 // ASCII only, as the tests' stand-in for the system's conversion.
+// A code page of ASCII alone: as the system's conversion does, a character
+// it lacks becomes '?' and the path is no narrow form.
 bool asciiOnly(unsigned short const* units, unsigned int count, string& path) {
+    bool whole = true;
     for (unsigned int i = 0; i < count; ++i) {
-        if (units[i] >= 0x80)
-            return false;
-        path.push_back(static_cast<char>(units[i]));
+        whole = whole && units[i] < 0x80;
+        path.push_back(units[i] < 0x80 ? static_cast<char>(units[i]) : '?');
     }
-    return true;
+    return whole;
 }
 
 TEST(FileDropList, WriterLaysOutTheHeaderAndTheList) {
@@ -128,6 +130,11 @@ TEST(FileDropList, ReaderKeepsToTheBlock) {
     DropList list = read(block(false, bytes(longPath + std::string("\0\0", 2))));
     ASSERT_EQ(1u, list.skipped.size());
     EXPECT_LT(list.skipped[0].length(), 100u);
+    // One the code page cannot hold is named as it shows there, with why.
+    list = read(block(true, {'C', 0, ':', 0, 0x3b, 0x04, 0, 0, 0, 0}), asciiOnly);
+    ASSERT_EQ(1u, list.skipped.size());
+    EXPECT_EQ("C:? (its name has characters that the system's code page cannot hold)",
+              std::string(list.skipped[0].c_str()));
 }
 
 TEST(FileDropList, OpenDialogResultSplitsIntoPaths) {

@@ -49,6 +49,9 @@ TEST(MainWindowTitle, BuiltFromIdentityAndResources) {
          "admin@10.0.0.1 (core) - Tolvex v7.2 on RB5"},
         {"empty identity", [](MainTitleParts& p) { p.identity = ""; },
          "admin@10.0.0.1 () - Tolvex v7.2 on RB5 (arm)"},
+        {"no rights given", [](MainTitleParts& p) { p.noRights = true; },
+         "admin@10.0.0.1 (core) - Tolvex v7.2 on RB5 (arm) - read-only: the device gave no "
+         "rights"},
     };
     for (Case const& c : cases) {
         MainTitleParts p = fullParts();

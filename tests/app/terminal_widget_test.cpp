@@ -260,6 +260,33 @@ protected:
     TerminalView view;
 };
 
+// A notch scrolls the system's number of lines (3 by default), a page at
+// most; a smooth wheel's small deltas add up to the same.
+TEST_F(TerminalViewTest, WheelScrollsTheSystemsLinesPerNotch) {
+    struct Case {
+        char const* what;
+        unsigned int linesPerNotch;
+        std::vector<int> deltas;
+        int position;
+    } const cases[] = {
+        {"the default three lines", 3, {120}, 27},
+        {"three notches back", 3, {120, 120, 120, -120}, 24},
+        {"a smooth wheel's thirds", 3, {40, 40, 40, 40}, 26},
+        {"a page for more lines than rows", 50, {120}, 20},
+        {"a page when asked for one", 0xFFFFFFFFu, {120}, 20},
+        {"none when set to none", 0, {120, 120}, 30},
+        {"a delta beyond 16 bits", 3, {0x7FFFFFFF}, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalView fresh(*t, surface);
+        surface.position = 30;
+        for (int delta : c.deltas)
+            fresh.onWheel(delta, c.linesPerNotch);
+        EXPECT_EQ(c.position, surface.position);
+    }
+}
+
 TEST_F(TerminalViewTest, FollowsTheOutputUnlessHeld) {
     ASSERT_EQ(30, t->getFirst());
     EXPECT_EQ(39, surface.maximum);
@@ -303,15 +330,16 @@ TEST_F(TerminalViewTest, ScrollingIsLimitedToTheHistoryAndMovesPixelsForShortSte
 }
 
 TEST_F(TerminalViewTest, WheelNotchesAndScrollBarEvents) {
-    view.onWheel(60);
+    // One line a notch, the system's smallest setting.
+    view.onWheel(60, 1);
     EXPECT_EQ(30, surface.position) << "half a notch waits";
-    view.onWheel(60);
+    view.onWheel(60, 1);
     EXPECT_EQ(29, surface.position) << "a turn away shows older lines";
-    view.onWheel(-250);
+    view.onWheel(-250, 1);
     EXPECT_EQ(30, surface.position);
-    view.onWheel(-230); // with the 10 left over: two notches down, at the bottom already
+    view.onWheel(-230, 1); // with the 10 left over: two notches down, at the bottom already
     EXPECT_EQ(30, surface.position);
-    view.onWheel(240);
+    view.onWheel(240, 1);
     EXPECT_EQ(28, surface.position);
     EXPECT_FALSE(view.isHeld());
 

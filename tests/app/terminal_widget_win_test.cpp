@@ -196,6 +196,30 @@ TEST_F(TerminalOnScreen, TypingReachesTheOutputListener) {
     EXPECT_TRUE(terminal->hasFocus());
 }
 
+// Keys with Alt are the system's: Alt and an arrow send nothing, and Alt+F4
+// closes the window as in every program; F4 alone is still the host's.
+TEST_F(TerminalOnScreen, AltKeysBelongToTheSystem) {
+    open();
+    key(VK_F4);
+    EXPECT_EQ("\x1bOS", output->bytes);
+    output->bytes.clear();
+    HWND window = hwnd();
+    auto altKey = [&](int vk) {
+        UINT scan = MapVirtualKeyA(static_cast<UINT>(vk), 0);
+        PostMessageA(window, WM_SYSKEYDOWN, static_cast<WPARAM>(vk),
+                     static_cast<LPARAM>(1u | scan << 16 | KF_ALTDOWN << 16));
+        wgui::pump();
+    };
+    for (int vk : {VK_UP, VK_LEFT, VK_HOME})
+        altKey(vk);
+    EXPECT_EQ("", output->bytes);
+    ASSERT_TRUE(IsWindow(window));
+    altKey(VK_F4);
+    wgui::pump([&] { return !IsWindow(window); }, 2000);
+    EXPECT_EQ("", output->bytes);
+    EXPECT_FALSE(IsWindow(window)) << "Alt+F4 closes the window";
+}
+
 TEST_F(TerminalOnScreen, ShiftPageUpHoldsTheViewWhileOutputArrives) {
     open();
     std::string lines;
@@ -212,18 +236,23 @@ TEST_F(TerminalOnScreen, ShiftPageUpHoldsTheViewWhileOutputArrives) {
     type("q");
     EXPECT_EQ(bottom + 2, bar()->getPosition()) << "typing brings the view to the bottom";
 
-    // The wheel: one notch away from the user shows one older line.
+    // The wheel: one notch away from the user shows the system's number of
+    // older lines (three unless set otherwise).
+    UINT perNotch = 3;
+    SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &perNotch, 0);
+    ASSERT_GT(perNotch, 0u);
+    int notchLines = perNotch > static_cast<UINT>(rows) ? rows : static_cast<int>(perNotch);
     RECT window;
     GetWindowRect(hwnd(), &window);
     POINT centre = {window.left + 100, window.top + 100};
-    PostMessageA(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, 3 * WHEEL_DELTA),
-                 MAKELPARAM(centre.x, centre.y));
+    int now = bar()->getPosition();
+    PostMessageA(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(centre.x, centre.y));
     wgui::pump();
-    EXPECT_EQ(bottom - 1, bar()->getPosition());
+    EXPECT_EQ(now - notchLines, bar()->getPosition());
     PostMessageA(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)),
                  MAKELPARAM(centre.x, centre.y));
     wgui::pump();
-    EXPECT_EQ(bottom, bar()->getPosition());
+    EXPECT_EQ(now, bar()->getPosition());
 }
 
 TEST_F(TerminalOnScreen, OutputRepaintsWhereAHeldViewShowsIt) {

@@ -176,6 +176,47 @@ TEST_F(LoginInfoTest, ASecondLoginAsTheSameUserKeepsTheIdentity) {
     }
 }
 
+// A login reply that does not say what the user may do grants nothing, and
+// the login information knows it was not told (the main window says so).
+TEST_F(LoginInfoTest, AnIdentityWithoutPolicyGrantsNoRights) {
+    struct Case {
+        char const* what;
+        bool withPolicy;
+        bool refused;
+        unsigned int policy;
+        bool known;
+    } const cases[] = {
+        {"policy given", true, false, 0x4000, true},
+        {"policy left out", false, false, 0, false},
+        {"identity refused", true, true, 0, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        getLogin()->login("admin", "pw", outcome);
+        kx::message identity;
+        identity.setString(identity::NAME, "QL-2011");
+        if (c.withPolicy)
+            identity.setU32(identity::POLICY, 0x4000);
+        if (c.refused)
+            identity.setU32(kx::SYS_STATUS, 2);
+        LogCapture log;
+        answer(identity);
+        EXPECT_EQ(c.policy, getLogin()->getPolicy());
+        EXPECT_EQ(c.known, getLogin()->hasPolicy());
+        EXPECT_EQ(!c.withPolicy, log.contains("no policy in the identity: no rights"));
+    }
+    // An adopted login reads its identity the same way.
+    kx::message adopted;
+    adopted.setString(identity::NAME, "QL-900");
+    getLogin()->reset();
+    getLogin()->setLogin("admin", "pw", adopted);
+    getLogin()->login("admin", "pw", outcome);
+    EXPECT_EQ(0u, getLogin()->getPolicy());
+    EXPECT_FALSE(getLogin()->hasPolicy());
+}
+
 TEST_F(LoginInfoTest, AReplyAfterTheLoginInformationWentIsHarmless) {
     getLogin()->login("admin", "pw", outcome);
     releaseLogin();

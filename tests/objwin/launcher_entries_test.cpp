@@ -109,4 +109,32 @@ TEST(LauncherEntries, RowsCountOnlyVisibleEntries) {
     EXPECT_EQ(1u, root->rowOfEntry(2));
 }
 
+// The keyboard's way through a group: hidden entries are stepped over,
+// both ends wrap, and a group that shows nothing gives none.
+TEST(LauncherEntries, NextVisibleEntrySkipsHiddenOnesAndWraps) {
+    Reference<IMenuEntry> group(createLauncherGroup("G", false));
+    for (char const* t : {"a", "b", "c", "d"}) {
+        Reference<IMenuEntry> entry(createLauncherEntry(t, nullptr, nullptr));
+        group->add(entry, 1);
+    }
+    group->setEntryVisible(1, false);
+    group->setEntryVisible(3, false);
+    struct Case {
+        int from;
+        bool forward;
+        int next;
+    } const cases[] = {
+        {-1, true, 0}, {-1, false, 2}, {0, true, 2}, {2, true, 0},
+        {0, false, 2}, {2, false, 0},  {1, true, 2}, {9, true, 0},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(c.next, nextVisibleEntry(group, c.from, c.forward))
+            << "from " << c.from << (c.forward ? " forward" : " backward");
+    group->setEntryVisible(0, false);
+    EXPECT_EQ(2, nextVisibleEntry(group, 2, true)) << "the only one shown";
+    group->setEntryVisible(2, false);
+    EXPECT_EQ(-1, nextVisibleEntry(group, -1, true));
+    EXPECT_EQ(-1, nextVisibleEntry(nullptr, -1, true));
+}
+
 } // namespace

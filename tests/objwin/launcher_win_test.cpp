@@ -9,6 +9,7 @@
 #include "base/debug.h"
 #include "objwin/launcher.h"
 #include "uik/dpi.h"
+#include "uik/keynav.h"
 #include "uik/mdi.h"
 #include "widgets/widget_gui.h"
 #include "widgets/window_manager.h"
@@ -234,6 +235,48 @@ TEST_F(LauncherGui, CtrlShiftClickTogglesDebugAndOpensNothing) {
     EXPECT_NE(was, isDebugging());
     EXPECT_EQ(0, producers[0]->produced);
     enableDebug(was);
+}
+
+// The keyboard alone: Tab from the workspace reaches the launcher, which
+// shows its first entry; the arrows move (wrapping), Right opens a group's
+// submenu on its first entry, Left closes it, Enter opens an entry's window.
+TEST_F(LauncherGui, KeyboardReachesAndOpensTheEntries) {
+    auto press = [](int vk) {
+        wgui::postKey(hwnd(), vk);
+        wgui::pumpFor(30);
+    };
+    workspace->requestFocus();
+    wgui::pumpFor(20);
+    ASSERT_TRUE(navigateFocus(top, true, true));
+    EXPECT_TRUE(launcher->hasFocus()) << "the launcher is a tab stop";
+    press(VK_UP); // wraps to "More"
+    press(VK_DOWN);
+    for (int i = 0; i < 6; ++i) // Window 1 to 6, then "Tools"
+        press(VK_DOWN);
+    press(VK_RIGHT);
+    ASSERT_EQ(1u, openSubmenus().size()) << "Right opens the group";
+    press(VK_LEFT);
+    EXPECT_TRUE(openSubmenus().empty()) << "Left closes it";
+    press(VK_RETURN);
+    ASSERT_EQ(1u, openSubmenus().size()) << "so does Enter";
+    int alpha = tools[1]->produced, beta = tools[0]->produced;
+    press(VK_DOWN); // from "Tool Alpha" to "Tool beta"
+    press(VK_RETURN);
+    EXPECT_EQ(beta + 1, tools[0]->produced);
+    EXPECT_EQ(alpha, tools[1]->produced);
+    EXPECT_TRUE(openSubmenus().empty());
+
+    // A plain entry: Window 7, below "Tools". Focused anew, the launcher
+    // starts at its first entry again.
+    workspace->requestFocus();
+    wgui::pumpFor(20);
+    launcher->requestFocus();
+    wgui::pumpFor(20);
+    int seventh = producers[6]->produced;
+    for (int i = 0; i < 7; ++i)
+        press(VK_DOWN);
+    press(VK_SPACE);
+    EXPECT_EQ(seventh + 1, producers[6]->produced);
 }
 
 // Cascaded windows, "More" opened as a submenu (its two entries), shot.

@@ -312,6 +312,30 @@ TEST_F(MessageBoxes, BigBoxTextKeysAndSize) {
     EXPECT_TRUE(host->isEnabled());
 }
 
+// Eighty columns are eighty characters of text beside the scroll bar: lines
+// of 78 to 80 characters (a notice wrapped for a terminal) are not wrapped a
+// second time; a longer one is.
+TEST_F(MessageBoxes, BigBoxShowsEightyColumnsWhole) {
+    std::string text;
+    for (int width : {78, 79, 80})
+        text += std::string(width - 1, 'w') + ".\n";
+    for (int i = 0; i < 40; ++i)
+        text += "row " + std::to_string(i) + " of a text that needs the scroll bar\n";
+    text += std::string(40, 'x') + " " + std::string(40, 'y');
+    IMessageBox* box = showBigMessageBox("Credits", text.c_str());
+    HWND h = shown(box);
+    HWND edit = FindWindowExA(h, nullptr, "EDIT", nullptr);
+    ASSERT_NE(nullptr, edit);
+    EXPECT_TRUE(GetWindowLongA(edit, GWL_STYLE) & WS_VSCROLL);
+    for (int line = 0; line < 3; ++line)
+        EXPECT_EQ(78 + line,
+                  SendMessageA(edit, EM_LINELENGTH, SendMessageA(edit, EM_LINEINDEX, line, 0), 0))
+            << "line " << line << " in one piece";
+    EXPECT_EQ(3 + 40 + 2, SendMessageA(edit, EM_GETLINECOUNT, 0, 0))
+        << "only the line of 81 characters wraps";
+    clickButton(box, ClickOK);
+}
+
 TEST_F(MessageBoxes, BigBoxSetTextShrinksIt) {
     std::string text;
     for (int i = 0; i < 40; ++i)

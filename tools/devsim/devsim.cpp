@@ -100,7 +100,8 @@ void usage() {
             "               [--descriptors-bad-version] [--descriptors-bad-name]]\n"
             "              [--terminal-password TEXT]\n"
             "              [--mac MAC [--mac-drop N] [--mac-duplicate N]]\n"
-            "              [--legacy [--legacy-split-handshake] [--legacy-corrupt-frame N]]\n"
+            "              [--legacy [--legacy-split-handshake] [--legacy-corrupt-frame N]\n"
+            "               [--legacy-bare-login]]\n"
             "              [--pelux on|older|failed|disabled|no-settings]\n"
             "       devsim --discovery [--discovery-mac MAC] [--discovery-identity T]\n"
             "              [--discovery-ovik] [--discovery-repeat N] [--discovery-unsolicited MS]\n"
@@ -123,7 +124,8 @@ void usage() {
             "--files DIR serves no window: it fetches the folder's files by name and takes\n"
             "uploads into it, without the file list the \"Files\" window shows.\n"
             "--legacy makes it a legacy device: the legacy secure layer on channel 5 and\n"
-            "no answer to the secure session's first challenge.\n"
+            "no answer to the secure session's first challenge. Its login reply holds the\n"
+            "policy and identity of the secure login's; --legacy-bare-login leaves them out.\n"
             "--pelux makes it a Pelux agent with four neighbours (pelux_agent.h).\n"
             "--discovery only answers neighbour discovery on UDP port 5678 of every address.\n");
 }
@@ -207,8 +209,8 @@ bool takeMacOptions(std::vector<std::string>& args, devsim::MacConfig& config, b
     return true;
 }
 
-// Reads --legacy, --legacy-split-handshake and --legacy-corrupt-frame N out
-// of the arguments.
+// Reads --legacy, --legacy-split-handshake, --legacy-corrupt-frame N and
+// --legacy-bare-login out of the arguments.
 bool takeLegacyOptions(std::vector<std::string>& args, devsim::LegacyConfig& config, bool& wanted) {
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -218,6 +220,8 @@ bool takeLegacyOptions(std::vector<std::string>& args, devsim::LegacyConfig& con
             wanted = true;
         } else if (option == "--legacy-split-handshake") {
             config.splitHandshake = true;
+        } else if (option == "--legacy-bare-login") {
+            config.bareLogin = true;
         } else if (option == "--legacy-corrupt-frame") {
             if (i + 1 >= args.size() || !parseNumber(args[++i].c_str(), 1000000, number))
                 return false;

@@ -102,15 +102,19 @@ discovery)
         grep -q "listening on UDP" "$work/devsim.log" && break
         sleep 0.05
     done
-    rm -f "$shots/neighbors.png"
+    rm -f "$shots/neighbors.png" "$shots/neighbors-port-taken.png"
     DISPLAY=$display timeout 150 ip netns exec "$prog_ns" "${wine_env[@]}" "$program_file" \
-        --shot "Z:${shots//\//\\}\\neighbors.png" >"$work/$program.log" 2>&1
+        --shot "Z:${shots//\//\\}\\neighbors.png" \
+        --taken-shot "Z:${shots//\//\\}\\neighbors-port-taken.png" >"$work/$program.log" 2>&1
     status=$?
     tr -d '\r' <"$work/$program.log" >"$work/$program.txt"
     expect_status 0
     expect_said "start: port taken first"
     expect_said "start: refreshed before any subscriber"
     expect_said "start: rows 0 while the port was taken"
+    # The tab says why it stays empty, and no more once the port is free.
+    expect_said "start: status ERROR: another program holds UDP port 5678: no neighbours can be found"
+    expect_said "listening: status none"
     expect_said "bind: 10048"
     expect_said "listening: port held"
     expect_said "listening: IPv6 port held"
@@ -146,6 +150,7 @@ discovery)
     # Every answer: 7 malformed announcements, then the good one 3 times.
     expect_device "with 10 datagrams"
     [ -s "$shots/neighbors.png" ] || fail "no screenshot neighbors.png"
+    [ -s "$shots/neighbors-port-taken.png" ] || fail "no screenshot neighbors-port-taken.png"
     ;;
 *)
     fail "unknown case $case_name"

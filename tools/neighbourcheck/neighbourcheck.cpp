@@ -7,7 +7,10 @@
 //   start      a refresh starts discovery before any window subscribes,
 //              while the port is held; the window's subscription then
 //              restarts it rather than starting a second cycle beside it
-//              (which would keep the port bound for good)
+//              (which would keep the port bound for good). The Neighbors
+//              tab says that another program holds the port ("start:
+//              status ...", with a screenshot when asked), and says nothing
+//              once the port is free ("listening: status ...")
 //   listening  rows appear while discovery's port 5678 is held; each row is
 //              printed with how many different uptimes it showed under its
 //              one id ("row ... seen=N")
@@ -21,7 +24,7 @@
 //              Address column of the IPv4 row, fills Address and Note
 //              ("click ...: address=... note=...")
 //
-//   neighbourcheck [--shot PATH]
+//   neighbourcheck [--shot PATH] [--taken-shot PATH]
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -44,6 +47,7 @@
 #include "uik/tabs.h"
 #include "uik/toolbar.h"
 #include "uik/toolbar_button.h"
+#include "widgets/status_bar.h"
 #include "widget_gui.h"
 #include "widgets/table.h"
 #include "widgets/table_column.h"
@@ -107,7 +111,7 @@ class Check {
 public:
     // Holds the port while a refresh and then the window start discovery:
     // its bind fails and is retried until the port is let go.
-    void open() {
+    void open(std::string const& takenShot) {
         SOCKET held = bindPort(AF_INET);
         say(held != INVALID_SOCKET ? "start: port taken first" : "start: port busy");
         setDPI(96);
@@ -136,6 +140,9 @@ public:
             tabs->select(tabs->findTab("Neighbors"));
         wgui::pumpFor(kHoldMs);
         say("start: rows " + std::to_string(rowCount()) + " while the port was taken");
+        say("start: status " + statusText());
+        if (!takenShot.empty())
+            shot(takenShot);
         closesocket(held);
     }
 
@@ -168,6 +175,13 @@ public:
                          " type=" + field(row, "Type") + " identity=" + field(row, "Identity");
             m_uptimes[id].insert(field(row, "Uptime"));
         }
+    }
+
+    // The Neighbors table's status bar: its error field (2), or "none".
+    std::string statusText() {
+        IStatusBar* bar = static_cast<IStatusBar*>(m_pane->cast(IStatusBar::ID));
+        std::string said = bar ? text(bar->getFieldText(2)) : std::string();
+        return said.empty() ? "none" : said;
     }
 
     unsigned int rowCount() {
@@ -203,6 +217,7 @@ public:
             },
             kWaitRowsMs);
         say(two ? "listening: two rows" : "listening: rows " + std::to_string(rowCount()));
+        say("listening: status " + statusText());
         say(portFree(AF_INET) ? "listening: port free" : "listening: port held");
         say(portFree(AF_INET6) ? "listening: IPv6 port free" : "listening: IPv6 port held");
         // On to the end of the listening period, sampling every row.
@@ -345,14 +360,17 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string shot;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--shot" && i + 1 < argc)
+    std::string shot, takenShot;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--shot")
             shot = argv[++i];
+        else if (std::string(argv[i]) == "--taken-shot")
+            takenShot = argv[++i];
+    }
     WSADATA winsock;
     WSAStartup(MAKEWORD(2, 2), &winsock);
     Check check;
-    check.open();
+    check.open(takenShot);
     check.listening();
     check.waiting();
     check.refresh();

@@ -17,6 +17,11 @@
 #     hand-over finds the cache current: the device sends no file again.
 #   child_legacy: the same over the legacy secure layer: the child restores
 #     the legacy keys and fetches on the link's file channel.
+#   legacy_rights: a direct login in Legacy Mode to a legacy device: its
+#     login reply gives the user's policy and identity as the secure one
+#     does, so the title says nothing of rights and the object window's
+#     fields can be edited. A legacy device whose reply leaves them out
+#     grants no rights, and the main window's title says so.
 #   child_plugins_fail: the device serves a descriptor that does not parse;
 #     the child says "Could not start plugins", closes the link and ends
 #     with 1.
@@ -37,15 +42,22 @@
 #   file_drop: files of another program dropped on the main window: the
 #     "Files" window opens and the device stores them at the top of its
 #     file list, byte for byte.
+#   upload_unreadable: a file whose name the code page cannot hold
+#     (Cyrillic letters), handed over as the ANSI file dialog hands it ('?'
+#     for each letter): the program names it and says why in its box rather
+#     than doing nothing. Dropped from a file window (wide names) beside a
+#     plain file: the plain one is stored, the other named with why.
 #   demo: the device as tools/demo.sh starts it (tools/devsim/demo_device.sh)
 #     and the program as the demo runs it, logging in by itself: the
 #     launcher's tables come with rows (the device table, a table of the
 #     state file, the file list) and no window meets "feature is not
 #     implemented".
 # Screenshots: connect.png, main.png, object-window.png, table-window.png,
-# child-main.png, reconnect-session.png, reconnect-notice.png,
+# child-main.png, legacy-object-window.png, legacy-no-rights.png,
+# reconnect-session.png, reconnect-notice.png,
 # terminal-program.png, ssh-form.png, terminal-ssh.png,
-# terminal-refused.png, files-dropped.png, demo-table.png, demo-state-table.png,
+# terminal-refused.png, files-dropped.png, upload-unreadable.png,
+# drop-unreadable.png, demo-table.png, demo-state-table.png,
 # demo-files.png.
 # Every run ends with the program gone with the expected code and no crash
 # report in its log (progcheck's ends step).
@@ -137,6 +149,25 @@ child_legacy)
     expect_device "file request services.jg at"
     [ "$(device_count "legacy handshake")" -eq 1 ] || fail "the child made a handshake of its own"
     [ "$(device_count "file open ")" -eq 0 ] || fail "the child asked the file service"
+    ;;
+legacy_rights)
+    legacy_mode=1006
+    start_device "${device[@]}" --legacy
+    run_tolvex connect-command:$legacy_mode "type:127.0.0.1:$port,admin,pw" enter "$(title)" \
+        "open:$object_row:legacy-object-window.png" exit ends:0
+    expect_status 0
+    expect_device "legacy login ok: admin"
+    grep -q "no policy in the identity" "$work/tolvex.log" && fail "the honest legacy reply gave no rights"
+    # Each run starts from fresh settings: Legacy Mode is a saved toggle.
+    kill "$devsim_pid"
+    wait "$devsim_pid" 2>/dev/null
+    rm -rf "$work/appdata" && mkdir -p "$work/appdata"
+    start_device "${device[@]}" --legacy --legacy-bare-login
+    run_tolvex connect-command:$legacy_mode "type:127.0.0.1:$port,admin,pw" enter \
+        "$(title) - read-only: the device gave no rights" main-shot:legacy-no-rights.png exit ends:0
+    expect_status 0
+    expect_device "legacy login ok: admin"
+    expect_said "no policy in the identity: no rights"
     ;;
 child_plugins_fail)
     start_device "${device[@]}" --descriptors-bad-descriptor
@@ -234,6 +265,26 @@ file_drop)
     for name in one.bin two.txt; do
         cmp -s "$work/local/$name" "$work/device/$name" || fail "$name differs on the device"
     done
+    ;;
+upload_unreadable)
+    mkdir -p "$work/device/flash" "$work/local"
+    printf 'plain\n' >"$work/local/plain.txt"
+    printf 'named\n' >"$work/local/$(printf '\xd0\xa4\xd0\xb0\xd0\xb9\xd0\xbb').txt"
+    named='%D0%A4%D0%B0%D0%B9%D0%BB.txt'
+    start_device "${device[@]}" --file-table "$work/device"
+    run_tolvex "type:127.0.0.1:$port,admin,pw" enter "$(title)" \
+        "drop-ansi:Z:$work/local/$named" window:Files \
+        "box:Could not upload file:upload-unreadable.png" \
+        "drop-wide:Z:$work/local/plain.txt;Z:$work/local/$named" \
+        "box:Could not upload file:drop-unreadable.png" wait:1000 exit ends:0
+    expect_status 0
+    reason="its name has characters that the system's code page cannot hold"
+    grep -q "^cannot read <Z:.*local.????\.txt>: $reason" "$work/$program.txt" ||
+        fail "the dialog's name was not told with why"
+    grep -q "^skipped dropped path Z:.*local.????\.txt ($reason)" "$work/$program.txt" ||
+        fail "the dropped name was not told with why"
+    expect_device "transfer stored plain.txt 6"
+    [ "$(device_count "transfer stored ")" -eq 1 ] || fail "more than the plain file was stored"
     ;;
 demo)
     source "$(dirname "$0")/../devsim/demo_device.sh"

@@ -9,6 +9,7 @@
 
 #include "hand_over_parent.h"
 
+#include "app/connect_sequence.h"
 #include "app/request.h"
 #include "app/session_start.h"
 #include "base/stream.h"
@@ -195,11 +196,18 @@ bool handOverToProgram(HandOver const& h, PROCESS_INFORMATION& child, std::strin
     request.setString(req::REQ_CONNECT_TO, address.c_str());
     request.setString(req::REQ_LOGIN, g_user);
     request.setString(req::REQ_PASSWORD, g_password);
-    // The identity the login read, as the connect window merges it.
-    // The legacy login read the identity itself; the secure one into the
-    // device globals.
-    request.setString(identity::NAME, g_legacy ? g_identity.getString(identity::NAME) : boardName);
-    request.setString(identity::ARCH, g_legacy ? g_identity.getString(identity::ARCH) : boardArch);
+    // The identity the login read, as the connect window merges it: the
+    // legacy login read the identity itself, the secure one into the login
+    // information and the device globals. Without the user's policy the
+    // child would grant no rights.
+    if (g_legacy) {
+        mergeLoginReply(request, g_identity);
+    } else {
+        request.setString(identity::NAME, boardName);
+        request.setString(identity::ARCH, boardArch);
+        if (getLogin()->hasPolicy())
+            request.setU32(identity::POLICY, getLogin()->getPolicy());
+    }
     request.setMessage(handover::SESSION_CONNECTION, description);
     request.setMessage(handover::SESSION_PROXY_STATE, getLooper()->getProxy()->saveState());
     request.setBool(handover::SESSION_LEGACY, g_legacy);

@@ -17,6 +17,8 @@
 //   type:ADDRESS,LOGIN,PASSWORD  types into the connect window's first three
 //                         fields (Tab between them)
 //   enter                 Enter in the connect window
+//   connect-command:ID    the connect window's menu command ID, posted as
+//                         choosing the item posts it (1006: Legacy Mode)
 //   connect-shot:NAME     screenshot of the connect window
 //   main:PATTERN          waits for the main window; its title must match
 //                         PATTERN, where '*' stands for any text
@@ -65,6 +67,12 @@
 //   drop:PATH;PATH...     drops the files on the main window's workspace
 //                         as another program would: an OLE drag of a
 //                         file-drop list from progcheck, released there
+//   drop-wide:PATH;...    the same with a list of wide paths, as the
+//                         system's file windows give it; %XX in a path is
+//                         a byte of its UTF-8 (a name beyond ASCII)
+//   drop-ansi:PATH;...    the same paths in the ANSI code page, as the
+//                         system's ANSI file dialog hands them over ('?' for
+//                         each character the code page lacks)
 //
 // What it does is printed line by line; at the end it prints the program's
 // log between "--- program log" and "--- end".
@@ -733,15 +741,69 @@ private:
     unsigned int m_asked = 0;
 };
 
-bool dropFiles(std::string const& paths) {
+// The text with each %XX turned into the byte XX.
+std::string percentDecoded(std::string const& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(strtoul(text.substr(i + 1, 2).c_str(), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::wstring wideOf(std::string const& utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring wide(n > 0 ? static_cast<size_t>(n) : 1, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], n);
+    wide.resize(wcslen(wide.c_str()));
+    return wide;
+}
+
+std::string ansiOf(std::wstring const& wide) {
+    int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string ansi(n > 0 ? static_cast<size_t>(n) : 1, '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &ansi[0], n, nullptr, nullptr);
+    ansi.resize(strlen(ansi.c_str()));
+    return ansi;
+}
+
+// A file-drop list of wide paths: the header with the wide flag, each path
+// and its NUL in UTF-16, one more NUL.
+void writeWideDropList(std::vector<std::wstring> const& paths, vector<unsigned char>& block) {
+    vector<string> none;
+    writeDropList(none, block);
+    block.resize(DROP_LIST_HEADER);
+    block[16] = 1;
+    for (std::wstring const& path : paths) {
+        for (wchar_t c : path + L'\0') {
+            block.push_back(static_cast<unsigned char>(c & 0xFF));
+            block.push_back(static_cast<unsigned char>((c >> 8) & 0xFF));
+        }
+    }
+    block.push_back(0);
+    block.push_back(0);
+}
+
+// form: "" narrow as given, "wide" or "ansi" (see the steps above).
+bool dropFiles(std::string const& paths, std::string const& form) {
     HWND main = mainWindow();
     if (!main || !bringForward(main))
         return false;
     vector<string> list;
-    for (std::string const& path : split(paths, ';', 100))
-        list.push_back(path.c_str());
+    std::vector<std::wstring> wide;
+    for (std::string const& path : split(paths, ';', 100)) {
+        wide.push_back(wideOf(percentDecoded(path)));
+        list.push_back(form == "ansi" ? ansiOf(wide.back()).c_str() : path.c_str());
+    }
     vector<unsigned char> block;
-    writeDropList(list, block);
+    if (form == "wide")
+        writeWideDropList(wide, block);
+    else
+        writeDropList(list, block);
     IDataObject* data = createDataObject(nullptr);
     setData(data, DROP_LIST_FORMAT, block.data(), block.size());
     // The middle of the client area, right of the launcher: the workspace.
@@ -758,7 +820,9 @@ bool dropFiles(std::string const& paths) {
     data->Release();
     bool dropped = result == DRAGDROP_S_DROP && effect == DROPEFFECT_COPY;
     say(dropped ? "dropped " + paths : "the drop of " + paths + " was refused");
-    return dropped;
+    // The program refuses a drop that uploads nothing: for the names beyond
+    // ASCII that is the case under test, which its box then shows.
+    return dropped || !form.empty();
 }
 
 bool raiseWindow(std::string const& title) {
@@ -831,6 +895,13 @@ bool runStep(std::string const& step) {
         return typeFields(argument);
     if (name == "enter")
         return pressEnter();
+    if (name == "connect-command") {
+        HWND w = connectWindow();
+        if (w)
+            PostMessageA(w, WM_COMMAND, static_cast<WPARAM>(atoi(argument.c_str())), 0);
+        say(w ? "chose command " + argument + " in the connect window" : "no connect window");
+        return w != nullptr;
+    }
     if (name == "connect-shot") {
         HWND w = connectWindow();
         return w && saveShot(w, argument);
@@ -882,7 +953,11 @@ bool runStep(std::string const& step) {
     if (name == "gone")
         return windowGone(argument);
     if (name == "drop")
-        return dropFiles(argument);
+        return dropFiles(argument, "");
+    if (name == "drop-wide")
+        return dropFiles(argument, "wide");
+    if (name == "drop-ansi")
+        return dropFiles(argument, "ansi");
     if (name == "above")
         return stackedAbove(argument);
     if (name == "raise")

@@ -14,6 +14,21 @@ void addRequiredVersion(DeviceIdentity const& id, kx::message& reply) {
         reply.setString(kx::string_id(0x20000016), id.requiredVersion);
 }
 
+void addLoginIdentity(DeviceIdentity const& id, kx::message& reply) {
+    reply.setU32(identity::POLICY, id.policy);
+    reply.setString(identity::NAME, id.boardName);
+    reply.setString(identity::ARCH, id.boardArch);
+    reply.setString(identity::BOARD, id.board);
+    if (!id.boardFamily.empty())
+        reply.setString(identity::FAMILY, id.boardFamily);
+    if (!id.daughterboard.empty())
+        reply.setString(identity::DAUGHTER, id.daughterboard);
+    if (!id.manual.empty())
+        reply.setString(identity::MANUAL, id.manual);
+    reply.setBool(identity::DEFAULT_CONFIGURATION, id.defaultConfiguration);
+    addRequiredVersion(id, reply);
+}
+
 namespace {
 
 unsigned int const CRASH_CHANNEL = 4;
@@ -50,18 +65,7 @@ bool builtInService(DeviceSession& session, kx::message const& request, kx::mess
     }
     if (cmd == identity::IDENTITY_COMMAND && hopsAre(request, identity::IDENTITY_PATH, 2)) {
         session.log("identity request");
-        reply.setU32(identity::POLICY, id.policy);
-        reply.setString(identity::NAME, id.boardName);
-        reply.setString(identity::ARCH, id.boardArch);
-        reply.setString(identity::BOARD, id.board);
-        if (!id.boardFamily.empty())
-            reply.setString(identity::FAMILY, id.boardFamily);
-        if (!id.daughterboard.empty())
-            reply.setString(identity::DAUGHTER, id.daughterboard);
-        if (!id.manual.empty())
-            reply.setString(identity::MANUAL, id.manual);
-        reply.setBool(identity::DEFAULT_CONFIGURATION, id.defaultConfiguration);
-        addRequiredVersion(id, reply);
+        addLoginIdentity(id, reply);
         return true;
     }
     if (cmd == identity::CAPABILITY_COMMAND && hopsAre(request, identity::CAPABILITY_PATH, 1)) {

@@ -156,6 +156,10 @@ private:
 // Adds the required client version (string 0x20000016) to a login reply
 // when the device has one.
 void addRequiredVersion(DeviceIdentity const& id, kx::message& reply);
+// What a login reply says of the user and the device: the user's policy
+// word, the board's names, manual and default configuration, and the
+// required version.
+void addLoginIdentity(DeviceIdentity const& id, kx::message& reply);
 
 // The device's reply frame for a request: SYS_TO from the request's
 // SYS_FROM, SYS_FROM from its SYS_TO, the request id and type 2.

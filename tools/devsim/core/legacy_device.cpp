@@ -210,7 +210,12 @@ bool LegacyDevice::handle(DeviceSession& session, kx::message const& request, kx
     }
     m_challenge.clear();
     session.log("legacy login ok: " + user);
-    addRequiredVersion(session.config().identity, reply);
+    // The same account of the user and the device as the secure login's
+    // reply; an older device's bare reply gives the required version only.
+    if (m_config.bareLogin)
+        addRequiredVersion(session.config().identity, reply);
+    else
+        addLoginIdentity(session.config().identity, reply);
     return true;
 }
 

@@ -2,8 +2,10 @@
 // program's 248-byte Diffie-Hellman value with its own, then opens and seals
 // the frames of both directions with a stream cipher written here apart from
 // the program's (a second implementation to check it against), and answers
-// the legacy challenge login. Switches send the handshake reply in two
-// chunks or damage the check value of one frame.
+// the legacy challenge login with the policy and identity of the secure
+// login's reply. Switches send the handshake reply in two chunks, damage the
+// check value of one frame, or leave the policy and identity out of the
+// login reply, as an older device may.
 #pragma once
 
 #include "devsim/core/device_session.h"
@@ -36,6 +38,8 @@ struct LegacyConfig {
     bool splitHandshake = false;
     // Damages the check value of the device's n-th frame (1-based; 0: none).
     unsigned int corruptFrame = 0;
+    // The login reply leaves out the user's policy and the identity.
+    bool bareLogin = false;
 };
 
 class LegacyDevice : public IDeviceService, public IChannelService, public IMessageSender {
