@@ -336,8 +336,9 @@ TEST(LayoutFormsWin, ConditionsHoldForFieldsInGridsAndGroups) {
         for (unsigned int value : values)
             shown += std::to_string(value) + " ";
         EXPECT_EQ(shown, c.edits) << "mode " << c.mode;
-        ASSERT_NE(form.view("Low"), nullptr) << "a read-only field still shows";
-        EXPECT_TRUE(form.view("Low")->isShown());
+        EXPECT_NE(form.view("Low"), nullptr);
+        // The read-only fields (Low and Rate) still show, disabled.
+        EXPECT_EQ(edits.size(), values.size() + (c.mode == 1 ? 0u : 2u)) << "mode " << c.mode;
         ASSERT_NE(form.view("Spare"), nullptr);
         EXPECT_EQ(form.view("Spare")->isActive(), c.spareShown) << "mode " << c.mode;
         if (c.shot)
