@@ -76,11 +76,13 @@ private:
     ListenerList m_listeners;
 };
 
+// The source takes the test over whether or not the pane makes a group.
 void govern(IObjectPane* pane, bool hide, RecordSource* source, Predicate* test, IView* view) {
+    source->keep(test);
     ConditionGroup* group = pane->createCondition(hide);
     if (!group)
         return;
-    group->addTerm(source, source->keep(test));
+    group->addTerm(source, test);
     group->addView(view);
 }
 
