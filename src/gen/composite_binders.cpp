@@ -4,6 +4,7 @@
 #include "base/message.h"
 #include "data/packer.h"
 #include "gen/slot.h"
+#include "gen/slot_condition.h"
 
 namespace {
 
@@ -30,9 +31,12 @@ public:
             unset(message);
             return;
         }
+        // A member hidden by its own condition stays out, as the packer
+        // leaves out a hidden slot it packs itself.
         for (Slot* slot : *m_members)
             if (IField* f = fieldOfSlot(slot))
-                f->save(message, record);
+                if (!slotHidden(slot, const_cast<void*>(record)))
+                    f->save(message, record);
     }
     bool has(kx::message const& message) override {
         for (Slot* slot : *m_members)
@@ -172,9 +176,12 @@ public:
                 f->load(message, record);
     }
     void save(kx::message& message, void const* record) override {
+        // A member hidden by its own condition stays out, as the packer
+        // leaves out a hidden slot it packs itself.
         for (Slot* slot : *m_members)
             if (IField* f = fieldOfSlot(slot))
-                f->save(message, record);
+                if (!slotHidden(slot, const_cast<void*>(record)))
+                    f->save(message, record);
     }
     bool has(kx::message const& message) override {
         bool any = false;

@@ -8,6 +8,7 @@
 #include "values/convertor.h"
 #include "gen/conditioned_views.h"
 #include "gen/field_factory.h"
+#include "gen/record_conditions.h"
 #include "gen/slot_condition.h"
 #include "gen/views.h"
 #include "objwin/condition_group.h"
@@ -86,6 +87,7 @@ void CType::addViews(IObjectPane* pane, IObject* object, bool readOnly, Views& v
     for (unsigned int i = 0; i < m_conditions.size(); ++i)
         if (groups[i])
             m_conditions[i]->wire(groups[i], views);
+    followRecordConditions(pane, record, views);
 }
 
 bool CType::formReadOnly(IObject* object) {

@@ -49,11 +49,14 @@ void GenericPacker::load(kx::message const& message, void* record) {
 }
 
 // A slot whose value a password's field withholds is packed all the same:
-// the field leaves the password out, at whatever depth it is packed.
+// the field leaves the password out, at whatever depth it is packed. A
+// field the form does not show, by its own condition or a group's around
+// it, is never sent: it would echo values of a mode that is off, or
+// defaults the user never saw.
 void GenericPacker::save(kx::message& message, void const* record) {
     void* values = const_cast<void*>(record);
     for (Slot* slot : m_writable)
-        if (!slot->condition() || !slot->condition()->hides(values))
+        if (!slotHidden(slot, values))
             slot->getField()->save(message, record);
 }
 
@@ -76,7 +79,7 @@ void tellSent(Slot* slot, void* record) {
 
 void GenericPacker::sent(void* record) {
     for (Slot* slot : m_writable)
-        if (!slot->condition() || !slot->condition()->hides(record))
+        if (!slotHidden(slot, record))
             tellSent(slot, record);
 }
 

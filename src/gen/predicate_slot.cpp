@@ -45,7 +45,7 @@ private:
         if (!object->getCType())
             return nullptr;
         Slot* slot = m_ref.lookupSlot(object);
-        if (!slot || !predicateReadsSlot(m_part, slot))
+        if (!slot || slot->viewOnlyValueType() || !predicateReadsSlot(m_part, slot))
             return nullptr;
         return slot->valueIn(CType::recordOf(object));
     }
@@ -57,9 +57,12 @@ private:
 } // namespace
 
 bool predicateReadsSlot(Predicate const* pred, Slot* slot) {
-    member m = slot->getMbr();
-    member_type const* type = m.type;
-    destroy(m);
+    member_type const* type = slot->viewOnlyValueType();
+    if (!type) {
+        member m = slot->getMbr();
+        type = m.type;
+        destroy(m);
+    }
     switch (pred->reads()) {
     case PRED_ANY:
         return true;

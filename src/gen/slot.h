@@ -99,6 +99,9 @@ public:
     virtual void dropCache();
     // The slot's member: its offset, no member type.
     virtual member getMbr();
+    // The member type of a value that lives in the slot's form view only
+    // (a toggle's mode), never in a record; null for every other slot.
+    virtual member_type const* viewOnlyValueType() { return nullptr; }
     // Null: the slot has no convertor.
     virtual IConvertor* createConvertor() { return nullptr; }
     // The filter of the slot's values, named by the enumeration when given.

@@ -88,6 +88,10 @@ bool SlotCondition::entryHolds(Entry const& entry, void* record) const {
     bool named = entry.slotName || entry.ownerName;
     if (!entry.slot)
         return named ? false : entry.pred->test(nullptr);
+    // A value held by a form's view only (a toggle's mode) is judged by the
+    // form's live condition; a record cannot tell it.
+    if (entry.slot->viewOnlyValueType())
+        return true;
     void* mapped = entry.owner ? entry.owner->remap(record) : record;
     return entry.pred->test(entry.slot->valueIn(mapped));
 }
@@ -199,6 +203,20 @@ bool SlotCondition::resolve(CType* type) {
 
 SlotCondition* scond(char const* name) {
     return new SlotCondition(name);
+}
+
+bool mayBeHidden(Slot* slot) {
+    for (Slot* around = slot; around; around = around->owner())
+        if (around->condition() && around->condition()->hasHide())
+            return true;
+    return false;
+}
+
+bool slotHidden(Slot* slot, void* record) {
+    for (Slot* around = slot; around; around = around->owner())
+        if (around->condition() && around->condition()->hides(record))
+            return true;
+    return false;
 }
 
 namespace {

@@ -97,6 +97,12 @@ private:
 // A new condition named by the text.
 SlotCondition* scond(char const* name);
 
+// Whether the record leaves the slot out: its own condition, or that of any
+// slot around it (a group inside a hidden group is hidden too), hides it.
+bool slotHidden(Slot* slot, void* record);
+// Whether a condition of the slot or of a slot around it can hide it.
+bool mayBeHidden(Slot* slot);
+
 // A condition from a descriptor "cond" node.
 SlotCondition* conditionFromNode(JSNode* node);
 

@@ -7,6 +7,7 @@
 #include "base/stream.h"
 #include "data/object_action.h"
 #include "data/object_doit.h"
+#include "data/object_holder.h"
 #include "data/object_map.h"
 #include "data/object_query.h"
 #include "views/view.h"
@@ -324,7 +325,12 @@ bool SContextMenu::resolve(void* record, IObjectPane* form, Target& out) {
             out.producer = service->findProducer(m_type);
             return out.producer != nullptr;
         }
-        if (!m_links.empty())
+        // A holder's object is the device's settings item: the links
+        // change it from the device's values, since whatever else it held
+        // would show (and OK commit) as the device's settings. Other
+        // targets (an action's parameters, a new object) start from
+        // defaults.
+        if (!m_links.empty() && !asObjectHolder(target->getOwner()))
             target->setToDefaults();
     }
     out.object = target;

@@ -18,6 +18,8 @@ public:
     // name whose settings the pane keeps; a pane without a button bar gets
     // nothing (a descriptor fault).
     void addView(IObjectPane* pane, void* record, bool readOnly, Views& views) override;
+    // The view holds the current mode's index, which conditions may follow.
+    member_type const* viewOnlyValueType() override { return mbr_type_generic(4); }
 
     using Slot::add;
     SToggle& add(char const* mode);

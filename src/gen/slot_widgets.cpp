@@ -135,25 +135,23 @@ void addViewSettings(IObjectPane* pane, IView* view) {
 
 namespace {
 
-bool conditionHides(Slot* slot, void* record) {
+// Fields under "hide" or "makero" conditions are built shown and writable
+// (as far as the form allows) and follow the record from then on.
+bool followsRecord(Slot* slot) {
     SlotCondition* condition = slot->condition();
-    return condition && condition->hides(record);
-}
-
-bool fieldReadOnly(Slot* slot, void* record, bool readOnly) {
-    SlotCondition* condition = slot->condition();
-    return readOnly || (condition && condition->makesReadOnly(record));
+    return mayBeHidden(slot) || (condition && condition->hasMakeRo());
 }
 
 } // namespace
 
 IView* conditionedView(Slot* slot, IObjectPane* pane, void* record, bool readOnly, Views& views) {
-    if (conditionHides(slot, record))
-        return nullptr;
-    return slot->createView(pane, record, fieldReadOnly(slot, record, readOnly), views);
+    if (followsRecord(slot))
+        views.follow(slot, readOnly);
+    return slot->createView(pane, record, readOnly, views);
 }
 
 void addConditionedView(Slot* slot, IObjectPane* pane, void* record, bool readOnly, Views& views) {
-    if (!conditionHides(slot, record))
-        slot->addView(pane, record, fieldReadOnly(slot, record, readOnly), views);
+    if (followsRecord(slot))
+        views.follow(slot, readOnly);
+    slot->addView(pane, record, readOnly, views);
 }

@@ -22,6 +22,21 @@ public:
     }
     unsigned int size() const { return static_cast<unsigned int>(m_views.size()); }
 
+    // A field built whatever its "hide" and "makero" conditions say now,
+    // to follow them on the record once the form is filled
+    // (record_conditions.h); readOnly: the form made it read-only anyway.
+    struct Follower {
+        Slot* slot;
+        bool readOnly;
+    };
+    void follow(Slot* slot, bool readOnly) { m_followers.push_back(Follower{slot, readOnly}); }
+    // Hands the fields marked since the last call over, forgetting them.
+    void takeFollowers(vector<Follower>& out) {
+        out = m_followers;
+        m_followers.clear();
+    }
+
 private:
     vector<IView*> m_views;
+    vector<Follower> m_followers;
 };

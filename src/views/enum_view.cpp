@@ -6,6 +6,11 @@
 // box shows its number, the field counts as unchanged and saving keeps it,
 // until the user picks a name. With `strict` such a value makes the field
 // invalid instead, and the view explains why when the form is committed.
+// The same holds when the list changes under the field (a list the device
+// computes from another field, a referenced object removed): the value the
+// field holds stays, shown as its number while it has no name, and only
+// what the user picked counts as a change. So the combo never falls back
+// to its first entry here.
 // Changes of the enumeration arrive in bursts (one per device reply); a
 // zero-delay timer folds each burst into one reload.
 
@@ -65,7 +70,7 @@ public:
         Reference<IWindow> caption(label ? label : createLabel());
         m_comboWindow = createComboBox(m_enum, allowText());
         m_combo = static_cast<IComboBox*>(m_comboWindow->cast(IComboBox::ID));
-        m_combo->setKeepValid(true);
+        m_combo->setKeepValid(false);
         m_combo->setSorted(m_sorted);
         watchCombo();
         attach(caption, m_comboWindow);
@@ -144,7 +149,6 @@ public:
             return;
         unwatchCombo();
         m_unnamedShown = false;
-        m_combo->setKeepValid(true);
         m_combo->setValue(picked);
         readCombo();
         watchCombo();
@@ -170,18 +174,27 @@ private:
 
     bool isNamed(unsigned int value) { return m_enum && m_enum->getName(value, nullptr); }
 
-    // Shows the stored value: its name, or else its number. While a number
-    // is shown the combo must not fall back to the first name when the
-    // enumeration changes.
-    void showValue() {
-        unsigned int stored = *m_data;
-        m_combo->setValue(stored);
-        m_unnamedShown = !isNamed(stored);
-        m_combo->setKeepValid(!m_unnamedShown);
+    // Shows the stored value: its name, or else its number.
+    void showValue() { display(*m_data); }
+
+    void display(unsigned int value) {
+        m_combo->setValue(value);
+        m_unnamedShown = !isNamed(value);
         if (m_unnamedShown) {
-            m_unnamedValue = stored;
-            m_comboWindow->setText(number2string(stored, 10));
+            m_unnamedValue = value;
+            m_comboWindow->setText(number2string(value, 10));
         }
+    }
+
+    // The user's pick after its list changed: kept, under its name or, when
+    // it has none any more, as its number (invalid when strict).
+    void showPick(unsigned int picked) {
+        unwatchCombo();
+        display(picked);
+        readCombo();
+        watchCombo();
+        setState(m_unnamedShown && m_strict ? FIELD_CHANGED_INVALID : FIELD_CHANGED);
+        notifyValueChanged();
     }
 
     void readCombo() {
@@ -202,7 +215,6 @@ private:
         if (m_unnamedShown && m_combo->getValue(picked)) {
             // The user picked a name: the number is no longer kept.
             m_unnamedShown = false;
-            m_combo->setKeepValid(true);
         }
         readCombo();
         if (!isChanged()) {
@@ -233,10 +245,11 @@ private:
     }
 
     // Whether a change of the enumeration may change what the view shows:
-    // an invalid or mismatched field, or a shown number (the combo puts its
-    // own text back on every change, and the number may have got a name).
+    // an invalid or mismatched field, a shown number (the combo puts its
+    // own text back on every change, and the number may have got a name),
+    // or a value whose name has left the list.
     bool needsReload() {
-        if (m_unnamedShown)
+        if (m_unnamedShown || lostItsName())
             return true;
         if (isValid() && !m_mismatch)
             return false;
@@ -245,11 +258,17 @@ private:
         return true;
     }
 
+    bool lostItsName() { return m_current != NoValue && !isNamed(m_current); }
+
     void reloadLater(IBase*) {
         m_reloadTimer = NoTimer;
         if (!needsReload())
             return;
-        if (m_unnamedShown)
+        if (isChanged() && !m_mismatch && m_current != NoValue) {
+            showPick(m_current);
+            return;
+        }
+        if (m_unnamedShown || lostItsName())
             m_loaded = false; // show the new name, though the value is the same
         reload();
     }

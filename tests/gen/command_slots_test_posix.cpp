@@ -8,6 +8,7 @@
 #include "base/keys.h"
 #include "data/object.h"
 #include "data/object_doit.h"
+#include "data/object_holder.h"
 #include "views/view.h"
 #include "gen/container_alias.h"
 #include "gen/container_factory.h"
@@ -267,6 +268,30 @@ TEST_F(ContextMenuTest, LinksCarryValuesIntoTheSharedObjectAndOpenIt) {
     EXPECT_EQ(owner.changes, 1);
     ASSERT_EQ(record.objects.size(), 1u);
     EXPECT_EQ(record.objects[0], dest->held.get());
+    dest->held->setOwner(nullptr);
+    dest->held = nullptr;
+}
+
+// A settings item's object holds the device's values: a link changes only
+// what it names, so the form shows (and OK commits) the device's settings
+// rather than defaults.
+TEST_F(ContextMenuTest, LinksIntoAHeldItemKeepTheDevicesValues) {
+    HeldType* dest = destination();
+    dest->held = dest->create();
+    unsigned int const path[] = {0x41, 0xFFFFFFFFu};
+    Reference<IObjectHolder> holder(createObjectHolder(dest->held.get(), path, true));
+    void* destRecord = CType::recordOf(dest->held.get());
+    value(dest, destRecord, "Mode") = 9;
+    SContextMenu* menu = makeSource("{type:'contextmenu', name:'Go', group:'cm', open:'cm-svc',"
+                                    " tab:'Dest', autostart:0, link:[{src:'Target', dst:'Port'}]}");
+    ASSERT_NE(menu, nullptr);
+
+    EXPECT_TRUE(menu->openFrom(sourceRecord, nullptr, nullptr));
+    EXPECT_EQ(value(dest, destRecord, "Port"), 7u);
+    EXPECT_EQ(value(dest, destRecord, "Mode"), 9u);
+    ASSERT_EQ(record.objects.size(), 1u);
+    EXPECT_EQ(record.objects[0], dest->held.get());
+    holder->close();
     dest->held->setOwner(nullptr);
     dest->held = nullptr;
 }

@@ -20,12 +20,14 @@ namespace {
 
 class DescriptorKinds : public maptest::MapTest {};
 
-// A number "A" at u2, a text "B" at s3, a switch "F" at b4 and a number list
-// "L" at U5; the device sends A = 0x41414141 (an address, read as a text's
-// pointer), B = "x", F on and L = [7].
+// A number "A" at u2, a text "B" at s3, a switch "F" at b4, a number list
+// "L" at U5 and a toggle "V", whose mode index lives in its form view only;
+// the device sends A = 0x41414141 (an address, read as a text's pointer),
+// B = "x", F on and L = [7].
 std::string const VALUES = "{type:'number', name:'A', id:'u2'}, {type:'string', name:'B', id:'s3'},"
                            " {type:'bool', name:'F', id:'b4'}, {type:'multinumber', name:'L', "
-                           "id:'U5', c:[{type:'number'}]}";
+                           "id:'U5', c:[{type:'number'}]},"
+                           " {type:'toggle', name:'V', modes:['Basic', 'Advanced']}";
 
 IObject* loadedObject(CMap* map) {
     IObject* object = map->create();
@@ -63,6 +65,10 @@ TEST_F(DescriptorKinds, ConditionEntriesReadTheKindOfTheirSlot) {
         {"B", "{type:'bitmap', mask:1, value:1}", "", true, false},
         {"F", "{type:'string', value:'x'}", "", true, false},
         {"L", "{type:'number', value:[7]}", "", true, false},
+        {"V", "{type:'string', value:'x'}", "", true, false},
+        {"V", "{type:'bool', value:1}", "", true, false},
+        {"V", "{type:'numarrayany', value:1}", "", true, false},
+        {"V", "{type:'slot', slot:'A', pred:{type:'number', value:[1]}}", "", true, false},
         // The entry binds to the override, whose kind decides.
         {"A", "{type:'string', value:'x'}", ", {type:'bool', name:'A', id:'b6', override:1}", true,
          false},
@@ -78,6 +84,11 @@ TEST_F(DescriptorKinds, ConditionEntriesReadTheKindOfTheirSlot) {
         {"F", "{type:'bool', value:1}", "", false, true},
         {"L", "{type:'numarrayany', value:7}", "", false, true},
         {"A", "{type:'tolvex'}", "", false, true},
+        // A toggle's mode is a number its form follows; a record cannot tell
+        // it, so the entry stands aside there.
+        {"V", "{type:'number', value:[1]}", "", false, true},
+        {"V", "{type:'not', pred:{type:'number', value:[0]}}", "", false, true},
+        {"V", "{type:'bitmap', mask:1, value:1}", "", false, true},
     };
     for (Case const& c : cases) {
         std::string text = std::string("[{title:'T', path:[0x30,1], highlight:'c',"

@@ -6,6 +6,7 @@
 #include "gen/slot_about.h"
 #include "gen/slot_condition.h"
 #include "gen/slot_factory.h"
+#include "map_helpers.h"
 #include "model_helpers.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,53 @@ TEST_F(Packing, ReplyToRecordAndBack) {
     kx::message hidden;
     packer->save(hidden, object);
     EXPECT_FALSE(hidden.hasU32(kx::u32_id(0x11)));
+}
+
+// A field is hidden when any group around it is: a nested group's fields
+// and fields with an "on" of their own inside a hidden group stay out of
+// requests, and a field hidden by its own condition stays out of a shown
+// group without a key of its own (which packs its fields itself).
+TEST(PackingGroups, HiddenGroupsLeaveOutEverythingInside) {
+    Maps maps(
+        "[{title:'T', path:[0x30,1], c:["
+        "{type:'number', name:'Mode', id:'u1'},"
+        "{type:'group', name:'G', on:'two', id:'b9', c:["
+        " {type:'number', name:'A', id:'u2'},"
+        " {type:'number', name:'B', id:'u3', on:'any'},"
+        " {type:'group', name:'Inner', c:[{type:'number', name:'C', id:'u4'},"
+        "  {type:'number', name:'D', id:'u5', on:'odd'}]}]},"
+        "{type:'cond', name:'two', hide:1, c:[{on:'Mode', pred:{type:'number', value:[2, 3]}}]},"
+        "{type:'cond', name:'any', hide:1, c:[{on:'Mode', pred:{type:'number', value:[1, 2, 3]}}]},"
+        "{type:'cond', name:'odd', hide:1, c:[{on:'Mode', pred:{type:'number', value:[1, "
+        "3]}}]}]}]");
+    ASSERT_TRUE(maps.realized[0]);
+    struct Case {
+        unsigned int mode;
+        bool a, b, c, d;
+    } const cases[] = {
+        {1, false, false, false, false}, // the group is hidden: nothing of it
+        {2, true, true, true, false},    // shown; D hidden by its own condition
+        {3, true, true, true, true},
+    };
+    for (Case const& c : cases) {
+        IObject* object = maps[0]->create();
+        object->addRef();
+        kx::message reply;
+        reply.setU32(kx::u32_id(1), c.mode);
+        reply.setBool(kx::bool_id(9), true);
+        for (unsigned int key = 2; key <= 5; ++key)
+            reply.setU32(kx::u32_id(key), key + 4);
+        IPacker* packer = object->getPacker();
+        packer->load(reply, object);
+        kx::message request;
+        packer->save(request, object);
+        EXPECT_TRUE(request.hasU32(kx::u32_id(1))) << c.mode;
+        EXPECT_EQ(request.hasU32(kx::u32_id(2)), c.a) << c.mode;
+        EXPECT_EQ(request.hasU32(kx::u32_id(3)), c.b) << c.mode;
+        EXPECT_EQ(request.hasU32(kx::u32_id(4)), c.c) << c.mode;
+        EXPECT_EQ(request.hasU32(kx::u32_id(5)), c.d) << c.mode;
+        object->release();
+    }
 }
 
 // The device never tells a password: an Apply without one typed sends none,

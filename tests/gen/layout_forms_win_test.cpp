@@ -13,6 +13,7 @@
 #include "widgets/widget_gui.h"
 
 #include "base/keys.h"
+#include "data/change_events.h"
 #include "data/login_info.h"
 #include "data/object.h"
 #include "data/object_map.h"
@@ -46,6 +47,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -287,8 +289,8 @@ TEST(LayoutFormsWin, GridCellsMakeAGridForm) {
 
 // Conditions on fields inside a grid and a group hold as on the form's own
 // fields: a "makero" condition that does not hold leaves its field read-only
-// (shown, but no edit to type into), and a "hide" condition that does not
-// hold leaves its field out.
+// (shown, its edit disabled), and a "hide" condition that does not hold
+// hides its field.
 TEST(LayoutFormsWin, ConditionsHoldForFieldsInGridsAndGroups) {
     char const* const text =
         "{title:'Ranges', name:'Ranges', path:[0x30,2], c:["
@@ -327,17 +329,109 @@ TEST(LayoutFormsWin, ConditionsHoldForFieldsInGridsAndGroups) {
         // In the order of the values, whatever the grid's cell order.
         std::vector<unsigned int> values;
         for (IWindow* edit : edits)
-            values.push_back(static_cast<unsigned int>(atoi(edit->getText().c_str())));
+            if (edit->isEnabled())
+                values.push_back(static_cast<unsigned int>(atoi(edit->getText().c_str())));
         std::sort(values.begin(), values.end());
         std::string shown;
         for (unsigned int value : values)
             shown += std::to_string(value) + " ";
         EXPECT_EQ(shown, c.edits) << "mode " << c.mode;
-        EXPECT_NE(form.view("Low"), nullptr) << "a read-only field still shows";
-        EXPECT_EQ(form.view("Spare") != nullptr, c.spareShown) << "mode " << c.mode;
+        EXPECT_NE(form.view("Low"), nullptr);
+        // The read-only fields (Low and Rate) still show, disabled.
+        EXPECT_EQ(edits.size(), values.size() + (c.mode == 1 ? 0u : 2u)) << "mode " << c.mode;
+        ASSERT_NE(form.view("Spare"), nullptr);
+        EXPECT_EQ(form.view("Spare")->isActive(), c.spareShown) << "mode " << c.mode;
         if (c.shot)
             form.screenshot(c.shot);
     }
+}
+
+// An owner that tells the form's listeners of a record that came.
+class TellingOwner : public IObjectOwner {
+public:
+    void addListener(IObject*, EventListener* listener) override {
+        listeners.push_back(Reference<EventListener>(listener));
+    }
+    void removeListener(IObject*, EventListener* listener) override {
+        for (auto it = listeners.begin(); it != listeners.end(); ++it)
+            if (it->get() == listener) {
+                listeners.erase(it);
+                return;
+            }
+    }
+    void commit(IObject*, EventListener*) override {}
+    void refresh(IObject*, unsigned int) override {}
+    string getProviderName() override { return "test"; }
+    void changed(IObject*) override {}
+    void tell(IObject* object) {
+        std::vector<Reference<EventListener>> current(listeners);
+        for (Reference<EventListener>& listener : current) {
+            Reference<IBase> event(createContainerEvent(object, CONTAINER_CHANGED, 0, false));
+            listener->onEvent(event);
+        }
+    }
+    std::vector<Reference<EventListener>> listeners;
+};
+
+// A form opened before its object's first record came (a window restored at
+// session start) judges "hide" and "makero" on the record when it comes,
+// and again whenever the device changes it; hidden also inside a group
+// that is hidden.
+TEST(LayoutFormsWin, ConditionsFollowARecordThatComesAfterTheForm) {
+    FixtureForm form(
+        FixtureForm::OwnText(),
+        "{title:'Ranges', name:'Ranges', path:[0x30,2], c:["
+        "{type:'cond', name:'open', makero:1, c:[{on:'Mode', pred:{type:'number', value:[1]}}]},"
+        "{type:'cond', name:'shown', hide:1, c:[{on:'Mode', pred:{type:'number', value:[1]}}]},"
+        "{type:'number', name:'Mode', id:'u1'},"
+        "{type:'number', name:'Low', id:'u2', on:'open'},"
+        "{type:'number', name:'Spare', id:'u3', on:'shown'},"
+        "{type:'group', name:'Burst', on:'shown', c:[{type:'number', name:'Rate', id:'u4',"
+        " on:'open'}]}]}");
+    ASSERT_TRUE(form.realized);
+    static Reference<TellingOwner> owner;
+    owner = new TellingOwner;
+    form.openNew([](FixtureForm& f) { f.object->setOwner(owner.get()); });
+    struct Step {
+        unsigned int mode; // 0: no record yet
+        bool open;         // Low and Rate writable
+        bool shown;        // Spare and the group shown
+        char const* edits; // the values of the edits shown, a star on those enabled
+    } const steps[] = {{0, false, false, "0 0* "},
+                       {1, true, true, "1* 200* 300* 400* "},
+                       {2, false, false, "2* 200 "}};
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.mode);
+        if (step.mode) {
+            kx::message record;
+            record.setU32(kx::u32_id(1), step.mode);
+            for (unsigned int key = 2; key <= 4; ++key)
+                record.setU32(kx::u32_id(key), key * 100);
+            form.object->getPacker()->load(record, form.object);
+            owner->tell(form.object);
+            wgui::pumpFor(20);
+        }
+        IView* low = form.view("Low");
+        IView* spare = form.view("Spare");
+        IView* rate = form.view("Rate");
+        ASSERT_TRUE(low && spare && rate);
+        EXPECT_EQ(low->isActive(), step.open);
+        EXPECT_EQ(spare->isActive(), step.shown);
+        EXPECT_EQ(rate->isActive(), step.open && step.shown);
+        std::vector<IWindow*> edits;
+        collectShownEdits(static_cast<IWindow*>(form.window->cast(IWindow::ID)), edits);
+        std::vector<std::pair<unsigned int, bool>> values;
+        for (IWindow* edit : edits)
+            values.push_back(std::make_pair(
+                static_cast<unsigned int>(atoi(edit->getText().c_str())), edit->isEnabled()));
+        std::sort(values.begin(), values.end());
+        std::string shown;
+        for (auto const& value : values)
+            shown += std::to_string(value.first) + (value.second ? "* " : " ");
+        EXPECT_EQ(shown, step.edits);
+    }
+    form.object->setOwner(nullptr);
+    owner = nullptr;
 }
 
 // Fields before a form's first tab go on that tab's page, above its own

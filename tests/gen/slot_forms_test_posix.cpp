@@ -150,6 +150,10 @@ public:
         view->addRef();
         fields.push_back({name ? name : "", view, postfix.c_str()});
     }
+    // Held as the form's view group holds them.
+    void registerView(char const*, IView* view) override {
+        registered.push_back(Reference<IView>(view));
+    }
     ConditionGroup* createCondition(bool hide) override {
         RecordingGroup* group = new RecordingGroup(hide);
         group->addRef();
@@ -169,6 +173,7 @@ public:
     };
     std::vector<Field> fields;
     std::vector<RecordingGroup*> groups;
+    std::vector<Reference<IView>> registered;
 };
 
 // A type over slots set up from descriptor texts; owns one object.
@@ -348,16 +353,39 @@ TEST(SlotViews, ReadOnlyStateAndPostfix) {
         form.realize();
         RecordingObjectPane pane;
         form.type->addViews(&pane, form.object, formReadOnly);
-        // plain is 0: the lock and the hide conditions fail.
+        // Fields under "hide" and "makero" are built as the form allows and
+        // follow their conditions on the record: hidden and disabled while
+        // plain is 0.
         std::vector<std::string> names;
         for (auto const& field : pane.fields)
             names.push_back(field.name);
-        EXPECT_EQ(names, (std::vector<std::string>{"plain", "own", "locked"}));
+        EXPECT_EQ(names, (std::vector<std::string>{"plain", "own", "locked", "hidden"}));
         EXPECT_EQ(plain->askedReadOnly, formReadOnly);
         EXPECT_EQ(own->askedReadOnly, formReadOnly);
-        EXPECT_TRUE(locked->askedReadOnly);
+        EXPECT_EQ(locked->askedReadOnly, formReadOnly);
         EXPECT_EQ(pane.fields[0].postfix, formReadOnly ? "" : "s");
         EXPECT_EQ(pane.fields[1].postfix, "");
+        struct Followed {
+            char const* field;
+            bool hide;
+        };
+        std::vector<Followed> followed{{"hidden", true}};
+        if (!formReadOnly)
+            followed.insert(followed.begin(), Followed{"locked", false});
+        ASSERT_EQ(pane.groups.size(), followed.size());
+        for (unsigned int i = 0; i < followed.size(); ++i) {
+            RecordingGroup* group = pane.groups[i];
+            EXPECT_EQ(group->hide, followed[i].hide);
+            ASSERT_EQ(group->governed, std::vector<IView*>{pane.view(followed[i].field)});
+            ASSERT_EQ(group->terms.size(), 1u);
+            void* record = group->terms[0].first->value();
+            EXPECT_EQ(record, static_cast<void*>(form.record()));
+            Predicate* holds = group->terms[0].second;
+            NumberSlot::at(form.record(), form.type->slot("plain")) = 0;
+            EXPECT_FALSE(holds->test(record)) << followed[i].field;
+            NumberSlot::at(form.record(), form.type->slot("plain")) = 1;
+            EXPECT_TRUE(holds->test(record)) << followed[i].field;
+        }
     }
 }
 

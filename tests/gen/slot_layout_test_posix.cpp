@@ -666,11 +666,11 @@ TEST(LayoutForms, DecksFollowTheSelectorOrCommittedValues) {
     ASSERT_TRUE(b.realized);
     RecordingPane pane;
     unsigned int selectorOffset = b.slot<Slot>("sel")->offset();
-    EXPECT_EQ(
-        formOf(b, pane),
-        (Calls{"row sel fieldNumberView:sel", "deck after fieldNumberView:sel", "case 1",
-               "into deck", "list fieldNumberView:a", "back", "case 2 3", "into deck", "back",
-               "deck on committed @0", "case test", "into deck", "list fieldNumberView:c", "back"}))
+    EXPECT_EQ(formOf(b, pane),
+              (Calls{"row sel fieldNumberView:sel", "deck after fieldNumberView:sel", "case 1",
+                     "into deck", "list fieldNumberView:a", "back", "case 2 3", "into deck",
+                     "list fieldNumberView:b", "back", "deck on committed @0", "case test",
+                     "into deck", "list fieldNumberView:c", "back"}))
         << "a form without tabs shows a named deck in place";
     (void)selectorOffset;
     RecordingPane tabbed(true);

@@ -129,6 +129,47 @@ TEST(EnumViewOnScreen, EnumerationChangesKeepTheNumberAndFoldIntoOneReload) {
     row.view->removeValueListener(heard);
 }
 
+// A list that changes under the field never changes its value: the stored
+// value or the user's pick stays, shown as its number while it has no name,
+// and only the pick counts as a change and is saved.
+TEST(EnumViewOnScreen, AChangingListKeepsTheValueTheFieldHolds) {
+    struct Case {
+        unsigned int pick; // 0: the user picks nothing
+        bool strict;
+        unsigned int kept;
+        int state;
+        unsigned int saved;
+    } const cases[] = {
+        {0, false, 2, 0, 2},
+        {0, true, 2, 2, 2}, // strict: an unnamed value stays, and is invalid
+        {3, false, 3, 1, 3},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pick) + (c.strict ? " strict" : ""));
+        unsigned int data = 2;
+        Reference<MutableEnum> names(modes());
+        vform::Form form;
+        vform::Row& row = form.add(enumView("Mode", &data, names, false, c.strict));
+        form.open();
+        if (c.pick) {
+            static_cast<IComboBox*>(row.widget->cast(IComboBox::ID))->setValue(c.pick);
+            wgui::pump();
+        }
+        names->set({{1, "one"}, {5, "five"}});
+        wgui::pumpFor(50);
+        EXPECT_EQ(std::to_string(c.kept), str(row.widget->getText()));
+        EXPECT_EQ(c.state, rowState(row.label, 0));
+        EXPECT_EQ(c.strict ? NoValue : c.kept, published(row.view));
+        names->set({{1, "one"}, {2, "two"}, {3, "three"}});
+        wgui::pumpFor(50);
+        EXPECT_EQ(c.kept == 2 ? "two" : "three", str(row.widget->getText()));
+        EXPECT_EQ(c.pick ? 1 : 0, rowState(row.label, 0));
+        data = 0;
+        row.view->save();
+        EXPECT_EQ(c.saved, data);
+    }
+}
+
 TEST(EnumViewOnScreen, DisabledViewReloadsInsteadOfSaving) {
     unsigned int data = 2;
     vform::Form form;
