@@ -64,11 +64,11 @@ hostile_endless)
     [ "$replies" -eq 11 ] || fail "the program asked $replies times, expected 11"
     ;;
 hostile_endless_machine)
-    # New objects for ever and no limit, on a machine taken to have 100 MB
+    # New objects for ever and no limit, on a machine taken to have 80 MB
     # free: the map stops at the machine's bound, as the i686 program stops
     # at its heap's, and gives the objects' memory back.
-    start_table_device --table-hostile endless --table-batch 2000
-    run_loadbench --machine-free 100
+    start_table_device --table-hostile endless --table-batch 1000
+    run_loadbench --machine-free 80
     expect_status 2
     expect_said "load stopped: ERROR: not enough memory for more objects (0 objects)"
     replies=$(device_count "table hostile load reply")
