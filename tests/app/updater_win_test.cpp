@@ -134,21 +134,22 @@ TEST_F(UpdateCopyTest, InstallsTheHandedCheckedFileNotTheBytesAtItsOwnPath) {
     EXPECT_TRUE(waitFor([&] { return filesLeftBeside() == 0; }));
 }
 
+// Keeps in *found a window titled "Tolvex" of another process.
+BOOL CALLBACK findCopyStepBox(HWND w, LPARAM found) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(w, &process);
+    char title[64] = "";
+    GetWindowTextA(w, title, sizeof title);
+    if (process == GetCurrentProcessId() || std::string(title) != "Tolvex")
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = w;
+    return FALSE;
+}
+
 // The message box the copy step shows, from another process.
 HWND copyStepBox() {
     HWND box = nullptr;
-    EnumWindows(
-        [](HWND w, LPARAM found) -> BOOL {
-            DWORD process = 0;
-            GetWindowThreadProcessId(w, &process);
-            char title[64] = "";
-            GetWindowTextA(w, title, sizeof title);
-            if (process == GetCurrentProcessId() || std::string(title) != "Tolvex")
-                return TRUE;
-            *reinterpret_cast<HWND*>(found) = w;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&box));
+    EnumWindows(findCopyStepBox, reinterpret_cast<LPARAM>(&box));
     return box;
 }
 
