@@ -13,7 +13,7 @@ if(TOLVEX_WINDOWS)
         list(APPEND TOLVEX_SYSTEM_LIBS ${TOLVEX_TFM_LIB})
         include_directories(SYSTEM "${TOLVEX_TFM_INCLUDE}")
     endif()
-    list(APPEND TOLVEX_SYSTEM_LIBS ws2_32 wininet wintrust crypt32 dbghelp iphlpapi comctl32
+    list(APPEND TOLVEX_SYSTEM_LIBS ws2_32 wininet wintrust crypt32 version dbghelp iphlpapi comctl32
          comdlg32 shell32 ole32 oleaut32 uuid gdi32 user32 advapi32 winmm)
 else()
     find_package(ZLIB REQUIRED)

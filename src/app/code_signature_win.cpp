@@ -6,6 +6,7 @@
 // signer's chain must carry no trust error (it ends at a certificate of the
 // trusted root store). And the signer's simple display name must be the
 // expected publisher, byte for byte; an empty name or setting never passes.
+// A second verification then asks for the revocation state of that chain.
 #include <windows.h>
 
 #include <softpub.h>
@@ -92,20 +93,16 @@ string trustedSignerName(HANDLE state) {
     return string(name, static_cast<unsigned int>(bytes));
 }
 
-} // namespace
-
-bool checkCodeSignature(string const& path, void* file, string const& publisher) {
-    if (publisher.empty())
-        return refuse("no expected publisher set");
-    WCHAR wide[WIDE_PATH_LIMIT + 1];
-    if (!widePath(path, wide))
-        return refuse("path not usable");
-
+// The system's verification of the file's primary signature, with the
+// revocation checks asked for; on success *signer (when given) is the
+// trusted signer's name, empty when it was refused. The verification's state
+// is kept until it is closed, whatever its result.
+HRESULT verifyFile(WCHAR* path, HANDLE file, DWORD revocation, string* signer) {
     WINTRUST_FILE_INFO fileInfo;
     ZeroMemory(&fileInfo, sizeof fileInfo);
     fileInfo.cbStruct = sizeof fileInfo;
-    fileInfo.pcwszFilePath = wide;
-    fileInfo.hFile = static_cast<HANDLE>(file);
+    fileInfo.pcwszFilePath = path;
+    fileInfo.hFile = file;
 
     SignatureSettings signature;
     ZeroMemory(&signature, sizeof signature);
@@ -117,7 +114,7 @@ bool checkCodeSignature(string const& path, void* file, string const& publisher)
     ZeroMemory(&trust, sizeof trust);
     trust.base.cbStruct = sizeof trust;
     trust.base.dwUIChoice = WTD_UI_NONE;
-    trust.base.fdwRevocationChecks = WTD_REVOKE_NONE;
+    trust.base.fdwRevocationChecks = revocation;
     trust.base.dwUnionChoice = WTD_CHOICE_FILE;
     trust.base.pFile = &fileInfo;
     trust.base.dwStateAction = WTD_STATEACTION_VERIFY;
@@ -125,19 +122,49 @@ bool checkCodeSignature(string const& path, void* file, string const& publisher)
 
     GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
     HWND noWindow = static_cast<HWND>(INVALID_HANDLE_VALUE);
-    bool passed = false;
+    // Each verification reads the file from its start.
+    if (file)
+        SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     HRESULT verified = WinVerifyTrustEx(noWindow, &action, &trust.base);
-    if (verified != S_OK) {
-        refuse("verification", static_cast<unsigned long>(verified));
-    } else {
-        string name = trustedSignerName(trust.base.hWVTStateData);
-        // An empty name was refused above; the publisher is never empty.
-        passed = name == publisher;
-        if (!name.empty() && !passed)
-            refuse("signer " + name);
-    }
-    // The verification's state is kept until it is closed, whatever its result.
+    if (verified == S_OK && signer)
+        *signer = trustedSignerName(trust.base.hWVTStateData);
     trust.base.dwStateAction = WTD_STATEACTION_CLOSE;
     WinVerifyTrustEx(noWindow, &action, &trust.base);
-    return passed;
+    return verified;
+}
+
+// The revocation state of the signer's whole chain, checked apart from the
+// rest: only a certificate known to be revoked fails it. A state that cannot
+// be learnt (no revocation list reachable, none named) is logged; the update
+// server's path is the one a party on the network controls, so its silence
+// cannot be what decides.
+bool notRevoked(WCHAR* path, HANDLE file) {
+    HRESULT verified = verifyFile(path, file, WTD_REVOKE_WHOLECHAIN, nullptr);
+    if (verified == S_OK)
+        return true;
+    unsigned long code = static_cast<unsigned long>(verified);
+    if (verified == static_cast<HRESULT>(CERT_E_REVOKED))
+        return refuse("certificate revoked", code);
+    logStream << "code signature: revocation not checked 0x" << hex << code << dec << endl;
+    return true;
+}
+
+} // namespace
+
+bool checkCodeSignature(string const& path, void* file, string const& publisher) {
+    if (publisher.empty())
+        return refuse("no expected publisher set");
+    WCHAR wide[WIDE_PATH_LIMIT + 1];
+    if (!widePath(path, wide))
+        return refuse("path not usable");
+    string name;
+    HRESULT verified = verifyFile(wide, static_cast<HANDLE>(file), WTD_REVOKE_NONE, &name);
+    if (verified != S_OK)
+        return refuse("verification", static_cast<unsigned long>(verified));
+    // An empty name was refused when it was read; the publisher is never empty.
+    if (name.empty())
+        return false;
+    if (name != publisher)
+        return refuse("signer " + name);
+    return notRevoked(wide, static_cast<HANDLE>(file));
 }

@@ -702,12 +702,13 @@ void ConnectWindow::restore(IMessage* record) {
 void ConnectWindow::store(IMessage* record, unsigned int level) {
     ConnectForm form;
     readForm(form);
-    bool mayKeepPassword = form.keepPassword && m_masterPassword.empty() && !m_promptShown;
     if (m_peluxMode && !m_targetPending) {
         // The agent is remembered, not the neighbour reached through it.
         form = connectFormOfAgent(m_agentRequest, form.openInNewWindow);
-        mayKeepPassword = form.keepPassword;
     }
+    // Whichever password it is, none is kept beside an address list that
+    // a master password guards (or that waits for it).
+    bool mayKeepPassword = form.keepPassword && m_masterPassword.empty() && !m_promptShown;
     storeConnectForm(record, form, mayKeepPassword);
     ConnectModes modes;
     modes.advanced = m_advanced;

@@ -4,6 +4,7 @@
 
 #include "app/hand_over.h"
 
+#include "base/child_process_win.h"
 #include "base/stream.h"
 #include "link/handover.h"
 
@@ -49,8 +50,9 @@ bool spawnChild(kx::message const& request, char const* program) {
     char commandLine[] = "tolvex -";
     PROCESS_INFORMATION child;
     ZeroMemory(&child, sizeof child);
-    BOOL started = CreateProcessA(path, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                  &startup, &child);
+    // The child inherits its standard handles and nothing else.
+    HANDLE const standard[] = {startup.hStdInput, startup.hStdOutput, startup.hStdError};
+    bool started = startChildProcess(path, commandLine, startup, standard, 3, 0, child);
     // Only the child keeps the read end: a child that ends unread then
     // breaks the pipe instead of leaving the writer blocked.
     CloseHandle(readEnd);

@@ -6,6 +6,7 @@
 #include "values/address_text.h"
 #include "values/convertor.h"
 #include "link/handler.h"
+#include "link/log_dump.h"
 
 namespace pelux {
 unsigned int const SETTINGS_PATH[3] = {0x7F, 2, PATH_END};
@@ -68,6 +69,8 @@ bool makePeluxSessionRequest(string const& macText, string const& login, string 
     convertor->fromString(&mac, macText);
     if (mac.size() != kMacLength)
         return false;
+    // Key 8 is elsewhere a group name: the log masks it in this command.
+    addSecretLogKeyOfCommand(pelux::SESSION_COMMAND, pelux::TARGET_PASSWORD.key());
     request.setRaw(pelux::TARGET_MAC, mac);
     request.setBool(pelux::SECURE_LOGIN, true);
     request.setString(pelux::TARGET_LOGIN, login);

@@ -18,6 +18,8 @@ TerminalSession::TerminalSession(ITerminalPort* port)
 kx::message TerminalSession::startRequest(string const& password, unsigned int kind,
                                           string const& address, string const& user) {
     m_port->getScreenSize(&m_lastColumns, &m_lastRows);
+    // Key 1 is a password in this command alone: the log masks it there.
+    addSecretLogKeyOfCommand(TERMINAL_CMD_START, termmsg::PASSWORD.key());
     kx::message request;
     request.setString(termmsg::PASSWORD, password);
     request.setString(termmsg::TERM, string(TERMINAL_TYPE));

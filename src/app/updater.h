@@ -28,7 +28,14 @@ UpdaterSettings const& updaterSettings();
 
 // Whether the file at path carries a valid code signature whose first
 // signer's chain ends in the trusted root store and whose simple display
-// name is publisher exactly (never when publisher is empty). file, when not
-// null, is an open handle of that file (a Windows HANDLE) that the check
-// reads through.
+// name is publisher exactly (never when publisher is empty); a revoked
+// certificate in that chain fails it, and a revocation state that cannot be
+// learnt without the network is logged and passes. file, when not null, is
+// an open handle of that file (a Windows HANDLE) that the check reads
+// through.
 bool checkCodeSignature(string const& path, void* file, string const& publisher);
+
+// The product version text of the program file's version resource; empty
+// when it has none. A new program file must carry exactly the version the
+// update server announced.
+string programFileVersion(string const& path);

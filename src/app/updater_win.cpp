@@ -3,9 +3,10 @@
 // program file into a temporary file. Every status change is the object's
 // key 5, sent whole to the subscribers.
 //
-// A whole program file is checked (code signature and publisher) through a
-// handle that keeps it from being changed until the new process has started
-// from it; the new program then copies itself over this one, which closes.
+// A whole program file is checked (code signature, publisher and its own
+// version) under a handle that keeps it from being changed; the new process
+// starts from it and inherits that handle, and the bytes it installs over
+// this program, which closes, are read through it.
 // A download that fails, is aborted or whose file does not pass the
 // signature check leaves no temporary file behind: nothing unchecked stays
 // on disk to be started later.
@@ -154,21 +155,23 @@ private:
         // program starts from a file open for writing. Between its close and
         // the hold another process of this user could replace the file, so
         // the file checked need not be the file downloaded. What holds is
-        // that the file checked is the file started: from the hold on it
-        // stays open for reading, with read sharing only, until the new
-        // process has started from it, so nothing can write, delete or
-        // rename it in between, and the check reads through the hold.
+        // that the file checked is the file started and installed: from the
+        // hold on it stays open for reading, with read sharing only, so
+        // nothing can write, delete or rename it; the checks read it under
+        // the hold, and the hold itself goes to the new process, whose copy
+        // step reads the bytes it installs through it.
         closeOutput();
         HANDLE held = holdProgramFile(m_tempPath);
         if (held == INVALID_HANDLE_VALUE ||
             !checkCodeSignature(m_tempPath, held, g_settings.publisher)) {
-            if (held != INVALID_HANDLE_VALUE)
-                CloseHandle(held);
-            setStatus("ERROR: Upgrade file was corrupted");
-            discardDownload();
+            refuseDownload(held, "ERROR: Upgrade file was corrupted");
             return;
         }
-        bool started = startCheckedFile();
+        if (!isAnnouncedVersion(programFileVersion(m_tempPath))) {
+            refuseDownload(held, "ERROR: Upgrade file is not the announced version");
+            return;
+        }
+        bool started = startCheckedFile(held);
         CloseHandle(held);
         if (!started) {
             setStatus("ERROR: failed to start updated version");
@@ -183,11 +186,30 @@ private:
             PostMessageA(main->getHandle(), WM_CLOSE, 0, 0);
     }
 
+    void refuseDownload(HANDLE held, char const* status) {
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        setStatus(status);
+        discardDownload();
+    }
+
+    // Whether the program file's own version is the one the version file
+    // announced, which is newer than this program: a signed program of an
+    // older version (with faults since mended) is no update.
+    bool isAnnouncedVersion(string const& fileVersion) {
+        unsigned int code = parseVersion(fileVersion);
+        if (code == m_latestCode && isNewerVersion(code))
+            return true;
+        logStream << "program version refused: \"" << fileVersion << "\", announced "
+                  << m_latestText << endl;
+        return false;
+    }
+
     // Starts the downloaded program in its copy mode, "\c" and this
-    // program's own path, so that it copies itself over this program.
-    bool startCheckedFile() {
+    // program's own path, handing it the held file to install.
+    bool startCheckedFile(HANDLE held) {
         string own = ownProgramPath();
-        return !own.empty() && startUpdateStep(m_tempPath.c_str(), 'c', own);
+        return !own.empty() && startUpdateStep(m_tempPath.c_str(), 'c', own, held);
     }
 
     bool startDownload() {

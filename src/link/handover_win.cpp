@@ -10,6 +10,7 @@
 #include "link/handover.h"
 #include "link/handover_record.h"
 
+#include "base/child_process_win.h"
 #include "base/stream.h"
 #include "link/connection.h"
 #include "link/legacy_proxy.h"
@@ -171,8 +172,11 @@ bool handOverSession(char const* program, kx::message const& request, bool keepL
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION child;
     ZeroMemory(&child, sizeof child);
-    BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  nullptr, &startup, &child);
+    // Its standard handles are all the child inherits: the session's
+    // socket reaches it duplicated for it alone, and no other live socket
+    // or pipe of this process goes along.
+    HANDLE const standard[] = {startup.hStdInput, startup.hStdOutput, startup.hStdError};
+    bool started = startChildProcess(nullptr, commandLine.data(), startup, standard, 3, 0, child);
     CloseHandle(readEnd);
     if (!started) {
         logStream << "ERROR: could not start " << commandLine

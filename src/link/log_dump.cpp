@@ -19,7 +19,42 @@ vector<unsigned int>& secretIds() {
     return ids;
 }
 
+struct CommandSecret {
+    unsigned int command;
+    unsigned int id;
+};
+
+// Never destroyed, for the reason above.
+vector<CommandSecret>& commandSecrets() {
+    static vector<CommandSecret>& secrets = *new vector<CommandSecret>;
+    return secrets;
+}
+
+// The command of the message being dumped on this thread: the dump's key
+// test takes the key alone.
+unsigned int const NO_COMMAND = 0xFFFFFFFFu;
+thread_local unsigned int t_dumpedCommand = NO_COMMAND;
+
+bool isSecretInCommand(unsigned int command, unsigned int key) {
+    unsigned int id = key & kx::KEY_UNTAGGED;
+    for (CommandSecret const& secret : commandSecrets()) {
+        if (secret.command == command && secret.id == id)
+            return true;
+    }
+    return false;
+}
+
+bool isSecretInDump(unsigned int key) {
+    return isSecretLogKey(key) ||
+           (t_dumpedCommand != NO_COMMAND && isSecretInCommand(t_dumpedCommand, key));
+}
+
 } // namespace
+
+void addSecretLogKeyOfCommand(unsigned int command, unsigned int key) {
+    if (!isSecretInCommand(command, key))
+        commandSecrets().push_back(CommandSecret{command, key & kx::KEY_UNTAGGED});
+}
 
 void addSecretLogKey(unsigned int key) {
     if (!isSecretLogKey(key))
@@ -36,5 +71,8 @@ bool isSecretLogKey(unsigned int key) {
 }
 
 void dumpForLog(ostream& out, kx::message const& message) {
-    message.dump(out, "", 0, isSecretLogKey);
+    unsigned int outer = t_dumpedCommand;
+    t_dumpedCommand = message.getU32(kx::SYS_CMD, NO_COMMAND);
+    message.dump(out, "", 0, isSecretInDump);
+    t_dumpedCommand = outer;
 }

@@ -1,7 +1,10 @@
 // Message dumps for the log with secrets masked: the values of password
 // fields, and of every key registered as secret, show as "********" at the
 // top level and in nested messages at every depth. Key material travels in
-// raw fields, whose dump shows only their length.
+// raw fields, whose dump shows only their length. A key that is a password
+// only in one command's messages (the terminal start's key 1 is elsewhere an
+// address or a login name) is registered for that command: masked in a
+// message that carries the command, and in everything nested in it.
 #pragma once
 
 #include "base/message.h"
@@ -11,7 +14,10 @@ class ostream;
 // Adds a key whose string values (single or in an array, whatever its type
 // tag says) the log never shows.
 void addSecretLogKey(unsigned int key);
-// True for a key whose values the log masks.
+// Adds a key whose string values the log never shows in a message of the
+// command (its SYS_CMD), the message being sent or a device's echo of it.
+void addSecretLogKeyOfCommand(unsigned int command, unsigned int key);
+// True for a key whose values the log masks in every message.
 bool isSecretLogKey(unsigned int key);
 // The message's dump with an empty prefix at indent 0, secrets masked.
 void dumpForLog(ostream& out, kx::message const& message);

@@ -788,6 +788,55 @@ TEST_F(ConnectWindowTest, EncryptedListAsksForItsMasterPassword) {
     withLocalHandlers = true; // released once the window is gone
 }
 
+// In Pelux mode the agent's request is stored, and its password follows the
+// same rule as a typed one: kept only while no master password guards the
+// address list, whose devices' passwords it would otherwise sit beside
+// outside that guard.
+TEST_F(ConnectWindowTest, PeluxAgentsPasswordIsNotKeptUnderAMasterPassword) {
+    releaseSettingsManager();
+    window->destroy();
+    window = nullptr;
+    wgui::pump();
+    releaseLooper();
+    createLocalHandlers();
+    open();
+    window->setVisible(true);
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    std::string file =
+        std::string(folder) + "tlvx-pelux-" + std::to_string(GetCurrentProcessId()) + ".cdb";
+    DeleteFileA(file.c_str());
+    kx::message list;
+    list.setString(kx::string_id(0x20000001), file.c_str());
+    askAddressBook(book::CMD_OPEN, list);
+    kx::message agent;
+    agent.setString(req::REQ_CONNECT_TO, "10.8.8.8");
+    agent.setString(req::REQ_LOGIN, "agent-admin");
+    agent.setString(req::REQ_PASSWORD, "agent-secret");
+    agent.setBool(req::REQ_KEEP_PASSWORD, true);
+    connect->setPeluxMode(true, agent, false);
+    auto storedPassword = [&] {
+        Reference<IMessage> record = createMessage();
+        connect->getPersistent()->store(record, 0);
+        string const* pwd = record->get("pwd");
+        return pwd ? text(*pwd) : std::string();
+    };
+    EXPECT_NE("", storedPassword()); // sealed for the user
+
+    IPasswordPanel* panel = connect->getPasswordPanel(true);
+    IToolbar* tools = static_cast<IToolbar*>(connect->getList(ListManaged)->cast(IToolbar::ID));
+    ASSERT_NE(nullptr, tools);
+    tools->click(IToolbar::FirstAutomaticID); // Set Master Password
+    wgui::pumpFor(50);
+    panel->setTexts("master", "master");
+    panel->press(0);
+    EXPECT_TRUE(wgui::pump([&] { return text(connect->listStateText()) == "Encrypted"; }));
+    EXPECT_EQ("", storedPassword());
+    connect->setPeluxMode(false, kx::message(), false);
+    DeleteFileA(file.c_str());
+    withLocalHandlers = true; // released once the window is gone
+}
+
 // A stand-in for the updater handler (fixed id 4): it reports a change log,
 // a status text and an offered upgrade to its first subscriber, and keeps
 // the commands it receives.

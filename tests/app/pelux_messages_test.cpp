@@ -11,6 +11,8 @@
 #include "data/object_map.h"
 #include "data/packer.h"
 #include "gen/container_map.h"
+#include "link/log_dump.h"
+#include "log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,15 @@ TEST(PeluxMessages, SessionRequestCarriesTheTargetsMacAndLogin) {
     EXPECT_TRUE(request.getBool(pelux::SECURE_LOGIN));
     EXPECT_EQ("admin", text(request.getString(pelux::TARGET_LOGIN)));
     EXPECT_EQ("p w ", text(request.getString(pelux::TARGET_PASSWORD))); // as typed
+    // Dumped as sent, or as the agent echoes it, the password stays hidden.
+    request.setString(pelux::TARGET_PASSWORD, "target-s3cret");
+    request.setU32(kx::SYS_CMD, pelux::SESSION_COMMAND);
+    {
+        LogCapture log;
+        dumpForLog(logStream, request);
+        EXPECT_FALSE(log.contains("target-s3cret")) << log.text();
+        EXPECT_TRUE(log.contains("admin"));
+    }
 
     for (char const* bad : {"10.0.0.1", "", "02:0a:00:00:ff", "02:0a:00:00:ff:01:02", "host"}) {
         kx::message untouched;

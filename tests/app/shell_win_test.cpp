@@ -7,7 +7,9 @@
 #include "app/data_folder.h"
 #include "app/hand_over.h"
 #include "app/request.h"
+#include "app/self_update.h"
 #include "app/sessions_folder.h"
+#include "app/updater_win.h"
 #include "common/test_support_win.h"
 #include "link/handover_record.h"
 
@@ -240,10 +242,11 @@ TEST(ProgramEntry, UpdateCopiesItselfThenTheCopyDeletesTheDownload) {
     std::string downloaded = folder + "\\new.exe", installed = folder + "\\old.exe";
     ASSERT_TRUE(CopyFileA(programPath().c_str(), downloaded.c_str(), FALSE));
     writeFile(installed, "the old program");
-    std::wstring line = L"tolvex \\c " + std::wstring(installed.begin(), installed.end());
-    ProcessRun copy = runProgram(downloaded, line);
-    EXPECT_EQ(0u, copy.code);
-    EXPECT_FALSE(has(copy.out, "ERROR")) << copy.out;
+    // Started as the updater starts it: holding the checked download.
+    HANDLE held = holdProgramFile(downloaded.c_str());
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    ASSERT_TRUE(startUpdateStep(downloaded.c_str(), 'c', installed.c_str(), held));
+    CloseHandle(held);
     // The copy runs "\d" on its own: wait for it to delete the download.
     for (int i = 0; i < 300 && GetFileAttributesA(downloaded.c_str()) != INVALID_FILE_ATTRIBUTES;
          ++i)

@@ -5,6 +5,7 @@
 #include "app/terminal_session.h"
 #include "app/terminal_target.h"
 #include "base/address.h"
+#include "link/log_dump.h"
 #include "log_capture.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,16 @@ TEST_F(TerminalSessionTest, StartRequestCarriesTheTargetAndNeverLogsThePassword)
     kx::message console = session.startRequest(string("s3cret"), 0, string(), string());
     EXPECT_FALSE(console.hasValue(termmsg::ADDRESS));
     EXPECT_FALSE(console.hasValue(termmsg::USER));
+    // Dumped as sent (or as a device echoes it), the password stays hidden;
+    // its key in another command's message is no secret.
+    request.setU32(kx::SYS_CMD, TERMINAL_CMD_START);
+    dumpForLog(logStream, request);
+    EXPECT_TRUE(log.contains("admin"));
+    kx::message other;
+    other.setU32(kx::SYS_CMD, TERMINAL_CMD_SIZE);
+    other.setString(termmsg::PASSWORD, string("visible-name"));
+    dumpForLog(logStream, other);
+    EXPECT_TRUE(log.contains("visible-name"));
 
     kx::message refused;
     refused.setU32(kx::SYS_STATUS, 2);

@@ -77,6 +77,34 @@ TEST(LogDump, SecretsAreMaskedAtEveryDepthTheDumpShows) {
     }
 }
 
+// A key that is a password in one command's messages only is masked in a
+// message of that command, at every depth, and shown in any other.
+TEST(LogDump, ACommandsSecretIsMaskedInThatCommandsMessagesOnly) {
+    unsigned int const command = 0x00fd0065;
+    kx::string_id const key(0x20fd0001);
+    addSecretLogKeyOfCommand(command, key.key());
+    struct Case {
+        bool withCommand;
+        unsigned int command;
+        int depth;
+        bool masked;
+    };
+    Case const cases[] = {
+        {true, command, 0, true}, {true, command, 2, true}, {true, command + 1, 0, false},
+        {false, 0, 0, false},     {false, 0, 1, false},
+    };
+    for (Case const& c : cases) {
+        kx::message inner;
+        inner.setString(key, "value-1");
+        kx::message m = nestedIn(inner, c.depth);
+        if (c.withCommand)
+            m.setU32(kx::SYS_CMD, c.command);
+        LogCapture log;
+        dumpForLog(logStream, m);
+        EXPECT_EQ(!c.masked, log.contains("value-1")) << c.command << " " << c.depth;
+    }
+}
+
 // A model kept by a static made before the first dump: its last message,
 // routed nowhere at exit, is dumped after the secret keys would have ended.
 struct DumpAtExit {

@@ -130,11 +130,12 @@ upgrade_to() {
     update --upgrade --clean-up "${@:2}"
     expect_status 0
 }
-# The file was refused for the reason logged, and nothing else happened.
+# The file was refused for the reason logged (and with the status given,
+# by default the signature's), and nothing else happened.
 expect_refused_file() {
     expect_said "status: Downloaded [newer]"
-    expect_said "code signature refused: $1"
-    expect_said "status: ERROR: Upgrade file was corrupted"
+    expect_said "$1"
+    expect_said "status: ${2:-ERROR: Upgrade file was corrupted}"
     expect_no_temporary_file
     expect_not_said "main window: WM_CLOSE"
     [ ! -e "$work/record" ] || fail "the refused file was started: $(cat "$work/record")"
@@ -263,8 +264,11 @@ update_signed_good)
     expect_said "main window: WM_CLOSE"
     for _ in $(seq 100); do [ -s "$work/record" ] && break; sleep 0.05; done
     own="Z:$(echo "$program_file" | tr / '\\')"
-    [ "$(tr -d '\r' <"$work/record" 2>/dev/null)" = "tolvex \c $own" ] ||
+    [ "$(tr -d '\r' <"$work/record" 2>/dev/null | head -n 1)" = "tolvex \c $own" ] ||
         fail "the new program was not started as \"tolvex \\c $own\": $(cat "$work/record" 2>&1)"
+    # It holds the checked file itself, to install from.
+    grep -qx "checked file: $(stat -c %s "$work/good.exe") bytes" "$work/record" ||
+        fail "the new program was not handed the checked file: $(cat "$work/record" 2>&1)"
     # The started file stays for the new program to delete.
     before=$(sed -n 's/^temporary files before: //p' "$work/$program.txt")
     expect_said "temporary files: $((before + 1))"
@@ -293,6 +297,16 @@ f.seek(at); f.write(struct.pack("<H", c | 0x2000))' "$work/library.exe"
     expect_said "status: ERROR: failed to start updated version"
     expect_no_temporary_file
     expect_not_said "main window: WM_CLOSE"
+    ;;
+update_signed_older)
+    # Well signed, but an older program than the version announced (3.25):
+    # a known faulty release served in place of the update.
+    trust_test_ca
+    sign Quillane file.exe "$tools/recordstub_old.exe"
+    upgrade_to file.exe
+    expect_not_said "code signature refused"
+    expect_refused_file 'program version refused: "3.20", announced 3.25' \
+        "ERROR: Upgrade file is not the announced version"
     ;;
 update_signed_self | update_signed_wrong_name | update_signed_changed | update_signed_unsigned | \
     update_signed_no_publisher)
@@ -326,7 +340,7 @@ f.seek(1100); f.write(bytes([b[0] ^ 1]))' "$work/file.exe"
         ;;
     esac
     upgrade_to file.exe "${publisher[@]}"
-    expect_refused_file "$reason"
+    expect_refused_file "code signature refused: $reason"
     ;;
 memory_length)
     fetch "$out" "$host/ok/100000"
