@@ -312,8 +312,7 @@ void ConnectWindow::buildMenus() {
 bool ConnectWindow::onMsg(unsigned int msg, WParam wParam, LParam lParam, LParam* result) {
     switch (msg) {
     case WM_CLOSE:
-        destroy();
-        PostQuitMessage(0);
+        quit();
         *result = 0;
         return true;
     case WM_GETDLGCODE: {
@@ -336,8 +335,7 @@ bool ConnectWindow::onCommand(unsigned int wParam) {
         return false;
     switch (LOWORD(wParam)) {
     case MenuExit:
-        destroy();
-        PostQuitMessage(0);
+        quit();
         break;
     case MenuAdvancedMode:
         toggleAdvancedMode();
@@ -719,13 +717,44 @@ void ConnectWindow::destroyed() {
         removeTimer(m_relayoutListener, nullptr);
     if (m_autoConnectListener)
         removeTimer(m_autoConnectListener, nullptr);
+    if (m_quitQuestion)
+        m_quitQuestion->close();
+    m_quitQuestion = nullptr;
+    // Here when a session starts: the window goes without a question, and
+    // a save that fails is shown.
     if (m_tabs) {
-        getSettingsManager()->saveSettings("");
+        SettingsManager* settings = getSettingsManager();
+        if (!m_settingsSettled && !settings->autosaveSettings())
+            showMessageBox(SETTINGS_NOT_SAVED, settings->saveProblem(), nullptr);
         releaseSettingsManager();
     }
     clearMessageHook(this);
     unregisterPersistent(static_cast<IWindow*>(this), this);
     IWindow::destroyed();
+}
+
+void ConnectWindow::quit() {
+    if (m_quitQuestion)
+        return;
+    SettingsManager* settings = getSettingsManager();
+    if (!m_tabs || settings->autosaveSettings()) {
+        closeAndQuit();
+        return;
+    }
+    m_quitQuestion = showQuestionBox(SETTINGS_NOT_SAVED, settings->saveProblem() + " Close anyway?",
+                                     createMemberListener(this, &ConnectWindow::onQuitAnswer));
+}
+
+void ConnectWindow::onQuitAnswer(IBase* event) {
+    m_quitQuestion = nullptr;
+    if (asMessageBoxEvent(event)->getValue())
+        closeAndQuit();
+}
+
+void ConnectWindow::closeAndQuit() {
+    m_settingsSettled = true;
+    destroy();
+    PostQuitMessage(0);
 }
 
 IWindow* createConnectWindow() {
