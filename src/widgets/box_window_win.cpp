@@ -37,9 +37,6 @@ void showBoxWindow(IWindow* box, bool takeFocus) {
     Point size = box->computeSize(0, 0);
     centerWindow(box, size.x, size.y, main);
     box->setVisible(true);
-    // A box shown again comes to the front too: a box opened after it
-    // would otherwise hide its question.
-    SetWindowPos(box->getHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     if (takeFocus)
         box->requestFocus();
     box->update();

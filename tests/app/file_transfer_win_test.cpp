@@ -383,37 +383,6 @@ TEST_F(FileTransfers, ReplaceQuestionKeepsOrReplacesExistingFile) {
     EXPECT_EQ((std::vector<std::string>{"x.txt"}), listing(local));
 }
 
-// Whether a is above b among the top windows.
-bool above(HWND a, HWND b) {
-    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
-        if (w == a)
-            return true;
-        if (w == b)
-            return false;
-    }
-    return false;
-}
-
-// The question asked at once stays in front of the progress box that comes
-// 300 ms after the start.
-TEST_F(FileTransfers, TheReplaceQuestionStaysInFrontOfTheProgressBox) {
-    connect();
-    put(deviceFolder + "\\x.txt", text("from the device"));
-    put(local + "\\x.txt", text("kept"));
-    Reference<FakeRows> rows(new FakeRows);
-    rows->add(1, 0, NO_FILE_ROW, "x.txt", "x.txt", 15);
-    Reference<DownloadJob> job(download(rows, {1}, local));
-    HWND question = box("Download");
-    HWND progress = box("Downloading Files");
-    ASSERT_NE(nullptr, question);
-    ASSERT_NE(nullptr, progress);
-    EXPECT_TRUE(above(question, progress));
-    EXPECT_EQ(question, GetActiveWindow());
-    ASSERT_TRUE(answerNo("Download"));
-    ASSERT_TRUE(pumpUntil([&] { return !job->isRunning() && !IsWindow(progress); }));
-    EXPECT_EQ(text("kept"), linktest::readFile(local + "\\x.txt"));
-}
-
 TEST_F(FileTransfers, RefusedThirdPieceLeavesNoHalfFile) {
     devsim::TransferConfig config;
     config.failPiece = 3;
