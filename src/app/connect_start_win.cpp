@@ -1,6 +1,7 @@
 // The connect window's part of a normal start: made the main window and the
 // loop's message hook, registered for settings, shown at the saved placement
-// (or a parent's position) and handed the request.
+// (or a parent's position) and handed the request. A settings file that did
+// not read whole is named then: the window's close does not save over it.
 #include <windows.h>
 
 #include "app/connect_window.h"
@@ -8,6 +9,7 @@
 #include "uik/app.h"
 #include "uik/settings_manager.h"
 #include "uik/window.h"
+#include "widgets/message_box.h"
 
 namespace {
 
@@ -36,4 +38,8 @@ void showConnectWindow(Point const& position, kx::message const& request) {
         return;
     loadAllSettings(position);
     connect->setRequest(request);
+    string const& problem = getSettingsManager()->loadProblem();
+    if (!problem.empty())
+        showMessageBox("Settings", problem + ", so closing this window does not save over it.",
+                       nullptr);
 }

@@ -55,6 +55,8 @@
 char const* const kTitle = "Tolvex v3.24";
 char const* const kClassName = "dalmarth_connect";
 int const kIconId = 100;
+// The title of the box that says the window's settings were not saved.
+char const* const SETTINGS_NOT_SAVED = "Settings Not Saved";
 unsigned int const kNoticeTickMs = 1000;
 unsigned int const kAutoConnectMs = 100;
 // How many times an auto-connect through an agent looks for the agent's
@@ -275,7 +277,6 @@ private:
     void onUnsavedCancel(IBase*);
     void onUnsavedChoice(IBase* event);
     void requestQuit();
-    void quit();
     bool rememberAddressList(string const& file);
     void onQuitNotice(IBase*);
     void onListErrorClicked(IBase*);
@@ -440,4 +441,15 @@ private:
     PeluxListReplies m_peluxListReplies{this};
     Reference<Handler> m_peluxLists;
     unsigned int m_peluxListRequest = 0;
+
+    // Closing (File > Exit, the close box): the window's settings are saved
+    // first; where that fails the user chooses between closing without them
+    // and staying.
+    void quit();
+    void onQuitAnswer(IBase* event);
+    void closeAndQuit();
+    IMessageBox* m_quitQuestion = nullptr;
+    // The settings were saved or let go at the close: the window's end does
+    // not save them again.
+    bool m_settingsSettled = false;
 };

@@ -74,14 +74,10 @@ void ConnectWindow::onUnsavedChoice(IBase* event) {
         PostMessageA(getHandle(), WM_COMMAND, m_afterUnsaved == LeaveToNew ? MenuNew : MenuOpen, 0);
 }
 
+// Closing asks about an unsaved list first, then about the window's settings.
 void ConnectWindow::requestQuit() {
     if (mayLeaveList(LeaveToQuit))
         quit();
-}
-
-void ConnectWindow::quit() {
-    destroy();
-    PostQuitMessage(0);
 }
 
 // "path" names the list at the next start; where it cannot be written the

@@ -735,13 +735,44 @@ void ConnectWindow::destroyed() {
         removeTimer(m_relayoutListener, nullptr);
     if (m_autoConnectListener)
         removeTimer(m_autoConnectListener, nullptr);
+    if (m_quitQuestion)
+        m_quitQuestion->close();
+    m_quitQuestion = nullptr;
+    // Here when a session starts: the window goes without a question, and
+    // a save that fails is shown.
     if (m_tabs) {
-        getSettingsManager()->saveSettings("");
+        SettingsManager* settings = getSettingsManager();
+        if (!m_settingsSettled && !settings->autosaveSettings())
+            showMessageBox(SETTINGS_NOT_SAVED, settings->saveProblem(), nullptr);
         releaseSettingsManager();
     }
     clearMessageHook(this);
     unregisterPersistent(static_cast<IWindow*>(this), this);
     IWindow::destroyed();
+}
+
+void ConnectWindow::quit() {
+    if (m_quitQuestion)
+        return;
+    SettingsManager* settings = getSettingsManager();
+    if (!m_tabs || settings->autosaveSettings()) {
+        closeAndQuit();
+        return;
+    }
+    m_quitQuestion = showQuestionBox(SETTINGS_NOT_SAVED, settings->saveProblem() + " Close anyway?",
+                                     createMemberListener(this, &ConnectWindow::onQuitAnswer));
+}
+
+void ConnectWindow::onQuitAnswer(IBase* event) {
+    m_quitQuestion = nullptr;
+    if (asMessageBoxEvent(event)->getValue())
+        closeAndQuit();
+}
+
+void ConnectWindow::closeAndQuit() {
+    m_settingsSettled = true;
+    destroy();
+    PostQuitMessage(0);
 }
 
 IWindow* createConnectWindow() {

@@ -106,3 +106,10 @@ public:
 };
 
 DownloadJob* createDownloadJob(IFileRows* rows);
+
+// The jobs of either direction that run now: a session that ends asks
+// first, then cancels them.
+unsigned int runningTransfers();
+// Cancels every running job as its Cancel does: an upload's transfer is
+// aborted on the device, a download's temporary file deleted.
+void cancelAllTransfers();

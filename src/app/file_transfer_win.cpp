@@ -60,6 +60,32 @@ void sendAbort(unsigned int transfer) {
     getGlobalHandler()->command(FILE_CMD_CLOSE, FILE_SERVICE_PATH, abort);
 }
 
+// What both directions' jobs answer to at the end of a session.
+class RunningJob : public virtual IBase {
+public:
+    virtual void cancel() = 0;
+};
+
+// The running jobs, so that the end of a session can cancel them: a job left
+// running would leave its temporary file, and the device its transfer.
+vector<RunningJob*>& runningJobs() {
+    static vector<RunningJob*>& jobs = *new vector<RunningJob*>;
+    return jobs;
+}
+
+void addRunning(RunningJob* job) {
+    runningJobs().push_back(job);
+}
+
+void removeRunning(RunningJob* job) {
+    vector<RunningJob*>& jobs = runningJobs();
+    for (unsigned int i = 0; i < jobs.size(); ++i)
+        if (jobs[i] == job) {
+            jobs.erase(jobs.begin() + i);
+            return;
+        }
+}
+
 // The delayed progress box of a job, shared by both directions.
 class ProgressBox {
 public:
@@ -105,7 +131,7 @@ struct UploadEntry {
     HANDLE handle = INVALID_HANDLE_VALUE;
 };
 
-class UploadJobImpl : public UploadJob {
+class UploadJobImpl : public UploadJob, public RunningJob {
 public:
     UploadJobImpl()
         : m_transfer(NO_TRANSFER), m_index(0), m_total(0), m_sent(0), m_running(false) {}
@@ -124,6 +150,7 @@ public:
         Reference<IBase> hold(this);
         m_running = true;
         m_self = this;
+        addRunning(this);
         if (m_entries.empty()) {
             stop();
             return;
@@ -329,6 +356,8 @@ private:
     }
 
     void end() {
+        if (m_running)
+            removeRunning(this);
         m_running = false;
         m_box.close();
         if (m_listener)
@@ -383,7 +412,7 @@ struct DownloadEntry {
     unsigned int size = 0;
 };
 
-class DownloadJobImpl : public DownloadJob {
+class DownloadJobImpl : public DownloadJob, public RunningJob {
 public:
     explicit DownloadJobImpl(IFileRows* rows)
         : m_rows(rows), m_transfer(NO_TRANSFER), m_file(INVALID_HANDLE_VALUE), m_index(0),
@@ -422,6 +451,7 @@ public:
         }
         m_running = true;
         m_self = this;
+        addRunning(this);
         m_listener = createMemberListener(this, &DownloadJobImpl::onReply);
         m_boxListener = createMemberListener(this, &DownloadJobImpl::onShowBox);
         m_cancelListener = createMemberListener(this, &DownloadJobImpl::onCancel);
@@ -666,10 +696,17 @@ private:
         return true;
     }
 
-    // The temporary file is whole: it takes the final name.
+    // The temporary file is whole: once it is on the disk it takes the
+    // final name, so that a crash never leaves a short file under it.
     void completeCurrent() {
+        bool flushed = FlushFileBuffers(m_file) != 0;
+        DWORD code = flushed ? NO_ERROR : GetLastError();
         CloseHandle(m_file);
         m_file = INVALID_HANDLE_VALUE;
+        if (!flushed) {
+            localFailure("could not write <" + current().path + ">", code);
+            return;
+        }
         if (!MoveFileExA(m_tempPath.c_str(), current().path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
             localFailure("could not replace <" + current().path + ">", GetLastError());
             return;
@@ -725,7 +762,13 @@ private:
                             m_received, m_total, m_rate.rate);
     }
 
-    void onShowBox(IBase*) { m_box.open("Downloading Files", progress(), m_cancelListener); }
+    // A replace question asked before the box came stays in front of it:
+    // the download waits for its answer.
+    void onShowBox(IBase*) {
+        m_box.open("Downloading Files", progress(), m_cancelListener);
+        if (m_question)
+            m_question->show();
+    }
     void onCancel(IBase*) {
         m_box.forget();
         cancel();
@@ -733,6 +776,8 @@ private:
 
     void finish() {
         bool wasRunning = m_running;
+        if (wasRunning)
+            removeRunning(this);
         m_running = false;
         dropCurrent();
         m_box.close();
@@ -798,6 +843,18 @@ private:
 
 UploadJob* createUploadJob() {
     return new UploadJobImpl;
+}
+
+unsigned int runningTransfers() {
+    return runningJobs().size();
+}
+
+void cancelAllTransfers() {
+    vector<Reference<RunningJob>> jobs;
+    for (RunningJob* job : runningJobs())
+        jobs.push_back(Reference<RunningJob>(job));
+    for (Reference<RunningJob>& job : jobs)
+        job->cancel();
 }
 
 DownloadJob* createDownloadJob(IFileRows* rows) {

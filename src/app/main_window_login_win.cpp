@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "app/connect_request.h"
+#include "app/file_transfer.h"
 #include "app/hand_over.h"
 #include "app/main_window_dashboard.h"
 #include "app/main_window_login.h"
@@ -115,6 +116,7 @@ void MainWindow::afterLogin() {
         getSettingsManager()->loadSettings(m_sessionPath + ".zef");
     loadAllSettings(Point(static_cast<int>(m_request.getU32(req::REQ_POS_X, 0)),
                           static_cast<int>(m_request.getU32(req::REQ_POS_Y, 0))));
+    showSessionLoadProblem();
 
     logStream << "startServices" << endl;
     startServices();
@@ -146,24 +148,26 @@ void MainWindow::onConnectionState(IBase* event) {
     }
     if (m_phase == PhaseOver)
         return;
-    kx::message child(m_request);
     if (m_phase == PhaseClosing) {
         logStream << "closing down" << endl;
         if (!m_disconnectRequested) {
             destroy();
             return;
         }
+        kx::message child(m_request);
         child.setBool(req::REQ_NO_AUTOCONNECT, true);
-    } else {
-        // The connection was lost.
-        if (!m_noAutosave)
-            getSettingsManager()->saveSettings(string());
-        stopWindowManager();
-        m_phase = PhaseOver;
-        child.setBool(req::REQ_RECONNECT_NOTICE, true);
-        child.setBool(req::REQ_NO_AUTOCONNECT, false);
+        restartInChild(child);
+        return;
     }
-    restartInChild(child);
+    // The connection was lost: what ran over it is gone, and the child
+    // starts once the session is saved or the user let it go.
+    m_phase = PhaseOver;
+    cancelAllTransfers();
+    if (m_leaveQuestion) {
+        m_leaveQuestion->close();
+        m_leaveQuestion = nullptr;
+    }
+    leaveSession(&MainWindow::restartAfterLoss, false);
 }
 
 void MainWindow::restartInChild(kx::message& request) {
@@ -199,20 +203,4 @@ void MainWindow::onQuitAnswer(IBase* event) {
         closeDown();
     else
         m_disconnectRequested = false;
-}
-
-void MainWindow::closeDown() {
-    if (m_phase == PhaseClosing)
-        return;
-    m_phase = PhaseClosing;
-    // A connection that closes at once reports it from inside close().
-    Reference<IWindow> self(this);
-    if (!m_noAutosave)
-        getSettingsManager()->saveSettings(string());
-    stopWindowManager();
-    // The state report that follows the close finishes the job.
-    if (Connection* connection = getConnection())
-        connection->close(true, string());
-    else
-        destroy();
 }

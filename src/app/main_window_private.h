@@ -20,6 +20,7 @@
 #include "uik/settings_manager.h"
 #include "uik/toolbar.h"
 #include "uik/window.h"
+#include "widgets/message_box.h"
 #include "widgets/meter.h"
 #include "widgets/static_box.h"
 #include "widgets/window_manager.h"
@@ -108,8 +109,10 @@ public:
     void saveSettings(IMessage* message, unsigned int flags);
     void newSession();
     void openSession();
-    void saveSession();
-    void saveSessionAs();
+    // True when the whole session was written; otherwise a box says why and
+    // the save stays pending.
+    bool saveSession();
+    bool saveSessionAs();
     void setAutosave(bool on);
     void updateSessionName();
     void setInlineComments(bool on);
@@ -223,6 +226,40 @@ private:
     void restartInChild(kx::message& request);
     // Set once the child has started: later connection reports are ignored.
     bool m_childStarted = false;
+
+    // --- leaving the session (main_window_leaving_win.cpp) ---
+public:
+    // What follows once the session may be left.
+    typedef void (MainWindow::*LeaveStep)();
+    // Saves the session as its end does (with Autosave on Close, or a save
+    // still pending); where that fails, asks whether to leave it unsaved,
+    // save it elsewhere, or stay. next runs once the session may be left.
+    void leaveSession(LeaveStep next, bool mayStay);
+    // A save that failed and was not made good since: it is tried again,
+    // and asked about, when the session is left.
+    bool savePending() const { return m_savePending; }
+
+private:
+    bool saveForLeaving(string& problem);
+    void askToLeaveUnsaved(string const& problem);
+    void onLeaveAnswer(IBase* event);
+    void onLeaveSaveAs(IBase* event);
+    void onTransfersAnswer(IBase* event);
+    bool reportSave(bool saved);
+    void finishClosing();
+    void restartAfterLoss();
+    void startNewSession();
+    void chooseSessionToOpen();
+    void showSessionLoadProblem();
+
+    bool m_savePending = false;
+    // The question up while the session is being left, and what follows it.
+    IMessageBox* m_leaveQuestion = nullptr;
+    LeaveStep m_afterLeave = nullptr;
+    bool m_leaveMayStay = true;
+    Reference<EventListener> m_leaveAnswerListener;
+    Reference<EventListener> m_leaveSaveAsListener;
+    Reference<EventListener> m_transfersListener;
 };
 
 // The window while it exists (set by the constructor, cleared by the

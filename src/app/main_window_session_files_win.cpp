@@ -14,6 +14,7 @@
 #include "objwin/comment_manager.h"
 #include "uik/dpi.h"
 #include "widgets/inline_comments.h"
+#include "widgets/message_box.h"
 
 namespace {
 // Characters of the dialogs' file buffer, the terminating NUL included.
@@ -86,13 +87,24 @@ bool unpackInt32(string const* value, int* n) {
 }
 } // namespace
 
+// New and Open leave the current session as its end does: saved first, or
+// asked about when that fails.
 void MainWindow::newSession() {
+    leaveSession(&MainWindow::startNewSession, true);
+}
+
+void MainWindow::startNewSession() {
     m_sessionPath = "";
+    m_savePending = false;
     updateSessionName();
     getSettingsManager()->clearSettings();
 }
 
 void MainWindow::openSession() {
+    leaveSession(&MainWindow::chooseSessionToOpen, true);
+}
+
+void MainWindow::chooseSessionToOpen() {
     SessionDialog d;
     prepareSessionDialog(d, "Open Session", this, m_sessionPath);
     d.ofn.Flags |= OFN_FILEMUSTEXIST;
@@ -102,29 +114,49 @@ void MainWindow::openSession() {
     }
     closeAllWindows();
     m_sessionPath = stripSessionExtension(d.file);
+    m_savePending = false;
     if (m_dashboard)
         m_dashboard->clear();
     getSettingsManager()->loadSettings(d.file);
     if (IMessage* main = getSettings(0, nullptr, OPEN_SESSION_FLAGS))
         loadSettings(main);
     updateSessionName();
+    showSessionLoadProblem();
 }
 
-void MainWindow::saveSession() {
-    getSettingsManager()->saveSettings(m_sessionPath + ".zef");
+// A session file that did not read whole is not saved over by the session's
+// end: the user is told so when it opens.
+void MainWindow::showSessionLoadProblem() {
+    string const& problem = getSettingsManager()->loadProblem();
+    if (!problem.empty())
+        showMessageBox("Session",
+                       problem + ", so closing the session does not save over it: "
+                                 "Save As keeps the session in another file.",
+                       nullptr);
 }
 
-void MainWindow::saveSessionAs() {
+bool MainWindow::saveSession() {
+    return reportSave(getSettingsManager()->saveSettings(m_sessionPath + ".zef"));
+}
+
+// The session takes the new name only once a file of that name was
+// written.
+bool MainWindow::saveSessionAs() {
     SessionDialog d;
     prepareSessionDialog(d, "Save Session As", this, m_sessionPath);
     d.ofn.Flags |= OFN_OVERWRITEPROMPT;
     if (!GetSaveFileNameA(&d.ofn)) {
         logStream << "GetSaveFileName failed" << endl;
-        return;
+        return false;
     }
-    m_sessionPath = stripSessionExtension(d.file);
-    getSettingsManager()->saveSettings(m_sessionPath + ".zef");
-    updateSessionName();
+    string chosen = stripSessionExtension(d.file);
+    SettingsManager* settings = getSettingsManager();
+    bool saved = settings->saveSettings(chosen + ".zef");
+    if (settings->getFileName() == chosen + ".zef") {
+        m_sessionPath = chosen;
+        updateSessionName();
+    }
+    return reportSave(saved);
 }
 
 void MainWindow::setAutosave(bool on) {

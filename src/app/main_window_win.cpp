@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include "app/file_transfer.h"
 #include "app/file_window.h"
 #include "app/main_window_private.h"
 #include "app/main_window_session_files.h"
@@ -214,6 +215,12 @@ void MainWindow::start() {
 
 void MainWindow::destroyed() {
     logStream << "MainWindow::destroyed" << endl;
+    // However the window ends, no transfer outlives it with its temporary
+    // file, and no question about the session is left to answer.
+    cancelAllTransfers();
+    if (m_leaveQuestion)
+        m_leaveQuestion->close();
+    m_leaveQuestion = nullptr;
     unregisterFileDropTarget();
     if (Connection* connection = getConnection()) {
         if (m_stateListener)

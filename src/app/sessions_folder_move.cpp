@@ -59,6 +59,15 @@ SessionsFolderChange relocateSessions(ISessionFolderFiles& files, string const& 
                          "its ends), so no session file was moved.";
         return change;
     }
+    files.makeFolder(to);
+    SessionPathKind kind = files.kindOf(to);
+    if (kind != SESSION_PATH_FOLDER) {
+        change.problem =
+            kind == SESSION_PATH_MISSING
+                ? "The folder " + to + " could not be made, so no session file was moved."
+                : to + " is a file, not a folder, so no session file was moved.";
+        return change;
+    }
     vector<string> names;
     if (!files.list(from, names)) {
         change.problem = "The sessions folder " + from +

@@ -18,9 +18,13 @@ enum SessionRecordRead {
     SESSION_RECORD_UNREADABLE,
 };
 
+// What a path names.
+enum SessionPathKind { SESSION_PATH_MISSING, SESSION_PATH_FOLDER, SESSION_PATH_OTHER };
+
 // The file-system steps of a move; the program's are the platform's.
 class ISessionFolderFiles {
 public:
+    virtual SessionPathKind kindOf(string const& path) = 0;
     // Appends the folder's entry names; false when it cannot be listed.
     virtual bool list(string const& folder, vector<string>& names) = 0;
     // Moves from\name to to\name, never over a file already there.
@@ -43,10 +47,10 @@ struct SessionsFolderChange {
     string problem;
 };
 
-// Moves the session files of from into to and records to. When the folder
-// cannot be listed, a file stays behind or the record cannot be written,
-// the files that moved go back and from stays the sessions folder; a file
-// that cannot go back either is named with the folder it is in.
+// Moves the session files of from into to (made when missing) and records
+// to. When to is no folder, nothing moves. When the folder cannot be listed, a file stays behind or
+// the record cannot be written, the files that moved go back and from stays the sessions folder; a
+// file that cannot go back either is named with the folder it is in.
 SessionsFolderChange relocateSessions(ISessionFolderFiles& files, string const& from,
                                       string const& to);
 

@@ -107,6 +107,12 @@ SessionRecordRead readSessionPath(string const& file, string& folder) {
 // The program's file system for the sessions folder.
 class PlatformSessionFiles : public ISessionFolderFiles {
 public:
+    SessionPathKind kindOf(string const& path) override {
+        DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return SESSION_PATH_MISSING;
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? SESSION_PATH_FOLDER : SESSION_PATH_OTHER;
+    }
     bool list(string const& folder, vector<string>& names) override {
         return listFolder(folder, names);
     }

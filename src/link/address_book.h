@@ -52,7 +52,9 @@ char const* const FOLDER_MISSING = " is missing";
 char const* const IS_THE_BOOK = " is the address book in use";
 // The answers to changes the book cannot take.
 char const* const LOCKED_TEXT = "the address book is locked";
-char const* const TOO_BIG_TEXT = "entry too big";
+char const* const TOO_BIG_TEXT =
+    "entry too big: an entry, its notes and password included, takes at most 65535 bytes "
+    "in the file";
 unsigned int const SAVE_DELAY_MS = 100;
 // A failed write is tried again after this, twice as long each time up to
 // the most.

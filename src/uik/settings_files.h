@@ -30,8 +30,13 @@ public:
     // Replaces the target with the source in one step.
     virtual bool replace(string const& source, string const& target) = 0;
     virtual void remove(string const& path) = 0;
+    // Whether anything of that name is there: a file that exists but does
+    // not open is held or forbidden, not missing.
+    virtual bool exists(string const& path) = 0;
     // The platform's code for the last failure.
     virtual unsigned int lastError() = 0;
+    // The platform's words for a failure code.
+    virtual string errorText(unsigned int code) = 0;
 };
 
 // The operations in force: a test's stand-in, or the platform's.

@@ -6,6 +6,7 @@
 
 #include <errno.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,7 +63,14 @@ public:
 
     void remove(string const& path) override { unlink(path.c_str()); }
 
+    bool exists(string const& path) override {
+        struct stat info;
+        return stat(path.c_str(), &info) == 0;
+    }
+
     unsigned int lastError() override { return static_cast<unsigned int>(errno); }
+
+    string errorText(unsigned int code) override { return strerror(static_cast<int>(code)); }
 };
 
 } // namespace

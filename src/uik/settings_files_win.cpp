@@ -64,7 +64,21 @@ public:
 
     void remove(string const& path) override { DeleteFileA(path.c_str()); }
 
+    bool exists(string const& path) override {
+        return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+
     unsigned int lastError() override { return static_cast<unsigned int>(GetLastError()); }
+
+    string errorText(unsigned int code) override {
+        char text[512];
+        DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, text, sizeof text, nullptr);
+        while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' ||
+                         text[n - 1] == '.'))
+            --n;
+        return n ? string(text, n) : "error " + toString(code);
+    }
 };
 
 } // namespace

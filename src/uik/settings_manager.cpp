@@ -4,17 +4,25 @@
 // whole file goes to a temporary file in the target's folder, every write,
 // the flush and the close are checked, and one replacing move puts it in
 // place. Any failure deletes the temporary file and leaves the old one as it
-// was.
+// was, and says why in words for the user.
+//
+// The automatic save guards the file as the address book guards its own: a
+// file that did not read whole is never replaced by what was read of it,
+// and a digest of the bytes this copy last read or wrote tells whether
+// another copy of the program wrote the file since; that copy's file is
+// then kept.
 #include "uik/settings_manager.h"
 
 #include "base/stream.h"
 #include "base/tree.h"
+#include "crypto/sha1.h"
 #include "uik/invariant.h"
 #include "uik/settings_files.h"
 
 namespace {
 
 char const* const SUB_RECORD_KEYS[] = {"panes", "filters"};
+unsigned int const DIGEST_CHUNK = 4096;
 
 void addSubRecordIds(IMessage* record, vector<unsigned int>& ids) {
     for (char const* key : SUB_RECORD_KEYS) {
@@ -30,13 +38,39 @@ struct SettingsEntry {
     Reference<IMessage> message;
 };
 
+enum FileDigest { DIGEST_TAKEN, DIGEST_NO_FILE, DIGEST_UNREADABLE };
+
+// The digest of an open file's bytes from its start; false on a read error.
+bool digestOpenFile(FILE* file, string& digest) {
+    if (fseek(file, 0, SEEK_SET) != 0)
+        return false;
+    Sha1 sha1;
+    unsigned char chunk[DIGEST_CHUNK];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0)
+        sha1.update(chunk, static_cast<unsigned int>(n));
+    if (ferror(file))
+        return false;
+    digest = sha1.digest();
+    return true;
+}
+
+FileDigest digestFile(ISettingsFiles& files, string const& path, string& digest) {
+    FILE* file = files.open(path, "rb");
+    if (!file)
+        return files.exists(path) ? DIGEST_UNREADABLE : DIGEST_NO_FILE;
+    bool taken = digestOpenFile(file, digest);
+    files.close(file);
+    return taken ? DIGEST_TAKEN : DIGEST_UNREADABLE;
+}
+
 class FileSettingsManager : public SettingsManager {
 public:
     FileSettingsManager() : m_nextId(1) { addEmptyMessageZero(); }
 
     void clearSettings() override {
         m_entries.clear();
-        m_fileName = string();
+        forgetFile(string());
         addEmptyMessageZero();
     }
 
@@ -74,14 +108,21 @@ public:
 
     bool saveSettings(string const& name) override {
         storeAllSettings();
-        if (!name.empty())
-            m_fileName = name;
-        if (m_fileName.empty())
+        string target = name.empty() ? m_fileName : name;
+        if (target.empty()) {
+            m_saveProblem = "There is no file to save the settings to.";
             return false;
-        return save(*getSettingsFiles());
+        }
+        return write(target);
     }
 
+    bool autosaveSettings() override;
+
+    string const& saveProblem() override { return m_saveProblem; }
+
     void loadSettings(string const& name) override;
+
+    string const& loadProblem() override { return m_loadProblem; }
 
     string const& getFileName() override { return m_fileName; }
 
@@ -93,13 +134,95 @@ private:
         m_entries.insert(0, entry);
     }
 
-    bool save(ISettingsFiles& files);
+    void forgetFile(string const& name) {
+        m_fileName = name;
+        m_loadProblem = string();
+        m_fileThere = false;
+        m_digest = string();
+    }
+
+    bool readMessages(FILE* file);
+    bool changedSinceRead(ISettingsFiles& files);
+    bool keepFile(string const& why);
+    bool write(string const& target);
+    bool save(ISettingsFiles& files, string const& target, string& digest);
+    bool failed(string const& target, string const& what, unsigned int error);
     bool writeMessages(FILE* file);
+    bool reportRefusedEntries(string const& target);
 
     Entries m_entries;
     unsigned int m_nextId;
     string m_fileName;
+    string m_loadProblem;
+    string m_saveProblem;
+    // What this copy last read from or wrote to its file: whether there
+    // was a file, and the digest of its bytes.
+    bool m_fileThere = false;
+    string m_digest;
 };
+
+bool FileSettingsManager::autosaveSettings() {
+    if (m_fileName.empty()) {
+        m_saveProblem = string();
+        return true;
+    }
+    storeAllSettings();
+    if (!m_loadProblem.empty())
+        return keepFile(m_loadProblem + ", so it is not saved over automatically.");
+    if (changedSinceRead(*getSettingsFiles()))
+        return keepFile(m_fileName +
+                        " changed since it was read (another copy of the program saved it), so "
+                        "it is kept as it is and these settings are not saved in it.");
+    return write(m_fileName);
+}
+
+// Whether the file is not the one this copy last read or wrote: it
+// appeared, or its bytes changed. One that is gone is written again; one
+// held just now makes the write fail and say so.
+bool FileSettingsManager::changedSinceRead(ISettingsFiles& files) {
+    string digest;
+    if (digestFile(files, m_fileName, digest) != DIGEST_TAKEN)
+        return false;
+    return !m_fileThere || digest != m_digest;
+}
+
+bool FileSettingsManager::keepFile(string const& why) {
+    logStream << "ERROR: " << why << endl;
+    m_saveProblem = why;
+    return false;
+}
+
+bool FileSettingsManager::write(string const& target) {
+    string digest;
+    if (!save(*getSettingsFiles(), target, digest))
+        return false;
+    forgetFile(target);
+    m_fileThere = true;
+    m_digest = digest;
+    return reportRefusedEntries(target);
+}
+
+// An entry the record cannot hold was left out of the file, which is
+// otherwise whole: the save says so instead of reporting success.
+bool FileSettingsManager::reportRefusedEntries(string const& target) {
+    vector<string> keys;
+    for (Entries::iterator it = m_entries.begin(); it != m_entries.end(); ++it)
+        it->second.message->refusedKeys(keys);
+    if (keys.empty()) {
+        m_saveProblem = string();
+        return true;
+    }
+    string named = "\"" + keys[0] + "\"";
+    if (keys.size() > 1)
+        named += " and " + toString(keys.size() - 1) + " more";
+    m_saveProblem = target + " was saved without the setting " + named +
+                    ": a setting holds at most " +
+                    toString(static_cast<unsigned int>(MaxSettingsEntryLength)) +
+                    " bytes with its name, and a name at most " +
+                    toString(static_cast<unsigned int>(MaxSettingsKeyLength)) + ".";
+    logStream << "ERROR: " << m_saveProblem << endl;
+    return false;
+}
 
 bool FileSettingsManager::writeMessages(FILE* file) {
     for (Entries::iterator it = m_entries.begin(); it != m_entries.end(); ++it) {
@@ -111,82 +234,134 @@ bool FileSettingsManager::writeMessages(FILE* file) {
     return true;
 }
 
+bool FileSettingsManager::failed(string const& target, string const& what, unsigned int error) {
+    m_saveProblem = "Could not save " + target + ": " + what;
+    if (error)
+        m_saveProblem += " (" + getSettingsFiles()->errorText(error) + ")";
+    m_saveProblem += ".";
+    return false;
+}
+
 // The platform's error code is taken right after the failing call, before
-// logging or cleaning up can change it.
-bool FileSettingsManager::save(ISettingsFiles& files) {
-    files.removeEmptyFolder(m_fileName);
-    string folder = files.folderOf(m_fileName);
+// logging or cleaning up can change it. The digest is taken of the
+// temporary file as written, before it replaces the old one.
+bool FileSettingsManager::save(ISettingsFiles& files, string const& target, string& digest) {
+    files.removeEmptyFolder(target);
+    string folder = files.folderOf(target);
     if (folder.empty()) {
         unsigned int error = files.lastError();
-        logStream << "ERROR: could not find the folder of " << m_fileName << " error=" << error
-                  << endl;
-        return false;
+        logStream << "ERROR: could not find the folder of " << target << " error=" << error << endl;
+        return failed(target, "its folder cannot be found", error);
     }
     if (!files.createFolder(folder)) {
         unsigned int error = files.lastError();
         logStream << "ERROR: could not create folder " << folder << " error=" << error << endl;
-        return false;
+        return failed(target, "the folder " + folder + " cannot be made", error);
     }
     string temporary = files.makeTemporaryFile(folder);
     if (temporary.empty()) {
         unsigned int error = files.lastError();
         logStream << "ERROR: could not create a temporary file in " << folder << " error=" << error
                   << endl;
-        return false;
+        return failed(target, "no file can be made in " + folder, error);
     }
-    logStream << "saving settings to " << temporary << "... for " << m_fileName << endl;
+    logStream << "saving settings to " << temporary << "... for " << target << endl;
     FILE* file = files.open(temporary, "wb");
     if (!file) {
         unsigned int error = files.lastError();
         logStream << "ERROR: could not open " << temporary << " error=" << error << endl;
         files.remove(temporary);
-        return false;
+        return failed(target, "the file " + temporary + " cannot be opened", error);
     }
-    char const* failed = nullptr;
+    char const* step = nullptr;
+    unsigned int error = 0;
     if (!writeMessages(file))
-        failed = "write";
+        step = "write";
     else if (!files.flush(file))
-        failed = "flush";
-    if (!files.close(file) && !failed)
-        failed = "close";
-    if (failed) {
-        logStream << "ERROR: settings " << failed << " failed, " << m_fileName << " not changed"
-                  << endl;
-        files.remove(temporary);
-        return false;
+        step = "flush";
+    if (step)
+        error = files.lastError();
+    if (!files.close(file) && !step) {
+        step = "close";
+        error = files.lastError();
     }
-    if (!files.replace(temporary, m_fileName)) {
-        unsigned int error = files.lastError();
+    if (!step && digestFile(files, temporary, digest) != DIGEST_TAKEN) {
+        step = "read-back";
+        error = files.lastError();
+    }
+    if (step) {
+        logStream << "ERROR: settings " << step << " failed, " << target << " not changed" << endl;
+        files.remove(temporary);
+        return failed(target, string("the ") + step + " failed, and the file was not changed",
+                      error);
+    }
+    if (!files.replace(temporary, target)) {
+        error = files.lastError();
         logStream << "MoveFileEx failed error=" << error << endl;
         files.remove(temporary);
-        return false;
+        return failed(target, "the new file cannot take its place", error);
     }
     logStream << "settings saved" << endl;
     return true;
 }
 
+// Reads every message; false when the file does not read whole: a record
+// breaks off or is skipped, a message has no end record or no id, or an id
+// comes twice. The automatic save would lose what was not taken.
+bool FileSettingsManager::readMessages(FILE* file) {
+    bool whole = true;
+    for (;;) {
+        long before = ftell(file);
+        Reference<IMessage> message = createMessage();
+        unsigned int n = message->read(file);
+        long after = ftell(file);
+        if (before < 0 || after < before || static_cast<unsigned long>(after - before) != n)
+            whole = false;
+        if (n == 0) {
+            whole = whole && feof(file) && !ferror(file);
+            return whole;
+        }
+        // Only a message cut short ran into the end of the file.
+        if (feof(file))
+            whole = false;
+        unsigned int id;
+        if (!unpackData(message->get("id"), id)) {
+            logStream << "WARNING: bad message id" << endl;
+            whole = false;
+            continue;
+        }
+        if (m_entries.contains(id)) {
+            whole = false;
+            continue;
+        }
+        SettingsEntry entry = {0, message};
+        m_entries.insert(id, entry);
+    }
+}
+
 void FileSettingsManager::loadSettings(string const& name) {
     m_entries.clear();
-    m_fileName = name;
+    forgetFile(name);
     ISettingsFiles& files = *getSettingsFiles();
-    FILE* file = files.open(name, "rb");
+    FILE* file = name.empty() ? nullptr : files.open(name, "rb");
     if (file) {
-        for (;;) {
-            Reference<IMessage> message = createMessage();
-            if (message->read(file) == 0)
-                break;
-            unsigned int id;
-            if (!unpackData(message->get("id"), id)) {
-                logStream << "WARNING: bad message id" << endl;
-                continue;
-            }
-            if (!m_entries.contains(id)) {
-                SettingsEntry entry = {0, message};
-                m_entries.insert(id, entry);
-            }
-        }
+        bool whole = readMessages(file);
+        string digest;
+        bool digested = digestOpenFile(file, digest);
         files.close(file);
+        if (!whole)
+            m_loadProblem = name + " is damaged: it does not read whole";
+        else if (!digested)
+            m_loadProblem = name + " cannot be read whole";
+        m_fileThere = true;
+        m_digest = digest;
+    } else if (!name.empty()) {
+        unsigned int error = files.lastError();
+        if (files.exists(name))
+            m_loadProblem = name + " cannot be read (" + files.errorText(error) + ")";
     }
+    if (!m_loadProblem.empty())
+        logStream << "ERROR: " << m_loadProblem << endl;
     if (!m_entries.contains(0))
         addEmptyMessageZero();
 }

@@ -31,13 +31,30 @@ public:
     // Appends the ids that every message other than except names as its
     // sub-records (see removeSettingsTree).
     virtual void collectSubRecordIds(IMessage* except, vector<unsigned int>& ids) = 0;
-    // Stores the main window's state into message 0, then writes every
-    // message to the file (name, or the last one when name is empty). True
-    // only when the whole file replaced the old one.
+    // The user's save: stores the main window's state into message 0, then
+    // writes every message to the file (name, or the current one when name
+    // is empty), which then becomes the current file. True only when the
+    // whole file replaced the old one and held every entry; otherwise
+    // saveProblem says why, and a file that was not written leaves the
+    // current file as it was.
     virtual bool saveSettings(string const& name) = 0;
+    // The save nobody asked for (at quit, when the link drops, when a
+    // window closes): as saveSettings(""), but it never writes over a file
+    // that did not read whole, nor over one that another program wrote
+    // since this one read or wrote it; that file is kept and the result is
+    // false. With no current file there is nothing to save: true.
+    virtual bool autosaveSettings() = 0;
+    // Why the last save did not write the whole file, for the user; empty
+    // after one that did.
+    virtual string const& saveProblem() = 0;
     // Replaces every message by those of the file; a missing or unreadable
     // file leaves only an empty message 0.
     virtual void loadSettings(string const& name) = 0;
+    // Why the last load did not read the file whole (it is held, forbidden
+    // or damaged), for the user; empty when it did or there was no file.
+    // Until the file is loaded again or saved by the user, the automatic
+    // save leaves it alone.
+    virtual string const& loadProblem() = 0;
     // The file last loaded or saved; empty when none.
     virtual string const& getFileName() = 0;
 };

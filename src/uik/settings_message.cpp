@@ -29,10 +29,11 @@ class SettingsMessage : public IMessage {
 public:
     void insert(string const& key, string const& value) override {
         if (!fits(key, value)) {
-            logRefused(key);
+            refuse(key);
             return;
         }
-        m_entries.insert(key, value);
+        if (m_entries.insert(key, value).inserted)
+            m_refused.erase(key);
     }
 
     string const* get(string const& key) override {
@@ -40,15 +41,24 @@ public:
         return it == m_entries.end() ? nullptr : &it->second;
     }
 
-    void erase(string const& key) override { m_entries.erase(key); }
+    void erase(string const& key) override {
+        m_entries.erase(key);
+        m_refused.erase(key);
+    }
     unsigned int entryCount() override { return m_entries.size(); }
 
     void set(string const& key, string const& value) override {
         if (!fits(key, value)) {
-            logRefused(key);
+            refuse(key);
             return;
         }
         m_entries[key] = value;
+        m_refused.erase(key);
+    }
+
+    void refusedKeys(vector<string>& keys) override {
+        for (Refused::iterator it = m_refused.begin(); it != m_refused.end(); ++it)
+            keys.push_back(string(*it)); // a copy: push_back moves a non-const string in
     }
 
     int pack(unsigned char* buffer, unsigned int size) override;
@@ -58,8 +68,19 @@ public:
     void dump(ostream& out) override;
 
 private:
+    // Remembered, so that a save can say the entry is missing from the file
+    // rather than report a whole save. A key past the limit is kept cut to
+    // it: no record could hold it whole either.
+    void refuse(string const& key) {
+        logRefused(key);
+        m_refused.insertUnique(
+            key.size() <= MaxSettingsKeyLength ? key : key.substr(0, MaxSettingsKeyLength));
+    }
+
     typedef map<string, string> Entries;
+    typedef tree<string> Refused;
     Entries m_entries;
+    Refused m_refused;
 };
 
 int SettingsMessage::pack(unsigned char* buffer, unsigned int size) {

@@ -7,7 +7,8 @@
 // Record (little-endian): len (2 bytes: key length + value length + 1),
 // keyLen (1 byte), key, value; len 0 is the end record. The record limits a
 // key to 255 bytes and key plus value to 65534 bytes, so set and insert
-// refuse longer entries instead of letting write store cut lengths.
+// refuse longer entries instead of letting write store cut lengths; the
+// message remembers what it refused, so that a save can say so.
 #pragma once
 
 #include "base/reference.h"
@@ -54,6 +55,10 @@ public:
     // One line per entry: key "=" then " " and each byte in decimal, or "#"
     // and the length when the value is longer than 31 bytes.
     virtual void dump(ostream& out) = 0;
+    // Appends the keys whose last set or insert was refused for the record
+    // limits (the key keeps its earlier value, if any), until a set of the
+    // key fits or the key is erased.
+    virtual void refusedKeys(vector<string>& keys) = 0;
 };
 
 // A new, empty message (count 0).

@@ -33,6 +33,7 @@
 #include "widgets/table.h"
 #include "widgets/text_edit.h"
 #include "widgets/widget_gui.h"
+#include "link/link_test_util.h"
 #include "log_capture.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,85 @@ TEST_F(ConnectWindowTest, ARestartRestoresEverySettingsKey) {
     EXPECT_EQ("updates.example", text(updaterSettings().server));
     EXPECT_EQ("Example Signer", text(updaterSettings().publisher));
     setUpdaterSettings(UpdaterSettings());
+}
+
+// Presses a button of the shown box of that title after checking its text;
+// false when no such box shows.
+bool answerBox(char const* title, int button, char const* saying) {
+    HWND box = nullptr;
+    wgui::pump([&] { return (box = FindWindowA("dalmarth_mbox", title)) != nullptr; }, 2000);
+    IWindow* window = box ? IWindow::findWindow(box) : nullptr;
+    if (!window)
+        return false;
+    bool said = false;
+    IToolbar* buttons = nullptr;
+    for (IWindow* c = window->getChild(nullptr); c; c = window->getChild(c)) {
+        said = said || std::string(c->getText().c_str()).find(saying) != std::string::npos;
+        if (c->cast(IToolbar::ID))
+            buttons = static_cast<IToolbar*>(c->cast(IToolbar::ID));
+    }
+    EXPECT_TRUE(said) << saying;
+    if (buttons)
+        buttons->click(button);
+    wgui::pump([&] { return !IsWindow(box); }, 2000);
+    return !IsWindow(box);
+}
+
+// The close posts the quit message that ends the process: the test turns
+// it into a null message and counts it.
+int g_quits = 0;
+
+LRESULT CALLBACK swallowQuit(int code, WPARAM how, LPARAM message) {
+    MSG* m = reinterpret_cast<MSG*>(message);
+    if (code >= 0 && (how & PM_REMOVE) && m->message == WM_QUIT) {
+        m->message = WM_NULL;
+        ++g_quits;
+    }
+    return CallNextHookEx(nullptr, code, how, message);
+}
+
+// Another copy saved the settings file after this window's was read: the
+// close keeps that file and asks; No keeps the window, Yes closes it. A
+// file read as it is now is saved without a question.
+TEST_F(ConnectWindowTest, ClosingOverSettingsAnotherCopySavedKeepsThemAndAsks) {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string file = std::string(temp) + "connect-settings-" +
+                       std::to_string(GetCurrentProcessId()) + ".cfg.zef";
+    DeleteFileA(file.c_str());
+    getSettingsManager()->loadSettings(file.c_str());
+    // Another copy's file: message 0 with a record of its own.
+    std::vector<unsigned char> theirs = {7, 0,   2,   'i', 'd', 0,   0,   0,   0, 8, 0,
+                                         6, 't', 'h', 'e', 'i', 'r', 's', '1', 0, 0};
+    linktest::writeFile(file, theirs);
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, swallowQuit, nullptr, GetCurrentThreadId());
+    g_quits = 0;
+    LogCapture log;
+    HWND handle = hwnd();
+    for (bool close : {false, true}) {
+        PostMessageA(handle, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(answerBox("Settings Not Saved", close ? 4 : 8, "changed since it was read"));
+        wgui::pumpFor(50);
+        EXPECT_EQ(!close, IsWindow(handle) != 0);
+        EXPECT_EQ(close ? 1 : 0, g_quits);
+        EXPECT_EQ(theirs, linktest::readFile(file));
+        EXPECT_FALSE(log.contains("settings saved"));
+    }
+
+    releaseSettingsManager();
+    open();
+    getSettingsManager()->loadSettings(file.c_str());
+    handle = hwnd();
+    PostMessageA(handle, WM_CLOSE, 0, 0);
+    wgui::pump([&] { return !IsWindow(handle); }, 2000);
+    EXPECT_FALSE(IsWindow(handle));
+    EXPECT_EQ(nullptr, FindWindowA("dalmarth_mbox", "Settings Not Saved"));
+    EXPECT_TRUE(log.contains("settings saved"));
+    EXPECT_EQ(2, g_quits);
+    UnhookWindowsHookEx(hook);
+    DeleteFileA(file.c_str());
+    releaseSettingsManager();
+    open(); // for the tear-down
 }
 
 TEST_F(ConnectWindowTest, ShowCreditsOpensTheCreditsBoxAtItsStartInTheAnsiCodePage) {

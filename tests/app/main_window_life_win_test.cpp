@@ -10,6 +10,7 @@
 #include "widgets/widget_gui.h"
 
 #include "app/connect_request.h"
+#include "app/file_transfer.h"
 #include "app/main_window.h"
 #include "app/main_window_login.h"
 #include "app/main_window_private.h"
@@ -19,6 +20,7 @@
 #include "data/object_holder.h"
 #include "devsim/core/announcement_service.h"
 #include "devsim/core/device_info_service.h"
+#include "devsim/core/file_transfer_service.h"
 #include "devsim/core/history_service.h"
 #include "devsim/core/system_service.h"
 #include "gen/container_map.h"
@@ -87,6 +89,16 @@ IWindow* findByText(IWindow* window, char const* label) {
     return nullptr;
 }
 
+// Whether a window of the tree shows a text holding the part.
+bool showsText(IWindow* window, char const* part) {
+    if (std::string(window->getText().c_str()).find(part) != std::string::npos)
+        return true;
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        if (showsText(child, part))
+            return true;
+    return false;
+}
+
 // The button row of a message box.
 IToolbar* buttonsOf(IWindow* window) {
     if (IToolbar* toolbar = static_cast<IToolbar*>(window->cast(IToolbar::ID)))
@@ -95,6 +107,35 @@ IToolbar* buttonsOf(IWindow* window) {
         if (IToolbar* found = buttonsOf(child))
             return found;
     return nullptr;
+}
+
+// One device file, "down.bin" of 100,000 bytes, as the file table lists it.
+class FileRowsStandIn : public IFileRows {
+public:
+    bool find(unsigned int id, FileRow& row) override {
+        if (id != 1)
+            return false;
+        row.name = "down.bin";
+        row.basename = "down.bin";
+        row.size = 100000;
+        return true;
+    }
+    void indexChildren(FileChildren& children) override { children.insert(NO_FILE_ROW, 1); }
+};
+
+// The names of a folder's files.
+std::vector<std::string> listFiles(std::string const& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(found.cFileName);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return names;
 }
 
 // Button ids of the boxes: the standard ones, then the added ones in order.
@@ -506,6 +547,110 @@ TEST_F(MainWindowLife, ALostConnectionSavesTheSessionAndStartsTheReconnectNotice
     EXPECT_EQ(g_children.size(), 1u);
     EXPECT_EQ(FindWindowA(nullptr, "Could not connect"), nullptr);
     remove((session + ".zef").c_str());
+}
+
+// Another copy of the program saved the session file after this one read
+// it: Exit keeps that file and asks; No stays, Yes leaves without saving.
+TEST_F(MainWindowLife, ExitOverASessionFileAnotherCopySavedKeepsItAndAsks) {
+    std::string session = linktest::tempPath("kept_session");
+    remove((session + ".zef").c_str());
+    start("pw", {}, session + ".zef");
+    // Another copy's file: message 0 with a record of its own.
+    std::vector<unsigned char> theirs = {7, 0,   2,   'i', 'd', 0,   0,   0,   0, 8, 0,
+                                         6, 't', 'h', 'e', 'i', 'r', 's', '1', 0, 0};
+    linktest::writeFile(session + ".zef", theirs);
+    for (bool leave : {false, true}) {
+        window->postMessage(WM_COMMAND, MainMenuExit, 0);
+        HWND box = waitForBox("Session Not Saved");
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(showsText(IWindow::findWindow(box), "changed since it was read"));
+        press(box, leave ? BOX_YES : BOX_NO);
+        EXPECT_EQ(theirs, linktest::readFile(session + ".zef"));
+    }
+    EXPECT_EQ(getMainWindowObject(), nullptr);
+    EXPECT_TRUE(g_quitAsked);
+    remove((session + ".zef").c_str());
+}
+
+// The save at a lost link fails (the session's folder is a file): the box
+// says why before the child starts, which then reads no older file unasked.
+TEST_F(MainWindowLife, ALostConnectionWhoseSaveFailsSaysSoBeforeTheChildStarts) {
+    std::string blocker = linktest::tempPath("not_a_folder");
+    linktest::writeFile(blocker, {1});
+    start("pw", {}, blocker + "\\session.zef");
+    link->close(false, "peer closed connection");
+    HWND box = waitForBox("Session Not Saved");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(showsText(IWindow::findWindow(box), "Could not save"));
+    EXPECT_TRUE(g_children.empty()) << "the child waits for the answer";
+    press(box, BOX_OK);
+    ASSERT_TRUE(pumpUntil([&] { return !g_children.empty(); }));
+    EXPECT_TRUE(g_children.front().getBool(req::REQ_RECONNECT_NOTICE, false));
+    remove(blocker.c_str());
+}
+
+// Exit while an upload and a download wait on the device: the question
+// names them; No keeps them, Yes aborts the upload on the device and
+// deletes the download's temporary file before the session ends.
+TEST_F(MainWindowLife, ExitDuringFileTransfersAsksThenEndsThemCleanly) {
+    std::string root = linktest::tempPath("exit_transfers");
+    std::string deviceFolder = root + "\\device";
+    std::string into = root + "\\into";
+    for (std::string const& folder : {root, deviceFolder, into})
+        CreateDirectoryA(folder.c_str(), nullptr);
+    std::vector<unsigned char> bytes(100000, 'b');
+    linktest::writeFile(root + "\\up.bin", bytes);
+    linktest::writeFile(deviceFolder + "\\down.bin", bytes);
+    start();
+    devsim::TransferConfig config;
+    config.folder = deviceFolder;
+    config.silentFromPiece = 2;
+    link->device.addService(new devsim::FileTransferService(config));
+
+    Reference<UploadJob> upload(createUploadJob());
+    vector<string> paths;
+    paths.push_back((root + "\\up.bin").c_str());
+    ASSERT_TRUE(upload->prepareUpload("", paths));
+    upload->start();
+    Reference<FileRowsStandIn> rows(new FileRowsStandIn);
+    Reference<DownloadJob> download(createDownloadJob(rows));
+    vector<unsigned int> ids;
+    ids.push_back(1);
+    vector<string> top;
+    download->prepareDownload(ids, top, into.c_str());
+    download->start();
+    ASSERT_TRUE(pumpUntil([&] {
+        deviceSaid("");
+        return std::count(deviceLog.begin(), deviceLog.end(), "transfer silent at piece 2") == 2;
+    }));
+    EXPECT_EQ(1u, listFiles(into).size()) << "the download's temporary file";
+
+    window->postMessage(WM_COMMAND, MainMenuExit, 0);
+    HWND box = waitForBox("File Transfers");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(showsText(IWindow::findWindow(box), "2 file transfers are running"));
+    press(box, BOX_NO);
+    EXPECT_EQ(2u, runningTransfers());
+    EXPECT_EQ(window->phase(), PhaseLoggedIn);
+
+    window->postMessage(WM_COMMAND, MainMenuExit, 0);
+    box = waitForBox("File Transfers");
+    ASSERT_NE(box, nullptr);
+    press(box, BOX_YES);
+    EXPECT_EQ(0u, runningTransfers());
+    EXPECT_EQ(getMainWindowObject(), nullptr);
+    link->device.end();
+    deviceSaid("");
+    EXPECT_EQ(2, std::count_if(deviceLog.begin(), deviceLog.end(),
+                               [](std::string const& line) {
+                                   return line.compare(0, 13, "transfer end ") == 0;
+                               }))
+        << "both transfers aborted on the device";
+    EXPECT_TRUE(listFiles(into).empty()) << "no temporary file left";
+    for (char const* name : {"\\up.bin", "\\device\\down.bin"})
+        remove((root + name).c_str());
+    for (std::string const& folder : {into, deviceFolder, root})
+        RemoveDirectoryA(folder.c_str());
 }
 
 TEST_F(MainWindowLife, DefaultConfigurationButtonsAndTheSystemNote) {

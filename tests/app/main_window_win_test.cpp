@@ -27,6 +27,7 @@
 #include "uik/dpi.h"
 #include "uik/mdi.h"
 #include "uik/provider.h"
+#include "uik/settings_files.h"
 #include "uik/settings_manager.h"
 #include "uik/settings_message.h"
 #include "uik/toolbar_button.h"
@@ -510,6 +511,114 @@ TEST_F(MainWindowGui, SessionSavedForgottenAndOpenedAgain) {
     EXPECT_EQ(std::string(file.c_str()), getSettingsManager()->getFileName().c_str());
     mainWindow()->setZoom(monitor);
     mainWindow()->setHidePasswords(true);
+}
+
+// The platform's settings files whose replacing move fails while set.
+class ReplaceFails : public ISettingsFiles {
+public:
+    string folderOf(string const& name) override { return real->folderOf(name); }
+    bool createFolder(string const& folder) override { return real->createFolder(folder); }
+    string makeTemporaryFile(string const& folder) override {
+        return real->makeTemporaryFile(folder);
+    }
+    FILE* open(string const& path, char const* mode) override { return real->open(path, mode); }
+    bool flush(FILE* file) override { return real->flush(file); }
+    bool close(FILE* file) override { return real->close(file); }
+    void removeEmptyFolder(string const& path) override { real->removeEmptyFolder(path); }
+    bool replace(string const&, string const&) override { return false; }
+    void remove(string const& path) override { real->remove(path); }
+    bool exists(string const& path) override { return real->exists(path); }
+    unsigned int lastError() override { return ERROR_ACCESS_DENIED; }
+    string errorText(unsigned int code) override { return real->errorText(code); }
+    ISettingsFiles* real = getPlatformSettingsFiles();
+};
+
+// Whether a window of the tree shows a text holding the part.
+bool showsText(IWindow* window, char const* part) {
+    if (std::string(window->getText().c_str()).find(part) != std::string::npos)
+        return true;
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        if (showsText(child, part))
+            return true;
+    return false;
+}
+
+// Presses a button of the shown box of that title; false when none shows.
+bool answerBox(char const* title, int button, char const* saying = "") {
+    HWND box = nullptr;
+    wgui::pump([&] { return (box = FindWindowA("dalmarth_mbox", title)) != nullptr; }, 2000);
+    IWindow* window = box ? IWindow::findWindow(box) : nullptr;
+    if (!window)
+        return false;
+    EXPECT_TRUE(showsText(window, saying)) << title << ": " << saying;
+    for (IWindow* c = window->getChild(nullptr); c; c = window->getChild(c))
+        if (IToolbar* buttons = static_cast<IToolbar*>(c->cast(IToolbar::ID)))
+            buttons->click(button);
+    wgui::pump([&] { return !IsWindow(box); }, 2000);
+    return !IsWindow(box);
+}
+
+int const BOX_OK = 1;
+int const BOX_YES = 4;
+int const BOX_NO = 8;
+
+bool fileHolds(std::string const& path, std::string const& part) {
+    std::vector<unsigned char> bytes = linktest::readFile(path);
+    return std::string(bytes.begin(), bytes.end()).find(part) != std::string::npos;
+}
+
+// Save and Save As that cannot write say why and keep the session's name;
+// the save stays pending until one writes.
+TEST_F(MainWindowGui, AFailedSaveIsShownAndTheSessionKeepsItsName) {
+    std::string file = sessionBase() + ".zef";
+    ASSERT_EQ(std::string(file.c_str()), getSettingsManager()->getFileName().c_str());
+    std::string other = tempFolder() + "\\failed%1";
+    DeleteFileA((other + ".zef").c_str());
+    ReplaceFails failing;
+    setSettingsFiles(&failing);
+    LogCapture quiet;
+    command(MainMenuSave);
+    EXPECT_TRUE(answerBox("Session Not Saved", BOX_OK, "Could not save"));
+    EXPECT_TRUE(mainWindow()->savePending());
+    answerDialog("Save Session As", other + ".zef", MainMenuSaveAs);
+    EXPECT_TRUE(answerBox("Session Not Saved", BOX_OK, "failed%1.zef"));
+    EXPECT_FALSE(fileExists(other + ".zef"));
+    EXPECT_EQ(std::string(sessionBase().c_str()), mainWindow()->sessionPath().c_str());
+    EXPECT_STREQ("router:8291", mainWindow()->sessionBox()->getText().c_str());
+    EXPECT_EQ(std::string(file.c_str()), getSettingsManager()->getFileName().c_str());
+    setSettingsFiles(nullptr);
+    command(MainMenuSave);
+    EXPECT_FALSE(mainWindow()->savePending());
+}
+
+// With Autosave on Close, New and Open save the session they leave; where
+// that fails, the user is asked, and No keeps the session as it is.
+TEST_F(MainWindowGui, NewAndOpenSaveTheSessionFirstOrAsk) {
+    std::string file = sessionBase() + ".zef";
+    ASSERT_TRUE(mainWindow()->autosave());
+    mainWindow()->setInlineComments(true);
+    command(MainMenuNew);
+    EXPECT_TRUE(fileHolds(file, std::string("\x06\x00\x04inlc\x01", 7))) << "saved before New";
+    EXPECT_TRUE(mainWindow()->sessionPath().empty());
+
+    answerDialog("Open Session", file, MainMenuOpen);
+    ASSERT_EQ(std::string(sessionBase().c_str()), mainWindow()->sessionPath().c_str());
+    mainWindow()->setInlineComments(false);
+    ReplaceFails failing;
+    setSettingsFiles(&failing);
+    LogCapture quiet;
+    command(MainMenuNew);
+    EXPECT_TRUE(answerBox("Session Not Saved", BOX_NO, "Close the session anyway?"));
+    EXPECT_EQ(std::string(sessionBase().c_str()), mainWindow()->sessionPath().c_str());
+    command(MainMenuOpen);
+    EXPECT_TRUE(answerBox("Session Not Saved", BOX_NO, "Could not save"));
+    setSettingsFiles(nullptr);
+    EXPECT_TRUE(fileHolds(file, std::string("\x06\x00\x04inlc\x01", 7))) << "left as it was";
+    EXPECT_TRUE(mainWindow()->savePending());
+    // Written once the cause has passed.
+    answerDialog("Open Session", file, MainMenuOpen);
+    EXPECT_FALSE(mainWindow()->savePending());
+    EXPECT_FALSE(inlineComments()) << "the session saved before Open, then read again";
 }
 
 TEST_F(MainWindowGui, BuiltInEntriesInTheLauncherAndTheManualPane) {

@@ -18,6 +18,11 @@ std::string std_(string const& s) {
 
 class MemoryFolders : public ISessionFolderFiles {
 public:
+    SessionPathKind kindOf(string const& path) override {
+        if (plainFiles.count(std_(path)))
+            return SESSION_PATH_OTHER;
+        return folders.count(std_(path)) ? SESSION_PATH_FOLDER : SESSION_PATH_MISSING;
+    }
     bool list(string const& folder, vector<string>& names) override {
         if (unlistable.count(std_(folder)))
             return false;
@@ -34,7 +39,10 @@ public:
         target.insert(std_(name));
         return true;
     }
-    void makeFolder(string const& folder) override { folders[std_(folder)]; }
+    void makeFolder(string const& folder) override {
+        if (!plainFiles.count(std_(folder)) && !unmakable.count(std_(folder)))
+            folders[std_(folder)];
+    }
     bool writeRecord(string const& folder) override {
         if (!recordWritable)
             return false;
@@ -49,6 +57,9 @@ public:
 
     std::map<std::string, std::set<std::string>> folders;
     std::set<std::string> unlistable;
+    // Paths that are files, and folders that cannot be made.
+    std::set<std::string> plainFiles;
+    std::set<std::string> unmakable;
     // Folders no file can be moved out of.
     std::set<std::string> stuckIn;
     bool recordWritable = true;
@@ -147,6 +158,28 @@ TEST(SessionsFolderMove, TheFolderInUseAlwaysHoldsTheSessions) {
         } else {
             EXPECT_EQ("", std_(change.problem)) << c.what;
         }
+    }
+}
+
+// A target that is a file, or a folder that cannot be made: the message
+// says so, instead of blaming files of the same name.
+TEST(SessionsFolderMove, ATargetThatIsNoFolderMovesNothingAndSaysWhy) {
+    const struct {
+        bool isFile;
+        char const* problem;
+    } cases[] = {
+        {true, "N is a file, not a folder, so no session file was moved."},
+        {false, "The folder N could not be made, so no session file was moved."},
+    };
+    for (auto const& c : cases) {
+        MemoryFolders files;
+        files.folders["O"] = {"a.zef"};
+        (c.isFile ? files.plainFiles : files.unmakable).insert("N");
+        SessionsFolderChange change = relocateSessions(files, "O", "N");
+        EXPECT_EQ("O", std_(change.folder));
+        EXPECT_EQ(Names{"a.zef"}, files.folders["O"]);
+        EXPECT_EQ(c.problem, std_(change.problem));
+        EXPECT_EQ(SESSION_RECORD_MISSING, files.recordState);
     }
 }
 

@@ -25,7 +25,11 @@ public:
     string folderOf(string const&) override { return "mem"; }
     bool createFolder(string const&) override { return true; }
     string makeTemporaryFile(string const&) override { return "mem/temporary"; }
-    FILE* open(string const&, char const* mode) override {
+    FILE* open(string const& path, char const* mode) override {
+        // A save reads its temporary file back for its digest.
+        if (mode[0] == 'r' && path == "mem/temporary")
+            return m_pending.empty() ? fopen("/dev/null", "rb")
+                                     : fmemopen(m_pending.data(), m_pending.size(), "rb");
         if (mode[0] == 'r')
             return loadBytes.empty() ? nullptr : fmemopen(loadBytes.data(), loadBytes.size(), "rb");
         m_writer = open_memstream(&m_buffer, &m_size);
@@ -48,7 +52,9 @@ public:
         return true;
     }
     void remove(string const&) override {}
+    bool exists(string const&) override { return !loadBytes.empty(); }
     unsigned int lastError() override { return 0; }
+    string errorText(unsigned int) override { return "error"; }
 
 private:
     FILE* m_writer = nullptr;

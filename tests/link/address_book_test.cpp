@@ -747,6 +747,8 @@ TEST_F(AddressBookTest, EntriesAreMeasuredAsTheyWillBeStored) {
             if (!c.taken && !imported) {
                 EXPECT_EQ(kx::ERROR_TOOBIG, code);
                 EXPECT_EQ(string(book::TOO_BIG_TEXT), text);
+                // The box shows the code beside the text: the text names the limit.
+                EXPECT_NE(string::npos, text.find(toString(BOOK_MAX_RECORD))) << text.c_str();
             }
             settle();
             ASSERT_TRUE(opens(c.master ? "master" : ""));

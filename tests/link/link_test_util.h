@@ -116,6 +116,18 @@ class DeviceLink : public FakeConnection {
 public:
     explicit DeviceLink(devsim::DeviceConfig const& config) : device(config) {}
 
+    // A graceful close sends what is pending first, as a socket's does; the
+    // device's answers are never read.
+    void close(bool graceful, string const& reason) override {
+        vector<unsigned char>& out = outputBuffer();
+        if (graceful && !closed && !out.empty()) {
+            vector<unsigned char> sent(out);
+            out.clear();
+            device.receive(sent.data(), sent.size());
+        }
+        FakeConnection::close(graceful, reason);
+    }
+
     void pump() {
         for (int round = 0; round < 50; ++round) {
             vector<unsigned char>& out = outputBuffer();

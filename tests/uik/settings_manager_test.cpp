@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -61,7 +62,7 @@ std::string id(unsigned int n) {
 
 const std::string End("\0\0", 2);
 
-enum Step { NoFailure, CreateFolder, MakeTemporary, Open, Write, Flush, Close, Replace };
+enum Step { NoFailure, CreateFolder, MakeTemporary, Open, Write, Flush, Close, Replace, Read };
 
 // The platform's operations with one step made to fail.
 class FailingFiles : public ISettingsFiles {
@@ -76,7 +77,8 @@ public:
         return m_failing == MakeTemporary ? string() : m_real->makeTemporaryFile(folder);
     }
     FILE* open(string const& path, char const* mode) override {
-        if (m_failing == Open)
+        // Read: a file held by another program, there but not to be opened.
+        if (m_failing == Open || (m_failing == Read && mode[0] == 'r'))
             return nullptr;
         // A stream open for reading refuses every write.
         return m_real->open(path, m_failing == Write ? "rb" : mode);
@@ -88,7 +90,9 @@ public:
         return m_failing != Replace && m_real->replace(source, target);
     }
     void remove(string const& path) override { m_real->remove(path); }
+    bool exists(string const& path) override { return m_real->exists(path); }
     unsigned int lastError() override { return 5; }
+    string errorText(unsigned int code) override { return "error " + toString(code); }
 
 private:
     Step m_failing;
@@ -168,7 +172,9 @@ TEST_F(SettingsManagerTest, LoadsMessagesByTheirIds) {
     LogCapture log;
     SettingsManager* manager = getSettingsManager();
     manager->loadSettings(fileName());
-    EXPECT_EQ("WARNING: bad message id\n", log.text());
+    EXPECT_EQ("WARNING: bad message id\nERROR: " + file.string() +
+                  " is damaged: it does not read whole\n",
+              log.text());
     EXPECT_EQ(fileName(), manager->getFileName());
     ASSERT_NE(nullptr, manager->getSettings(7, nullptr, 0));
     EXPECT_EQ(string("first"), *manager->getSettings(7, nullptr, 0)->get("a"));
@@ -255,10 +261,149 @@ TEST_F(SettingsManagerTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) 
         EXPECT_FALSE(getSettingsManager()->saveSettings(fileName()));
         setSettingsFiles(nullptr);
         EXPECT_NE(std::string::npos, log.text().find(c.logged)) << log.text();
+        std::string problem = getSettingsManager()->saveProblem().c_str();
+        EXPECT_EQ(0u, problem.find("Could not save " + file.string() + ": ")) << problem;
+        EXPECT_NE(std::string::npos, problem.find("(error 5).")) << problem;
         EXPECT_EQ(std::string::npos, log.text().find("settings saved"));
         EXPECT_EQ(old, readFile(file));
         EXPECT_EQ(std::vector<std::string>{"settings.cfg.zef"}, namesIn(folder));
     }
+}
+
+TEST_F(SettingsManagerTest, AFailedSaveAsKeepsTheCurrentFile) {
+    SettingsManager* manager = getSettingsManager();
+    manager->loadSettings(fileName());
+    FailingFiles failing(Replace);
+    setSettingsFiles(&failing);
+    LogCapture quiet;
+    EXPECT_FALSE(manager->saveSettings(text((folder / "other.zef").string())));
+    setSettingsFiles(nullptr);
+    EXPECT_EQ(fileName(), manager->getFileName()) << "the automatic save still goes there";
+    EXPECT_TRUE(manager->autosaveSettings());
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(folder / "other.zef"));
+}
+
+// Files that do not read whole, and one that is there but cannot be opened:
+// the load says so, the automatic save leaves the file as it is, and only
+// the user's own save writes over it.
+TEST_F(SettingsManagerTest, AFileThatDoesNotReadWholeIsNotSavedOverAutomatically) {
+    const std::string message7 = record("a", "kept") + record("id", id(7)) + End;
+    const struct {
+        char const* what;
+        std::string bytes;
+        Step failing;
+        char const* problem;
+    } cases[] = {
+        {"a value cut short", message7 + record("b", "long value").substr(0, 6), NoFailure,
+         " is damaged"},
+        {"a message without its end record", message7 + record("id", id(3)), NoFailure,
+         " is damaged"},
+        {"a stray byte at the end", message7 + "x", NoFailure, " is damaged"},
+        {"a record that is skipped", message7 + std::string("\x02\x00\x05z", 4) + End, NoFailure,
+         " is damaged"},
+        {"a message without an id", message7 + record("b", "c") + End, NoFailure, " is damaged"},
+        {"an id that comes twice", message7 + message7, NoFailure, " is damaged"},
+        {"a file held by another program", message7, Read, " cannot be read (error 5)"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(file, c.bytes);
+        FailingFiles failing(c.failing);
+        setSettingsFiles(&failing);
+        LogCapture log;
+        SettingsManager* manager = getSettingsManager();
+        manager->loadSettings(fileName());
+        EXPECT_EQ(fileName() + c.problem,
+                  manager->loadProblem().substr(0, file.string().size() + strlen(c.problem)));
+        manager->getSettings(0, nullptr, 0)->set("new", "state");
+        EXPECT_FALSE(manager->autosaveSettings());
+        EXPECT_NE(std::string::npos,
+                  std::string(manager->saveProblem().c_str()).find("not saved over automatically"))
+            << manager->saveProblem().c_str();
+        setSettingsFiles(nullptr);
+        EXPECT_EQ(c.bytes, readFile(file));
+        // The user's save is a choice made knowing: it writes, and the file
+        // is then this copy's own.
+        EXPECT_TRUE(manager->saveSettings(string()));
+        EXPECT_TRUE(manager->loadProblem().empty());
+        EXPECT_TRUE(manager->autosaveSettings());
+        releaseSettingsManager();
+    }
+    // Read whole, and missing: nothing to say, and the automatic save writes.
+    writeFile(file, message7);
+    getSettingsManager()->loadSettings(fileName());
+    EXPECT_TRUE(getSettingsManager()->loadProblem().empty());
+    EXPECT_TRUE(getSettingsManager()->autosaveSettings());
+    fs::remove(file);
+    getSettingsManager()->loadSettings(fileName());
+    EXPECT_TRUE(getSettingsManager()->loadProblem().empty());
+    EXPECT_TRUE(getSettingsManager()->autosaveSettings());
+    EXPECT_TRUE(fs::exists(file));
+}
+
+// Another copy of the program wrote the file after this one read it (or
+// made it where there was none): the automatic save keeps that file and
+// says so; a file that went away is written again.
+TEST_F(SettingsManagerTest, TheAutomaticSaveKeepsAFileAnotherCopyWrote) {
+    const std::string theirs = record("id", id(0)) + record("theirs", "1") + End;
+    SettingsManager* manager = getSettingsManager();
+    LogCapture quiet;
+    const struct {
+        char const* what;
+        bool thereAtLoad;
+        bool thereAtSave;
+        bool written;
+    } cases[] = {
+        {"changed", true, true, false},
+        {"made where there was none", false, true, false},
+        {"removed", true, false, true},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file);
+        if (c.thereAtLoad)
+            writeFile(file, record("id", id(0)) + End);
+        manager->loadSettings(fileName());
+        fs::remove(file);
+        if (c.thereAtSave)
+            writeFile(file, theirs);
+        manager->getSettings(0, nullptr, 0)->set("mine", "1");
+        EXPECT_EQ(c.written, manager->autosaveSettings());
+        if (c.written) {
+            EXPECT_NE(theirs, readFile(file));
+            continue;
+        }
+        EXPECT_EQ(theirs, readFile(file));
+        EXPECT_NE(std::string::npos, std::string(manager->saveProblem().c_str())
+                                         .find(" changed since it was read (another copy"))
+            << manager->saveProblem().c_str();
+    }
+    // What this copy wrote itself is no change: the next save writes again.
+    manager->loadSettings(fileName());
+    EXPECT_TRUE(manager->autosaveSettings());
+    manager->getSettings(0, nullptr, 0)->set("mine", "2");
+    EXPECT_TRUE(manager->autosaveSettings());
+    EXPECT_NE(std::string::npos, readFile(file).find(record("mine", "2")));
+}
+
+// An entry past the record's limits is left out of the file, and the save
+// names it with the limit instead of reporting success.
+TEST_F(SettingsManagerTest, ASaveNamesASettingTooLargeForTheFile) {
+    SettingsManager* manager = getSettingsManager();
+    IMessage* main = manager->getSettings(0, nullptr, 0);
+    main->set("kept", "v");
+    LogCapture log;
+    main->set("big", string(MaxSettingsEntryLength, 'x'));
+    EXPECT_FALSE(manager->saveSettings(fileName()));
+    EXPECT_EQ(fileName() + " was saved without the setting \"big\": a setting holds at most "
+                           "65534 bytes with its name, and a name at most 255.",
+              manager->saveProblem());
+    EXPECT_EQ(record("id", id(0)) + record("kept", "v") + End, readFile(file));
+    EXPECT_FALSE(manager->autosaveSettings()) << "still left out";
+    main->set("big", string(MaxSettingsEntryLength - 3, 'x'));
+    EXPECT_TRUE(manager->saveSettings(string()));
+    EXPECT_TRUE(manager->saveProblem().empty()) << manager->saveProblem().c_str();
 }
 
 // A window stand-in: only its cast(1) answer matters to the registry.
