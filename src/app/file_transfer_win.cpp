@@ -92,6 +92,8 @@ public:
     ProgressBox() : m_timer(NO_TIMER), m_box(nullptr) {}
 
     void arm(EventListener* show) { m_timer = addTimer(PROGRESS_DELAY_MS, show, nullptr, false); }
+    // The delay passed but the box is not wanted yet: it is opened later.
+    void postpone() { m_timer = NO_TIMER; }
     void open(string const& title, string const& text, EventListener* cancel) {
         m_timer = NO_TIMER;
         m_box = showProgressBox(title, text, cancel);
@@ -606,10 +608,13 @@ private:
             return;
         if (asMessageBoxEvent(event)->getValue() == 1) {
             openCurrent(true);
-            return;
+        } else {
+            logStream << "kept existing file <" << current().path << ">" << endl;
+            nextFile();
         }
-        logStream << "kept existing file <" << current().path << ">" << endl;
-        nextFile();
+        // A job that goes on without another question shows its progress.
+        if (m_running && m_boxDue && !m_question)
+            openBox();
     }
 
     void askPiece() {
@@ -762,12 +767,19 @@ private:
                             m_received, m_total, m_rate.rate);
     }
 
-    // A replace question asked before the box came stays in front of it:
-    // the download waits for its answer.
+    // A replace question keeps the front: while it waits, the progress box
+    // (which would open over it) waits too, and comes with the answer.
     void onShowBox(IBase*) {
+        if (m_question) {
+            m_box.postpone();
+            m_boxDue = true;
+            return;
+        }
+        openBox();
+    }
+    void openBox() {
+        m_boxDue = false;
         m_box.open("Downloading Files", progress(), m_cancelListener);
-        if (m_question)
-            m_question->show();
     }
     void onCancel(IBase*) {
         m_box.forget();
@@ -831,6 +843,8 @@ private:
     RateSample m_rate;
     ProgressBox m_box;
     IMessageBox* m_question;
+    // The progress box's delay passed while the replace question waited.
+    bool m_boxDue = false;
     Reference<IBase> m_self;
     Reference<EventListener> m_done;
     Reference<EventListener> m_listener;

@@ -485,6 +485,16 @@ bool clickBoxButton(HWND box, int id) {
     return false;
 }
 
+// Copies the text of the child that tells the file changed into out (1024
+// bytes); a named stdcall function, which a lambda does not convert to on i686.
+BOOL CALLBACK copyChangedSinceText(HWND child, LPARAM out) {
+    char t[1024] = "";
+    GetWindowTextA(child, t, sizeof t);
+    if (strstr(t, "changed since"))
+        lstrcpynA(reinterpret_cast<char*>(out), t, 1024);
+    return TRUE;
+}
+
 // A list whose change another running copy keeps from the file is not left
 // without a word: the reason shows whole on a double click, and quitting
 // asks, naming the list. Cancel stays; leaving the change quits.
@@ -515,16 +525,7 @@ TEST_F(ManagedTabTest, QuittingWithUnsavedChangesAsks) {
         [&] { return (whole = FindWindowA("dalmarth_bigmbox", "Address List")) != nullptr; });
     ASSERT_NE(nullptr, whole);
     char shown[1024] = "";
-    EnumChildWindows(
-        whole,
-        [](HWND child, LPARAM out) {
-            char t[1024] = "";
-            GetWindowTextA(child, t, sizeof t);
-            if (strstr(t, "changed since"))
-                lstrcpynA(reinterpret_cast<char*>(out), t, 1024);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(shown));
+    EnumChildWindows(whole, copyChangedSinceText, reinterpret_cast<LPARAM>(shown));
     EXPECT_EQ("ERROR: " + why, std::string(shown));
     DestroyWindow(whole);
 

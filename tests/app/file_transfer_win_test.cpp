@@ -383,6 +383,25 @@ TEST_F(FileTransfers, ReplaceQuestionKeepsOrReplacesExistingFile) {
     EXPECT_EQ((std::vector<std::string>{"x.txt"}), listing(local));
 }
 
+// The progress box's delay passes while the question waits: the box does
+// not open over the question, and the download goes on once answered.
+TEST_F(FileTransfers, TheReplaceQuestionStaysUncoveredByTheProgressBox) {
+    connect();
+    put(deviceFolder + "\\x.txt", text("from the device"));
+    put(local + "\\x.txt", text("kept"));
+    Reference<FakeRows> rows(new FakeRows);
+    rows->add(1, 0, NO_FILE_ROW, "x.txt", "x.txt", 15);
+
+    Reference<DownloadJob> job(download(rows, {1}, local));
+    ASSERT_TRUE(box("Download"));
+    DWORD until = GetTickCount() + 1000;
+    pumpUntil([&] { return GetTickCount() > until; }, 1000000);
+    EXPECT_EQ(nullptr, FindWindowA("dalmarth_mbox", "Downloading Files"));
+    ASSERT_TRUE(press("Download", VK_RETURN));
+    ASSERT_TRUE(pumpUntil([&] { return !job->isRunning(); }));
+    EXPECT_EQ(text("from the device"), linktest::readFile(local + "\\x.txt"));
+}
+
 TEST_F(FileTransfers, RefusedThirdPieceLeavesNoHalfFile) {
     devsim::TransferConfig config;
     config.failPiece = 3;
