@@ -18,15 +18,23 @@ template <class Key> void copyString(kx::message& to, kx::message const& from, K
 
 } // namespace
 
+// Each login's rights and identity come from that login's reply alone: a
+// request handed over from an earlier session (Disconnect, a lost link)
+// still carries that session's policy, and a reply that grants none must
+// not inherit it.
 void mergeLoginReply(kx::message& request, kx::message const& reply) {
+    request.removeU32(identity::POLICY);
+    request.removeBool(identity::DEFAULT_CONFIGURATION);
     if (reply.hasU32(identity::POLICY))
         request.setU32(identity::POLICY, reply.getU32(identity::POLICY));
     if (reply.hasBool(identity::DEFAULT_CONFIGURATION))
         request.setBool(identity::DEFAULT_CONFIGURATION,
                         reply.getBool(identity::DEFAULT_CONFIGURATION));
     for (kx::string_id key : {identity::MANUAL, identity::ARCH, identity::BOARD, identity::DAUGHTER,
-                              identity::NAME, identity::FAMILY, login::REQUIRED_VERSION})
+                              identity::NAME, identity::FAMILY, login::REQUIRED_VERSION}) {
+        request.removeValue(key.key());
         copyString(request, reply, key);
+    }
 }
 
 bool requiresNewerProgram(kx::message const& reply) {

@@ -707,8 +707,10 @@ void ConnectWindow::store(IMessage* record, unsigned int level) {
         form = connectFormOfAgent(m_agentRequest, form.openInNewWindow);
     }
     // Whichever password it is, none is kept beside an address list that
-    // a master password guards (or that waits for it).
-    bool mayKeepPassword = form.keepPassword && m_masterPassword.empty() && !m_promptShown;
+    // a master password guards (or that waits for it): the list says so
+    // itself, whatever its panel shows.
+    bool mayKeepPassword =
+        form.keepPassword && m_masterPassword.empty() && !addressBookHasMasterPassword();
     storeConnectForm(record, form, mayKeepPassword);
     ConnectModes modes;
     modes.advanced = m_advanced;

@@ -690,6 +690,9 @@ private:
     }
 
 public:
+    // A master password guards the book in use, or one is awaited.
+    bool hasMasterPassword() const { return m_locked || !m_password.empty(); }
+
     // Writes a change still waiting now; false with the book's file and why
     // when changes remain unsaved.
     bool saveNow(string& path, string& reason) {
@@ -770,6 +773,10 @@ GroupListHandler* getGroupList() {
 
 SessionListHandler* getSessionList() {
     return g_book ? g_book->sessions() : nullptr;
+}
+
+bool addressBookHasMasterPassword() {
+    return g_book && g_book->hasMasterPassword();
 }
 
 bool addressBookSaved(string& path, string& reason) {

@@ -78,3 +78,6 @@ SessionListHandler* getSessionList();
 // unsaved. The connect window asks it before it quits or opens another
 // list.
 bool addressBookSaved(string& path, string& reason);
+// Whether the book in use has a master password (entered or still awaited):
+// no password of the connect window is kept in the settings beside it.
+bool addressBookHasMasterPassword();

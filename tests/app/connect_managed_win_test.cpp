@@ -21,6 +21,7 @@
 #include "uik/dpi.h"
 #include "uik/keynav.h"
 #include "uik/settings_manager.h"
+#include "uik/settings_message.h"
 #include "uik/toolbar.h"
 #include "uik/toolbar_button.h"
 #include "widgets/status_bar.h"
@@ -447,6 +448,42 @@ TEST_F(ManagedTabTest, NewListsAndSaveAsUnderTheMasterPassword) {
     start(request);
     EXPECT_TRUE(wgui::pump([&] { return title() == text(addressListTitle(made.c_str())); }));
     EXPECT_EQ(before, wintest::readFile(data + "\\path"));
+}
+
+// A list that waits for its master password keeps no password of the form
+// in the settings, also once File > Open was cancelled and its prompt left
+// for the table.
+TEST_F(ManagedTabTest, NoPasswordIsKeptBesideALockedListAfterACancelledOpen) {
+    start();
+    menuWithDialog(MenuNew, "New Addresses List", folder + "\\Guarded");
+    ConnectForm form;
+    form.address = "10.0.0.1";
+    form.login = "admin";
+    addSet(form);
+    ASSERT_TRUE(rowsBecome(1));
+    IPasswordPanel* set = connect->getPasswordPanel(true);
+    set->setTexts("pw", "pw");
+    set->press(0);
+    ASSERT_TRUE(wgui::pump([&] { return text(connect->listStateText()) == "Encrypted"; }));
+    settle();
+    stop();
+
+    start();
+    IPasswordPanel* prompt = connect->getPasswordPanel(false);
+    ASSERT_TRUE(wgui::pump([&] { return prompt->getWindow()->isVisible(); }));
+    menuWithDialog(MenuOpen, "Open Addresses List", "");
+    EXPECT_FALSE(prompt->getWindow()->isVisible());
+
+    ConnectForm typed;
+    typed.address = "10.0.0.2";
+    typed.login = "admin";
+    typed.password = "pa55";
+    typed.keepPassword = true;
+    connect->writeForm(typed);
+    Reference<IMessage> stored = createMessage();
+    connect->getPersistent()->store(stored, 0);
+    string const* pwd = stored->get("pwd");
+    EXPECT_TRUE(!pwd || pwd->empty()) << "a password was kept beside the locked list";
 }
 
 // The window's quit posts the message that ends the process; the test

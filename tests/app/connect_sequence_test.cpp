@@ -57,6 +57,30 @@ TEST(ConnectSequence, LoginReplyAddsOnlyIdentity) {
     EXPECT_EQ(string("3.25"), request.getString(login::REQUIRED_VERSION));
 }
 
+// A request handed over after Disconnect carries the earlier session's
+// rights and identity; a login whose reply grants none has none.
+TEST(ConnectSequence, LoginReplyReplacesAnEarlierLoginsRights) {
+    kx::message request;
+    request.setString(req::REQ_LOGIN, "admin");
+    request.setU32(identity::POLICY, 0xffffffff);
+    request.setBool(identity::DEFAULT_CONFIGURATION, true);
+    request.setString(identity::NAME, "earlier");
+    request.setString(identity::MANUAL, "http://earlier/");
+    request.setString(login::REQUIRED_VERSION, "9.0");
+
+    kx::message bare;
+    bare.setString(identity::ARCH, "arm");
+    mergeLoginReply(request, bare);
+
+    EXPECT_FALSE(request.hasU32(identity::POLICY));
+    EXPECT_FALSE(request.hasBool(identity::DEFAULT_CONFIGURATION));
+    EXPECT_FALSE(request.hasValue(identity::NAME.key()));
+    EXPECT_FALSE(request.hasValue(identity::MANUAL.key()));
+    EXPECT_FALSE(request.hasValue(login::REQUIRED_VERSION.key()));
+    EXPECT_EQ(string("arm"), request.getString(identity::ARCH));
+    EXPECT_EQ(string("admin"), request.getString(req::REQ_LOGIN));
+}
+
 TEST(ConnectSequence, RequiredVersion) {
     struct {
         char const* required;

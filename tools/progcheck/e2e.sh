@@ -22,6 +22,10 @@
 #     does, so the title says nothing of rights and the object window's
 #     fields can be edited. A legacy device whose reply leaves them out
 #     grants no rights, and the main window's title says so.
+#   rights_after_disconnect: a login with full rights, then Session >
+#     Disconnect; in the new process the same address now answers as a
+#     legacy device that grants no rights: the login is read-only, as in a
+#     fresh process, not with the earlier session's rights.
 #   child_plugins_fail: the device serves a descriptor that does not parse;
 #     the child says "Could not start plugins", closes the link and ends
 #     with 1.
@@ -166,6 +170,32 @@ legacy_rights)
     run_tolvex connect-command:$legacy_mode "type:127.0.0.1:$port,admin,pw" enter \
         "$(title) - read-only: the device gave no rights" main-shot:legacy-no-rights.png exit ends:0
     expect_status 0
+    expect_device "legacy login ok: admin"
+    expect_said "no policy in the identity: no rights"
+    ;;
+rights_after_disconnect)
+    legacy_mode=1006
+    start_device "${device[@]}"
+    # Once the new process shows its connect window, the address answers as
+    # a legacy device whose login reply grants nothing.
+    (
+        said() { grep -q "$1" "$work/$program.log" 2>/dev/null; }
+        for _ in $(seq 600); do said "following the program's child process\|FAILED" && break; sleep 0.1; done
+        kill "$devsim_pid"
+        wait "$devsim_pid" 2>/dev/null
+        mv "$work/devsim.log" "$work/devsim-first.log"
+        start_device "${device[@]}" --port "$port" --legacy --legacy-bare-login
+        echo "$devsim_pid" >"$work/devsim.pid"
+        touch "$work/device-back"
+    ) &
+    watcher=$!
+    exit_hooks+=('[ -f "$work/devsim.pid" ] && kill "$(cat "$work/devsim.pid")" 2>/dev/null')
+    run_tolvex "type:127.0.0.1:$port,admin,pw" enter "$(title)" disconnect ends:0 follow \
+        "await:Z:$work/device-back" connect-command:$legacy_mode enter \
+        "$(title) - read-only: the device gave no rights" exit ends:0
+    wait "$watcher"
+    expect_status 0
+    grep -q "login ok: admin" "$work/devsim-first.log" || fail "the first login did not reach the device"
     expect_device "legacy login ok: admin"
     expect_said "no policy in the identity: no rights"
     ;;

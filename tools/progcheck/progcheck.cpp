@@ -31,6 +31,7 @@
 //   no-main               the program shows no main window (checked after a
 //                         short wait)
 //   exit                  Session > Exit in the main window
+//   disconnect            Session > Disconnect in the main window
 //   close-main            closes the main window as its title bar's close
 //                         button does
 //   close                 closes the connect window
@@ -926,6 +927,8 @@ bool runStep(std::string const& step) {
     // window's system menu to close it.
     if (name == "exit")
         return commandMain(WM_COMMAND, MainMenuExit, "chose Session > Exit");
+    if (name == "disconnect")
+        return commandMain(WM_COMMAND, MainMenuDisconnect, "chose Session > Disconnect");
     if (name == "close")
         return closeConnect();
     if (name == "close-main")
