@@ -434,6 +434,58 @@ TEST(LayoutFormsWin, ConditionsFollowARecordThatComesAfterTheForm) {
     owner = nullptr;
 }
 
+// "makero" holds for every kind of field that carries it, and for the
+// fields of a group that carries it: each follows the record as it comes,
+// changes and is shown again after an Apply, read-only while Logging is off.
+TEST(LayoutFormsWin, ReadOnlyFollowsTheRecordOnEveryFieldKind) {
+    FixtureForm form(
+        FixtureForm::OwnText(),
+        "{title:'Log', name:'Log', path:[0x30,5], c:["
+        "{type:'cond', name:'logging', makero:1, c:[{on:'Logging', pred:{type:'bool', value:1}}]},"
+        "{type:'bool', name:'Logging', id:'b1'},"
+        "{type:'enm', name:'Level', id:'u2', radio:1, on:'logging',"
+        " values:{type:'static', map:{0:'debug', 1:'info'}}},"
+        "{type:'enm', name:'Facility', id:'u3', on:'logging',"
+        " values:{type:'static', map:{0:'local0', 1:'local1'}}},"
+        "{type:'string', name:'Prefix', id:'s4', on:'logging'},"
+        "{type:'ipaddr', name:'Server', id:'u5', on:'logging'},"
+        "{type:'opt', name:'Limit', on:'logging', c:[{type:'number', id:'u6'}]},"
+        "{type:'group', name:'Remote', id:'b7', on:'logging',"
+        " c:[{type:'number', name:'Port', id:'u8'}]}"
+        "]}");
+    ASSERT_TRUE(form.realized);
+    static Reference<TellingOwner> owner;
+    owner = new TellingOwner;
+    form.openNew([](FixtureForm& f) { f.object->setOwner(owner.get()); });
+    char const* const governed[] = {"Level", "Facility", "Prefix", "Server", "Limit", "Port"};
+    struct Step {
+        int logging; // -1: the form is reloaded as after an Apply
+        bool writable;
+    } const steps[] = {{0, false}, {1, true}, {0, false}, {-1, false}};
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.logging);
+        if (step.logging >= 0) {
+            kx::message record;
+            record.setBool(kx::bool_id(1), step.logging == 1);
+            record.setBool(kx::bool_id(7), true); // the group is on
+            form.object->getPacker()->load(record, form.object);
+            owner->tell(form.object);
+        } else {
+            form.window->reload();
+        }
+        wgui::pumpFor(20);
+        ASSERT_NE(form.view("Logging"), nullptr);
+        EXPECT_TRUE(form.view("Logging")->isActive());
+        for (char const* name : governed) {
+            IView* view = form.view(name);
+            ASSERT_NE(view, nullptr) << name;
+            EXPECT_EQ(view->isActive(), step.writable) << name;
+        }
+    }
+    form.object->setOwner(nullptr);
+    owner = nullptr;
+}
+
 // Fields before a form's first tab go on that tab's page, above its own
 // fields: a descriptor whose first tab is "General" shows one such page.
 TEST(LayoutFormsWin, FieldsBeforeTheFirstTabJoinItsPage) {
