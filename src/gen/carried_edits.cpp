@@ -12,6 +12,7 @@
 #include "views/shared_edit.h"
 #include "views/view.h"
 #include "gen/ctype.h"
+#include "gen/field_factory.h"
 #include "gen/slot.h"
 #include "gen/slot_convertor.h"
 #include "objwin/object_pane.h"
@@ -27,6 +28,49 @@ struct Offer {
 Offer& offer() {
     static Offer* waiting = new Offer;
     return *waiting;
+}
+
+// The open forms by object, the latest one kept; never destroyed, so a
+// window that goes at exit still finds it.
+struct OpenForm {
+    IObject* object;
+    IObjectPane* form;
+    IWindow* window;
+};
+
+vector<OpenForm>& openForms() {
+    static vector<OpenForm>* forms = new vector<OpenForm>;
+    return *forms;
+}
+
+class FormGone : public EventListener {
+public:
+    explicit FormGone(IWindow* window) : m_window(window) {}
+    void onEvent(IBase*) override {
+        vector<OpenForm>& forms = openForms();
+        for (unsigned int i = 0; i < forms.size(); ++i)
+            if (forms[i].window == m_window) {
+                forms.erase(forms.begin() + i);
+                return;
+            }
+    }
+
+private:
+    IWindow* m_window;
+};
+
+// Only a form whose end is heard of is kept.
+void remember(IObject* object, IObjectPane* form, IWindow* window) {
+    if (!window)
+        return;
+    vector<OpenForm>& forms = openForms();
+    for (unsigned int i = 0; i < forms.size(); ++i)
+        if (forms[i].object == object) {
+            forms.erase(forms.begin() + i);
+            break;
+        }
+    if (fieldWatchDestroy(window, Reference<EventListener>(new FormGone(window)).get()))
+        forms.push_back(OpenForm{object, form, window});
 }
 
 void copySlot(Slot* slot, IObject* from, IObject* to) {
@@ -72,12 +116,15 @@ void offerCarriedEdits(IObject* target, IObject* copy, vector<Slot*> const& slot
     waiting.slots = slots;
 }
 
-void takeCarriedEdits(IObject* object, IObjectPane* form) {
+void takeCarriedEdits(IObject* object, IObjectPane* form, IWindow* window) {
+    if (!object || !form)
+        return;
+    remember(object, form, window);
     Offer& waiting = offer();
-    if (!object || !form || waiting.target.get() != object)
+    if (waiting.target.get() != object)
         return;
     Offer taken = waiting;
-    dropCarriedEdits();
+    waiting = Offer();
     CType* type = object->getCType();
     Reference<IObject> spare(type ? type->create() : nullptr);
     if (!spare)
@@ -87,9 +134,15 @@ void takeCarriedEdits(IObject* object, IObjectPane* form) {
                    form->lookupView(slot->name(), CType::recordOf(object)));
 }
 
-void dropCarriedEdits() {
+void deliverCarriedEdits() {
     Offer& waiting = offer();
-    waiting.target = nullptr;
-    waiting.copy = nullptr;
-    waiting.slots.clear();
+    if (!waiting.target)
+        return;
+    vector<OpenForm> const& forms = openForms();
+    for (OpenForm const& open : forms)
+        if (open.object == waiting.target.get()) {
+            takeCarriedEdits(open.object, open.form, nullptr);
+            break;
+        }
+    waiting = Offer();
 }

@@ -11,6 +11,7 @@
 
 class IObject;
 class IObjectPane;
+class IWindow;
 class Slot;
 
 // A new object (count 0) of the object's own type holding the values its
@@ -22,8 +23,10 @@ IObject* copyOfObject(IObject* object);
 void offerCarriedEdits(IObject* target, IObject* copy, vector<Slot*> const& slots);
 // A form over the object has loaded its views: an offer for the object
 // becomes the form's pending edits and is taken. A field whose view cannot
-// show a pending edit is logged and left as the device has it.
-void takeCarriedEdits(IObject* object, IObjectPane* form);
-// The offer that no form took (the form was open already, or none opened)
-// goes.
-void dropCarriedEdits();
+// show a pending edit is logged and left as the device has it. The form is
+// remembered while its window lives (window: the form's own).
+void takeCarriedEdits(IObject* object, IObjectPane* form, IWindow* window);
+// An offer that no new form took goes to the open form over its object
+// (the window of a form that is open already is brought up in place of a
+// new one), and then goes.
+void deliverCarriedEdits();

@@ -125,6 +125,6 @@ ObjectWindow* CType::openObjectWindow(IObject* object, bool embedded) {
     // The views are complete: the form shows the object's values, and the
     // values a link carried as edits.
     window->reload();
-    takeCarriedEdits(object, window);
+    takeCarriedEdits(object, window, static_cast<IWindow*>(window->cast(IWindow::ID)));
     return window;
 }

@@ -369,7 +369,7 @@ bool SContextMenu::openFrom(void* record, IObjectPane* form, IWindow* window) {
     if (resolve(record, form, target))
         opened = target.object ? currentOpener->openObject(target.object)
                                : currentOpener->openProducer(target.producer);
-    dropCarriedEdits();
+    deliverCarriedEdits();
     m_opening = false;
     if (m_autoClose && window)
         currentOpener->closeWindow(window);
@@ -394,7 +394,7 @@ IWindow* SContextMenu::produceWindow() {
         } else if (IBase* made = target.producer->produce())
             window = static_cast<IWindow*>(made->cast(IWindow::ID));
     }
-    dropCarriedEdits();
+    deliverCarriedEdits();
     m_opening = false;
     return window;
 }

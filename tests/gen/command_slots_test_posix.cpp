@@ -304,7 +304,7 @@ WindowOpener const FORM_OPENER = {
     [](IObject* o) {
         opened->objects.push_back(o);
         if (openedForm)
-            takeCarriedEdits(o, openedForm);
+            takeCarriedEdits(o, openedForm, nullptr);
         return true;
     },
     [](IWindow*) {},
@@ -338,7 +338,7 @@ TEST_F(ContextMenuTest, LinksIntoAHeldItemAreEditsOfTheFormTheyOpen) {
     EXPECT_TRUE(port->isChanged());
 
     port->reload();
-    takeCarriedEdits(dest->held.get(), &form);
+    takeCarriedEdits(dest->held.get(), &form, nullptr);
     EXPECT_EQ(port->shown, "5");
     EXPECT_FALSE(port->isChanged());
     openedForm = nullptr;

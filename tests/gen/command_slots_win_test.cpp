@@ -372,6 +372,13 @@ WindowOpener const FORMS = {
     [](IWindow*) {},
 };
 
+// Brings up the form that is open already, as the window manager does.
+WindowOpener const FOCUS = {
+    [](IWindowProducer*) { return false; },
+    [](IObject*) { return true; },
+    [](IWindow*) {},
+};
+
 // A context-menu link into a settings item: the values it carries are the
 // user's edits of the form it opens (shown as changed, over the device's
 // values that the item keeps), gone with its Cancel, so that a later form's
@@ -467,6 +474,9 @@ TEST_F(CommandSlotsTest, LinksIntoASettingsItemAreEditsOfTheFormTheyOpen) {
     EXPECT_EQ(held.getU32(kx::u32_id(2)), 6u);
     EXPECT_EQ(held.getU32(kx::u32_id(3)), 0u);
 
+    // The link brings up that form, which is open already: the carried
+    // values are its edits, which its OK sends.
+    setWindowOpener(&FOCUS);
     toolbar->click(go);
     pump();
     EXPECT_EQ(edits(linkedForm), "10.9.9.9* 42* 1* ");
