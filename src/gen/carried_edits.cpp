@@ -73,7 +73,13 @@ void remember(IObject* object, IObjectPane* form, IWindow* window) {
         forms.push_back(OpenForm{object, form, window});
 }
 
+// The value itself where the slot has a field, so that the device's value
+// comes back exactly; else through the slot's text.
 void copySlot(Slot* slot, IObject* from, IObject* to) {
+    if (IField* field = slot->getField()) {
+        field->set(CType::recordOf(to), slot->valueIn(CType::recordOf(from)));
+        return;
+    }
     static Reference<SlotConvertor> copier(slotConvertor());
     copier->convert(slot, CType::recordOf(from), slot, CType::recordOf(to));
 }
