@@ -4,6 +4,8 @@
 // object window it opens for one object.
 #include "gen/ctype.h"
 
+#include "gen/carried_edits.h"
+
 #include "data/object.h"
 #include "values/convertor.h"
 #include "gen/conditioned_views.h"
@@ -120,7 +122,9 @@ ObjectWindow* CType::openObjectWindow(IObject* object, bool embedded) {
     if (!window)
         return nullptr;
     addViews(window, object, readOnly);
-    // The views are complete: the form shows the object's values.
+    // The views are complete: the form shows the object's values, and the
+    // values a link carried as edits.
     window->reload();
+    takeCarriedEdits(object, window, static_cast<IWindow*>(window->cast(IWindow::ID)));
     return window;
 }

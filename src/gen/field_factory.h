@@ -221,6 +221,9 @@ ITableWindow* fieldTableWindow(string const& title, bool tabbed);
 void fieldQuestionBox(string const& title, string const& text, EventListener* listener);
 // Destroys the window's top-level window (natively: nothing).
 void fieldDestroyTopWindow(IWindow* window);
+// The listener hears of the window's destruction; false when it cannot
+// (natively).
+bool fieldWatchDestroy(IWindow* window, EventListener* listener);
 // Native stand-ins: answers the oldest question not yet answered (false when
 // none waits), giving its title and text; the program answers false.
 bool answerStandInQuestion(bool yes, string* title, string* text);

@@ -815,6 +815,10 @@ IWindow* fieldFramedTablePane(string const&, ITablePane*) {
 
 void fieldShowWindow(IWindow*, bool) {}
 
+bool fieldWatchDestroy(IWindow*, EventListener*) {
+    return false;
+}
+
 bool selectInStandInTable(IBase* pane, vector<unsigned int> const& keys) {
     StandIn const* made = standInOf(pane);
     if (!made || made->kind != "fieldFormTablePane")

@@ -425,6 +425,11 @@ void fieldDestroyTopWindow(IWindow* window) {
     window->destroy();
 }
 
+bool fieldWatchDestroy(IWindow* window, EventListener* listener) {
+    window->addDestroyListener(listener);
+    return true;
+}
+
 IObjectPane* fieldSetupWindow(ISetupManager* manager) {
     return createSetupWindow(manager);
 }

@@ -11,6 +11,7 @@
 #include "data/object_map.h"
 #include "data/object_query.h"
 #include "views/view.h"
+#include "gen/carried_edits.h"
 #include "gen/container_doit.h"
 #include "gen/ctype.h"
 #include "gen/descriptor_error.h"
@@ -219,8 +220,10 @@ void SContextMenu::realize(SlotMaster* master) {
 }
 
 // Step 6: each link carries its value; a presave source is checked and
-// committed first. False when a source field refuses.
-bool SContextMenu::carryLinks(void* record, IObjectPane* form, IObject* target, CType* type) {
+// committed first. The target slots written are added to carried. False
+// when a source field refuses.
+bool SContextMenu::carryLinks(void* record, IObjectPane* form, IObject* target, CType* type,
+                              vector<Slot*>& carried) {
     CType* targetType = target->getCType() ? target->getCType() : type;
     for (Link const& link : m_links) {
         Slot* source = m_master && link.source ? m_master->slot(link.source) : nullptr;
@@ -256,7 +259,20 @@ bool SContextMenu::carryLinks(void* record, IObjectPane* form, IObject* target, 
             continue;
         link.convertor->convert(source ? source : blankSource(), record, targetSlot,
                                 CType::recordOf(target));
+        carried.push_back(targetSlot);
     }
+    return true;
+}
+
+// A settings item's object is the device's, shared by all its forms: the
+// links write into a copy of it, which the form that opens takes as the
+// user's edits.
+bool SContextMenu::offerLinks(void* record, IObjectPane* form, IObject* target, CType* type) {
+    Reference<IObject> copy(copyOfObject(target));
+    vector<Slot*> carried;
+    if (!copy || !carryLinks(record, form, copy, type, carried))
+        return false;
+    offerCarriedEdits(target, copy, carried);
     return true;
 }
 
@@ -325,16 +341,17 @@ bool SContextMenu::resolve(void* record, IObjectPane* form, Target& out) {
             out.producer = service->findProducer(m_type);
             return out.producer != nullptr;
         }
-        // A holder's object is the device's settings item: the links
-        // change it from the device's values, since whatever else it held
-        // would show (and OK commit) as the device's settings. Other
-        // targets (an action's parameters, a new object) start from
-        // defaults.
+        // A holder's object is the device's settings item, which keeps the
+        // device's values (see offerLinks). Other targets (an action's
+        // parameters, a new object) start from defaults.
         if (!m_links.empty() && !asObjectHolder(target->getOwner()))
             target->setToDefaults();
     }
     out.object = target;
-    if (!carryLinks(record, form, target, type))
+    if (!m_links.empty() && asObjectHolder(target->getOwner()))
+        return offerLinks(record, form, target, type);
+    vector<Slot*> carried;
+    if (!carryLinks(record, form, target, type, carried))
         return false;
     runOwner(target, out);
     return out.object != nullptr;
@@ -352,6 +369,7 @@ bool SContextMenu::openFrom(void* record, IObjectPane* form, IWindow* window) {
     if (resolve(record, form, target))
         opened = target.object ? currentOpener->openObject(target.object)
                                : currentOpener->openProducer(target.producer);
+    deliverCarriedEdits();
     m_opening = false;
     if (m_autoClose && window)
         currentOpener->closeWindow(window);
@@ -376,6 +394,7 @@ IWindow* SContextMenu::produceWindow() {
         } else if (IBase* made = target.producer->produce())
             window = static_cast<IWindow*>(made->cast(IWindow::ID));
     }
+    deliverCarriedEdits();
     m_opening = false;
     return window;
 }

@@ -88,7 +88,9 @@ private:
         Reference<IObject> object;
     };
     bool resolve(void* record, IObjectPane* form, Target& out);
-    bool carryLinks(void* record, IObjectPane* form, IObject* target, CType* type);
+    bool carryLinks(void* record, IObjectPane* form, IObject* target, CType* type,
+                    vector<Slot*>& carried);
+    bool offerLinks(void* record, IObjectPane* form, IObject* target, CType* type);
     void runOwner(IObject* target, Target& out);
     void replace(char*& field, char const* text);
 

@@ -8,13 +8,14 @@
 
 #include "values/address_text.h"
 #include "values/convertor.h"
+#include "views/shared_edit.h"
 #include "views/view_base.h"
 #include "uik/window.h"
 #include "widgets/text_edit.h"
 
 namespace {
 
-class IpAddressView : public ViewBase {
+class IpAddressView : public ViewBase, public ISharedEdit {
 public:
     IpAddressView(string const& name, unsigned int* data, IConvertor* convertor)
         : ViewBase(name), m_data(data), m_convertor(convertor), m_edit(nullptr), m_resolved(0) {
@@ -28,6 +29,12 @@ public:
         }
         if (m_lookup)
             m_lookup->cancel();
+    }
+
+    void* cast(unsigned int id) override {
+        if (id == SHARED_EDIT_ID)
+            return static_cast<ISharedEdit*>(this);
+        return ViewBase::cast(id);
     }
 
     IWindow* createWidget(IWindow* label) override {
@@ -102,6 +109,21 @@ public:
 
     void cancelResolve() override { cancelLookup(); }
 
+    void const* editPlace() override { return m_data; }
+    void const* editReader() override { return m_convertor.get(); }
+    void setEditHub(IEditHub* hub) override { m_hub = hub; }
+    string editText() override { return m_edit ? m_editWindow->getText() : string(); }
+
+    void followEdit(string const& text) override {
+        if (!m_edit)
+            return;
+        m_edit->removeChangeListener(m_changeListener);
+        m_editWindow->setText(text);
+        m_edit->addChangeListener(m_changeListener);
+        cancelLookup();
+        setState(m_convertor->isValid(text) ? FIELD_CHANGED : FIELD_CHANGED_INVALID);
+    }
+
 private:
     bool lookupRunning() { return m_lookup && m_lookup->isRunning(); }
 
@@ -117,6 +139,8 @@ private:
             return;
         setState(FIELD_CHANGED);
         cancelLookup();
+        if (m_hub)
+            m_hub->onUserEdit(this);
     }
 
     void editLeft(IBase*) {
@@ -153,6 +177,7 @@ private:
     // The text whose look-up was started, and the address it gave.
     string m_hostText;
     unsigned int m_resolved;
+    IEditHub* m_hub = nullptr;
 };
 
 } // namespace

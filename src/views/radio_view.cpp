@@ -2,11 +2,16 @@
 // value of an enumeration, in a row, optionally inside a frame titled with
 // the field's name. A stored value no button stands for checks none and
 // shows its number after the buttons; saving keeps it until the user picks.
+// Read-only (disabled by a condition) disables every button, each being a
+// window of its own that takes clicks and keys, and saving then writes
+// nothing: a pick the user made before stays shown but is not stored.
 
 #include "views/choice_views.h"
 
 #include "base/geometry.h"
 #include "values/convertor.h"
+#include "values/number_text.h"
+#include "views/shared_edit.h"
 #include "views/view_base.h"
 #include "uik/enumeration.h"
 #include "uik/panes.h"
@@ -18,8 +23,9 @@
 namespace {
 
 unsigned int const NoValue = 0xFFFFFFFFu;
+char const kRadioReader = 0;
 
-class RadioView : public ViewBase {
+class RadioView : public ViewBase, public ISharedEdit {
 public:
     RadioView(string const& name, unsigned int* data, IEnum* names, bool framed)
         : ViewBase(name), m_data(data), m_enum(names), m_framed(framed), m_current(0),
@@ -30,6 +36,12 @@ public:
     ~RadioView() override {
         if (m_band)
             m_band->removeListener(m_bandListener);
+    }
+
+    void* cast(unsigned int id) override {
+        if (id == SHARED_EDIT_ID)
+            return static_cast<ISharedEdit*>(this);
+        return ViewBase::cast(id);
     }
 
     void* value() override { return &m_current; }
@@ -65,6 +77,8 @@ public:
         m_number->setVisible(false);
         m_pane->add(m_number);
         attach(label, frame ? nullptr : m_pane.get());
+        if (!isEnabledCount())
+            enableWidgets(false);
         return frame ? nullptr : m_pane.get();
     }
 
@@ -93,19 +107,49 @@ public:
     void save() override {
         if (!m_pane)
             return;
+        if (!isActive()) {
+            reload();
+            return;
+        }
         m_current = checkedValue();
         *m_data = m_current;
         setState(FIELD_UNCHANGED);
     }
 
-    // Enabling does not concern the buttons: the view is always active.
-    void enable() override {}
-    void disable() override {}
-    bool isActive() override { return true; }
     bool isValid() override { return true; }
     void explainError(string&, string&) override {}
 
+    void const* editPlace() override { return m_data; }
+    void const* editReader() override { return &kRadioReader; }
+    void setEditHub(IEditHub* hub) override { m_hub = hub; }
+    string editText() override { return number2string(checkedValue(), 10); }
+
+    // Only a value with a button is followed.
+    void followEdit(string const& text) override {
+        unsigned int picked;
+        if (!m_pane || !parseRadixPiece(text.begin(), text.end(), 10, picked))
+            return;
+        ICheckBox* button = buttonFor(picked);
+        if (!button)
+            return;
+        m_updating = true;
+        m_band->select(button);
+        m_updating = false;
+        if (m_unnamed)
+            showNumber(false);
+        setState(FIELD_CHANGED);
+        publish();
+    }
+
 protected:
+    void enableWidgets(bool enabled) override {
+        if (!m_pane)
+            return;
+        m_pane->setEnabled(enabled);
+        for (unsigned int i = 0; i < m_buttons.size(); ++i)
+            m_buttons[i].window->setEnabled(enabled);
+    }
+
     void showWidgets(bool visible) override {
         if (label())
             label()->setVisible(visible);
@@ -161,6 +205,8 @@ private:
             showNumber(false);
         setState(FIELD_CHANGED);
         publish();
+        if (m_hub)
+            m_hub->onUserEdit(this);
     }
 
     unsigned int* m_data;
@@ -176,6 +222,7 @@ private:
     Reference<IWindow> m_number;
     bool m_unnamed;
     unsigned int m_unnamedValue = 0;
+    IEditHub* m_hub = nullptr;
 };
 
 } // namespace

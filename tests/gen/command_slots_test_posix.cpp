@@ -9,9 +9,11 @@
 #include "data/object.h"
 #include "data/object_doit.h"
 #include "data/object_holder.h"
+#include "views/shared_edit.h"
 #include "views/view.h"
 #include "gen/container_alias.h"
 #include "gen/container_factory.h"
+#include "gen/carried_edits.h"
 #include "gen/ctype.h"
 #include "gen/field_factory.h"
 #include "gen/service.h"
@@ -272,25 +274,74 @@ TEST_F(ContextMenuTest, LinksCarryValuesIntoTheSharedObjectAndOpenIt) {
     dest->held = nullptr;
 }
 
-// A settings item's object holds the device's values: a link changes only
-// what it names, so the form shows (and OK commits) the device's settings
-// rather than defaults.
-TEST_F(ContextMenuTest, LinksIntoAHeldItemKeepTheDevicesValues) {
+// A field over a number of the record that shows other fields' edits as its
+// own pending edit.
+class EditingView : public FakeView, public ISharedEdit {
+public:
+    explicit EditingView(unsigned int* value) : place(value) { changed = false; }
+    void* cast(unsigned int id) override {
+        return id == SHARED_EDIT_ID ? static_cast<ISharedEdit*>(this) : FakeView::cast(id);
+    }
+    void reload() override {
+        shown = std::to_string(*place);
+        changed = false;
+    }
+    void const* editPlace() override { return place; }
+    void const* editReader() override { return nullptr; }
+    void setEditHub(IEditHub*) override {}
+    string editText() override { return string(shown.c_str()); }
+    void followEdit(string const& text) override {
+        shown = text.c_str();
+        changed = true;
+    }
+    unsigned int* place;
+    std::string shown;
+};
+
+IObjectPane* openedForm = nullptr;
+WindowOpener const FORM_OPENER = {
+    [](IWindowProducer*) { return false; },
+    [](IObject* o) {
+        opened->objects.push_back(o);
+        if (openedForm)
+            takeCarriedEdits(o, openedForm, nullptr);
+        return true;
+    },
+    [](IWindow*) {},
+};
+
+// A settings item's object is the device's, shared by all its forms: a link
+// leaves it as it is and the form it opens shows the carried value as the
+// user's edit; a form opened later, the link not pressed, shows none.
+TEST_F(ContextMenuTest, LinksIntoAHeldItemAreEditsOfTheFormTheyOpen) {
     HeldType* dest = destination();
     dest->held = dest->create();
     unsigned int const path[] = {0x41, 0xFFFFFFFFu};
     Reference<IObjectHolder> holder(createObjectHolder(dest->held.get(), path, true));
     void* destRecord = CType::recordOf(dest->held.get());
+    value(dest, destRecord, "Port") = 5;
     value(dest, destRecord, "Mode") = 9;
     SContextMenu* menu = makeSource("{type:'contextmenu', name:'Go', group:'cm', open:'cm-svc',"
                                     " tab:'Dest', autostart:0, link:[{src:'Target', dst:'Port'}]}");
     ASSERT_NE(menu, nullptr);
+    Reference<EditingView> port(new EditingView(&value(dest, destRecord, "Port")));
+    FieldsPane form("Port", port);
+    openedForm = &form;
+    setWindowOpener(&FORM_OPENER);
 
     EXPECT_TRUE(menu->openFrom(sourceRecord, nullptr, nullptr));
-    EXPECT_EQ(value(dest, destRecord, "Port"), 7u);
+    EXPECT_EQ(value(dest, destRecord, "Port"), 5u);
     EXPECT_EQ(value(dest, destRecord, "Mode"), 9u);
     ASSERT_EQ(record.objects.size(), 1u);
     EXPECT_EQ(record.objects[0], dest->held.get());
+    EXPECT_EQ(port->shown, "7");
+    EXPECT_TRUE(port->isChanged());
+
+    port->reload();
+    takeCarriedEdits(dest->held.get(), &form, nullptr);
+    EXPECT_EQ(port->shown, "5");
+    EXPECT_FALSE(port->isChanged());
+    openedForm = nullptr;
     holder->close();
     dest->held->setOwner(nullptr);
     dest->held = nullptr;

@@ -20,6 +20,10 @@
 #include "gen/jsparser.h"
 #include "gen/service.h"
 #include "gen/slot_contextmenu.h"
+#include "data/object_holder.h"
+#include "devsim/core/state_service.h"
+#include "objwin/object_commands.h"
+#include "views/shared_edit.h"
 #include "link/connection.h"
 #include "link/link_test_util.h"
 #include "objwin/object_window.h"
@@ -341,6 +345,157 @@ TEST_F(CommandSlotsTest, ContextMenuPresavesAndCarriesIntoAnotherService) {
     // The source field was committed first.
     EXPECT_EQ(*static_cast<unsigned int*>(source->slot("Target")->valueIn(object.get())), 42u);
     dest->shared = nullptr;
+}
+
+// A type whose one object a holder reads from the device, as a settings
+// item's.
+class HeldItemType : public CType {
+public:
+    IObject* getObject() override { return held.get(); }
+    Reference<IObject> held;
+};
+
+Reference<ObjectWindow> linkedForm;
+Reference<wgui::Host> linkedHost;
+CType* linkedType = nullptr;
+// Opens the object's form as the program does.
+WindowOpener const FORMS = {
+    [](IWindowProducer*) { return false; },
+    [](IObject* o) {
+        if (linkedHost)
+            linkedHost->destroy();
+        linkedForm = linkedType->openObjectWindow(o, true);
+        linkedHost = openInHost(static_cast<IWindow*>(linkedForm->cast(IWindow::ID)),
+                                Rect(Point(480, 40), Point(900, 300)));
+        return true;
+    },
+    [](IWindow*) {},
+};
+
+// Brings up the form that is open already, as the window manager does.
+WindowOpener const FOCUS = {
+    [](IWindowProducer*) { return false; },
+    [](IObject*) { return true; },
+    [](IWindow*) {},
+};
+
+// A context-menu link into a settings item: the values it carries are the
+// user's edits of the form it opens (shown as changed, over the device's
+// values that the item keeps), gone with its Cancel, so that a later form's
+// Apply sends only what was typed there, and sent by its OK.
+TEST_F(CommandSlotsTest, LinksIntoASettingsItemAreEditsOfTheFormTheyOpen) {
+    devsim::StatePath state;
+    state.path = {0x30, 7};
+    state.single = true;
+    kx::message device;
+    device.setU32(kx::u32_id(1), 0x0100000Au); // 10.0.0.1
+    device.setU32(kx::u32_id(2), 5);
+    device.setU32(kx::u32_id(3), 0);
+    state.objects.push_back(device);
+    state.keys = {{'u', 1}, {'u', 2}, {'u', 3}};
+    devsim::StateService* service = new devsim::StateService(state);
+    link->device.addService(service);
+
+    HeldItemType* dest = new HeldItemType;
+    {
+        std::string text =
+            "{title:'Settings', name:'Settings', path:[0x30,7], c:["
+            "{type:'ipaddr', name:'DNS', id:'u1'}, {type:'number', name:'Burst', id:'u2'},"
+            "{type:'enm', name:'Level', id:'u3', radio:1, values:{type:'static',"
+            " map:{0:'debug', 1:'info'}}}]} ";
+        JSParser parser;
+        ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
+        dest->addSlotsFromNode(parser.result(), dest->setupFromNode(parser.result()));
+        ASSERT_TRUE(dest->realize());
+    }
+    CService("cms", "cms-settings", "Settings", 1).add(*dest);
+    dest->held = dest->create();
+    unsigned int const path[] = {0x30, 7, 0xFFFFFFFFu};
+    Reference<IObjectHolder> holder(createObjectHolder(dest->held, path, false));
+    holder->setGetCommand(kx::CMD_GET, true);
+    holder->open();
+    pump();
+    void* record = CType::recordOf(dest->held.get());
+    auto number = [&](char const* slot) {
+        return *static_cast<unsigned int*>(dest->slot(slot)->valueIn(record));
+    };
+    ASSERT_EQ(number("Burst"), 5u);
+
+    CType* source = typeFrom(
+        "{title:'Links', name:'Links', c:[{type:'number', name:'Target', id:'u1'},"
+        " {type:'ipaddr', name:'Server', id:'u2'},"
+        " {type:'contextmenu', name:'Go', group:'cms', open:'cms-settings', tab:'Settings',"
+        " link:[{src:'Target', dst:'Burst'}, {src:'Server', dst:'DNS'},"
+        " {dst:'Level', conv:'put', val:1}]}]}");
+    types.push_back(source);
+    ASSERT_NE(openForm(source), nullptr);
+    *static_cast<unsigned int*>(source->slot("Target")->valueIn(object.get())) = 42;
+    *static_cast<unsigned int*>(source->slot("Server")->valueIn(object.get())) = 0x0909090Au;
+    window->reload();
+    linkedType = dest;
+    WindowOpener const* before = setWindowOpener(&FORMS);
+    IToolbar* toolbar = static_cast<IToolbar*>(window->cast(IToolbar::ID));
+    ASSERT_NE(toolbar, nullptr);
+    int go = buttonId(toolbar, "Go");
+    ASSERT_NE(go, -1);
+    auto edits = [&](IObjectPane* form) {
+        std::string out;
+        for (char const* name : {"DNS", "Burst", "Level"}) {
+            IView* view = form->findView(dest->held, name);
+            ISharedEdit* edit =
+                view ? static_cast<ISharedEdit*>(view->cast(SHARED_EDIT_ID)) : nullptr;
+            if (!edit)
+                return std::string("no ") + name;
+            out += std::string(edit->editText().c_str()) + (view->isChanged() ? "* " : " ");
+        }
+        return out;
+    };
+
+    toolbar->click(go);
+    pump();
+    ASSERT_NE(linkedForm, nullptr);
+    EXPECT_EQ(edits(linkedForm), "10.9.9.9* 42* 1* ");
+    EXPECT_EQ(number("Burst"), 5u) << "the item keeps the device's values";
+    EXPECT_EQ(number("DNS"), 0x0100000Au);
+    linkedForm->press(BUTTON_CANCEL);
+    pump();
+
+    // A form opened by hand shows the device's values; its Apply sends
+    // only the field typed there.
+    FORMS.openObject(dest->held);
+    pump();
+    EXPECT_EQ(edits(linkedForm), "10.0.0.1 5 0 ");
+    IView* burst = linkedForm->findView(dest->held, "Burst");
+    static_cast<ISharedEdit*>(burst->cast(SHARED_EDIT_ID))->followEdit("6");
+    linkedForm->press(BUTTON_APPLY);
+    pump();
+    kx::message held = service->objectOf(0);
+    EXPECT_EQ(held.getU32(kx::u32_id(1)), 0x0100000Au);
+    EXPECT_EQ(held.getU32(kx::u32_id(2)), 6u);
+    EXPECT_EQ(held.getU32(kx::u32_id(3)), 0u);
+
+    // The link brings up that form, which is open already: the carried
+    // values are its edits, which its OK sends.
+    setWindowOpener(&FOCUS);
+    toolbar->click(go);
+    pump();
+    EXPECT_EQ(edits(linkedForm), "10.9.9.9* 42* 1* ");
+    linkedForm->press(BUTTON_OK);
+    pump();
+    held = service->objectOf(0);
+    EXPECT_EQ(held.getU32(kx::u32_id(1)), 0x0909090Au);
+    EXPECT_EQ(held.getU32(kx::u32_id(2)), 42u);
+    EXPECT_EQ(held.getU32(kx::u32_id(3)), 1u);
+
+    setWindowOpener(before);
+    if (linkedHost)
+        linkedHost->destroy();
+    wgui::pumpFor(10);
+    linkedHost = nullptr;
+    linkedForm = nullptr;
+    holder->close();
+    dest->held->setOwner(nullptr);
+    dest->held = nullptr;
 }
 
 // The first toolbar found among the window's children, or null.

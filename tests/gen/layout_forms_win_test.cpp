@@ -27,6 +27,8 @@
 #include "gen/slot_labels.h"
 #include "gen/slot_toolbar.h"
 #include "gen/views.h"
+#include "data/error_text.h"
+#include "views/shared_edit.h"
 #include "link/connection.h"
 #include "link/link_test_util.h"
 #include "objwin/object_commands.h"
@@ -430,6 +432,132 @@ TEST(LayoutFormsWin, ConditionsFollowARecordThatComesAfterTheForm) {
             shown += std::to_string(value.first) + (value.second ? "* " : " ");
         EXPECT_EQ(shown, step.edits);
     }
+    form.object->setOwner(nullptr);
+    owner = nullptr;
+}
+
+// "makero" holds for every kind of field that carries it, and for the
+// fields of a group that carries it: each follows the record as it comes,
+// changes and is shown again after an Apply, read-only while Logging is off.
+TEST(LayoutFormsWin, ReadOnlyFollowsTheRecordOnEveryFieldKind) {
+    FixtureForm form(
+        FixtureForm::OwnText(),
+        "{title:'Log', name:'Log', path:[0x30,5], c:["
+        "{type:'cond', name:'logging', makero:1, c:[{on:'Logging', pred:{type:'bool', value:1}}]},"
+        "{type:'bool', name:'Logging', id:'b1'},"
+        "{type:'enm', name:'Level', id:'u2', radio:1, on:'logging',"
+        " values:{type:'static', map:{0:'debug', 1:'info'}}},"
+        "{type:'enm', name:'Facility', id:'u3', on:'logging',"
+        " values:{type:'static', map:{0:'local0', 1:'local1'}}},"
+        "{type:'string', name:'Prefix', id:'s4', on:'logging'},"
+        "{type:'ipaddr', name:'Server', id:'u5', on:'logging'},"
+        "{type:'opt', name:'Limit', on:'logging', c:[{type:'number', id:'u6'}]},"
+        "{type:'group', name:'Remote', id:'b7', on:'logging',"
+        " c:[{type:'number', name:'Port', id:'u8'}]}"
+        "]}");
+    ASSERT_TRUE(form.realized);
+    static Reference<TellingOwner> owner;
+    owner = new TellingOwner;
+    form.openNew([](FixtureForm& f) { f.object->setOwner(owner.get()); });
+    char const* const governed[] = {"Level", "Facility", "Prefix", "Server", "Limit", "Port"};
+    struct Step {
+        int logging; // -1: the form is reloaded as after an Apply
+        bool writable;
+    } const steps[] = {{0, false}, {1, true}, {0, false}, {-1, false}};
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.logging);
+        if (step.logging >= 0) {
+            kx::message record;
+            record.setBool(kx::bool_id(1), step.logging == 1);
+            record.setBool(kx::bool_id(7), true); // the group is on
+            form.object->getPacker()->load(record, form.object);
+            owner->tell(form.object);
+        } else {
+            form.window->reload();
+        }
+        wgui::pumpFor(20);
+        ASSERT_NE(form.view("Logging"), nullptr);
+        EXPECT_TRUE(form.view("Logging")->isActive());
+        for (char const* name : governed) {
+            IView* view = form.view(name);
+            ASSERT_NE(view, nullptr) << name;
+            EXPECT_EQ(view->isActive(), step.writable) << name;
+        }
+    }
+    form.object->setOwner(nullptr);
+    owner = nullptr;
+}
+
+std::vector<std::string> errorBoxes;
+
+// A record that comes while the user edits turns fields with edits read-only
+// and hidden. The form sends only what the device still allows: the
+// read-only field keeps showing the edit, Apply leaves both edits out and
+// says which and why, and sends the other field's. A field the device
+// allows again before the commit sends its edit.
+TEST(LayoutFormsWin, ARecordThatTurnsEditedFieldsOffWithholdsTheirEdits) {
+    FixtureForm form(
+        FixtureForm::OwnText(),
+        "{title:'Ranges', name:'Ranges', path:[0x30,2], c:["
+        "{type:'cond', name:'open', makero:1, c:[{on:'Mode', pred:{type:'number', value:[1]}}]},"
+        "{type:'cond', name:'shown', hide:1, c:[{on:'Mode', pred:{type:'number', value:[1]}}]},"
+        "{type:'number', name:'Mode', id:'u1'},"
+        "{type:'number', name:'Low', id:'u2', on:'open'},"
+        "{type:'number', name:'Spare', id:'u3', on:'shown'},"
+        "{type:'number', name:'High', id:'u4'}]}");
+    ASSERT_TRUE(form.realized);
+    static Reference<TellingOwner> owner;
+    owner = new TellingOwner;
+    form.openNew([](FixtureForm& f) { f.object->setOwner(owner.get()); });
+    setErrorBoxPresenter([](string const& caption, string const& text) {
+        errorBoxes.push_back(std::string(caption.c_str()) + ": " + text.c_str());
+    });
+    auto deliver = [&](unsigned int mode) {
+        kx::message record;
+        record.setU32(kx::u32_id(1), mode);
+        for (unsigned int key = 2; key <= 4; ++key)
+            record.setU32(kx::u32_id(key), key);
+        form.object->getPacker()->load(record, form.object);
+        owner->tell(form.object);
+        wgui::pumpFor(20);
+    };
+    auto edit = [&](char const* name, char const* text) {
+        static_cast<ISharedEdit*>(form.view(name)->cast(SHARED_EDIT_ID))->followEdit(text);
+    };
+    auto shown = [&](char const* name) {
+        return std::string(
+            static_cast<ISharedEdit*>(form.view(name)->cast(SHARED_EDIT_ID))->editText().c_str());
+    };
+
+    deliver(1);
+    edit("Low", "20");
+    edit("Spare", "30");
+    edit("High", "40");
+    deliver(2);
+    deliver(2);
+    EXPECT_FALSE(form.view("Low")->isActive());
+    EXPECT_EQ(shown("Low"), "20") << "what was typed stays in sight";
+    form.window->press(BUTTON_APPLY);
+    wgui::pumpFor(20);
+    EXPECT_EQ(form.number("Low"), 2u);
+    EXPECT_EQ(form.number("Spare"), 3u);
+    EXPECT_EQ(form.number("High"), 40u);
+    EXPECT_EQ(errorBoxes, (std::vector<std::string>{
+                              "Not sent: The device changed while you edited; these edits were "
+                              "not sent:\nLow is read-only now\nSpare is hidden now"}));
+
+    errorBoxes.clear();
+    deliver(1);
+    edit("Low", "21");
+    deliver(2);
+    deliver(1);
+    EXPECT_TRUE(form.view("Low")->isChanged());
+    form.window->press(BUTTON_APPLY);
+    wgui::pumpFor(20);
+    EXPECT_EQ(form.number("Low"), 21u);
+    EXPECT_TRUE(errorBoxes.empty());
+
+    setErrorBoxPresenter(nullptr);
     form.object->setOwner(nullptr);
     owner = nullptr;
 }
