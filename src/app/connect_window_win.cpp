@@ -582,7 +582,6 @@ void ConnectWindow::showWhatTheLinkCut(kx::message const& request) {
     string details = lostLinkDetails(report);
     if (details.empty())
         return;
-    logStream << "the lost link cut: " << details << endl;
     showBigMessageBox(LOST_LINK_TITLE, details);
 }
 
