@@ -37,7 +37,9 @@ windows | win32)
     # cannot run here still compiles them all.
     tests=ON
     # The loader stays the last word: end-to-end cases take it from there.
-    emulator="env;WINEPREFIX=$dir/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;bash;$root/tools/wine-run.sh;$wine"
+    # Every test keeps neighbour discovery to the loopback interface: nothing
+    # a test runs sends beyond this machine.
+    emulator="env;WINEPREFIX=$dir/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;TOLVEX_DISCOVERY_LOOPBACK=1;bash;$root/tools/wine-run.sh;$wine"
     # A folder configured with another way of running Wine is configured again.
     current=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$dir/CMakeCache.txt" 2>/dev/null || true)
     [ -f "$dir/build.ninja" ] && [ "$current" = "$emulator" ] ||

@@ -43,9 +43,11 @@ echo "simulated device listening on 127.0.0.1 port $port"
 
 arch=$(bash tools/wine-for.sh --arch windows)
 wine=$(bash tools/wine-for.sh --loader "$arch")
+# Neighbour discovery of the connect window stays on the loopback
+# interface: the demo's device is there, and nothing goes to the network.
 run() {
     env DISPLAY="$display" WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
-        WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" "$@"
+        WINEDLLOVERRIDES="mscoree,mshtml=" TOLVEX_DISCOVERY_LOOPBACK=1 "$wine" "$@"
 }
 status=0
 echo "--- the program: tolvex.exe 127.0.0.1:$port admin demo"

@@ -14,6 +14,9 @@ long_fuzz_seconds=${TOLVEX_LONG_FUZZ_SECONDS:-300}
 long_fuzz_targets=" fuzz_descriptor fuzz_generator "
 jobs=${TOLVEX_JOBS:-$(nproc)}
 status=0
+# Neighbour discovery stays on the loopback interface in every program the
+# tests start (the Windows tests' runner sets it too, for ctest alone).
+export TOLVEX_DISCOVERY_LOOPBACK=1
 
 bash tools/setup.sh || exit 1
 

@@ -12,6 +12,7 @@
 #include "app/connect_window.h"
 #include "app/descriptor_cache.h"
 #include "app/data_folder.h"
+#include "app/lost_link_report.h"
 #include "app/master_password_panels.h"
 #include "app/neighbour_choice.h"
 #include "app/program_steps.h"
@@ -58,6 +59,8 @@ int const kIconId = 100;
 // The title of the box that says the window's settings were not saved.
 char const* const SETTINGS_NOT_SAVED = "Settings Not Saved";
 unsigned int const kNoticeTickMs = 1000;
+// The box of what a lost link cut, beside the reconnect notice.
+char const* const LOST_LINK_TITLE = "Connection Lost";
 unsigned int const kAutoConnectMs = 100;
 // How many times an auto-connect through an agent looks for the agent's
 // record in the managed list, which loads while the window opens.
@@ -211,6 +214,7 @@ private:
     void updateZoomItems();
     void showCredits();
     void stopNotice();
+    void showWhatTheLinkCut(kx::message const& request);
     void onNoticeTick(IBase*);
     void onCancel(IBase*);
     void onReconnect(IBase*);
@@ -366,6 +370,8 @@ private:
     string m_statusText;
     string m_listState;
     string m_noticeAddress;
+    // Why the link ended, after the notice's "... ago" (": reason").
+    string m_noticeReason;
     string m_addressListFile;
     string m_masterPassword;
     // A new master password the list has not taken yet.

@@ -565,10 +565,24 @@ void ConnectWindow::onNoticeTick(IBase*) {
     text += " has been disconnected ";
     text += intervalText(seconds, 1);
     text += " ago";
+    text += m_noticeReason;
     setStatus(text, kBlack);
     if (!m_noticeListener)
         m_noticeListener = createMemberListener(this, &ConnectWindow::onNoticeTick);
     m_noticeTimer = static_cast<int>(addTimer(kNoticeTickMs, m_noticeListener, nullptr, false));
+}
+
+// The lost link's reason goes into the notice; the work it cut, if any,
+// into a box beside it. The report is the previous session's alone: a
+// later child of this window does not carry it.
+void ConnectWindow::showWhatTheLinkCut(kx::message const& request) {
+    LostLinkReport report = lostLinkOf(request);
+    m_request.removeValue(req::REQ_LOST_LINK.key());
+    m_noticeReason = lostLinkReasonSuffix(report);
+    string details = lostLinkDetails(report);
+    if (details.empty())
+        return;
+    showBigMessageBox(LOST_LINK_TITLE, details);
 }
 
 void ConnectWindow::stopNotice() {
@@ -633,6 +647,7 @@ void ConnectWindow::setRequest(kx::message const& request) {
     if (request.getBool(req::REQ_RECONNECT_NOTICE)) {
         m_request.setBool(req::REQ_OPEN_IN_NEW_WINDOW, false);
         m_request.removeBool(req::REQ_RECONNECT_NOTICE);
+        showWhatTheLinkCut(request);
         startDisconnectNotice(request.getString(req::REQ_CONNECT_TO));
         return;
     }

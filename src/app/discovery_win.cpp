@@ -11,6 +11,11 @@
 // told to load again whenever that changes. Malformed datagrams are dropped
 // without a word. Everything runs on the main thread: socket
 // readiness arrives as message 0x8001 on two null windows.
+//
+// With TOLVEX_DISCOVERY_LOOPBACK set (the tests and the demo set it) discovery
+// keeps to the loopback interface: it listens on 127.0.0.1, asks by the
+// loopback broadcast 127.255.255.255 and leaves IPv6 out, so that nothing
+// it sends leaves the machine.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -31,6 +36,16 @@
 #include <string.h>
 
 namespace {
+
+char const* const LOOPBACK_VARIABLE = "TOLVEX_DISCOVERY_LOOPBACK";
+// 127.255.255.255, host order.
+unsigned int const LOOPBACK_BROADCAST = 0x7FFFFFFFu;
+
+// Set, not empty and not "0".
+bool loopbackOnly() {
+    char const* value = getenv(LOOPBACK_VARIABLE);
+    return value && *value && strcmp(value, "0") != 0;
+}
 
 unsigned int const SOCKET_NOTICE = 0x8001;
 unsigned int const NO_TIMER = 0xFFFFFFFFu;
@@ -98,7 +113,9 @@ unsigned char const ALL_NODES[16] = {0xff, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
 vector<unsigned int> getBroadcastAddresses() {
     vector<MacAdapterInfo> adapters;
     vector<unsigned int> addresses;
-    if (queryIPv4Adapters(adapters))
+    if (loopbackOnly())
+        addresses.push_back(htonl(LOOPBACK_BROADCAST));
+    else if (queryIPv4Adapters(adapters))
         for (MacAdapterInfo const& adapter : adapters)
             if (adapter.hasPrefix)
                 addresses.push_back(broadcastOf(adapter.address, adapter.prefixLength));
@@ -152,6 +169,9 @@ public:
 private:
     void start() {
         logStream << " discovery started" << endl;
+        if (loopbackOnly())
+            logStream << "discovery kept to the loopback interface (" << LOOPBACK_VARIABLE << ")"
+                      << endl;
         restart();
     }
 
@@ -183,7 +203,7 @@ private:
             return;
         }
         makeNonBlocking(m_socket);
-        sockaddr_in any = ipv4Address(htonl(INADDR_ANY));
+        sockaddr_in any = ipv4Address(htonl(loopbackOnly() ? INADDR_LOOPBACK : INADDR_ANY));
         if (bind(m_socket, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) {
             int error = WSAGetLastError();
             logSocketError("bind");
@@ -232,6 +252,8 @@ private:
     }
 
     void openIPv6Socket() {
+        if (loopbackOnly())
+            return;
         m_socket6 = socket(AF_INET6, SOCK_DGRAM, 0);
         if (m_socket6 == INVALID_SOCKET)
             return;
@@ -257,7 +279,8 @@ private:
         DiscoveryPacket request;
         request.makeRequest();
         char const* bytes = reinterpret_cast<char const*>(request.data);
-        sockaddr_in everyone = ipv4Address(htonl(INADDR_BROADCAST));
+        sockaddr_in everyone =
+            ipv4Address(htonl(loopbackOnly() ? LOOPBACK_BROADCAST : INADDR_BROADCAST));
         if (sendto(m_socket, bytes, request.length, 0, reinterpret_cast<sockaddr*>(&everyone),
                    sizeof everyone) == SOCKET_ERROR)
             perror("sendto old");

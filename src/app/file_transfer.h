@@ -113,3 +113,6 @@ unsigned int runningTransfers();
 // Cancels every running job as its Cancel does: an upload's transfer is
 // aborted on the device, a download's temporary file deleted.
 void cancelAllTransfers();
+// Where each running job's current file stands (cutTransferText): for the
+// notice of a lost link, taken before the jobs are cancelled.
+void describeRunningTransfers(vector<string>& out);

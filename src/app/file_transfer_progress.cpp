@@ -46,3 +46,8 @@ string progressText(bool upload, string const& name, unsigned int done, unsigned
              sizeToString(" at ", rate).c_str());
     return string(text);
 }
+
+string cutTransferText(bool upload, string const& name, unsigned int done, unsigned int total) {
+    return string(upload ? "Upload of " : "Download of ") + name + " stopped at " +
+           bytesToString(done) + " of " + bytesToString(total);
+}

@@ -54,3 +54,6 @@ string shortenName(string const& name);
 // part is left out while the rate is 0.
 string progressText(bool upload, string const& name, unsigned int done, unsigned int total,
                     unsigned int rate);
+// "Upload of NAME stopped at DONE of TOTAL" or "Download of ...": where a
+// transfer was when its link was lost, the whole name given.
+string cutTransferText(bool upload, string const& name, unsigned int done, unsigned int total);

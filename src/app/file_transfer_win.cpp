@@ -64,6 +64,8 @@ void sendAbort(unsigned int transfer) {
 class RunningJob : public virtual IBase {
 public:
     virtual void cancel() = 0;
+    // Where the current file stands; empty between files.
+    virtual string whereNow() = 0;
 };
 
 // The running jobs, so that the end of a session can cancel them: a job left
@@ -248,6 +250,17 @@ private:
     }
 
     UploadEntry& current() { return m_entries[m_index]; }
+
+    // What the device confirmed of the current file: a piece sent is
+    // counted once its answer came.
+    string whereNow() override {
+        if (m_index >= m_entries.size())
+            return string();
+        unsigned int confirmed = m_cursor.offset();
+        if (m_step == STEP_PIECE)
+            confirmed -= m_buffer.size();
+        return cutTransferText(true, current().name, confirmed, current().size);
+    }
 
     void openCurrent() {
         m_cursor = PieceCursor(current().size);
@@ -569,6 +582,14 @@ private:
 
     DownloadEntry& current() { return m_entries[m_index]; }
 
+    // What was written of the current file (its temporary file goes with
+    // the cancel).
+    string whereNow() override {
+        if (m_index >= m_entries.size())
+            return string();
+        return cutTransferText(false, current().name, m_fileReceived, current().size);
+    }
+
     // Starts the current file. An existing file outside the drag's own
     // placeholders is replaced only after the user says so.
     void openCurrent(bool agreed) {
@@ -861,6 +882,14 @@ UploadJob* createUploadJob() {
 
 unsigned int runningTransfers() {
     return runningJobs().size();
+}
+
+void describeRunningTransfers(vector<string>& out) {
+    for (RunningJob* job : runningJobs()) {
+        string where = job->whereNow();
+        if (!where.empty())
+            out.push_back(where);
+    }
 }
 
 void cancelAllTransfers() {

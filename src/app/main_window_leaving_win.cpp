@@ -11,6 +11,7 @@
 #include "app/main_window_private.h"
 #include "base/stream.h"
 #include "link/connection.h"
+#include "objwin/object_window.h"
 #include "uik/settings_manager.h"
 #include "widgets/message_box.h"
 #include "widgets/window_manager.h"
@@ -150,10 +151,30 @@ void MainWindow::finishClosing() {
         destroy();
 }
 
+void MainWindow::noteWhatWasInFlight(string const& reason) {
+    m_lostLink = LostLinkReport();
+    m_lostLink.reason = reason;
+    vector<ObjectWindow*> forms;
+    listObjectWindows(forms);
+    for (ObjectWindow* form : forms) {
+        FormInFlight state = form->inFlight();
+        if (state == FORM_UNANSWERED)
+            m_lostLink.unanswered.push_back(form->title());
+        else if (state == FORM_UNAPPLIED)
+            m_lostLink.unapplied.push_back(form->title());
+    }
+    describeRunningTransfers(m_lostLink.transfers);
+    logStream << "link lost: " << (reason.empty() ? string("no reason given") : reason) << ", "
+              << m_lostLink.unapplied.size() << " forms not applied, "
+              << m_lostLink.unanswered.size() << " applies unanswered, "
+              << m_lostLink.transfers.size() << " transfers cut" << endl;
+}
+
 void MainWindow::restartAfterLoss() {
     stopWindowManager();
     kx::message child(m_request);
     child.setBool(req::REQ_RECONNECT_NOTICE, true);
     child.setBool(req::REQ_NO_AUTOCONNECT, false);
+    child.setMessage(req::REQ_LOST_LINK, lostLinkMessage(m_lostLink));
     restartInChild(child);
 }

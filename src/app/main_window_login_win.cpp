@@ -162,6 +162,7 @@ void MainWindow::onConnectionState(IBase* event) {
     // The connection was lost: what ran over it is gone, and the child
     // starts once the session is saved or the user let it go.
     m_phase = PhaseOver;
+    noteWhatWasInFlight(asConnectionEvent(event)->getText());
     cancelAllTransfers();
     if (m_leaveQuestion) {
         m_leaveQuestion->close();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/builtin_services.h"
+#include "app/lost_link_report.h"
 #include "app/main_window.h"
 #include "base/message.h"
 #include "base/reference.h"
@@ -247,12 +248,17 @@ private:
     void onTransfersAnswer(IBase* event);
     bool reportSave(bool saved);
     void finishClosing();
+    // Notes, for the reconnect notice, why the link ended and what of the
+    // user's work it cut: taken before the transfers are cancelled and the
+    // owners fail what waited on the link.
+    void noteWhatWasInFlight(string const& reason);
     void restartAfterLoss();
     void startNewSession();
     void chooseSessionToOpen();
     void showSessionLoadProblem();
 
     bool m_savePending = false;
+    LostLinkReport m_lostLink;
     // The question up while the session is being left, and what follows it.
     IMessageBox* m_leaveQuestion = nullptr;
     LeaveStep m_afterLeave = nullptr;

@@ -1,6 +1,13 @@
 // The secure session proxy: key exchange and login on channel 6, the queue of
 // messages waiting for the keys, encrypted frames both ways, the keep-alive,
 // and the hand-over of the keys (see session_proxy.h).
+//
+// The keep-alive judges the link by what arrives: its idle time runs from
+// the first send that nothing has answered yet, and later sends do not put
+// it off. A user who types into a dead link every few seconds, or a window
+// that polls it, would otherwise keep the keep-alive from ever asking; so
+// the session ends with "other end is not responding" once sends have gone
+// unanswered for the idle time and the answer time together.
 #include "link/session_proxy.h"
 
 #include "base/keys.h"
@@ -46,7 +53,7 @@ public:
           m_receiveCipher(nullptr), m_sendCipher(nullptr), m_exchange(nullptr), m_timer(NO_TIMER),
           m_idle(KEEPALIVE_IDLE_MS, createMemberListener(this, &SessionProxy::onKeepAlive)),
           m_noAnswerListener(createMemberListener(this, &SessionProxy::onKeepAliveTimeout)),
-          m_keepAlivePending(false) {
+          m_keepAlivePending(false), m_unanswered(false) {
         if (m_connection)
             m_connection->addChannel(CHANNEL_SESSION, this);
         else
@@ -72,7 +79,10 @@ public:
         }
         if (!m_sendCipher)
             return;
-        m_idle.touch();
+        if (!m_unanswered) {
+            m_idle.touch();
+            m_unanswered = true;
+        }
         prefixAgentHop(message, m_agent);
         sendFrame(message);
     }
@@ -126,6 +136,7 @@ public:
         // A failure closes the connection, whose listeners may let this
         // proxy go before the call returns.
         Reference<ISessionProxy> self(this);
+        m_unanswered = false;
         if (m_keepAlivePending) {
             removeTimer(m_noAnswerListener, nullptr);
             m_keepAlivePending = false;
@@ -267,6 +278,8 @@ private:
         m_keepAlivePending = true;
         kx::message noop;
         m_looper->getGlobalHandler()->request(kx::CMD_NOOP, 1u, noop);
+        // An idle link is asked again 20 s after this request.
+        m_idle.touch();
         addTimer(KEEPALIVE_ANSWER_MS, m_noAnswerListener, nullptr, false);
     }
 
@@ -341,6 +354,8 @@ private:
     IdleTimer m_idle;
     Reference<EventListener> m_noAnswerListener;
     bool m_keepAlivePending;
+    // A message went out after the last delivery from the device.
+    bool m_unanswered;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "base/keys.h"
 #include "base/message.h"
 #include "data/change_events.h"
+#include "data/connection_watch.h"
 #include "data/object.h"
 #include "data/object_holder.h"
 #include "data/object_map.h"
@@ -147,6 +148,12 @@ public:
 
     bool isEditable() override { return !m_readOnly && !isObjectReadOnly(); }
 
+    FormInFlight inFlight() override {
+        if (m_unanswered > 0)
+            return FORM_UNANSWERED;
+        return isEditable() && m_pane->isChanged() ? FORM_UNAPPLIED : FORM_SETTLED;
+    }
+
     bool isEnabled() override {
         bool enabled = false;
         if (IPacker* packer = m_object->getPacker())
@@ -176,6 +183,12 @@ public:
     }
 
     void onReply(IBase* event, Success success) {
+        // A commit that the lost link itself ended had no answer from the
+        // device: it stays counted.
+        ObjectResultEvent* result = asResultEvent(event);
+        bool linkLost = result->failed() && result->getText() == CONNECTION_LOST_TEXT;
+        if (m_unanswered > 0 && !linkLost)
+            --m_unanswered;
         if (!m_frame || asResultEvent(event)->failed())
             return;
         if (success == CLOSE_ON_SUCCESS)
@@ -281,6 +294,8 @@ private:
         }
         if (IObjectOwner* owner = m_object->getOwner()) {
             Reference<EventListener> reply(new ReplyListener(this, plan.success));
+            // Counted before the request: an owner may answer from inside.
+            ++m_unanswered;
             owner->commit(m_object, reply);
             // A typed password went with this request only: a later Apply
             // of the form sends none unless it is typed again.
@@ -381,6 +396,8 @@ private:
     Reference<OwnerListener> m_ownerListener;
     bool m_readOnly;
     bool m_titleFixed = false;
+    // Commits sent whose answer has not come.
+    unsigned int m_unanswered = 0;
 };
 
 void ReplyListener::onEvent(IBase* event) {

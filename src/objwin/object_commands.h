@@ -35,6 +35,11 @@ enum ObjectButton {
     BUTTON_END = 11,
 };
 
+// What a form holds that the device may not have, for the notice of a lost
+// link: nothing, edits not applied, or a commit (Apply or OK) sent without
+// an answer yet, which may or may not have reached the device.
+enum FormInFlight { FORM_SETTLED, FORM_UNAPPLIED, FORM_UNANSWERED };
+
 struct ButtonSpec {
     unsigned int id;
     char const* text;
@@ -74,6 +79,8 @@ public:
     virtual bool isChanged() = 0;
     // Editable: not a view-only window and the object not read-only.
     virtual bool isEditable() = 0;
+    // A commit without its answer comes first; then the pane's own edits.
+    virtual FormInFlight inFlight() = 0;
     virtual bool isEnabled() = 0;
     // While set, the object's renames no longer rename the frame.
     virtual void fixTitle() = 0;

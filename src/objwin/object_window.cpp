@@ -73,6 +73,9 @@ public:
 
     bool isChanged() override { return m_commands->isChanged(); }
 
+    FormInFlight inFlight() override { return m_commands->inFlight(); }
+    string title() override { return m_frame->getText(); }
+
     void setTitleView(char const* name, IView* view, string const& title) override {
         Reference<IView> hold(view);
         m_commands->fixTitle();
@@ -168,6 +171,7 @@ private:
 
     void onDestroyed(IBase*) {
         Reference<ObjectWindowImpl> keep(this);
+        forgetObjectWindow(this);
         m_commands->detach();
         unregisterPersistent(m_frame.get(), m_persistent);
         m_self = nullptr;

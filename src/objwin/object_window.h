@@ -7,6 +7,8 @@
 // wherever it fills a pane.
 #pragma once
 
+#include "base/vector.h"
+#include "objwin/object_commands.h"
 #include "objwin/object_pane_window.h"
 
 class IConvertor;
@@ -16,14 +18,28 @@ public:
     // The window answers 1006 and 1007 with itself.
     enum { ID = 1006 };
 
-    explicit ObjectWindow(IObjectPane* pane) : ObjectPaneWindow(pane) {}
+    // Every object window is listed while it lives (listObjectWindows);
+    // one whose frame is gone leaves the list earlier (forgetObjectWindow).
+    explicit ObjectWindow(IObjectPane* pane) : ObjectPaneWindow(pane) { noteOpen(); }
+    ~ObjectWindow() override;
 
     // Of the window operations (object_pane_window.h), the title view also
     // keeps the object's renames from changing the frame's text.
 
     // Presses a button of the column (the tests' and keyboard's way in).
     virtual void press(unsigned int buttonId) = 0;
+    // What the form holds that the device may not have, and the title the
+    // user knows it by (for the notice of a lost link).
+    virtual FormInFlight inFlight() { return FORM_SETTLED; }
+    virtual string title() { return string(); }
+
+private:
+    void noteOpen();
 };
+
+// The object windows open now, in the order they were opened.
+void listObjectWindows(vector<ObjectWindow*>& out);
+void forgetObjectWindow(ObjectWindow* window);
 
 // layout as for createObjectPane. readOnly: a view-only window. embedded: a
 // plain pane without title for the caller to place; else an MDI frame

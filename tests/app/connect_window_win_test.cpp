@@ -12,6 +12,7 @@
 #include "app/connect_request.h"
 #include "app/connect_settings.h"
 #include "app/connect_window.h"
+#include "app/lost_link_report.h"
 #include "uik/tabs.h"
 #include "app/master_password_panels.h"
 #include "app/updater.h"
@@ -362,6 +363,56 @@ TEST_F(ConnectWindowTest, DisconnectNoticeTicksUntilCancel) {
     EXPECT_EQ("", text(connect->statusText()));
     wgui::pumpFor(1300);
     EXPECT_EQ("", text(connect->statusText())); // no tick after Cancel
+}
+
+// The notice after a lost link names why it ended; what it cut of the
+// user's work, if anything, shows in a box beside it.
+TEST_F(ConnectWindowTest, ReconnectNoticeNamesTheReasonAndBoxesWhatTheLinkCut) {
+    struct Case {
+        char const* reason;
+        bool work;
+        char const* status;
+    } const cases[] = {
+        {"other end is not responding", true,
+         "Router 127.0.0.1:1 has been disconnected 00:00:00 ago: other end is not responding"},
+        {"peer closed connection", false,
+         "Router 127.0.0.1:1 has been disconnected 00:00:00 ago: peer closed connection"},
+        {"", false, "Router 127.0.0.1:1 has been disconnected 00:00:00 ago"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.reason);
+        LostLinkReport report;
+        report.reason = c.reason;
+        if (c.work) {
+            report.unapplied.push_back("ether1");
+            report.unanswered.push_back("vlan10");
+            report.transfers.push_back("Upload of up.bin stopped at 31.4 KiB of 97.7 KiB");
+        }
+        kx::message request;
+        request.setString(req::REQ_CONNECT_TO, "127.0.0.1:1");
+        request.setBool(req::REQ_RECONNECT_NOTICE, true);
+        request.setMessage(req::REQ_LOST_LINK, lostLinkMessage(report));
+        connect->setRequest(request);
+        EXPECT_EQ(c.status, text(connect->statusText()));
+        HWND box = nullptr;
+        wgui::pump([&] { return (box = FindWindowA(nullptr, "Connection Lost")) != nullptr; }, 500);
+        EXPECT_EQ(c.work, box != nullptr);
+        if (!box)
+            continue;
+        HWND edit = FindWindowExA(box, nullptr, "EDIT", nullptr);
+        ASSERT_NE(nullptr, edit);
+        std::string shown(static_cast<size_t>(GetWindowTextLengthA(edit)) + 1, '\0');
+        shown.resize(
+            static_cast<size_t>(GetWindowTextA(edit, &shown[0], static_cast<int>(shown.size()))));
+        for (char const* part :
+             {"Changes not applied", "    ether1", "may not have reached the device", "    vlan10",
+              "Upload of up.bin stopped at 31.4 KiB of 97.7 KiB"})
+            EXPECT_NE(std::string::npos, shown.find(part)) << part;
+        shot("connect-lost-link.png");
+        SendMessageA(box, WM_CLOSE, 0, 0);
+        wgui::pump([&] { return !IsWindow(box); }, 2000);
+        connect->getButtons()->click(ButtonCancel);
+    }
 }
 
 TEST_F(ConnectWindowTest, AddressLoginAndPasswordConnectAfter100Ms) {

@@ -11,6 +11,7 @@
 
 #include "app/connect_request.h"
 #include "app/file_transfer.h"
+#include "app/lost_link_report.h"
 #include "app/main_window.h"
 #include "app/main_window_login.h"
 #include "app/main_window_private.h"
@@ -31,6 +32,7 @@
 #include "link/link_test_util.h"
 #include "link/looper.h"
 #include "log_capture.h"
+#include "objwin/object_window.h"
 #include "uik/settings_manager.h"
 #include "uik/toolbar.h"
 #include "values/convertor.h"
@@ -137,6 +139,20 @@ std::vector<std::string> listFiles(std::string const& folder) {
     FindClose(find);
     return names;
 }
+
+// A form as the lost link finds it: its title and what it holds.
+class FormStandIn : public ObjectWindow {
+public:
+    FormStandIn(char const* title, FormInFlight state)
+        : ObjectWindow(nullptr), m_title(title), m_state(state) {}
+    FormInFlight inFlight() override { return m_state; }
+    string title() override { return m_title; }
+    void press(unsigned int) override {}
+
+private:
+    string m_title;
+    FormInFlight m_state;
+};
 
 // Button ids of the boxes: the standard ones, then the added ones in order.
 int const BOX_OK = 1;
@@ -647,6 +663,63 @@ TEST_F(MainWindowLife, ExitDuringFileTransfersAsksThenEndsThemCleanly) {
                                }))
         << "both transfers aborted on the device";
     EXPECT_TRUE(listFiles(into).empty()) << "no temporary file left";
+    for (char const* name : {"\\up.bin", "\\device\\down.bin"})
+        remove((root + name).c_str());
+    for (std::string const& folder : {into, deviceFolder, root})
+        RemoveDirectoryA(folder.c_str());
+}
+
+// The link goes dead while forms hold edits, an Apply waits for its answer
+// and two transfers run: the child's notice learns why the link ended,
+// which forms held what, and how far each transfer got.
+TEST_F(MainWindowLife, ALostLinkTellsTheReconnectNoticeWhatItCut) {
+    std::string root = linktest::tempPath("lost_transfers");
+    std::string deviceFolder = root + "\\device";
+    std::string into = root + "\\into";
+    for (std::string const& folder : {root, deviceFolder, into})
+        CreateDirectoryA(folder.c_str(), nullptr);
+    std::vector<unsigned char> bytes(100000, 'b');
+    linktest::writeFile(root + "\\up.bin", bytes);
+    linktest::writeFile(deviceFolder + "\\down.bin", bytes);
+    start();
+    devsim::TransferConfig config;
+    config.folder = deviceFolder;
+    config.silentFromPiece = 2;
+    link->device.addService(new devsim::FileTransferService(config));
+    Reference<UploadJob> upload(createUploadJob());
+    vector<string> paths;
+    paths.push_back((root + "\\up.bin").c_str());
+    ASSERT_TRUE(upload->prepareUpload("", paths));
+    upload->start();
+    Reference<FileRowsStandIn> rows(new FileRowsStandIn);
+    Reference<DownloadJob> download(createDownloadJob(rows));
+    vector<unsigned int> ids(1, 1);
+    vector<string> top;
+    download->prepareDownload(ids, top, into.c_str());
+    download->start();
+    ASSERT_TRUE(pumpUntil([&] {
+        deviceSaid("");
+        return std::count(deviceLog.begin(), deviceLog.end(), "transfer silent at piece 2") == 2;
+    }));
+    Reference<FormStandIn> edited(new FormStandIn("ether1", FORM_UNAPPLIED));
+    Reference<FormStandIn> applied(new FormStandIn("vlan10", FORM_UNANSWERED));
+    Reference<FormStandIn> untouched(new FormStandIn("bridge1", FORM_SETTLED));
+
+    link->close(false, "other end is not responding");
+    ASSERT_TRUE(pumpUntil([&] { return !g_children.empty(); }));
+    LostLinkReport report = lostLinkOf(g_children.front());
+    EXPECT_EQ("other end is not responding", std::string(report.reason.c_str()));
+    ASSERT_EQ(1u, report.unapplied.size());
+    EXPECT_EQ("ether1", std::string(report.unapplied[0].c_str()));
+    ASSERT_EQ(1u, report.unanswered.size());
+    EXPECT_EQ("vlan10", std::string(report.unanswered[0].c_str()));
+    // One piece of each confirmed, the second never answered.
+    ASSERT_EQ(2u, report.transfers.size());
+    EXPECT_EQ("Upload of up.bin stopped at 31.4 KiB of 97.7 KiB",
+              std::string(report.transfers[0].c_str()));
+    EXPECT_EQ("Download of down.bin stopped at 31.4 KiB of 97.7 KiB",
+              std::string(report.transfers[1].c_str()));
+    EXPECT_EQ(0u, runningTransfers());
     for (char const* name : {"\\up.bin", "\\device\\down.bin"})
         remove((root + name).c_str());
     for (std::string const& folder : {into, deviceFolder, root})

@@ -263,6 +263,36 @@ TEST_F(SessionTest, EachSentMessageStartsTheIdleTimeAgain) {
     EXPECT_TRUE(link->closes.empty());
 }
 
+// A link that takes bytes and never answers, while the user keeps typing
+// (a send every few seconds): the sends do not hold off the keep-alive, and
+// the session ends 30 s after the first send that nothing answered.
+TEST_F(SessionTest, SendsThatNothingAnswersEndTheSessionWhateverTheTyping) {
+    start(deviceConfig());
+    login("admin", "s3cret");
+    ASSERT_TRUE(lastOutcome()->ok());
+    link->deaf = true;
+    size_t before = seen.size();
+    unsigned int const typingMs = 4000;
+    unsigned int elapsed = 0;
+    // The first unanswered send at 0, then one every 4 s.
+    while (link->closes.empty() && elapsed < 120000) {
+        if (elapsed % typingMs == 0) {
+            request(kx::CMD_GET, {1});
+            link->pump();
+        }
+        clock.advance(1000);
+        elapsed += 1000;
+    }
+    EXPECT_EQ(std::vector<std::string>{"other end is not responding"}, link->closes);
+    EXPECT_EQ(KEEPALIVE_IDLE_MS + KEEPALIVE_ANSWER_MS, elapsed);
+    // The keep-alive was asked 20 s after the first unanswered send, among the keys.
+    std::vector<unsigned int> noops;
+    for (size_t i = before; i < seen.size(); ++i)
+        if (seen[i].getU32(kx::SYS_CMD) == kx::CMD_NOOP)
+            noops.push_back(static_cast<unsigned int>(i - before));
+    EXPECT_EQ(std::vector<unsigned int>{KEEPALIVE_IDLE_MS / typingMs}, noops);
+}
+
 TEST_F(SessionTest, KeysHandedOverToANewProxyContinueTheSession) {
     start(deviceConfig(devsim::PROOF_VERIFIER));
     login("admin", "s3cret");

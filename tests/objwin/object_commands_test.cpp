@@ -487,4 +487,59 @@ TEST_F(ObjectCommandsTest, RemovalOfAnUnchangedObjectClosesWithoutAQuestion) {
     EXPECT_EQ(1, frame.closes);
 }
 
+// An owner that keeps each commit's listener until the test answers it.
+class WaitingOwner : public IObjectOwner {
+public:
+    void addListener(IObject*, EventListener*) override {}
+    void removeListener(IObject*, EventListener*) override {}
+    void commit(IObject*, EventListener* done) override {
+        waiting.push_back(Reference<EventListener>(done));
+    }
+    void refresh(IObject*, unsigned int) override {}
+    string getProviderName() override { return "rules"; }
+    void changed(IObject*) override {}
+    std::vector<Reference<EventListener>> waiting;
+};
+
+// What the notice of a lost link says of a form: its edits not applied, or
+// a commit whose answer never came (it may or may not have reached the
+// device). A failure the lost link itself reported is no answer.
+TEST_F(ObjectCommandsTest, AFormTellsWhatItHoldsThatTheDeviceMayNotHave) {
+    make(object);
+    EXPECT_EQ(FORM_SETTLED, commands->inFlight());
+    pane->changed = true;
+    EXPECT_EQ(FORM_UNAPPLIED, commands->inFlight());
+    commands->press(BUTTON_APPLY);
+    EXPECT_EQ(FORM_UNANSWERED, commands->inFlight()) << "sent, not answered yet";
+    settle();
+    EXPECT_EQ(FORM_SETTLED, commands->inFlight()) << "the device confirmed";
+    commands->detach();
+
+    struct Case {
+        char const* what;
+        bool failed;
+        char const* text;
+        FormInFlight expected;
+    } const cases[] = {
+        {"confirmed", false, "", FORM_SETTLED},
+        {"refused by the device", true, "", FORM_SETTLED},
+        {"ended by the lost link", true, "connection lost", FORM_UNANSWERED},
+    };
+    for (Case const& c : cases) {
+        Reference<WaitingOwner> owner(new WaitingOwner);
+        Reference<IObject> loose(new Rule);
+        loose->setOwner(owner.get());
+        make(loose);
+        pane->changed = true;
+        commands->press(BUTTON_OK);
+        ASSERT_EQ(1u, owner->waiting.size()) << c.what;
+        EXPECT_EQ(FORM_UNANSWERED, commands->inFlight()) << c.what;
+        Reference<IBase> result(createResultEvent(loose, c.failed, c.text));
+        owner->waiting[0]->onEvent(result);
+        EXPECT_EQ(c.expected, commands->inFlight()) << c.what;
+        commands->detach();
+        commands = nullptr;
+    }
+}
+
 } // namespace

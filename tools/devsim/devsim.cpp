@@ -104,7 +104,8 @@ void usage() {
             "               [--legacy-bare-login]]\n"
             "              [--pelux on|older|failed|disabled|no-settings]\n"
             "       devsim --discovery [--discovery-mac MAC] [--discovery-identity T]\n"
-            "              [--discovery-ovik] [--discovery-repeat N] [--discovery-unsolicited MS]\n"
+            "              [--discovery-ovik] [--discovery-loopback] [--discovery-repeat N]\n"
+            "              [--discovery-unsolicited MS]\n"
             "              [--discovery-malformed overrun|trailing1|trailing2|trailing3|mac5|\n"
             "               mac7|oversize|all]...\n"
             "Listens on the loopback addresses only; port 0 picks a free port. With --mac\n"
@@ -127,7 +128,8 @@ void usage() {
             "no answer to the secure session's first challenge. Its login reply holds the\n"
             "policy and identity of the secure login's; --legacy-bare-login leaves them out.\n"
             "--pelux makes it a Pelux agent with four neighbours (pelux_agent.h).\n"
-            "--discovery only answers neighbour discovery on UDP port 5678 of every address.\n");
+            "--discovery only answers neighbour discovery on UDP port 5678 of every address;\n"
+            "with --discovery-loopback on the loopback broadcast, answering 127.0.0.1 only.\n");
 }
 
 void say(unsigned int number, std::string const& line) {

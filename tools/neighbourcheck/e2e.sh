@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Neighbour discovery end to end, never on a real network: two network
-# namespaces joined by a veth pair with private addresses (and a default
-# route each, so that 255.255.255.255 leaves; IPv6 link-local addresses
-# usable at once, without the duplicate-address wait). The simulated
-# neighbour (devsim --discovery) runs in one, neighbourcheck in the other
-# under a wineserver started there on a copy of the prepared prefix (a
-# Windows program's sockets live in its wineserver's namespace).
+# Neighbour discovery end to end, never on a real network. The case
+# discovery: two network namespaces joined by a veth pair with private
+# addresses (and a default route each, so that 255.255.255.255 leaves; IPv6
+# link-local addresses usable at once, without the duplicate-address wait).
+# The simulated neighbour (devsim --discovery) runs in one, neighbourcheck in
+# the other under a wineserver started there on a copy of the prepared
+# prefix (a Windows program's sockets live in its wineserver's namespace).
+# Discovery runs there as it does for users: TOLVEX_DISCOVERY_LOOPBACK, which
+# the other tests run with, is taken out. The case loopback: one namespace
+# with its loopback interface only, the neighbour beside the program, and
+# discovery kept to the loopback interface as the tests and the demo keep it.
 #   e2e.sh CASE DEVSIM NEIGHBOURCHECK RESULTS_DIR [EMULATOR...]
 # Skipped, with the reason, where namespaces cannot be made.
 set -uo pipefail
@@ -37,28 +41,31 @@ cleanup_namespaces() {
 }
 exit_hooks+=(cleanup_namespaces)
 ip netns add "$prog_ns" 2>/dev/null || skip "network namespaces are not allowed here (ip netns add failed)"
-ip netns add "$dev_ns" || skip "cannot make a second network namespace"
-ip link add "$tag-a" netns "$prog_ns" type veth peer name "$tag-b" netns "$dev_ns" ||
-    skip "cannot make a veth pair between the namespaces"
-net=10.231.$(($$ % 250)).
-setup_side() { # NS IF ADDRESS
-    ip netns exec "$1" sysctl -qw "net.ipv6.conf.$2.accept_dad=0"
-    ip netns exec "$1" sysctl -qw net.ipv6.conf.all.accept_dad=0
-    ip -n "$1" link set lo up
-    ip -n "$1" addr add "$3/24" dev "$2"
-    ip -n "$1" link set "$2" up
-    ip -n "$1" route add default dev "$2"
-}
-setup_side "$prog_ns" "$tag-a" "${net}1" || skip "cannot address the program's side"
-setup_side "$dev_ns" "$tag-b" "${net}2" || skip "cannot address the neighbour's side"
-# Link-local addresses come with the link; wait until both are there.
-for _ in $(seq 50); do
-    ip -n "$prog_ns" -6 addr show dev "$tag-a" scope link | grep -q inet6 &&
-        ip -n "$dev_ns" -6 addr show dev "$tag-b" scope link | grep -q inet6 && break
-    sleep 0.1
-done
-device_ll=$(ip -n "$dev_ns" -6 addr show dev "$tag-b" scope link | sed -n 's/.*inet6 \([0-9a-f:]*\)\/.*/\1/p')
-prog_if=$(ip -n "$prog_ns" -o link show "$tag-a" | cut -d: -f1)
+ip -n "$prog_ns" link set lo up || skip "cannot bring up the namespace's loopback interface"
+if [ "$case_name" = discovery ]; then
+    ip netns add "$dev_ns" || skip "cannot make a second network namespace"
+    ip link add "$tag-a" netns "$prog_ns" type veth peer name "$tag-b" netns "$dev_ns" ||
+        skip "cannot make a veth pair between the namespaces"
+    net=10.231.$(($$ % 250)).
+    setup_side() { # NS IF ADDRESS
+        ip netns exec "$1" sysctl -qw "net.ipv6.conf.$2.accept_dad=0"
+        ip netns exec "$1" sysctl -qw net.ipv6.conf.all.accept_dad=0
+        ip -n "$1" link set lo up
+        ip -n "$1" addr add "$3/24" dev "$2"
+        ip -n "$1" link set "$2" up
+        ip -n "$1" route add default dev "$2"
+    }
+    setup_side "$prog_ns" "$tag-a" "${net}1" || skip "cannot address the program's side"
+    setup_side "$dev_ns" "$tag-b" "${net}2" || skip "cannot address the neighbour's side"
+    # Link-local addresses come with the link; wait until both are there.
+    for _ in $(seq 50); do
+        ip -n "$prog_ns" -6 addr show dev "$tag-a" scope link | grep -q inet6 &&
+            ip -n "$dev_ns" -6 addr show dev "$tag-b" scope link | grep -q inet6 && break
+        sleep 0.1
+    done
+    device_ll=$(ip -n "$dev_ns" -6 addr show dev "$tag-b" scope link | sed -n 's/.*inet6 \([0-9a-f:]*\)\/.*/\1/p')
+    prog_if=$(ip -n "$prog_ns" -o link show "$tag-a" | cut -d: -f1)
+fi
 
 # --- the program's own prefix and wineserver ------------------------------
 prefix=""
@@ -81,15 +88,19 @@ for f in "$prefix"/*.reg; do cp --remove-destination "$f" "$prefix_copy/"; done
 for arg in "${emulator[@]}"; do
     case "$arg" in
     WINEPREFIX=*) wine_env+=("WINEPREFIX=$prefix_copy") ;;
+    TOLVEX_DISCOVERY_LOOPBACK=*) ;;
     *) wine_env+=("$arg") ;;
     esac
 done
+# The emulator begins with env: the variable goes after it, before the rest.
+[ "$case_name" = loopback ] && wine_env=("${wine_env[0]}" TOLVEX_DISCOVERY_LOOPBACK=1 "${wine_env[@]:1}")
 display=${DISPLAY:-$(bash "$(dirname "$0")/../display.sh")}
 shots="$(cd "$results/.." && pwd)/screenshots"
 mkdir -p "$shots"
 
 # --- the case -------------------------------------------------------------
 device_prefix=(ip netns exec "$dev_ns")
+[ "$case_name" = loopback ] && device_prefix=(ip netns exec "$prog_ns")
 case "$case_name" in
 discovery)
     # Every answer: the malformed kinds first, then the good announcement
@@ -151,6 +162,36 @@ discovery)
     expect_device "with 10 datagrams"
     [ -s "$shots/neighbors.png" ] || fail "no screenshot neighbors.png"
     [ -s "$shots/neighbors-port-taken.png" ] || fail "no screenshot neighbors-port-taken.png"
+    # Nothing kept discovery to the loopback interface here.
+    grep -q "discovery kept to the loopback interface" "$work/$program.txt" &&
+        fail "discovery was kept to the loopback interface in the namespace pair"
+    ;;
+loopback)
+    # The neighbour beside the program, on the loopback interface alone
+    # (the namespace has no other): discovery asks by the loopback
+    # broadcast and hears the answer at 127.0.0.1.
+    "${device_prefix[@]}" "$devsim" --discovery --discovery-loopback --discovery-identity neighbour-1 \
+        --discovery-mac 02:00:5e:10:00:01 >"$work/devsim.log" 2>&1 &
+    devsim_pid=$!
+    for _ in $(seq 100); do
+        grep -q "listening on UDP" "$work/devsim.log" && break
+        sleep 0.05
+    done
+    DISPLAY=$display timeout 100 ip netns exec "$prog_ns" "${wine_env[@]}" "$program_file" \
+        --loopback >"$work/$program.log" 2>&1
+    status=$?
+    tr -d '\r' <"$work/$program.log" >"$work/$program.txt"
+    expect_status 0
+    expect_said "discovery kept to the loopback interface (TOLVEX_DISCOVERY_LOOPBACK)"
+    expect_said "loopback: rows 1"
+    grep -q "^row .* mac=02:00:5E:10:00:01 ip=127.0.0.1 type=IPv4 only identity=neighbour-1" \
+        "$work/$program.txt" || fail "no row of the neighbour at 127.0.0.1"
+    # Asked by the loopback broadcast only: no adapter's broadcast, no IPv6.
+    expect_said "connecting to 127.255.255.255"
+    grep "^connecting to " "$work/$program.txt" | grep -vq "127.255.255.255" &&
+        fail "discovery asked beyond the loopback interface"
+    expect_device "request from 127.0.0.1 port 5678"
+    grep -q "request from [^1]" "$work/devsim.log" && fail "a request from beyond the loopback interface"
     ;;
 *)
     fail "unknown case $case_name"

@@ -24,7 +24,11 @@
 //              Address column of the IPv4 row, fills Address and Note
 //              ("click ...: address=... note=...")
 //
-//   neighbourcheck [--shot PATH] [--taken-shot PATH]
+//   loopback   (alone, with --loopback) discovery kept to the loopback
+//              interface finds the neighbour beside it ("loopback: rows N",
+//              then each row)
+//
+//   neighbourcheck [--shot PATH] [--taken-shot PATH] | --loopback
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -124,6 +128,34 @@ public:
                           createMemberListener(this, &Check::onRefreshed), 0);
         say(wgui::pump([&] { return m_refreshed; }) ? "start: refreshed before any subscriber"
                                                     : "start: no reply to the refresh");
+        openWindow();
+        wgui::pumpFor(kHoldMs);
+        say("start: rows " + std::to_string(rowCount()) + " while the port was taken");
+        say("start: status " + statusText());
+        if (!takenShot.empty())
+            shot(takenShot);
+        closesocket(held);
+    }
+
+    // Discovery kept to the loopback interface finds the neighbour beside
+    // it, under its loopback address.
+    void loopback() {
+        setDPI(96);
+        createLocalHandlers();
+        createDiscovery();
+        openWindow();
+        bool found = wgui::pump(
+            [&] {
+                sample();
+                return rowCount() >= 1;
+            },
+            kWaitRowsMs);
+        say(found ? "loopback: rows " + std::to_string(rowCount()) : "loopback: no row");
+        for (auto const& row : m_rows)
+            say("row " + std::to_string(row.first) + " " + row.second);
+    }
+
+    void openWindow() {
         m_window = createConnectWindow();
         m_connect = static_cast<IConnectWindow*>(m_window->cast(IConnectWindow::ID));
         m_pane = m_connect->getList(ListNeighbours);
@@ -138,12 +170,6 @@ public:
             tabs = static_cast<ITabbedPane*>(w->cast(ITabbedPane::ID));
         if (tabs)
             tabs->select(tabs->findTab("Neighbors"));
-        wgui::pumpFor(kHoldMs);
-        say("start: rows " + std::to_string(rowCount()) + " while the port was taken");
-        say("start: status " + statusText());
-        if (!takenShot.empty())
-            shot(takenShot);
-        closesocket(held);
     }
 
     void close() {
@@ -361,8 +387,13 @@ private:
 
 int main(int argc, char** argv) {
     std::string shot, takenShot;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string(argv[i]) == "--shot")
+    bool loopback = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--loopback")
+            loopback = true;
+        else if (i + 1 >= argc)
+            break;
+        else if (std::string(argv[i]) == "--shot")
             shot = argv[++i];
         else if (std::string(argv[i]) == "--taken-shot")
             takenShot = argv[++i];
@@ -370,6 +401,12 @@ int main(int argc, char** argv) {
     WSADATA winsock;
     WSAStartup(MAKEWORD(2, 2), &winsock);
     Check check;
+    if (loopback) {
+        check.loopback();
+        check.close();
+        say("done");
+        return 0;
+    }
     check.open(takenShot);
     check.listening();
     check.waiting();

@@ -107,6 +107,10 @@ bool takeDiscoveryOptions(std::vector<std::string>& args, DiscoveryConfig& confi
             config.ovik = true;
             continue;
         }
+        if (option == "--discovery-loopback") {
+            config.loopback = true;
+            continue;
+        }
         if (option.compare(0, 12, "--discovery-") != 0) {
             rest.push_back(option);
             continue;

@@ -37,6 +37,9 @@ struct DiscoveryConfig {
     unsigned int unsolicitedMs = 0;
     // The malformed announcements sent before each good one.
     std::vector<DiscoveryMalformed> malformed;
+    // A neighbour on the loopback interface beside the program: it hears
+    // the loopback broadcast and answers 127.0.0.1 only (IPv4).
+    bool loopback = false;
 };
 
 typedef std::vector<unsigned char> DiscoveryDatagram;

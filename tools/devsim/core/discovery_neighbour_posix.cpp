@@ -3,6 +3,12 @@
 // from) and by broadcast: 255.255.255.255 for IPv4, ff02::1 on the
 // request's interface for IPv6. Unsolicited announcements go out by
 // broadcast on every interface but the loopback one.
+//
+// On the loopback interface (--discovery-loopback) the neighbour sits beside
+// the program, whose discovery then listens on 127.0.0.1 port 5678: it hears
+// requests on the loopback broadcast address (bound to 127.255.255.255, so
+// that both can hold port 5678) and sends its answers and unsolicited
+// announcements from a second socket to 127.0.0.1 port 5678. No IPv6.
 #include "devsim/core/discovery_neighbour.h"
 
 #include <arpa/inet.h>
@@ -27,6 +33,33 @@ unsigned short const PORT = 5678;
 void say(std::string const& line) {
     printf("0 discovery: %s\n", line.c_str());
     fflush(stdout);
+}
+
+sockaddr_storage loopbackV4(unsigned int host, unsigned short port) {
+    sockaddr_storage address;
+    memset(&address, 0, sizeof address);
+    sockaddr_in* in = reinterpret_cast<sockaddr_in*>(&address);
+    in->sin_family = AF_INET;
+    in->sin_port = htons(port);
+    in->sin_addr.s_addr = htonl(host);
+    return address;
+}
+
+unsigned int const LOOPBACK_HOST = 0x7F000001u;
+unsigned int const LOOPBACK_BROADCAST = 0x7FFFFFFFu;
+
+// An IPv4 socket bound to the address (port included).
+int openBoundV4(sockaddr_storage const& address) {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &yes, sizeof yes);
+    if (bind(fd, reinterpret_cast<sockaddr const*>(&address), sizeof(sockaddr_in)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 int openSocket(int family) {
@@ -97,8 +130,20 @@ sockaddr_storage allNodes(unsigned int scope) {
     return to;
 }
 
-// Answers one request: to port 5678 of the sender, then by broadcast.
+// Where a loopback neighbour sends, and from which socket (-1: not one).
+int g_loopbackOut = -1;
+
+// Answers one request: to port 5678 of the sender, then by broadcast; on
+// the loopback interface to 127.0.0.1 port 5678 alone.
 void answer(int fd, sockaddr_storage from, DiscoveryNeighbour& neighbour) {
+    if (g_loopbackOut >= 0) {
+        std::vector<DiscoveryDatagram> out = neighbour.answer();
+        say("request from " + addressText(from) + " port " +
+            std::to_string(ntohs(reinterpret_cast<sockaddr_in*>(&from)->sin_port)));
+        sendAll(g_loopbackOut, out, loopbackV4(LOOPBACK_HOST, PORT));
+        say("answered 127.0.0.1 with " + std::to_string(out.size()) + " datagrams");
+        return;
+    }
     std::vector<DiscoveryDatagram> out = neighbour.answer();
     unsigned short port;
     if (from.ss_family == AF_INET) {
@@ -121,6 +166,11 @@ void answer(int fd, sockaddr_storage from, DiscoveryNeighbour& neighbour) {
 
 void announceUnasked(int v4, int v6, DiscoveryNeighbour& neighbour) {
     std::vector<DiscoveryDatagram> out = neighbour.answer();
+    if (g_loopbackOut >= 0) {
+        sendAll(g_loopbackOut, out, loopbackV4(LOOPBACK_HOST, PORT));
+        say("announced unasked");
+        return;
+    }
     sendAll(v4, out, broadcastV4());
     if (v6 >= 0) {
         if (struct if_nameindex* names = if_nameindex()) {
@@ -151,12 +201,20 @@ void readRequests(int fd, DiscoveryNeighbour& neighbour) {
 } // namespace
 
 int runDiscoveryNeighbour(DiscoveryConfig const& config) {
-    int v4 = openSocket(AF_INET);
+    int v4 =
+        config.loopback ? openBoundV4(loopbackV4(LOOPBACK_BROADCAST, PORT)) : openSocket(AF_INET);
     if (v4 < 0) {
         fprintf(stderr, "devsim: cannot listen on UDP port %u: %s\n", PORT, strerror(errno));
         return 1;
     }
-    int v6 = openSocket(AF_INET6);
+    if (config.loopback) {
+        g_loopbackOut = openBoundV4(loopbackV4(LOOPBACK_HOST, 0));
+        if (g_loopbackOut < 0) {
+            fprintf(stderr, "devsim: cannot send from 127.0.0.1: %s\n", strerror(errno));
+            return 1;
+        }
+    }
+    int v6 = config.loopback ? -1 : openSocket(AF_INET6);
     DiscoveryNeighbour neighbour(config);
     say(std::string("listening on UDP port 5678") + (v6 >= 0 ? " (IPv4 and IPv6)" : " (IPv4)"));
     auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(config.unsolicitedMs);

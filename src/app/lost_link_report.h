@@ -1,0 +1,45 @@
+// What a session had in flight when its link was lost, carried in the
+// child's request to the reconnect notice: why the link ended, the forms
+// whose edits were never applied, the forms whose Apply (or OK) had no
+// answer and so may or may not have reached the device, and the file
+// transfers the loss cut. The child reads it from its parent's pipe, so it
+// is taken as outside input: missing parts are empty, and the lists shown
+// are bounded.
+#pragma once
+
+#include "base/message.h"
+#include "base/string.h"
+#include "base/vector.h"
+
+struct LostLinkReport {
+    // The connection's own text for its end ("peer closed connection",
+    // "other end is not responding", ...).
+    string reason;
+    vector<string> unapplied;
+    vector<string> unanswered;
+    vector<string> transfers;
+
+    // Something of the user's work was in flight.
+    bool holdsWork() const {
+        return !unapplied.empty() || !unanswered.empty() || !transfers.empty();
+    }
+};
+
+namespace req {
+// The report in the child's request (a nested message).
+kx::message_id const REQ_LOST_LINK(0x28000410);
+} // namespace req
+
+kx::message lostLinkMessage(LostLinkReport const& report);
+LostLinkReport readLostLink(kx::message const& nested);
+// The report in a request, read as above; empty without one.
+LostLinkReport lostLinkOf(kx::message const& request);
+
+// What the notice adds after "... has been disconnected N ago": ": " and
+// the reason, or nothing.
+string lostLinkReasonSuffix(LostLinkReport const& report);
+// The lines of the box that goes with the notice: each list under its
+// heading, at most MAX_SHOWN_ITEMS entries each (then how many more);
+// empty when nothing was in flight.
+unsigned int const MAX_SHOWN_ITEMS = 20;
+string lostLinkDetails(LostLinkReport const& report);
