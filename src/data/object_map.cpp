@@ -442,7 +442,7 @@ void ObjectMapImpl::insert(unsigned int id, IObject* object) {
         giveBack((*taken.position)->footprint());
         *taken.position = object;
     }
-    unsigned long long bytes = object->footprint();
+    unsigned long long bytes = object->footprint() + (taken.inserted ? entryBytes() : 0);
     m_heldBytes += bytes;
     takeObjectBytes(bytes);
     // Joined beside the running load: new to it when one of its batches
@@ -464,7 +464,7 @@ void ObjectMapImpl::eraseAt(iterator position) {
         assertFailed("the id table's order", "object_map", __LINE__);
 #endif
     ++m_erasures;
-    giveBack((*position)->footprint());
+    giveBack((*position)->footprint() + entryBytes());
     m_objects.erase(position);
 }
 

@@ -295,6 +295,11 @@ protected:
     bool overBudget() const;
     // Gives bytes of the table's objects back to the budget.
     void giveBack(unsigned long long bytes);
+    // What a row costs the table besides its object, counted in the budget
+    // with it: the id table's node (ordered maps add their order link).
+    virtual unsigned long long entryBytes() const {
+        return sizeof(tree_base::node) + sizeof(Reference<IObject>);
+    }
     // The object's footprint changed from before while the table held it.
     void chargeChange(IObject* object, unsigned long long before);
     // Whether, with the record just taken new to the load and remaining
