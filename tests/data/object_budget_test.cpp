@@ -13,8 +13,8 @@ TEST(ObjectBudget, AQuarterOfTheMachineBetweenAFloorAndACeiling) {
     struct Case {
         unsigned long long machine, budget;
     } const cases[] = {
-        {128 * MIB, 64 * MIB},         // a machine smaller than the floor's share
-        {1024 * MIB, 256 * MIB},       //
+        {128 * MIB, 64 * MIB}, // a machine smaller than the floor's share
+        {1024 * MIB, 256 * MIB},
         {2048 * MIB, 512 * MIB},       // a 32-bit process's whole address space
         {24 * 1024 * MIB, 1024 * MIB}, // the ceiling
         {~0ull, 1024 * MIB},           // a system that does not tell
