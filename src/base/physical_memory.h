@@ -8,3 +8,9 @@
 // Bytes of physical memory available now; all bits set when the system does
 // not tell.
 unsigned long long availablePhysicalMemory();
+// Bytes of physical memory the machine has; all bits set when the system
+// does not tell.
+unsigned long long installedPhysicalMemory();
+// The most memory the system lets this process take (a control group's or
+// a job's limit); all bits set when it sets none.
+unsigned long long processMemoryLimit();

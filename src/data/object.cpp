@@ -51,6 +51,10 @@ string IObject::getSubtype() {
     return string(reinterpret_cast<char const*>(bytes), 4);
 }
 
+unsigned long long IObject::footprint() {
+    return sizeof(IObject);
+}
+
 unsigned int IObject::getKeyID() {
     return m_id;
 }

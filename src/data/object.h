@@ -64,6 +64,10 @@ public:
     virtual unsigned int getAttrs();
     virtual unsigned int getParentID();
     virtual CType* getCType();
+    // The bytes the object takes: its record and what its values allocate
+    // (the budget of data/object_budget.h counts these). This default knows
+    // only the header; kinds with more say so.
+    virtual unsigned long long footprint();
 
     unsigned int getID() const { return m_id; }
     bool hasID() const { return m_id != NO_OBJECT_ID; }

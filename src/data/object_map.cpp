@@ -8,6 +8,7 @@
 #include "data/function_factory.h"
 #include "data/login_info.h"
 #include "data/map_registry.h"
+#include "data/object_budget.h"
 #include "data/packer.h"
 #include "uik/invariant.h"
 #include "uik/pack.h"
@@ -437,8 +438,13 @@ void ObjectMapImpl::insert(unsigned int id, IObject* object) {
         assertFailed("object->getID() == id", "object_map", __LINE__);
     ObjectTable::insertResult taken = m_objects.insertUnique(Reference<IObject>(object));
     // Another object under the same id gives way, as an assignment would.
-    if (!taken.inserted)
+    if (!taken.inserted) {
+        giveBack((*taken.position)->footprint());
         *taken.position = object;
+    }
+    unsigned long long bytes = object->footprint() + (taken.inserted ? entryBytes() : 0);
+    m_heldBytes += bytes;
+    takeObjectBytes(bytes);
     // Joined beside the running load: new to it when one of its batches
     // brings the id.
     if (m_getAllListener && !m_takingBatch)
@@ -458,12 +464,38 @@ void ObjectMapImpl::eraseAt(iterator position) {
         assertFailed("the id table's order", "object_map", __LINE__);
 #endif
     ++m_erasures;
+    giveBack((*position)->footprint() + entryBytes());
     m_objects.erase(position);
 }
 
 void ObjectMapImpl::eraseAll() {
     ++m_erasures;
+    giveObjectBytes(m_heldBytes);
+    m_heldBytes = 0;
     m_objects.clear();
+}
+
+void ObjectMapImpl::giveBack(unsigned long long bytes) {
+    // An object may have grown or shrunk outside the map's sight: the
+    // table never gives back more than it took.
+    if (bytes > m_heldBytes)
+        bytes = m_heldBytes;
+    m_heldBytes -= bytes;
+    giveObjectBytes(bytes);
+}
+
+void ObjectMapImpl::chargeChange(IObject* object, unsigned long long before) {
+    unsigned long long after = object->footprint();
+    if (after >= before) {
+        m_heldBytes += after - before;
+        takeObjectBytes(after - before);
+    } else {
+        giveBack(before - after);
+    }
+}
+
+bool ObjectMapImpl::overBudget() const {
+    return objectBudgetSpent() && !isSmallTable(m_heldBytes);
 }
 
 IObject* ObjectMapImpl::replaceKind(IObject* held, kx::message const& record) {
@@ -620,6 +652,25 @@ void ObjectMapImpl::fireRemoved(IObject* object, unsigned int id, bool flag) {
     Reference<IBase> event(
         createContainerEvent(static_cast<ObjectMap*>(this), CONTAINER_REMOVED, id, flag));
     notifyListeners(event, object);
+}
+
+void ObjectMapImpl::fireRemovedToOwn(IObject* object, unsigned int id) {
+    Reference<IBase> event(
+        createContainerEvent(static_cast<ObjectMap*>(this), CONTAINER_REMOVED, id, false));
+    for (unsigned int i = 0; i < m_listeners.size(); ++i) {
+        ListenerEntry const& entry = m_listeners[i];
+        if (entry.object.get() != object)
+            continue;
+        Reference<EventListener> listener(entry.listener);
+        listener->onEvent(event);
+    }
+}
+
+void ObjectMapImpl::fireLeft(IObject* object, unsigned int id, bool bulk) {
+    if (bulk)
+        fireRemovedToOwn(object, id);
+    else
+        fireRemoved(object, id, false);
 }
 
 void ObjectMapImpl::fireMoved(IObject* object) {

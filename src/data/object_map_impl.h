@@ -30,6 +30,8 @@ unsigned int const SUBSCRIPTION_CREDIT = 1000;
 int const CREDIT_TOP_UP_LEVEL = 499;
 // Batches of more records than this give one all-changed event.
 unsigned int const LARGEST_EVENT_BATCH = 49;
+// A notice that the object limit does not bound.
+unsigned int const NO_ROOM_LIMIT = 0xFFFFFFFFu;
 
 class ObjectMapImpl : public ObjectMap, public IObjectProvider {
 public:
@@ -168,6 +170,12 @@ public:
     void fireAdded(IObject* object, bool flag);
     void fireChanged(IObject* object, bool flag);
     void fireRemoved(IObject* object, unsigned int id, bool flag);
+    // The removed event to the listeners of that object alone: a batch told
+    // as a whole tells the table's listeners with all-changed, but a form
+    // showing the object must hear that it left.
+    void fireRemovedToOwn(IObject* object, unsigned int id);
+    // One object that left: told to all listeners, or (bulk) to its own.
+    void fireLeft(IObject* object, unsigned int id, bool bulk);
     void fireMoved(IObject* object);
     // moreFollow: a load batch that further batches of the same load follow;
     // appendedFrom: what appendedFrom answers while it is told.
@@ -198,6 +206,11 @@ protected:
     struct WatchEntry {
         unsigned short count;
         bool fetching;
+    };
+    // An object that left the table, with the id it had there.
+    struct Leaver {
+        Reference<IObject> object;
+        unsigned int id;
     };
     struct QueuedRecord {
         unsigned int id;
@@ -236,6 +249,7 @@ protected:
     enum LoadStep {
         LOAD_CONTINUES, // the next batch is asked for
         LOAD_FULL,      // the load's limit stopped it
+        LOAD_NO_MEMORY, // the objects spent the memory budget
         LOAD_STALLED,   // the device made no progress
         LOAD_DONE,      // the device sent the last batch
     };
@@ -245,6 +259,7 @@ protected:
     struct TakenBatch {
         unsigned int fresh = 0;
         bool full = false;
+        bool noMemory = false;
         unsigned int appendedFrom = NO_OBJECT_ID;
         // The next batch was asked for while this one was taken.
         bool askedAhead = false;
@@ -261,11 +276,32 @@ protected:
     // this one is taken.
     TakenBatch takeBatch(vector<vector<unsigned char>> const& records,
                          kx::message const* ahead = nullptr);
-    // The status of a table stopped at its object limit.
-    string tooManyStatus() const;
-    // Whether the table holds as many objects as its limit allows: a notice
-    // then makes no new one.
-    bool tableFull() const;
+    // The status of a table stopped at an object limit.
+    string tooManyStatus(unsigned int limit) const;
+    // How many new objects the notice's records may make: a notice is
+    // judged by the count it leaves, so its removals of held objects make
+    // room for its additions wherever they stand in it.
+    unsigned int noticeRoom(vector<vector<unsigned char>> const& records);
+    // Whether one more object fits the object limit: within a notice, the
+    // notice's room; else the table's count against the limit.
+    bool roomForNew() const;
+    // A new object joined: within a notice it took one of its room.
+    void tookRoom();
+    // The table reached its object limit: the status says so and the error
+    // listeners hear it once.
+    void tellTooMany();
+    // Whether the table's objects have spent the budget of what devices may
+    // make the program hold (a small table is never refused).
+    bool overBudget() const;
+    // Gives bytes of the table's objects back to the budget.
+    void giveBack(unsigned long long bytes);
+    // What a row costs the table besides its object, counted in the budget
+    // with it: the id table's node (ordered maps add their order link).
+    virtual unsigned long long entryBytes() const {
+        return sizeof(tree_base::node) + sizeof(Reference<IObject>);
+    }
+    // The object's footprint changed from before while the table held it.
+    void chargeChange(IObject* object, unsigned long long before);
     // Whether, with the record just taken new to the load and remaining
     // records after it, no record of the batch can reach the load's limit.
     bool belowLimitAfter(unsigned int remaining) const;
@@ -285,13 +321,16 @@ protected:
     void onLoadError(kx::message const& reply, unsigned int code, string const& text);
     // Ends the running load with an error: the objects it has not confirmed
     // go, the status says why, and the error listeners hear the code.
-    void failLoad(unsigned int code, string const& status);
-    // The same when the heap has no room for the next batch of a load or of
-    // notices: every object goes, to give the room back.
+    // Objects that left before (alsoLeft) are told with the unconfirmed ones.
+    void failLoad(unsigned int code, string const& status, vector<Leaver>* alsoLeft = nullptr);
+    // Whether a listener follows the object itself (not the whole table).
+    bool isFollowed(IObject* object) const;
+    // The same when the table's objects spent the memory budget: every
+    // object goes, to give the room back.
     void failLoadForMemory();
-    // Whether the heap has room for the objects of these records (a load
-    // batch or notices); one probe clears the room of several batches.
-    bool heapRoomFor(vector<vector<unsigned char>> const& records);
+    // Tells the listeners of each leaver's object that it left, and takes
+    // its id.
+    void tellLeavers(vector<Leaver> const& leavers);
     void forgetLoadProgress();
     void finishLoad();
     void onPoliciesReady(IBase* event);
@@ -333,8 +372,13 @@ protected:
     unsigned int m_loadLimit = 0;
     // The continuation the running load sent last, flattened.
     vector<unsigned char> m_lastContinuation;
-    // Bytes of records the heap was last found to have room for.
-    unsigned long long m_heapCleared = 0;
+    // What the table's objects take, counted in the memory budget.
+    unsigned long long m_heldBytes = 0;
+    // While a notice is applied: how many new objects it may still make
+    // (NO_ROOM_LIMIT: any), and whether one found no room.
+    bool m_inNotice = false;
+    unsigned int m_noticeRoom = 0;
+    bool m_noticeFull = false;
     unsigned int m_lastPlaced;
     // appendedFrom while a batch's all-changed event is told.
     unsigned int m_appendedFrom = NO_OBJECT_ID;

@@ -2,10 +2,10 @@
 // continued by STD_GETALLID or STD_GETALLCTX, the subscription with its
 // notification credit, the policies that decide whether to load after
 // subscribing, the refresh timer of polling maps and the per-object refetch.
-#include "base/heap.h"
 #include "base/keys.h"
 #include "base/stream.h"
 #include "data/change_events.h"
+#include "data/object_budget.h"
 #include "data/object_map_impl.h"
 #include "data/packer.h"
 #include "uik/timer.h"
@@ -16,24 +16,6 @@ namespace {
 // Paths longer than this are cut before the extra hop is appended.
 unsigned int const MOST_SUBSCRIPTION_HOPS = 6;
 unsigned int const WATCH_INTERVAL_MS = 1000;
-
-// Before it takes a batch the map makes sure the process has room for it:
-// several times its records' size for the objects they become, and a reserve
-// beyond, so that running short ends the load and leaves the program room to
-// go on. The room is asked of the heap (the end of a 32-bit address space)
-// and of the machine's available physical memory (a 64-bit heap overcommits
-// and never says no), so both builds stop with the same status. A probe that
-// large costs a system call, so one clears the room of several batches of
-// the same size.
-//
-// The reserve is what every other window may still need once a table without
-// an object limit has taken the rest: their tables, a session file's save, a
-// message box. 64 MiB is a few percent of a 32-bit process's 2 GiB and many
-// times what those need, and a heap that cannot give one block of this size
-// is already too cut up for them.
-unsigned long long const LOAD_HEAP_RESERVE = 64 * 1024 * 1024;
-unsigned long long const LOAD_HEAP_FACTOR = 4;
-unsigned long long const LOAD_HEAP_AHEAD = 16;
 
 char const* const NO_PROGRESS_STATUS = "ERROR: the device repeated part of the load";
 char const* const NO_MEMORY_STATUS = "ERROR: not enough memory for more objects";
@@ -129,10 +111,13 @@ IObject* ObjectMapImpl::upsert(kx::message const& record, unsigned int* id, bool
     } else if (IObject* replaced = replaceKind(object, record)) {
         return replaced;
     }
+    unsigned long long before = *created ? 0 : object->footprint();
     if (IPacker* packer = object->getPacker())
         packer->load(record, object);
     if (*created)
         insert(*id, object);
+    else
+        chargeChange(object, before);
     return object;
 }
 
@@ -169,8 +154,6 @@ void ObjectMapImpl::takeGetAllReply(IBase* event) {
             load(m_currentFilter);
         else
             onLoadError(reply, code, text);
-    } else if (!heapRoomFor(reply.getMessageArrayRef(kx::STD_OBJS))) {
-        failLoadForMemory();
     } else {
         takeLoadBatch(reply);
     }
@@ -214,6 +197,8 @@ void ObjectMapImpl::takeLoadBatch(kx::message const& reply) {
 
 ObjectMapImpl::LoadStep ObjectMapImpl::continueLoad(kx::message const& reply,
                                                     TakenBatch const& batch, bool more) {
+    if (batch.noMemory)
+        return LOAD_NO_MEMORY;
     if (batch.full)
         return LOAD_FULL;
     if (!more)
@@ -246,7 +231,10 @@ void ObjectMapImpl::endLoadStep(LoadStep step) {
     case LOAD_CONTINUES:
         break;
     case LOAD_FULL:
-        failLoad(kx::ERROR_TOOMANY, tooManyStatus());
+        failLoad(kx::ERROR_TOOMANY, tooManyStatus(m_loadLimit));
+        break;
+    case LOAD_NO_MEMORY:
+        failLoadForMemory();
         break;
     case LOAD_STALLED:
         failLoad(kx::ERROR_FAILED, NO_PROGRESS_STATUS);
@@ -311,20 +299,52 @@ ObjectMapImpl::TakenBatch ObjectMapImpl::takeBatch(vector<vector<unsigned char>>
             else
                 fireChanged(object, i < n - 1);
         }
+        if (overBudget()) {
+            batch.noMemory = true; // the error event's all-changed closes the batch
+            break;
+        }
     }
     if (appendOnly)
         batch.appendedFrom = firstAdded;
     return batch;
 }
 
-string ObjectMapImpl::tooManyStatus() const {
+string ObjectMapImpl::tooManyStatus(unsigned int limit) const {
     if (!m_maxObjectsText.empty())
         return m_maxObjectsText;
-    return "ERROR: the device sent more than " + toString(m_loadLimit) + " objects";
+    return "ERROR: the device sent more than " + toString(limit) + " objects";
 }
 
-bool ObjectMapImpl::tableFull() const {
-    return m_loadLimit != 0 && m_objects.size() >= m_loadLimit;
+unsigned int ObjectMapImpl::noticeRoom(vector<vector<unsigned char>> const& records) {
+    if (m_maxObjects == 0)
+        return NO_ROOM_LIMIT;
+    tree<unsigned int> leaving;
+    for (vector<unsigned char> const& bytes : records) {
+        kx::message record(bytes);
+        unsigned int id = record.getU32(kx::STD_ID, NO_OBJECT_ID);
+        if (id != NO_OBJECT_ID && record.getU32(kx::STD_DEAD, 0) != 0 && find(id))
+            leaving.insertUnique(id);
+    }
+    unsigned int kept = m_objects.size() - leaving.size();
+    return kept >= m_maxObjects ? 0 : m_maxObjects - kept;
+}
+
+bool ObjectMapImpl::roomForNew() const {
+    if (m_inNotice)
+        return m_noticeRoom != 0;
+    return m_maxObjects == 0 || m_objects.size() < m_maxObjects;
+}
+
+void ObjectMapImpl::tookRoom() {
+    if (m_inNotice && m_noticeRoom != NO_ROOM_LIMIT && m_noticeRoom != 0)
+        --m_noticeRoom;
+}
+
+void ObjectMapImpl::tellTooMany() {
+    if (!m_status.empty())
+        return;
+    m_status = tooManyStatus(m_maxObjects);
+    fireError(kx::ERROR_TOOMANY);
 }
 
 bool ObjectMapImpl::belowLimitAfter(unsigned int remaining) const {
@@ -357,23 +377,6 @@ bool ObjectMapImpl::confirm(unsigned int id, bool created) {
     return fresh;
 }
 
-bool ObjectMapImpl::heapRoomFor(vector<vector<unsigned char>> const& records) {
-    unsigned long long bytes = 0;
-    for (vector<unsigned char> const& record : records)
-        bytes += record.size();
-    if (bytes <= m_heapCleared) {
-        m_heapCleared -= bytes;
-        return true;
-    }
-    unsigned long long wanted = LOAD_HEAP_FACTOR * LOAD_HEAP_AHEAD * bytes + LOAD_HEAP_RESERVE;
-    if (wanted > size_t(-1) || !heapHasRoom(size_t(wanted))) {
-        m_heapCleared = 0;
-        return false;
-    }
-    m_heapCleared = (LOAD_HEAP_AHEAD - 1) * bytes;
-    return true;
-}
-
 void ObjectMapImpl::forgetLoadProgress() {
     m_lateIds.clear();
     m_lastContinuation.clear();
@@ -388,8 +391,20 @@ void ObjectMapImpl::onLoadError(kx::message const&, unsigned int code, string co
 }
 
 void ObjectMapImpl::failLoadForMemory() {
-    // Without events per object and without copies: the heap is short.
-    // The table is taken aside first: an object's id changes only outside it.
+    // Without copies of the table: the objects that listeners follow one by
+    // one are noted, and the table's listeners hear all-changed. The table
+    // is taken aside first: an object's id changes only outside it.
+    vector<Leaver> leavers;
+    for (unsigned int i = 0; i < m_listeners.size(); ++i) {
+        IObject* object = m_listeners[i].object.get();
+        if (!object || !object->hasID() || find(object->getID()) != object)
+            continue;
+        bool listed = false;
+        for (Leaver const& leaver : leavers)
+            listed = listed || leaver.object.get() == object;
+        if (!listed)
+            leavers.push_back(Leaver{Reference<IObject>(object), object->getID()});
+    }
     ObjectTable leaving;
     leaving.swap(m_objects);
     eraseAll();
@@ -399,12 +414,15 @@ void ObjectMapImpl::failLoadForMemory() {
         object->setID(NO_OBJECT_ID);
     }
     m_unconfirmed.clear();
-    failLoad(kx::ERROR_TOOBIG, NO_MEMORY_STATUS);
+    failLoad(kx::ERROR_TOOBIG, NO_MEMORY_STATUS, &leavers);
 }
 
-void ObjectMapImpl::failLoad(unsigned int code, string const& status) {
+void ObjectMapImpl::failLoad(unsigned int code, string const& status, vector<Leaver>* alsoLeft) {
     cancelLoad();
     forgetLoadProgress();
+    vector<Leaver> leavers;
+    if (alsoLeft)
+        leavers.swap(*alsoLeft);
     vector<Reference<IObject>> held;
     tree<unsigned int> unconfirmed;
     unconfirmed.swap(m_unconfirmed);
@@ -415,12 +433,28 @@ void ObjectMapImpl::failLoad(unsigned int code, string const& status) {
         IObject* object = *at;
         held.push_back(Reference<IObject>(object));
         if (object->hasID()) {
+            if (isFollowed(object))
+                leavers.push_back(Leaver{Reference<IObject>(object), object->getID()});
             eraseAt(at);
             object->setID(NO_OBJECT_ID);
         }
     }
     m_status = status;
+    tellLeavers(leavers);
     fireError(code);
+}
+
+bool ObjectMapImpl::isFollowed(IObject* object) const {
+    for (ListenerEntry const& entry : m_listeners) {
+        if (entry.object.get() == object)
+            return true;
+    }
+    return false;
+}
+
+void ObjectMapImpl::tellLeavers(vector<Leaver> const& leavers) {
+    for (Leaver const& leaver : leavers)
+        fireRemovedToOwn(leaver.object, leaver.id);
 }
 
 void ObjectMapImpl::finishLoad() {
@@ -525,13 +559,15 @@ void ObjectMapImpl::onNotify(kx::message const& message, bool adds) {
     }
     bool bulk = n > LARGEST_EVENT_BATCH && !adds;
     vector<vector<unsigned char>> const& records = message.getMessageArrayRef(kx::STD_OBJS);
-    if (!heapRoomFor(records)) {
-        // From here on notices are ignored until a load succeeds.
-        failLoadForMemory();
-        takeCredit(n);
-        return;
-    }
-    for (unsigned int i = 0; i < n; ++i) {
+    // A listener's message loop may let another notice in meanwhile.
+    bool outerInNotice = m_inNotice;
+    unsigned int outerRoom = m_noticeRoom;
+    bool outerFull = m_noticeFull;
+    m_noticeRoom = noticeRoom(records);
+    m_noticeFull = false;
+    m_inNotice = true;
+    bool noMemory = false;
+    for (unsigned int i = 0; i < n && !noMemory; ++i) {
         kx::message record(records[i]);
         bool removed = record.getU32(kx::STD_DEAD, 0) != 0;
         if (!removed && m_scopeField && !m_scopeField->matches(record))
@@ -540,10 +576,22 @@ void ObjectMapImpl::onNotify(kx::message const& message, bool adds) {
         if (!applyNotified(record, bulk) && adds && id != NO_OBJECT_ID)
             m_queued.push_back(QueuedRecord{id, record});
         if (!m_status.empty())
-            break; // the table is full: the rest waits for a load
+            break; // a listener's load failed meanwhile: the rest waits for a load
+        noMemory = overBudget();
     }
-    if (bulk)
-        fireAllChanged();
+    bool full = m_noticeFull;
+    m_inNotice = outerInNotice;
+    m_noticeRoom = outerRoom;
+    m_noticeFull = outerFull;
+    if (noMemory) {
+        // From here on notices are ignored until a load succeeds.
+        failLoadForMemory();
+    } else {
+        if (full)
+            tellTooMany();
+        if (bulk)
+            fireAllChanged();
+    }
     takeCredit(n);
 }
 
@@ -569,8 +617,7 @@ bool ObjectMapImpl::applyNotified(kx::message const& record, bool bulk) {
     if (at != m_objects.end()) {
         Reference<IObject> object(*at);
         eraseAt(at);
-        if (!bulk)
-            fireRemoved(object, id, false);
+        fireLeft(object, id, bulk);
         object->setID(NO_OBJECT_ID);
     }
     return true;
@@ -582,13 +629,13 @@ bool ObjectMapImpl::applyUpdate(kx::message const& record, bool bulk) {
         return true;
     Reference<IObject> object(find(id));
     bool created = !object;
-    if (created && tableFull()) {
+    if (created && !roomForNew()) {
         // A notice may not grow the table past its limit any more than a
         // load may: the table says so once, as a full load does.
-        if (m_status.empty()) {
-            m_status = tooManyStatus();
-            fireError(kx::ERROR_TOOMANY);
-        }
+        if (m_inNotice)
+            m_noticeFull = true;
+        else
+            tellTooMany();
         return true;
     }
     IObject* replaced = nullptr;
@@ -599,20 +646,24 @@ bool ObjectMapImpl::applyUpdate(kx::message const& record, bool bulk) {
     } else {
         replaced = replaceKind(object, record);
     }
-    if (replaced)
+    if (replaced) {
         object = replaced;
-    else if (IPacker* packer = object->getPacker())
+    } else if (IPacker* packer = object->getPacker()) {
+        unsigned long long before = created ? 0 : object->footprint();
         packer->load(record, object);
+        if (!created)
+            chargeChange(object, before);
+    }
     if (created) {
         if (excludedByFilters(object))
             return true;
         insert(id, object);
+        tookRoom();
         if (!bulk)
             fireAdded(object, false);
     } else if (excludedByFilters(object)) {
         erase(id, object);
-        if (!bulk)
-            fireRemoved(object, id, false);
+        fireLeft(object, id, bulk);
         object->setID(NO_OBJECT_ID);
     } else if (!bulk) {
         fireChanged(object, false);

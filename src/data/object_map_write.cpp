@@ -3,6 +3,7 @@
 // and shows the device's error), single-object reads, lookups by id through
 // the provider registry, and free default names.
 #include "base/keys.h"
+#include "base/stream.h"
 #include "data/change_events.h"
 #include "data/object_map_impl.h"
 #include "data/packer.h"
@@ -309,12 +310,21 @@ void ObjectMapImpl::onFetchReply(IBase* event, IObject* object, EventListener*) 
     if (!object->hasID())
         return;
     if (IObject* replaced = replaceKind(object, reply)) {
-        fireChanged(replaced, false);
+        if (overBudget())
+            failLoadForMemory();
+        else
+            fireChanged(replaced, false);
         return;
     }
-    if (IPacker* packer = object->getPacker())
+    if (IPacker* packer = object->getPacker()) {
+        unsigned long long before = object->footprint();
         packer->load(reply, object);
-    fireChanged(object, false);
+        chargeChange(object, before);
+    }
+    if (overBudget())
+        failLoadForMemory();
+    else
+        fireChanged(object, false);
 }
 
 void ObjectMapImpl::provide(string const&, unsigned int id, IObjectConsumer* consumer) {
@@ -340,11 +350,32 @@ void ObjectMapImpl::onLookupReply(IBase* event, unsigned int id, IObjectConsumer
         consumer->consume(nullptr);
         return;
     }
-    if (!reply.hasU32(kx::STD_ID))
-        reply.setU32(kx::STD_ID, id);
+    // The answer is the object asked for: a device does not choose the ids
+    // its table is filled under this way.
+    if (reply.getU32(kx::STD_ID, id) != id) {
+        logStream << "WARNING: a lookup of " << id << " was answered with another object" << endl;
+        consumer->consume(nullptr);
+        return;
+    }
+    reply.setU32(kx::STD_ID, id);
+    // A new object counts against the table's limit and the memory budget
+    // as one a notice makes.
+    if (!find(id) && (!roomForNew() || overBudget())) {
+        consumer->consume(nullptr);
+        return;
+    }
     unsigned int madeId = 0;
     bool created = false;
     Reference<IObject> object(upsert(reply, &madeId, &created));
+    if (object && overBudget()) {
+        failLoadForMemory();
+        object = nullptr;
+    } else if (object) {
+        if (created)
+            fireAdded(object, false);
+        else
+            fireChanged(object, false);
+    }
     consumer->consume(object.get());
     open(true);
 }

@@ -121,6 +121,11 @@ public:
         linkBefore(link, before);
     }
 
+    unsigned long long entryBytes() const override {
+        return ObjectMapImpl::entryBytes() + sizeof(tree_base::node) + sizeof(unsigned int) +
+               sizeof(OrderLink);
+    }
+
     bool placeBefore(IObject* object, unsigned int nextId) override {
         OrderLink* link = memberLink(object);
         if (!link || idAfter(link) == nextId)

@@ -652,6 +652,14 @@ void CType::destroyValues(IObject* object) {
         slot->dtor(record);
 }
 
+unsigned long long CType::footprintOf(IObject* object) {
+    unsigned char* record = recordOf(object);
+    unsigned long long bytes = m_recordSize;
+    for (Slot* slot : m_destructed)
+        bytes += slot->heldBytes(record);
+    return bytes;
+}
+
 void CType::reset(IObject* object) {
     unsigned char* record = recordOf(object);
     destroyValues(object);

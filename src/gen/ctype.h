@@ -142,6 +142,8 @@ public:
     bool ownsValueMemory() const { return !m_destructed.empty(); }
     // Runs the destructors of the object's values (its own destructor does).
     void destroyValues(IObject* object);
+    // The bytes the object takes: its record and what its values hold.
+    unsigned long long footprintOf(IObject* object);
     // The object's record: the object itself, values at their slots' offsets.
     static unsigned char* recordOf(IObject* object);
 

@@ -56,6 +56,10 @@ DescriptorObject::~DescriptorObject() {
     m_type->destroyValues(this);
 }
 
+unsigned long long DescriptorObject::footprint() {
+    return m_type->footprintOf(this);
+}
+
 namespace {
 
 // The prefix before each record: its size, padded to keep the record's

@@ -34,6 +34,7 @@ public:
     unsigned int getAttrs() override;
     unsigned int getParentID() override;
     CType* getCType() override { return m_type; }
+    unsigned long long footprint() override;
 
 private:
     CType* m_type;

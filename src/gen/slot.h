@@ -137,6 +137,9 @@ public:
     // The value operations on record + offset; the base holds plain bytes.
     virtual void ctor(void*) {}
     virtual void dtor(void*) {}
+    // The heap bytes the value holds (its texts' and lists' blocks); plain
+    // values hold none.
+    virtual unsigned long long heldBytes(void*) { return 0; }
     virtual void copy(void*, void const*) {}
     virtual void generate(void*) {}
     virtual bool isAlias() { return false; }

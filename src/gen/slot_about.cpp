@@ -2,6 +2,7 @@
 #include "gen/slot_about.h"
 
 #include "base/keys.h"
+#include "data/held_bytes.h"
 #include "data/field_kinds.h"
 
 #include <new>
@@ -37,6 +38,10 @@ void SAbout::ctor(void* record) {
 
 void SAbout::dtor(void* record) {
     linesIn(this, record).~Lines();
+}
+
+unsigned long long SAbout::heldBytes(void* record) {
+    return ::heldBytes(linesIn(this, record));
 }
 
 void SAbout::copy(void* record, void const* from) {

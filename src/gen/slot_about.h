@@ -14,6 +14,7 @@ public:
     member getMbr() override;
     void ctor(void* record) override;
     void dtor(void* record) override;
+    unsigned long long heldBytes(void* record) override;
     void copy(void* record, void const* from) override;
 };
 

@@ -5,6 +5,7 @@
 
 #include "base/address.h"
 #include "base/stream.h"
+#include "data/held_bytes.h"
 #include "data/field_kinds.h"
 #include "data/field_values.h"
 #include "data/map_enum.h"
@@ -660,6 +661,10 @@ void SMACAddress::dtor(void* record) {
     valueAt<Bytes>(this, record).~Bytes();
 }
 
+unsigned long long SMACAddress::heldBytes(void* record) {
+    return ::heldBytes(valueAt<Bytes>(this, record));
+}
+
 void SMACAddress::copy(void* record, void const* from) {
     copyValue<Bytes>(this, record, from);
 }
@@ -716,6 +721,10 @@ void SMACNetwork::ctor(void* record) {
 
 void SMACNetwork::dtor(void* record) {
     valueAt<RawPair>(this, record).~RawPair();
+}
+
+unsigned long long SMACNetwork::heldBytes(void* record) {
+    return ::heldBytes(valueAt<RawPair>(this, record));
 }
 
 void SMACNetwork::copy(void* record, void const* from) {
@@ -799,6 +808,10 @@ void SAddress::ctor(void* record) {
 
 void SAddress::dtor(void* record) {
     valueAt<AddressValue>(this, record).~AddressValue();
+}
+
+unsigned long long SAddress::heldBytes(void* record) {
+    return ::heldBytes(valueAt<AddressValue>(this, record));
 }
 
 void SAddress::copy(void* record, void const* from) {

@@ -199,6 +199,7 @@ public:
     // unicast address.
     void ctor(void* record) override;
     void dtor(void* record) override;
+    unsigned long long heldBytes(void* record) override;
     void copy(void* record, void const* from) override;
     SMACAddress& id(kx::raw_id key);
     SMACAddress& def(unsigned char byte);
@@ -222,6 +223,7 @@ public:
     unsigned int getFieldWidth() override { return 15; }
     void ctor(void* record) override;
     void dtor(void* record) override;
+    unsigned long long heldBytes(void* record) override;
     void copy(void* record, void const* from) override;
     SMACNetwork& id(kx::raw_id address, kx::raw_id mask);
 };
@@ -256,6 +258,7 @@ public:
     unsigned int getFieldWidth() override { return 15; }
     void ctor(void* record) override;
     void dtor(void* record) override;
+    unsigned long long heldBytes(void* record) override;
     void copy(void* record, void const* from) override;
     SAddress& id(kx::message_id key);
     // ORs the letters' forms in; an unknown letter is a descriptor error.

@@ -4,6 +4,7 @@
 
 #include "base/stream.h"
 #include "data/field_kinds.h"
+#include "data/held_bytes.h"
 #include "data/packer.h"
 #include "values/enum_convertors.h"
 #include "values/filter.h"
@@ -222,6 +223,7 @@ public:
     }
     void ctor(void* record) override { new (valueIn(record)) string(); }
     void dtor(void* record) override { text(record).~string(); }
+    unsigned long long heldBytes(void* record) override { return ::heldBytes(text(record)); }
     void copy(void* record, void const* from) override {
         if (record != from)
             text(record) = text(const_cast<void*>(from));

@@ -4,6 +4,7 @@
 #include "gen/slot_multi.h"
 
 #include "base/stream.h"
+#include "data/held_bytes.h"
 #include "data/field_kinds.h"
 #include "data/packer.h"
 #include "values/accessor.h"
@@ -393,6 +394,10 @@ void AMulti::dtor(void* record) {
     list.~ElementBytes();
 }
 
+unsigned long long AMulti::heldBytes(void* record) {
+    return ::heldBytes(listIn(this, record));
+}
+
 void AMulti::copy(void* record, void const* from) {
     if (!m_accessor)
         return;
@@ -520,6 +525,10 @@ void SMultiNumber::dtor(void* record) {
     valueAt<Numbers>(this, record).~Numbers();
 }
 
+unsigned long long SMultiNumber::heldBytes(void* record) {
+    return ::heldBytes(valueAt<Numbers>(this, record));
+}
+
 void SMultiNumber::copy(void* record, void const* from) {
     Numbers const& source = valueAt<Numbers>(this, from);
     Numbers& target = valueAt<Numbers>(this, record);
@@ -596,6 +605,10 @@ void SMultiNumberRange::ctor(void* record) {
 
 void SMultiNumberRange::dtor(void* record) {
     valueAt<NumberRangeList>(this, record).~NumberRangeList();
+}
+
+unsigned long long SMultiNumberRange::heldBytes(void* record) {
+    return ::heldBytes(valueAt<NumberRangeList>(this, record));
 }
 
 void SMultiNumberRange::copy(void* record, void const* from) {
@@ -688,6 +701,10 @@ template <class V> void SListOf<V>::ctor(void* record) {
 
 template <class V> void SListOf<V>::dtor(void* record) {
     valueAt<V>(this, record).~V();
+}
+
+template <class V> unsigned long long SListOf<V>::heldBytes(void* record) {
+    return ::heldBytes(valueAt<V>(this, record));
 }
 
 template <class V> void SListOf<V>::copy(void* record, void const* from) {
@@ -909,6 +926,13 @@ void SMultiTuple::ctor(void* record) {
 void SMultiTuple::dtor(void* record) {
     for (AMulti* list : m_lists)
         list->dtor(record);
+}
+
+unsigned long long SMultiTuple::heldBytes(void* record) {
+    unsigned long long bytes = 0;
+    for (AMulti* list : m_lists)
+        bytes += list->heldBytes(record);
+    return bytes;
 }
 
 void SMultiTuple::dropCache() {

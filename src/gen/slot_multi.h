@@ -55,6 +55,7 @@ public:
     // The list is a vector of element bytes.
     void ctor(void* record) override;
     void dtor(void* record) override;
+    unsigned long long heldBytes(void* record) override;
     // Element by element through the accessor.
     void copy(void* record, void const* from) override;
     // The element slot for the empty name; null for any other.
@@ -148,6 +149,7 @@ public:
     // The default count of copies of the element's default value.
     void ctor(void* record) override;
     void dtor(void* record) override;
+    unsigned long long heldBytes(void* record) override;
     void copy(void* record, void const* from) override;
 
     SMultiNumber& id(kx::u32_array_id key);
@@ -184,6 +186,7 @@ public:
     member getMbr() override;
     void ctor(void* record) override;
     void dtor(void* record) override;
+    unsigned long long heldBytes(void* record) override;
     void copy(void* record, void const* from) override;
     SMultiNumberRange& id(kx::u32_array_id key);
     SMultiNumberRange& id(kx::u32_array_id low, kx::u32_array_id high);
@@ -206,6 +209,7 @@ public:
     member getMbr() override;
     void ctor(void* record) override;
     void dtor(void* record) override;
+    unsigned long long heldBytes(void* record) override;
     void copy(void* record, void const* from) override;
 
 protected:
@@ -315,6 +319,7 @@ public:
     // make and free both lists in a buffer of the list editor.
     void ctor(void* record) override;
     void dtor(void* record) override;
+    unsigned long long heldBytes(void* record) override;
     unsigned int recordExtent() override;
     // The member lists copy their own values.
     void copy(void*, void const*) override {}

@@ -2,6 +2,7 @@
 #include "gen/slot_object.h"
 
 #include "base/stream.h"
+#include "data/held_bytes.h"
 #include "data/object.h"
 #include "views/view.h"
 #include "gen/container_item.h"
@@ -121,6 +122,12 @@ void SObject::dtor(void* record) {
     // A form may still hold the owner: it must not reach the record.
     owner->detach();
     owner->release();
+}
+
+unsigned long long SObject::heldBytes(void* record) {
+    // The nested object is part of this one.
+    IObject* nested = valueAt<IObject*>(this, record);
+    return nested ? nested->footprint() : 0;
 }
 
 void SObject::copy(void* record, void const* from) {

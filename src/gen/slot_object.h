@@ -38,6 +38,7 @@ public:
     // the record releases both.
     void ctor(void* record) override;
     void dtor(void* record) override;
+    unsigned long long heldBytes(void* record) override;
     // The nested values go into the copy's own nested object.
     void copy(void* record, void const* from) override;
     // A field of the inner item, which lies in the record's nested object.

@@ -2,6 +2,7 @@
 // values, bindings, convertors and filters.
 #include "gen/slot_ranges.h"
 
+#include "data/held_bytes.h"
 #include "data/field_kinds.h"
 #include "data/field_values.h"
 #include "data/packer.h"
@@ -180,6 +181,10 @@ void SNumberList::dtor(void* record) {
     valueOf<Numbers>(this, record).~Numbers();
 }
 
+unsigned long long SNumberList::heldBytes(void* record) {
+    return ::heldBytes(valueOf<Numbers>(this, record));
+}
+
 void SNumberList::copy(void* record, void const* from) {
     Numbers const& source = valueOf<Numbers>(this, from);
     Numbers& target = valueOf<Numbers>(this, record);
@@ -247,6 +252,10 @@ void SNumberRangeList::ctor(void* record) {
 
 void SNumberRangeList::dtor(void* record) {
     valueOf<NumberRangeList>(this, record).~NumberRangeList();
+}
+
+unsigned long long SNumberRangeList::heldBytes(void* record) {
+    return ::heldBytes(valueOf<NumberRangeList>(this, record));
 }
 
 void SNumberRangeList::copy(void* record, void const* from) {

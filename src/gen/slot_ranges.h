@@ -51,6 +51,7 @@ public:
     // An empty list, then the default numbers.
     void ctor(void* record) override;
     void dtor(void* record) override;
+    unsigned long long heldBytes(void* record) override;
     void copy(void* record, void const* from) override;
     SNumberList& id(kx::u32_array_id key);
     vector<unsigned int> const& defaults() const { return m_defaults; }
@@ -75,6 +76,7 @@ public:
     int getColumnAlignment() override { return 1; }
     void ctor(void* record) override;
     void dtor(void* record) override;
+    unsigned long long heldBytes(void* record) override;
     void copy(void* record, void const* from) override;
     SNumberRangeList& id(kx::u32_array_id key);
 

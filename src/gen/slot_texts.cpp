@@ -2,6 +2,7 @@
 // convertors, filters, views and columns.
 #include "gen/slot_texts.h"
 
+#include "data/held_bytes.h"
 #include "data/field_kinds.h"
 #include "data/login_info.h"
 #include "data/packer.h"
@@ -258,6 +259,10 @@ void SString::dtor(void* record) {
     valueOf(record).~string();
 }
 
+unsigned long long SString::heldBytes(void* record) {
+    return ::heldBytes(valueOf(record));
+}
+
 void SString::copy(void* record, void const* from) {
     string const& source =
         *reinterpret_cast<string const*>(static_cast<unsigned char const*>(from) + offset());
@@ -334,6 +339,10 @@ void SStringArray::ctor(void* record) {
 
 void SStringArray::dtor(void* record) {
     static_cast<Strings*>(valueIn(record))->~Strings();
+}
+
+unsigned long long SStringArray::heldBytes(void* record) {
+    return ::heldBytes(*static_cast<Strings*>(valueIn(record)));
 }
 
 void SStringArray::copy(void* record, void const* from) {

@@ -27,6 +27,7 @@ public:
     // The default text, or the logged-in user's name.
     void ctor(void* record) override;
     void dtor(void* record) override;
+    unsigned long long heldBytes(void* record) override;
     void copy(void* record, void const* from) override;
 
     SString& id(kx::string_id key);
@@ -65,6 +66,7 @@ public:
     unsigned int getFieldWidth() override { return m_cols; }
     void ctor(void* record) override;
     void dtor(void* record) override;
+    unsigned long long heldBytes(void* record) override;
     void copy(void* record, void const* from) override;
 
     SStringArray& id(kx::string_array_id key);

@@ -6,7 +6,7 @@
 #include "map_test_util.h"
 
 #include "devsim/core/table_service.h"
-#include "base/heap.h"
+#include "data/object_budget.h"
 #include "data/placement_hint.h"
 #include "link/connection.h"
 
@@ -247,37 +247,20 @@ TEST_F(MapDeviceTest, AVanishedContinuationRestartsTheLoad) {
     EXPECT_TRUE(map->getStatus(nullptr).empty());
 }
 
-unsigned int g_roomyProbes = 0;
-
-// The heap has room for so many probes, then none.
-bool roomForSome(size_t) {
-    if (g_roomyProbes == 0)
-        return false;
-    --g_roomyProbes;
-    return true;
-}
-
-// The machine's memory, as a 64-bit process sees it beside a heap that
-// never says no: plenty for so many probes, then nothing.
-unsigned long long machineForSome() {
-    if (g_roomyProbes == 0)
-        return 0;
-    --g_roomyProbes;
-    return ~0ull;
-}
-
-// A heap with less room left than the reserve: the load stops at once, so
-// the windows that are open still find room for their work.
-TEST_F(MapDeviceTest, ALoadStopsWhileTheHeapStillHoldsTheReserve) {
+// A budget smaller than the table: the load stops with the status that
+// says why, and the table gives its objects' bytes back.
+TEST_F(MapDeviceTest, ALoadStopsAtTheMemoryBudget) {
     devsim::TableConfig config;
     config.objects = 100;
     start(config);
-    setHeapRoomCheck([](size_t bytes) { return bytes < 32u * 1024 * 1024; });
+    unsigned long long heldBefore = objectBytesHeld();
+    setObjectBudget(2 * 1024); // smaller than the 100 objects
     open(createObjectMap(makeItem, PATH, true, 0));
-    setHeapRoomCheck(nullptr);
+    setObjectBudget(0);
     vector<unsigned int> ids;
     map->getIDs(ids);
     EXPECT_TRUE(ids.empty());
+    EXPECT_EQ(heldBefore, objectBytesHeld());
     EXPECT_EQ(std::string("ERROR: not enough memory for more objects"),
               map->getStatus(nullptr).c_str());
 }
@@ -286,35 +269,31 @@ TEST_F(MapDeviceTest, AHostileLoadEndsWithAnErrorInsteadOfRunningOn) {
     using devsim::HostileLoad;
     char const* const noProgress = "ERROR: the device repeated part of the load";
     char const* const noMemory = "ERROR: not enough memory for more objects";
-    unsigned int const always = 0xFFFFFFFFu;
+    unsigned int const budget = 64 * 1024; // about 20 batches of objects
     struct Case {
         char const* what;
         HostileLoad mode;
         bool context;
         unsigned int maxObjects;
-        unsigned int roomyProbes;
-        bool machineShort; // else the heap runs short
-        unsigned int loads;
+        unsigned int budget; // 0: the machine's
+        unsigned int loads;  // 0: more than one
         unsigned int objects;
         char const* status;
         unsigned int code;
     } const cases[] = {
-        {"the same id", HostileLoad::repeat, false, 0, always, false, 2, 50, noProgress,
+        {"the same id", HostileLoad::repeat, false, 0, 0, 2, 50, noProgress, kx::ERROR_FAILED},
+        {"the same context", HostileLoad::repeat, true, 0, 0, 2, 50, noProgress, kx::ERROR_FAILED},
+        {"new ids, the same objects", HostileLoad::stale, false, 0, 0, 2, 50, noProgress,
          kx::ERROR_FAILED},
-        {"the same context", HostileLoad::repeat, true, 0, always, false, 2, 50, noProgress,
+        {"new contexts, the same objects", HostileLoad::stale, true, 0, 0, 2, 50, noProgress,
          kx::ERROR_FAILED},
-        {"new ids, the same objects", HostileLoad::stale, false, 0, always, false, 2, 50,
-         noProgress, kx::ERROR_FAILED},
-        {"new contexts, the same objects", HostileLoad::stale, true, 0, always, false, 2, 50,
-         noProgress, kx::ERROR_FAILED},
-        {"new objects past the limit", HostileLoad::endless, false, 120, always, false, 3, 120,
+        {"new objects past the limit", HostileLoad::endless, false, 120, 0, 3, 120,
          "too many objects", kx::ERROR_TOOMANY},
-        {"new objects past a limit without a text", HostileLoad::endless, true, 120, always, false,
-         3, 120, "ERROR: the device sent more than 120 objects", kx::ERROR_TOOMANY},
-        // A probe clears the room of several batches: the third ends the load.
-        {"new objects until the heap runs short", HostileLoad::endless, false, 0, 2, false, 29, 0,
+        {"new objects past a limit without a text", HostileLoad::endless, true, 120, 0, 3, 120,
+         "ERROR: the device sent more than 120 objects", kx::ERROR_TOOMANY},
+        {"new objects until the budget is spent", HostileLoad::endless, false, 0, budget, 0, 0,
          noMemory, kx::ERROR_TOOBIG},
-        {"new objects until the machine runs short", HostileLoad::endless, false, 0, 2, true, 29, 0,
+        {"new contexts until the budget is spent", HostileLoad::endless, true, 0, budget, 0, 0,
          noMemory, kx::ERROR_TOOBIG},
     };
     start(devsim::TableConfig());
@@ -335,11 +314,8 @@ TEST_F(MapDeviceTest, AHostileLoadEndsWithAnErrorInsteadOfRunningOn) {
         config.ordered = ordered;
         devsim::TableService* hostile = new devsim::TableService(config);
         link->device.addService(hostile);
-        g_roomyProbes = c.roomyProbes;
-        if (c.roomyProbes != always && c.machineShort)
-            setPhysicalMemoryQuery(machineForSome);
-        else if (c.roomyProbes != always)
-            setHeapRoomCheck(roomForSome);
+        unsigned long long heldBefore = objectBytesHeld();
+        setObjectBudget(c.budget);
         Reference<EventLog> errors(new EventLog);
         events = new EventLog;
         ObjectMap* m = ordered ? createOrderedObjectMap(makeItem, path, true, true, 0)
@@ -347,14 +323,18 @@ TEST_F(MapDeviceTest, AHostileLoadEndsWithAnErrorInsteadOfRunningOn) {
         m->setMaxObjects(c.maxObjects, c.status[0] == 'E' ? "" : c.status);
         m->addErrorListener(errors);
         open(m);
-        setHeapRoomCheck(nullptr);
-        setPhysicalMemoryQuery(nullptr);
+        setObjectBudget(0);
         // The batch that stops the load asks for no other.
-        EXPECT_EQ(c.loads, hostile->requestsOf(kx::CMD_GETALL));
+        unsigned int loads = hostile->requestsOf(kx::CMD_GETALL);
+        if (c.loads != 0) {
+            EXPECT_EQ(c.loads, loads);
+        } else {
+            EXPECT_LT(1u, loads) << "the budget ran out in the middle of the load";
+        }
         pump();
-        EXPECT_EQ(c.loads, hostile->requestsOf(kx::CMD_GETALL));
-        if (c.roomyProbes != always) {
-            EXPECT_EQ(0u, g_roomyProbes) << "the room ran out in the middle of the load";
+        EXPECT_EQ(loads, hostile->requestsOf(kx::CMD_GETALL));
+        if (c.budget != 0) {
+            EXPECT_EQ(heldBefore, objectBytesHeld()) << "the objects' bytes went back";
         }
         vector<unsigned int> ids;
         map->getIDs(ids);

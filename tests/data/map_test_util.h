@@ -7,6 +7,7 @@
 #include "base/keys.h"
 #include "data/change_events.h"
 #include "data/field_kinds.h"
+#include "data/held_bytes.h"
 #include "data/login_info.h"
 #include "data/map_registry.h"
 #include "data/object_map.h"
@@ -31,6 +32,7 @@ class Item : public IObject {
 public:
     IPacker* getPacker() override;
     string toString() override { return name; }
+    unsigned long long footprint() override { return sizeof(Item) + heldBytes(name); }
     string name;
     unsigned int value = 0;
 };

@@ -4,7 +4,7 @@
 // policies that fail, lookups, shared maps, and replies that come late.
 #include "map_test_util.h"
 
-#include "base/heap.h"
+#include "data/object_budget.h"
 #include "data/command_table.h"
 #include "data/function_factory.h"
 #include "uik/provider.h"
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace maptest;
 
@@ -418,19 +419,37 @@ TEST_F(ObjectMapTest, AWholePageOfObjectsThatJoinedDuringTheLoadIsProgress) {
     EXPECT_EQ(0u, errors->seen.size());
 }
 
-TEST_F(ObjectMapTest, NoticesThatFindTheHeapShortEndInAnErrorNotAStop) {
+// A record of the table whose object takes about the given bytes.
+// The id 0 leaves the record without one, for the device to give.
+kx::message recordOfSize(unsigned int id, unsigned int bytes) {
+    kx::message r = record(std::string(bytes, 'x').c_str(), id);
+    if (id != 0)
+        r.setU32(kx::STD_ID, id);
+    return r;
+}
+
+unsigned int const BUDGET = 64 * 1024; // a table above 4 KiB is not small
+
+// Sets the memory budget while it lives.
+struct BudgetOf {
+    explicit BudgetOf(unsigned long long bytes) { setObjectBudget(bytes); }
+    ~BudgetOf() { setObjectBudget(0); }
+};
+
+TEST_F(ObjectMapTest, NoticesThatSpendTheMemoryBudgetEndInAnErrorNotAStop) {
     fill(3);
     watch();
-    std::vector<kx::message> many; // more than the room the load's probe cleared
-    for (unsigned int id = 50; id < 1050; ++id) {
-        many.push_back(record("fresh", id));
-        many.back().setU32(kx::STD_ID, id);
+    unsigned long long heldBefore = objectBytesHeld();
+    std::vector<kx::message> many; // small records, together past the budget
+    for (unsigned int id = 50; id < 1050; ++id)
+        many.push_back(recordOfSize(id, 200));
+    {
+        BudgetOf budget(BUDGET);
+        device->notifyRecords(device->subscriber(), many);
+        settle();
     }
-    setHeapRoomCheck([](size_t) { return false; });
-    device->notifyRecords(device->subscriber(), many);
-    settle();
-    setHeapRoomCheck(nullptr);
     EXPECT_TRUE(ids().empty()) << "the objects gave their room back";
+    EXPECT_GT(heldBefore, objectBytesHeld()) << "the table's bytes went back to the budget";
     EXPECT_EQ(string("ERROR: not enough memory for more objects"), map->getStatus(nullptr));
     EXPECT_EQ((std::vector<Seen>{{CONTAINER_ERROR, kx::ERROR_TOOBIG, false}}), errors->take());
 
@@ -443,9 +462,186 @@ TEST_F(ObjectMapTest, NoticesThatFindTheHeapShortEndInAnErrorNotAStop) {
     EXPECT_TRUE(map->getStatus(nullptr).empty());
 }
 
+// What the objects take counts, not the records that made them, on every
+// path that makes or grows objects: each stops at the budget with the same
+// status, tells the table and the form showing an object, and gives the
+// table's bytes back.
+TEST_F(ObjectMapTest, EveryPathThatMakesObjectsStopsAtTheMemoryBudget) {
+    struct Case {
+        char const* what;
+        std::function<void()> grow;
+    } const cases[] = {
+        {"a load",
+         [&] {
+             for (unsigned int i = 0; i < 80; ++i) {
+                 kx::message r = recordOfSize(0, 1024);
+                 device->addObject(r, false);
+             }
+             map->load(0);
+         }},
+        {"a notice that grows held objects",
+         [&] {
+             std::vector<kx::message> grown;
+             for (unsigned int id = 1; id <= 5; ++id)
+                 grown.push_back(recordOfSize(id, 16 * 1024));
+             device->notifyRecords(device->subscriber(), grown);
+         }},
+        {"a fetch that grows an object",
+         [&] {
+             kx::message big = recordOfSize(2, BUDGET);
+             device->setObject(2, big, false);
+             map->refresh(map->find(2), 0);
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        map = nullptr;
+        device = nullptr;
+        device = new TableHandler(TABLE);
+        errors = new EventLog;
+        events = new EventLog;
+        map = createObjectMap(makeItem, PATH, true, 0);
+        map->addErrorListener(errors);
+        unsigned long long heldBefore = objectBytesHeld();
+        for (unsigned int i = 0; i < 5; ++i) {
+            kx::message r = recordOfSize(0, 2 * 1024);
+            device->addObject(r);
+        }
+        watch();
+        ASSERT_EQ(5u, ids().size());
+        Reference<EventLog> form(new EventLog);
+        IObject* shown = map->find(2);
+        shown->getOwner()->addListener(shown, form);
+        events->take();
+        {
+            BudgetOf budget(BUDGET);
+            c.grow();
+            settle();
+        }
+        EXPECT_TRUE(ids().empty());
+        EXPECT_EQ(heldBefore, objectBytesHeld()) << "the table's bytes went back";
+        EXPECT_EQ(string("ERROR: not enough memory for more objects"), map->getStatus(nullptr));
+        EXPECT_EQ((std::vector<Seen>{{CONTAINER_ERROR, kx::ERROR_TOOBIG, false}}), errors->take());
+        ASSERT_FALSE(form->seen.empty());
+        EXPECT_EQ(1u, form->count(CONTAINER_REMOVED));
+        EXPECT_EQ((Seen{CONTAINER_REMOVED, 2, false}), form->seen.back());
+        ASSERT_FALSE(events->seen.empty());
+        EXPECT_EQ((Seen{CONTAINER_ALL_CHANGED, NO_EVENT_ARG, false}), events->seen.back());
+        map->removeListener(events);
+    }
+}
+
+// Looks an object up by id through the provider registry.
+struct Consumer : IObjectConsumer {
+    void consume(IBase* object) override { got.push_back(object); }
+    std::vector<IBase*> got;
+};
+
+// A table whose objects take little opens while others have spent the
+// budget, and takes a looked-up object; a large one then takes none.
+TEST_F(ObjectMapTest, TheBudgetNeverRefusesASmallTable) {
+    struct Case {
+        unsigned int rows, bytes;
+        bool taken;
+    } const cases[] = {{3, 64, true}, {6, 1024, false}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.rows);
+        map = nullptr;
+        device = nullptr;
+        device = new TableHandler(TABLE);
+        errors = new EventLog;
+        events = new EventLog;
+        map = createObjectMap(makeItem, PATH, true, 0);
+        map->addErrorListener(errors);
+        BudgetOf budget(BUDGET);
+        for (unsigned int i = 0; i < c.rows; ++i) {
+            kx::message r = recordOfSize(0, c.bytes);
+            device->addObject(r);
+        }
+        takeObjectBytes(c.taken ? BUDGET : 0); // what other tables took
+        watch();
+        takeObjectBytes(c.taken ? 0 : BUDGET);
+        EXPECT_EQ(c.rows, ids().size());
+        kx::message later = recordOfSize(0, 64);
+        unsigned int laterId = device->addObject(later, false);
+        events->take();
+        Reference<Consumer> consumer(new Consumer);
+        lookupObject(map->getProviderName(), "", laterId, consumer);
+        settle();
+        giveObjectBytes(BUDGET);
+        ASSERT_EQ(1u, consumer->got.size());
+        EXPECT_EQ(c.taken, consumer->got[0] != nullptr);
+        EXPECT_EQ(c.rows + (c.taken ? 1 : 0), ids().size());
+        std::vector<Seen> told = events->take();
+        EXPECT_EQ(c.taken ? 1u : 0u, told.size()) << "the table shows what a lookup added";
+        if (c.taken && !told.empty()) {
+            EXPECT_EQ((Seen{CONTAINER_ADDED, laterId, false}), told[0]);
+        }
+        EXPECT_TRUE(map->getStatus(nullptr).empty()) << "a refused lookup fails nothing";
+        map->removeListener(events);
+    }
+}
+
+// However an object leaves the table, a form showing it hears so, also
+// when the table itself is told of a whole batch at once.
+TEST_F(ObjectMapTest, EveryWayAnObjectLeavesReachesItsOwnListeners) {
+    auto removal = [](unsigned int id) {
+        kx::message r;
+        r.setU32(kx::STD_ID, id);
+        r.setU32(kx::STD_DEAD, 1);
+        return r;
+    };
+    struct Case {
+        char const* what;
+        std::function<void()> drop;
+    } const cases[] = {
+        {"a notice of three",
+         [&] {
+             device->notifyRecords(device->subscriber(),
+                                   {recordOfSize(100, 4), removal(2), recordOfSize(101, 4)});
+         }},
+        {"a notice told as a whole",
+         [&] {
+             std::vector<kx::message> records;
+             for (unsigned int id = 100; id < 160; ++id)
+                 records.push_back(recordOfSize(id, 4));
+             records.insert(records.begin() + 30, removal(2));
+             device->notifyRecords(device->subscriber(), records);
+         }},
+        {"a load that fails",
+         [&] {
+             device->failGetAll = kx::ERROR_NOTALLOWED;
+             map->load(0);
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        map = nullptr;
+        device = nullptr;
+        device = new TableHandler(TABLE);
+        events = new EventLog;
+        errors = new EventLog;
+        map = createObjectMap(makeItem, PATH, true, 0);
+        fill(3);
+        watch();
+        Reference<EventLog> form(new EventLog);
+        IObject* shown = map->find(2);
+        shown->getOwner()->addListener(shown, form);
+        Reference<IObject> held(shown);
+        c.drop();
+        settle();
+        EXPECT_EQ((std::vector<Seen>{{CONTAINER_REMOVED, 2, false}}), form->take());
+        EXPECT_FALSE(held->hasID());
+        EXPECT_EQ(nullptr, map->find(2));
+        shown->getOwner()->removeListener(shown, form);
+        map->removeListener(events);
+    }
+}
+
 // A notice may not grow a table past its object limit any more than a load
 // may, whether a load came first or the device fills the table by notices
-// alone; the user's reload asks for everything and lifts the limit.
+// alone; the user's reload asks for everything, and the limit holds again
+// for what follows it.
 TEST_F(ObjectMapTest, NoticesStopAtTheObjectLimitAsALoadDoes) {
     for (bool noticesAlone : {false, true}) {
         SCOPED_TRACE(noticesAlone ? "notices alone" : "after a load");
@@ -474,13 +670,78 @@ TEST_F(ObjectMapTest, NoticesStopAtTheObjectLimitAsALoadDoes) {
         settle();
         unsigned int all = noticesAlone ? 5 : 7;
         EXPECT_EQ(all, ids().size());
+        EXPECT_TRUE(map->getStatus(nullptr).empty());
         kx::message r = record("after the reload", 200);
         device->addObject(r);
         settle();
-        EXPECT_EQ(all + 1, ids().size()) << "the reload asked for everything";
-        EXPECT_TRUE(map->getStatus(nullptr).empty());
-        EXPECT_TRUE(errors->take().empty());
+        EXPECT_EQ(all, ids().size()) << "the reload did not lift the limit for good";
+        EXPECT_EQ(string("too many objects"), map->getStatus(nullptr));
+        EXPECT_EQ((std::vector<Seen>{{CONTAINER_ERROR, kx::ERROR_TOOMANY, false}}), errors->take());
     }
+}
+
+// A table at its limit takes a notice that adds one object and removes
+// another, in either order: the notice is judged by the count it leaves.
+// One that leaves more than the limit keeps the removals and updates it
+// carries and takes as many new objects as fit.
+TEST_F(ObjectMapTest, ANoticeIsJudgedByTheCountItLeaves) {
+    auto removal = [](unsigned int id) {
+        kx::message r;
+        r.setU32(kx::STD_ID, id);
+        r.setU32(kx::STD_DEAD, 1);
+        return r;
+    };
+    auto named = [](unsigned int id, char const* name) {
+        kx::message r = record(name, id);
+        r.setU32(kx::STD_ID, id);
+        return r;
+    };
+    map->setMaxObjects(3, "too many objects");
+    fill(3);
+    watch();
+    device->notifyRecords(device->subscriber(), {named(10, "ten"), removal(1)});
+    settle();
+    EXPECT_EQ((std::vector<unsigned int>{2, 3, 10}), ids());
+    EXPECT_TRUE(map->getStatus(nullptr).empty());
+    device->notifyRecords(device->subscriber(), {removal(2), named(11, "eleven")});
+    settle();
+    EXPECT_EQ((std::vector<unsigned int>{3, 10, 11}), ids());
+    device->notifyRecords(device->subscriber(), {named(3, "three")});
+    settle();
+    EXPECT_EQ(string("three"), item(map->find(3))->name) << "later updates still apply";
+    EXPECT_TRUE(errors->take().empty());
+
+    device->notifyRecords(device->subscriber(), {named(12, "twelve"), named(13, "thirteen"),
+                                                 named(10, "changed"), removal(11)});
+    settle();
+    EXPECT_EQ((std::vector<unsigned int>{3, 10, 12}), ids());
+    EXPECT_EQ(string("changed"), item(map->find(10))->name);
+    EXPECT_EQ(string("too many objects"), map->getStatus(nullptr));
+    EXPECT_EQ((std::vector<Seen>{{CONTAINER_ERROR, kx::ERROR_TOOMANY, false}}), errors->take());
+}
+
+// A lookup makes no object past the table's limit, takes only the object
+// asked for, and tells the table what it added.
+TEST_F(ObjectMapTest, LookupsKeepToTheObjectLimit) {
+    map->setMaxObjects(3, "too many objects");
+    fill(2);
+    watch();
+    unsigned int quiet[3];
+    for (unsigned int& id : quiet) {
+        kx::message r = record("quiet", 0);
+        id = device->addObject(r, false);
+    }
+    events->take();
+    Reference<Consumer> consumer(new Consumer);
+    for (unsigned int id : quiet)
+        lookupObject(map->getProviderName(), "", id, consumer);
+    settle();
+    ASSERT_EQ(3u, consumer->got.size());
+    EXPECT_EQ(2, std::count(consumer->got.begin(), consumer->got.end(), nullptr))
+        << "one fits the limit";
+    EXPECT_EQ(3u, ids().size());
+    EXPECT_EQ(1u, events->count(CONTAINER_ADDED));
+    EXPECT_TRUE(map->getStatus(nullptr).empty());
 }
 
 TEST_F(ObjectMapTest, ALoadErrorDropsUnconfirmedObjectsAndSetsTheStatus) {

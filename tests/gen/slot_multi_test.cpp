@@ -133,6 +133,28 @@ TEST(MultiSlots, NewRecordsStartWithTheDefaultCount) {
               (std::vector<unsigned int>{5, 5, 5}));
 }
 
+// What an object takes counts what its values hold, not the record that
+// made it: a list of 4096 defaults comes from a record without values.
+TEST(MultiSlots, AnObjectsFootprintCountsWhatItsListsHold) {
+    struct Case {
+        char const* text;
+        unsigned int least; // held beyond the record
+    } const cases[] = {
+        {"{type:'number', name:'n', id:'u1'}", 0},
+        {"{type:'multinumber', name:'n', id:'U1', c:[{type:'number', def:5}]}", 0},
+        {"{type:'multinumber', name:'n', id:'U1', defsize:4096, c:[{type:'number'}]}",
+         4096 * sizeof(unsigned int)},
+    };
+    for (Case const& c : cases) {
+        One one(c.text);
+        unsigned long long record = one.type->recordSize();
+        EXPECT_LE(record + c.least, one.object->footprint()) << c.text;
+        if (c.least == 0) {
+            EXPECT_EQ(record, one.object->footprint()) << c.text;
+        }
+    }
+}
+
 TEST(MultiSlots, ListsThatCannotWorkAreLeftOut) {
     char const* const faulty[] = {
         "{type:'multi', name:'l', id:'M1'}",

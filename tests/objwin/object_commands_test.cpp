@@ -10,6 +10,7 @@
 #include "objwin/object_pane.h"
 #include "widgets/message_box.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -543,3 +544,53 @@ TEST_F(ObjectCommandsTest, AFormTellsWhatItHoldsThatTheDeviceMayNotHave) {
 }
 
 } // namespace
+
+// A form with edits asks what to do however its object leaves the table,
+// also when the table hears of it in a notice told as a whole or in a load
+// that fails; OK then never adds the device's removed object back unasked.
+TEST_F(ObjectCommandsTest, AFormWithEditsAsksHoweverItsObjectLeaves) {
+    struct Case {
+        char const* what;
+        std::function<void(unsigned int id)> drop;
+    } const cases[] = {
+        {"a notice of sixty records",
+         [this](unsigned int id) {
+             std::vector<kx::message> records;
+             for (unsigned int other = 1000; other < 1059; ++other) {
+                 records.push_back(record("other", other));
+                 records.back().setU32(kx::STD_ID, other);
+             }
+             kx::message removal;
+             removal.setU32(kx::STD_ID, id);
+             removal.setU32(kx::STD_DEAD, 1);
+             records.insert(records.begin() + 30, removal);
+             device->notifyRecords(device->subscriber(), records);
+         }},
+        {"a load that fails",
+         [this](unsigned int) {
+             device->failGetAll = kx::ERROR_NOTALLOWED;
+             map->load(0);
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::message shown = record("shown", 8);
+        unsigned int id = device->addObject(shown);
+        settle();
+        ASSERT_NE(nullptr, map->find(id));
+        FakeFrame own;
+        Reference<FakePane> edited(new FakePane);
+        edited->changed = true;
+        Reference<ObjectCommands> form(createObjectCommands(edited, map->find(id), false, &own));
+        form->attach();
+        c.drop(id);
+        settle();
+        ASSERT_EQ(1u, own.questions.size()) << "the form did not hear that its object left";
+        EXPECT_EQ("shown was removed|Object was removed. Do you want to make a copy of it?",
+                  own.questions[0]);
+        own.reply(false);
+        EXPECT_EQ(1, own.closes);
+        form->detach();
+        EXPECT_EQ(0u, sent(kx::CMD_ADDOBJ));
+    }
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/field_kinds.h"
+#include "data/held_bytes.h"
 #include "data/object.h"
 #include "data/packer.h"
 
@@ -11,6 +12,7 @@ public:
     IPacker* getPacker() override;
     string getName() override { return name; }
     string toString() override { return name; }
+    unsigned long long footprint() override { return sizeof(Row) + heldBytes(name); }
     string name;
     unsigned int value = 0;
 };

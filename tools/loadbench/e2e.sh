@@ -63,14 +63,15 @@ hostile_endless)
     replies=$(device_count "table hostile load reply")
     [ "$replies" -eq 11 ] || fail "the program asked $replies times, expected 11"
     ;;
-hostile_endless_machine)
-    # New objects for ever and no limit, on a machine taken to have 80 MB
-    # free: the map stops at the machine's bound, as the i686 program stops
-    # at its heap's, and gives the objects' memory back.
+hostile_endless_budget)
+    # New objects for ever and no limit, under a budget of 16 MB for what
+    # devices make: the map stops at the budget, the same on every build,
+    # and gives the objects' memory back.
     start_table_device --table-hostile endless --table-batch 1000
-    run_loadbench --machine-free 80
+    run_loadbench --budget 16
     expect_status 2
     expect_said "load stopped: ERROR: not enough memory for more objects (0 objects)"
+    expect_said "MB of a 16 MB budget"
     replies=$(device_count "table hostile load reply")
     [ "$replies" -ge 2 ] || fail "the load stopped before it grew ($replies replies)"
     ;;

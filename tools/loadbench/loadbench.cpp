@@ -4,12 +4,12 @@
 // end-to-end tests of object maps, or shows the map in a table sorted by
 // value and measures the processor time of each of the device's churn
 // notices (--churn N: the device changes N objects after the load). With
-// --machine-free MB the map sees a machine with that much physical memory
-// available when the load starts, less what the process takes after: a
-// table without end then stops at the machine's bound quickly.
+// --budget MB the objects devices make may take that much instead of the
+// machine's budget: a table without end then stops at it quickly. A load
+// that stops says what the objects took at most and the process's peak.
 //
 //   loadbench [--port N] [--path A.B] [--expect N] [--max N] [--ordered]
-//             [--writes] [--churn N] [--machine-free MB] HOST USER PASSWORD
+//             [--writes] [--churn N] [--budget MB] HOST USER PASSWORD
 //
 // Exit code 0 when the load (and what the options asked for) went as
 // expected, 2 when the map ended the load with an error in its status (a
@@ -26,6 +26,7 @@
 #include "data/change_events.h"
 #include "data/field_kinds.h"
 #include "data/login_info.h"
+#include "data/object_budget.h"
 #include "data/object_map.h"
 #include "link/connection.h"
 #include "link/handler.h"
@@ -57,9 +58,8 @@ struct Options {
     bool ordered = false;
     bool writes = false;
     unsigned int churn = 0;
-    // Megabytes of physical memory the machine is taken to have available
-    // when the load starts; 0: the system's own answer.
-    unsigned int machineFree = 0;
+    // Megabytes the objects devices make may take; 0: the machine's budget.
+    unsigned int budget = 0;
 };
 
 Options g_options;
@@ -106,25 +106,6 @@ double cpuSeconds() {
 }
 
 double g_cpuBefore = 0;
-SIZE_T g_workingSetBefore = 0;
-
-SIZE_T workingSet() {
-    PROCESS_MEMORY_COUNTERS counters;
-    counters.cb = sizeof counters;
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
-        return 0;
-    return counters.WorkingSetSize;
-}
-
-// The machine of --machine-free: what it had when the load started, less
-// the physical memory the process took since.
-unsigned long long machineFreeNow() {
-    unsigned long long had = (unsigned long long)g_options.machineFree << 20;
-    SIZE_T now = workingSet();
-    unsigned long long taken = now > g_workingSetBefore ? now - g_workingSetBefore : 0;
-    return taken < had ? had - taken : 0;
-}
-
 double secondsSince(LARGE_INTEGER const& from) {
     LARGE_INTEGER now, frequency;
     QueryPerformanceCounter(&now);
@@ -315,6 +296,15 @@ void onLoadReply(IBase* event) {
 // The map ended its load with an error: what its status says, and what it
 // kept.
 void onMapError(IBase*) {
+    unsigned long long const MB = 1 << 20;
+    SIZE_T peak = privateBytes(true);
+    char memory[200];
+    snprintf(memory, sizeof memory,
+             "objects took at most %.1f MB of a %.0f MB budget; peak private memory %.1f MB above "
+             "the start",
+             double(objectBytesPeak()) / MB, double(objectBudget()) / MB,
+             double(peak > g_privateBefore ? peak - g_privateBefore : 0) / MB);
+    logStream << memory << endl;
     char line[320];
     snprintf(line, sizeof line, "load stopped: %s (%u objects)", g_map->getStatus(nullptr).c_str(),
              objectCount());
@@ -330,10 +320,8 @@ void startLoad() {
     g_privateBefore = privateBytes(false);
     g_poolBefore = sharedBlockPool().reserved();
     g_cpuBefore = cpuSeconds();
-    if (g_options.machineFree != 0) {
-        g_workingSetBefore = workingSet();
-        setPhysicalMemoryQuery(machineFreeNow);
-    }
+    if (g_options.budget != 0)
+        setObjectBudget((unsigned long long)g_options.budget << 20);
     QueryPerformanceCounter(&g_started);
     g_map->open(false);
     g_map->addListener(new Call([](IBase*) {}));
@@ -398,8 +386,8 @@ bool parse(int argc, char** argv) {
             g_options.writes = true;
         else if (!strcmp(a, "--churn") && i + 1 < argc)
             g_options.churn = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
-        else if (!strcmp(a, "--machine-free") && i + 1 < argc)
-            g_options.machineFree = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
+        else if (!strcmp(a, "--budget") && i + 1 < argc)
+            g_options.budget = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
         else if (!g_login.take(argc, argv, i))
             return false;
     }
@@ -411,7 +399,7 @@ bool parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (!parse(argc, argv)) {
         logStream << "usage: loadbench [--port N] [--path A.B] [--expect N] [--max N] "
-                     "[--ordered] [--writes] [--churn N] [--machine-free MB] HOST USER PASSWORD"
+                     "[--ordered] [--writes] [--churn N] [--budget MB] HOST USER PASSWORD"
                   << endl;
         return 1;
     }
