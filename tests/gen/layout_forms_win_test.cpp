@@ -376,7 +376,8 @@ public:
 // A form opened before its object's first record came (a window restored at
 // session start) judges "hide" and "makero" on the record when it comes,
 // and again whenever the device changes it; hidden also inside a group
-// that is hidden.
+// that is hidden, and a group with a value of its own (a section) hides its
+// header with its fields.
 TEST(LayoutFormsWin, ConditionsFollowARecordThatComesAfterTheForm) {
     FixtureForm form(
         FixtureForm::OwnText(),
@@ -387,7 +388,9 @@ TEST(LayoutFormsWin, ConditionsFollowARecordThatComesAfterTheForm) {
         "{type:'number', name:'Low', id:'u2', on:'open'},"
         "{type:'number', name:'Spare', id:'u3', on:'shown'},"
         "{type:'group', name:'Burst', on:'shown', c:[{type:'number', name:'Rate', id:'u4',"
-        " on:'open'}]}]}");
+        " on:'open'}]},"
+        "{type:'group', name:'Shaping', id:'b6', on:'shown', c:[{type:'number', name:'Depth',"
+        " id:'u7'}]}]}");
     ASSERT_TRUE(form.realized);
     static Reference<TellingOwner> owner;
     owner = new TellingOwner;
@@ -418,6 +421,8 @@ TEST(LayoutFormsWin, ConditionsFollowARecordThatComesAfterTheForm) {
         EXPECT_EQ(low->isActive(), step.open);
         EXPECT_EQ(spare->isActive(), step.shown);
         EXPECT_EQ(rate->isActive(), step.open && step.shown);
+        ASSERT_NE(form.view("Shaping"), nullptr);
+        EXPECT_EQ(form.view("Shaping")->isActive(), step.shown);
         std::vector<IWindow*> edits;
         collectShownEdits(static_cast<IWindow*>(form.window->cast(IWindow::ID)), edits);
         std::vector<std::pair<unsigned int, bool>> values;
