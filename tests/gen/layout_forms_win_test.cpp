@@ -439,6 +439,62 @@ TEST(LayoutFormsWin, ConditionsFollowARecordThatComesAfterTheForm) {
     owner = nullptr;
 }
 
+void collectShown(IWindow* window, std::vector<IWindow*>& out) {
+    if (window->isShown())
+        out.push_back(window);
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        collectShown(child, out);
+}
+
+// A section (a group with a value of its own) under a "hide" condition: the
+// record that hides it takes its header line away, and the one that shows
+// it brings the line back.
+TEST(LayoutFormsWin, AHiddenSectionTakesItsHeaderWithIt) {
+    FixtureForm form(
+        FixtureForm::OwnText(),
+        "{title:'Ranges', name:'Ranges', path:[0x30,2], c:["
+        "{type:'cond', name:'shown', hide:1, c:[{on:'Mode', pred:{type:'number', value:[1]}}]},"
+        "{type:'number', name:'Mode', id:'u1'},"
+        "{type:'group', name:'Shaping', id:'b6', on:'shown', c:[{type:'number', name:'Depth',"
+        " id:'u7'}]}]}");
+    ASSERT_TRUE(form.realized);
+    static Reference<TellingOwner> owner;
+    owner = new TellingOwner;
+    form.openNew([](FixtureForm& f) {
+        f.number("Mode") = 1;
+        f.object->setOwner(owner.get());
+    });
+    IWindow* top = static_cast<IWindow*>(form.window->cast(IWindow::ID));
+    // What the form shows once it has followed a record that shows the
+    // section; the header's windows a record that hides it takes away, and
+    // one that shows it again brings back.
+    std::vector<IWindow*> shown, gone;
+    for (unsigned int mode : {1u, 2u, 1u}) {
+        SCOPED_TRACE(mode);
+        kx::message record;
+        record.setU32(kx::u32_id(1), mode);
+        form.object->getPacker()->load(record, form.object);
+        owner->tell(form.object);
+        wgui::pumpFor(20);
+        std::vector<IWindow*> now;
+        collectShown(top, now);
+        if (shown.empty()) {
+            shown = now;
+        } else if (mode == 2) {
+            for (IWindow* window : shown)
+                if (std::find(now.begin(), now.end(), window) == now.end())
+                    gone.push_back(window);
+            EXPECT_FALSE(gone.empty()) << "the header line stays";
+        } else {
+            for (IWindow* window : gone)
+                EXPECT_NE(std::find(now.begin(), now.end(), window), now.end())
+                    << "the header line is not back";
+        }
+    }
+    form.object->setOwner(nullptr);
+    owner = nullptr;
+}
+
 // Fields before a form's first tab go on that tab's page, above its own
 // fields: a descriptor whose first tab is "General" shows one such page.
 TEST(LayoutFormsWin, FieldsBeforeTheFirstTabJoinItsPage) {
