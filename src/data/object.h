@@ -135,6 +135,21 @@ public:
         (void)record;
         return true;
     }
+    // A new object (count 0) of the kind the record makes of the object (a
+    // copy of it, say): a level of kind the record leaves unnamed stays the
+    // object's. The caller loads the record with the new object's own
+    // packer. Here: create(record).
+    virtual IObject* createLike(IObject* object, kx::message const& record) {
+        (void)object;
+        return create(record);
+    }
+    // The object to put in the held one's place when keepsKind says no: as
+    // createLike, and where the factory knows the fields, holding the held
+    // object's values that the two kinds share (a partial record changes
+    // the kind, not the rest). The caller loads the record over them.
+    virtual IObject* createReplacement(IObject* held, kx::message const& record) {
+        return createLike(held, record);
+    }
 };
 
 // A named producer of windows that the launcher offers.

@@ -502,9 +502,11 @@ IObject* ObjectMapImpl::replaceKind(IObject* held, kx::message const& record) {
     unsigned int id = held->getID();
     if (!m_factory || find(id) != held || m_factory->keepsKind(held, record))
         return nullptr;
-    Reference<IObject> fresh(createObject(record, id));
+    Reference<IObject> fresh(m_factory->createReplacement(held, record));
     if (!fresh)
         return nullptr;
+    fresh->setOwner(this);
+    fresh->setID(id);
     if (IPacker* packer = fresh->getPacker())
         packer->load(record, fresh);
     Reference<IObject> old(held);

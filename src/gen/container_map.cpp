@@ -439,17 +439,22 @@ unsigned int CMap::subtypeIn(kx::message const& message) const {
     return value;
 }
 
-CMap* CMap::typeFor(kx::message const& message, bool* silent) {
+CMap* CMap::typeFor(kx::message const& message, IObject* held, bool* named) {
     if (!m_typeSlot)
         return this;
-    if (silent && !namesSubtype(message))
-        *silent = true;
-    unsigned int value = subtypeIn(message);
+    unsigned int value = NO_SUBTYPE;
+    if (namesSubtype(message)) {
+        value = subtypeIn(message);
+        if (named)
+            *named = true;
+    } else if (!held || !isKindOf(held) || !readValue(held, m_typeSlot, &value)) {
+        value = NO_SUBTYPE;
+    }
     for (CMap* sub : m_inheritors) {
         if (sub->m_typeValue == value)
-            return sub->typeFor(message, silent);
+            return sub->typeFor(message, held, named);
         if (sub->m_typeValue == NO_SUBTYPE)
-            if (CMap* type = sub->typeFor(message, silent))
+            if (CMap* type = sub->typeFor(message, held, named))
                 return type;
     }
     return nullptr;

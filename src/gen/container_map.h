@@ -93,10 +93,12 @@ public:
     // A new object with the subtype values of this map and its ancestors.
     IObject* create();
     // The type of the subtype the message names (this map without a type
-    // slot), or null when none of this map's subtypes takes the value.
-    // silent, when given, is set when a type slot on the way is missing
-    // from the message (a partial record, which names no kind).
-    CMap* typeFor(kx::message const& message, bool* silent = nullptr);
+    // slot), or null when none of this map's subtypes takes the value. A
+    // type slot on the way that the message leaves out (a partial record)
+    // reads the held object's value, when the held object is of that
+    // slot's kind. named, when given, is set when the message carries a
+    // type slot on the way.
+    CMap* typeFor(kx::message const& message, IObject* held = nullptr, bool* named = nullptr);
     // The object of that type, or null.
     IObject* createFor(kx::message const& message);
     // Whether the object is of this map's type or of a type inheriting it.

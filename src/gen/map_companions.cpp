@@ -24,12 +24,40 @@ public:
         return object ? object : m_map->create();
     }
 
-    // A record without the type slot (a partial one) says nothing of the
-    // kind; one with it names the type the object must be of.
+    // A record without any type slot (a partial one) says nothing of the
+    // kind. One with some names the type the object must be of, each level
+    // it leaves out being the object's own: a two-level family's record
+    // that names only the inner kind keeps the outer one.
     bool keepsKind(IObject* object, kx::message const& record) override {
-        bool silent = false;
-        CMap* type = m_map->typeFor(record, &silent);
-        return silent || object->getCType() == (type ? type : m_map);
+        bool named = false;
+        CMap* type = m_map->typeFor(record, object, &named);
+        return !named || object->getCType() == (type ? type : m_map);
+    }
+
+    // The type slots the record leaves out keep the object's kind; the
+    // copy's own packer fills it.
+    IObject* createLike(IObject* object, kx::message const& record) override {
+        CMap* type = m_map->typeFor(record, object);
+        return (type ? type : m_map)->create();
+    }
+
+    // The new object starts with the values of every field the held one was
+    // loaded with: a partial record then changes the kind without losing
+    // the rest.
+    IObject* createReplacement(IObject* held, kx::message const& record) override {
+        CMap* type = m_map->typeFor(record, held);
+        IObject* fresh = (type ? type : m_map)->create();
+        CType* former = held->getCType();
+        GenericPacker* packer = fresh->getCType()->packer();
+        if (!former || !former->packer() || !packer)
+            return fresh;
+        kx::message values;
+        former->packer()->saveWhole(values, CType::recordOf(held));
+        packer->load(values, CType::recordOf(fresh));
+        // The held object's values named its own kind.
+        if (type && type->parentMap())
+            type->setTypeValues(fresh, type->typeValue());
+        return fresh;
     }
 
     // The value is a choice's number from getSubtypes.

@@ -105,7 +105,17 @@ public:
     bool isChanged() override { return m_toggled; }
     void enable() override {}
     void disable() override {}
-    bool isActive() override { return true; }
+    // Shown while no condition hides the group; hidden, the header goes
+    // with the fields (which follow the same conditions themselves).
+    bool isActive() override { return m_shown > 0; }
+    void show() override {
+        if (++m_shown == 1)
+            showHeader(true);
+    }
+    void hide() override {
+        if (--m_shown == 0)
+            showHeader(false);
+    }
     bool isValid() override { return true; }
     void explainError(string&, string&) override {}
 
@@ -128,6 +138,14 @@ private:
             if (view->isChanged())
                 return true;
         return false;
+    }
+
+    void showHeader(bool shown) {
+        if (!m_header)
+            return;
+        m_header->setVisible(shown);
+        if (IWindow* parent = m_header->getParent())
+            parent->relayout();
     }
 
     void toggle() {
@@ -162,6 +180,8 @@ private:
     vector<OptionalField> m_optionalFields;
     bool m_toggled = false;
     bool m_expanded = false;
+    // Nestable, from 1: two conditions hiding the group need two shows.
+    int m_shown = 1;
     vector<Reference<IView>> m_views;
     Reference<EventListener> m_clickListener;
 };

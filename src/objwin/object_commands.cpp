@@ -324,10 +324,15 @@ private:
         m_object->setID(NO_OBJECT_ID);
     }
 
+    // The map's factory makes the copy of the kind the saved record makes
+    // of the object (an edited kind field, or the object's own where the
+    // record leaves the kind out), and the copy's own packer fills it: a
+    // kind's fields lie at offsets only its own packer knows.
     void makeCopy() {
         ObjectMap* map = ownerMap();
         IPacker* packer = m_object->getPacker();
-        if (!map || !packer)
+        IObjectFactory* factory = map ? map->getFactory() : nullptr;
+        if (!factory || !packer)
             return;
         kx::message record;
         packer->save(record, m_object.get());
@@ -335,10 +340,12 @@ private:
             if (IMapModel* model = static_cast<IMapModel*>(map->cast(MAP_MODEL_ID)))
                 record.setU32(kx::STD_NEXTID, model->nextID(m_object));
         }
-        Reference<IObject> copy(map->createObject(record, NO_OBJECT_ID));
+        Reference<IObject> copy(factory->createLike(m_object, record));
         if (!copy)
             return;
-        packer->load(record, copy.get());
+        copy->setOwner(map);
+        if (IPacker* own = copy->getPacker())
+            own->load(record, copy.get());
         m_frame->openCopy(copy);
     }
 
@@ -368,16 +375,25 @@ private:
         m_frame->ask(title, text, answer);
     }
 
+    // The object left its map: removed on the device, or replaced under its
+    // id by an object of another kind, which its form cannot show.
     void onRemoved() {
         ObjectMap* map = ownerMap();
         bool canKeep = m_object->canClone() && map && map->canAdd() && !isObjectReadOnly() &&
                        m_pane->isChanged();
-        if (canKeep)
+        if (!canKeep) {
+            m_frame->closeWindow();
+            return;
+        }
+        IObject* successor = m_object->hasID() ? map->find(m_object->getID()) : nullptr;
+        if (successor && successor != m_object.get())
+            askQuestion((m_object->getName() + " changed kind").c_str(),
+                        "Object changed kind. Do you want to make a copy of it?", ASK_REMOVED,
+                        false);
+        else
             askQuestion((m_object->getName() + " was removed").c_str(),
                         "Object was removed. Do you want to make a copy of it?", ASK_REMOVED,
                         false);
-        else
-            m_frame->closeWindow();
     }
 
     void onChanged() {

@@ -389,4 +389,66 @@ TEST_F(CMapTest, ARecordOfAnotherKindReplacesTheObjectInItsPlaceOnEveryPath) {
     }
 }
 
+// A two-level family: the inheritor Sub is itself generic over Inner. A
+// partial record names the kinds it changes; a level it leaves out stays
+// the held object's. A record that changes the inner kind replaces the
+// object as one that changes the outer kind does, and the new object keeps
+// the values the record does not carry.
+TEST_F(CMapTest, APartialRecordReplacesTheObjectOnTheInnerKindAsOnTheOuter) {
+    char const* const twoLevels = R"([
+      {title:'Rule', name:'Rule', nameval:'Name', path:[0x30,1], generic:'rule', typeon:'Kind',
+       c:[{type:'string', name:'Name', id:'s1'}, {type:'number', name:'Kind', id:'u2'}]},
+      {title:'Sub', inherit:'rule', typevalue:1, generic:'sub', typeon:'Inner',
+       c:[{type:'number', name:'Inner', id:'u5'}]},
+      {title:'Sub A', inherit:'sub', typevalue:1, c:[{type:'number', name:'Limit', id:'u3'}]},
+      {title:'Sub B', inherit:'sub', typevalue:2, c:[{type:'string', name:'Note', id:'s4'}]},
+      {title:'Mark', inherit:'rule', typevalue:2, c:[{type:'string', name:'Mark', id:'s6'}]}
+    ])";
+    kx::u32_id const INNER(5);
+    struct Case {
+        char const* what;
+        int kind, inner; // -1: left out of the partial record
+        int type;        // of the object held after it, in the family's order
+        bool replaced;
+        std::vector<unsigned int> rowsPerView; // Rule, Sub, Sub A, Sub B, Mark
+    } const cases[] = {
+        {"the inner kind only", -1, 2, 3, true, {1, 1, 0, 1, 0}},
+        {"the same inner kind", -1, 1, 2, false, {1, 1, 1, 0, 0}},
+        {"no kind", -1, -1, 2, false, {1, 1, 1, 0, 0}},
+        {"the outer kind only, the same", 1, -1, 2, false, {1, 1, 1, 0, 0}},
+        {"the outer kind only, another", 2, -1, 4, true, {1, 0, 0, 0, 1}},
+        {"both kinds", 1, 2, 3, true, {1, 1, 0, 1, 0}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Maps family(twoLevels);
+        ASSERT_EQ(family.realized, (std::vector<bool>(5, true)));
+        ObjectMap* model = family[0]->getModel();
+        kx::message full = rowOfKind(1, 1);
+        full.setU32(INNER, 1);
+        full.setU32(kx::u32_id(3), 9);
+        model->applyUpdate(full, false);
+        Reference<IObject> held(model->find(1));
+        ASSERT_EQ(held->getCType(), family[2]);
+
+        kx::message partial;
+        partial.setU32(kx::STD_ID, 1);
+        if (c.kind >= 0)
+            partial.setU32(KIND, static_cast<unsigned int>(c.kind));
+        if (c.inner >= 0)
+            partial.setU32(INNER, static_cast<unsigned int>(c.inner));
+        model->applyUpdate(partial, false);
+        IObject* now = model->find(1);
+        ASSERT_TRUE(now);
+        EXPECT_EQ(now->getCType(), family[c.type]);
+        EXPECT_EQ(now != held.get(), c.replaced);
+        std::vector<unsigned int> rows;
+        for (unsigned int i = 0; i < 5; ++i)
+            rows.push_back(static_cast<unsigned int>(ids(family[i]->tableModel()).size()));
+        EXPECT_EQ(rows, c.rowsPerView);
+        EXPECT_EQ(*static_cast<string*>(family[0]->slot("Name")->valueIn(CType::recordOf(now))),
+                  string("r"));
+    }
+}
+
 } // namespace

@@ -378,7 +378,8 @@ public:
 // A form opened before its object's first record came (a window restored at
 // session start) judges "hide" and "makero" on the record when it comes,
 // and again whenever the device changes it; hidden also inside a group
-// that is hidden.
+// that is hidden, and a group with a value of its own (a section) hides its
+// header with its fields.
 TEST(LayoutFormsWin, ConditionsFollowARecordThatComesAfterTheForm) {
     FixtureForm form(
         FixtureForm::OwnText(),
@@ -389,7 +390,9 @@ TEST(LayoutFormsWin, ConditionsFollowARecordThatComesAfterTheForm) {
         "{type:'number', name:'Low', id:'u2', on:'open'},"
         "{type:'number', name:'Spare', id:'u3', on:'shown'},"
         "{type:'group', name:'Burst', on:'shown', c:[{type:'number', name:'Rate', id:'u4',"
-        " on:'open'}]}]}");
+        " on:'open'}]},"
+        "{type:'group', name:'Shaping', id:'b6', on:'shown', c:[{type:'number', name:'Depth',"
+        " id:'u7'}]}]}");
     ASSERT_TRUE(form.realized);
     static Reference<TellingOwner> owner;
     owner = new TellingOwner;
@@ -420,6 +423,8 @@ TEST(LayoutFormsWin, ConditionsFollowARecordThatComesAfterTheForm) {
         EXPECT_EQ(low->isActive(), step.open);
         EXPECT_EQ(spare->isActive(), step.shown);
         EXPECT_EQ(rate->isActive(), step.open && step.shown);
+        ASSERT_NE(form.view("Shaping"), nullptr);
+        EXPECT_EQ(form.view("Shaping")->isActive(), step.shown);
         std::vector<IWindow*> edits;
         collectShownEdits(static_cast<IWindow*>(form.window->cast(IWindow::ID)), edits);
         std::vector<std::pair<unsigned int, bool>> values;
@@ -482,6 +487,62 @@ TEST(LayoutFormsWin, ReadOnlyFollowsTheRecordOnEveryFieldKind) {
             IView* view = form.view(name);
             ASSERT_NE(view, nullptr) << name;
             EXPECT_EQ(view->isActive(), step.writable) << name;
+        }
+    }
+    form.object->setOwner(nullptr);
+    owner = nullptr;
+}
+
+void collectShown(IWindow* window, std::vector<IWindow*>& out) {
+    if (window->isShown())
+        out.push_back(window);
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        collectShown(child, out);
+}
+
+// A section (a group with a value of its own) under a "hide" condition: the
+// record that hides it takes its header line away, and the one that shows
+// it brings the line back.
+TEST(LayoutFormsWin, AHiddenSectionTakesItsHeaderWithIt) {
+    FixtureForm form(
+        FixtureForm::OwnText(),
+        "{title:'Ranges', name:'Ranges', path:[0x30,2], c:["
+        "{type:'cond', name:'shown', hide:1, c:[{on:'Mode', pred:{type:'number', value:[1]}}]},"
+        "{type:'number', name:'Mode', id:'u1'},"
+        "{type:'group', name:'Shaping', id:'b6', on:'shown', c:[{type:'number', name:'Depth',"
+        " id:'u7'}]}]}");
+    ASSERT_TRUE(form.realized);
+    static Reference<TellingOwner> owner;
+    owner = new TellingOwner;
+    form.openNew([](FixtureForm& f) {
+        f.number("Mode") = 1;
+        f.object->setOwner(owner.get());
+    });
+    IWindow* top = static_cast<IWindow*>(form.window->cast(IWindow::ID));
+    // What the form shows once it has followed a record that shows the
+    // section; the header's windows a record that hides it takes away, and
+    // one that shows it again brings back.
+    std::vector<IWindow*> shown, gone;
+    for (unsigned int mode : {1u, 2u, 1u}) {
+        SCOPED_TRACE(mode);
+        kx::message record;
+        record.setU32(kx::u32_id(1), mode);
+        form.object->getPacker()->load(record, form.object);
+        owner->tell(form.object);
+        wgui::pumpFor(20);
+        std::vector<IWindow*> now;
+        collectShown(top, now);
+        if (shown.empty()) {
+            shown = now;
+        } else if (mode == 2) {
+            for (IWindow* window : shown)
+                if (std::find(now.begin(), now.end(), window) == now.end())
+                    gone.push_back(window);
+            EXPECT_FALSE(gone.empty()) << "the header line stays";
+        } else {
+            for (IWindow* window : gone)
+                EXPECT_NE(std::find(now.begin(), now.end(), window), now.end())
+                    << "the header line is not back";
         }
     }
     form.object->setOwner(nullptr);

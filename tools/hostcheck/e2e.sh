@@ -378,14 +378,17 @@ desc_map)
     ;;
 desc_kind)
     # The device makes the drop entry obj1 a mark entry: its form of the old
-    # kind closes, it leaves the drop entries and joins the mark entries,
-    # and its form opened from there is of the new kind.
+    # kind, with an edit, asks whether to keep a copy, saying the entry
+    # changed kind, and closes on No; the entry leaves the drop entries and
+    # joins the mark entries, and its form opened from there is of the new
+    # kind.
     run_host descriptor --descriptors "Z:$fixtures/services.jg" --container "Drop Entries" \
         --control "$control" --step-shots "Z:$shots" --steps "open; rows 1; order; openrow 0;
-        show Note; device value 1 2; panes 1; order; open Mark Entries; rows 2; order;
-        openrow 0; show Remark"
+        show Note; edit Note=kept; device value 1 2; answer Entry <obj1> changed kind=No;
+        panes 1; order; open Mark Entries; rows 2; order; openrow 0; show Remark"
     expect_status 0
     expect_said "steps done"
+    expect_said "box Entry <obj1> changed kind: Object changed kind. Do you want to make a copy of it?"
     orders=$(sed -n 's/^table order //p' "$work/$program.txt" | tr '\n' '|')
     [ "$orders" = "obj1 ||obj1 obj2 |" ] || fail "the entries of each kind: [$orders]"
     expect_said "field Remark shows"
