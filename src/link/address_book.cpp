@@ -7,6 +7,7 @@
 // in-process lists.
 #include "link/address_book.h"
 
+#include "base/files.h"
 #include "base/keys.h"
 #include "base/stream.h"
 #include "values/address_convertors.h"
@@ -106,6 +107,8 @@ public:
             page.setStringArray(book::STATUS_TEXTS, vector<string>(1, m_errorText));
         if (m_mismatch)
             page.setBool(book::LOCKED, true);
+        if (!m_noticeText.empty())
+            page.setString(book::NOTICE_TEXT, m_noticeText);
         return page;
     }
 
@@ -249,8 +252,12 @@ private:
         return id;
     }
 
-    // Whether the entry, as it would be stored now, can be saved.
-    bool wouldFit(kx::message const& entry) const {
+    // Whether the entry, as it would be stored now, can be saved. Its plain
+    // password is sealed first, as Add does: the sealed form is the larger
+    // one, and the entry keeps it, so that storing it seals nothing again.
+    bool wouldFit(kx::message& entry) const {
+        if (!entry.hasValue(book::SEALED_PASSWORD) && !entry.getString(book::PASSWORD).empty())
+            sealEntryPassword(entry);
         return savable(storedForm(entry, findEntry(entry)));
     }
 
@@ -341,14 +348,21 @@ private:
         m_guarded = false;
         m_errorText = string();
         emptyTable();
+        removeLeftovers(folderOf(path));
         vector<unsigned char> bytes;
         FileReadResult read = readWholeFile(path, bytes);
         rememberFile(read, bytes);
         BookContents contents;
         LoadResult result = parse(path, read, bytes, false, password, contents);
         bool allFit = true;
-        for (kx::message const& entry : contents.entries)
-            allFit = savable(takeEntry(entry)) && allFit;
+        unsigned int closed = 0;
+        for (kx::message const& entry : contents.entries) {
+            kx::message stored = takeEntry(entry);
+            allFit = savable(stored) && allFit;
+            if (stored.hasValue(book::SEALED_PASSWORD) && !stored.hasValue(book::PASSWORD))
+                ++closed;
+        }
+        m_noticeText = closed ? path + ": " + passwordsClosedText(closed) : string();
         string folder = folderOf(path);
         if (read == FILE_UNREADABLE)
             guard(path + book::UNREADABLE);
@@ -364,6 +378,22 @@ private:
             guard(path + ": " + book::TOO_BIG_TEXT);
         notifyChanged();
         return !m_locked;
+    }
+
+    static string passwordsClosedText(unsigned int closed) {
+        return closed == 1 ? string("1 saved password does not open for this user (kept as it is)")
+                           : toString(closed) +
+                                 " saved passwords do not open for this user (kept as they are)";
+    }
+
+    // Saves of copies that were killed on the way leave their temporary
+    // files beside the book (as large as the book); those of copies still
+    // running are theirs.
+    static void removeLeftovers(string const& folder) {
+        unsigned int removed = removeStaleTempFiles(folder);
+        if (removed)
+            logStream << "removed " << removed << " temporary files left by earlier saves from "
+                      << (folder.empty() ? string(".") : folder) << endl;
     }
 
     // A file that does not read whole, or that another program wrote since
@@ -429,18 +459,43 @@ private:
         return bookAcceptsPassword(bytes.data(), bytes.size(), password);
     }
 
-    bool write(string const& path, string const& password) {
+    // False, with why where the program can tell, when nothing was
+    // written. A book is written only when it will read again whole: an
+    // entry read from a file may have grown past the record limit as it was
+    // sealed (the list then says so).
+    bool write(string const& path, string const& password, string& why) {
+        why = string();
         unsigned char nonce[BOOK_NONCE_LENGTH] = {0};
         if (!password.empty() && !systemRandom(nonce, sizeof nonce)) {
             logStream << "ERROR: no random bytes for the address book's nonce" << endl;
             return false;
         }
-        vector<unsigned char> bytes = bookBytes(entriesInOrder(), password, nonce);
-        if (!writeFileSafely(path, bytes))
+        vector<kx::message> entries = entriesInOrder();
+        if (!bookRecordsFit(entries, password)) {
+            why = book::TOO_BIG_TEXT;
+            logStream << "ERROR: " << path << ": " << why << endl;
             return false;
+        }
+        vector<unsigned char> bytes = bookBytes(entries, password, nonce);
+        if (!writeFileSafely(path, bytes)) {
+            why = writeFailure(path);
+            return false;
+        }
         if (sameFileName(path, m_path))
             rememberFile(FILE_READ, bytes);
         return true;
+    }
+
+    // Why a write failed, as far as the program can tell: a folder gone is
+    // named.
+    static string writeFailure(string const& path) {
+        string folder = folderOf(path);
+        return folderExists(folder) ? string() : folder + book::FOLDER_MISSING;
+    }
+
+    // The text of a failure: what failed, and why where it is known.
+    static string failure(string const& what, string const& why) {
+        return why.empty() ? what : what + ": " + why;
     }
 
     void stopSaveTimer() {
@@ -493,21 +548,23 @@ private:
                       << endl;
             return false;
         }
+        // The file this copy last read or wrote is written over whatever
+        // password it has: a new master password that could not be written
+        // yet is a change like any other. Only a file another program wrote
+        // since may have been given another password there.
         vector<unsigned char> onDisk;
         FileReadResult read = readWholeFile(m_path, onDisk);
-        if (check && read == FILE_READ &&
-            !bookAcceptsPassword(onDisk.data(), onDisk.size(), m_password)) {
-            m_mismatch = true;
-            notifyChanged();
-            return false;
-        }
         if (changedSinceRead(read, onDisk)) {
-            guard(m_path + book::CHANGED);
+            if (check && !bookAcceptsPassword(onDisk.data(), onDisk.size(), m_password))
+                m_mismatch = true;
+            else
+                guard(m_path + book::CHANGED);
             notifyChanged();
             return false;
         }
-        if (!write(m_path, m_password)) {
-            m_errorText = book::SAVE_FAILED;
+        string why;
+        if (!write(m_path, m_password, why)) {
+            m_errorText = failure(book::SAVE_FAILED, why);
             notifyChanged();
             retryLater();
             return false;
@@ -539,16 +596,18 @@ private:
         // The password of a file another program re-encrypted opens it here
         // again; the file itself is then guarded, not written over.
         bool unlocking = m_mismatch;
-        if (m_mismatch && !checkPassword(m_path, password))
+        if (m_mismatch && !checkPassword(m_path, password)) {
+            m_password = was;
             return errorMessage(kx::ERROR_FAILED, string());
+        }
         m_mismatch = false;
-        bool saved = save(false);
+        // A write that fails leaves the new password pending, retried as
+        // every change is; the list says why meanwhile.
+        save(false);
         if (m_guarded && !unlocking) {
             m_password = was;
             return errorMessage(kx::ERROR_FAILED, m_guardText);
         }
-        if (!saved && !m_guarded)
-            return errorMessage(kx::ERROR_FAILED, book::SAVE_FAILED);
         return kx::message();
     }
 
@@ -589,7 +648,7 @@ private:
     // the problem, when the import ends without adding anything.
     bool importTurn(bool whole, string& problem) {
         unsigned int slice = whole ? 0xFFFFFFFFu : book::IMPORT_SLICE;
-        vector<kx::message> const& entries = m_import.entries;
+        vector<kx::message>& entries = m_import.entries;
         if (m_importReading) {
             m_importReading = m_listReader.readSome(slice, m_import);
             if (m_importReading)
@@ -666,7 +725,7 @@ private:
             return report(path + book::IS_THE_BOOK);
         finishImport();
         if (!writeFileSafely(path, addressListBytes(entriesInOrder(), withPasswords)))
-            return report("could not write " + path);
+            return report(failure("could not write " + path, writeFailure(path)));
         return kx::message();
     }
 
@@ -676,8 +735,9 @@ private:
         if (m_locked)
             return report(book::LOCKED_TEXT);
         finishImport();
-        if (!write(path, password))
-            return report("could not save " + path);
+        string why;
+        if (!write(path, password, why))
+            return report(failure("could not save " + path, why));
         // The changes are in the file the user chose.
         stopSaveTimer();
         m_savePending = false;
@@ -705,7 +765,7 @@ private:
         if (m_guarded)
             return m_guardText;
         if (m_mismatch)
-            return m_path + book::PASSWORD_CHANGED;
+            return m_path + (m_password.empty() ? book::PASSWORD_GIVEN : book::PASSWORD_CHANGED);
         return m_errorText.empty() ? string(book::SAVE_FAILED) : m_errorText;
     }
 
@@ -740,6 +800,9 @@ private:
     string m_password;
     string m_filterTag;
     string m_errorText;
+    // What the list in use should know that is no error: saved passwords
+    // that did not open here.
+    string m_noticeText;
     Reference<IConvertor> m_macValidator;
     Reference<EventListener> m_saveListener;
     Reference<EventListener> m_importListener;

@@ -15,6 +15,7 @@
 namespace {
 
 unsigned int g_writes = 0;
+bool g_failWrites = false;
 
 // A reader over bytes with the stream's end flag: a read that wants more
 // than is left takes what is left and sets the flag.
@@ -378,6 +379,13 @@ bool fitsBookRecord(kx::message const& entry) {
            fitsRecord(writtenForm(entry, true, false));
 }
 
+bool bookRecordsFit(vector<kx::message> const& entries, string const& password) {
+    for (kx::message const& entry : entries)
+        if (!fitsRecord(writtenForm(entry, !password.empty(), false)))
+            return false;
+    return true;
+}
+
 void sealEntryPassword(kx::message& entry) {
     entry.removeValue(book::SEALED_PASSWORD);
     string password = entry.getString(book::PASSWORD);
@@ -429,6 +437,10 @@ FileReadResult readWholeFile(string const& path, vector<unsigned char>& bytes) {
 }
 
 bool writeFileSafely(string const& path, vector<unsigned char> const& bytes) {
+    if (g_failWrites) {
+        logStream << "ERROR: no temporary file for " << path << endl;
+        return false;
+    }
     // Beside the target: the final move is a rename on one volume.
     string temporary = makeTempFileBeside(path);
     if (temporary.empty()) {
@@ -455,6 +467,10 @@ bool writeFileSafely(string const& path, vector<unsigned char> const& bytes) {
 
 unsigned int safeWriteCount() {
     return g_writes;
+}
+
+void failSafeWrites(bool fail) {
+    g_failWrites = fail;
 }
 
 vector<unsigned char> fileDigest(vector<unsigned char> const& bytes) {

@@ -104,6 +104,9 @@ void sealEntryPassword(kx::message& entry);
 // The handler measures an entry as it stores it (with its group id and
 // session).
 bool fitsBookRecord(kx::message const& entry);
+// Whether every entry's record, in the form a file under the password (or
+// none) holds it, fits the record limit: only such a book reads again whole.
+bool bookRecordsFit(vector<kx::message> const& entries, string const& password);
 // The bytes of an address list; passwords only when asked and the entry
 // keeps its password.
 vector<unsigned char> addressListBytes(vector<kx::message> const& entries, bool withPasswords);
@@ -124,6 +127,9 @@ FileReadResult readWholeFile(string const& path, vector<unsigned char>& bytes);
 bool writeFileSafely(string const& path, vector<unsigned char> const& bytes);
 // Completed writes of writeFileSafely (tests).
 unsigned int safeWriteCount();
+// Has writeFileSafely fail, as in a folder that takes no new file, until
+// it is called with false (tests).
+void failSafeWrites(bool fail);
 
 // A digest of a file's bytes: tells the file this copy read or wrote from
 // one another program wrote since.
