@@ -56,6 +56,8 @@ void ConnectWindow::onConnect(IBase*) {
         onReconnect(nullptr);
         return;
     }
+    if (!mayConnect())
+        return;
     logStream << "ConnectWindow::onConnect" << endl;
     if (!m_addressListFile.empty()) {
         m_request.setString(req::REQ_OPEN_FILE, m_addressListFile);
