@@ -377,6 +377,11 @@ void ConnectWindow::startPlugins() {
         return;
     }
     stopWatchingLink();
+    // Connect wrote the list's changes (or the user left them); one made
+    // since, while the form was locked, is written now as the list goes.
+    string unsavedList, reason;
+    if (!addressBookSaved(unsavedList, reason))
+        logStream << "WARNING: " << unsavedList << " has unsaved changes: " << reason << endl;
     // The neighbours list's subscription ends while discovery can still take
     // it: once the window goes, its close would find no handler to tell.
     if (m_neighbours)

@@ -4,8 +4,10 @@
 // that keep the old file, damaged and foreign files and files another
 // program wrote since they were read, entries measured as they are stored,
 // sealed passwords kept through edits, address lists exported and imported
-// (never over the book itself), the sessions folder, and the device kept
-// away from the three fixed ids.
+// (never over the book itself), books written at the record limit read
+// back whole, a new master password kept pending while it cannot be
+// written, the leftovers of killed saves removed, the sessions folder, and
+// the device kept away from the three fixed ids.
 #include "link_test_util.h"
 
 #include "base/files.h"
