@@ -5,7 +5,9 @@
 // at most 6 times the time of 8,000 (their square would be 16 times).
 //
 // Natively the keys are asked of a stand-in protection, which turns each
-// away at once: what is measured is the program's own look-up.
+// away at once: what is measured is the program's own look-up. The Windows
+// build, run under Wine, asks the user's own data protection, as the
+// program does.
 //
 //   bench_sealed_keys [--once]
 // --once opens a small such book once, so CI keeps the program working
@@ -96,7 +98,9 @@ double secondsToOpen(unsigned int n, unsigned int runs) {
 
 int main(int argc, char** argv) {
     bool once = argc > 1 && !strcmp(argv[1], "--once");
+#ifndef _WIN32
     standin::useStandInProtection();
+#endif
     // Each entry warns that its password did not open: not what is measured.
     stringbuf quiet;
     streambuf* log = logStream.rdbuf();
