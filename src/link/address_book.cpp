@@ -253,12 +253,17 @@ private:
     }
 
     // Whether the entry, as it would be stored now, can be saved. Its plain
-    // password is sealed first, as Add does: the sealed form is the larger
-    // one, and the entry keeps it, so that storing it seals nothing again.
-    bool wouldFit(kx::message& entry) const {
-        if (!entry.hasValue(book::SEALED_PASSWORD) && !entry.getString(book::PASSWORD).empty())
-            sealEntryPassword(entry);
-        return savable(storedForm(entry, findEntry(entry)));
+    // password is sealed first, as Add does (the sealed form is the larger
+    // one); sealed gets the sealed bytes, so that storing the entry seals
+    // nothing again.
+    bool wouldFit(kx::message const& entry, vector<unsigned char>& sealed) const {
+        if (entry.hasValue(book::SEALED_PASSWORD) || entry.getString(book::PASSWORD).empty())
+            return savable(storedForm(entry, findEntry(entry)));
+        kx::message measured(entry);
+        sealEntryPassword(measured);
+        if (measured.hasValue(book::SEALED_PASSWORD))
+            sealed = measured.getRaw(book::SEALED_PASSWORD);
+        return savable(storedForm(measured, findEntry(measured)));
     }
 
     // Whether a stored entry can be saved, now and in every book that reads
@@ -275,10 +280,15 @@ private:
     // Stores an entry read from a file without telling anyone; as stored.
     // A plain password (an address list's, an encrypted book's) is sealed
     // now, once.
-    kx::message takeEntry(kx::message const& entry) {
+    // sealed: the password's sealed bytes where the import sealed it.
+    kx::message takeEntry(kx::message const& entry,
+                          vector<unsigned char> const& sealed = vector<unsigned char>()) {
         unsigned int replaces = findEntry(entry);
         kx::message stored = storedForm(entry, replaces);
-        if (!stored.hasValue(book::SEALED_PASSWORD) && !stored.getString(book::PASSWORD).empty())
+        if (!sealed.empty())
+            stored.setRaw(book::SEALED_PASSWORD, sealed);
+        else if (!stored.hasValue(book::SEALED_PASSWORD) &&
+                 !stored.getString(book::PASSWORD).empty())
             sealEntryPassword(stored);
         store(stored, replaces, false);
         return stored;
@@ -470,13 +480,12 @@ private:
             logStream << "ERROR: no random bytes for the address book's nonce" << endl;
             return false;
         }
-        vector<kx::message> entries = entriesInOrder();
-        if (!bookRecordsFit(entries, password)) {
+        vector<unsigned char> bytes;
+        if (!wholeBookBytes(entriesInOrder(), password, nonce, bytes)) {
             why = book::TOO_BIG_TEXT;
             logStream << "ERROR: " << path << ": " << why << endl;
             return false;
         }
-        vector<unsigned char> bytes = bookBytes(entries, password, nonce);
         if (!writeFileSafely(path, bytes)) {
             why = writeFailure(path);
             return false;
@@ -624,6 +633,7 @@ private:
             return report("could not read " + path);
         m_importPath = path;
         m_import = BookContents();
+        m_importSeals = vector<vector<unsigned char>>();
         m_importChecked = 0;
         m_importNext = 0;
         m_importReading = m_listReader.start(bytes);
@@ -648,7 +658,7 @@ private:
     // the problem, when the import ends without adding anything.
     bool importTurn(bool whole, string& problem) {
         unsigned int slice = whole ? 0xFFFFFFFFu : book::IMPORT_SLICE;
-        vector<kx::message>& entries = m_import.entries;
+        vector<kx::message> const& entries = m_import.entries;
         if (m_importReading) {
             m_importReading = m_listReader.readSome(slice, m_import);
             if (m_importReading)
@@ -660,9 +670,10 @@ private:
             return false;
         }
         if (m_importChecked < entries.size()) {
-            unsigned int end = whole ? entries.size() : m_importChecked + 4 * slice;
+            unsigned int end = whole ? entries.size() : m_importChecked + slice;
+            m_importSeals.resize(entries.size());
             for (; m_importChecked < entries.size() && m_importChecked < end; ++m_importChecked)
-                if (!wouldFit(entries[m_importChecked])) {
+                if (!wouldFit(entries[m_importChecked], m_importSeals[m_importChecked])) {
                     problem = m_importPath + ": " + book::TOO_BIG_TEXT;
                     endImport();
                     return false;
@@ -673,7 +684,7 @@ private:
         unsigned int end =
             whole || entries.size() - m_importNext < slice ? entries.size() : m_importNext + slice;
         for (; m_importNext < end; ++m_importNext)
-            takeEntry(entries[m_importNext]);
+            takeEntry(entries[m_importNext], m_importSeals[m_importNext]);
         if (m_importNext < entries.size())
             return nextImportTurn();
         endImport();
@@ -694,6 +705,7 @@ private:
         m_importRunning = false;
         m_importReading = false;
         m_import = BookContents();
+        m_importSeals = vector<vector<unsigned char>>();
         m_listReader = AddressListReader();
     }
 
@@ -782,6 +794,8 @@ private:
     string m_importPath;
     AddressListReader m_listReader;
     BookContents m_import;
+    // The sealed passwords of the entries measured, by their place.
+    vector<vector<unsigned char>> m_importSeals;
     unsigned int m_importChecked;
     unsigned int m_importNext;
     unsigned int m_importTimer;

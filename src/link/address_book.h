@@ -65,8 +65,8 @@ unsigned int const SAVE_DELAY_MS = 100;
 // the most.
 unsigned int const SAVE_RETRY_MS = 2000;
 unsigned int const SAVE_RETRY_MAX_MS = 64000;
-// An import reads and adds this many entries a turn of the loop (and
-// measures four times as many).
+// An import reads, measures (its passwords sealed) and adds this many
+// entries a turn of the loop.
 unsigned int const IMPORT_SLICE = 10000;
 unsigned int const IMPORT_SLICE_DELAY_MS = 1;
 } // namespace book

@@ -351,24 +351,35 @@ bool bookAcceptsPassword(unsigned char const* data, unsigned int n, string const
 
 vector<unsigned char> bookBytes(vector<kx::message> const& entries, string const& password,
                                 unsigned char const* nonce) {
+    vector<unsigned char> file;
+    wholeBookBytes(entries, password, nonce, file);
+    return file;
+}
+
+bool wholeBookBytes(vector<kx::message> const& entries, string const& password,
+                    unsigned char const* nonce, vector<unsigned char>& file) {
     vector<unsigned char> body;
     putU32(body, BOOK_ENTRIES_MAGIC);
+    bool whole = true;
     for (kx::message const& entry : entries) {
         vector<unsigned char> flat;
-        writtenForm(entry, !password.empty(), true).flatten(flat);
+        bool flattened = writtenForm(entry, !password.empty(), true).flatten(flat);
+        whole = whole && flattened && flat.size() <= BOOK_MAX_RECORD;
         putU32(body, flat.size());
         body.insert(body.end(), flat.begin(), flat.end());
     }
-    if (password.empty())
-        return body;
-    vector<unsigned char> file;
+    file.clear();
+    if (password.empty()) {
+        file.swap(body);
+        return whole;
+    }
     putU32(file, BOOK_ENCRYPTED_MAGIC);
     file.insert(file.end(), nonce, nonce + BOOK_NONCE_LENGTH);
     Rc4 rc4;
     keyStream(rc4, nonce, password);
     rc4.xorStream(body.data(), body.data(), body.size());
     file.insert(file.end(), body.begin(), body.end());
-    return file;
+    return whole;
 }
 
 bool fitsBookRecord(kx::message const& entry) {
@@ -377,13 +388,6 @@ bool fitsBookRecord(kx::message const& entry) {
         return true;
     return fitsRecord(writtenForm(entry, false, false)) &&
            fitsRecord(writtenForm(entry, true, false));
-}
-
-bool bookRecordsFit(vector<kx::message> const& entries, string const& password) {
-    for (kx::message const& entry : entries)
-        if (!fitsRecord(writtenForm(entry, !password.empty(), false)))
-            return false;
-    return true;
 }
 
 void sealEntryPassword(kx::message& entry) {

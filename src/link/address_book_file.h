@@ -94,6 +94,10 @@ bool bookAcceptsPassword(unsigned char const* data, unsigned int n, string const
 // is sealed here.
 vector<unsigned char> bookBytes(vector<kx::message> const& entries, string const& password,
                                 unsigned char const* nonce);
+// The same into file; false when a record is past the record limit (or has
+// no byte form): a book written so would not read again whole.
+bool wholeBookBytes(vector<kx::message> const& entries, string const& password,
+                    unsigned char const* nonce, vector<unsigned char>& file);
 // Seals the entry's password into it (sealed bytes it held go); without a
 // password, or where it cannot be sealed, it holds none.
 void sealEntryPassword(kx::message& entry);
@@ -104,9 +108,6 @@ void sealEntryPassword(kx::message& entry);
 // The handler measures an entry as it stores it (with its group id and
 // session).
 bool fitsBookRecord(kx::message const& entry);
-// Whether every entry's record, in the form a file under the password (or
-// none) holds it, fits the record limit: only such a book reads again whole.
-bool bookRecordsFit(vector<kx::message> const& entries, string const& password);
 // The bytes of an address list; passwords only when asked and the entry
 // keeps its password.
 vector<unsigned char> addressListBytes(vector<kx::message> const& entries, bool withPasswords);
