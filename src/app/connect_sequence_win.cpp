@@ -56,6 +56,8 @@ void ConnectWindow::onConnect(IBase*) {
         onReconnect(nullptr);
         return;
     }
+    if (!mayConnect())
+        return;
     logStream << "ConnectWindow::onConnect" << endl;
     if (!m_addressListFile.empty()) {
         m_request.setString(req::REQ_OPEN_FILE, m_addressListFile);
@@ -375,6 +377,11 @@ void ConnectWindow::startPlugins() {
         return;
     }
     stopWatchingLink();
+    // Connect wrote the list's changes (or the user left them); one made
+    // since, while the form was locked, is written now as the list goes.
+    string unsavedList, reason;
+    if (!addressBookSaved(unsavedList, reason))
+        logStream << "WARNING: " << unsavedList << " has unsaved changes: " << reason << endl;
     // The neighbours list's subscription ends while discovery can still take
     // it: once the window goes, its close would find no handler to tell.
     if (m_neighbours)

@@ -202,14 +202,18 @@ void ConnectWindow::setListError(string const& text) {
     status->setFieldText(kListErrorField, text.empty() ? string() : "ERROR: " + text);
 }
 
-// Every load reply of the list: its error texts (the field empties once a
-// reply holds none) and its lock.
+// Every load reply of the list: its error texts, else its notice (the field
+// empties once a reply holds neither), and its lock.
 void ConnectWindow::onManagedEvent(IBase* event) {
     kx::message reply = asMessageEvent(event)->getMessage();
     if (isError(reply, nullptr, nullptr))
         return;
     vector<string> texts = reply.getStringArray(book::STATUS_TEXTS);
-    setListError(texts.empty() ? string() : texts[0]);
+    if (!texts.empty())
+        setListError(texts[0]);
+    else // a notice, or nothing
+        statusBarOf(m_managedTable)
+            ->setFieldText(kListErrorField, reply.getString(book::NOTICE_TEXT));
     if (reply.getBool(book::LOCKED) && !m_promptShown)
         showManagedTable(false);
 }
@@ -236,6 +240,13 @@ void ConnectWindow::openAddressList(string const& file, string const& password) 
 // "path" names the list at the next start, once it opened.
 void ConnectWindow::useAddressList(string const& file) {
     openAddressList(file, string());
+    m_rememberOpened = true;
+}
+
+// A list this window has just written under its master password opens
+// with it: the user is not asked again for the password just used.
+void ConnectWindow::useSavedAddressList(string const& file) {
+    openAddressList(file, m_masterPassword);
     m_rememberOpened = true;
 }
 
@@ -269,17 +280,26 @@ void ConnectWindow::saveAddressList(string const& name) {
 void ConnectWindow::onAddressListSaved(IBase* event) {
     string name = m_savingTo;
     bool quitting = m_quitAfterSave;
+    bool connecting = m_connectAfterSave;
     m_savingTo = string();
     m_quitAfterSave = false;
+    m_connectAfterSave = false;
     if (isError(asMessageEvent(event)->getMessage(), nullptr, nullptr)) {
-        // The list's next load carries the reason; a quit asks again.
+        // The list's next load carries the reason; a quit or a connect asks
+        // again.
         if (quitting)
             requestQuit();
+        else if (connecting)
+            onConnect(nullptr);
         return;
     }
     if (!quitting) {
+        // The list goes on in the new file, under the password it was just
+        // written with.
         if (!name.empty())
-            useAddressList(name);
+            useSavedAddressList(name);
+        if (connecting)
+            onConnect(nullptr);
         return;
     }
     m_quitAfterSave = true;
@@ -339,11 +359,15 @@ void ConnectWindow::onListMenu(unsigned int id) {
         return;
     }
     case MenuSaveAs: {
-        // A Save As the quit question asked for quits once it is written.
+        // A Save As the question asked for quits or connects once it is
+        // written.
         bool quitting = m_quitAfterSave;
+        bool connecting = m_connectAfterSave;
         m_quitAfterSave = false;
+        m_connectAfterSave = false;
         if (chooseSaveAsName(name)) {
             m_quitAfterSave = quitting;
+            m_connectAfterSave = connecting;
             saveAddressList(name);
         }
         return;

@@ -263,6 +263,7 @@ private:
     void setListError(string const& text);
     void openAddressList(string const& file, string const& password);
     void useAddressList(string const& file);
+    void useSavedAddressList(string const& file);
     void saveAddressList(string const& name);
     void onAddressListSaved(IBase* event);
     bool keepListOnRefusal(kx::message const& reply);
@@ -274,13 +275,18 @@ private:
 
     // --- a list whose changes could not be written
     // (connect_window_unsaved_list_win.cpp) ---
-    enum UnsavedListNext { LeaveToQuit, LeaveToNew, LeaveToOpen };
+    enum UnsavedListNext { LeaveToQuit, LeaveToNew, LeaveToOpen, LeaveToConnect };
     // Whether the window may leave the list in use now; otherwise it asks,
     // and goes on to next when the user leaves the changes.
     bool mayLeaveList(UnsavedListNext next);
     void onUnsavedCancel(IBase*);
     void onUnsavedChoice(IBase* event);
     void requestQuit();
+    // Whether Connect may go on: a session started in this process ends the
+    // window and the list with it, so the list's changes are written first.
+    bool mayConnect();
+    void connectAgainSoon();
+    void onConnectAfterQuestion(IBase*);
     bool rememberAddressList(string const& file);
     void onQuitNotice(IBase*);
     void onListErrorClicked(IBase*);
@@ -398,6 +404,9 @@ private:
     // The open that follows sends the list's unsaved changes away.
     bool m_discardOnOpen = false;
     bool m_quitAfterSave = false;
+    // A Save As from the question before connecting: Connect follows it.
+    bool m_connectAfterSave = false;
+    Reference<EventListener> m_connectAgainListener;
     // The list before the open on its way, and whether "path" is to name
     // the new one once it opens.
     string m_previousList, m_previousPassword;

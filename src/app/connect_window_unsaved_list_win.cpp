@@ -19,11 +19,9 @@ int const kSaveElsewhere = 0;
 
 // One line (the box shows one; its tooltip shows it whole where it is cut),
 // naming the list first.
-string questionText(string const& path, string const& reason, bool quitting) {
+string questionText(string const& path, string const& reason, char const* next) {
     string named = reason.find(path.c_str()) == string::npos ? path + ": " + reason : reason;
-    return named + ". Save the list elsewhere, or " +
-           (quitting ? string("quit") : string("open another list")) +
-           " and leave these changes unsaved?";
+    return named + ". Save the list elsewhere, or " + next + " and leave these changes unsaved?";
 }
 
 } // namespace
@@ -31,7 +29,7 @@ string questionText(string const& path, string const& reason, bool quitting) {
 bool ConnectWindow::mayLeaveList(UnsavedListNext next) {
     if (m_leaveUnsaved) {
         m_leaveUnsaved = false;
-        m_discardOnOpen = true;
+        m_discardOnOpen = next == LeaveToNew || next == LeaveToOpen;
         return true;
     }
     m_discardOnOpen = false;
@@ -42,13 +40,22 @@ bool ConnectWindow::mayLeaveList(UnsavedListNext next) {
     if (m_unsavedQuestion)
         return false;
     m_afterUnsaved = next;
+    // What the question offers to do, and its button that does it.
+    char const* doing = "open another list";
+    char const* button = "Open Without Saving";
+    if (next == LeaveToQuit) {
+        doing = "quit";
+        button = "Quit Without Saving";
+    } else if (next == LeaveToConnect) {
+        doing = "connect";
+        button = "Connect Without Saving";
+    }
     // A box with Cancel (Esc) that keeps the window and the list as they are.
-    m_unsavedQuestion = createProgressBox(kTitle, questionText(path, reason, next == LeaveToQuit));
+    m_unsavedQuestion = createProgressBox(kTitle, questionText(path, reason, doing));
     m_unsavedQuestion->setListener(createMemberListener(this, &ConnectWindow::onUnsavedCancel));
     Reference<EventListener> choice(createMemberListener(this, &ConnectWindow::onUnsavedChoice));
     m_unsavedQuestion->addButton(choice, "Save As...");
-    m_unsavedQuestion->addButton(choice, next == LeaveToQuit ? "Quit Without Saving"
-                                                             : "Open Without Saving");
+    m_unsavedQuestion->addButton(choice, button);
     m_unsavedQuestion->show();
     return false;
 }
@@ -64,11 +71,14 @@ void ConnectWindow::onUnsavedChoice(IBase* event) {
     m_unsavedQuestion = nullptr;
     if (asMessageBoxEvent(event)->getValue() == kSaveElsewhere) {
         m_quitAfterSave = m_afterUnsaved == LeaveToQuit;
+        m_connectAfterSave = m_afterUnsaved == LeaveToConnect;
         PostMessageA(getHandle(), WM_COMMAND, MenuSaveAs, 0);
         return;
     }
     m_leaveUnsaved = true;
-    if (m_afterUnsaved == LeaveToQuit)
+    if (m_afterUnsaved == LeaveToConnect)
+        connectAgainSoon();
+    else if (m_afterUnsaved == LeaveToQuit)
         PostMessageA(getHandle(), WM_CLOSE, 0, 0);
     else
         PostMessageA(getHandle(), WM_COMMAND, m_afterUnsaved == LeaveToNew ? MenuNew : MenuOpen, 0);
@@ -78,6 +88,26 @@ void ConnectWindow::onUnsavedChoice(IBase* event) {
 void ConnectWindow::requestQuit() {
     if (mayLeaveList(LeaveToQuit))
         quit();
+}
+
+// A session started here destroys the window, and the list goes with it:
+// Connect writes the list's changes first, and asks where it cannot, as
+// quitting does. A session opened in a new window leaves both here.
+bool ConnectWindow::mayConnect() {
+    if (m_openInNew->isVisible() && boxOf(m_openInNew)->isChecked())
+        return true;
+    return mayLeaveList(LeaveToConnect);
+}
+
+// Connect goes on from the message loop, once the question has gone.
+void ConnectWindow::connectAgainSoon() {
+    if (!m_connectAgainListener)
+        m_connectAgainListener = createMemberListener(this, &ConnectWindow::onConnectAfterQuestion);
+    addTimer(0, m_connectAgainListener, nullptr, false);
+}
+
+void ConnectWindow::onConnectAfterQuestion(IBase*) {
+    onConnect(nullptr);
 }
 
 // "path" names the list at the next start; where it cannot be written the

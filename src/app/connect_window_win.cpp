@@ -604,6 +604,8 @@ void ConnectWindow::onCancel(IBase*) {
 }
 
 void ConnectWindow::onReconnect(IBase*) {
+    if (!mayConnect())
+        return;
     stopNotice();
     if (m_request.hasValue(req::REQ_PELUX_AGENT.key()) && !m_peluxMode) {
         m_pendingTarget = m_request;

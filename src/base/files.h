@@ -12,8 +12,22 @@
 string makeTempFileName();
 // The full name of a new, empty file in the folder that holds target (the
 // current folder when target names none), so that moving it over target is
-// a rename on one volume; empty when none could be made there.
+// a rename on one volume; empty when none could be made there. Its name
+// carries this process's id (see isStaleTempFileName).
 string makeTempFileBeside(string const& target);
+// The name makeTempFileBeside gives a process's n-th file.
+string tempFileNameOf(unsigned int processId, unsigned int n);
+// Whether a name is one makeTempFileBeside gave a process that no longer
+// runs: a save that was killed left it behind. Another running copy's file
+// is never stale, nor is this process's own.
+bool isStaleTempFileName(string const& name);
+// Removes the stale temporary files of the folder (see isStaleTempFileName);
+// how many went.
+unsigned int removeStaleTempFiles(string const& folder);
+// The id of this process, and whether one with the id runs (true where the
+// system will not tell).
+unsigned int currentProcessId();
+bool processRunning(unsigned int processId);
 // Appends every entry name of the folder except "." and ".."; false, with
 // nothing appended, when the folder cannot be read.
 bool listFolder(string const& folder, vector<string>& names);

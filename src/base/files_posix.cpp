@@ -6,11 +6,17 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 namespace {
+
+// How many names a new temporary file tries before it gives up.
+unsigned int const TEMP_TRIES = 1000;
+unsigned int g_tempCount = 0;
 
 bool copyFile(string const& from, string const& to) {
     FILE* in = fopen(from.c_str(), "rb");
@@ -46,12 +52,29 @@ string makeTempFileBeside(string const& target) {
     for (unsigned int i = 0; i < target.length(); ++i)
         if (target[i] == '/' || target[i] == '\\')
             cut = i + 1;
-    string pattern = (cut ? target.substr(0, cut) : string("./")) + "tlvxXXXXXX";
-    int fd = mkstemp(pattern.data());
-    if (fd < 0)
-        return string();
-    close(fd);
-    return pattern;
+    string folder = cut ? target.substr(0, cut) : string("./");
+    for (unsigned int tries = 0; tries < TEMP_TRIES; ++tries) {
+        string name = folder + tempFileNameOf(currentProcessId(), g_tempCount++);
+        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            return string();
+    }
+    return string();
+}
+
+unsigned int currentProcessId() {
+    return static_cast<unsigned int>(getpid());
+}
+
+// A process of another user, which may not be signalled, runs all the same.
+bool processRunning(unsigned int processId) {
+    if (processId == 0 || processId > 0x7FFFFFFFu)
+        return false;
+    return kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
 }
 
 bool flushToDisk(FILE* file) {

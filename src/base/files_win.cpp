@@ -16,16 +16,49 @@ string makeTempFileName() {
     return name;
 }
 
+namespace {
+
+// How many names a new temporary file tries before it gives up.
+unsigned int const TEMP_TRIES = 1000;
+unsigned int g_tempCount = 0;
+
+} // namespace
+
 string makeTempFileBeside(string const& target) {
     unsigned int cut = 0;
     for (unsigned int i = 0; i < target.length(); ++i)
         if (target[i] == '/' || target[i] == '\\')
             cut = i + 1;
-    string folder = cut ? target.substr(0, cut) : string(".");
-    char name[MAX_PATH];
-    if (folder.length() >= MAX_PATH - 14 || GetTempFileNameA(folder.c_str(), "tlvx", 0, name) == 0)
-        return string();
-    return name;
+    string folder = cut ? target.substr(0, cut) : string(".\\");
+    for (unsigned int tries = 0; tries < TEMP_TRIES; ++tries) {
+        string name = folder + tempFileNameOf(currentProcessId(), g_tempCount++);
+        if (name.length() >= MAX_PATH)
+            return string();
+        HANDLE made = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (made != INVALID_HANDLE_VALUE) {
+            CloseHandle(made);
+            return name;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+            return string();
+    }
+    return string();
+}
+
+unsigned int currentProcessId() {
+    return GetCurrentProcessId();
+}
+
+// A process that cannot be opened for want of rights runs all the same.
+bool processRunning(unsigned int processId) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    bool running = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
 }
 
 bool flushToDisk(FILE* file) {

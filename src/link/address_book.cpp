@@ -7,6 +7,7 @@
 // in-process lists.
 #include "link/address_book.h"
 
+#include "base/files.h"
 #include "base/keys.h"
 #include "base/stream.h"
 #include "values/address_convertors.h"
@@ -106,6 +107,8 @@ public:
             page.setStringArray(book::STATUS_TEXTS, vector<string>(1, m_errorText));
         if (m_mismatch)
             page.setBool(book::LOCKED, true);
+        if (!m_noticeText.empty())
+            page.setString(book::NOTICE_TEXT, m_noticeText);
         return page;
     }
 
@@ -249,9 +252,18 @@ private:
         return id;
     }
 
-    // Whether the entry, as it would be stored now, can be saved.
-    bool wouldFit(kx::message const& entry) const {
-        return savable(storedForm(entry, findEntry(entry)));
+    // Whether the entry, as it would be stored now, can be saved. Its plain
+    // password is sealed first, as Add does (the sealed form is the larger
+    // one); sealed gets the sealed bytes, so that storing the entry seals
+    // nothing again.
+    bool wouldFit(kx::message const& entry, vector<unsigned char>& sealed) const {
+        if (entry.hasValue(book::SEALED_PASSWORD) || entry.getString(book::PASSWORD).empty())
+            return savable(storedForm(entry, findEntry(entry)));
+        kx::message measured(entry);
+        sealEntryPassword(measured);
+        if (measured.hasValue(book::SEALED_PASSWORD))
+            sealed = measured.getRaw(book::SEALED_PASSWORD);
+        return savable(storedForm(measured, findEntry(measured)));
     }
 
     // Whether a stored entry can be saved, now and in every book that reads
@@ -268,10 +280,15 @@ private:
     // Stores an entry read from a file without telling anyone; as stored.
     // A plain password (an address list's, an encrypted book's) is sealed
     // now, once.
-    kx::message takeEntry(kx::message const& entry) {
+    // sealed: the password's sealed bytes where the import sealed it.
+    kx::message takeEntry(kx::message const& entry,
+                          vector<unsigned char> const& sealed = vector<unsigned char>()) {
         unsigned int replaces = findEntry(entry);
         kx::message stored = storedForm(entry, replaces);
-        if (!stored.hasValue(book::SEALED_PASSWORD) && !stored.getString(book::PASSWORD).empty())
+        if (!sealed.empty())
+            stored.setRaw(book::SEALED_PASSWORD, sealed);
+        else if (!stored.hasValue(book::SEALED_PASSWORD) &&
+                 !stored.getString(book::PASSWORD).empty())
             sealEntryPassword(stored);
         store(stored, replaces, false);
         return stored;
@@ -341,14 +358,21 @@ private:
         m_guarded = false;
         m_errorText = string();
         emptyTable();
+        removeLeftovers(folderOf(path));
         vector<unsigned char> bytes;
         FileReadResult read = readWholeFile(path, bytes);
         rememberFile(read, bytes);
         BookContents contents;
         LoadResult result = parse(path, read, bytes, false, password, contents);
         bool allFit = true;
-        for (kx::message const& entry : contents.entries)
-            allFit = savable(takeEntry(entry)) && allFit;
+        unsigned int closed = 0;
+        for (kx::message const& entry : contents.entries) {
+            kx::message stored = takeEntry(entry);
+            allFit = savable(stored) && allFit;
+            if (stored.hasValue(book::SEALED_PASSWORD) && !stored.hasValue(book::PASSWORD))
+                ++closed;
+        }
+        m_noticeText = closed ? path + ": " + passwordsClosedText(closed) : string();
         string folder = folderOf(path);
         if (read == FILE_UNREADABLE)
             guard(path + book::UNREADABLE);
@@ -364,6 +388,22 @@ private:
             guard(path + ": " + book::TOO_BIG_TEXT);
         notifyChanged();
         return !m_locked;
+    }
+
+    static string passwordsClosedText(unsigned int closed) {
+        return closed == 1 ? string("1 saved password does not open for this user (kept as it is)")
+                           : toString(closed) +
+                                 " saved passwords do not open for this user (kept as they are)";
+    }
+
+    // Saves of copies that were killed on the way leave their temporary
+    // files beside the book (as large as the book); those of copies still
+    // running are theirs.
+    static void removeLeftovers(string const& folder) {
+        unsigned int removed = removeStaleTempFiles(folder);
+        if (removed)
+            logStream << "removed " << removed << " temporary files left by earlier saves from "
+                      << (folder.empty() ? string(".") : folder) << endl;
     }
 
     // A file that does not read whole, or that another program wrote since
@@ -429,18 +469,42 @@ private:
         return bookAcceptsPassword(bytes.data(), bytes.size(), password);
     }
 
-    bool write(string const& path, string const& password) {
+    // False, with why where the program can tell, when nothing was
+    // written. A book is written only when it will read again whole: an
+    // entry read from a file may have grown past the record limit as it was
+    // sealed (the list then says so).
+    bool write(string const& path, string const& password, string& why) {
+        why = string();
         unsigned char nonce[BOOK_NONCE_LENGTH] = {0};
         if (!password.empty() && !systemRandom(nonce, sizeof nonce)) {
             logStream << "ERROR: no random bytes for the address book's nonce" << endl;
             return false;
         }
-        vector<unsigned char> bytes = bookBytes(entriesInOrder(), password, nonce);
-        if (!writeFileSafely(path, bytes))
+        vector<unsigned char> bytes;
+        if (!wholeBookBytes(entriesInOrder(), password, nonce, bytes)) {
+            why = book::TOO_BIG_TEXT;
+            logStream << "ERROR: " << path << ": " << why << endl;
             return false;
+        }
+        if (!writeFileSafely(path, bytes)) {
+            why = writeFailure(path);
+            return false;
+        }
         if (sameFileName(path, m_path))
             rememberFile(FILE_READ, bytes);
         return true;
+    }
+
+    // Why a write failed, as far as the program can tell: a folder gone is
+    // named.
+    static string writeFailure(string const& path) {
+        string folder = folderOf(path);
+        return folderExists(folder) ? string() : folder + book::FOLDER_MISSING;
+    }
+
+    // The text of a failure: what failed, and why where it is known.
+    static string failure(string const& what, string const& why) {
+        return why.empty() ? what : what + ": " + why;
     }
 
     void stopSaveTimer() {
@@ -493,21 +557,23 @@ private:
                       << endl;
             return false;
         }
+        // The file this copy last read or wrote is written over whatever
+        // password it has: a new master password that could not be written
+        // yet is a change like any other. Only a file another program wrote
+        // since may have been given another password there.
         vector<unsigned char> onDisk;
         FileReadResult read = readWholeFile(m_path, onDisk);
-        if (check && read == FILE_READ &&
-            !bookAcceptsPassword(onDisk.data(), onDisk.size(), m_password)) {
-            m_mismatch = true;
-            notifyChanged();
-            return false;
-        }
         if (changedSinceRead(read, onDisk)) {
-            guard(m_path + book::CHANGED);
+            if (check && !bookAcceptsPassword(onDisk.data(), onDisk.size(), m_password))
+                m_mismatch = true;
+            else
+                guard(m_path + book::CHANGED);
             notifyChanged();
             return false;
         }
-        if (!write(m_path, m_password)) {
-            m_errorText = book::SAVE_FAILED;
+        string why;
+        if (!write(m_path, m_password, why)) {
+            m_errorText = failure(book::SAVE_FAILED, why);
             notifyChanged();
             retryLater();
             return false;
@@ -539,16 +605,18 @@ private:
         // The password of a file another program re-encrypted opens it here
         // again; the file itself is then guarded, not written over.
         bool unlocking = m_mismatch;
-        if (m_mismatch && !checkPassword(m_path, password))
+        if (m_mismatch && !checkPassword(m_path, password)) {
+            m_password = was;
             return errorMessage(kx::ERROR_FAILED, string());
+        }
         m_mismatch = false;
-        bool saved = save(false);
+        // A write that fails leaves the new password pending, retried as
+        // every change is; the list says why meanwhile.
+        save(false);
         if (m_guarded && !unlocking) {
             m_password = was;
             return errorMessage(kx::ERROR_FAILED, m_guardText);
         }
-        if (!saved && !m_guarded)
-            return errorMessage(kx::ERROR_FAILED, book::SAVE_FAILED);
         return kx::message();
     }
 
@@ -565,6 +633,7 @@ private:
             return report("could not read " + path);
         m_importPath = path;
         m_import = BookContents();
+        m_importSeals = vector<vector<unsigned char>>();
         m_importChecked = 0;
         m_importNext = 0;
         m_importReading = m_listReader.start(bytes);
@@ -601,9 +670,10 @@ private:
             return false;
         }
         if (m_importChecked < entries.size()) {
-            unsigned int end = whole ? entries.size() : m_importChecked + 4 * slice;
+            unsigned int end = whole ? entries.size() : m_importChecked + slice;
+            m_importSeals.resize(entries.size());
             for (; m_importChecked < entries.size() && m_importChecked < end; ++m_importChecked)
-                if (!wouldFit(entries[m_importChecked])) {
+                if (!wouldFit(entries[m_importChecked], m_importSeals[m_importChecked])) {
                     problem = m_importPath + ": " + book::TOO_BIG_TEXT;
                     endImport();
                     return false;
@@ -614,7 +684,7 @@ private:
         unsigned int end =
             whole || entries.size() - m_importNext < slice ? entries.size() : m_importNext + slice;
         for (; m_importNext < end; ++m_importNext)
-            takeEntry(entries[m_importNext]);
+            takeEntry(entries[m_importNext], m_importSeals[m_importNext]);
         if (m_importNext < entries.size())
             return nextImportTurn();
         endImport();
@@ -635,6 +705,7 @@ private:
         m_importRunning = false;
         m_importReading = false;
         m_import = BookContents();
+        m_importSeals = vector<vector<unsigned char>>();
         m_listReader = AddressListReader();
     }
 
@@ -666,7 +737,7 @@ private:
             return report(path + book::IS_THE_BOOK);
         finishImport();
         if (!writeFileSafely(path, addressListBytes(entriesInOrder(), withPasswords)))
-            return report("could not write " + path);
+            return report(failure("could not write " + path, writeFailure(path)));
         return kx::message();
     }
 
@@ -676,8 +747,9 @@ private:
         if (m_locked)
             return report(book::LOCKED_TEXT);
         finishImport();
-        if (!write(path, password))
-            return report("could not save " + path);
+        string why;
+        if (!write(path, password, why))
+            return report(failure("could not save " + path, why));
         // The changes are in the file the user chose.
         stopSaveTimer();
         m_savePending = false;
@@ -708,7 +780,7 @@ private:
         if (m_guarded)
             return m_guardText;
         if (m_mismatch)
-            return m_path + book::PASSWORD_CHANGED;
+            return m_path + (m_password.empty() ? book::PASSWORD_GIVEN : book::PASSWORD_CHANGED);
         return m_errorText.empty() ? string(book::SAVE_FAILED) : m_errorText;
     }
 
@@ -725,6 +797,8 @@ private:
     string m_importPath;
     AddressListReader m_listReader;
     BookContents m_import;
+    // The sealed passwords of the entries measured, by their place.
+    vector<vector<unsigned char>> m_importSeals;
     unsigned int m_importChecked;
     unsigned int m_importNext;
     unsigned int m_importTimer;
@@ -743,6 +817,9 @@ private:
     string m_password;
     string m_filterTag;
     string m_errorText;
+    // What the list in use should know that is no error: saved passwords
+    // that did not open here.
+    string m_noticeText;
     Reference<IConvertor> m_macValidator;
     Reference<EventListener> m_saveListener;
     Reference<EventListener> m_importListener;

@@ -30,12 +30,17 @@ unsigned int const CMD_FILTER = 7;
 kx::bool_id const LOCKED(0x00000002);
 // In every load page while the last save (or open) failed: its text.
 kx::string_array_id const STATUS_TEXTS(0xa0fe001c);
+// In every load page while saved passwords of the list in use did not open
+// for this user: how many (no error; the entries keep them as they are).
+kx::string_id const NOTICE_TEXT(0x2000000e);
 // A new entry without a session gets this one.
 char const* const OWN_SESSION = "<own>";
 char const* const SAVE_FAILED = "Could not save configuration";
 // Appended to the book's name: a save was refused as the file on disk no
 // longer opens with the master password.
 char const* const PASSWORD_CHANGED = " no longer opens with the master password";
+// The same, said to a copy that has no master password for the book.
+char const* const PASSWORD_GIVEN = " was given a master password by another program";
 // In an open request: open it even though the list in use has changes that
 // cannot be written (the user chose to leave them).
 kx::bool_id const DISCARD_UNSAVED(0x0000000d);
@@ -60,8 +65,8 @@ unsigned int const SAVE_DELAY_MS = 100;
 // the most.
 unsigned int const SAVE_RETRY_MS = 2000;
 unsigned int const SAVE_RETRY_MAX_MS = 64000;
-// An import reads and adds this many entries a turn of the loop (and
-// measures four times as many).
+// An import reads, measures (its passwords sealed) and adds this many
+// entries a turn of the loop.
 unsigned int const IMPORT_SLICE = 10000;
 unsigned int const IMPORT_SLICE_DELAY_MS = 1;
 } // namespace book

@@ -15,6 +15,7 @@
 namespace {
 
 unsigned int g_writes = 0;
+bool g_failWrites = false;
 
 // A reader over bytes with the stream's end flag: a read that wants more
 // than is left takes what is left and sets the flag.
@@ -350,24 +351,35 @@ bool bookAcceptsPassword(unsigned char const* data, unsigned int n, string const
 
 vector<unsigned char> bookBytes(vector<kx::message> const& entries, string const& password,
                                 unsigned char const* nonce) {
+    vector<unsigned char> file;
+    wholeBookBytes(entries, password, nonce, file);
+    return file;
+}
+
+bool wholeBookBytes(vector<kx::message> const& entries, string const& password,
+                    unsigned char const* nonce, vector<unsigned char>& file) {
     vector<unsigned char> body;
     putU32(body, BOOK_ENTRIES_MAGIC);
+    bool whole = true;
     for (kx::message const& entry : entries) {
         vector<unsigned char> flat;
-        writtenForm(entry, !password.empty(), true).flatten(flat);
+        bool flattened = writtenForm(entry, !password.empty(), true).flatten(flat);
+        whole = whole && flattened && flat.size() <= BOOK_MAX_RECORD;
         putU32(body, flat.size());
         body.insert(body.end(), flat.begin(), flat.end());
     }
-    if (password.empty())
-        return body;
-    vector<unsigned char> file;
+    file.clear();
+    if (password.empty()) {
+        file.swap(body);
+        return whole;
+    }
     putU32(file, BOOK_ENCRYPTED_MAGIC);
     file.insert(file.end(), nonce, nonce + BOOK_NONCE_LENGTH);
     Rc4 rc4;
     keyStream(rc4, nonce, password);
     rc4.xorStream(body.data(), body.data(), body.size());
     file.insert(file.end(), body.begin(), body.end());
-    return file;
+    return whole;
 }
 
 bool fitsBookRecord(kx::message const& entry) {
@@ -429,6 +441,10 @@ FileReadResult readWholeFile(string const& path, vector<unsigned char>& bytes) {
 }
 
 bool writeFileSafely(string const& path, vector<unsigned char> const& bytes) {
+    if (g_failWrites) {
+        logStream << "ERROR: no temporary file for " << path << endl;
+        return false;
+    }
     // Beside the target: the final move is a rename on one volume.
     string temporary = makeTempFileBeside(path);
     if (temporary.empty()) {
@@ -455,6 +471,10 @@ bool writeFileSafely(string const& path, vector<unsigned char> const& bytes) {
 
 unsigned int safeWriteCount() {
     return g_writes;
+}
+
+void failSafeWrites(bool fail) {
+    g_failWrites = fail;
 }
 
 vector<unsigned char> fileDigest(vector<unsigned char> const& bytes) {

@@ -94,6 +94,10 @@ bool bookAcceptsPassword(unsigned char const* data, unsigned int n, string const
 // is sealed here.
 vector<unsigned char> bookBytes(vector<kx::message> const& entries, string const& password,
                                 unsigned char const* nonce);
+// The same into file; false when a record is past the record limit (or has
+// no byte form): a book written so would not read again whole.
+bool wholeBookBytes(vector<kx::message> const& entries, string const& password,
+                    unsigned char const* nonce, vector<unsigned char>& file);
 // Seals the entry's password into it (sealed bytes it held go); without a
 // password, or where it cannot be sealed, it holds none.
 void sealEntryPassword(kx::message& entry);
@@ -124,6 +128,9 @@ FileReadResult readWholeFile(string const& path, vector<unsigned char>& bytes);
 bool writeFileSafely(string const& path, vector<unsigned char> const& bytes);
 // Completed writes of writeFileSafely (tests).
 unsigned int safeWriteCount();
+// Has writeFileSafely fail, as in a folder that takes no new file, until
+// it is called with false (tests).
+void failSafeWrites(bool fail);
 
 // A digest of a file's bytes: tells the file this copy read or wrote from
 // one another program wrote since.

@@ -1,6 +1,7 @@
 // Saved passwords sealed under a key of this run (see password_seal.h).
 #include "link/password_seal.h"
 
+#include "base/tree.h"
 #include "crypto/aes.h"
 #include "crypto/hmac.h"
 #include "crypto/sha256.h"
@@ -26,12 +27,26 @@ struct SealingKey {
     vector<unsigned char> blob;
     unsigned char material[KEY_MATERIAL];
     Aes256* cipher;
-    SealingKey* next;
 };
+
+struct BlobLess {
+    static bool less(vector<unsigned char> const& a, vector<unsigned char> const& b) {
+        unsigned int n = a.size() < b.size() ? a.size() : b.size();
+        for (unsigned int i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return a[i] < b[i];
+        return a.size() < b.size();
+    }
+};
+
+// Every blob asked about, by its bytes: a book whose passwords each carry
+// a key of their own is looked up in logarithmic time, not by a walk over
+// all keys met before.
+typedef map<vector<unsigned char>, SealingKey*, BlobLess> KeysByBlob;
 
 // Plain pointers: the keys outlive every static, up to the process's end.
 SealingKey* g_current = nullptr;
-SealingKey* g_opened = nullptr;
+KeysByBlob* g_opened = nullptr;
 
 void release(SealingKey* key) {
     if (key->cipher) {
@@ -47,7 +62,6 @@ SealingKey* keyOf(unsigned char const* material, vector<unsigned char> const& bl
     for (unsigned int i = 0; i < KEY_MATERIAL; ++i)
         key->material[i] = material[i];
     key->cipher = new Aes256(material);
-    key->next = nullptr;
     return key;
 }
 
@@ -81,10 +95,12 @@ bool sameBytes(vector<unsigned char> const& a, unsigned char const* b, unsigned 
 SealingKey const* openedKey(unsigned char const* blob, unsigned int n) {
     if (g_current && sameBytes(g_current->blob, blob, n))
         return g_current;
-    for (SealingKey* known = g_opened; known; known = known->next)
-        if (sameBytes(known->blob, blob, n))
-            return known->cipher ? known : nullptr;
+    if (!g_opened)
+        g_opened = new KeysByBlob;
     vector<unsigned char> bytes(blob, blob + n);
+    KeysByBlob::iterator known = g_opened->find(bytes);
+    if (known != g_opened->end())
+        return known->second->cipher ? known->second : nullptr;
     string material;
     SealingKey* key;
     if (unprotectForUser(bytes, material) && material.length() == KEY_MATERIAL) {
@@ -95,8 +111,7 @@ SealingKey const* openedKey(unsigned char const* blob, unsigned int n) {
         key->cipher = nullptr;
     }
     secureWipe(material.data(), material.length());
-    key->next = g_opened;
-    g_opened = key;
+    (*g_opened)[bytes] = key;
     return key->cipher ? key : nullptr;
 }
 
@@ -193,9 +208,10 @@ void forgetSealingKeys() {
     if (g_current)
         release(g_current);
     g_current = nullptr;
-    while (g_opened) {
-        SealingKey* key = g_opened;
-        g_opened = key->next;
-        release(key);
-    }
+    if (!g_opened)
+        return;
+    for (auto& known : *g_opened)
+        release(known.second);
+    delete g_opened;
+    g_opened = nullptr;
 }

@@ -3,7 +3,8 @@
 // records chosen by click and double click, Add/Set, several selected
 // offering Connect To All, lists that do not read whole kept byte for byte,
 // failed imports changing nothing, New, Open and Save As through the file
-// dialogs (found by title), and a screenshot of the tab with a list.
+// dialogs (found by title), quitting and connecting asking about changes
+// the list cannot write, and a screenshot of the tab with a list.
 #include <windows.h>
 
 #include "app/address_list_names.h"
@@ -428,17 +429,20 @@ TEST_F(ManagedTabTest, NewListsAndSaveAsUnderTheMasterPassword) {
     set->setTexts("pw", "pw");
     set->press(0);
     EXPECT_TRUE(wgui::pump([&] { return text(connect->listStateText()) == "Encrypted"; }));
+    // Saved elsewhere under the master password, the list goes on there
+    // under it: the password just used is not asked for again.
     std::string locked = folder + "\\Locked.cdb";
     menuWithDialog(MenuSaveAs, "Save Addresses As", locked);
-    IPasswordPanel* prompt = connect->getPasswordPanel(false);
-    EXPECT_TRUE(wgui::pump([&] { return prompt->getWindow()->isVisible(); }));
+    EXPECT_TRUE(wgui::pump([&] { return title() == "Tolvex v3.24 (Locked)"; })) << title();
+    wgui::pumpFor(200);
+    EXPECT_FALSE(connect->getPasswordPanel(false)->getWindow()->isVisible());
+    EXPECT_TRUE(table()->isVisible());
+    EXPECT_EQ(1u, table()->getRowCount());
+    EXPECT_EQ("Encrypted", text(connect->listStateText()));
     Bytes saved = fileBytes(locked);
     ASSERT_GE(saved.size(), 4u);
     EXPECT_EQ(0x4011f00du, saved[0] | (saved[1] << 8) | (saved[2] << 16) |
                                (static_cast<unsigned int>(saved[3]) << 24));
-    prompt->setTexts("pw", "");
-    prompt->press(0);
-    EXPECT_TRUE(rowsBecome(1));
 
     // The file named on the command line is used without touching "path".
     stop();
@@ -591,6 +595,93 @@ TEST_F(ManagedTabTest, QuittingWithUnsavedChangesAsks) {
     EXPECT_TRUE(wgui::pump([&] { return g_quitAsked; }));
     UnhookWindowsHookEx(hook);
     EXPECT_FALSE(IsWindow(connectWindow));
+    EXPECT_EQ(theirs, fileBytes(list));
+}
+
+// How often the text occurs in the log.
+size_t occurrences(std::string const& log, std::string const& what) {
+    size_t n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Connect, whose session ends the window and the list with it, writes the
+// list first and asks where it cannot, as quitting does: Cancel stays, Save
+// As writes the list elsewhere and then connects, leaving the changes
+// connects. (The address does not parse: a connect that goes on stops at
+// once and says so in the log.)
+TEST_F(ManagedTabTest, ConnectingWithUnsavedChangesAsks) {
+    start();
+    ConnectForm form;
+    form.address = "10.0.0.1";
+    form.login = "admin";
+    addSet(form);
+    ASSERT_TRUE(rowsBecome(1));
+    settle();
+    std::string list = data + "\\Addresses.cdb";
+    Bytes theirs = fileBytes(list);
+    theirs.push_back(0); // another copy's file
+    writeBytes(list, theirs);
+    form.address = "10.0.0.2";
+    addSet(form);
+    ASSERT_TRUE(rowsBecome(2));
+    settle();
+
+    LogCapture log;
+    char const* const connected = "invalid address - 10.0.0.9:0";
+    form.address = "10.0.0.9:0";
+    connect->writeForm(form);
+    connect->getButtons()->click(ButtonConnect);
+    HWND question = boxTitled("Tolvex v3.24");
+    ASSERT_NE(nullptr, question);
+    vector<IWindow*> parts;
+    IWindow::findWindow(question)->getVisibleChildren(parts);
+    std::string texts;
+    for (IWindow* part : parts)
+        texts += part->cast(IDefaultButton::ID)
+                     ? "[" + text(static_cast<ToolbarButton*>(part)->buttonText()) + "]"
+                     : text(part->getText());
+    EXPECT_EQ(0u, texts.find(list)) << texts;
+    EXPECT_NE(std::string::npos, texts.find("connect and leave these changes unsaved")) << texts;
+    EXPECT_NE(std::string::npos, texts.find("[Connect Without Saving]")) << texts;
+    PostMessageA(question, WM_CLOSE, 0, 0); // as Esc: Cancel
+    EXPECT_TRUE(wgui::pump([&] { return !IsWindow(question); }));
+    wgui::pumpFor(100);
+    EXPECT_EQ(0u, occurrences(log.text(), connected)) << "Cancel does not connect";
+
+    // Saved elsewhere from the question, then connected.
+    connect->getButtons()->click(ButtonConnect);
+    question = boxTitled("Tolvex v3.24");
+    ASSERT_NE(nullptr, question);
+    std::string rescued = folder + "\\Rescued.cdb";
+    g_answer = DialogAnswer();
+    g_answer.title = "Save Addresses As";
+    g_answer.name = rescued;
+    UINT_PTR timer = SetTimer(nullptr, 0, 300, answerDialog);
+    EXPECT_TRUE(clickBoxButton(question, 16));
+    EXPECT_TRUE(wgui::pump([&] { return occurrences(log.text(), connected) == 1; }));
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(g_answer.answered);
+    EXPECT_TRUE(wgui::pump([&] { return title() == "Tolvex v3.24 (Rescued)"; })) << title();
+    EXPECT_TRUE(rowsBecome(2));
+
+    // Left knowingly: the connect goes on, and the other copy's file stays.
+    Bytes others = fileBytes(rescued);
+    others.push_back(0);
+    writeBytes(rescued, others);
+    form.address = "10.0.0.3";
+    addSet(form);
+    ASSERT_TRUE(rowsBecome(3));
+    settle();
+    form.address = "10.0.0.9:0";
+    connect->writeForm(form);
+    connect->getButtons()->click(ButtonConnect);
+    question = boxTitled("Tolvex v3.24");
+    ASSERT_NE(nullptr, question);
+    EXPECT_TRUE(clickBoxButton(question, 17));
+    EXPECT_TRUE(wgui::pump([&] { return occurrences(log.text(), connected) == 2; }));
+    EXPECT_EQ(others, fileBytes(rescued));
     EXPECT_EQ(theirs, fileBytes(list));
 }
 

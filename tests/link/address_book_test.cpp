@@ -4,10 +4,13 @@
 // that keep the old file, damaged and foreign files and files another
 // program wrote since they were read, entries measured as they are stored,
 // sealed passwords kept through edits, address lists exported and imported
-// (never over the book itself), the sessions folder, and the device kept
-// away from the three fixed ids.
+// (never over the book itself), books written at the record limit read
+// back whole, a new master password kept pending while it cannot be
+// written, the leftovers of killed saves removed, the sessions folder, and
+// the device kept away from the three fixed ids.
 #include "link_test_util.h"
 
+#include "base/files.h"
 #include "base/keys.h"
 #include "link/address_book.h"
 #include "link/group_list.h"
@@ -77,6 +80,7 @@ protected:
         remove(path.c_str());
     }
     void TearDown() override {
+        failSafeWrites(false);
         client = nullptr;
         releaseLocalHandlers();
         releaseLooper();
@@ -315,7 +319,8 @@ TEST_F(AddressBookTest, FailedSavesAndChangedFilesKeepWhatIsOnDisk) {
     settle();
     kx::message page;
     load(ADDRESS_BOOK_ID, &page);
-    EXPECT_EQ(std::string(book::SAVE_FAILED), firstStatus(page));
+    EXPECT_EQ(book::SAVE_FAILED + (": " + tempPath("no-such-folder")) + book::FOLDER_MISSING,
+              firstStatus(page));
 
     // The file was re-encrypted elsewhere under another password: the save
     // is refused until the password matches again.
@@ -378,11 +383,12 @@ TEST_F(AddressBookTest, AFailedSaveIsWrittenOnceItsCausePassed) {
         settle();
         kx::message page;
         load(ADDRESS_BOOK_ID, &page);
-        EXPECT_EQ(std::string(book::SAVE_FAILED), firstStatus(page));
+        std::string gone = book::SAVE_FAILED + (": " + folder) + book::FOLDER_MISSING;
+        EXPECT_EQ(gone, firstStatus(page));
         string unsavedPath, reason;
         EXPECT_FALSE(addressBookSaved(unsavedPath, reason));
         EXPECT_EQ(inside, std::string(unsavedPath.c_str()));
-        EXPECT_EQ(std::string(book::SAVE_FAILED), std::string(reason.c_str()));
+        EXPECT_EQ(gone, std::string(reason.c_str()));
         string refusal;
         EXPECT_TRUE(isError(book(book::CMD_OPEN, withPath(other)), nullptr, &refusal));
         EXPECT_EQ(reason, refusal);
@@ -415,6 +421,82 @@ TEST_F(AddressBookTest, AFailedSaveIsWrittenOnceItsCausePassed) {
         rmdir(folder.c_str());
     }
     remove(other.c_str());
+}
+
+// A new master password is a change like any other: where it cannot be
+// written yet it stays pending, the list goes on under it (never locked
+// for it), and a retry writes it once the folder takes files again.
+TEST_F(AddressBookTest, ANewMasterPasswordThatCannotBeWrittenYetStaysPending) {
+    for (char const* before : {"", "old"}) {
+        SCOPED_TRACE(before);
+        remove(path.c_str());
+        ASSERT_TRUE(opens(before));
+        add(entry("10.0.0.1", "admin"));
+        settle();
+        failSafeWrites(true);
+        kx::message set;
+        set.setString(book::PASSWORD, "new");
+        EXPECT_FALSE(isError(book(book::CMD_SET_PASSWORD, set), nullptr, nullptr));
+        clock.advance(book::SAVE_RETRY_MS); // a retry that fails as well
+        kx::message page;
+        EXPECT_EQ(1u, load(ADDRESS_BOOK_ID, &page).size());
+        EXPECT_FALSE(page.hasValue(book::LOCKED));
+        EXPECT_EQ(std::string(book::SAVE_FAILED), firstStatus(page));
+        string unsavedPath, reason;
+        EXPECT_FALSE(addressBookSaved(unsavedPath, reason));
+        EXPECT_EQ(std::string(book::SAVE_FAILED), std::string(reason.c_str()));
+
+        failSafeWrites(false);
+        clock.advance(book::SAVE_RETRY_MAX_MS);
+        load(ADDRESS_BOOK_ID, &page);
+        EXPECT_FALSE(page.hasValue(book::LOCKED));
+        EXPECT_EQ("", firstStatus(page));
+        EXPECT_TRUE(addressBookSaved(unsavedPath, reason));
+        EXPECT_FALSE(opens(before)) << "the old password no longer opens it";
+        EXPECT_TRUE(opens("new"));
+        EXPECT_EQ(1u, load(ADDRESS_BOOK_ID).size());
+    }
+}
+
+// Another program gave the file a master password: a copy that had one is
+// told it no longer opens with it, a copy that never had one that the file
+// now has one.
+TEST_F(AddressBookTest, AFileEncryptedElsewhereIsNamedForTheCopyThatFindsIt) {
+    for (char const* mine : {"", "mine"}) {
+        SCOPED_TRACE(mine);
+        remove(path.c_str());
+        ASSERT_TRUE(opens(mine));
+        add(entry("10.0.0.1", "admin"));
+        settle();
+        unsigned char nonce[BOOK_NONCE_LENGTH] = {1};
+        writeFile(path, bytes(bookBytes(vector<kx::message>(), "theirs", nonce)));
+        add(entry("10.0.0.2", "admin"));
+        settle();
+        string unsavedPath, reason;
+        EXPECT_FALSE(addressBookSaved(unsavedPath, reason));
+        EXPECT_EQ(path + (*mine ? book::PASSWORD_CHANGED : book::PASSWORD_GIVEN),
+                  std::string(reason.c_str()));
+    }
+}
+
+// A save killed on its way leaves its temporary file beside the book: the
+// next open removes it, and leaves that of a copy still running (this one
+// stands for it).
+TEST_F(AddressBookTest, OpeningABookRemovesWhatKilledSavesLeft) {
+    std::string folder = tempPath("tolvex_leftovers");
+    makeFolder(folder.c_str());
+    unsigned int ended = 0x7ffffff0u;
+    while (processRunning(ended))
+        ended -= 4;
+    std::string killed = folder + "/" + tempFileNameOf(ended, 1).c_str();
+    std::string running = folder + "/" + tempFileNameOf(currentProcessId(), 1).c_str();
+    writeFile(killed, Bytes(100, 1));
+    writeFile(running, Bytes(100, 2));
+    ASSERT_FALSE(book(book::CMD_OPEN, withPath(folder + "/book.cdb")).getBool(book::LOCKED, true));
+    EXPECT_TRUE(readFile(killed).empty());
+    EXPECT_EQ(Bytes(100, 2), readFile(running));
+    remove(running.c_str());
+    rmdir(folder.c_str());
 }
 
 // A change refused at save, as another running copy wrote the file, is kept
@@ -569,9 +651,14 @@ TEST_F(AddressBookTest, SealedPasswordsThatDoNotOpenHereAreKept) {
     file.insert(file.end(), flat.begin(), flat.end());
     writeFile(path, file);
     ASSERT_TRUE(opens(""));
-    std::vector<kx::message> shown = load(ADDRESS_BOOK_ID);
+    kx::message page;
+    std::vector<kx::message> shown = load(ADDRESS_BOOK_ID, &page);
     ASSERT_EQ(1u, shown.size());
     EXPECT_EQ("", std::string(shown[0].getString(book::PASSWORD).c_str()));
+    // The list says so, as a notice, not an error.
+    EXPECT_EQ(path + ": 1 saved password does not open for this user (kept as it is)",
+              std::string(page.getString(book::NOTICE_TEXT).c_str()));
+    EXPECT_EQ("", firstStatus(page));
     add(entry("10.0.0.2", "admin"));
     settle();
     EXPECT_TRUE(contains(readFile(path), "sealed elsewhere")) << "saved again as it was";
@@ -603,6 +690,8 @@ TEST_F(AddressBookTest, SealedPasswordsThatDoNotOpenHereAreKept) {
         EXPECT_EQ("edited", std::string(again[0].getString(book::NOTE).c_str()));
         EXPECT_EQ(c.kept ? "" : c.password,
                   std::string(again[0].getString(book::PASSWORD).c_str()));
+        load(ADDRESS_BOOK_ID, &page);
+        EXPECT_EQ(c.kept, page.hasValue(book::NOTICE_TEXT));
     }
 }
 
@@ -790,6 +879,72 @@ TEST_F(AddressBookTest, EntriesAreMeasuredAsTheyWillBeStored) {
             EXPECT_EQ("", firstStatus(page));
         }
     }
+}
+
+// Whatever the book writes reads again whole: entries around the largest
+// one the book takes, with and without a password and a master password,
+// added or imported (an imported password is sealed before it is measured,
+// as an added one is: sealed, it is the larger), between two small ones,
+// saved by the book and saved elsewhere with and without a master password.
+TEST_F(AddressBookTest, BooksWrittenAtTheRecordLimitReadAgainWhole) {
+    std::string list = tempPath("tolvex_edge.tlx");
+    std::string copy = tempPath("tolvex_edge_copy.cdb");
+    // With the fields an imported entry has, so that both ways measure alike.
+    auto big = [](unsigned int note, bool password) {
+        kx::message e = entry("10.0.0.2", "admin", "");
+        e.setString(book::NOTE, string(note, 'n'));
+        if (!password)
+            e.setString(book::PASSWORD, "");
+        return e;
+    };
+    for (int kind = 0; kind < 4; ++kind) {
+        bool master = kind & 1, password = kind & 2;
+        char const* key = master ? "master" : "";
+        remove(path.c_str());
+        ASSERT_TRUE(opens(key));
+        unsigned int largest = 0;
+        for (unsigned int note = 0xffff; note > 65000 && !largest; --note)
+            if (!isError(book(kx::CMD_ADDOBJ, big(note, password)), nullptr, nullptr))
+                largest = note;
+        ASSERT_NE(0u, largest);
+        for (unsigned int note : {largest - 1, largest, largest + 1, largest + 60}) {
+            for (bool imported : {false, true}) {
+                SCOPED_TRACE(std::to_string(note) + " of " + std::to_string(largest) +
+                             (password ? " password" : "") + (master ? " master" : "") +
+                             (imported ? " imported" : " added"));
+                remove(path.c_str());
+                ASSERT_TRUE(opens(key));
+                add(entry("10.0.0.1", "admin"));
+                kx::message reply;
+                if (imported) {
+                    writeFile(list, bytes(addressListBytes(
+                                        vector<kx::message>(1, big(note, password)), true)));
+                    reply = book(book::CMD_IMPORT, withPath(list));
+                } else {
+                    reply = book(kx::CMD_ADDOBJ, big(note, password));
+                }
+                bool taken = !isError(reply, nullptr, nullptr);
+                EXPECT_EQ(note <= largest, taken);
+                add(entry("10.0.0.3", "admin"));
+                settle();
+                unsigned int entries = taken ? 3u : 2u;
+                ASSERT_TRUE(opens(key));
+                kx::message page;
+                EXPECT_EQ(entries, load(ADDRESS_BOOK_ID, &page).size());
+                EXPECT_EQ("", firstStatus(page)) << "the book reads whole";
+                for (char const* other : {"", "other"}) {
+                    EXPECT_FALSE(
+                        isError(book(book::CMD_SAVE_AS, withPath(copy, other)), nullptr, nullptr));
+                    Bytes saved = readFile(copy);
+                    BookContents back = readBook(saved.data(), saved.size(), false, other);
+                    EXPECT_FALSE(back.damaged()) << "saved elsewhere under '" << other << "'";
+                    EXPECT_EQ(entries, back.entries.size());
+                }
+            }
+        }
+    }
+    remove(list.c_str());
+    remove(copy.c_str());
 }
 
 // Changes the book cannot keep are refused when made, not lost later.
@@ -983,10 +1138,11 @@ TEST_F(AddressBookTest, FailedImportsAndExportsChangeNothing) {
     std::string nowhere = tempPath("no-such-folder/out.tlx");
     EXPECT_TRUE(isError(book(book::CMD_EXPORT, withPath(nowhere)), nullptr, nullptr));
     load(ADDRESS_BOOK_ID, &page);
-    EXPECT_EQ("could not write " + nowhere, firstStatus(page));
+    std::string missing = ": " + tempPath("no-such-folder") + book::FOLDER_MISSING;
+    EXPECT_EQ("could not write " + nowhere + missing, firstStatus(page));
     EXPECT_TRUE(isError(book(book::CMD_SAVE_AS, withPath(nowhere)), nullptr, nullptr));
     load(ADDRESS_BOOK_ID, &page);
-    EXPECT_EQ("could not save " + nowhere, firstStatus(page));
+    EXPECT_EQ("could not save " + nowhere + missing, firstStatus(page));
 
     // A whole list imports, and the next save clears the last error.
     writeFile(list, whole);
