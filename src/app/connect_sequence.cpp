@@ -69,9 +69,11 @@ kx::message legacyLoginMessage(string const& user, string const& password,
 }
 
 unsigned int downloadRate(unsigned int doneBytes, unsigned int lastBytes, unsigned int elapsedMs) {
-    unsigned int tenths = elapsedMs / 100;
-    if (tenths == 0)
+    // A span too short to measure, or a count below the last one (its
+    // difference would wrap to gigabytes a second): no rate.
+    if (elapsedMs < MIN_RATE_SPAN_MS || doneBytes < lastBytes)
         return 0;
+    unsigned int tenths = elapsedMs / 100;
     unsigned long long bytes = doneBytes - lastBytes;
     return static_cast<unsigned int>(bytes * 10 / tenths);
 }

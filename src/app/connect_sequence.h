@@ -40,8 +40,11 @@ vector<unsigned char> legacyResponse(string const& password,
 kx::message legacyLoginMessage(string const& user, string const& password,
                                vector<unsigned char> const& challenge, bool viaAgent);
 
+// The shortest span a rate is measured over.
+unsigned int const MIN_RATE_SPAN_MS = 500;
 // Bytes per second between two progress lines (elapsed in milliseconds,
-// counted in tenths of a second as the status line shows them).
+// counted in tenths of a second as the status line shows them); 0 (no rate
+// shown) over a shorter span, or when the count went back.
 unsigned int downloadRate(unsigned int doneBytes, unsigned int lastBytes, unsigned int elapsedMs);
 // "Downloading descriptors 1.2 MiB of 3.4 MiB at 120kb", at most 255
 // characters.

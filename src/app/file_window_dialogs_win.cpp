@@ -8,6 +8,7 @@
 
 #include "app/file_drop_list.h"
 #include "base/stream.h"
+#include "uik/modal_loop.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ bool chooseUploadFiles(HWND owner, vector<string>& paths) {
     dialog.lpstrTitle = "Upload File";
     dialog.lpstrInitialDir = current;
     dialog.Flags = OPEN_FLAGS;
+    ModalLoop modal;
     if (!GetOpenFileNameA(&dialog)) {
         logStream << "GetOpenFileName failed" << endl;
         return false;
@@ -48,6 +50,7 @@ string chooseDownloadFolder(HWND owner) {
     info.pszDisplayName = display;
     info.lpszTitle = "Select Download Folder:";
     info.ulFlags = FOLDER_FLAGS;
+    ModalLoop modal;
     LPITEMIDLIST item = SHBrowseForFolderA(&info);
     if (!item)
         return string();

@@ -20,6 +20,7 @@
 #include "gen/slot_ref.h"
 #include "objwin/table_pane.h"
 #include "uik/app.h"
+#include "uik/modal_loop.h"
 #include "uik/ole.h"
 #include "uik/toolbar.h"
 #include "data/error_text.h"
@@ -130,6 +131,7 @@ public:
             return false;
         Reference<IWindow> hold(m_table);
         job->start();
+        ModalLoop modal;
         while (m_job == job && job->isRunning())
             processNextMessage();
         bool done = m_job == job && job->allCompleted();

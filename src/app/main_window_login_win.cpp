@@ -21,7 +21,9 @@
 #include "link/connection.h"
 #include "link/handler.h"
 #include "link/looper.h"
+#include "uik/modal_loop.h"
 #include "uik/settings_manager.h"
+#include "uik/timer.h"
 #include "widgets/message_box.h"
 #include "widgets/window_manager.h"
 
@@ -33,6 +35,8 @@ unsigned int const RESOURCE_PATH[] = {24, 2, PATH_END};
 unsigned int const IDENTITY_PATH[] = {24, 1, PATH_END};
 // Users without this policy bit never see passwords.
 unsigned int const POLICY_SEE_PASSWORDS = 0x4000;
+// How often connection reports that wait for a modal loop's end look again.
+unsigned int const REPORT_RETRY_MS = 100;
 unsigned int const DASHBOARD_MENU_POSITION = 2;
 
 bool spawnThisProgram(kx::message const& request) {
@@ -129,7 +133,42 @@ void MainWindow::onActivity(IBase* event) {
     m_meter->setValue(asActivityEvent(event)->getLevel());
 }
 
+// A report can come from inside one of this window's own calls (a login
+// step, the dashboard's build, a service's start), and what it starts ends
+// the session and destroys windows: it is handled from the message loop,
+// once that call has returned.
 void MainWindow::onConnectionState(IBase* event) {
+    m_stateReports.push_back(Reference<IBase>(event));
+    // One message takes every report that waits.
+    if (m_stateReports.size() == 1 && !postMessage(MAIN_CONNECTION_REPORT, 0, 0))
+        onPostedConnectionState();
+}
+
+void MainWindow::onPostedConnectionState() {
+    // A modal loop of the program (a file dialog, a popup menu) dispatches
+    // this message while the call that started it is still on the stack:
+    // the reports wait until it has ended.
+    if (inModalLoop()) {
+        if (!m_reportRetryListener)
+            m_reportRetryListener = createMemberListener(this, &MainWindow::onReportRetry);
+        if (!hasTimer(m_reportRetryListener, nullptr))
+            addTimer(REPORT_RETRY_MS, m_reportRetryListener, nullptr, false);
+        return;
+    }
+    Reference<IWindow> self(this);
+    // Once the window is gone, nothing of the session is left to end.
+    while (!m_stateReports.empty() && isRealized()) {
+        Reference<IBase> event(m_stateReports.front());
+        m_stateReports.erase(m_stateReports.begin());
+        handleConnectionState(event);
+    }
+}
+
+void MainWindow::onReportRetry(IBase*) {
+    onPostedConnectionState();
+}
+
+void MainWindow::handleConnectionState(IBase* event) {
     // The window may be destroyed on the way.
     Reference<IWindow> self(this);
     // Once the child has started, the session here is gone.

@@ -11,6 +11,7 @@
 #include "base/message.h"
 #include "base/reference.h"
 #include "base/string.h"
+#include "base/vector.h"
 #include "data/object.h"
 #include "gen/slot_ref.h"
 #include "objwin/dashboard.h"
@@ -63,6 +64,10 @@ enum MainPhase {
 };
 
 unsigned int const NOT_IN_SAFE_MODE = 0xFFFFFFFFu;
+
+// The window's own message (in the application's range, from WM_APP on)
+// that hands it a connection report from the message loop.
+unsigned int const MAIN_CONNECTION_REPORT = 0x8000 + 16;
 
 class MainWindow : public IWindow, public IPersistent, public IWindowHost {
 public:
@@ -221,10 +226,19 @@ public:
     // A fatal box was dismissed: the window goes, and the process with it.
     void onFatalBoxClosed(IBase* event);
 
+    // A connection report posted to the window earlier is handled now.
+    void onPostedConnectionState();
+
 private:
+    // What a connection report does, run from the message loop.
+    void handleConnectionState(IBase* event);
     // Starts the child with the request and the window's position, then
     // destroys the window.
     void restartInChild(kx::message& request);
+    void onReportRetry(IBase* event);
+    // Connection reports not yet handled, oldest first.
+    vector<Reference<IBase>> m_stateReports;
+    Reference<EventListener> m_reportRetryListener;
     // Set once the child has started: later connection reports are ignored.
     bool m_childStarted = false;
 

@@ -10,6 +10,7 @@
 #include "app/main_window_session_files.h"
 #include "base/stream.h"
 #include "data/login_info.h"
+#include "uik/modal_loop.h"
 #include "values/hide_passwords.h"
 #include "objwin/comment_manager.h"
 #include "uik/dpi.h"
@@ -33,6 +34,12 @@ struct SessionDialog {
     char file[FILE_BUFFER];
     string folder;
 };
+
+// Runs the file dialog, whose modal loop keeps the caller on the stack.
+BOOL runModal(BOOL(WINAPI* dialog)(OPENFILENAMEA*), OPENFILENAMEA& ofn) {
+    ModalLoop modal;
+    return dialog(&ofn);
+}
 
 void prepareSessionDialog(SessionDialog& d, char const* title, IWindow* owner,
                           string const& sessionPath) {
@@ -108,7 +115,7 @@ void MainWindow::chooseSessionToOpen() {
     SessionDialog d;
     prepareSessionDialog(d, "Open Session", this, m_sessionPath);
     d.ofn.Flags |= OFN_FILEMUSTEXIST;
-    if (!GetOpenFileNameA(&d.ofn)) {
+    if (!runModal(GetOpenFileNameA, d.ofn)) {
         logStream << "GetOpenFileName failed" << endl;
         return;
     }
@@ -145,7 +152,7 @@ bool MainWindow::saveSessionAs() {
     SessionDialog d;
     prepareSessionDialog(d, "Save Session As", this, m_sessionPath);
     d.ofn.Flags |= OFN_OVERWRITEPROMPT;
-    if (!GetSaveFileNameA(&d.ofn)) {
+    if (!runModal(GetSaveFileNameA, d.ofn)) {
         logStream << "GetSaveFileName failed" << endl;
         return false;
     }

@@ -27,6 +27,7 @@
 #include "uik/gdi.h"
 #include "uik/mdi.h"
 #include "uik/sprite_icons.h"
+#include "uik/timer.h"
 #include "widgets/header.h"
 #include "widgets/inline_comments.h"
 #include "widgets/label.h"
@@ -215,6 +216,8 @@ void MainWindow::start() {
 
 void MainWindow::destroyed() {
     logStream << "MainWindow::destroyed" << endl;
+    if (m_reportRetryListener)
+        removeTimer(m_reportRetryListener, nullptr);
     // However the window ends, no transfer outlives it with its temporary
     // file, and no question about the session is left to answer.
     cancelAllTransfers();
@@ -275,6 +278,10 @@ bool MainWindow::onMsg(unsigned int msg, WParam wParam, LParam lParam, LParam* r
         return true;
     case WM_CLOSE:
         onClose();
+        *result = 0;
+        return true;
+    case MAIN_CONNECTION_REPORT:
+        onPostedConnectionState();
         *result = 0;
         return true;
     case WM_COMMAND:

@@ -16,6 +16,7 @@
 #include "link/address_book_file.h"
 #include "link/handler.h"
 #include "link/looper.h"
+#include "uik/modal_loop.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ string browseSessionsFolder(HWND__* owner, string const& current) {
     info.ulFlags = 0x51;
     info.lpfn = selectCurrent;
     info.lParam = reinterpret_cast<LPARAM>(current.c_str());
+    ModalLoop modal;
     LPITEMIDLIST item = SHBrowseForFolderA(&info);
     if (!item)
         return string();
@@ -199,6 +201,7 @@ string browseSessionFile(HWND__* owner, string const& folder, string const& name
     GetCurrentDirectoryA(sizeof current, current);
     dialog.lpstrInitialDir = current;
     dialog.Flags = 0x1804;
+    ModalLoop modal;
     if (!GetOpenFileNameA(&dialog)) {
         logStream << "GetOpenFileName failed" << endl;
         return string();

@@ -182,6 +182,8 @@ string Connection::socketErrorText(int code) {
         return "network is not up";
     case 10051:
         return "network is unreachable";
+    case 10054:
+        return "connection was reset";
     case 10060:
         return "no response";
     case 10061:

@@ -8,6 +8,11 @@
 // FD_WRITE on a socket with room posts a notice at once. Output goes out
 // straight from send(); FD_WRITE comes again only after a send that would
 // have blocked, which is exactly when the rest of the output may go.
+//
+// A send that finds the link broken does not close it there: the caller of
+// send() (a login step, a window starting up) is on the stack, and the
+// closed report lets its owners end the session and destroy windows. The
+// close runs from the message loop, as a notice of the socket's own.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -103,6 +108,7 @@ public:
 
     void close(bool wait, string const& reason) override {
         m_closing = true;
+        m_lostReason = string();
         if (wait && !outputBuffer().empty())
             return;
         Reference<Connection> self(this);
@@ -125,7 +131,7 @@ public:
     }
 
     void send(unsigned int channel, unsigned char const* data, unsigned int length) override {
-        if (m_socket == INVALID_SOCKET || m_closing)
+        if (m_socket == INVALID_SOCKET || m_closing || !m_lostReason.empty())
             return;
         bool wasEmpty = outputBuffer().empty();
         sendFramed(channel, data, length);
@@ -227,6 +233,12 @@ private:
             return;
         // Listeners told from here may let the connection go.
         Reference<Connection> self(this);
+        // The notice closeFromLoop posted (the socket's own are off by then).
+        if (!m_lostReason.empty()) {
+            string reason(m_lostReason);
+            close(false, reason);
+            return;
+        }
         LParam notice = asMsgEvent(event)->getLParam();
         int error = WSAGETSELECTERROR(notice);
         int events = WSAGETSELECTEVENT(notice);
@@ -287,9 +299,10 @@ private:
                 int error = WSAGetLastError();
                 if (error == WSAEWOULDBLOCK)
                     break;
-                output.erase(output.begin(), output.begin() + sent);
+                output.clear();
                 logStream << "ERROR: while sending err=" << error << endl;
-                close(false, "peer closed connection");
+                closeFromLoop(error == WSAECONNRESET ? socketErrorText(error)
+                                                     : string("peer closed connection"));
                 return;
             }
             sent += static_cast<unsigned int>(n);
@@ -299,11 +312,23 @@ private:
             close(false, string());
     }
 
+    // The link broke inside a send: nothing more is sent or read, and the
+    // close with the reason follows from the message loop.
+    void closeFromLoop(string const& reason) {
+        watch(0);
+        m_lostReason = reason;
+        // Without a window to post to, a late report beats none.
+        if (!m_socketWindow || !PostMessageA(windowHandle(m_socketWindow), SOCKET_NOTICE, 0, 0))
+            close(false, reason);
+    }
+
     Reference<IWindow> m_socketWindow;
     Reference<IWindow> m_resolverWindow;
     SOCKET m_socket;
     bool m_connecting;
     bool m_closing;
+    // Set by a send that found the link broken, until the close runs.
+    string m_lostReason;
     string m_host;
     unsigned int m_port;
 };

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "base/vector.h"
+#include "uik/modal_loop.h"
 #include "uik/window.h"
 
 namespace {
@@ -65,6 +66,7 @@ public:
     unsigned int track(IWindow* owner, int x, int y) override {
         if (!owner || !owner->isRealized())
             return 0;
+        ModalLoop modal;
         return static_cast<unsigned int>(TrackPopupMenuEx(m_handle, TPM_RETURNCMD | TPM_VERTICAL, x,
                                                           y, owner->getHandle(), nullptr));
     }

@@ -3,6 +3,7 @@
 // paints its drag image, and doDragging, which runs the platform's drag loop.
 #include <ole2.h>
 
+#include "uik/modal_loop.h"
 #include "uik/ole_private_win.h"
 
 #include "uik/ole_drag_helper_win.h"
@@ -125,6 +126,7 @@ bool doDragging(IBase* source, ICopyHooks* hooks, Point const& p) {
     IDataObject* outer = ole::dragObject;
     ole::dragObject = data;
     DWORD performed = DROPEFFECT_NONE;
+    ModalLoop modal;
     HRESULT result = DoDragDrop(data, dropSource, DROPEFFECT_COPY | DROPEFFECT_MOVE, &performed);
     ole::dragObject = outer;
     dropSource->Release();

@@ -121,6 +121,10 @@ TEST(ConnectSequence, ProgressLine) {
     EXPECT_EQ(5000u, downloadRate(4000, 1000, 600));
     EXPECT_EQ(5000u, downloadRate(4000, 1000, 699));
     EXPECT_EQ(0u, downloadRate(4000, 1000, 99));
+    // No rate from a span shorter than half a second, nor from a count that
+    // went back: its difference wrapped to "2048.00 Mb" over two seconds.
+    EXPECT_EQ(0u, downloadRate(4000, 1000, 499));
+    EXPECT_EQ(0u, downloadRate(3, 6000, 2000));
     // A large step does not wrap in the multiplication.
     EXPECT_EQ(1000000000u, downloadRate(1000000000, 0, 10000) * 10);
     string line = downloadProgressText(1024, 2048, 5000);

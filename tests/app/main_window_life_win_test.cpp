@@ -3,8 +3,10 @@
 // objects, dashboard items and menu, the device clock), Undo refused by
 // the device, Safe Mode entered and left, Exit in safe mode answered both
 // ways, Disconnect and a lost connection restarting the program in a child
-// (the child's request is recorded here), the default configuration's three
-// buttons, the system note, and a refused login.
+// (the child's request is recorded here), a link that ends inside the
+// after-login sequence or during a modal loop (the session ends only after
+// them), the default configuration's three buttons, the system note, and a
+// refused login.
 #include <windows.h>
 
 #include "widgets/widget_gui.h"
@@ -33,6 +35,7 @@
 #include "link/looper.h"
 #include "log_capture.h"
 #include "objwin/object_window.h"
+#include "uik/modal_loop.h"
 #include "uik/settings_manager.h"
 #include "uik/toolbar.h"
 #include "values/convertor.h"
@@ -154,6 +157,23 @@ private:
     FormInFlight m_state;
 };
 
+// A link that ends inside a send, as a transport does that closes at once
+// on a send the socket refuses, from the first send of the after-login
+// sequence on (the login is through, the window not yet logged in).
+class LinkEndingInAfterLogin : public linktest::DeviceLink {
+public:
+    explicit LinkEndingInAfterLogin(devsim::DeviceConfig const& config) : DeviceLink(config) {}
+    void send(unsigned int channel, unsigned char const* data, unsigned int length) override {
+        MainWindow* window = getMainWindowObject();
+        if (!closed && window && window->phase() == PhaseWaitingForLogin &&
+            getLogin()->isLoggedIn()) {
+            close(false, "connection was reset");
+            return;
+        }
+        DeviceLink::send(channel, data, length);
+    }
+};
+
 // Button ids of the boxes: the standard ones, then the added ones in order.
 int const BOX_OK = 1;
 int const BOX_YES = 4;
@@ -212,7 +232,8 @@ protected:
         device.password = "pw";
         device.identity.defaultConfiguration = !announce.defaultConfigText.empty();
         device.identity.policy = policy;
-        link = new linktest::DeviceLink(device);
+        link =
+            endInAfterLogin ? new LinkEndingInAfterLogin(device) : new linktest::DeviceLink(device);
         history = new devsim::HistoryService;
         link->device.addService(history);
         link->device.addService(new devsim::DeviceInfoService);
@@ -229,7 +250,9 @@ protected:
         initApplication(request);
         window = getMainWindowObject();
         ASSERT_NE(window, nullptr);
-        pumpUntil([&] { return window->phase() != PhaseWaitingForLogin; });
+        pumpUntil([&] {
+            return getMainWindowObject() != window || window->phase() != PhaseWaitingForLogin;
+        });
     }
     // Makes the services of a descriptor text, as the descriptor load does.
     void loadDescriptors(std::string const& descriptors) {
@@ -310,6 +333,8 @@ protected:
 
     HHOOK quitHook = nullptr;
     unsigned int servicesBefore = 0;
+    // The next start's link ends inside the after-login sequence.
+    bool endInAfterLogin = false;
     // How long the device has been up when the session starts, in seconds.
     unsigned int deviceUptimeAtStart = 0;
     std::list<std::string> texts;
@@ -563,6 +588,43 @@ TEST_F(MainWindowLife, ALostConnectionSavesTheSessionAndStartsTheReconnectNotice
     EXPECT_EQ(g_children.size(), 1u);
     EXPECT_EQ(FindWindowA(nullptr, "Could not connect"), nullptr);
     remove((session + ".zef").c_str());
+}
+
+// The link ends inside a send of the after-login sequence: the sequence
+// runs to its end with the window whole, and only then does the lost link
+// end the session, once, with the reconnect notice.
+TEST_F(MainWindowLife, ALinkEndingInsideTheAfterLoginSequenceEndsTheSessionAfterIt) {
+    LogCapture log;
+    endInAfterLogin = true;
+    start();
+    ASSERT_TRUE(pumpUntil([&] { return !g_children.empty(); }));
+    std::vector<std::string> lines = log.lines();
+    auto at = [&](char const* line) {
+        return static_cast<size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
+    };
+    ASSERT_LT(at("startServices done"), lines.size());
+    EXPECT_LT(at("startServices done"), at("MainWindow::destroyed"));
+    EXPECT_EQ(link->closes, std::vector<std::string>{"connection was reset"});
+    EXPECT_EQ(g_children.size(), 1u);
+    EXPECT_TRUE(g_children.front().getBool(req::REQ_RECONNECT_NOTICE, false));
+    EXPECT_EQ(getMainWindowObject(), nullptr);
+    EXPECT_EQ(FindWindowA(nullptr, "Could not connect"), nullptr);
+}
+
+// The link ends while a modal loop of the program runs (a file dialog, a
+// popup menu: its caller is on the stack): the session ends once it is over.
+TEST_F(MainWindowLife, ALinkLostDuringAModalLoopEndsTheSessionAfterTheLoop) {
+    start();
+    ASSERT_EQ(window->phase(), PhaseLoggedIn);
+    {
+        ModalLoop modal;
+        link->close(false, "connection was reset");
+        settleBriefly();
+        EXPECT_EQ(getMainWindowObject(), window);
+        EXPECT_TRUE(g_children.empty());
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !g_children.empty(); }));
+    EXPECT_EQ(getMainWindowObject(), nullptr);
 }
 
 // Another copy of the program saved the session file after this one read

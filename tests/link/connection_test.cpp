@@ -198,7 +198,9 @@ TEST(ConnectionErrors, WinsockCodesHaveTheirTexts) {
     EXPECT_EQ(string("network is unreachable"), Connection::socketErrorText(10051));
     EXPECT_EQ(string("no response"), Connection::socketErrorText(10060));
     EXPECT_EQ(string("connection refused"), Connection::socketErrorText(10061));
-    EXPECT_EQ(string("fatal error"), Connection::socketErrorText(10054));
+    // A reset (RST) is named as one.
+    EXPECT_EQ(string("connection was reset"), Connection::socketErrorText(10054));
+    EXPECT_EQ(string("fatal error"), Connection::socketErrorText(10053));
 }
 
 TEST(CurrentConnection, ReleaseClearsThePointerWhileOthersHoldTheObject) {

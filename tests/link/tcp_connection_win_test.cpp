@@ -1,8 +1,9 @@
 // The TCP transport against a listening socket in this process: coming up,
 // framed output, input split across reads, the hand-over pairs, output the
 // socket cannot take at once with a close that waits for it, a peer that
-// closes, a close with a reason, a send after close, a name that does not
-// resolve, and an owner that lets go while the name is looked up.
+// closes, a send that meets a reset, a close with a reason, a send after
+// close, a name that does not resolve, and an owner that lets go while the
+// name is looked up.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -207,6 +208,31 @@ TEST_F(TcpTest, APeerThatClosesEndsTheLinkAtOnce) {
     server.peer = INVALID_SOCKET;
     ASSERT_TRUE(pumpUntil([&] { return recorder->events.size() == 2; }, 5000));
     EXPECT_EQ((std::pair<int, std::string>{0, "peer closed connection"}), states(*recorder).back());
+}
+
+// A reset (RST) that a send meets: the link says it was reset, and the
+// send never tells the link's listeners from inside itself (its caller, a
+// login step or a window starting up, is still on the stack).
+TEST_F(TcpTest, ASendThatMeetsAResetEndsTheLinkFromTheMessageLoop) {
+    Listener server;
+    Connection* c = open("127.0.0.1", server.port);
+    ASSERT_TRUE(pumpUntil([&] { return !recorder->events.empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return server.accepted(); }));
+    linger reset = {1, 0};
+    setsockopt(server.peer, SOL_SOCKET, SO_LINGER, reinterpret_cast<char const*>(&reset),
+               sizeof reset);
+    closesocket(server.peer);
+    server.peer = INVALID_SOCKET;
+    // The reset has arrived; its notice waits in the queue.
+    Sleep(300);
+    unsigned char const bytes[3] = {1, 2, 3};
+    c->send(6, bytes, sizeof bytes);
+    c->send(6, bytes, sizeof bytes);
+    EXPECT_EQ(1u, recorder->events.size()) << "told inside the send";
+    ASSERT_TRUE(pumpUntil([&] { return recorder->events.size() >= 2; }, 5000));
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ((std::vector<std::pair<int, std::string>>{{1, ""}, {0, "connection was reset"}}),
+              states(*recorder));
 }
 
 TEST_F(TcpTest, DefaultPortAndAnOwnerThatLetsGoWhileResolving) {

@@ -63,6 +63,10 @@ struct Client {
     // The session's table, when the device has one, and the other services
     // the ticks and control lines change (the session owns them).
     devsim::ControlTargets targets;
+    // Bytes of the stream sent so far, and whether the reset they lead to
+    // is due (--reset-after).
+    unsigned long long sent;
+    bool resetDue;
 };
 
 // A connection to the control port: bytes up to the next line end.
@@ -75,6 +79,7 @@ void usage() {
     fprintf(stderr,
             "usage: devsim [--port N] [--user NAME] [--password TEXT] [--proof mschap|verifier]\n"
             "              [--silent] [--refuse] [--close-after FRAMES] [--corrupt-frame N]\n"
+            "              [--reset-after BYTES]\n"
             "              [--board-name T] [--arch T] [--family T] [--board T]\n"
             "              [--daughterboard T] [--manual T] [--policy N] [--caps N]\n"
             "              [--default-config] [--system-note TEXT] [--once]\n"
@@ -128,6 +133,8 @@ void usage() {
             "no answer to the secure session's first challenge. Its login reply holds the\n"
             "policy and identity of the secure login's; --legacy-bare-login leaves them out.\n"
             "--pelux makes it a Pelux agent with four neighbours (pelux_agent.h).\n"
+            "--reset-after BYTES sends that many bytes of a connection's stream, then resets\n"
+            "it (RST), as a link cut at that point does.\n"
             "--discovery only answers neighbour discovery on UDP port 5678 of every address;\n"
             "with --discovery-loopback on the loopback broadcast, answering 127.0.0.1 only.\n");
 }
@@ -344,6 +351,8 @@ bool readOptions(int argc, char** argv, devsim::DeviceConfig& config, unsigned i
             config.form = devsim::PROOF_VERIFIER;
         else if (option == "--close-after" && parseNumber(value, 1000000, number))
             config.closeAfterFrames = static_cast<unsigned int>(number);
+        else if (option == "--reset-after" && parseNumber(value, 0xFFFFFFFFul, number) && number)
+            config.resetAfterBytes = static_cast<unsigned int>(number);
         else if (option == "--corrupt-frame" && parseNumber(value, 1000000, number))
             config.corruptFrame = static_cast<unsigned int>(number);
         else if (option == "--system-note")
@@ -374,21 +383,40 @@ bool readOptions(int argc, char** argv, devsim::DeviceConfig& config, unsigned i
     return true;
 }
 
+// How much of the pending output may still go before a due reset.
+size_t sendable(Client const& client, unsigned int resetAfter) {
+    size_t n = client.pending.size();
+    if (resetAfter && resetAfter - client.sent < n)
+        n = static_cast<size_t>(resetAfter - client.sent);
+    return n;
+}
+
 // Hands the session's log and output on; false when the client is done.
-bool service(Client& client) {
+bool service(Client& client, unsigned int resetAfter) {
     for (string const& line : client.session->takeLog())
         say(client.number, line.c_str());
     vector<unsigned char> out = client.session->takeOutput();
     client.pending.insert(client.pending.end(), out.begin(), out.end());
-    while (!client.pending.empty()) {
-        ssize_t n = send(client.fd, client.pending.data(), client.pending.size(), MSG_NOSIGNAL);
+    while (size_t wanted = sendable(client, resetAfter)) {
+        ssize_t n = send(client.fd, client.pending.data(), wanted, MSG_NOSIGNAL);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
         if (n <= 0)
             return false;
+        client.sent += static_cast<unsigned long long>(n);
         client.pending.erase(client.pending.begin(), client.pending.begin() + n);
     }
+    if (resetAfter && client.sent >= resetAfter) {
+        client.resetDue = true;
+        return false;
+    }
     return !(client.session->wantsClose() && client.pending.empty());
+}
+
+// A close that sends RST instead of FIN.
+void resetConnection(int fd) {
+    linger now = {1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
 }
 
 int const DELAY_TICK_MS = 20;
@@ -740,7 +768,8 @@ int main(int argc, char** argv) {
             // acknowledgement would add its delay to every reply.
             int noDelay = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-            Client client{fd, ++accepted, std::make_unique<devsim::DeviceSession>(config), {}, {}};
+            Client client{fd, ++accepted, std::make_unique<devsim::DeviceSession>(config), {}, {},
+                          0,  false};
             addServices(*client.session);
             client.targets = added;
             say(client.number, "connection accepted");
@@ -767,15 +796,19 @@ int main(int argc, char** argv) {
                     alive = false;
             }
             if (alive)
-                alive = service(c);
+                alive = service(c, config.resetAfterBytes);
             else
-                service(c);
+                service(c, config.resetAfterBytes);
             if (alive) {
                 ++i;
                 continue;
             }
             c.session->end();
-            service(c);
+            service(c, config.resetAfterBytes);
+            if (c.resetDue) {
+                resetConnection(c.fd);
+                say(c.number, "connection reset after " + std::to_string(c.sent) + " bytes");
+            }
             say(c.number, "connection closed");
             close(c.fd);
             clients.erase(clients.begin() + static_cast<long>(i));

@@ -34,6 +34,11 @@
 #     process shows the disconnect notice with Reconnect; once the device
 #     is back on the same port, Enter reconnects and the main window
 #     reopens the saved table window.
+#   link_cut: with the descriptors cached, the device resets the link (RST)
+#     once it has sent a given number of bytes, at several counts around the
+#     login's end: each run ends without a crash report, whether the
+#     connect window said why or the program started itself again with the
+#     reconnect notice.
 #   terminal: the set's "Terminal" entry's form opens a console; typed text
 #     comes back in Copy All. The "SSH" entry's form opens an SSH window
 #     titled with its target, saved with the session: the next login
@@ -234,6 +239,39 @@ reconnect)
     [ -s "$shots/reconnect-notice.png" ] || fail "no reconnect-notice.png"
     grep -q "login ok: admin" "$work/devsim.log" || fail "the new process did not log in again"
     grep -q "no where to route" "$work/tolvex.log" && fail "a late reply found no handler"
+    ;;
+link_cut)
+    start_device "${device[@]}"
+    run_tolvex "type:127.0.0.1:$port,admin,pw" enter "$(title)" exit ends:0
+    expect_status 0
+    kill "$devsim_pid"
+    wait "$devsim_pid" 2>/dev/null
+    # What a run that failed said (the end shows the last run's only).
+    said_in() { echo "--- the run cut at $1 said:"; sed -n '1,/^--- program log/p' "$work/$program.txt"; }
+    # 400 falls in the descriptor list's fetch (the connect window says
+    # why); 900, 1300 and 1700 after the login's last reply, among the
+    # answers to the main window's first requests.
+    for cut in 400 900 1300 1700; do
+        start_device "${device[@]}" --reset-after "$cut" --port "$port"
+        (
+            for _ in $(seq 600); do grep -q "connection reset after" "$work/devsim.log" && break; sleep 0.1; done
+            touch "$work/cut-$cut"
+        ) &
+        watcher=$!
+        # The saved address list loads first: typing before it may land in
+        # the wrong field.
+        run_tolvex "said:loadConfig" wait:500 "type:127.0.0.1:$port,admin,pw" enter \
+            "await:Z:$work/cut-$cut" wait:2000 follow-any:3000 wait:1000 close ends:0
+        kill "$watcher" 2>/dev/null
+        wait "$watcher" 2>/dev/null
+        [ "$status" -eq 0 ] || { fail "the run cut at $cut bytes did not end cleanly"; said_in "$cut"; }
+        # A crash needs the freed memory reused; the order of the log lines
+        # shows the use itself.
+        awk '/MainWindow::destroyed/ { gone = 1 } gone && /^startServices/ { used = 1 } END { exit used }' \
+            "$work/$program.txt" || fail "cut at $cut: the after-login sequence went on in an ended window"
+        kill "$devsim_pid"
+        wait "$devsim_pid" 2>/dev/null
+    done
     ;;
 terminal)
     start_device "${device[@]}" --password "$term_password"

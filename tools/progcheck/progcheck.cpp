@@ -43,6 +43,8 @@
 //                         lost connection or a Disconnect) becomes the one
 //                         the later steps drive; its output goes to the same
 //                         log
+//   follow-any:MS         the same when the program starts a process within
+//                         MS milliseconds; otherwise it stays the one driven
 //   await:PATH            waits for the file to exist (the test's signal
 //                         that the device is back)
 //   tree                  prints the child windows of the connect and main
@@ -544,13 +546,16 @@ HANDLE childOfProgram(DWORD& id) {
     return found;
 }
 
-bool follow() {
+// With optional set, a program that started no process within the time
+// stays the one driven.
+bool follow(bool optional, unsigned int limitMs) {
     DWORD child = 0;
     HANDLE process = nullptr;
-    waitFor([&] { return (process = childOfProgram(child)) != nullptr; }, g_options.timeoutMs);
+    waitFor([&] { return (process = childOfProgram(child)) != nullptr; }, limitMs);
     if (!process) {
-        say("the program started no process");
-        return false;
+        say(optional ? "the program started no process: it stays the one driven"
+                     : "the program started no process");
+        return optional;
     }
     CloseHandle(g_child.hProcess);
     if (g_child.hThread)
@@ -940,7 +945,9 @@ bool runStep(std::string const& step) {
     if (name == "tree")
         return printTree();
     if (name == "follow")
-        return follow();
+        return follow(false, g_options.timeoutMs);
+    if (name == "follow-any")
+        return follow(true, static_cast<unsigned int>(atoi(argument.c_str())));
     if (name == "await")
         return awaitFile(argument);
     if (name == "term-type")

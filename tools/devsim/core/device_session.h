@@ -49,6 +49,9 @@ struct DeviceConfig {
     unsigned int closeAfterFrames = 0;
     // Sends its n-th frame (1-based) with a damaged ciphertext (0: none).
     unsigned int corruptFrame = 0;
+    // The TCP side resets the connection (RST) once it has sent this many
+    // bytes of its stream (0: never).
+    unsigned int resetAfterBytes = 0;
     // Random bytes of the device (null: the platform's source).
     RandomSource random = nullptr;
 };
