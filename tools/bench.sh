@@ -102,6 +102,16 @@ if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" bench_address_book "* ]]; 
     }
     run "bench_address_book under Wine" book_under_wine
 fi
+# The same book opened in the connect window under Wine: how soon the open
+# answers, and how soon the Managed list holds and counts every entry.
+if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" bench_address_book_window_win "* ]]; then
+    bash tools/build.sh windows bench_address_book_window_win >/dev/null
+    arch=$(bash tools/wine-for.sh --arch windows)
+    wine=$(bash tools/wine-for.sh --loader "$arch")
+    run "bench_address_book_window_win under Wine" env DISPLAY="$(bash tools/display.sh)" \
+        WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all \
+        WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" build/windows/bench_address_book_window_win.exe
+fi
 # The table's screen work at 1,000,000 against 1,000 rows, under Wine on the
 # test display (the table is shown in a window).
 if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" bench_table_win "* ]]; then

@@ -1,7 +1,9 @@
 // The connect window's part of a normal start: made the main window and the
 // loop's message hook, registered for settings, shown at the saved placement
 // (or a parent's position) and handed the request. A settings file that did
-// not read whole is named then: the window's close does not save over it.
+// not read whole is named then, with the offer to replace it: Yes keeps it
+// beside under another name and saves anew, No leaves it as it is, and the
+// window's close then does not save over it.
 #include <windows.h>
 
 #include "app/connect_window.h"
@@ -13,8 +15,25 @@
 
 namespace {
 
+char const* const SETTINGS_TITLE = "Settings";
+// The question's answer for Yes.
+int const ANSWER_YES = 1;
+
 IConnectWindow* connectWindowOf(IWindow* window) {
     return window ? static_cast<IConnectWindow*>(window->cast(IConnectWindow::ID)) : nullptr;
+}
+
+void onReplaceAnswer(IBase* event) {
+    SettingsManager* settings = getSettingsManager();
+    if (asMessageBoxEvent(event)->getValue() != ANSWER_YES || settings->loadProblem().empty())
+        return;
+    string keptAs;
+    if (!settings->setAsideUnreadFile(keptAs)) {
+        showMessageBox(SETTINGS_TITLE, settings->saveProblem(), nullptr);
+        return;
+    }
+    if (!settings->saveSettings(string()))
+        showMessageBox(SETTINGS_TITLE, settings->saveProblem(), nullptr);
 }
 
 } // namespace
@@ -38,8 +57,17 @@ void showConnectWindow(Point const& position, kx::message const& request) {
         return;
     loadAllSettings(position);
     connect->setRequest(request);
+    offerToReplaceUnreadSettings();
+}
+
+void offerToReplaceUnreadSettings() {
     string const& problem = getSettingsManager()->loadProblem();
-    if (!problem.empty())
-        showMessageBox("Settings", problem + ", so closing this window does not save over it.",
-                       nullptr);
+    if (problem.empty())
+        return;
+    Reference<EventListener> answer(new FunctionListener(onReplaceAnswer));
+    showQuestionBox(SETTINGS_TITLE,
+                    problem + ". Replace it with new settings? The file is kept beside it, with "
+                              "\".unreadable\" added to its name. (No leaves it, and this window "
+                              "does not save over it.)",
+                    answer);
 }

@@ -56,8 +56,10 @@
 char const* const kTitle = "Tolvex v3.24";
 char const* const kClassName = "dalmarth_connect";
 int const kIconId = 100;
-// The title of the box that says the window's settings were not saved.
+// The titles of the boxes that say the window's settings were not saved,
+// or were saved without a setting too large for the file.
 char const* const SETTINGS_NOT_SAVED = "Settings Not Saved";
+char const* const SETTINGS_SAVED = "Settings Saved";
 unsigned int const kNoticeTickMs = 1000;
 // The box of what a lost link cut, beside the reconnect notice.
 char const* const LOST_LINK_TITLE = "Connection Lost";

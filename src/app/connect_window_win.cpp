@@ -763,6 +763,8 @@ void ConnectWindow::destroyed() {
         SettingsManager* settings = getSettingsManager();
         if (!m_settingsSettled && !settings->autosaveSettings())
             showMessageBox(SETTINGS_NOT_SAVED, settings->saveProblem(), nullptr);
+        else if (!m_settingsSettled && !settings->saveNote().empty())
+            showMessageBox(SETTINGS_SAVED, settings->saveNote(), nullptr);
         releaseSettingsManager();
     }
     clearMessageHook(this);

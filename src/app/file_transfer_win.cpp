@@ -26,6 +26,7 @@ unsigned int const PROGRESS_DELAY_MS = 300;
 unsigned int const TEXT_INTERVAL_MS = 100;
 char const* const UPLOAD_FAILED = "Could not upload file";
 char const* const DOWNLOAD_FAILED = "Could not download file";
+char const* const DOWNLOAD_SHORT = "Download Incomplete";
 
 // The system's text for an error code, without its line end.
 string systemErrorText(DWORD code) {
@@ -703,7 +704,18 @@ private:
             return;
         }
         m_transfer = NO_TRANSFER;
+        // A device that ends a file before its listed size: what came is
+        // kept, and the user learns how much that was.
+        if (m_fileReceived < current().size)
+            noteShort();
         completeCurrent();
+    }
+
+    void noteShort() {
+        string text = current().name + ": " + toString(m_fileReceived) + " of the " +
+                      toString(current().size) + " bytes listed";
+        logStream << "download ended short, " << text << endl;
+        m_short.push_back(text);
     }
 
     bool writeAll(vector<unsigned char> const& data) {
@@ -821,8 +833,24 @@ private:
         if (!wasRunning)
             return;
         reportRefused();
+        reportShort();
         tellDone();
         m_self = nullptr;
+    }
+
+    void reportShort() {
+        if (m_short.empty())
+            return;
+        string text = m_short.size() == 1
+                          ? string("The device ended a file before its listed size; it is kept "
+                                   "as it came: ")
+                          : string("The device ended files before their listed sizes; they are "
+                                   "kept as they came: ");
+        for (unsigned int i = 0; i < m_short.size(); ++i)
+            text += (i ? "; " : "") + m_short[i];
+        text += ".";
+        m_short.clear();
+        showError(DOWNLOAD_SHORT, text);
     }
 
     void reportRefused() {
@@ -847,6 +875,8 @@ private:
     vector<DownloadEntry> m_entries;
     tree<unsigned int> m_taken;
     vector<string> m_refused;
+    // The files that came short, each with what came of what was listed.
+    vector<string> m_short;
     vector<string> m_folders;
     string m_tempFolder;
     bool m_placeholders = false;

@@ -19,6 +19,7 @@
 namespace {
 
 char const* const NOT_SAVED_TITLE = "Session Not Saved";
+char const* const SAVED_TITLE = "Session Saved";
 char const* const TRANSFERS_TITLE = "File Transfers";
 
 // A question box's answers.
@@ -104,6 +105,11 @@ void MainWindow::onLeaveSaveAs(IBase*) {
 bool MainWindow::reportSave(bool saved) {
     if (saved) {
         m_savePending = false;
+        // Written without a setting too large for the file: the save
+        // counts, and the user learns what it left out.
+        string const& note = getSettingsManager()->saveNote();
+        if (!note.empty())
+            showMessageBox(SAVED_TITLE, note, nullptr);
         return true;
     }
     m_savePending = true;

@@ -21,5 +21,10 @@ void releaseUpdater();
 // installs it as the loop's message hook; false when there is none.
 bool buildConnectWindow();
 // Shows it at the saved placement (position (0, 0): no move) and hands it
-// the request.
+// the request, then offers to replace a settings file that did not read
+// whole.
 void showConnectWindow(Point const& position, kx::message const& request);
+// Where the settings file did not read whole: asks once whether to replace
+// it. Yes keeps it beside under another name and saves the settings anew;
+// No leaves it, and the automatic save then does not write over it.
+void offerToReplaceUnreadSettings();

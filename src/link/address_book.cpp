@@ -57,7 +57,9 @@ public:
           m_locked(false), m_mismatch(false), m_guarded(false), m_fileThere(false),
           m_macValidator(macAddressConvertor(false)),
           m_saveListener(createMemberListener(this, &AddressBookHandler::onSaveTimer)),
-          m_importListener(createMemberListener(this, &AddressBookHandler::onImportTimer)) {}
+          m_importListener(createMemberListener(this, &AddressBookHandler::onImportTimer)) {
+        setPageObjects(book::LOAD_PAGE_ENTRIES);
+    }
 
     ~AddressBookHandler() override {
         stopSaveTimer();

@@ -69,6 +69,10 @@ unsigned int const SAVE_RETRY_MAX_MS = 64000;
 // entries a turn of the loop.
 unsigned int const IMPORT_SLICE = 10000;
 unsigned int const IMPORT_SLICE_DELAY_MS = 1;
+// A load of the book's list takes pages of this many entries: more than an
+// object map tells one by one, so that a long book reaches its table in a
+// few batches told whole.
+unsigned int const LOAD_PAGE_ENTRIES = 1000;
 } // namespace book
 
 // Makes the address book, the group list and the sessions list, once.

@@ -7,8 +7,13 @@
 
 namespace {
 
-// A page holds one object fewer than this.
-unsigned int const PAGE_LIMIT = 20;
+// A page holds this many objects unless the handler asks for others.
+unsigned int const PAGE_OBJECTS = 19;
+
+// A turn of the queue answers at most this many requests, and takes no new
+// one once this long has passed: the window's own messages come between.
+unsigned int const MOST_REQUESTS_A_TURN = 512;
+unsigned long long const TURN_MS = 30;
 
 // The commands the policies report, in their order.
 unsigned int const POLICY_COMMANDS[6] = {kx::CMD_GETALL,    kx::CMD_ADDOBJ,  kx::CMD_SETOBJ,
@@ -25,7 +30,7 @@ kx::message errorMessage(unsigned int code, string const& text) {
     return error;
 }
 
-LocalHandler::LocalHandler(unsigned int id) : m_nextId(1) {
+LocalHandler::LocalHandler(unsigned int id) : m_nextId(1), m_pageObjects(PAGE_OBJECTS) {
     m_handler = createHandler(this, id);
     m_queueListener = createMemberListener(this, &LocalHandler::processNext);
 }
@@ -41,15 +46,25 @@ void LocalHandler::receive(kx::message const& message) {
     addTimer(0, m_queueListener, nullptr, false);
 }
 
+// A turn answers what is queued and what those answers bring in (a load's
+// next page comes with its page's answer), until the queue is empty or the
+// turn is over. A timer tick a request would fill a long list a page a tick.
+// Each request is answered after the call that sent it returned, and every
+// request still queued has its own timer armed by receive.
 void LocalHandler::processNext(IBase*) {
     if (m_queue.empty())
         return;
     Reference<IBase> self(this);
-    // Off the queue before it is answered: whoever hears the answer may run
-    // the timers again, which must go on to the next request.
-    kx::message request = m_queue.front();
-    m_queue.erase(m_queue.begin());
-    dispatch(request);
+    unsigned long long start = timerNow();
+    for (unsigned int n = 0; n < MOST_REQUESTS_A_TURN && !m_queue.empty(); ++n) {
+        if (n > 0 && timerNow() - start >= TURN_MS)
+            break;
+        // Off the queue before it is answered: whoever hears the answer may
+        // run the timers again, which must go on to the next request.
+        kx::message request = m_queue.front();
+        m_queue.erase(m_queue.begin());
+        dispatch(request);
+    }
 }
 
 void LocalHandler::dispatch(kx::message const& request) {
@@ -117,7 +132,8 @@ kx::message LocalHandler::getAll(kx::message const& request) {
     for (; at != m_objects.end(); ++at) {
         if (isHidden(at->second))
             continue;
-        if (++counted == PAGE_LIMIT) {
+        // The object past a full page starts the next one.
+        if (++counted == m_pageObjects + 1) {
             reply.setU32(kx::STD_GETALLID, at->first);
             break;
         }

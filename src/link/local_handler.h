@@ -1,7 +1,7 @@
 // In-process handlers: endpoints inside the program that answer requests the
 // way the device does (the address book, its groups, the saved sessions,
 // discovery, the updater), so that the same object maps and forms work on
-// them. The base queues incoming requests and works them off one per
+// them. The base queues incoming requests and works them off in turns of a
 // zero-delay timer, answers the standard table commands from an ordered
 // object table with paged loads, and notifies its subscribers of changes.
 #pragma once
@@ -26,8 +26,10 @@ public:
 
     // Answers one request by its command.
     virtual void dispatch(kx::message const& request);
-    // One page of at most 19 objects from STD_GETALLID on.
+    // One page of at most pageObjects objects (19 unless set) from
+    // STD_GETALLID on.
     virtual kx::message getAll(kx::message const& request);
+    void setPageObjects(unsigned int objects) { m_pageObjects = objects > 0 ? objects : 1; }
     virtual kx::message onAddObj(kx::message const& request);
     virtual kx::message onSetObj(kx::message const& request);
     virtual kx::message onRemoveObj(kx::message const& request);
@@ -70,6 +72,7 @@ private:
     Reference<EventListener> m_queueListener;
     map<unsigned int, kx::message> m_objects;
     unsigned int m_nextId;
+    unsigned int m_pageObjects;
     vector<kx::message> m_queue;
     vector<vector<unsigned int>> m_subscribers;
 };

@@ -29,6 +29,9 @@ public:
     virtual void removeEmptyFolder(string const& path) = 0;
     // Replaces the target with the source in one step.
     virtual bool replace(string const& source, string const& target) = 0;
+    // Gives the file a new name in one step; fails where anything of the
+    // new name is there.
+    virtual bool rename(string const& source, string const& target) = 0;
     virtual void remove(string const& path) = 0;
     // Whether anything of that name is there: a file that exists but does
     // not open is held or forbidden, not missing.

@@ -58,7 +58,15 @@ public:
     void removeEmptyFolder(string const& path) override { rmdir(path.c_str()); }
 
     bool replace(string const& source, string const& target) override {
-        return rename(source.c_str(), target.c_str()) == 0;
+        return ::rename(source.c_str(), target.c_str()) == 0;
+    }
+
+    // A hard link cannot take a name in use; the old name then goes.
+    bool rename(string const& source, string const& target) override {
+        if (link(source.c_str(), target.c_str()) != 0)
+            return false;
+        unlink(source.c_str());
+        return true;
     }
 
     void remove(string const& path) override { unlink(path.c_str()); }

@@ -62,6 +62,11 @@ public:
         return MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
     }
 
+    // Without MOVEFILE_REPLACE_EXISTING the move fails on a name in use.
+    bool rename(string const& source, string const& target) override {
+        return MoveFileExA(source.c_str(), target.c_str(), 0) != 0;
+    }
+
     void remove(string const& path) override { DeleteFileA(path.c_str()); }
 
     bool exists(string const& path) override {

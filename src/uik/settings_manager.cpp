@@ -23,6 +23,9 @@ namespace {
 
 char const* const SUB_RECORD_KEYS[] = {"panes", "filters"};
 unsigned int const DIGEST_CHUNK = 4096;
+char const* const SET_ASIDE_SUFFIX = ".unreadable";
+// How many numbered names a file set aside tries before giving up.
+unsigned int const SET_ASIDE_NAMES = 100;
 
 void addSubRecordIds(IMessage* record, vector<unsigned int>& ids) {
     for (char const* key : SUB_RECORD_KEYS) {
@@ -111,6 +114,7 @@ public:
         string target = name.empty() ? m_fileName : name;
         if (target.empty()) {
             m_saveProblem = "There is no file to save the settings to.";
+            m_saveNote = string();
             return false;
         }
         return write(target);
@@ -120,9 +124,13 @@ public:
 
     string const& saveProblem() override { return m_saveProblem; }
 
+    string const& saveNote() override { return m_saveNote; }
+
     void loadSettings(string const& name) override;
 
     string const& loadProblem() override { return m_loadProblem; }
+
+    bool setAsideUnreadFile(string& keptAs) override;
 
     string const& getFileName() override { return m_fileName; }
 
@@ -148,13 +156,14 @@ private:
     bool save(ISettingsFiles& files, string const& target, string& digest);
     bool failed(string const& target, string const& what, unsigned int error);
     bool writeMessages(FILE* file);
-    bool reportRefusedEntries(string const& target);
+    void noteRefusedEntries(string const& target);
 
     Entries m_entries;
     unsigned int m_nextId;
     string m_fileName;
     string m_loadProblem;
     string m_saveProblem;
+    string m_saveNote;
     // What this copy last read from or wrote to its file: whether there
     // was a file, and the digest of its bytes.
     bool m_fileThere = false;
@@ -164,6 +173,7 @@ private:
 bool FileSettingsManager::autosaveSettings() {
     if (m_fileName.empty()) {
         m_saveProblem = string();
+        m_saveNote = string();
         return true;
     }
     storeAllSettings();
@@ -189,39 +199,40 @@ bool FileSettingsManager::changedSinceRead(ISettingsFiles& files) {
 bool FileSettingsManager::keepFile(string const& why) {
     logStream << "ERROR: " << why << endl;
     m_saveProblem = why;
+    m_saveNote = string();
     return false;
 }
 
 bool FileSettingsManager::write(string const& target) {
     string digest;
+    m_saveNote = string();
     if (!save(*getSettingsFiles(), target, digest))
         return false;
     forgetFile(target);
     m_fileThere = true;
     m_digest = digest;
-    return reportRefusedEntries(target);
+    m_saveProblem = string();
+    noteRefusedEntries(target);
+    return true;
 }
 
 // An entry the record cannot hold was left out of the file, which is
-// otherwise whole: the save says so instead of reporting success.
-bool FileSettingsManager::reportRefusedEntries(string const& target) {
+// otherwise whole and written: the save counts, and the note names what
+// it left out.
+void FileSettingsManager::noteRefusedEntries(string const& target) {
     vector<string> keys;
     for (Entries::iterator it = m_entries.begin(); it != m_entries.end(); ++it)
         it->second.message->refusedKeys(keys);
-    if (keys.empty()) {
-        m_saveProblem = string();
-        return true;
-    }
+    if (keys.empty())
+        return;
     string named = "\"" + keys[0] + "\"";
     if (keys.size() > 1)
         named += " and " + toString(keys.size() - 1) + " more";
-    m_saveProblem = target + " was saved without the setting " + named +
-                    ": a setting holds at most " +
-                    toString(static_cast<unsigned int>(MaxSettingsEntryLength)) +
-                    " bytes with its name, and a name at most " +
-                    toString(static_cast<unsigned int>(MaxSettingsKeyLength)) + ".";
-    logStream << "ERROR: " << m_saveProblem << endl;
-    return false;
+    m_saveNote = target + " was saved without the setting " + named + ": a setting holds at most " +
+                 toString(static_cast<unsigned int>(MaxSettingsEntryLength)) +
+                 " bytes with its name, and a name at most " +
+                 toString(static_cast<unsigned int>(MaxSettingsKeyLength)) + ".";
+    logStream << "WARNING: " << m_saveNote << endl;
 }
 
 bool FileSettingsManager::writeMessages(FILE* file) {
@@ -235,6 +246,7 @@ bool FileSettingsManager::writeMessages(FILE* file) {
 }
 
 bool FileSettingsManager::failed(string const& target, string const& what, unsigned int error) {
+    m_saveNote = string();
     m_saveProblem = "Could not save " + target + ": " + what;
     if (error)
         m_saveProblem += " (" + getSettingsFiles()->errorText(error) + ")";
@@ -364,6 +376,38 @@ void FileSettingsManager::loadSettings(string const& name) {
         logStream << "ERROR: " << m_loadProblem << endl;
     if (!m_entries.contains(0))
         addEmptyMessageZero();
+}
+
+bool FileSettingsManager::setAsideUnreadFile(string& keptAs) {
+    m_saveNote = string();
+    if (m_loadProblem.empty()) {
+        m_saveProblem = "There is no unreadable settings file to set aside.";
+        return false;
+    }
+    ISettingsFiles& files = *getSettingsFiles();
+    for (unsigned int n = 1; n <= SET_ASIDE_NAMES; ++n) {
+        string name = m_fileName + SET_ASIDE_SUFFIX;
+        if (n > 1)
+            name += "-" + toString(n);
+        if (files.exists(name))
+            continue;
+        if (!files.rename(m_fileName, name)) {
+            unsigned int error = files.lastError();
+            m_saveProblem = "Could not rename " + m_fileName + " to " + name + " (" +
+                            files.errorText(error) + ").";
+            logStream << "ERROR: " << m_saveProblem << endl;
+            return false;
+        }
+        logStream << "set aside the unreadable " << m_fileName << " as " << name << endl;
+        keptAs = name;
+        string fileName = m_fileName;
+        forgetFile(fileName);
+        m_saveProblem = string();
+        return true;
+    }
+    m_saveProblem = "Could not set " + m_fileName + " aside: every name for it is taken.";
+    logStream << "ERROR: " << m_saveProblem << endl;
+    return false;
 }
 
 Reference<SettingsManager>& managerHolder() {

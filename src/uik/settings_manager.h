@@ -33,10 +33,10 @@ public:
     virtual void collectSubRecordIds(IMessage* except, vector<unsigned int>& ids) = 0;
     // The user's save: stores the main window's state into message 0, then
     // writes every message to the file (name, or the current one when name
-    // is empty), which then becomes the current file. True only when the
-    // whole file replaced the old one and held every entry; otherwise
-    // saveProblem says why, and a file that was not written leaves the
-    // current file as it was.
+    // is empty), which then becomes the current file. True when the whole
+    // file replaced the old one (saveNote names any setting too large for
+    // the file, which was left out); otherwise saveProblem says why, and the
+    // current file stays as it was.
     virtual bool saveSettings(string const& name) = 0;
     // The save nobody asked for (at quit, when the link drops, when a
     // window closes): as saveSettings(""), but it never writes over a file
@@ -44,9 +44,13 @@ public:
     // since this one read or wrote it; that file is kept and the result is
     // false. With no current file there is nothing to save: true.
     virtual bool autosaveSettings() = 0;
-    // Why the last save did not write the whole file, for the user; empty
-    // after one that did.
+    // Why the last save did not write the file, for the user; empty after
+    // one that did.
     virtual string const& saveProblem() = 0;
+    // What the last save that wrote the file left out of it, for the user:
+    // the settings too large for a record. Empty when it held everything or
+    // the last save did not write.
+    virtual string const& saveNote() = 0;
     // Replaces every message by those of the file; a missing or unreadable
     // file leaves only an empty message 0.
     virtual void loadSettings(string const& name) = 0;
@@ -55,6 +59,12 @@ public:
     // Until the file is loaded again or saved by the user, the automatic
     // save leaves it alone.
     virtual string const& loadProblem() = 0;
+    // Gives the current file, which did not read whole (see loadProblem), a
+    // name of its own beside it (its name with ".unreadable" added, and a
+    // number where that is taken), given back in keptAs. The automatic save
+    // then writes a new file as usual, and the user keeps what could not be
+    // read. False, with saveProblem saying why, where nothing was renamed.
+    virtual bool setAsideUnreadFile(string& keptAs) = 0;
     // The file last loaded or saved; empty when none.
     virtual string const& getFileName() = 0;
 };

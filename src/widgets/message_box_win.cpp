@@ -1,6 +1,9 @@
-// The message, question and progress boxes: a one-line label above a
-// toolbar whose trailing group holds the standard buttons (OK, Cancel, Yes,
-// No; the kind shows its own) and whose leading group takes added buttons.
+// The message, question and progress boxes: the message above a toolbar
+// whose trailing group holds the standard buttons (OK, Cancel, Yes, No; the
+// kind shows its own) and whose leading group takes added buttons. A box
+// that asks (Yes and No, or added buttons) shows its whole question, broken
+// into lines that fit the screen; a box that only tells keeps one line, cut
+// with an ellipsis, so that a device's long text cannot fill the screen.
 // A press closes the box first and then tells the listener, so the listener
 // finds the main window enabled and may open the next box at once. Esc and
 // Ctrl+F4 never end a box silently: they press OK or Cancel, and a question
@@ -13,6 +16,9 @@
 #include "data/error_text.h"
 #include "widgets/label.h"
 #include "widgets/message_box.h"
+#include "widgets/text_wrap.h"
+#include "widgets/widget_metrics.h"
+#include "uik/gdi.h"
 
 #undef MessageBox
 
@@ -20,6 +26,17 @@ namespace {
 
 enum StandardButton { ButtonOK = 1, ButtonCancel = 2, ButtonYes = 4, ButtonNo = 8 };
 const int LabelButtonsGap = 12;
+// A question's lines hold at most this many average characters: a few
+// short lines read better than one across the screen.
+const unsigned int QuestionLineChars = 70;
+
+Rect workArea() {
+    RECT work;
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
+        return Rect(Point(0, 0),
+                    Point(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+    return Rect(Point(work.left, work.top), Point(work.right - work.left, work.bottom - work.top));
+}
 
 struct StandardButtonText {
     int id;
@@ -31,8 +48,9 @@ const StandardButtonText StandardButtons[] = {
 class MessageBox : public BoxWindowBase {
 public:
     MessageBox(string const& title, string const& message, unsigned int buttons)
-        : BoxWindowBase(true), m_message(message), m_buttons(buttons), m_marginLeft(12),
-          m_marginTop(12), m_marginRight(5), m_marginBottom(5), m_labelRightGap(12) {
+        : BoxWindowBase(true), m_message(message), m_buttons(buttons),
+          m_asks((buttons & ButtonYes) != 0), m_marginLeft(12), m_marginTop(12), m_marginRight(5),
+          m_marginBottom(5), m_labelRightGap(12) {
         IWindow::setText(title);
         setVisible(false);
         realize(nullptr);
@@ -42,7 +60,8 @@ public:
     void setMessageText(string const& text) override {
         if (isGone())
             return;
-        m_label->setText(text);
+        m_message = text;
+        makeLines();
         Rect bounds = getBounds();
         Point size = computeSize(0, 0);
         if (bounds.width() < size.x || bounds.height() < size.y) {
@@ -50,6 +69,9 @@ public:
                         size.y > bounds.height() ? size.y : bounds.height());
             setBounds(nullptr, Rect(Point(0, 0), grown), SWP_NOMOVE);
         }
+        // The new lines take their places also where the box kept its size.
+        layout();
+        invalidate(true);
     }
 
     // --- ICloseKeyTarget ---
@@ -66,9 +88,8 @@ public:
         if (!createBoxWindow(this, parent, "dalmarth_mbox"))
             return;
         createButtonBar();
-        m_label = createLabel(m_message, false);
-        add(m_label);
         add(m_toolbar);
+        makeLines();
         for (unsigned int i = 0; i < sizeof StandardButtons / sizeof StandardButtons[0]; ++i) {
             m_toolbar->addTrailingButton(StandardButtons[i].id, StandardButtons[i].text, nullptr,
                                          string());
@@ -83,8 +104,17 @@ public:
                 m_toolbar->setDefaultButton(id);
     }
 
+    // A box that asks shows its whole question.
+    void addButton(EventListener* listener, string const& text) override {
+        BoxWindowBase::addButton(listener, text);
+        if (!m_asks && !isGone()) {
+            m_asks = true;
+            makeLines();
+        }
+    }
+
     Point computeSize(int, int) override {
-        Point l = m_label->computeSize(0, 0);
+        Point l = linesSize();
         Point t = m_toolbar->computeSize(0, 0);
         int width = l.x + m_labelRightGap > t.x ? l.x + m_labelRightGap : t.x;
         int height = (l.y > 0 ? l.y : 0) + LabelButtonsGap + t.y;
@@ -97,11 +127,16 @@ public:
         int availW = r.width() - m_marginRight - m_marginLeft;
         int availH = r.height() - m_marginBottom - m_marginTop;
         Reference<IBoundsContext> context(createBoundsContext());
-        Point l = m_label->computeSize(0, 0);
+        Point l = linesSize();
         int labelW = l.x < availW - m_labelRightGap ? l.x : availW - m_labelRightGap;
         int labelH = l.y < availH ? l.y : availH;
-        m_label->setBounds(context, Rect(Point(m_marginLeft, m_marginTop), Point(labelW, labelH)),
-                           0);
+        int y = m_marginTop;
+        for (unsigned int i = 0; i < m_lines.size(); ++i) {
+            int h = m_lines[i]->computeSize(0, 0).y;
+            int shownH = y + h <= m_marginTop + labelH ? h : 0;
+            m_lines[i]->setBounds(context, Rect(Point(m_marginLeft, y), Point(labelW, shownH)), 0);
+            y += shownH;
+        }
         m_toolbar->setBounds(context,
                              Rect(Point(m_marginLeft, m_marginTop + labelH + LabelButtonsGap),
                                   Point(availW, availH - labelH - LabelButtonsGap)),
@@ -111,10 +146,54 @@ public:
 private:
     int answerOf(int buttonID) override { return buttonID == ButtonNo ? 0 : 1; }
 
+    // One label per line of the message: the whole text in one when the box
+    // only tells, its wrapped lines when it asks.
+    void makeLines() {
+        for (unsigned int i = 0; i < m_lines.size(); ++i)
+            m_lines[i]->destroy();
+        m_lines.clear();
+        vector<string> lines;
+        if (m_asks)
+            wrapText(m_message, lineWidths(), maxLineWidth(), lines);
+        else
+            lines.push_back(string(m_message)); // a copy: push_back takes the block
+        for (unsigned int i = 0; i < lines.size(); ++i) {
+            Reference<IWindow> label(createLabel(lines[i], true));
+            addBefore(label, m_toolbar);
+            m_lines.push_back(label);
+        }
+    }
+
+    vector<int> lineWidths() {
+        vector<int> widths;
+        textExtents(this, getDefaultGUIFont(), m_message, widths);
+        return widths;
+    }
+
+    // The widest line a question takes: its share of average characters,
+    // and never more than the screen's work area leaves beside the margins.
+    int maxLineWidth() {
+        Point frame = clientAreaToFrame(Point(0, 0));
+        int room = workArea().width() - frame.x - m_marginLeft - m_marginRight - m_labelRightGap;
+        int wanted = averageCharsWidth(this, getDefaultGUIFont(), QuestionLineChars);
+        return wanted < room ? wanted : room;
+    }
+
+    Point linesSize() {
+        Point size(0, 0);
+        for (unsigned int i = 0; i < m_lines.size(); ++i) {
+            Point l = m_lines[i]->computeSize(0, 0);
+            size.x = l.x > size.x ? l.x : size.x;
+            size.y += l.y;
+        }
+        return size;
+    }
+
     string m_message;
     unsigned int m_buttons;
+    bool m_asks;
     int m_marginLeft, m_marginTop, m_marginRight, m_marginBottom, m_labelRightGap;
-    Reference<IWindow> m_label;
+    vector<Reference<IWindow>> m_lines;
 };
 
 IMessageBox* showBox(IMessageBox* box, EventListener* listener) {

@@ -13,6 +13,7 @@
 #include "app/connect_settings.h"
 #include "app/connect_window.h"
 #include "app/lost_link_report.h"
+#include "app/program_steps.h"
 #include "uik/tabs.h"
 #include "app/master_password_panels.h"
 #include "app/updater.h"
@@ -246,14 +247,16 @@ bool answerBox(char const* title, int button, char const* saying) {
     IWindow* window = box ? IWindow::findWindow(box) : nullptr;
     if (!window)
         return false;
-    bool said = false;
+    // A question shows its text in lines, broken at spaces.
+    std::string shown;
     IToolbar* buttons = nullptr;
     for (IWindow* c = window->getChild(nullptr); c; c = window->getChild(c)) {
-        said = said || std::string(c->getText().c_str()).find(saying) != std::string::npos;
         if (c->cast(IToolbar::ID))
             buttons = static_cast<IToolbar*>(c->cast(IToolbar::ID));
+        else
+            shown += (shown.empty() ? "" : " ") + std::string(c->getText().c_str());
     }
-    EXPECT_TRUE(said) << saying;
+    EXPECT_NE(std::string::npos, shown.find(saying)) << saying << " in " << shown;
     if (buttons)
         buttons->click(button);
     wgui::pump([&] { return !IsWindow(box); }, 2000);
@@ -315,6 +318,48 @@ TEST_F(ConnectWindowTest, ClosingOverSettingsAnotherCopySavedKeepsThemAndAsks) {
     DeleteFileA(file.c_str());
     releaseSettingsManager();
     open(); // for the tear-down
+}
+
+// A settings file that did not read whole is offered for replacement at
+// the start: No leaves it, and the automatic save still does not write over
+// it; Yes keeps it beside under another name and saves anew, after which
+// the file reads whole and the automatic save writes as usual.
+TEST_F(ConnectWindowTest, AnUnreadSettingsFileIsReplacedWhenTheUserSaysSo) {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string file =
+        std::string(temp) + "connect-unread-" + std::to_string(GetCurrentProcessId()) + ".cfg.zef";
+    std::string aside = file + ".unreadable";
+    DeleteFileA(aside.c_str());
+    // Message 0 and a message cut short.
+    std::vector<unsigned char> damaged = {7, 0, 2, 'i', 'd', 0, 0, 0, 0, 0, 0, 9, 0, 1, 'a'};
+    LogCapture log;
+    for (bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "Yes" : "No");
+        linktest::writeFile(file, damaged);
+        releaseSettingsManager();
+        getSettingsManager()->loadSettings(file.c_str());
+        offerToReplaceUnreadSettings();
+        ASSERT_TRUE(answerBox("Settings", replace ? 4 : 8, "Replace it with new settings?"));
+        wgui::pumpFor(50);
+        if (!replace) {
+            EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(aside.c_str()));
+            EXPECT_FALSE(getSettingsManager()->autosaveSettings());
+            EXPECT_EQ(damaged, linktest::readFile(file));
+            continue;
+        }
+        EXPECT_EQ(damaged, linktest::readFile(aside));
+        EXPECT_NE(damaged, linktest::readFile(file));
+        EXPECT_TRUE(getSettingsManager()->autosaveSettings());
+        releaseSettingsManager();
+        getSettingsManager()->loadSettings(file.c_str());
+        EXPECT_TRUE(getSettingsManager()->loadProblem().empty())
+            << getSettingsManager()->loadProblem().c_str();
+    }
+    EXPECT_EQ(nullptr, FindWindowA("dalmarth_mbox", "Settings"));
+    releaseSettingsManager();
+    DeleteFileA(file.c_str());
+    DeleteFileA(aside.c_str());
 }
 
 TEST_F(ConnectWindowTest, ShowCreditsOpensTheCreditsBoxAtItsStartInTheAnsiCodePage) {

@@ -451,6 +451,34 @@ TEST_F(FileTransfers, CancelAgainstSilentDeviceEndsTransfer) {
     EXPECT_TRUE(listing(local).empty());
 }
 
+// A device that ends a file before the size its row listed: what came is
+// kept under the file's name, and one box at the end says how much came of
+// how much was listed; the whole file beside it is not named.
+TEST_F(FileTransfers, AShortDownloadIsKeptAndTold) {
+    connect();
+    put(deviceFolder + "\\short.bin", pattern(100000, 7));
+    put(deviceFolder + "\\whole.bin", pattern(5000, 8));
+    Reference<FakeRows> rows(new FakeRows);
+    rows->add(1, 0, NO_FILE_ROW, "short.bin", "short.bin", 300000);
+    rows->add(2, 0, NO_FILE_ROW, "whole.bin", "whole.bin", 5000);
+    LogCapture quiet;
+    Reference<DownloadJob> job(download(rows, {1, 2}, local));
+    HWND h = box("Download Incomplete");
+    ASSERT_NE(nullptr, h);
+    std::string said;
+    IWindow* shown = IWindow::findWindow(h);
+    for (IWindow* c = shown->getChild(nullptr); c; c = shown->getChild(c))
+        said += std::string(c->getText().c_str()) + "|";
+    EXPECT_NE(std::string::npos, said.find("short.bin: 100000 of the 300000 bytes listed")) << said;
+    EXPECT_EQ(std::string::npos, said.find("whole.bin")) << said;
+    ASSERT_TRUE(press("Download Incomplete", VK_RETURN));
+    ASSERT_TRUE(pumpUntil([&] { return !job->isRunning(); }));
+    EXPECT_EQ(2u, job->completedFiles());
+    EXPECT_EQ(pattern(100000, 7), linktest::readFile(local + "\\short.bin"));
+    EXPECT_EQ(pattern(5000, 8), linktest::readFile(local + "\\whole.bin"));
+    EXPECT_EQ((std::vector<std::string>{"short.bin", "whole.bin"}), listing(local));
+}
+
 // A file service that answers downloads wrongly, one way per mode.
 class HostileFiles : public devsim::IDeviceService {
 public:

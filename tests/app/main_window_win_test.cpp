@@ -526,6 +526,9 @@ public:
     bool close(FILE* file) override { return real->close(file); }
     void removeEmptyFolder(string const& path) override { real->removeEmptyFolder(path); }
     bool replace(string const&, string const&) override { return false; }
+    bool rename(string const& source, string const& target) override {
+        return real->rename(source, target);
+    }
     void remove(string const& path) override { real->remove(path); }
     bool exists(string const& path) override { return real->exists(path); }
     unsigned int lastError() override { return ERROR_ACCESS_DENIED; }
@@ -550,7 +553,13 @@ bool answerBox(char const* title, int button, char const* saying = "") {
     IWindow* window = box ? IWindow::findWindow(box) : nullptr;
     if (!window)
         return false;
-    EXPECT_TRUE(showsText(window, saying)) << title << ": " << saying;
+    // A question shows its text in lines, broken at spaces.
+    std::string lines;
+    for (IWindow* c = window->getChild(nullptr); c; c = window->getChild(c))
+        if (!c->cast(IToolbar::ID))
+            lines += (lines.empty() ? "" : " ") + std::string(c->getText().c_str());
+    EXPECT_TRUE(showsText(window, saying) || lines.find(saying) != std::string::npos)
+        << title << ": " << saying << " in " << lines;
     for (IWindow* c = window->getChild(nullptr); c; c = window->getChild(c))
         if (IToolbar* buttons = static_cast<IToolbar*>(c->cast(IToolbar::ID)))
             buttons->click(button);
@@ -589,6 +598,30 @@ TEST_F(MainWindowGui, AFailedSaveIsShownAndTheSessionKeepsItsName) {
     setSettingsFiles(nullptr);
     command(MainMenuSave);
     EXPECT_FALSE(mainWindow()->savePending());
+}
+
+// A setting too large for the file is left out of a save that still
+// writes: Save names it and nothing stays pending, and leaving the session
+// (New, with Autosave on Close) goes on without a question.
+TEST_F(MainWindowGui, ASaveWithoutATooLargeSettingCountsAsWritten) {
+    std::string file = sessionBase() + ".zef";
+    ASSERT_EQ(std::string(file.c_str()), getSettingsManager()->getFileName().c_str());
+    ASSERT_TRUE(mainWindow()->autosave());
+    IMessage* main = getSettings(0, nullptr, 0);
+    LogCapture quiet;
+    main->set("big", string(MaxSettingsEntryLength, 'x'));
+    mainWindow()->setInlineComments(true);
+    command(MainMenuSave);
+    EXPECT_TRUE(answerBox("Session Saved", BOX_OK, "was saved without the setting \"big\""));
+    EXPECT_FALSE(mainWindow()->savePending());
+    EXPECT_TRUE(fileHolds(file, std::string("\x06\x00\x04inlc\x01", 7)));
+    mainWindow()->setInlineComments(false);
+    command(MainMenuNew);
+    EXPECT_EQ(nullptr, FindWindowA("dalmarth_mbox", "Session Not Saved"));
+    EXPECT_TRUE(mainWindow()->sessionPath().empty()) << "left without a question";
+    EXPECT_TRUE(fileHolds(file, std::string("\x06\x00\x04inlc\x00", 7)));
+    answerDialog("Open Session", file, MainMenuOpen);
+    EXPECT_EQ(std::string(sessionBase().c_str()), mainWindow()->sessionPath().c_str());
 }
 
 // With Autosave on Close, New and Open save the session they leave; where

@@ -51,6 +51,7 @@ public:
         saved = m_pending;
         return true;
     }
+    bool rename(string const&, string const&) override { return false; }
     void remove(string const&) override {}
     bool exists(string const&) override { return !loadBytes.empty(); }
     unsigned int lastError() override { return 0; }

@@ -791,6 +791,28 @@ TEST_F(AddressBookTest, ALongImportComesInSlicesAndAChangeWaitsForIt) {
     remove(list.c_str());
 }
 
+// A long book reaches its list in pages of a thousand entries: an object
+// map tells a batch of more than 49 records in one event, where pages of
+// 19 made it tell every entry on its own, and a list of 100,000 filled for
+// a minute and a half.
+TEST_F(AddressBookTest, ALongBookLoadsInPagesOfAThousand) {
+    unsigned int const n = 2 * book::LOAD_PAGE_ENTRIES + 500;
+    vector<kx::message> entries;
+    for (unsigned int i = 0; i < n; ++i)
+        entries.push_back(entry(
+            ("10.7." + std::to_string(i / 256) + "." + std::to_string(i % 256)).c_str(), "admin"));
+    unsigned char nonce[BOOK_NONCE_LENGTH] = {0};
+    vector<unsigned char> bytes = bookBytes(entries, string(), nonce);
+    writeFile(path, Bytes(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(opens(""));
+    kx::message first;
+    std::vector<kx::message> all = load(ADDRESS_BOOK_ID, &first);
+    EXPECT_EQ(1000u, first.countMessageArray(kx::STD_OBJS));
+    ASSERT_EQ(n, all.size());
+    for (unsigned int i = 0; i < n; ++i)
+        ASSERT_EQ(entries[i].getString(book::ADDRESS), all[i].getString(book::ADDRESS)) << i;
+}
+
 // An entry is measured as it will be stored, with the group id and session
 // the book adds, whether it comes as an add or in an imported list, and
 // with or without a master password: one that would not fit is refused;

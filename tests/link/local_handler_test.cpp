@@ -1,12 +1,16 @@
 // In-process handlers: replies after the sender's call and in order, paged
-// loads of 19, hidden objects, unknown continuations, the first object,
+// loads of 19, a load's pages in one turn, hidden objects, unknown continuations, the first object,
 // subscriptions and their notices, unimplemented commands and id reuse.
 #include "link_test_util.h"
 
 #include "base/keys.h"
 #include "link/local_handler.h"
+#include "uik/timer.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace linktest;
 
@@ -93,6 +97,52 @@ TEST_F(LocalHandlerTest, LoadsInPagesOfNineteen) {
     EXPECT_FALSE(reply(2).hasU32(kx::STD_GETALLID));
     EXPECT_EQ(20u, kx::message(reply(1).getMessageArray(kx::STD_OBJS)[0]).getU32(kx::STD_ID))
         << "the next page starts with the named object";
+}
+
+// Asks for the next page from the reply's listener, as an object map does,
+// and notes each page in the shared record.
+class PageReader : public EventListener {
+public:
+    PageReader(Handler* client, unsigned int const* path, std::vector<std::string>& seen)
+        : m_client(client), m_path(path), m_seen(seen) {}
+    void onEvent(IBase* event) override {
+        kx::message page = asMessageEvent(event)->getMessage();
+        m_seen.push_back("page");
+        if (!page.hasU32(kx::STD_GETALLID))
+            return;
+        kx::message next;
+        next.setU32(kx::STD_GETALLID, page.getU32(kx::STD_GETALLID));
+        m_client->request(kx::CMD_GETALL, m_path, next, this, 0);
+    }
+
+private:
+    Handler* m_client;
+    unsigned int const* m_path;
+    std::vector<std::string>& m_seen;
+};
+
+class TimerNote : public EventListener {
+public:
+    explicit TimerNote(std::vector<std::string>& seen) : m_seen(seen) {}
+    void onEvent(IBase*) override { m_seen.push_back("timer"); }
+
+private:
+    std::vector<std::string>& m_seen;
+};
+
+// The pages of a load come in one turn of the queue, before a timer that
+// was due beside the first: a turn a page made a long list fill at the
+// pace of the window's timer ticks.
+TEST_F(LocalHandlerTest, ALoadsPagesComeInOneTurn) {
+    fill(45);
+    std::vector<std::string> seen;
+    Reference<PageReader> reader(new PageReader(client, PATH, seen));
+    kx::message first;
+    client->request(kx::CMD_GETALL, PATH, first, reader, 0);
+    Reference<TimerNote> other(new TimerNote(seen));
+    addTimer(0, other, nullptr, false);
+    clock.advance(0);
+    EXPECT_EQ((std::vector<std::string>{"page", "page", "page", "timer"}), seen);
 }
 
 TEST_F(LocalHandlerTest, HiddenObjectsDoNotCountAndUnknownStartsAreRefused) {

@@ -62,7 +62,18 @@ std::string id(unsigned int n) {
 
 const std::string End("\0\0", 2);
 
-enum Step { NoFailure, CreateFolder, MakeTemporary, Open, Write, Flush, Close, Replace, Read };
+enum Step {
+    NoFailure,
+    CreateFolder,
+    MakeTemporary,
+    Open,
+    Write,
+    Flush,
+    Close,
+    Replace,
+    Read,
+    Rename
+};
 
 // The platform's operations with one step made to fail.
 class FailingFiles : public ISettingsFiles {
@@ -88,6 +99,9 @@ public:
     void removeEmptyFolder(string const& path) override { m_real->removeEmptyFolder(path); }
     bool replace(string const& source, string const& target) override {
         return m_failing != Replace && m_real->replace(source, target);
+    }
+    bool rename(string const& source, string const& target) override {
+        return m_failing != Rename && m_real->rename(source, target);
     }
     void remove(string const& path) override { m_real->remove(path); }
     bool exists(string const& path) override { return m_real->exists(path); }
@@ -342,6 +356,72 @@ TEST_F(SettingsManagerTest, AFileThatDoesNotReadWholeIsNotSavedOverAutomatically
     EXPECT_TRUE(fs::exists(file));
 }
 
+// A file that did not read whole is set aside under a name of its own,
+// next to any set aside before, and the automatic save then writes a new
+// file; where the rename fails, or the file read whole, nothing moves.
+TEST_F(SettingsManagerTest, AnUnreadFileSetAsideLetsTheAutomaticSaveWrite) {
+    const std::string damaged = record("a", "kept") + record("id", id(7)) + End + "x";
+    const std::string earlier = "set aside before";
+    const struct {
+        char const* what;
+        std::string bytes;
+        bool earlierThere;
+        Step failing;
+        char const* keptAs; // empty: nothing moves
+    } cases[] = {
+        {"damaged", damaged, false, NoFailure, ".unreadable"},
+        {"damaged, with one set aside before", damaged, true, NoFailure, ".unreadable-2"},
+        {"the rename fails", damaged, false, Rename, ""},
+        {"read whole", record("id", id(0)) + End, false, NoFailure, ""},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto const& entry : fs::directory_iterator(folder))
+            fs::remove(entry.path());
+        writeFile(file, c.bytes);
+        if (c.earlierThere)
+            writeFile(file.string() + ".unreadable", earlier);
+        LogCapture log;
+        SettingsManager* manager = getSettingsManager();
+        manager->loadSettings(fileName());
+        manager->getSettings(0, nullptr, 0)->set("new", "state");
+        FailingFiles failing(c.failing);
+        setSettingsFiles(&failing);
+        string keptAs;
+        bool setAside = manager->setAsideUnreadFile(keptAs);
+        setSettingsFiles(nullptr);
+        EXPECT_EQ(*c.keptAs != 0, setAside) << manager->saveProblem().c_str();
+        if (!setAside) {
+            EXPECT_FALSE(manager->saveProblem().empty());
+            EXPECT_EQ(c.bytes, readFile(file));
+            releaseSettingsManager();
+            continue;
+        }
+        EXPECT_EQ(fileName() + c.keptAs, keptAs);
+        EXPECT_EQ(c.bytes, readFile(file.string() + c.keptAs));
+        if (c.earlierThere) {
+            EXPECT_EQ(earlier, readFile(file.string() + ".unreadable"));
+        }
+        EXPECT_TRUE(manager->loadProblem().empty());
+        EXPECT_EQ(fileName(), manager->getFileName());
+        EXPECT_TRUE(manager->autosaveSettings()) << manager->saveProblem().c_str();
+        EXPECT_NE(std::string::npos, readFile(file).find(record("new", "state")));
+        releaseSettingsManager();
+    }
+    // A file that is there but cannot be read at all is set aside too.
+    writeFile(file, damaged);
+    FailingFiles held(Read);
+    setSettingsFiles(&held);
+    LogCapture log;
+    getSettingsManager()->loadSettings(fileName());
+    EXPECT_FALSE(getSettingsManager()->autosaveSettings());
+    string keptAs;
+    EXPECT_TRUE(getSettingsManager()->setAsideUnreadFile(keptAs));
+    setSettingsFiles(nullptr);
+    EXPECT_TRUE(getSettingsManager()->autosaveSettings());
+    EXPECT_EQ(damaged, readFile(std::string(keptAs.c_str())));
+}
+
 // Another copy of the program wrote the file after this one read it (or
 // made it where there was none): the automatic save keeps that file and
 // says so; a file that went away is written again.
@@ -387,23 +467,39 @@ TEST_F(SettingsManagerTest, TheAutomaticSaveKeepsAFileAnotherCopyWrote) {
     EXPECT_NE(std::string::npos, readFile(file).find(record("mine", "2")));
 }
 
-// An entry past the record's limits is left out of the file, and the save
-// names it with the limit instead of reporting success.
-TEST_F(SettingsManagerTest, ASaveNamesASettingTooLargeForTheFile) {
+// An entry past the record's limits is left out of the file, which is
+// written all the same: the save counts, the file is the current one, and
+// the note names the setting with the limit. A save that fails afterwards
+// has a problem and no note.
+TEST_F(SettingsManagerTest, ASaveWithoutASettingTooLargeForTheFileCountsAndNamesIt) {
     SettingsManager* manager = getSettingsManager();
     IMessage* main = manager->getSettings(0, nullptr, 0);
     main->set("kept", "v");
     LogCapture log;
     main->set("big", string(MaxSettingsEntryLength, 'x'));
-    EXPECT_FALSE(manager->saveSettings(fileName()));
+    EXPECT_TRUE(manager->saveSettings(fileName()));
+    EXPECT_TRUE(manager->saveProblem().empty()) << manager->saveProblem().c_str();
     EXPECT_EQ(fileName() + " was saved without the setting \"big\": a setting holds at most "
                            "65534 bytes with its name, and a name at most 255.",
-              manager->saveProblem());
+              manager->saveNote());
     EXPECT_EQ(record("id", id(0)) + record("kept", "v") + End, readFile(file));
-    EXPECT_FALSE(manager->autosaveSettings()) << "still left out";
+    EXPECT_EQ(fileName(), manager->getFileName());
+    main->set("kept", "w");
+    EXPECT_TRUE(manager->autosaveSettings()) << "written again, still without it";
+    EXPECT_EQ(record("id", id(0)) + record("kept", "w") + End, readFile(file));
+    EXPECT_FALSE(manager->saveNote().empty());
+    {
+        FailingFiles failing(Replace);
+        setSettingsFiles(&failing);
+        EXPECT_FALSE(manager->saveSettings(string()));
+        setSettingsFiles(nullptr);
+    }
+    EXPECT_TRUE(manager->saveNote().empty()) << "nothing was written";
+    EXPECT_FALSE(manager->saveProblem().empty());
     main->set("big", string(MaxSettingsEntryLength - 3, 'x'));
     EXPECT_TRUE(manager->saveSettings(string()));
     EXPECT_TRUE(manager->saveProblem().empty()) << manager->saveProblem().c_str();
+    EXPECT_TRUE(manager->saveNote().empty()) << manager->saveNote().c_str();
 }
 
 // A window stand-in: only its cast(1) answer matters to the registry.

@@ -459,4 +459,57 @@ TEST_F(MessageBoxes, Screenshots) {
     }
 }
 
+// A box that asks shows the whole question however long its text: the
+// lines it shows, each whole, join up to the text, and the box stays on the
+// work area with the buttons below the text. A question box grows again
+// for a longer text.
+TEST_F(MessageBoxes, QuestionsShowTheirWholeText) {
+    std::string path = "C:\\users\\tester\\Application Data\\Tolvex\\sessions\\";
+    for (int i = 0; i < 6; ++i)
+        path += "a folder with a long name\\";
+    std::string problem = path + "router%8291.zef changed since it was read (another copy of the "
+                                 "program saved it), so it is kept as it is and these settings "
+                                 "are not saved in it.";
+    const struct {
+        char const* what;
+        bool question;
+        std::string text;
+    } cases[] = {
+        {"a question box", true, problem + " Close the session anyway?"},
+        {"a box with an added button", false,
+         problem + " The connection is gone: go on without saving?"},
+    };
+    Reference<Answers> saveAs(new Answers);
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        IMessageBox* box = c.question ? createQuestionBox("Session Not Saved", c.text.c_str())
+                                      : createMessageBox("Session Not Saved", c.text.c_str());
+        box->addButton(saveAs, "Save As...");
+        box->show();
+        shown(box);
+        Scene scene = sceneOf(box);
+        EXPECT_GT(scene.texts.size(), 2u);
+        std::string joined;
+        for (std::string const& line : scene.texts)
+            joined += (joined.empty() ? "" : " ") + line;
+        EXPECT_EQ(c.text, joined) << "every line shown whole";
+        EXPECT_TRUE(scene.laidOut);
+        Rect b = windowOf(box)->getBounds();
+        EXPECT_GE(b.left, work.left);
+        EXPECT_LE(b.right, work.right);
+        EXPECT_LE(b.bottom, work.bottom);
+        if (c.question) {
+            box->setText((c.text + " " + c.text).c_str());
+            joined.clear();
+            for (std::string const& line : sceneOf(box).texts)
+                joined += (joined.empty() ? "" : " ") + line;
+            EXPECT_EQ(c.text + " " + c.text, joined) << "a longer question, whole too";
+            EXPECT_TRUE(sceneOf(box).laidOut);
+        }
+        box->close();
+    }
+}
+
 } // namespace

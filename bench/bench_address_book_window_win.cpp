@@ -1,0 +1,187 @@
+// A long address book shown in the connect window under Wine: a book file
+// of 100,000 entries (each with a sealed password, a note and one of a few
+// groups) opened through the book's handler while the window shows its
+// Managed list, as opening it from the File menu does. Timed from the open
+// to its reply (goal: within a second) and to the moment the list holds
+// every entry and counts them (goal: within two seconds), the best of three
+// runs. The machine's
+// load average is printed beside the figures: Wine's timers and painting
+// slow down on a busy machine.
+//
+//   bench_address_book_window_win [--once]
+// --once opens a small book once, so the program keeps working.
+#include <windows.h>
+
+#include "app/connect_window.h"
+#include "base/files.h"
+#include "link/address_book.h"
+#include "link/address_book_file.h"
+#include "link/handler.h"
+#include "link/looper.h"
+#include "link/password_seal.h"
+#include "objwin/table_pane.h"
+#include "uik/app.h"
+#include "uik/settings_manager.h"
+#include "widgets/table.h"
+
+#include <algorithm>
+#include <chrono>
+#include <stdio.h>
+#include <string.h>
+#include <string>
+
+namespace {
+
+unsigned int const PATH[] = {0, ADDRESS_BOOK_ID, 0xFFFFFFFFu};
+unsigned int const BIG = 100000;
+unsigned int const ONCE_ENTRIES = 2000;
+double const GOAL_OPEN_SECONDS = 1.0;
+double const GOAL_SHOWN_SECONDS = 2.0;
+unsigned int const RUNS = 3;
+// Past this the list is taken as never filling.
+double const GIVE_UP_SECONDS = 300.0;
+
+typedef std::chrono::steady_clock Clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+vector<kx::message> sealedEntries(unsigned int n) {
+    vector<kx::message> all;
+    for (unsigned int i = 0; i < n; ++i) {
+        std::string address = "10." + std::to_string(i >> 16) + "." +
+                              std::to_string((i >> 8) & 255) + "." + std::to_string(i & 255);
+        kx::message e;
+        e.setString(book::ADDRESS, address.c_str());
+        e.setString(book::LOGIN, "admin");
+        e.setString(book::PASSWORD, ("pw-" + std::to_string(i)).c_str());
+        e.setString(book::NOTE, "rack 4, row 2, the switch by the door");
+        e.setString(book::GROUP, ("site " + std::to_string(i % 7)).c_str());
+        e.setBool(book::SECURE, true);
+        e.setBool(book::KEEP_PASSWORD, true);
+        sealEntryPassword(e);
+        all.push_back(e);
+    }
+    return all;
+}
+
+// Notes when the reply came: the book may go on with the list's first
+// pages in the same turn, before the loop looks again.
+class ReplyFlag : public EventListener {
+public:
+    void onEvent(IBase*) override {
+        arrived = true;
+        at = Clock::now();
+    }
+    bool arrived = false;
+    Clock::time_point at;
+};
+
+// Works off the window messages until done says so or time runs out.
+template <class Done> bool pumpUntil(Done done, double seconds) {
+    Clock::time_point start = Clock::now();
+    while (!done()) {
+        if (secondsSince(start) > seconds)
+            return false;
+        MSG msg;
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return true;
+}
+
+// The first figure of the load average, read through Wine's view of the
+// host's files; negative where there is none.
+double loadAverage() {
+    FILE* f = fopen("Z:\\proc\\loadavg", "r");
+    double load = -1;
+    if (f) {
+        if (fscanf(f, "%lf", &load) != 1)
+            load = -1;
+        fclose(f);
+    }
+    return load;
+}
+
+struct Figures {
+    double open;
+    double shown;
+    unsigned int rows;
+};
+
+Figures measure(unsigned int n) {
+    string file = makeTempFileName();
+    unsigned char nonce[BOOK_NONCE_LENGTH] = {0};
+    writeFileSafely(file, bookBytes(sealedEntries(n), string(), nonce));
+    createLocalHandlers();
+    Reference<IWindow> window(createConnectWindow());
+    IConnectWindow* connect = static_cast<IConnectWindow*>(window->cast(IConnectWindow::ID));
+    setMainWindow(window);
+    window->setBounds(nullptr, Rect(Point(20, 20), Point(900, 700)), 0);
+    window->setVisible(true);
+    pumpUntil([] { return false; }, 0.5);
+    Table* table = asTable(connect->getList(ListManaged)->getTable());
+    // As in a new run: the key of the sealed passwords is opened once.
+    forgetSealingKeys();
+    Reference<ReplyFlag> reply(new ReplyFlag);
+    kx::message open;
+    open.setString(book::ADDRESS, file);
+    Figures figures = {0, 0, 0};
+    Clock::time_point start = Clock::now();
+    getGlobalHandler()->request(book::CMD_OPEN, PATH, open, reply, 0);
+    pumpUntil([&] { return reply->arrived; }, GIVE_UP_SECONDS);
+    figures.open = std::chrono::duration<double>(reply->at - start).count();
+    pumpUntil([&] { return table->getRowCount() == n; }, GIVE_UP_SECONDS);
+    figures.shown = secondsSince(start);
+    figures.rows = table->getRowCount();
+    printf("run: opened in %.0f ms, %u rows shown in %.0f ms\n", figures.open * 1000, figures.rows,
+           figures.shown * 1000);
+    // Nothing of the run is kept: no settings file, and the window goes
+    // before its handlers.
+    releaseSettingsManager();
+    setMainWindow(nullptr);
+    window->destroy();
+    window = nullptr;
+    pumpUntil([] { return false; }, 0.2);
+    releaseLocalHandlers();
+    releaseLooper();
+    DeleteFileA(file.c_str());
+    return figures;
+}
+
+void summary(char const* what, double seconds, double goal, double load) {
+    bool met = seconds <= goal;
+    printf("SUMMARY\taddress book in the connect window, %s, %u entries (Wine, load %.1f)\t"
+           "%.0f ms\t\t\t<= %.0f ms\t%s\n",
+           what, BIG, load, seconds * 1000, goal * 1000, met ? "met" : "missed");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool once = argc > 1 && !strcmp(argv[1], "--once");
+    unsigned int n = once ? ONCE_ENTRIES : BIG;
+    double loadBefore = loadAverage();
+    // The best of the runs, as the address-book benchmark takes them: the
+    // first also loads the platform's protection libraries.
+    Figures f = measure(n);
+    for (unsigned int run = 1; !once && run < RUNS; ++run) {
+        Figures again = measure(n);
+        f.open = std::min(f.open, again.open);
+        f.shown = again.rows == n ? std::min(f.shown, again.shown) : f.shown;
+    }
+    double load = loadAverage();
+    printf("address book of %u entries in the connect window: opened in %.0f ms, %u rows shown "
+           "in %.0f ms (load average %.1f before, %.1f after)\n",
+           n, f.open * 1000, f.rows, f.shown * 1000, loadBefore, load);
+    if (once)
+        return f.rows == n ? 0 : 1;
+    summary("open", f.open, GOAL_OPEN_SECONDS, load);
+    summary("shown whole and counted", f.rows == n ? f.shown : 1e9, GOAL_SHOWN_SECONDS, load);
+    return 0;
+}
