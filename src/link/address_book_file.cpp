@@ -89,6 +89,7 @@ kx::message openedEntry(kx::message entry) {
         return entry;
     vector<unsigned char> sealed = entry.getRaw(book::SEALED_PASSWORD);
     string password;
+    WipeOnExit<string> wipePassword(password);
     if (!openSealedPassword(sealed, password)) {
         logStream << "WARNING: a saved password of " << entry.getString(book::ADDRESS)
                   << " does not open for this user - kept as it is" << endl;
@@ -329,8 +330,14 @@ bool AddressListReader::readSome(unsigned int most, BookContents& contents) {
     bool more = readAddressRecords(in, contents, most);
     m_at = in.position();
     if (!more)
-        m_bytes = vector<unsigned char>();
+        discard();
     return more;
+}
+
+void AddressListReader::discard() {
+    secureWipe(m_bytes.data(), m_bytes.size());
+    m_bytes = vector<unsigned char>();
+    m_at = 0;
 }
 
 bool bookAcceptsPassword(unsigned char const* data, unsigned int n, string const& password) {
@@ -353,7 +360,9 @@ vector<unsigned char> bookBytes(vector<kx::message> const& entries, string const
     vector<unsigned char> body;
     putU32(body, BOOK_ENTRIES_MAGIC);
     for (kx::message const& entry : entries) {
+        // Under a master password the record holds the plain password.
         vector<unsigned char> flat;
+        WipeOnExit<vector<unsigned char>> wipeFlat(flat);
         writtenForm(entry, !password.empty(), true).flatten(flat);
         putU32(body, flat.size());
         body.insert(body.end(), flat.begin(), flat.end());
@@ -381,6 +390,7 @@ bool fitsBookRecord(kx::message const& entry) {
 void sealEntryPassword(kx::message& entry) {
     entry.removeValue(book::SEALED_PASSWORD);
     string password = entry.getString(book::PASSWORD);
+    WipeOnExit<string> wipePassword(password);
     vector<unsigned char> sealed;
     if (!password.empty() && sealPassword(password, sealed))
         entry.setRaw(book::SEALED_PASSWORD, sealed);
