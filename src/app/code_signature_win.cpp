@@ -6,7 +6,8 @@
 // signer's chain must carry no trust error (it ends at a certificate of the
 // trusted root store). And the signer's simple display name must be the
 // expected publisher, byte for byte; an empty name or setting never passes.
-// A second verification then asks for the revocation state of that chain.
+// A second verification then asks for the revocation state of that chain:
+// revoked refuses, unknown is logged and passes.
 #include <windows.h>
 
 #include <softpub.h>
@@ -93,11 +94,29 @@ string trustedSignerName(HANDLE state) {
     return string(name, static_cast<unsigned int>(bytes));
 }
 
+// The trust error bits of the verified file's first signer's chain; 0 when
+// there is no chain to read.
+DWORD signerChainErrors(HANDLE state) {
+    CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(state);
+    CRYPT_PROVIDER_SGNR* signer =
+        provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
+    return signer && signer->pChainContext ? signer->pChainContext->TrustStatus.dwErrorStatus : 0;
+}
+
+// What a verification found besides its result.
+struct Verification {
+    // The trusted signer's name (asked for): empty when it was refused.
+    string signer;
+    // The signer chain's trust error bits, whatever the result.
+    DWORD chainErrors = 0;
+};
+
 // The system's verification of the file's primary signature, with the
-// revocation checks asked for; on success *signer (when given) is the
-// trusted signer's name, empty when it was refused. The verification's state
-// is kept until it is closed, whatever its result.
-HRESULT verifyFile(WCHAR* path, HANDLE file, DWORD revocation, string* signer) {
+// revocation checks asked for; the signer's name is read on success when
+// asked for. The verification's state is kept until it is closed, whatever
+// its result.
+HRESULT verifyFile(WCHAR* path, HANDLE file, DWORD revocation, bool readSigner,
+                   Verification& found) {
     WINTRUST_FILE_INFO fileInfo;
     ZeroMemory(&fileInfo, sizeof fileInfo);
     fileInfo.cbStruct = sizeof fileInfo;
@@ -126,25 +145,33 @@ HRESULT verifyFile(WCHAR* path, HANDLE file, DWORD revocation, string* signer) {
     if (file)
         SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     HRESULT verified = WinVerifyTrustEx(noWindow, &action, &trust.base);
-    if (verified == S_OK && signer)
-        *signer = trustedSignerName(trust.base.hWVTStateData);
+    if (trust.base.hWVTStateData)
+        found.chainErrors = signerChainErrors(trust.base.hWVTStateData);
+    if (verified == S_OK && readSigner)
+        found.signer = trustedSignerName(trust.base.hWVTStateData);
     trust.base.dwStateAction = WTD_STATEACTION_CLOSE;
     WinVerifyTrustEx(noWindow, &action, &trust.base);
     return verified;
 }
 
 // The revocation state of the signer's whole chain, checked apart from the
-// rest: only a certificate known to be revoked fails it. A state that cannot
-// be learnt (no revocation list reachable, none named) is logged; the update
+// rest: every answer that says revoked fails it (whichever code the system
+// gives, or the chain's revoked bit). A state that cannot be learnt (no
+// revocation list reachable, none named) is logged and passes; the update
 // server's path is the one a party on the network controls, so its silence
 // cannot be what decides.
 bool notRevoked(WCHAR* path, HANDLE file) {
-    HRESULT verified = verifyFile(path, file, WTD_REVOKE_WHOLECHAIN, nullptr);
-    if (verified == S_OK)
-        return true;
+    Verification found;
+    HRESULT verified = verifyFile(path, file, WTD_REVOKE_WHOLECHAIN, false, found);
     unsigned long code = static_cast<unsigned long>(verified);
-    if (verified == static_cast<HRESULT>(CERT_E_REVOKED))
+    switch (revocationState(code, found.chainErrors)) {
+    case REVOCATION_CLEAR:
+        return true;
+    case REVOCATION_REVOKED:
         return refuse("certificate revoked", code);
+    case REVOCATION_UNKNOWN:
+        break;
+    }
     logStream << "code signature: revocation not checked 0x" << hex << code << dec << endl;
     return true;
 }
@@ -157,14 +184,14 @@ bool checkCodeSignature(string const& path, void* file, string const& publisher)
     WCHAR wide[WIDE_PATH_LIMIT + 1];
     if (!widePath(path, wide))
         return refuse("path not usable");
-    string name;
-    HRESULT verified = verifyFile(wide, static_cast<HANDLE>(file), WTD_REVOKE_NONE, &name);
+    Verification found;
+    HRESULT verified = verifyFile(wide, static_cast<HANDLE>(file), WTD_REVOKE_NONE, true, found);
     if (verified != S_OK)
         return refuse("verification", static_cast<unsigned long>(verified));
     // An empty name was refused when it was read; the publisher is never empty.
-    if (name.empty())
+    if (found.signer.empty())
         return false;
-    if (name != publisher)
-        return refuse("signer " + name);
+    if (found.signer != publisher)
+        return refuse("signer " + found.signer);
     return notRevoked(wide, static_cast<HANDLE>(file));
 }

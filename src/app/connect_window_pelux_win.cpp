@@ -54,7 +54,7 @@ void ConnectWindow::onPeluxStatus(IBase* event) {
         onPeluxAgentReady();
         return;
     }
-    dumpForLog(logStream, reply);
+    dumpReplyForLog(logStream, reply, pelux::STATUS_COMMAND);
     if (check == PELUX_ASK_SETTINGS) {
         kx::message empty;
         m_handler->request(kx::CMD_GET, pelux::SETTINGS_PATH, empty,

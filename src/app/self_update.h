@@ -14,11 +14,14 @@
 
 // Starts the program file in an update mode ('c' or 'd') on the path, with
 // the command line "tolvex \<mode> <path>" and this process's startup
-// information. checkedFile, when not null, is an open handle (a Windows
-// HANDLE) of the checked program file that the copy step reads: it is the
-// only handle the new process inherits, and its value reaches the new
-// process in its environment. Logs "ERROR: failed to start updated version"
-// and answers false when the process cannot be started.
+// information, in the system folder for the copy step and the started
+// program's own folder otherwise, never the inherited current folder.
+// checkedFile, when not null, is an open handle (a Windows HANDLE) of the
+// checked program file that the copy step reads; it and a handle of this
+// process (which the copy step waits for) are the only handles the new
+// process inherits, and their values and the expected publisher reach it in
+// its environment. Logs "ERROR: failed to start updated version" and
+// answers false when the process cannot be started.
 bool startUpdateStep(char const* file, char mode, string const& path, void* checkedFile);
 
 // This program's own path (at most 260 characters); empty, and logged as
@@ -26,9 +29,13 @@ bool startUpdateStep(char const* file, char mode, string const& path, void* chec
 string ownProgramPath();
 
 // Installs the handed checked program file over the target and starts the
-// target. The copy goes to a new file beside the target that then replaces
-// it, so a copy or swap that fails leaves the target whole; the user is
-// then told in a message box, and the old program starts again.
+// target. The handed file is checked again first (a disk file, signed by
+// the expected publisher, of this program's version). The copy goes to a
+// new file beside the target that then replaces it, so a copy or swap that
+// fails leaves the target whole; the swap waits while the old program runs
+// (it may be asking a question), and when other copies still hold the
+// target the user is told which and may try again. A failure is told in a
+// message box, and the old program starts again.
 void runUpdateCopy(char const* target);
 
 // Deletes the file, retrying while it is still in use.

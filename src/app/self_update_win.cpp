@@ -1,10 +1,16 @@
 // The self-update steps (see self_update.h). A file still held by the
 // process that is ending answers with a sharing violation (error 32), or
 // for a program still running with access denied (error 5): those tries are
-// repeated after a short pause, for at most half a minute.
+// repeated after a short pause, for as long as the old program runs and
+// then for at most half a minute, after which the user is asked.
 #include <windows.h>
 
 #include "app/self_update.h"
+
+#include "app/checked_file_win.h"
+#include "app/program_copies_win.h"
+#include "app/system_libraries_win.h"
+#include "app/updater.h"
 
 #include "base/child_process_win.h"
 #include "base/files.h"
@@ -16,8 +22,13 @@ namespace {
 
 DWORD const BUSY_PAUSE_MS = 100;
 DWORD const BUSY_LIMIT_MS = 30000;
-// Carries the value of the handed checked file's handle to the copy step.
+// Carry the value of the handed checked file's handle, and the publisher
+// its signer must be, to the copy step.
 char const* const CHECKED_FILE_VARIABLE = "TOLVEX_CHECKED_FILE";
+// Carries the old program's process (a handle that only waits and asks its
+// image) to the copy step.
+char const* const OLD_PROGRAM_VARIABLE = "TOLVEX_OLD_PROGRAM";
+wchar_t const* const PUBLISHER_VARIABLE = L"TOLVEX_CHECKED_PUBLISHER";
 char const* const NOT_INSTALLED_TEXT =
     "The update could not be installed. The program in use stays as it was.";
 
@@ -64,26 +75,71 @@ string copyBeside(HANDLE checked, char const* target) {
     return string();
 }
 
-// Moves the copy over the target, waiting while the old program ends.
-bool swapIn(string const& beside, char const* target) {
+// Whether the old program, which started this step and then closed, still
+// runs: it may wait at a question (a list left unsaved) before it ends.
+bool oldProgramRuns(HANDLE oldProgram) {
+    return oldProgram && WaitForSingleObject(oldProgram, 0) == WAIT_TIMEOUT;
+}
+
+// The user is told which copies still hold the program file; true to try
+// again.
+bool askAboutHolders(char const* target) {
+    string text = programCopiesText(findProgramCopies(target));
+    logStream << "program file in use" << endl;
+    logStream.flush();
+    return MessageBoxA(nullptr, text.c_str(), "Tolvex",
+                       MB_RETRYCANCEL | MB_ICONWARNING | MB_SETFOREGROUND) == IDRETRY;
+}
+
+// Moves the copy over the target. While the old program runs, however long
+// its questions take, the wait goes on; after that a file still busy for
+// a while is held by other copies, and the user, told which, may close them
+// and try again.
+bool swapIn(string const& beside, char const* target, HANDLE oldProgram) {
     DWORD started = GetTickCount();
     while (!replaceFile(beside, target)) {
         DWORD error = GetLastError();
-        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||
-            !pauseWhileBusy(started)) {
+        bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+        if (busy && oldProgramRuns(oldProgram)) {
+            Sleep(BUSY_PAUSE_MS);
+            started = GetTickCount();
+            continue;
+        }
+        if (busy && pauseWhileBusy(started))
+            continue;
+        if (!busy || !askAboutHolders(target)) {
             DeleteFileA(beside.c_str());
             return false;
         }
+        started = GetTickCount();
     }
     return true;
 }
 
-// The checked file's handle that the updater handed over, once: the
-// variable goes, so that nothing started later sees it.
-HANDLE takeCheckedFile() {
+// The folder a step starts in, never the inherited current one (which may
+// be any folder, and the temporary one holds the copy step's file): the
+// system folder for the copy step, the installed program's own folder for
+// the program it starts.
+string stepFolder(char const* file, char mode) {
+    if (mode == 'c')
+        return systemFolder();
+    char full[261];
+    char* name = nullptr;
+    DWORD n = GetFullPathNameA(file, sizeof full, full, &name);
+    if (n == 0 || n >= sizeof full || !name || name == full)
+        return systemFolder();
+    // A drive's root keeps its backslash ("C:\"), a folder loses it.
+    size_t cut = static_cast<size_t>(name - full);
+    full[cut > 3 ? cut - 1 : cut] = 0;
+    return string(full);
+}
+
+// A handle that the updater handed over, once: the variable goes, so that
+// nothing started later sees it.
+HANDLE takeHandle(char const* variable) {
     char value[32];
-    DWORD n = GetEnvironmentVariableA(CHECKED_FILE_VARIABLE, value, sizeof value);
-    SetEnvironmentVariableA(CHECKED_FILE_VARIABLE, nullptr);
+    DWORD n = GetEnvironmentVariableA(variable, value, sizeof value);
+    SetEnvironmentVariableA(variable, nullptr);
     if (n == 0 || n >= sizeof value)
         return INVALID_HANDLE_VALUE;
     char* end = nullptr;
@@ -93,21 +149,78 @@ HANDLE takeCheckedFile() {
     return reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(number));
 }
 
-// Installs the checked file over the target; false, with the target whole,
-// when it could not.
-bool installChecked(char const* target) {
-    HANDLE checked = takeCheckedFile();
-    if (checked == INVALID_HANDLE_VALUE) {
-        logStream << "ERROR: no checked program file handed over" << endl;
+void handHandle(char const* variable, HANDLE handle) {
+    char value[32];
+    wsprintfA(value, "%lu", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(handle)));
+    SetEnvironmentVariableA(variable, value);
+}
+
+// The old program's process, when a handle of a process was handed; null
+// otherwise (an older program hands none).
+HANDLE takeOldProgram() {
+    HANDLE process = takeHandle(OLD_PROGRAM_VARIABLE);
+    if (process == INVALID_HANDLE_VALUE)
+        return nullptr;
+    return GetProcessId(process) != 0 ? process : nullptr;
+}
+
+// A handle of this process for the copy step, which waits for it to end.
+HANDLE thisProgram() {
+    HANDLE self = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self,
+                         SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, 0))
+        return nullptr;
+    return self;
+}
+
+// The publisher the handed file's signer must be (UTF-8, as the setting
+// holds it), once: the variable goes too.
+string takePublisher() {
+    wchar_t value[1024];
+    DWORD n = GetEnvironmentVariableW(PUBLISHER_VARIABLE, value, 1024);
+    SetEnvironmentVariableW(PUBLISHER_VARIABLE, nullptr);
+    char bytes[3 * 1024];
+    int length = n > 0 && n < 1024 ? WideCharToMultiByte(CP_UTF8, 0, value, static_cast<int>(n),
+                                                         bytes, sizeof bytes, nullptr, nullptr)
+                                   : 0;
+    return length > 0 ? string(bytes, static_cast<unsigned int>(length)) : string();
+}
+
+void handPublisher(string const& publisher) {
+    wchar_t value[1024];
+    int n = MultiByteToWideChar(CP_UTF8, 0, publisher.c_str(), -1, value, 1024);
+    SetEnvironmentVariableW(PUBLISHER_VARIABLE, n > 1 ? value : nullptr);
+}
+
+bool installFrom(HANDLE checked, string const& publisher, char const* target, HANDLE oldProgram) {
+    HANDLE pin = INVALID_HANDLE_VALUE;
+    if (!checkHandedProgramFile(checked, publisher, &pin))
         return false;
-    }
     string beside = copyBeside(checked, target);
-    CloseHandle(checked);
-    if (beside.empty() || !swapIn(beside, target)) {
+    CloseHandle(pin);
+    if (beside.empty() || !swapIn(beside, target, oldProgram)) {
         logStream << "ERROR: could not overwrite executable" << endl;
         return false;
     }
     return true;
+}
+
+// Installs the checked file over the target; false, with the target whole,
+// when it could not. The handed handle is checked again first: what the
+// updater checked is what it meant to hand, not what a number names.
+bool installChecked(char const* target) {
+    HANDLE checked = takeHandle(CHECKED_FILE_VARIABLE);
+    string publisher = takePublisher();
+    HANDLE oldProgram = takeOldProgram();
+    bool installed =
+        checked != INVALID_HANDLE_VALUE && installFrom(checked, publisher, target, oldProgram);
+    if (checked == INVALID_HANDLE_VALUE)
+        logStream << "ERROR: no checked program file handed over" << endl;
+    else
+        CloseHandle(checked);
+    if (oldProgram)
+        CloseHandle(oldProgram);
+    return installed;
 }
 
 } // namespace
@@ -116,16 +229,24 @@ bool startUpdateStep(char const* file, char mode, string const& path, void* chec
     string line = string("tolvex \\") + mode + " " + path;
     STARTUPINFOA startup;
     GetStartupInfoA(&startup);
-    HANDLE handed = static_cast<HANDLE>(checkedFile);
-    if (handed) {
-        char value[32];
-        wsprintfA(value, "%lu", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(handed)));
-        SetEnvironmentVariableA(CHECKED_FILE_VARIABLE, value);
+    HANDLE handed[2] = {static_cast<HANDLE>(checkedFile), nullptr};
+    if (handed[0]) {
+        handed[1] = thisProgram();
+        handHandle(CHECKED_FILE_VARIABLE, handed[0]);
+        if (handed[1])
+            handHandle(OLD_PROGRAM_VARIABLE, handed[1]);
+        handPublisher(updaterSettings().publisher);
     }
     PROCESS_INFORMATION child;
     ZeroMemory(&child, sizeof child);
-    bool started = startChildProcess(file, line.data(), startup, &handed, handed ? 1 : 0, 0, child);
+    string folder = stepFolder(file, mode);
+    bool started = startChildProcess(file, line.data(), startup, handed, handed[0] ? 2 : 0, 0,
+                                     child, folder.empty() ? nullptr : folder.c_str());
     SetEnvironmentVariableA(CHECKED_FILE_VARIABLE, nullptr);
+    SetEnvironmentVariableA(OLD_PROGRAM_VARIABLE, nullptr);
+    SetEnvironmentVariableW(PUBLISHER_VARIABLE, nullptr);
+    if (handed[1])
+        CloseHandle(handed[1]);
     if (!started) {
         logStream << "ERROR: failed to start updated version" << endl;
         return false;

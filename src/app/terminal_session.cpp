@@ -39,7 +39,8 @@ bool TerminalSession::started(kx::message const& reply, unsigned int kind) {
     string text;
     if (isError(reply, &code, &text)) {
         logStream << "ERROR: could not login (" << code << ")" << endl;
-        dumpForLog(logStream, reply);
+        // The device may echo the request, password and all.
+        dumpReplyForLog(logStream, reply, TERMINAL_CMD_START);
         return false;
     }
     logStream << "login reply" << endl;

@@ -13,6 +13,11 @@ char const PUBLISHER_KEY[] = "updpublisher";
 
 char const UPDATE_FOLDER[] = "/dalmarth/tolvex/";
 
+// The platform's codes and bits that say "revoked".
+unsigned long const CERTIFICATE_REVOKED = 0x800B010Cul; // CERT_E_REVOKED
+unsigned long const REVOKED = 0x80092010ul;             // CRYPT_E_REVOKED
+unsigned long const CHAIN_IS_REVOKED = 0x00000004ul;    // CERT_TRUST_IS_REVOKED
+
 } // namespace
 
 void loadUpdaterSettings(IMessage* record, UpdaterSettings& settings) {
@@ -73,4 +78,10 @@ string downloadProgressText(unsigned int downloaded, unsigned int length) {
     unsigned long long percent = static_cast<unsigned long long>(downloaded) * 100u / length;
     snprintf(text, sizeof text, "Downloaded %u%% (%s)", static_cast<unsigned int>(percent), size);
     return text;
+}
+
+RevocationState revocationState(unsigned long result, unsigned long chainErrors) {
+    if (result == CERTIFICATE_REVOKED || result == REVOKED || (chainErrors & CHAIN_IS_REVOKED))
+        return REVOCATION_REVOKED;
+    return result == 0 ? REVOCATION_CLEAR : REVOCATION_UNKNOWN;
 }

@@ -51,6 +51,15 @@ UpgradeAnswer upgradeAnswer(bool lookingUp, bool fetching, unsigned int latestCo
 // updater has stopped and waits for the user.
 bool isUpdateFailure(string const& status);
 
+// What the signature check's revocation pass says of the signer's chain,
+// from the verification's result (an HRESULT) and the chain's trust error
+// bits (0 when they could not be read). Every answer that names a revoked
+// certificate (the policy's and the revocation provider's code, or the
+// chain's revoked bit) is REVOKED; any other failure only says that the
+// state could not be learnt (no list reachable, none named).
+enum RevocationState { REVOCATION_CLEAR, REVOCATION_REVOKED, REVOCATION_UNKNOWN };
+RevocationState revocationState(unsigned long result, unsigned long chainErrors);
+
 // The status while the program file arrives: "Downloaded 42% (12kiB)", or
 // "Downloaded 12kiB" when the server gave no length.
 string downloadProgressText(unsigned int downloaded, unsigned int length);

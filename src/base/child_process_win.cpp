@@ -24,7 +24,8 @@ vector<HANDLE> distinctHandles(HANDLE const* handles, unsigned int count) {
 }
 
 bool startWithList(char const* application, char* commandLine, STARTUPINFOA const& startup,
-                   vector<HANDLE>& handles, DWORD flags, PROCESS_INFORMATION& child) {
+                   vector<HANDLE>& handles, DWORD flags, PROCESS_INFORMATION& child,
+                   char const* folder) {
     SIZE_T size = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
     vector<unsigned char> storage(static_cast<unsigned int>(size));
@@ -41,8 +42,8 @@ bool startWithList(char const* application, char* commandLine, STARTUPINFOA cons
         UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles.data(),
                                   handles.size() * sizeof(HANDLE), nullptr, nullptr) &&
         CreateProcessA(application, commandLine, nullptr, nullptr, TRUE,
-                       flags | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                       &extended.StartupInfo, &child);
+                       flags | EXTENDED_STARTUPINFO_PRESENT, nullptr, folder, &extended.StartupInfo,
+                       &child);
     DeleteProcThreadAttributeList(attributes);
     return started != FALSE;
 }
@@ -51,12 +52,12 @@ bool startWithList(char const* application, char* commandLine, STARTUPINFOA cons
 
 bool startChildProcess(char const* application, char* commandLine, STARTUPINFOA const& startup,
                        HANDLE const* handles, unsigned int count, DWORD flags,
-                       PROCESS_INFORMATION& child) {
+                       PROCESS_INFORMATION& child, char const* folder) {
     vector<HANDLE> listed = distinctHandles(handles, count);
     if (listed.empty()) {
         STARTUPINFOA plain = startup;
         return CreateProcessA(application, commandLine, nullptr, nullptr, FALSE, flags, nullptr,
-                              nullptr, &plain, &child) != FALSE;
+                              folder, &plain, &child) != FALSE;
     }
     vector<DWORD> before;
     for (HANDLE h : listed) {
@@ -65,7 +66,7 @@ bool startChildProcess(char const* application, char* commandLine, STARTUPINFOA 
         before.push_back(was & HANDLE_FLAG_INHERIT);
         SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     }
-    bool started = startWithList(application, commandLine, startup, listed, flags, child);
+    bool started = startWithList(application, commandLine, startup, listed, flags, child, folder);
     DWORD error = GetLastError();
     for (unsigned int i = 0; i < listed.size(); ++i)
         SetHandleInformation(listed[i], HANDLE_FLAG_INHERIT, before[i]);

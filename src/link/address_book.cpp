@@ -12,6 +12,7 @@
 #include "base/stream.h"
 #include "values/address_convertors.h"
 #include "values/convertor.h"
+#include "crypto/wipe.h"
 #include "link/group_list.h"
 #include "link/system_random.h"
 #include "uik/timer.h"
@@ -141,6 +142,7 @@ public:
     kx::message onCommand(unsigned int command, kx::message const& request) override {
         string path = request.getString(book::ADDRESS);
         string password = request.getString(book::PASSWORD);
+        WipeOnExit<string> wipePassword(password);
         switch (command) {
         case book::CMD_IMPORT:
             return importList(path);
@@ -194,6 +196,7 @@ private:
     // sealed bytes a client sends are not taken.
     void sealTypedPassword(kx::message& entry, unsigned int replaces) const {
         string password = entry.getString(book::PASSWORD);
+        WipeOnExit<string> wipePassword(password);
         if (password.empty()) {
             entry.removeValue(book::SEALED_PASSWORD);
             return;
@@ -602,6 +605,7 @@ private:
             return errorMessage(kx::ERROR_FAILED, m_guardText);
         finishImport();
         string was = m_password;
+        WipeOnExit<string> wipeWas(was);
         m_password = password;
         m_savePending = true;
         // The password of a file another program re-encrypted opens it here
@@ -630,7 +634,9 @@ private:
         if (m_locked)
             return report(book::LOCKED_TEXT);
         finishImport();
+        // An address list holds its passwords in plain text.
         vector<unsigned char> bytes;
+        WipeOnExit<vector<unsigned char>> wipeBytes(bytes);
         if (readWholeFile(path, bytes) != FILE_READ)
             return report("could not read " + path);
         m_importPath = path;
@@ -708,6 +714,7 @@ private:
         m_importReading = false;
         m_import = BookContents();
         m_importSeals = vector<vector<unsigned char>>();
+        m_listReader.discard();
         m_listReader = AddressListReader();
     }
 
@@ -738,7 +745,9 @@ private:
         if (sameFileName(path, m_path))
             return report(path + book::IS_THE_BOOK);
         finishImport();
-        if (!writeFileSafely(path, addressListBytes(entriesInOrder(), withPasswords)))
+        vector<unsigned char> list = addressListBytes(entriesInOrder(), withPasswords);
+        WipeOnExit<vector<unsigned char>> wipeList(list);
+        if (!writeFileSafely(path, list))
             return report(failure("could not write " + path, writeFailure(path)));
         return kx::message();
     }

@@ -90,6 +90,7 @@ kx::message openedEntry(kx::message entry) {
         return entry;
     vector<unsigned char> sealed = entry.getRaw(book::SEALED_PASSWORD);
     string password;
+    WipeOnExit<string> wipePassword(password);
     if (!openSealedPassword(sealed, password)) {
         logStream << "WARNING: a saved password of " << entry.getString(book::ADDRESS)
                   << " does not open for this user - kept as it is" << endl;
@@ -330,8 +331,14 @@ bool AddressListReader::readSome(unsigned int most, BookContents& contents) {
     bool more = readAddressRecords(in, contents, most);
     m_at = in.position();
     if (!more)
-        m_bytes = vector<unsigned char>();
+        discard();
     return more;
+}
+
+void AddressListReader::discard() {
+    secureWipe(m_bytes.data(), m_bytes.size());
+    m_bytes = vector<unsigned char>();
+    m_at = 0;
 }
 
 bool bookAcceptsPassword(unsigned char const* data, unsigned int n, string const& password) {
@@ -362,7 +369,9 @@ bool wholeBookBytes(vector<kx::message> const& entries, string const& password,
     putU32(body, BOOK_ENTRIES_MAGIC);
     bool whole = true;
     for (kx::message const& entry : entries) {
+        // Under a master password the record holds the plain password.
         vector<unsigned char> flat;
+        WipeOnExit<vector<unsigned char>> wipeFlat(flat);
         bool flattened = writtenForm(entry, !password.empty(), true).flatten(flat);
         whole = whole && flattened && flat.size() <= BOOK_MAX_RECORD;
         putU32(body, flat.size());
@@ -393,6 +402,7 @@ bool fitsBookRecord(kx::message const& entry) {
 void sealEntryPassword(kx::message& entry) {
     entry.removeValue(book::SEALED_PASSWORD);
     string password = entry.getString(book::PASSWORD);
+    WipeOnExit<string> wipePassword(password);
     vector<unsigned char> sealed;
     if (!password.empty() && sealPassword(password, sealed))
         entry.setRaw(book::SEALED_PASSWORD, sealed);

@@ -79,6 +79,11 @@ public:
     bool start(vector<unsigned char>& bytes);
     // Reads at most most records into contents; true while more may follow.
     bool readSome(unsigned int most, BookContents& contents);
+    // Wipes and drops the bytes (they hold the list's passwords).
+    void discard();
+    ~AddressListReader() { discard(); }
+    AddressListReader(AddressListReader const&) = delete;
+    AddressListReader& operator=(AddressListReader const&) = delete;
 
 private:
     vector<unsigned char> m_bytes;

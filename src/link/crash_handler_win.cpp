@@ -8,6 +8,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <dbghelp.h>
+#include <delayimp.h>
 #include <tlhelp32.h>
 
 #include "base/stream.h"
@@ -234,6 +235,9 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* pointers) {
 } // namespace
 
 void installCrashHandler() {
+    // The symbol library is bound at its first call (a delay import): bound
+    // now, so that a fault never has to load a library.
+    __HrLoadAllImportsForDll("dbghelp.dll");
     SetUnhandledExceptionFilter(onUnhandledException);
 }
 

@@ -12,10 +12,12 @@ namespace {
 // travels as a string or as a list of them.
 vector<unsigned int>& secretIds() {
     // The password of saved devices, of their address book commands and of
-    // the request a new process starts with. Never destroyed: a model's
-    // destructor at exit may still send, and a message routed nowhere is
-    // dumped then.
-    static vector<unsigned int>& ids = *new vector<unsigned int>{0x20000003u & kx::KEY_UNTAGGED};
+    // the request a new process starts with, and the address book's master
+    // password in that request: known from the start, before anything is
+    // dumped. Never destroyed: a model's destructor at exit may still send,
+    // and a message routed nowhere is dumped then.
+    static vector<unsigned int>& ids =
+        *new vector<unsigned int>{0x20000003u & kx::KEY_UNTAGGED, 0x200003f0u & kx::KEY_UNTAGGED};
     return ids;
 }
 
@@ -33,20 +35,38 @@ vector<CommandSecret>& commandSecrets() {
 // The command of the message being dumped on this thread: the dump's key
 // test takes the key alone.
 unsigned int const NO_COMMAND = 0xFFFFFFFFu;
+// A reply to an unknown request: any command's secrets.
+unsigned int const ANY_COMMAND = 0xFFFFFFFEu;
 thread_local unsigned int t_dumpedCommand = NO_COMMAND;
 
 bool isSecretInCommand(unsigned int command, unsigned int key) {
     unsigned int id = key & kx::KEY_UNTAGGED;
     for (CommandSecret const& secret : commandSecrets()) {
-        if (secret.command == command && secret.id == id)
+        if ((secret.command == command || command == ANY_COMMAND) && secret.id == id)
             return true;
     }
     return false;
 }
 
+// A request or notice names its command; a reply does not.
+unsigned int commandOfDump(kx::message const& message) {
+    if (message.hasU32(kx::SYS_CMD))
+        return message.getU32(kx::SYS_CMD, NO_COMMAND);
+    if (message.getU32(kx::SYS_TYPE, kx::TYPE_REQUEST) == kx::TYPE_REPLY)
+        return ANY_COMMAND;
+    return NO_COMMAND;
+}
+
 bool isSecretInDump(unsigned int key) {
     return isSecretLogKey(key) ||
            (t_dumpedCommand != NO_COMMAND && isSecretInCommand(t_dumpedCommand, key));
+}
+
+void dumpAs(ostream& out, kx::message const& message, unsigned int command) {
+    unsigned int outer = t_dumpedCommand;
+    t_dumpedCommand = command;
+    message.dump(out, "", 0, isSecretInDump);
+    t_dumpedCommand = outer;
 }
 
 } // namespace
@@ -71,8 +91,9 @@ bool isSecretLogKey(unsigned int key) {
 }
 
 void dumpForLog(ostream& out, kx::message const& message) {
-    unsigned int outer = t_dumpedCommand;
-    t_dumpedCommand = message.getU32(kx::SYS_CMD, NO_COMMAND);
-    message.dump(out, "", 0, isSecretInDump);
-    t_dumpedCommand = outer;
+    dumpAs(out, message, commandOfDump(message));
+}
+
+void dumpReplyForLog(ostream& out, kx::message const& reply, unsigned int answeredCommand) {
+    dumpAs(out, reply, reply.hasU32(kx::SYS_CMD) ? commandOfDump(reply) : answeredCommand);
 }

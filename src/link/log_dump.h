@@ -4,7 +4,10 @@
 // raw fields, whose dump shows only their length. A key that is a password
 // only in one command's messages (the terminal start's key 1 is elsewhere an
 // address or a login name) is registered for that command: masked in a
-// message that carries the command, and in everything nested in it.
+// message that carries the command, and in everything nested in it. A reply
+// carries no command, yet an error reply may echo its request's fields: it
+// is masked by the command of the request it answers, and a reply whose
+// request is not known (one routed nowhere) by every command's secrets.
 #pragma once
 
 #include "base/message.h"
@@ -21,3 +24,6 @@ void addSecretLogKeyOfCommand(unsigned int command, unsigned int key);
 bool isSecretLogKey(unsigned int key);
 // The message's dump with an empty prefix at indent 0, secrets masked.
 void dumpForLog(ostream& out, kx::message const& message);
+// The dump of a reply to a request of the command, with that command's
+// secrets masked as well.
+void dumpReplyForLog(ostream& out, kx::message const& reply, unsigned int answeredCommand);

@@ -72,10 +72,11 @@ SealingKey* currentKey() {
     unsigned char material[KEY_MATERIAL];
     if (!systemRandom(material, sizeof material))
         return nullptr;
+    // The platform takes the key as a string: a copy, wiped like the key.
+    string carried(reinterpret_cast<char const*>(material), KEY_MATERIAL);
     vector<unsigned char> blob;
-    bool sealed =
-        protectForUser(string(reinterpret_cast<char const*>(material), KEY_MATERIAL), blob) &&
-        blob.size() <= MAX_BLOB;
+    bool sealed = protectForUser(carried, blob) && blob.size() <= MAX_BLOB;
+    secureWipe(carried.data(), carried.length());
     if (sealed)
         g_current = keyOf(material, blob);
     secureWipe(material, sizeof material);

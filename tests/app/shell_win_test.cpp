@@ -1,15 +1,15 @@
 // The program's entry run as a process (usage, refusals, the self-update
 // steps, a request on standard input), the hand-over to a child, and the
-// data and sessions folders in the prefix's user profile.
+// data and sessions folders in the prefix's user profile. (A whole update,
+// whose copy step installs only a signed program, runs end to end in
+// tools/httpcheck.)
 #include <windows.h>
 
 #include "app/connect_request.h"
 #include "app/data_folder.h"
 #include "app/hand_over.h"
 #include "app/request.h"
-#include "app/self_update.h"
 #include "app/sessions_folder.h"
-#include "app/updater_win.h"
 #include "common/test_support_win.h"
 #include "link/handover_record.h"
 
@@ -207,54 +207,6 @@ TEST(ProgramEntry, ReconnectNoticeWaitsInsteadOfConnecting) {
     CloseHandle(child.hThread);
     std::string out = readFile(outName);
     EXPECT_FALSE(has(out, "ConnectWindow::onConnect")) << out; // the notice waits
-}
-
-// Closes the connect window of the program started from path (the normal
-// start that follows a clean-up) and waits for it to end.
-void closeProgramStartedFrom(std::string const& path) {
-    for (int i = 0; i < 300; ++i) {
-        for (HWND w = FindWindowA(CONNECT_CLASS, nullptr); w;
-             w = FindWindowExA(nullptr, w, CONNECT_CLASS, nullptr)) {
-            DWORD owner = 0;
-            GetWindowThreadProcessId(w, &owner);
-            HANDLE process =
-                OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, owner);
-            char image[MAX_PATH];
-            DWORD n = sizeof image;
-            bool started = process && QueryFullProcessImageNameA(process, 0, image, &n) &&
-                           lstrcmpiA(image, path.c_str()) == 0;
-            if (started) {
-                PostMessageA(w, WM_CLOSE, 0, 0);
-                EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process, 30000));
-            }
-            if (process)
-                CloseHandle(process);
-            if (started)
-                return;
-        }
-        Sleep(100);
-    }
-    ADD_FAILURE() << "no connect window of " << path;
-}
-
-TEST(ProgramEntry, UpdateCopiesItselfThenTheCopyDeletesTheDownload) {
-    std::string folder = tempFolder("update");
-    std::string downloaded = folder + "\\new.exe", installed = folder + "\\old.exe";
-    ASSERT_TRUE(CopyFileA(programPath().c_str(), downloaded.c_str(), FALSE));
-    writeFile(installed, "the old program");
-    // Started as the updater starts it: holding the checked download.
-    HANDLE held = holdProgramFile(downloaded.c_str());
-    ASSERT_NE(INVALID_HANDLE_VALUE, held);
-    ASSERT_TRUE(startUpdateStep(downloaded.c_str(), 'c', installed.c_str(), held));
-    CloseHandle(held);
-    // The copy runs "\d" on its own: wait for it to delete the download.
-    for (int i = 0; i < 300 && GetFileAttributesA(downloaded.c_str()) != INVALID_FILE_ATTRIBUTES;
-         ++i)
-        Sleep(100);
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(downloaded.c_str()));
-    EXPECT_TRUE(readFile(installed) == readFile(programPath()));
-    // The replaced program then starts normally.
-    closeProgramStartedFrom(installed);
 }
 
 // Only "\\c" or "\\d", one blank and a path make a step: a file name that

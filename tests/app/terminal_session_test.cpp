@@ -280,6 +280,8 @@ TEST_F(TerminalSessionTest, StartRequestCarriesTheTargetAndNeverLogsThePassword)
     refused.setU32(kx::SYS_STATUS, 2);
     refused.setU32(kx::SYS_ERRNO, 13);
     refused.setString(kx::SYS_ERRSTR, string("not allowed"));
+    // An error reply that echoes the request: a reply names no command.
+    refused.setString(termmsg::PASSWORD, string("s3cret"));
     EXPECT_FALSE(session.started(refused, 2));
     EXPECT_TRUE(log.contains("sending login msg"));
     EXPECT_TRUE(log.contains("ERROR: could not login (13)"));

@@ -1,5 +1,6 @@
 // The updater's rules: the version file's first line, newer or not, the
-// progress texts, the update server's URLs and the two settings.
+// progress texts, the update server's URLs, the two settings and what the
+// signature check's revocation pass decides.
 #include "app/parse_version.h"
 #include "app/updater_rules.h"
 #include "uik/settings_message.h"
@@ -85,6 +86,26 @@ TEST(UpdaterRules, FailureStatuses) {
     };
     for (auto const& c : cases)
         EXPECT_EQ(c.failure, isUpdateFailure(c.status)) << c.status;
+}
+
+// Every answer that says revoked refuses, whichever part of the system
+// gives it; an answer that only says the state is unknown passes (logged).
+TEST(UpdaterRules, RevocationAnswers) {
+    struct {
+        unsigned long result;
+        unsigned long chainErrors;
+        RevocationState state;
+    } const cases[] = {
+        {0, 0, REVOCATION_CLEAR},
+        {0x800B010Cul, 0, REVOCATION_REVOKED},         // the policy: certificate revoked
+        {0x80092010ul, 0, REVOCATION_REVOKED},         // the revocation provider: revoked
+        {0x800B010Eul, 0x4, REVOCATION_REVOKED},       // a failure, with the chain's revoked bit
+        {0x800B010Eul, 0x40, REVOCATION_UNKNOWN},      // revocation status unknown
+        {0x80092012ul, 0, REVOCATION_UNKNOWN},         // no revocation check
+        {0x80092013ul, 0x1000040, REVOCATION_UNKNOWN}, // offline
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(c.state, revocationState(c.result, c.chainErrors)) << std::hex << c.result;
 }
 
 TEST(UpdaterRules, DownloadProgressTexts) {

@@ -1,13 +1,13 @@
 // The updater's hold on a downloaded program file between its signature
 // check and its start: the file can be started through the hold, and
 // nothing can write, delete or rename it meanwhile. Then the copy step, the
-// program itself run in its copy mode: it installs the bytes of the file
-// handed to it, not those found at its own path, and a copy that fails
-// halfway leaves the installed program whole and tells the user. (The check
-// and the start themselves run end to end in tools/httpcheck, against
-// signed files.)
+// program itself run in its copy mode: it refuses a handed handle that is
+// not the checked program, leaves the installed program whole and tells the
+// user. (The check, the start and a whole install run end to end in
+// tools/httpcheck, against signed files.)
 #include <windows.h>
 
+#include "app/program_copies_win.h"
 #include "app/self_update.h"
 #include "app/updater_win.h"
 #include "common/test_support_win.h"
@@ -57,6 +57,43 @@ TEST(UpdaterHold, TheHeldFileStartsButCannotBeChanged) {
 
     CloseHandle(held);
     EXPECT_TRUE(DeleteFileA(file.c_str()));
+    RemoveDirectoryA(folder.c_str());
+}
+
+// What the copy step tells the user when other copies still hold the
+// program file: each running copy of that file by its process and the
+// title of the window it shows, and no other program.
+TEST(UpdaterHold, TheCopiesThatHoldTheProgramAreNamed) {
+    std::string folder = wintest::tempFolder("copies");
+    std::string installed = folder + "\\installed.exe";
+    ASSERT_TRUE(CopyFileA(programPath().c_str(), installed.c_str(), FALSE));
+    EXPECT_EQ(0u, findProgramCopies(installed.c_str()).size());
+    STARTUPINFOA startup;
+    GetStartupInfoA(&startup);
+    PROCESS_INFORMATION child;
+    char line[] = "tolvex";
+    ASSERT_TRUE(CreateProcessA(installed.c_str(), line, nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &child));
+    vector<ProgramCopy> copies;
+    for (int tries = 0; tries < 300; ++tries) {
+        copies = findProgramCopies(installed.c_str());
+        if (copies.size() == 1 && !copies[0].window.empty())
+            break;
+        Sleep(100);
+    }
+    ASSERT_EQ(1u, copies.size());
+    EXPECT_EQ(child.dwProcessId, copies[0].process);
+    std::string text = programCopiesText(copies).c_str();
+    EXPECT_NE(std::string::npos,
+              text.find("process " + std::to_string(child.dwProcessId) + ": Tolvex v3.24"))
+        << text;
+    // Another program's file is not a copy.
+    EXPECT_EQ(0u, findProgramCopies(programPath().c_str()).size());
+    TerminateProcess(child.hProcess, 0);
+    WaitForSingleObject(child.hProcess, 30000);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    DeleteFileA(installed.c_str());
     RemoveDirectoryA(folder.c_str());
 }
 
@@ -117,23 +154,6 @@ protected:
     std::string folder, runner, target;
 };
 
-// The copy step's own file holds other bytes than the checked file, as
-// after a swap at its path between the check and the copy: what it
-// installs is the checked file handed to it.
-TEST_F(UpdateCopyTest, InstallsTheHandedCheckedFileNotTheBytesAtItsOwnPath) {
-    std::string checked = folder + "\\checked.bin";
-    writeFile(checked, newProgram);
-    HANDLE held = holdProgramFile(checked.c_str());
-    ASSERT_NE(INVALID_HANDLE_VALUE, held);
-    // The check read it through the hold, to its end.
-    SetFilePointer(held, 0, nullptr, FILE_END);
-    ASSERT_TRUE(startUpdateStep(runner.c_str(), 'c', target.c_str(), held));
-    CloseHandle(held);
-    EXPECT_TRUE(waitFor([&] { return wintest::readFile(target) == newProgram; }))
-        << wintest::readFile(target).size() << " bytes installed";
-    EXPECT_TRUE(waitFor([&] { return filesLeftBeside() == 0; }));
-}
-
 // Keeps in *found a window titled "Tolvex" of another process.
 BOOL CALLBACK findCopyStepBox(HWND w, LPARAM found) {
     DWORD process = 0;
@@ -153,27 +173,47 @@ HWND copyStepBox() {
     return box;
 }
 
-// The new program's bytes end early with a read error (a pipe whose
-// writer goes after 6000 bytes): nothing of them reaches the installed
-// program, nothing stays beside it, and the user is told.
-TEST_F(UpdateCopyTest, ACopyThatFailsHalfwayLeavesTheInstalledProgramWhole) {
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 1 << 16));
-    DWORD wrote = 0;
-    WriteFile(writeEnd, newProgram.data(), 6000, &wrote, nullptr);
-    CloseHandle(writeEnd);
-    ASSERT_TRUE(startUpdateStep(runner.c_str(), 'c', target.c_str(), readEnd));
-    CloseHandle(readEnd);
-    HWND box = nullptr;
-    EXPECT_TRUE(waitFor([&] { return (box = copyStepBox()) != nullptr; }));
-    char said[256] = "";
-    GetDlgItemTextA(box, 0xFFFF, said, sizeof said);
-    EXPECT_NE(nullptr, strstr(said, "could not be installed")) << said;
-    EXPECT_EQ(oldProgram, wintest::readFile(target));
-    EXPECT_EQ(0, filesLeftBeside());
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    EXPECT_TRUE(waitFor([&] { return copyStepBox() == nullptr; }));
-    EXPECT_EQ(oldProgram, wintest::readFile(target));
+// What the copy step is handed must be the checked program itself: a pipe
+// (whose bytes end early, with a read error, after 6000 bytes), an unsigned
+// file on disk and a number that names no handle are each refused before
+// anything is copied. The installed program stays whole, nothing stays
+// beside it, and the user is told. (A handed file that passes, signed and
+// of this program's version, is installed in tools/httpcheck's cases.)
+TEST_F(UpdateCopyTest, RefusesAHandedHandleThatIsNotTheCheckedProgram) {
+    enum Kind { PIPE, UNSIGNED_FILE, STALE_NUMBER };
+    for (Kind kind : {PIPE, UNSIGNED_FILE, STALE_NUMBER}) {
+        SCOPED_TRACE(kind);
+        HANDLE handed = nullptr;
+        std::string checked = folder + "\\checked.bin";
+        if (kind == PIPE) {
+            HANDLE writeEnd = nullptr;
+            ASSERT_TRUE(CreatePipe(&handed, &writeEnd, nullptr, 1 << 16));
+            DWORD wrote = 0;
+            WriteFile(writeEnd, newProgram.data(), 6000, &wrote, nullptr);
+            CloseHandle(writeEnd);
+        } else if (kind == UNSIGNED_FILE) {
+            writeFile(checked, newProgram);
+            handed = holdProgramFile(checked.c_str());
+            ASSERT_NE(INVALID_HANDLE_VALUE, handed);
+        } else {
+            // Not open in this process, so not in the new one either.
+            handed = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x7ff0));
+        }
+        ASSERT_TRUE(startUpdateStep(runner.c_str(), 'c', target.c_str(), handed));
+        if (kind != STALE_NUMBER)
+            CloseHandle(handed);
+        HWND box = nullptr;
+        EXPECT_TRUE(waitFor([&] { return (box = copyStepBox()) != nullptr; }));
+        char said[256] = "";
+        GetDlgItemTextA(box, 0xFFFF, said, sizeof said);
+        EXPECT_NE(nullptr, strstr(said, "could not be installed")) << said;
+        EXPECT_EQ(oldProgram, wintest::readFile(target));
+        EXPECT_EQ(0, filesLeftBeside());
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(waitFor([&] { return copyStepBox() == nullptr; }));
+        EXPECT_EQ(oldProgram, wintest::readFile(target));
+        DeleteFileA(checked.c_str());
+    }
 }
 
 } // namespace

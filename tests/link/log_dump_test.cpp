@@ -105,6 +105,49 @@ TEST(LogDump, ACommandsSecretIsMaskedInThatCommandsMessagesOnly) {
     }
 }
 
+// A reply names no command of its own: it is masked by the command of the
+// request it answers, or, when that is not known (a reply routed nowhere),
+// by every command's secrets. A message that is no reply and names no
+// command shows the key.
+TEST(LogDump, AReplyIsMaskedByTheRequestItAnswers) {
+    unsigned int const command = 0x00fd0066;
+    kx::string_id const key(0x20fd0002);
+    addSecretLogKeyOfCommand(command, key.key());
+    kx::message reply;
+    reply.setU32(kx::SYS_STATUS, kx::STATUS_ERROR);
+    reply.setString(key, "echo-1");
+    kx::message typed = reply;
+    typed.setU32(kx::SYS_TYPE, kx::TYPE_REPLY);
+    struct {
+        kx::message const* message;
+        unsigned int answered; // 0: dumped as a message alone
+        bool masked;
+    } const cases[] = {
+        {&reply, command, true},
+        {&reply, command + 1, false},
+        {&typed, 0, true},
+        {&reply, 0, false},
+    };
+    for (auto const& c : cases) {
+        LogCapture log;
+        if (c.answered)
+            dumpReplyForLog(logStream, *c.message, c.answered);
+        else
+            dumpForLog(logStream, *c.message);
+        EXPECT_EQ(!c.masked, log.contains("echo-1")) << c.answered << "\n" << log.text();
+    }
+}
+
+// The master password a new process's request may carry is masked before
+// anything registered it.
+TEST(LogDump, TheRequestsMasterPasswordIsMaskedFromTheStart) {
+    kx::message request;
+    request.setString(kx::string_id(0x200003f0), "master-secret");
+    LogCapture log;
+    dumpForLog(logStream, request);
+    EXPECT_FALSE(log.contains("master-secret")) << log.text();
+}
+
 // A model kept by a static made before the first dump: its last message,
 // routed nowhere at exit, is dumped after the secret keys would have ended.
 struct DumpAtExit {

@@ -308,6 +308,45 @@ update_signed_older)
     expect_refused_file 'program version refused: "3.20", announced 3.25' \
         "ERROR: Upgrade file is not the announced version"
     ;;
+update_copy_step)
+    # The copy step checks the handed file again, through its handle, and
+    # installs it: a signed program of this program's version (the stub,
+    # marked 3.24) over an installed file, which it then starts with "\d"
+    # and its own path. Its own file (this build's program) is not what it
+    # installs.
+    trust_test_ca
+    sign Quillane own.exe "$tools/recordstub_own.exe"
+    cp "$(dirname "$results")/tolvex.exe" "$work/tlx-run.exe"
+    printf 'the installed program' >"$work/installed.exe"
+    export TOLVEX_STUB_RECORD="Z:$work/record"
+    run_program --copy-step "Z:$work/tlx-run.exe" "Z:$work/own.exe" "Z:$work/installed.exe"
+    expect_status 0
+    expect_said "copy step started"
+    for _ in $(seq 300); do [ -s "$work/record" ] && break; sleep 0.1; done
+    cmp -s "$work/own.exe" "$work/installed.exe" || fail "the handed file was not installed"
+    runner="Z:$(echo "$work/tlx-run.exe" | tr / '\\')"
+    [ "$(tr -d '\r' <"$work/record" 2>/dev/null | head -n 1)" = "tolvex \d $runner" ] ||
+        fail "the installed program was not started as \"tolvex \\d $runner\": $(cat "$work/record" 2>&1)"
+    ls "$work"/tlvx*.tmp >/dev/null 2>&1 && fail "a copy was left beside the installed program"
+    ;;
+update_copy_self)
+    # An update as it runs: the signed program, started in its copy mode from
+    # the download and handed its hold, installs itself over the old
+    # program; the installed program deletes the download and starts
+    # normally.
+    trust_test_ca
+    sign Quillane new.exe "$(dirname "$results")/tolvex.exe"
+    cp "$work/new.exe" "$work/signed.exe"
+    printf 'the old program' >"$work/old.exe"
+    run_program --copy-step "Z:$work/new.exe" "Z:$work/new.exe" "Z:$work/old.exe"
+    expect_status 0
+    expect_said "copy step started"
+    for _ in $(seq 300); do [ -e "$work/new.exe" ] || break; sleep 0.1; done
+    [ ! -e "$work/new.exe" ] || fail "the download was not deleted"
+    run_program --close-program "Z:$(echo "$work/old.exe" | tr / '\\')"
+    expect_said "program closed"
+    cmp -s "$work/signed.exe" "$work/old.exe" || fail "the signed program was not installed"
+    ;;
 update_signed_self | update_signed_wrong_name | update_signed_changed | update_signed_unsigned | \
     update_signed_no_publisher)
     # The test CA is trusted throughout, so each refusal is for its own reason.

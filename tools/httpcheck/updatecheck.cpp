@@ -4,6 +4,8 @@
 //
 //   updatecheck [--server NAME] [--publisher NAME] [--upgrade-early]
 //               [--upgrade] [--leave] [--clean-up]
+//   updatecheck [--publisher NAME] --copy-step RUNNER FILE TARGET
+//   updatecheck --close-program PATH
 //
 // --upgrade-early sends the upgrade command right after subscribing;
 // --upgrade sends it once the look-up has ended (whether a newer version
@@ -14,10 +16,17 @@
 // the updater started stays, as the new program deletes it itself). A
 // hidden main window says when it is asked to close. The publisher is
 // taken from the UTF-16 command line as UTF-8, as the setting holds it.
+// --copy-step does what the updater does with a checked file, alone: holds
+// FILE and starts RUNNER in its copy mode over TARGET, handing it the hold,
+// then ends (the copy step goes on by itself). --close-program closes the
+// connect window of the program started from PATH (as an install ends) and
+// waits for it to end.
 #include <windows.h>
 
+#include "app/self_update.h"
 #include "app/startup.h"
 #include "app/updater.h"
+#include "app/updater_win.h"
 #include "base/stream.h"
 #include "link/handler.h"
 #include "link/local_handler.h"
@@ -156,10 +165,70 @@ string utf8Argument(int i) {
 
 } // namespace
 
+// Holds the file and starts its copy step; 0 once it has started.
+int startCopyStep(char const* runner, char const* file, char const* target) {
+    HANDLE held = holdProgramFile(file);
+    if (held == INVALID_HANDLE_VALUE) {
+        logStream << "cannot hold " << file << endl;
+        return 1;
+    }
+    bool started = startUpdateStep(runner, 'c', target, held);
+    CloseHandle(held);
+    logStream << (started ? "copy step started" : "copy step not started") << endl;
+    return started ? 0 : 1;
+}
+
+// The process started from path that shows a connect window, and that
+// window; 0 when there is none.
+DWORD connectWindowOf(string const& path, HWND& window) {
+    for (HWND w = FindWindowA("dalmarth_connect", nullptr); w;
+         w = FindWindowExA(nullptr, w, "dalmarth_connect", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, owner);
+        char image[MAX_PATH];
+        DWORD n = sizeof image;
+        bool started = process && QueryFullProcessImageNameA(process, 0, image, &n) &&
+                       lstrcmpiA(image, path.c_str()) == 0;
+        if (process)
+            CloseHandle(process);
+        if (started) {
+            window = w;
+            return owner;
+        }
+    }
+    return 0;
+}
+
+// Closes the program started from path; 0 once it has ended.
+int closeProgram(string const& path) {
+    for (int tries = 0; tries < 300; ++tries) {
+        HWND window = nullptr;
+        DWORD owner = connectWindowOf(path, window);
+        HANDLE process = owner ? OpenProcess(SYNCHRONIZE, FALSE, owner) : nullptr;
+        if (process) {
+            PostMessageA(window, WM_CLOSE, 0, 0);
+            bool ended = WaitForSingleObject(process, 30000) == WAIT_OBJECT_0;
+            CloseHandle(process);
+            logStream << (ended ? "program closed" : "program did not end") << endl;
+            return ended ? 0 : 1;
+        }
+        Sleep(100);
+    }
+    logStream << "no connect window of " << path << endl;
+    return 1;
+}
+
 int main(int argc, char** argv) {
     UpdaterSettings settings;
     bool early = false;
     for (int i = 1; i < argc; ++i) {
+        if (!strcmp(argv[i], "--close-program") && i + 1 < argc)
+            return closeProgram(argv[i + 1]);
+        if (!strcmp(argv[i], "--copy-step") && i + 3 < argc) {
+            setUpdaterSettings(settings);
+            return startCopyStep(argv[i + 1], argv[i + 2], argv[i + 3]);
+        }
         if (!strcmp(argv[i], "--server") && i + 1 < argc)
             settings.server = argv[++i];
         else if (!strcmp(argv[i], "--publisher") && i + 1 < argc)
@@ -174,7 +243,8 @@ int main(int argc, char** argv) {
             g_leaveDuringDownload = true;
         else {
             logStream << "usage: updatecheck [--server NAME] [--publisher NAME] [--upgrade-early] "
-                         "[--upgrade] [--leave] [--clean-up]"
+                         "[--upgrade] [--leave] [--clean-up] | [--publisher NAME] --copy-step "
+                         "RUNNER FILE TARGET"
                       << endl;
             return 2;
         }

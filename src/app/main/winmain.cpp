@@ -19,6 +19,7 @@
 #include "app/self_update.h"
 #include "app/session_start.h"
 #include "app/startup.h"
+#include "app/system_libraries_win.h"
 #include "app/update_step.h"
 #include "base/stream.h"
 #include "gen/service.h"
@@ -158,6 +159,9 @@ void startNormally(kx::message const& request) {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+    // Before anything loads a library: nothing beside this file (the
+    // temporary folder of an update) or in the current folder is taken.
+    restrictLibrarySearch();
     setInstanceHandle(instance);
     WSADATA winsock;
     WSAStartup(0x0101, &winsock);
