@@ -715,7 +715,6 @@ private:
         m_import = BookContents();
         m_importSeals = vector<vector<unsigned char>>();
         m_listReader.discard();
-        m_listReader = AddressListReader();
     }
 
     void onImportTimer(IBase*) {
