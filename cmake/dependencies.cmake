@@ -9,8 +9,8 @@ if(TOLVEX_WINDOWS)
     find_path(TOLVEX_TFM_INCLUDE tfm.h PATHS "${TOLVEX_DEPS_DIR}/mingw-${TOLVEX_MINGW_ARCH}/include" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
     # The static library, never the import library of a zlib1.dll: the
     # program file stands alone and imports only Windows' own libraries.
-    find_library(TOLVEX_Z_LIB NAMES libz.a REQUIRED)
-    list(APPEND TOLVEX_SYSTEM_LIBS ${TOLVEX_Z_LIB})
+    find_library(TOLVEX_Z_STATIC_LIB NAMES libz.a REQUIRED)
+    list(APPEND TOLVEX_SYSTEM_LIBS ${TOLVEX_Z_STATIC_LIB})
     if(TOLVEX_TFM_LIB)
         list(APPEND TOLVEX_SYSTEM_LIBS ${TOLVEX_TFM_LIB})
         include_directories(SYSTEM "${TOLVEX_TFM_INCLUDE}")

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -598,6 +599,11 @@ TEST_F(ManagedTabTest, QuittingWithUnsavedChangesAsks) {
     EXPECT_EQ(theirs, fileBytes(list));
 }
 
+std::string withoutSpaces(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
 // How often the text occurs in the log.
 size_t occurrences(std::string const& log, std::string const& what) {
     size_t n = 0;
@@ -637,14 +643,17 @@ TEST_F(ManagedTabTest, ConnectingWithUnsavedChangesAsks) {
     ASSERT_NE(nullptr, question);
     vector<IWindow*> parts;
     IWindow::findWindow(question)->getVisibleChildren(parts);
+    // The question comes in lines, broken at spaces or inside a long name:
+    // the texts are compared without their spaces.
     std::string texts;
     for (IWindow* part : parts)
         texts += part->cast(IDefaultButton::ID)
                      ? "[" + text(static_cast<ToolbarButton*>(part)->buttonText()) + "]"
                      : text(part->getText());
-    EXPECT_EQ(0u, texts.find(list)) << texts;
-    EXPECT_NE(std::string::npos, texts.find("connect and leave these changes unsaved")) << texts;
-    EXPECT_NE(std::string::npos, texts.find("[Connect Without Saving]")) << texts;
+    texts = withoutSpaces(texts);
+    EXPECT_EQ(0u, texts.find(withoutSpaces(list))) << texts;
+    EXPECT_NE(std::string::npos, texts.find("connectandleavethesechangesunsaved")) << texts;
+    EXPECT_NE(std::string::npos, texts.find("[ConnectWithoutSaving]")) << texts;
     PostMessageA(question, WM_CLOSE, 0, 0); // as Esc: Cancel
     EXPECT_TRUE(wgui::pump([&] { return !IsWindow(question); }));
     wgui::pumpFor(100);

@@ -70,6 +70,9 @@ fi
 # --- the program's own prefix and wineserver ------------------------------
 prefix=""
 wine_env=()
+# Discovery as users run it: the test command exports the loopback switch,
+# which goes here (and from the emulator's words below).
+unset TOLVEX_DISCOVERY_LOOPBACK
 for arg in "${emulator[@]}"; do
     case "$arg" in
     WINEPREFIX=*) prefix=${arg#WINEPREFIX=} ;;
