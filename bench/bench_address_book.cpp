@@ -25,6 +25,7 @@
 #include "link/user_protect.h"
 #include "uik/timer_manager.h"
 
+#include "address_book_entries.h"
 #include "common/stand_in_protection.h"
 
 #include <algorithm>
@@ -53,24 +54,6 @@ typedef std::chrono::steady_clock Clock;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-vector<kx::message> entries(unsigned int n) {
-    vector<kx::message> all;
-    for (unsigned int i = 0; i < n; ++i) {
-        std::string address = "10." + std::to_string(i >> 16) + "." +
-                              std::to_string((i >> 8) & 255) + "." + std::to_string(i & 255);
-        kx::message e;
-        e.setString(book::ADDRESS, address.c_str());
-        e.setString(book::LOGIN, "admin");
-        e.setString(book::PASSWORD, ("pw-" + std::to_string(i)).c_str());
-        e.setString(book::NOTE, "rack 4, row 2, the switch by the door");
-        e.setString(book::GROUP, ("site " + std::to_string(i % 7)).c_str());
-        e.setBool(book::SECURE, true);
-        e.setBool(book::KEEP_PASSWORD, true);
-        all.push_back(e);
-    }
-    return all;
 }
 
 class ReplyCounter : public EventListener {
@@ -110,7 +93,7 @@ Figures measure(unsigned int n, unsigned int runs) {
     string bookFile = makeTempFileName();
     string listFile = makeTempFileName();
     string emptyFile = makeTempFileName();
-    vector<kx::message> all = entries(n);
+    vector<kx::message> all = longBookEntries(n);
     unsigned char nonce[BOOK_NONCE_LENGTH] = {0};
     vector<kx::message> sealed = all;
     for (kx::message& entry : sealed)

@@ -24,6 +24,8 @@
 #include "uik/settings_manager.h"
 #include "widgets/table.h"
 
+#include "address_book_entries.h"
+
 #include <algorithm>
 #include <chrono>
 #include <stdio.h>
@@ -48,21 +50,9 @@ double secondsSince(Clock::time_point start) {
 }
 
 vector<kx::message> sealedEntries(unsigned int n) {
-    vector<kx::message> all;
-    for (unsigned int i = 0; i < n; ++i) {
-        std::string address = "10." + std::to_string(i >> 16) + "." +
-                              std::to_string((i >> 8) & 255) + "." + std::to_string(i & 255);
-        kx::message e;
-        e.setString(book::ADDRESS, address.c_str());
-        e.setString(book::LOGIN, "admin");
-        e.setString(book::PASSWORD, ("pw-" + std::to_string(i)).c_str());
-        e.setString(book::NOTE, "rack 4, row 2, the switch by the door");
-        e.setString(book::GROUP, ("site " + std::to_string(i % 7)).c_str());
-        e.setBool(book::SECURE, true);
-        e.setBool(book::KEEP_PASSWORD, true);
+    vector<kx::message> all = longBookEntries(n);
+    for (kx::message& e : all)
         sealEntryPassword(e);
-        all.push_back(e);
-    }
     return all;
 }
 

@@ -1,8 +1,5 @@
-// Heap helpers: the room check, the usable-size query of the C runtime and
-// the fatal stops.
+// Heap helpers: the usable-size query of the C runtime and the fatal stops.
 #include "base/heap.h"
-
-#include "base/physical_memory.h"
 
 #include <malloc.h>
 #include <stdlib.h>
@@ -17,31 +14,7 @@ extern "C" void __assert_fail(char const* assertion, char const* file, unsigned 
 namespace {
 // One slot for the whole process; volatile so the store survives the stop.
 char const* volatile g_fatalMessage = nullptr;
-HeapRoomCheck g_roomCheck = nullptr;
-PhysicalMemoryQuery g_physicalQuery = nullptr;
 } // namespace
-
-bool heapHasRoom(size_t bytes) {
-    if (g_roomCheck)
-        return g_roomCheck(bytes);
-    unsigned long long physical = g_physicalQuery ? g_physicalQuery() : availablePhysicalMemory();
-    if (bytes > physical)
-        return false;
-    // Volatile, so that the compiler keeps a block nobody reads.
-    void* volatile block = malloc(bytes);
-    if (!block)
-        return false;
-    free(block);
-    return true;
-}
-
-void setHeapRoomCheck(HeapRoomCheck check) {
-    g_roomCheck = check;
-}
-
-void setPhysicalMemoryQuery(PhysicalMemoryQuery query) {
-    g_physicalQuery = query;
-}
 
 unsigned int blockSize(void const* block) {
     if (!block)

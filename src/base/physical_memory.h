@@ -1,13 +1,7 @@
-// The machine's physical memory that a process may still take: memory that
-// is free or that the system can reclaim without writing to its page file.
-// A 64-bit process whose system overcommits memory gets every heap block it
-// asks for, so growth driven by outside input (a table without end) asks
-// this as well as the heap before each step.
+// The machine's physical memory and the process's own limit, from which
+// the budget of what devices may make the program hold is set.
 #pragma once
 
-// Bytes of physical memory available now; all bits set when the system does
-// not tell.
-unsigned long long availablePhysicalMemory();
 // Bytes of physical memory the machine has; all bits set when the system
 // does not tell.
 unsigned long long installedPhysicalMemory();

@@ -1,17 +1,8 @@
-// Physical memory from the system's memory status (available: free, standby
-// and zeroed pages, what it can give without the page file; installed), and
+// Physical memory from the system's memory status (what is installed), and
 // the memory limit of the job the process runs in.
 #include "base/physical_memory.h"
 
 #include <windows.h>
-
-unsigned long long availablePhysicalMemory() {
-    MEMORYSTATUSEX status;
-    status.dwLength = sizeof status;
-    if (!GlobalMemoryStatusEx(&status))
-        return ~0ull;
-    return status.ullAvailPhys;
-}
 
 unsigned long long installedPhysicalMemory() {
     MEMORYSTATUSEX status;
