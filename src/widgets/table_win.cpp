@@ -33,9 +33,9 @@ int const POSITION_WIDTH = 24;
 float const COMMENT_LINE_EMS = 20.0f;
 // The part of a column's width that its cells keep as margins, in pixels.
 int const CELL_MARGINS = 5;
-// A reload that took this long makes a load's batches wait for the next
-// reload, which comes no sooner than RELOAD_SPACING times its cost after it.
-double const SLOW_RELOAD_SECONDS = 0.05;
+// While a load's batches come, a reload comes no sooner than RELOAD_SPACING
+// times the last one's cost after it: the reloads of a large load then cost
+// a ninth of it at most, whatever the size of its batches.
 double const RELOAD_SPACING = 8.0;
 // How often the view catches up with a running load's rows: a large load
 // brings hundreds of batches a second, and nobody reads the count or the
@@ -307,16 +307,16 @@ void TableWindow::onSourceEvent(IBase* event) {
     unsigned int kind = change->getKind();
     // A map's load reports each batch as everything changed, flagged while
     // batches of the same load follow; such batches add objects and change
-    // them in place, never free one. A table whose reload is slow takes them
-    // in one reload after a pause that grows with its cost (a large load
-    // would otherwise re-read every row for every batch), and with them the
-    // additions and changes that come meanwhile; removals leave the rows at
-    // once, and anything else reloads at once. A batch that only appended
-    // objects after the rest needs no reload when nothing waits for one.
+    // them in place, never free one. The table takes them in one reload
+    // after a pause that grows with its cost (a large load would otherwise
+    // re-read every row for every batch), and with them the additions and
+    // changes that come meanwhile; removals leave the rows at once, and
+    // anything else reloads at once. A batch that only appended objects
+    // after the rest needs no reload when nothing waits for one.
     if (kind == CONTAINER_ALL_CHANGED && m_reloadTimer < 0 && appendLoadBatch(change->getFlag()))
         return;
     if (kind == CONTAINER_ALL_CHANGED && change->getFlag() &&
-        (m_reloadTimer >= 0 || m_reloadCost >= SLOW_RELOAD_SECONDS)) {
+        (m_reloadTimer >= 0 || secondsBeforeReload() > 0)) {
         scheduleReload();
         return;
     }
@@ -455,10 +455,14 @@ void TableWindow::measureAll() {
         m_rows.setHeight(i, measureRow(m_rows.at(i).object, m_rows.keyAt(i)));
 }
 
+double TableWindow::secondsBeforeReload() const {
+    return RELOAD_SPACING * m_reloadCost - (secondsNow() - m_reloadEnded);
+}
+
 void TableWindow::scheduleReload() {
     if (m_reloadTimer >= 0)
         return;
-    double wait = RELOAD_SPACING * m_reloadCost - (secondsNow() - m_reloadEnded);
+    double wait = secondsBeforeReload();
     Reference<EventListener> listener(createMemberListener(this, &TableWindow::onReloadTimer));
     m_reloadTimer =
         (int)addTimer(wait > 0 ? (unsigned int)(wait * 1000) : 0, listener, this, false);

@@ -227,8 +227,9 @@ public:
     void trackDrag(Point const& p);
     void endStrictDrag(Point const& p);
     void onDragScrollTimer(IBase* event);
-    // A slow table takes the batches of a map's load in one reload after a
-    // pause (see onSourceEvent).
+    // The table takes the batches of a map's load in one reload after a
+    // pause (see onSourceEvent); the pause left before the next may come.
+    double secondsBeforeReload() const;
     void scheduleReload();
     void onReloadTimer(IBase* event);
     void cancelScheduledReload();

@@ -144,8 +144,12 @@ public:
 // Keeps the last status line.
 class StatusRecorder : public IStatusText {
 public:
-    void setText(string const& text) override { last = text.c_str(); }
+    void setText(string const& text) override {
+        changes += last != text.c_str();
+        last = text.c_str();
+    }
     std::string last;
+    unsigned int changes = 0;
 };
 
 // A source whose load batches the test tells by hand, as a map tells the
@@ -878,6 +882,37 @@ TEST(TableLoadView, RowNumberColumnFollowsTheDigitsOfTheRowCount) {
     UpdateWindow(table->getHandle());
     EXPECT_TRUE(
         wgui::saveClientPNG(table->getHandle(), wgui::screenshotDir() + "/table-row-numbers.png"));
+    host->destroy();
+    wgui::pumpFor(30);
+}
+
+TEST(TableLoadView, BatchesThatNeedAReloadWaitForOneHoweverQuickItIs) {
+    Reference<BatchRows> rows(new BatchRows);
+    IWindow* window = createTable(false);
+    Table* table = asTable(window);
+    Reference<StatusRecorder> status(new StatusRecorder);
+    table->setStatusText(status);
+    table->setSource(rows.get());
+    Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(420, 320))));
+    host->fillWithChild = true;
+    host->add(window);
+    wgui::open(host);
+    wgui::pumpFor(30);
+
+    // Each batch comes before the rows so far, so that a reload must place
+    // it. Told back to back, as an in-process list tells its pages, they
+    // wait for one reload rather than each re-reading every row.
+    unsigned int const batches = 40, size = 500;
+    unsigned int before = status->changes;
+    for (unsigned int b = batches; b > 1; --b)
+        rows->tellBatch((b - 1) * size + 1, b * size, true);
+    EXPECT_LT(status->changes - before, 6u);
+    rows->tellBatch(1, size, false);
+    EXPECT_EQ("20000 items", status->last);
+    ASSERT_EQ(batches * size, table->getRowCount());
+    // In the source's order: the batches as they came.
+    EXPECT_EQ((batches - 1) * size + 1, table->getRowKey(0));
+    EXPECT_EQ(size, table->getRowKey(batches * size - 1));
     host->destroy();
     wgui::pumpFor(30);
 }
