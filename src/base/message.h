@@ -29,6 +29,13 @@ public:
     message(vector<unsigned char> const& bytes);
     ~message();
     message& operator=(message const& other);
+    // Exchanges the two bodies as they are (shared or not, shareable or
+    // not): hands a message over without copying it.
+    void swap(message& other) {
+        Body* mine = body_;
+        body_ = other.body_;
+        other.body_ = mine;
+    }
     message& operator=(vector<unsigned char> const& bytes);
 
     // --- presence and counts ---

@@ -17,6 +17,8 @@
 #include "link/system_random.h"
 #include "uik/timer.h"
 
+#include <string.h>
+
 namespace {
 
 unsigned int const NO_TIMER = 0xFFFFFFFFu;
@@ -217,10 +219,16 @@ private:
     // password empty with the sealed password of the entry it replaces when
     // that one did not open here (the form had none to show).
     kx::message storedForm(kx::message entry, unsigned int replaces) const {
+        makeStoredForm(entry, replaces);
+        return entry;
+    }
+
+    // The same, in place: an entry taken from a file is not copied.
+    void makeStoredForm(kx::message& entry, unsigned int replaces) const {
         if (replaces == NO_ENTRY) {
             if (!entry.hasValue(book::SESSION))
                 entry.setString(book::SESSION, book::OWN_SESSION);
-            return entry;
+            return;
         }
         kx::message const& replaced = objects().find(replaces)->second;
         if (replaced.hasValue(book::SEALED_PASSWORD) && !replaced.hasValue(book::PASSWORD) &&
@@ -229,7 +237,6 @@ private:
             entry.removeValue(book::PASSWORD);
             entry.setRaw(book::SEALED_PASSWORD, replaced.getRaw(book::SEALED_PASSWORD));
         }
-        return entry;
     }
 
     // Stores an entry in its stored form, in place of the one it replaces
@@ -274,7 +281,15 @@ private:
     // Whether a stored entry can be saved, now and in every book that reads
     // it again: measured with its id and group id at their widest, and with
     // the session a new entry gets (a book opened again gives them afresh).
-    static bool savable(kx::message stored) {
+    static bool savable(kx::message const& entry) {
+        // Most entries lie far below the limit with all three added: they
+        // need no copy to measure (a book of a hundred thousand entries
+        // would make one each at every open).
+        unsigned int const u32Field = 4 + 4, stringField = 4 + 2;
+        unsigned int const added = 2 * u32Field + stringField + strlen(book::OWN_SESSION);
+        if (entry.getFlatSize() <= BOOK_MAX_RECORD - added)
+            return true;
+        kx::message stored(entry);
         stored.setU32(kx::STD_ID, 0xFFFFFFFFu);
         stored.setU32(book::GROUP_ID, NO_GROUP);
         if (!stored.hasValue(book::SESSION))
@@ -284,12 +299,15 @@ private:
 
     // Stores an entry read from a file without telling anyone; as stored.
     // A plain password (an address list's, an encrypted book's) is sealed
-    // now, once.
+    // now, once. The entry is taken over (it is left empty): a long book's
+    // entries are stored without a copy each.
     // sealed: the password's sealed bytes where the import sealed it.
-    kx::message takeEntry(kx::message const& entry,
+    kx::message takeEntry(kx::message& entry,
                           vector<unsigned char> const& sealed = vector<unsigned char>()) {
-        unsigned int replaces = findEntry(entry);
-        kx::message stored = storedForm(entry, replaces);
+        kx::message stored;
+        stored.swap(entry);
+        unsigned int replaces = findEntry(stored);
+        makeStoredForm(stored, replaces);
         if (!sealed.empty())
             stored.setRaw(book::SEALED_PASSWORD, sealed);
         else if (!stored.hasValue(book::SEALED_PASSWORD) &&
@@ -371,7 +389,7 @@ private:
         LoadResult result = parse(path, read, bytes, false, password, contents);
         bool allFit = true;
         unsigned int closed = 0;
-        for (kx::message const& entry : contents.entries) {
+        for (kx::message& entry : contents.entries) {
             kx::message stored = takeEntry(entry);
             allFit = savable(stored) && allFit;
             if (stored.hasValue(book::SEALED_PASSWORD) && !stored.hasValue(book::PASSWORD))
@@ -666,7 +684,7 @@ private:
     // the problem, when the import ends without adding anything.
     bool importTurn(bool whole, string& problem) {
         unsigned int slice = whole ? 0xFFFFFFFFu : book::IMPORT_SLICE;
-        vector<kx::message> const& entries = m_import.entries;
+        vector<kx::message>& entries = m_import.entries;
         if (m_importReading) {
             m_importReading = m_listReader.readSome(slice, m_import);
             if (m_importReading)

@@ -34,6 +34,17 @@ public:
         m_at += count;
         return true;
     }
+    // The next count bytes where they lie, without copying them.
+    bool take(unsigned int count, unsigned char const*& at) {
+        if (count > m_n - m_at) {
+            m_at = m_n;
+            m_end = true;
+            return false;
+        }
+        at = m_data + m_at;
+        m_at += count;
+        return true;
+    }
     bool readU32(unsigned int& value) {
         unsigned char b[4];
         if (!read(b, 4))
@@ -85,26 +96,26 @@ void keyStream(Rc4& rc4, unsigned char const* nonce, string const& password) {
 // Sealed bytes that do not open here stay as they are, to be saved again,
 // and the entry shows without a password; a password sealed the older way
 // (one platform call each) is sealed again.
-kx::message openedEntry(kx::message entry) {
+void openEntry(kx::message& entry) {
     if (!entry.hasValue(book::SEALED_PASSWORD))
-        return entry;
-    vector<unsigned char> sealed = entry.getRaw(book::SEALED_PASSWORD);
+        return;
+    vector<unsigned char> const& sealed = entry.getRawRef(book::SEALED_PASSWORD);
     string password;
     WipeOnExit<string> wipePassword(password);
     if (!openSealedPassword(sealed, password)) {
         logStream << "WARNING: a saved password of " << entry.getString(book::ADDRESS)
                   << " does not open for this user - kept as it is" << endl;
         entry.removeValue(book::PASSWORD);
-        return entry;
+        return;
     }
     entry.setString(book::PASSWORD, password);
-    if (!isKeySealed(sealed)) {
+    if (!isKeySealed(entry.getRawRef(book::SEALED_PASSWORD))) {
+        vector<unsigned char> older = entry.getRaw(book::SEALED_PASSWORD);
         entry.removeValue(book::SEALED_PASSWORD);
         sealEntryPassword(entry);
         if (!entry.hasValue(book::SEALED_PASSWORD))
-            entry.setRaw(book::SEALED_PASSWORD, sealed);
+            entry.setRaw(book::SEALED_PASSWORD, older);
     }
-    return entry;
 }
 
 // An entry as a file holds it: in a file without a master password the
@@ -150,18 +161,22 @@ void readRecords(ByteReader& in, BookContents& contents) {
             contents.cut = true;
             return;
         }
-        vector<unsigned char> record(length);
-        if (!in.read(record.data(), length)) {
+        unsigned char const* record = nullptr;
+        if (!in.take(length, record)) {
             logStream << "ERROR: address book cut short - stopped reading" << endl;
             contents.cut = true;
             return;
         }
         kx::message entry;
-        if (!entry.unflatten(record.data(), length, 0)) {
+        if (!entry.unflatten(record, length, 0)) {
             ++contents.skipped;
             continue;
         }
-        contents.entries.push_back(openedEntry(entry));
+        // Opened where it was parsed and handed over: a parsed message is
+        // never shared, so each copy of it would be a whole new one.
+        openEntry(entry);
+        contents.entries.push_back(kx::message());
+        contents.entries.back().swap(entry);
     }
 }
 
@@ -429,15 +444,46 @@ vector<unsigned char> addressListBytes(vector<kx::message> const& entries, bool 
     return out;
 }
 
+// The open file's size in size where it can tell (0 where it cannot, or
+// where the size would not fit a block). False when the file cannot be put
+// back at its start.
+bool measureOpenFile(FILE* f, unsigned int& size) {
+    size = 0;
+    if (fseek(f, 0, SEEK_END) != 0) {
+        clearerr(f); // still at the start
+        return true;
+    }
+    long end = ftell(f);
+    if (fseek(f, 0, SEEK_SET) != 0)
+        return false;
+    if (end > 0 && static_cast<unsigned long>(end) < 0x7FFFFFFFul)
+        size = static_cast<unsigned int>(end);
+    return true;
+}
+
 FileReadResult readWholeFile(string const& path, vector<unsigned char>& bytes) {
     errno = 0;
     FILE* f = fopen(path.c_str(), "rb");
     if (!f)
         return errno == ENOENT ? FILE_MISSING : FILE_UNREADABLE;
     bytes.clear();
+    // The file's size as it opened is read in one piece, straight into its
+    // block: a long book is many megabytes, and each move of a growing block
+    // copies them again (under Wine also costs page faults). What the file
+    // gained meanwhile comes after, piece by piece.
+    unsigned int expected = 0;
+    if (!measureOpenFile(f, expected)) {
+        fclose(f);
+        return FILE_UNREADABLE;
+    }
+    if (expected > 0) {
+        bytes.resize(expected, 0);
+        size_t got = fread(bytes.data(), 1, expected, f);
+        bytes.resize(static_cast<unsigned int>(got), 0);
+    }
     unsigned char buffer[16384];
     size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, f)) > 0) {
+    while (!ferror(f) && (got = fread(buffer, 1, sizeof buffer, f)) > 0) {
         // The block at least doubles when it moves: a large file is copied a
         // few times over, not once per read.
         unsigned int wanted = bytes.size() + static_cast<unsigned int>(got);
