@@ -886,18 +886,26 @@ TEST(TableLoadView, RowNumberColumnFollowsTheDigitsOfTheRowCount) {
     wgui::pumpFor(30);
 }
 
-TEST(TableLoadView, BatchesThatNeedAReloadWaitForOneHoweverQuickItIs) {
-    Reference<BatchRows> rows(new BatchRows);
+// A table of rows told in batches in a window of its own, with its status
+// line recorded.
+Reference<wgui::Host> openBatchTable(BatchRows* rows, StatusRecorder* status, Table*& table) {
     IWindow* window = createTable(false);
-    Table* table = asTable(window);
-    Reference<StatusRecorder> status(new StatusRecorder);
+    table = asTable(window);
     table->setStatusText(status);
-    table->setSource(rows.get());
+    table->setSource(rows);
     Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(420, 320))));
     host->fillWithChild = true;
     host->add(window);
     wgui::open(host);
     wgui::pumpFor(30);
+    return host;
+}
+
+TEST(TableLoadView, BatchesThatNeedAReloadWaitForOneHoweverQuickItIs) {
+    Reference<BatchRows> rows(new BatchRows);
+    Reference<StatusRecorder> status(new StatusRecorder);
+    Table* table = nullptr;
+    Reference<wgui::Host> host = openBatchTable(rows.get(), status.get(), table);
 
     // Each batch comes before the rows so far, so that a reload must place
     // it. Told back to back, as an in-process list tells its pages, they
@@ -919,16 +927,9 @@ TEST(TableLoadView, BatchesThatNeedAReloadWaitForOneHoweverQuickItIs) {
 
 TEST(TableLoadView, BatchesOfALoadShowAfterAPauseAtItsEndAndWhenFrozen) {
     Reference<BatchRows> rows(new BatchRows);
-    IWindow* window = createTable(false);
-    Table* table = asTable(window);
     Reference<StatusRecorder> status(new StatusRecorder);
-    table->setStatusText(status);
-    table->setSource(rows.get());
-    Reference<wgui::Host> host(new wgui::Host(Rect(Point(40, 40), Point(420, 320))));
-    host->fillWithChild = true;
-    host->add(window);
-    wgui::open(host);
-    wgui::pumpFor(30);
+    Table* table = nullptr;
+    Reference<wgui::Host> host = openBatchTable(rows.get(), status.get(), table);
 
     // The first rows show at once; the batches after them wait for a pause.
     rows->tellBatch(1, 100, true);
