@@ -252,6 +252,35 @@ protected:
     }
     // Lets the list's delayed save happen.
     void settle() { wgui::pumpFor(400); }
+    // Two entries of which the second is kept from the list's file: another
+    // copy wrote the file after the first was saved. The other copy's bytes.
+    Bytes changeKeptFromTheFile(ConnectForm& form) {
+        form.address = "10.0.0.1";
+        form.login = "admin";
+        addSet(form);
+        EXPECT_TRUE(rowsBecome(1));
+        settle();
+        std::string list = data + "\\Addresses.cdb";
+        Bytes theirs = fileBytes(list);
+        theirs.push_back(0);
+        writeBytes(list, theirs);
+        form.address = "10.0.0.2";
+        addSet(form);
+        EXPECT_TRUE(rowsBecome(2));
+        settle();
+        return theirs;
+    }
+    // The texts a box shows, its buttons' captions in brackets.
+    static std::string boxTexts(HWND box) {
+        vector<IWindow*> parts;
+        IWindow::findWindow(box)->getVisibleChildren(parts);
+        std::string texts;
+        for (IWindow* part : parts)
+            texts += part->cast(IDefaultButton::ID)
+                         ? "[" + text(static_cast<ToolbarButton*>(part)->buttonText()) + "]"
+                         : text(part->getText());
+        return texts;
+    }
 
     unsigned int savedDPI = 96;
     std::string folder, data;
@@ -543,19 +572,9 @@ BOOL CALLBACK copyChangedSinceText(HWND child, LPARAM out) {
 TEST_F(ManagedTabTest, QuittingWithUnsavedChangesAsks) {
     start();
     ConnectForm form;
-    form.address = "10.0.0.1";
-    form.login = "admin";
-    addSet(form);
-    ASSERT_TRUE(rowsBecome(1));
-    settle();
+    Bytes theirs = changeKeptFromTheFile(form);
+    ASSERT_FALSE(HasFailure());
     std::string list = data + "\\Addresses.cdb";
-    Bytes theirs = fileBytes(list);
-    theirs.push_back(0);
-    writeBytes(list, theirs);
-    form.address = "10.0.0.2";
-    addSet(form);
-    ASSERT_TRUE(rowsBecome(2));
-    settle();
     std::string why = list + " changed since it was read";
     EXPECT_EQ("ERROR: " + why, listError());
 
@@ -574,12 +593,7 @@ TEST_F(ManagedTabTest, QuittingWithUnsavedChangesAsks) {
     PostMessageA(hwnd(), WM_CLOSE, 0, 0);
     HWND question = boxTitled("Tolvex v3.24");
     ASSERT_NE(nullptr, question);
-    IWindow* box = IWindow::findWindow(question);
-    vector<IWindow*> parts;
-    box->getVisibleChildren(parts);
-    std::string texts;
-    for (IWindow* part : parts)
-        texts += text(part->getText());
+    std::string texts = boxTexts(question);
     EXPECT_EQ(0u, texts.find(list)) << texts;
     PostMessageA(question, WM_CLOSE, 0, 0); // as Esc: Cancel
     EXPECT_TRUE(wgui::pump([&] { return !IsWindow(question); }));
@@ -620,19 +634,9 @@ size_t occurrences(std::string const& log, std::string const& what) {
 TEST_F(ManagedTabTest, ConnectingWithUnsavedChangesAsks) {
     start();
     ConnectForm form;
-    form.address = "10.0.0.1";
-    form.login = "admin";
-    addSet(form);
-    ASSERT_TRUE(rowsBecome(1));
-    settle();
+    Bytes theirs = changeKeptFromTheFile(form);
+    ASSERT_FALSE(HasFailure());
     std::string list = data + "\\Addresses.cdb";
-    Bytes theirs = fileBytes(list);
-    theirs.push_back(0); // another copy's file
-    writeBytes(list, theirs);
-    form.address = "10.0.0.2";
-    addSet(form);
-    ASSERT_TRUE(rowsBecome(2));
-    settle();
 
     LogCapture log;
     char const* const connected = "invalid address - 10.0.0.9:0";
@@ -641,16 +645,9 @@ TEST_F(ManagedTabTest, ConnectingWithUnsavedChangesAsks) {
     connect->getButtons()->click(ButtonConnect);
     HWND question = boxTitled("Tolvex v3.24");
     ASSERT_NE(nullptr, question);
-    vector<IWindow*> parts;
-    IWindow::findWindow(question)->getVisibleChildren(parts);
     // The question comes in lines, broken at spaces or inside a long name:
     // the texts are compared without their spaces.
-    std::string texts;
-    for (IWindow* part : parts)
-        texts += part->cast(IDefaultButton::ID)
-                     ? "[" + text(static_cast<ToolbarButton*>(part)->buttonText()) + "]"
-                     : text(part->getText());
-    texts = withoutSpaces(texts);
+    std::string texts = withoutSpaces(boxTexts(question));
     EXPECT_EQ(0u, texts.find(withoutSpaces(list))) << texts;
     EXPECT_NE(std::string::npos, texts.find("connectandleavethesechangesunsaved")) << texts;
     EXPECT_NE(std::string::npos, texts.find("[ConnectWithoutSaving]")) << texts;
