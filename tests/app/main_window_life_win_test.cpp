@@ -330,6 +330,52 @@ protected:
         toggleSafeMode();
         ASSERT_TRUE(pumpUntil([&] { return window->safeModeId() != NOT_IN_SAFE_MODE; }));
     }
+    // An upload and a download of 100,000 bytes each, which the device stops
+    // answering after their first piece; their folders and files go with it.
+    struct StalledTransfers {
+        explicit StalledTransfers(char const* name)
+            : root(linktest::tempPath(name)), deviceFolder(root + "\\device"),
+              into(root + "\\into") {
+            for (std::string const& folder : {root, deviceFolder, into})
+                CreateDirectoryA(folder.c_str(), nullptr);
+            std::vector<unsigned char> bytes(100000, 'b');
+            linktest::writeFile(root + "\\up.bin", bytes);
+            linktest::writeFile(deviceFolder + "\\down.bin", bytes);
+        }
+        ~StalledTransfers() {
+            for (char const* name : {"\\up.bin", "\\device\\down.bin"})
+                remove((root + name).c_str());
+            for (std::string const& folder : {into, deviceFolder, root})
+                RemoveDirectoryA(folder.c_str());
+        }
+        std::string root, deviceFolder, into;
+        Reference<UploadJob> upload;
+        Reference<FileRowsStandIn> rows;
+        Reference<DownloadJob> download;
+    };
+    // Starts both in the session and waits until the device stopped
+    // answering each.
+    void startStalled(StalledTransfers& t) {
+        devsim::TransferConfig config;
+        config.folder = t.deviceFolder;
+        config.silentFromPiece = 2;
+        link->device.addService(new devsim::FileTransferService(config));
+        t.upload = createUploadJob();
+        vector<string> paths(1, (t.root + "\\up.bin").c_str());
+        ASSERT_TRUE(t.upload->prepareUpload("", paths));
+        t.upload->start();
+        t.rows = new FileRowsStandIn;
+        t.download = createDownloadJob(t.rows);
+        vector<unsigned int> ids(1, 1);
+        vector<string> top;
+        t.download->prepareDownload(ids, top, t.into.c_str());
+        t.download->start();
+        ASSERT_TRUE(pumpUntil([&] {
+            deviceSaid("");
+            return std::count(deviceLog.begin(), deviceLog.end(), "transfer silent at piece 2") ==
+                   2;
+        }));
+    }
 
     HHOOK quitHook = nullptr;
     unsigned int servicesBefore = 0;
@@ -671,37 +717,11 @@ TEST_F(MainWindowLife, ALostConnectionWhoseSaveFailsSaysSoBeforeTheChildStarts) 
 // names them; No keeps them, Yes aborts the upload on the device and
 // deletes the download's temporary file before the session ends.
 TEST_F(MainWindowLife, ExitDuringFileTransfersAsksThenEndsThemCleanly) {
-    std::string root = linktest::tempPath("exit_transfers");
-    std::string deviceFolder = root + "\\device";
-    std::string into = root + "\\into";
-    for (std::string const& folder : {root, deviceFolder, into})
-        CreateDirectoryA(folder.c_str(), nullptr);
-    std::vector<unsigned char> bytes(100000, 'b');
-    linktest::writeFile(root + "\\up.bin", bytes);
-    linktest::writeFile(deviceFolder + "\\down.bin", bytes);
+    StalledTransfers transfers("exit_transfers");
     start();
-    devsim::TransferConfig config;
-    config.folder = deviceFolder;
-    config.silentFromPiece = 2;
-    link->device.addService(new devsim::FileTransferService(config));
-
-    Reference<UploadJob> upload(createUploadJob());
-    vector<string> paths;
-    paths.push_back((root + "\\up.bin").c_str());
-    ASSERT_TRUE(upload->prepareUpload("", paths));
-    upload->start();
-    Reference<FileRowsStandIn> rows(new FileRowsStandIn);
-    Reference<DownloadJob> download(createDownloadJob(rows));
-    vector<unsigned int> ids;
-    ids.push_back(1);
-    vector<string> top;
-    download->prepareDownload(ids, top, into.c_str());
-    download->start();
-    ASSERT_TRUE(pumpUntil([&] {
-        deviceSaid("");
-        return std::count(deviceLog.begin(), deviceLog.end(), "transfer silent at piece 2") == 2;
-    }));
-    EXPECT_EQ(1u, listFiles(into).size()) << "the download's temporary file";
+    startStalled(transfers);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(1u, listFiles(transfers.into).size()) << "the download's temporary file";
 
     window->postMessage(WM_COMMAND, MainMenuExit, 0);
     HWND box = waitForBox("File Transfers");
@@ -724,45 +744,17 @@ TEST_F(MainWindowLife, ExitDuringFileTransfersAsksThenEndsThemCleanly) {
                                    return line.compare(0, 13, "transfer end ") == 0;
                                }))
         << "both transfers aborted on the device";
-    EXPECT_TRUE(listFiles(into).empty()) << "no temporary file left";
-    for (char const* name : {"\\up.bin", "\\device\\down.bin"})
-        remove((root + name).c_str());
-    for (std::string const& folder : {into, deviceFolder, root})
-        RemoveDirectoryA(folder.c_str());
+    EXPECT_TRUE(listFiles(transfers.into).empty()) << "no temporary file left";
 }
 
 // The link goes dead while forms hold edits, an Apply waits for its answer
 // and two transfers run: the child's notice learns why the link ended,
 // which forms held what, and how far each transfer got.
 TEST_F(MainWindowLife, ALostLinkTellsTheReconnectNoticeWhatItCut) {
-    std::string root = linktest::tempPath("lost_transfers");
-    std::string deviceFolder = root + "\\device";
-    std::string into = root + "\\into";
-    for (std::string const& folder : {root, deviceFolder, into})
-        CreateDirectoryA(folder.c_str(), nullptr);
-    std::vector<unsigned char> bytes(100000, 'b');
-    linktest::writeFile(root + "\\up.bin", bytes);
-    linktest::writeFile(deviceFolder + "\\down.bin", bytes);
+    StalledTransfers transfers("lost_transfers");
     start();
-    devsim::TransferConfig config;
-    config.folder = deviceFolder;
-    config.silentFromPiece = 2;
-    link->device.addService(new devsim::FileTransferService(config));
-    Reference<UploadJob> upload(createUploadJob());
-    vector<string> paths;
-    paths.push_back((root + "\\up.bin").c_str());
-    ASSERT_TRUE(upload->prepareUpload("", paths));
-    upload->start();
-    Reference<FileRowsStandIn> rows(new FileRowsStandIn);
-    Reference<DownloadJob> download(createDownloadJob(rows));
-    vector<unsigned int> ids(1, 1);
-    vector<string> top;
-    download->prepareDownload(ids, top, into.c_str());
-    download->start();
-    ASSERT_TRUE(pumpUntil([&] {
-        deviceSaid("");
-        return std::count(deviceLog.begin(), deviceLog.end(), "transfer silent at piece 2") == 2;
-    }));
+    startStalled(transfers);
+    ASSERT_FALSE(HasFatalFailure());
     Reference<FormStandIn> edited(new FormStandIn("ether1", FORM_UNAPPLIED));
     Reference<FormStandIn> applied(new FormStandIn("vlan10", FORM_UNANSWERED));
     Reference<FormStandIn> untouched(new FormStandIn("bridge1", FORM_SETTLED));
@@ -782,10 +774,6 @@ TEST_F(MainWindowLife, ALostLinkTellsTheReconnectNoticeWhatItCut) {
     EXPECT_EQ("Download of down.bin stopped at 31.4 KiB of 97.7 KiB",
               std::string(report.transfers[1].c_str()));
     EXPECT_EQ(0u, runningTransfers());
-    for (char const* name : {"\\up.bin", "\\device\\down.bin"})
-        remove((root + name).c_str());
-    for (std::string const& folder : {into, deviceFolder, root})
-        RemoveDirectoryA(folder.c_str());
 }
 
 TEST_F(MainWindowLife, DefaultConfigurationButtonsAndTheSystemNote) {
