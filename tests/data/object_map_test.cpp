@@ -25,6 +25,13 @@ class ObjectMapTest : public MapTest {
 protected:
     void SetUp() override {
         MapTest::SetUp();
+        openAgain();
+    }
+    // Ends the map and its device and opens both afresh, as at the start
+    // (the device's end frees the table's id for the next).
+    void openAgain() {
+        map = nullptr;
+        device = nullptr;
         device = new TableHandler(TABLE);
         events = new EventLog;
         errors = new EventLog;
@@ -495,13 +502,7 @@ TEST_F(ObjectMapTest, EveryPathThatMakesObjectsStopsAtTheMemoryBudget) {
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
-        map = nullptr;
-        device = nullptr;
-        device = new TableHandler(TABLE);
-        errors = new EventLog;
-        events = new EventLog;
-        map = createObjectMap(makeItem, PATH, true, 0);
-        map->addErrorListener(errors);
+        openAgain();
         unsigned long long heldBefore = objectBytesHeld();
         for (unsigned int i = 0; i < 5; ++i) {
             kx::message r = recordOfSize(0, 2 * 1024);
@@ -546,13 +547,7 @@ TEST_F(ObjectMapTest, TheBudgetNeverRefusesASmallTable) {
     } const cases[] = {{3, 64, true}, {6, 1024, false}};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.rows);
-        map = nullptr;
-        device = nullptr;
-        device = new TableHandler(TABLE);
-        errors = new EventLog;
-        events = new EventLog;
-        map = createObjectMap(makeItem, PATH, true, 0);
-        map->addErrorListener(errors);
+        openAgain();
         BudgetOf budget(BUDGET);
         for (unsigned int i = 0; i < c.rows; ++i) {
             kx::message r = recordOfSize(0, c.bytes);
@@ -616,12 +611,7 @@ TEST_F(ObjectMapTest, EveryWayAnObjectLeavesReachesItsOwnListeners) {
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
-        map = nullptr;
-        device = nullptr;
-        device = new TableHandler(TABLE);
-        events = new EventLog;
-        errors = new EventLog;
-        map = createObjectMap(makeItem, PATH, true, 0);
+        openAgain();
         fill(3);
         watch();
         Reference<EventLog> form(new EventLog);
