@@ -3,20 +3,12 @@
 // temporary files of saves that were killed are told from those of copies
 // still running.
 #include "base/files.h"
+#include "common/test_folders.h"
 
 #include <gtest/gtest.h>
 
 #include <stdio.h>
 #include <stdlib.h>
-#ifdef _WIN32
-#include <direct.h>
-#define makeFolder(path) _mkdir(path)
-#define rmdir(path) _rmdir(path)
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#define makeFolder(path) mkdir(path, 0755)
-#endif
 
 #include <algorithm>
 #include <string>
@@ -116,7 +108,7 @@ TEST(Files, StaleTemporaryFilesOfEndedCopiesAreRemoved) {
     EXPECT_EQ(kept, left);
     for (std::string const& name : kept)
         remove((folder + "/" + name).c_str());
-    rmdir(folder.c_str());
+    removeFolder(folder.c_str());
 }
 
 } // namespace

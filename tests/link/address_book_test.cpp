@@ -17,19 +17,11 @@
 #include "link/password_seal.h"
 #include "link/user_protect.h"
 #include "common/stand_in_protection.h"
+#include "common/test_folders.h"
 
 #include <gtest/gtest.h>
 
 #include <stdio.h>
-#ifdef _WIN32
-#include <direct.h>
-#define makeFolder(path) _mkdir(path)
-#define rmdir(path) _rmdir(path)
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#define makeFolder(path) mkdir(path, 0755)
-#endif
 
 #include <algorithm>
 #include <string>
@@ -378,7 +370,7 @@ TEST_F(AddressBookTest, AFailedSaveIsWrittenOnceItsCausePassed) {
         add(entry("10.0.0.1", "admin"));
         settle();
         remove(inside.c_str());
-        rmdir(folder.c_str());
+        removeFolder(folder.c_str());
         add(entry("10.0.0.2", "admin"));
         settle();
         kx::message page;
@@ -418,7 +410,7 @@ TEST_F(AddressBookTest, AFailedSaveIsWrittenOnceItsCausePassed) {
         ASSERT_FALSE(book(book::CMD_OPEN, withPath(inside)).getBool(book::LOCKED, true));
         EXPECT_EQ(c.entries, load(ADDRESS_BOOK_ID).size());
         remove(inside.c_str());
-        rmdir(folder.c_str());
+        removeFolder(folder.c_str());
     }
     remove(other.c_str());
 }
@@ -496,7 +488,7 @@ TEST_F(AddressBookTest, OpeningABookRemovesWhatKilledSavesLeft) {
     EXPECT_TRUE(readFile(killed).empty());
     EXPECT_EQ(Bytes(100, 2), readFile(running));
     remove(running.c_str());
-    rmdir(folder.c_str());
+    removeFolder(folder.c_str());
 }
 
 // A change refused at save, as another running copy wrote the file, is kept
@@ -554,7 +546,7 @@ TEST_F(AddressBookTest, AFileThatDoesNotReadIsNeitherEmptyNorSavedOver) {
     EXPECT_EQ(before, safeWriteCount()) << "no save is tried over it";
     load(ADDRESS_BOOK_ID, &page);
     EXPECT_EQ(held + book::UNREADABLE, firstStatus(page));
-    rmdir(held.c_str());
+    removeFolder(held.c_str());
     // The change kept from it is left only knowingly; a missing file is the
     // one new, empty book.
     EXPECT_TRUE(isError(book(book::CMD_OPEN, withPath(path)), nullptr, nullptr));
@@ -623,7 +615,7 @@ TEST_F(AddressBookTest, AFileChangedSinceItWasReadIsNotSavedOver) {
     std::string folder = tempPath("tolvex_gone_folder");
     std::string inside = folder + "/book.cdb";
     remove(inside.c_str());
-    rmdir(folder.c_str());
+    removeFolder(folder.c_str());
     book(book::CMD_OPEN, withPath(inside));
     kx::message page;
     load(ADDRESS_BOOK_ID, &page);
@@ -634,7 +626,7 @@ TEST_F(AddressBookTest, AFileChangedSinceItWasReadIsNotSavedOver) {
     settle();
     EXPECT_EQ(theirs, readFile(inside));
     remove(inside.c_str());
-    rmdir(folder.c_str());
+    removeFolder(folder.c_str());
 }
 
 // Sealed passwords of another user or machine are kept byte for byte.
