@@ -24,14 +24,11 @@ public:
     ByteReader(unsigned char const* data, unsigned int n)
         : m_data(data), m_n(n), m_at(0), m_end(false) {}
     bool read(unsigned char* out, unsigned int count) {
-        if (count > m_n - m_at) {
-            m_at = m_n;
-            m_end = true;
+        unsigned char const* at = nullptr;
+        if (!take(count, at))
             return false;
-        }
         for (unsigned int i = 0; i < count; ++i)
-            out[i] = m_data[m_at + i];
-        m_at += count;
+            out[i] = at[i];
         return true;
     }
     // The next count bytes where they lie, without copying them.
