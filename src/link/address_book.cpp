@@ -265,17 +265,12 @@ private:
     }
 
     // Whether the entry, as it would be stored now, can be saved. Its plain
-    // password is sealed first, as Add does (the sealed form is the larger
-    // one); sealed gets the sealed bytes, so that storing the entry seals
-    // nothing again.
-    bool wouldFit(kx::message const& entry, vector<unsigned char>& sealed) const {
-        if (entry.hasValue(book::SEALED_PASSWORD) || entry.getString(book::PASSWORD).empty())
-            return savable(storedForm(entry, findEntry(entry)));
-        kx::message measured(entry);
-        sealEntryPassword(measured);
-        if (measured.hasValue(book::SEALED_PASSWORD))
-            sealed = measured.getRaw(book::SEALED_PASSWORD);
-        return savable(storedForm(measured, findEntry(measured)));
+    // password is sealed here first, as Add does (the sealed form is the
+    // larger one), so that storing the entry seals nothing again.
+    bool wouldFit(kx::message& entry) const {
+        if (!entry.hasValue(book::SEALED_PASSWORD) && !entry.getString(book::PASSWORD).empty())
+            sealEntryPassword(entry);
+        return savable(storedForm(entry, findEntry(entry)));
     }
 
     // Whether a stored entry can be saved, now and in every book that reads
@@ -299,19 +294,15 @@ private:
 
     // Stores an entry read from a file without telling anyone; as stored.
     // A plain password (an address list's, an encrypted book's) is sealed
-    // now, once. The entry is taken over (it is left empty): a long book's
-    // entries are stored without a copy each.
-    // sealed: the password's sealed bytes where the import sealed it.
-    kx::message takeEntry(kx::message& entry,
-                          vector<unsigned char> const& sealed = vector<unsigned char>()) {
+    // now, once (an import's entries were sealed as they were measured).
+    // The entry is taken over (it is left empty): a long book's entries are
+    // stored without a copy each.
+    kx::message takeEntry(kx::message& entry) {
         kx::message stored;
         stored.swap(entry);
         unsigned int replaces = findEntry(stored);
         makeStoredForm(stored, replaces);
-        if (!sealed.empty())
-            stored.setRaw(book::SEALED_PASSWORD, sealed);
-        else if (!stored.hasValue(book::SEALED_PASSWORD) &&
-                 !stored.getString(book::PASSWORD).empty())
+        if (!stored.hasValue(book::SEALED_PASSWORD) && !stored.getString(book::PASSWORD).empty())
             sealEntryPassword(stored);
         store(stored, replaces, false);
         return stored;
@@ -659,7 +650,6 @@ private:
             return report("could not read " + path);
         m_importPath = path;
         m_import = BookContents();
-        m_importSeals = vector<vector<unsigned char>>();
         m_importChecked = 0;
         m_importNext = 0;
         m_importReading = m_listReader.start(bytes);
@@ -697,9 +687,8 @@ private:
         }
         if (m_importChecked < entries.size()) {
             unsigned int end = whole ? entries.size() : m_importChecked + slice;
-            m_importSeals.resize(entries.size());
             for (; m_importChecked < entries.size() && m_importChecked < end; ++m_importChecked)
-                if (!wouldFit(entries[m_importChecked], m_importSeals[m_importChecked])) {
+                if (!wouldFit(entries[m_importChecked])) {
                     problem = m_importPath + ": " + book::TOO_BIG_TEXT;
                     endImport();
                     return false;
@@ -710,7 +699,7 @@ private:
         unsigned int end =
             whole || entries.size() - m_importNext < slice ? entries.size() : m_importNext + slice;
         for (; m_importNext < end; ++m_importNext)
-            takeEntry(entries[m_importNext], m_importSeals[m_importNext]);
+            takeEntry(entries[m_importNext]);
         if (m_importNext < entries.size())
             return nextImportTurn();
         endImport();
@@ -731,7 +720,6 @@ private:
         m_importRunning = false;
         m_importReading = false;
         m_import = BookContents();
-        m_importSeals = vector<vector<unsigned char>>();
         m_listReader.discard();
     }
 
@@ -825,8 +813,6 @@ private:
     string m_importPath;
     AddressListReader m_listReader;
     BookContents m_import;
-    // The sealed passwords of the entries measured, by their place.
-    vector<vector<unsigned char>> m_importSeals;
     unsigned int m_importChecked;
     unsigned int m_importNext;
     unsigned int m_importTimer;
