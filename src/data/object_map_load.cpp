@@ -316,7 +316,9 @@ string ObjectMapImpl::tooManyStatus(unsigned int limit) const {
 }
 
 unsigned int ObjectMapImpl::noticeRoom(vector<vector<unsigned char>> const& records) {
-    if (m_maxObjects == 0)
+    // A record makes one object at the most: a notice that cannot reach the
+    // limit needs no look at what it removes (each record parsed once more).
+    if (m_maxObjects == 0 || m_objects.size() + records.size() <= m_maxObjects)
         return NO_ROOM_LIMIT;
     tree<unsigned int> leaving;
     for (vector<unsigned char> const& bytes : records) {
