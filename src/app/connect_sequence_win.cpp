@@ -134,8 +134,11 @@ void ConnectWindow::fillRequestFromForm() {
     Rect bounds = getBounds();
     m_request.setU32(req::REQ_POS_X, static_cast<unsigned int>(bounds.left));
     m_request.setU32(req::REQ_POS_Y, static_cast<unsigned int>(bounds.top));
-    m_request.setBool(req::REQ_OPEN_IN_NEW_WINDOW,
-                      m_openInNew->isVisible() && boxOf(m_openInNew)->isChecked());
+    m_request.setBool(req::REQ_OPEN_IN_NEW_WINDOW, opensInNewWindow());
+}
+
+bool ConnectWindow::opensInNewWindow() {
+    return m_openInNew->isVisible() && boxOf(m_openInNew)->isChecked();
 }
 
 bool ConnectWindow::fillRequestFromRecord(unsigned int id, kx::message& request) {

@@ -237,16 +237,11 @@ void ConnectWindow::openAddressList(string const& file, string const& password) 
     getGlobalHandler()->request(book::CMD_OPEN, kAddressBookPath, open, m_openListener, 0);
 }
 
-// "path" names the list at the next start, once it opened.
-void ConnectWindow::useAddressList(string const& file) {
-    openAddressList(file, string());
-    m_rememberOpened = true;
-}
-
-// A list this window has just written under its master password opens
-// with it: the user is not asked again for the password just used.
-void ConnectWindow::useSavedAddressList(string const& file) {
-    openAddressList(file, m_masterPassword);
+// "path" names the list at the next start, once it opened. A list this
+// window has just written under its master password opens with it: the
+// user is not asked again for the password just used.
+void ConnectWindow::useAddressList(string const& file, string const& password) {
+    openAddressList(file, password);
     m_rememberOpened = true;
 }
 
@@ -297,7 +292,7 @@ void ConnectWindow::onAddressListSaved(IBase* event) {
         // The list goes on in the new file, under the password it was just
         // written with.
         if (!name.empty())
-            useSavedAddressList(name);
+            useAddressList(name, m_masterPassword);
         if (connecting)
             onConnect(nullptr);
         return;

@@ -264,8 +264,7 @@ private:
     void onRecordCommitted(IBase* event);
     void setListError(string const& text);
     void openAddressList(string const& file, string const& password);
-    void useAddressList(string const& file);
-    void useSavedAddressList(string const& file);
+    void useAddressList(string const& file, string const& password = string());
     void saveAddressList(string const& name);
     void onAddressListSaved(IBase* event);
     bool keepListOnRefusal(kx::message const& reply);
@@ -287,8 +286,9 @@ private:
     // Whether Connect may go on: a session started in this process ends the
     // window and the list with it, so the list's changes are written first.
     bool mayConnect();
+    // The form asks for the session in a window of its own.
+    bool opensInNewWindow();
     void connectAgainSoon();
-    void onConnectAfterQuestion(IBase*);
     bool rememberAddressList(string const& file);
     void onQuitNotice(IBase*);
     void onListErrorClicked(IBase*);

@@ -94,7 +94,7 @@ void ConnectWindow::requestQuit() {
 // Connect writes the list's changes first, and asks where it cannot, as
 // quitting does. A session opened in a new window leaves both here.
 bool ConnectWindow::mayConnect() {
-    if (m_openInNew->isVisible() && boxOf(m_openInNew)->isChecked())
+    if (opensInNewWindow())
         return true;
     return mayLeaveList(LeaveToConnect);
 }
@@ -102,12 +102,8 @@ bool ConnectWindow::mayConnect() {
 // Connect goes on from the message loop, once the question has gone.
 void ConnectWindow::connectAgainSoon() {
     if (!m_connectAgainListener)
-        m_connectAgainListener = createMemberListener(this, &ConnectWindow::onConnectAfterQuestion);
+        m_connectAgainListener = createMemberListener(this, &ConnectWindow::onConnect);
     addTimer(0, m_connectAgainListener, nullptr, false);
-}
-
-void ConnectWindow::onConnectAfterQuestion(IBase*) {
-    onConnect(nullptr);
 }
 
 // "path" names the list at the next start; where it cannot be written the

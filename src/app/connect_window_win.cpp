@@ -677,7 +677,7 @@ void ConnectWindow::readForm(ConnectForm& form) {
     form.session = m_session->getText();
     form.keepPassword = boxOf(m_keepPassword)->isChecked();
     form.autosave = boxOf(m_autosave)->isChecked();
-    form.openInNewWindow = m_openInNew->isVisible() && boxOf(m_openInNew)->isChecked();
+    form.openInNewWindow = opensInNewWindow();
 }
 
 void ConnectWindow::writeForm(ConnectForm const& form) {

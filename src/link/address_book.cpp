@@ -372,7 +372,8 @@ private:
         m_guarded = false;
         m_errorText = string();
         emptyTable();
-        removeLeftovers(folderOf(path));
+        string folder = folderOf(path);
+        removeLeftovers(folder);
         vector<unsigned char> bytes;
         FileReadResult read = readWholeFile(path, bytes);
         rememberFile(read, bytes);
@@ -387,7 +388,6 @@ private:
                 ++closed;
         }
         m_noticeText = closed ? path + ": " + passwordsClosedText(closed) : string();
-        string folder = folderOf(path);
         if (read == FILE_UNREADABLE)
             guard(path + book::UNREADABLE);
         else if (read == FILE_MISSING && !folderExists(folder))
