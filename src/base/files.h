@@ -17,6 +17,12 @@ string makeTempFileName();
 string makeTempFileBeside(string const& target);
 // The name makeTempFileBeside gives a process's n-th file.
 string tempFileNameOf(unsigned int processId, unsigned int n);
+// Makes the file, empty, where no file has the name yet (what
+// makeTempFileBeside tries each name with).
+enum NewFileResult { NEW_FILE_MADE, NEW_FILE_NAME_TAKEN, NEW_FILE_FAILED };
+NewFileResult makeNewFile(string const& path);
+// What a path names the current folder by: "./" or ".\".
+extern char const* const CURRENT_FOLDER;
 // Whether a name is one makeTempFileBeside gave a process that no longer
 // runs: a save that was killed left it behind. Another running copy's file
 // is never stale, nor is this process's own.

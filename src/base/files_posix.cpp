@@ -14,10 +14,6 @@
 
 namespace {
 
-// How many names a new temporary file tries before it gives up.
-unsigned int const TEMP_TRIES = 1000;
-unsigned int g_tempCount = 0;
-
 bool copyFile(string const& from, string const& to) {
     FILE* in = fopen(from.c_str(), "rb");
     if (!in)
@@ -47,23 +43,14 @@ string makeTempFileName() {
     return pattern;
 }
 
-string makeTempFileBeside(string const& target) {
-    unsigned int cut = 0;
-    for (unsigned int i = 0; i < target.length(); ++i)
-        if (target[i] == '/' || target[i] == '\\')
-            cut = i + 1;
-    string folder = cut ? target.substr(0, cut) : string("./");
-    for (unsigned int tries = 0; tries < TEMP_TRIES; ++tries) {
-        string name = folder + tempFileNameOf(currentProcessId(), g_tempCount++);
-        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0) {
-            close(fd);
-            return name;
-        }
-        if (errno != EEXIST)
-            return string();
-    }
-    return string();
+char const* const CURRENT_FOLDER = "./";
+
+NewFileResult makeNewFile(string const& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        return errno == EEXIST ? NEW_FILE_NAME_TAKEN : NEW_FILE_FAILED;
+    close(fd);
+    return NEW_FILE_MADE;
 }
 
 unsigned int currentProcessId() {

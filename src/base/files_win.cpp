@@ -16,34 +16,20 @@ string makeTempFileName() {
     return name;
 }
 
-namespace {
+char const* const CURRENT_FOLDER = ".\\";
 
-// How many names a new temporary file tries before it gives up.
-unsigned int const TEMP_TRIES = 1000;
-unsigned int g_tempCount = 0;
-
-} // namespace
-
-string makeTempFileBeside(string const& target) {
-    unsigned int cut = 0;
-    for (unsigned int i = 0; i < target.length(); ++i)
-        if (target[i] == '/' || target[i] == '\\')
-            cut = i + 1;
-    string folder = cut ? target.substr(0, cut) : string(".\\");
-    for (unsigned int tries = 0; tries < TEMP_TRIES; ++tries) {
-        string name = folder + tempFileNameOf(currentProcessId(), g_tempCount++);
-        if (name.length() >= MAX_PATH)
-            return string();
-        HANDLE made = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (made != INVALID_HANDLE_VALUE) {
-            CloseHandle(made);
-            return name;
-        }
-        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
-            return string();
+NewFileResult makeNewFile(string const& path) {
+    if (path.length() >= MAX_PATH)
+        return NEW_FILE_FAILED;
+    HANDLE made = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (made == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NEW_FILE_NAME_TAKEN
+                                                                           : NEW_FILE_FAILED;
     }
-    return string();
+    CloseHandle(made);
+    return NEW_FILE_MADE;
 }
 
 unsigned int currentProcessId() {

@@ -11,6 +11,9 @@ namespace {
 
 char const* const PREFIX = "tlvx-";
 char const* const SUFFIX = ".tmp";
+// How many names a new temporary file tries before it gives up.
+unsigned int const TEMP_TRIES = 1000;
+unsigned int g_tempCount = 0;
 
 // Reads decimal digits at text[at...] up to stop; false when there are none,
 // others, or too many for 32 bits.
@@ -49,6 +52,21 @@ string tempFileNameOf(unsigned int processId, unsigned int n) {
     char name[64];
     snprintf(name, sizeof name, "%s%u-%u%s", PREFIX, processId, n, SUFFIX);
     return name;
+}
+
+string makeTempFileBeside(string const& target) {
+    unsigned int cut = 0;
+    for (unsigned int i = 0; i < target.length(); ++i)
+        if (target[i] == '/' || target[i] == '\\')
+            cut = i + 1;
+    string folder = cut ? target.substr(0, cut) : string(CURRENT_FOLDER);
+    for (unsigned int tries = 0; tries < TEMP_TRIES; ++tries) {
+        string name = folder + tempFileNameOf(currentProcessId(), g_tempCount++);
+        NewFileResult made = makeNewFile(name);
+        if (made != NEW_FILE_NAME_TAKEN)
+            return made == NEW_FILE_MADE ? name : string();
+    }
+    return string();
 }
 
 bool isStaleTempFileName(string const& name) {
