@@ -442,9 +442,7 @@ void ObjectMapImpl::insert(unsigned int id, IObject* object) {
         giveBack((*taken.position)->footprint());
         *taken.position = object;
     }
-    unsigned long long bytes = object->footprint() + (taken.inserted ? entryBytes() : 0);
-    m_heldBytes += bytes;
-    takeObjectBytes(bytes);
+    charge(object->footprint() + (taken.inserted ? entryBytes() : 0));
     // Joined beside the running load: new to it when one of its batches
     // brings the id.
     if (m_getAllListener && !m_takingBatch)
@@ -475,6 +473,11 @@ void ObjectMapImpl::eraseAll() {
     m_objects.clear();
 }
 
+void ObjectMapImpl::charge(unsigned long long bytes) {
+    m_heldBytes += bytes;
+    takeObjectBytes(bytes);
+}
+
 void ObjectMapImpl::giveBack(unsigned long long bytes) {
     // An object may have grown or shrunk outside the map's sight: the
     // table never gives back more than it took.
@@ -486,12 +489,19 @@ void ObjectMapImpl::giveBack(unsigned long long bytes) {
 
 void ObjectMapImpl::chargeChange(IObject* object, unsigned long long before) {
     unsigned long long after = object->footprint();
-    if (after >= before) {
-        m_heldBytes += after - before;
-        takeObjectBytes(after - before);
-    } else {
+    if (after >= before)
+        charge(after - before);
+    else
         giveBack(before - after);
-    }
+}
+
+void ObjectMapImpl::loadHeld(IObject* object, kx::message const& record) {
+    IPacker* packer = object->getPacker();
+    if (!packer)
+        return;
+    unsigned long long before = object->footprint();
+    packer->load(record, object);
+    chargeChange(object, before);
 }
 
 bool ObjectMapImpl::overBudget() const {

@@ -293,7 +293,9 @@ protected:
     // Whether the table's objects have spent the budget of what devices may
     // make the program hold (a small table is never refused).
     bool overBudget() const;
-    // Gives bytes of the table's objects back to the budget.
+    // Takes bytes of the table's objects from the budget, and gives them
+    // back.
+    void charge(unsigned long long bytes);
     void giveBack(unsigned long long bytes);
     // What a row costs the table besides its object, counted in the budget
     // with it: the id table's node (ordered maps add their order link).
@@ -302,6 +304,9 @@ protected:
     }
     // The object's footprint changed from before while the table held it.
     void chargeChange(IObject* object, unsigned long long before);
+    // Loads the record into an object the table holds, charging what it
+    // grows by or giving back what it shrinks by.
+    void loadHeld(IObject* object, kx::message const& record);
     // Whether, with the record just taken new to the load and remaining
     // records after it, no record of the batch can reach the load's limit.
     bool belowLimitAfter(unsigned int remaining) const;

@@ -111,13 +111,14 @@ IObject* ObjectMapImpl::upsert(kx::message const& record, unsigned int* id, bool
     } else if (IObject* replaced = replaceKind(object, record)) {
         return replaced;
     }
-    unsigned long long before = *created ? 0 : object->footprint();
+    if (!*created) {
+        loadHeld(object, record);
+        return object;
+    }
+    // A new object is charged whole as the table takes it.
     if (IPacker* packer = object->getPacker())
         packer->load(record, object);
-    if (*created)
-        insert(*id, object);
-    else
-        chargeChange(object, before);
+    insert(*id, object);
     return object;
 }
 
@@ -650,11 +651,10 @@ bool ObjectMapImpl::applyUpdate(kx::message const& record, bool bulk) {
     }
     if (replaced) {
         object = replaced;
+    } else if (!created) {
+        loadHeld(object, record);
     } else if (IPacker* packer = object->getPacker()) {
-        unsigned long long before = created ? 0 : object->footprint();
-        packer->load(record, object);
-        if (!created)
-            chargeChange(object, before);
+        packer->load(record, object); // charged whole as the table takes it
     }
     if (created) {
         if (excludedByFilters(object))

@@ -316,11 +316,7 @@ void ObjectMapImpl::onFetchReply(IBase* event, IObject* object, EventListener*) 
             fireChanged(replaced, false);
         return;
     }
-    if (IPacker* packer = object->getPacker()) {
-        unsigned long long before = object->footprint();
-        packer->load(reply, object);
-        chargeChange(object, before);
-    }
+    loadHeld(object, reply);
     if (overBudget())
         failLoadForMemory();
     else
