@@ -274,30 +274,28 @@ void ConnectWindow::saveAddressList(string const& name) {
 
 void ConnectWindow::onAddressListSaved(IBase* event) {
     string name = m_savingTo;
-    bool quitting = m_quitAfterSave;
-    bool connecting = m_connectAfterSave;
+    AfterSave after = m_afterSave;
     m_savingTo = string();
-    m_quitAfterSave = false;
-    m_connectAfterSave = false;
+    m_afterSave = SaveOnly;
     if (isError(asMessageEvent(event)->getMessage(), nullptr, nullptr)) {
         // The list's next load carries the reason; a quit or a connect asks
         // again.
-        if (quitting)
+        if (after == SaveThenQuit)
             requestQuit();
-        else if (connecting)
+        else if (after == SaveThenConnect)
             onConnect(nullptr);
         return;
     }
-    if (!quitting) {
+    if (after != SaveThenQuit) {
         // The list goes on in the new file, under the password it was just
         // written with.
         if (!name.empty())
             useAddressList(name, m_masterPassword);
-        if (connecting)
+        if (after == SaveThenConnect)
             onConnect(nullptr);
         return;
     }
-    m_quitAfterSave = true;
+    m_afterSave = SaveThenQuit;
     if (rememberAddressList(name))
         quit();
 }
@@ -356,13 +354,10 @@ void ConnectWindow::onListMenu(unsigned int id) {
     case MenuSaveAs: {
         // A Save As the question asked for quits or connects once it is
         // written.
-        bool quitting = m_quitAfterSave;
-        bool connecting = m_connectAfterSave;
-        m_quitAfterSave = false;
-        m_connectAfterSave = false;
+        AfterSave after = m_afterSave;
+        m_afterSave = SaveOnly;
         if (chooseSaveAsName(name)) {
-            m_quitAfterSave = quitting;
-            m_connectAfterSave = connecting;
+            m_afterSave = after;
             saveAddressList(name);
         }
         return;

@@ -398,16 +398,15 @@ private:
     Reference<EventListener> m_committedListener, m_savedListener;
     string m_savingTo;
     // The question about a list with unsaved changes, while it shows; what
-    // follows when the user leaves them; the user just chose to; a Save As
-    // from the question before quitting.
+    // follows when the user leaves them; the user just chose to.
     IMessageBox* m_unsavedQuestion = nullptr;
     UnsavedListNext m_afterUnsaved = LeaveToQuit;
     bool m_leaveUnsaved = false;
     // The open that follows sends the list's unsaved changes away.
     bool m_discardOnOpen = false;
-    bool m_quitAfterSave = false;
-    // A Save As from the question before connecting: Connect follows it.
-    bool m_connectAfterSave = false;
+    // What follows a Save As the question asked for: quitting or Connect.
+    enum AfterSave { SaveOnly, SaveThenQuit, SaveThenConnect };
+    AfterSave m_afterSave = SaveOnly;
     Reference<EventListener> m_connectAgainListener;
     // The list before the open on its way, and whether "path" is to name
     // the new one once it opens.

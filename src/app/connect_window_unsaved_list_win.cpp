@@ -70,8 +70,9 @@ void ConnectWindow::onUnsavedCancel(IBase*) {
 void ConnectWindow::onUnsavedChoice(IBase* event) {
     m_unsavedQuestion = nullptr;
     if (asMessageBoxEvent(event)->getValue() == kSaveElsewhere) {
-        m_quitAfterSave = m_afterUnsaved == LeaveToQuit;
-        m_connectAfterSave = m_afterUnsaved == LeaveToConnect;
+        m_afterSave = m_afterUnsaved == LeaveToQuit      ? SaveThenQuit
+                      : m_afterUnsaved == LeaveToConnect ? SaveThenConnect
+                                                         : SaveOnly;
         PostMessageA(getHandle(), WM_COMMAND, MenuSaveAs, 0);
         return;
     }
@@ -120,8 +121,9 @@ bool ConnectWindow::rememberAddressList(string const& file) {
                    "The address list " + file + " is used for this run only: " + pointer +
                        " could not be written, so the next start opens the list "
                        "named there before.",
-                   m_quitAfterSave ? createMemberListener(this, &ConnectWindow::onQuitNotice)
-                                   : nullptr);
+                   m_afterSave == SaveThenQuit
+                       ? createMemberListener(this, &ConnectWindow::onQuitNotice)
+                       : nullptr);
     return false;
 }
 
