@@ -46,21 +46,17 @@ kx::message lostLinkMessage(LostLinkReport const& report) {
     return m;
 }
 
-LostLinkReport readLostLink(kx::message const& nested) {
+LostLinkReport lostLinkOf(kx::message const& request) {
+    vector<unsigned char> bytes = request.getMessage(req::REQ_LOST_LINK);
+    kx::message nested;
+    if (bytes.empty() || !nested.unflatten(bytes.data(), bytes.size()))
+        return LostLinkReport();
     LostLinkReport report;
     report.reason = nested.getString(LOST_REASON, string());
     report.unapplied = nested.getStringArray(LOST_UNAPPLIED);
     report.unanswered = nested.getStringArray(LOST_UNANSWERED);
     report.transfers = nested.getStringArray(LOST_TRANSFERS);
     return report;
-}
-
-LostLinkReport lostLinkOf(kx::message const& request) {
-    vector<unsigned char> bytes = request.getMessage(req::REQ_LOST_LINK);
-    kx::message nested;
-    if (bytes.empty() || !nested.unflatten(bytes.data(), bytes.size()))
-        return LostLinkReport();
-    return readLostLink(nested);
 }
 
 string lostLinkReasonSuffix(LostLinkReport const& report) {

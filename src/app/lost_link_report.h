@@ -30,9 +30,10 @@ namespace req {
 kx::message_id const REQ_LOST_LINK(0x28000410);
 } // namespace req
 
+// The report as the nested message of the child's request.
 kx::message lostLinkMessage(LostLinkReport const& report);
-LostLinkReport readLostLink(kx::message const& nested);
-// The report in a request, read as above; empty without one.
+// The report in a request; empty without one, or with one that does not
+// read.
 LostLinkReport lostLinkOf(kx::message const& request);
 
 // What the notice adds after "... has been disconnected N ago": ": " and
