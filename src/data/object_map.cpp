@@ -637,11 +637,11 @@ void ObjectMapImpl::removePassiveListener(EventListener* listener) {
     removeListener(nullptr, listener, false);
 }
 
-void ObjectMapImpl::notifyListeners(IBase* event, IObject* object) {
+void ObjectMapImpl::notifyListeners(IBase* event, IObject* object, bool ownOnly) {
     // By index, re-reading the list: listeners may come and go meanwhile.
     for (unsigned int i = 0; i < m_listeners.size(); ++i) {
         ListenerEntry const& entry = m_listeners[i];
-        if (entry.object && entry.object.get() != object)
+        if (entry.object ? entry.object.get() != object : ownOnly)
             continue;
         Reference<EventListener> listener(entry.listener);
         listener->onEvent(event);
@@ -669,13 +669,7 @@ void ObjectMapImpl::fireRemoved(IObject* object, unsigned int id, bool flag) {
 void ObjectMapImpl::fireRemovedToOwn(IObject* object, unsigned int id) {
     Reference<IBase> event(
         createContainerEvent(static_cast<ObjectMap*>(this), CONTAINER_REMOVED, id, false));
-    for (unsigned int i = 0; i < m_listeners.size(); ++i) {
-        ListenerEntry const& entry = m_listeners[i];
-        if (entry.object.get() != object)
-            continue;
-        Reference<EventListener> listener(entry.listener);
-        listener->onEvent(event);
-    }
+    notifyListeners(event, object, true);
 }
 
 void ObjectMapImpl::fireLeft(IObject* object, unsigned int id, bool bulk) {

@@ -220,7 +220,9 @@ protected:
 
     void addListener(IObject* object, EventListener* listener, bool counted);
     void removeListener(IObject* object, EventListener* listener, bool counted);
-    void notifyListeners(IBase* event, IObject* object);
+    // Tells the table's listeners and the object's own; ownOnly: the
+    // object's own alone.
+    void notifyListeners(IBase* event, IObject* object, bool ownOnly = false);
     void applyLoginPolicy();
     // The record's STD_ID; false when it has none or names no object
     // (0xffffffff, logged: the record is malformed).
