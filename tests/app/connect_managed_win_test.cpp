@@ -252,6 +252,14 @@ protected:
     }
     // Lets the list's delayed save happen.
     void settle() { wgui::pumpFor(400); }
+    // The file as another running copy writes it after this one read it:
+    // one byte longer. Its bytes.
+    static Bytes writtenByAnotherCopy(std::string const& file) {
+        Bytes theirs = fileBytes(file);
+        theirs.push_back(0);
+        writeBytes(file, theirs);
+        return theirs;
+    }
     // Two entries of which the second is kept from the list's file: another
     // copy wrote the file after the first was saved. The other copy's bytes.
     Bytes changeKeptFromTheFile(ConnectForm& form) {
@@ -260,10 +268,7 @@ protected:
         addSet(form);
         EXPECT_TRUE(rowsBecome(1));
         settle();
-        std::string list = data + "\\Addresses.cdb";
-        Bytes theirs = fileBytes(list);
-        theirs.push_back(0);
-        writeBytes(list, theirs);
+        Bytes theirs = writtenByAnotherCopy(data + "\\Addresses.cdb");
         form.address = "10.0.0.2";
         addSet(form);
         EXPECT_TRUE(rowsBecome(2));
@@ -673,9 +678,7 @@ TEST_F(ManagedTabTest, ConnectingWithUnsavedChangesAsks) {
     EXPECT_TRUE(rowsBecome(2));
 
     // Left knowingly: the connect goes on, and the other copy's file stays.
-    Bytes others = fileBytes(rescued);
-    others.push_back(0);
-    writeBytes(rescued, others);
+    Bytes others = writtenByAnotherCopy(rescued);
     form.address = "10.0.0.3";
     addSet(form);
     ASSERT_TRUE(rowsBecome(3));
