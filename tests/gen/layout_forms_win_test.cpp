@@ -615,10 +615,10 @@ TEST(LayoutFormsWin, ARecordThatTurnsEditedFieldsOffWithholdsTheirEdits) {
     collectCheckBoxes(static_cast<IWindow*>(form.window->cast(IWindow::ID)), levels);
     ASSERT_EQ(levels.size(), 2u);
     IWindow* info = levels[1];
-    Rect area = info->getClientAreaBounds();
-    Point inside(area.left + 2, area.top + 2);
-    info->onLButtonDown(MK_LBUTTON, inside);
-    info->onLButtonUp(0, inside);
+    // Picked from the keyboard, as a user may: "+" on the focused button.
+    info->requestFocus();
+    info->onKeyDown(VK_ADD, 0);
+    info->onKeyUp(VK_ADD, 0);
     ASSERT_TRUE(isChecked(info));
     deliver(2);
     deliver(2);
