@@ -101,8 +101,9 @@ public:
         Table* table = source ? static_cast<Table*>(source->cast(Table::ID)) : nullptr;
         if (!table)
             return false;
-        vector<unsigned int> ids;
-        table->getSelectedKeys(ids);
+        // Copy and drag take the selected rows the user sees.
+        vector<unsigned int> ids, comments;
+        table->getShownSelection(ids, comments);
         Reference<DownloadJob> job(createDownloadJob(createFileMapRows()));
         vector<string> top;
         job->prepareDownload(ids, top, string());

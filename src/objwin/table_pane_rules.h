@@ -50,7 +50,8 @@ unsigned int shownCommandItems(IGenericMap* map);
 unsigned int commandItemMask();
 
 // Of Remove, Enable, Disable, Comment and Copy, those the selection enables.
-// objectIds and commentIds are the selected object and comment rows.
+// objectIds and commentIds are the selected object and comment rows that the
+// table shows: the commands never act on selected rows a filter hides.
 unsigned int enabledSelectionItems(IGenericMap* map, vector<unsigned int> const& objectIds,
                                    vector<unsigned int> const& commentIds);
 // The items enabledSelectionItems decides on.

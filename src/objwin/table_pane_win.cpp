@@ -450,9 +450,10 @@ void TablePane::onPolicyChanged(IBase*) {
     onSelectionChanged(nullptr);
 }
 
+// The commands act on the selected rows the user sees: a filter may hide
+// selected ones, which stay selected but are left alone.
 void TablePane::selection(vector<unsigned int>& objectIds, vector<unsigned int>& commentIds) {
-    m_table->getSelectedKeys(objectIds);
-    m_table->getMarkedKeys(commentIds);
+    m_table->getShownSelection(objectIds, commentIds);
 }
 
 void TablePane::onSelectionChanged(IBase*) {

@@ -267,11 +267,14 @@ bool CheckBox::onKeyUp(int key, int) {
     if (!isToggleKey(key))
         return false;
     Reference<IWindow> self(holdWhileCalling<IWindow>(this));
-    if (key == VkSpace) {
-        if (m_band)
+    if (m_band) {
+        // A radio button is picked through its band, which unchecks the
+        // others and tells whoever follows the pick; "-" leaves it as it is
+        // (picking another button unchecks it).
+        if (!isMinus(key))
             m_band->select(this);
-        else
-            m_checked = !m_checked;
+    } else if (key == VkSpace) {
+        m_checked = !m_checked;
     } else {
         m_checked = isPlus(key);
     }

@@ -3,7 +3,8 @@
 // kind shows its own) and whose leading group takes added buttons. A box
 // that asks (Yes and No, or added buttons) shows its whole question, broken
 // into lines that fit the screen; a box that only tells keeps one line, cut
-// with an ellipsis, so that a device's long text cannot fill the screen.
+// with an ellipsis, so that a device's long text cannot fill the screen;
+// an error text of several lines goes to the big box, which shows its lines.
 // A press closes the box first and then tells the listener, so the listener
 // finds the main window enabled and may open the next box at once. Esc and
 // Ctrl+F4 never end a box silently: they press OK or Cancel, and a question
@@ -202,8 +203,24 @@ IMessageBox* showBox(IMessageBox* box, EventListener* listener) {
     return box;
 }
 
+// Text follows a line break: the text has lines of its own.
+bool hasSeveralLines(string const& text) {
+    char const* c = text.c_str();
+    char const* end = c + text.length();
+    for (char const* at = c; at < end; ++at)
+        if (*at == '\n' && at + 1 < end && at[1] != '\r' && at[1] != '\n')
+            return true;
+    return false;
+}
+
+// An error of several lines (a list the program made, a device's text with
+// line breaks) is shown whole, line by line, in the big box: the small box
+// keeps one line.
 void presentError(string const& caption, string const& text) {
-    showMessageBox(caption, text, nullptr);
+    if (hasSeveralLines(text))
+        showBigMessageBox(caption, text);
+    else
+        showMessageBox(caption, text, nullptr);
 }
 
 } // namespace

@@ -83,6 +83,11 @@ public:
     virtual unsigned int keyAt(Point const& p, bool lower) = 0;
     // Selected keys in display order.
     virtual unsigned int getSelectionInOrder(vector<unsigned int>& keys) = 0;
+    // The selected rows and marked comment lines the table shows now, in
+    // ascending keys: a filter may hide selected keys, which the selection
+    // keeps (and counts) but commands on what the user sees leave alone.
+    // The selection listeners are told when this changes with the rows.
+    virtual void getShownSelection(vector<unsigned int>& rows, vector<unsigned int>& comments) = 0;
     virtual void setActivateListener(EventListener* listener, bool onClick) = 0;
     virtual void removeActivateListener(EventListener* listener) = 0;
     // Told when rows are dropped at a new place; turns strict order on.

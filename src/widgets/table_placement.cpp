@@ -445,6 +445,14 @@ void TableOrder::placeKey(unsigned int key) {
 }
 
 void TableOrder::removeKey(unsigned int key) {
+    // The source tells a removal while it still holds an object under the
+    // key when a new object took the old one's place (the device changed
+    // its kind): the row stays, with its selection, showing the new object.
+    IMapModel* source = mainSource();
+    if (source && source->find(key)) {
+        placeKey(key);
+        return;
+    }
     bool linked = hierarchy.unlinkNode(key);
     // A vanished object may have closed a loop that kept groups at the top.
     linked = hierarchy.retryRefused() || linked;

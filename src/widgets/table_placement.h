@@ -44,6 +44,8 @@ public:
 
     // The main source's change events, one key each.
     void placeKey(unsigned int key);
+    // A removal of a key the source still holds (a new object took the
+    // old one's place) places the key again instead.
     void removeKey(unsigned int key);
     void moveKey(unsigned int key);
     // A joined source's change event.

@@ -49,6 +49,15 @@ double secondsNow() {
     return double(now.QuadPart) / double(frequency.QuadPart);
 }
 
+bool sameKeys(vector<unsigned int> const& a, vector<unsigned int> const& b) {
+    if (a.size() != b.size())
+        return false;
+    for (unsigned int i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 } // namespace
 
 TableWindow::TableWindow(bool strictOrder)
@@ -301,8 +310,24 @@ void TableWindow::setFrozen(bool frozen) {
 }
 
 void TableWindow::onSourceEvent(IBase* event) {
-    readSourceHint();
     ContainerEvent* change = asContainerEvent(event);
+    unsigned int key = change->getArg();
+    bool shownBefore = showsSelected(key);
+    applySourceEvent(change);
+    // The change may have shown or hidden a row the selection still holds;
+    // a key the selection let go of was told already.
+    if (showsSelected(key) != shownBefore &&
+        (m_sel.keys().contains(key) || m_sel.marked().contains(key)))
+        tellSelection();
+}
+
+bool TableWindow::showsSelected(unsigned int key) {
+    return (m_sel.keys().contains(key) || m_sel.marked().contains(key)) &&
+           m_rows.rowOfKey(key) >= 0;
+}
+
+void TableWindow::applySourceEvent(ContainerEvent* change) {
+    readSourceHint();
     unsigned int key = change->getArg();
     unsigned int kind = change->getKind();
     // A map's load reports each batch as everything changed, flagged while
@@ -553,6 +578,8 @@ void TableWindow::reload() {
     m_appendedFrom = -1;
     double started = secondsNow();
     bool follow = followingTail();
+    vector<unsigned int> rowsBefore, commentsBefore;
+    getShownSelection(rowsBefore, commentsBefore);
     m_order.reload();
     m_sel.clampPositions();
     if (m_order.insertIndex > (int)m_rows.size())
@@ -565,6 +592,7 @@ void TableWindow::reload() {
             bringIntoView(m_rows.size() - 1);
     }
     countChanged();
+    tellShownSelectionChange(rowsBefore, commentsBefore);
     updateDeafHold();
     m_reloadEnded = secondsNow();
     m_reloadCost = m_reloadEnded - started;
@@ -932,6 +960,25 @@ unsigned int TableWindow::getSelectionInOrder(vector<unsigned int>& keys) {
         if (m_sel.isSelected(i))
             keys.push_back(m_rows.keyAt(i));
     return keys.size();
+}
+
+void TableWindow::getShownSelection(vector<unsigned int>& rows, vector<unsigned int>& comments) {
+    rows.clear();
+    comments.clear();
+    for (unsigned int key : m_sel.keys())
+        if (m_rows.rowOfKey(key) >= 0)
+            rows.push_back(key);
+    for (unsigned int key : m_sel.marked())
+        if (m_rows.rowOfKey(key) >= 0)
+            comments.push_back(key);
+}
+
+void TableWindow::tellShownSelectionChange(vector<unsigned int> const& rowsBefore,
+                                           vector<unsigned int> const& commentsBefore) {
+    vector<unsigned int> rows, comments;
+    getShownSelection(rows, comments);
+    if (!sameKeys(rows, rowsBefore) || !sameKeys(comments, commentsBefore))
+        tellSelection();
 }
 
 unsigned int TableWindow::keyAt(Point const& p, bool lower) {

@@ -15,6 +15,7 @@
 #include "widgets/table_selection.h"
 #include "widgets/table_settings.h"
 
+class ContainerEvent;
 class Hyperlink;
 class IScrollBar;
 class IStatusText;
@@ -117,6 +118,7 @@ public:
     unsigned int getMarkedKeys(vector<unsigned int>& keys) override;
     unsigned int keyAt(Point const& p, bool lower) override;
     unsigned int getSelectionInOrder(vector<unsigned int>& keys) override;
+    void getShownSelection(vector<unsigned int>& rows, vector<unsigned int>& comments) override;
     void setActivateListener(EventListener* listener, bool onClick) override;
     void removeActivateListener(EventListener* listener) override;
     void setMoveListener(EventListener* listener) override;
@@ -206,6 +208,10 @@ public:
     // cursor row in view, the listeners told.
     void selectionUpdate(bool shift, bool ctrl);
     void tellSelection();
+    // After a reload: tells the selection listeners when the selected rows
+    // or comment lines shown differ from before.
+    void tellShownSelectionChange(vector<unsigned int> const& rowsBefore,
+                                  vector<unsigned int> const& commentsBefore);
     // After the rows changed in number: the "#" width and the status line.
     void countChanged();
     // Comments show as lines of their own above their rows.
@@ -270,6 +276,9 @@ public:
     // listening again (the events then keep the rows current).
     void updateDeafHold();
     void onSourceEvent(IBase* event);
+    void applySourceEvent(ContainerEvent* change);
+    // A selected row or marked comment line of the key is shown.
+    bool showsSelected(unsigned int key);
     void onExtraSourceEvent(IBase* event);
     void onColumnChanged(IBase* event);
     void onInlineCommentsChanged(IBase* event);

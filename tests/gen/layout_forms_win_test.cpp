@@ -38,6 +38,7 @@
 #include "uik/settings_message.h"
 #include "uik/tabs.h"
 #include "uik/toolbar.h"
+#include "widgets/check_box.h"
 #include "widgets/text_edit.h"
 #include "widgets/table.h"
 #include "device_state.h"
@@ -551,6 +552,18 @@ TEST(LayoutFormsWin, AHiddenSectionTakesItsHeaderWithIt) {
 
 std::vector<std::string> errorBoxes;
 
+// The check boxes and radio buttons under the window, in window order.
+void collectCheckBoxes(IWindow* window, std::vector<IWindow*>& out) {
+    if (window->cast(ICheckBox::ID))
+        out.push_back(window);
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        collectCheckBoxes(child, out);
+}
+
+bool isChecked(IWindow* button) {
+    return static_cast<ICheckBox*>(button->cast(ICheckBox::ID))->isChecked();
+}
+
 // A record that comes while the user edits turns fields with edits read-only
 // and hidden. The form sends only what the device still allows: the
 // read-only field keeps showing the edit, Apply leaves both edits out and
@@ -565,7 +578,9 @@ TEST(LayoutFormsWin, ARecordThatTurnsEditedFieldsOffWithholdsTheirEdits) {
         "{type:'number', name:'Mode', id:'u1'},"
         "{type:'number', name:'Low', id:'u2', on:'open'},"
         "{type:'number', name:'Spare', id:'u3', on:'shown'},"
-        "{type:'number', name:'High', id:'u4'}]}");
+        "{type:'number', name:'High', id:'u4'},"
+        "{type:'enm', name:'Level', id:'u5', radio:1, on:'open',"
+        " values:{type:'static', map:{0:'debug', 1:'info'}}}]}");
     ASSERT_TRUE(form.realized);
     static Reference<TellingOwner> owner;
     owner = new TellingOwner;
@@ -578,6 +593,7 @@ TEST(LayoutFormsWin, ARecordThatTurnsEditedFieldsOffWithholdsTheirEdits) {
         record.setU32(kx::u32_id(1), mode);
         for (unsigned int key = 2; key <= 4; ++key)
             record.setU32(kx::u32_id(key), key);
+        record.setU32(kx::u32_id(5), 0);
         form.object->getPacker()->load(record, form.object);
         owner->tell(form.object);
         wgui::pumpFor(20);
@@ -594,18 +610,33 @@ TEST(LayoutFormsWin, ARecordThatTurnsEditedFieldsOffWithholdsTheirEdits) {
     edit("Low", "20");
     edit("Spare", "30");
     edit("High", "40");
+    // Level's buttons, "debug" and "info", are the form's only ones.
+    std::vector<IWindow*> levels;
+    collectCheckBoxes(static_cast<IWindow*>(form.window->cast(IWindow::ID)), levels);
+    ASSERT_EQ(levels.size(), 2u);
+    IWindow* info = levels[1];
+    // Picked from the keyboard, as a user may: "+" on the focused button.
+    info->requestFocus();
+    info->onKeyDown(VK_ADD, 0);
+    info->onKeyUp(VK_ADD, 0);
+    ASSERT_TRUE(isChecked(info));
     deliver(2);
     deliver(2);
     EXPECT_FALSE(form.view("Low")->isActive());
     EXPECT_EQ(shown("Low"), "20") << "what was typed stays in sight";
+    EXPECT_FALSE(form.view("Level")->isActive());
+    EXPECT_TRUE(isChecked(info)) << "the pick stays in sight";
+    EXPECT_FALSE(isChecked(levels[0]));
     form.window->press(BUTTON_APPLY);
     wgui::pumpFor(20);
     EXPECT_EQ(form.number("Low"), 2u);
     EXPECT_EQ(form.number("Spare"), 3u);
     EXPECT_EQ(form.number("High"), 40u);
-    EXPECT_EQ(errorBoxes, (std::vector<std::string>{
-                              "Not sent: The device changed while you edited; these edits were "
-                              "not sent:\nLow is read-only now\nSpare is hidden now"}));
+    EXPECT_EQ(form.number("Level"), 0u);
+    EXPECT_EQ(errorBoxes,
+              (std::vector<std::string>{
+                  "Not sent: The device changed while you edited; these edits were "
+                  "not sent:\nLow is read-only now\nSpare is hidden now\nLevel is read-only now"}));
 
     errorBoxes.clear();
     deliver(1);

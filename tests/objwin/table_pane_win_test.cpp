@@ -2,7 +2,8 @@
 // (in process, over the secure session): the compact pane's construction
 // and casts, and the editable pane's keys turned into device requests:
 // Delete over two rows and over two comment lines, Ctrl+D and Ctrl+E (not
-// with Shift), F5, and Freeze holding the rows while the device changes.
+// with Shift), F5, Freeze holding the rows while the device changes, and
+// the commands leaving selected rows that a filter hides.
 #include <windows.h>
 
 #include "widgets/widget_gui.h"
@@ -27,6 +28,7 @@
 #include "objwin/table_pane_rules.h"
 #include "uik/settings_manager.h"
 #include "uik/toolbar.h"
+#include "uik/toolbar_button.h"
 #include "widgets/column_kinds.h"
 #include "widgets/status_bar.h"
 #include "widgets/table.h"
@@ -34,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,8 @@ protected:
                         140, string(), true, nullptr);
         destroy(name);
         pane->setContainer(map);
+        if (beforeShown)
+            beforeShown(pane);
         host = new wgui::Host(Rect(Point(40, 40), Point(560, 420)));
         host->fillWithChild = true;
         host->add(static_cast<IWindow*>(pane->cast(IWindow::ID)));
@@ -174,6 +179,8 @@ protected:
     Reference<ITablePane> pane;
     Reference<wgui::Host> host;
     Table* table = nullptr;
+    // What a host adds to the pane before it is shown.
+    std::function<void(ITablePane*)> beforeShown;
 };
 
 TEST_F(TablePaneTest, CompactReadOnlyPaneHasOnlyTheTableAndShowsTheMap) {
@@ -407,6 +414,100 @@ TEST_F(TablePaneTest, ValueFilterShowsTheChosenValuesRowsAndKeepsItInSel) {
     pane->load(settings);
     wgui::pumpFor(20);
     EXPECT_EQ(30u - even, table->getRowCount());
+}
+
+// Copy hooks that count what they were asked to copy.
+struct CountingCopy : ICopyHooks {
+    bool copy(IBase*, IDataObject*) override {
+        ++copies;
+        return false;
+    }
+    bool render(IDataObject*) override { return true; }
+    void dataReleased() override {}
+    int copies = 0;
+};
+
+bool itemEnabled(ITablePane* pane, int id) {
+    IWindow* toolbar =
+        static_cast<IWindow*>(static_cast<IToolbar*>(pane->cast(IToolbar::ID))->cast(IWindow::ID));
+    for (IWindow* child = toolbar->getChild(nullptr); child; child = toolbar->getChild(child))
+        if (child->cast(IDefaultButton::ID) && static_cast<ToolbarButton*>(child)->getId() == id)
+            return child->isEnabled();
+    return false;
+}
+
+// Selected rows that the value filter then hides stay selected (the status
+// counts them) but the commands leave them alone: each is disabled and its
+// key sends nothing. With a shown row selected beside them, the commands
+// act on that row only.
+TEST_F(TablePaneTest, CommandsLeaveSelectedRowsThatAFilterHides) {
+    Reference<CountingCopy> copyHooks(new CountingCopy);
+    beforeShown = [&](ITablePane* shown) {
+        shown->setCopyHooks(copyHooks);
+        shown->setFilter(acceptParity, nullptr, Reference<IEnum>(new Parity));
+    };
+    openPane(true, false);
+    table->requestFocus();
+    click(rowPoint(0));
+    click(rowPoint(1), MK_CONTROL);
+    vector<unsigned int> hidden;
+    table->getSelectedKeys(hidden);
+    ASSERT_EQ(2u, hidden.size());
+    for (int id : {PANE_REMOVE, PANE_ENABLE, PANE_DISABLE, PANE_COPY})
+        EXPECT_TRUE(itemEnabled(pane, id)) << id;
+
+    Reference<IMessage> odd(createMessage());
+    odd->set("sel", packData(1u));
+    pane->load(odd);
+    wgui::pumpFor(20);
+    ASSERT_EQ(1u, table->getRowKey(0) % 2) << "the odd rows are shown";
+    vector<unsigned int> kept;
+    EXPECT_EQ(2u, table->getSelectedKeys(kept)) << "the selection keeps the hidden rows";
+    unsigned int sets = service->requestsOf(kx::CMD_SETOBJ);
+    struct Command {
+        int item;
+        int key; // 0: the toolbar button alone
+        bool ctrl;
+    } const commands[] = {
+        {PANE_REMOVE, VK_DELETE, false}, {PANE_ENABLE, 'E', true}, {PANE_DISABLE, 'D', true},
+        {PANE_COMMENT, 'M', true},       {PANE_COPY, 0, false},
+    };
+    for (Command const& command : commands) {
+        SCOPED_TRACE(command.item);
+        EXPECT_FALSE(itemEnabled(pane, command.item));
+        if (command.key)
+            key(command.key, command.ctrl);
+        static_cast<IToolbar*>(pane->cast(IToolbar::ID))->click(command.item);
+        pump();
+    }
+    EXPECT_EQ(30u, service->size()) << "a hidden row was removed";
+    EXPECT_EQ(sets, service->requestsOf(kx::CMD_SETOBJ)) << "a hidden row was written";
+    EXPECT_EQ(0, copyHooks->copies);
+
+    // A shown row beside the hidden ones: the commands take it alone.
+    unsigned int shown = table->getRowKey(0);
+    click(rowPoint(0), MK_CONTROL);
+    EXPECT_EQ(3u, table->getSelectedKeys(kept));
+    for (int id : {PANE_REMOVE, PANE_DISABLE, PANE_COMMENT, PANE_COPY})
+        EXPECT_TRUE(itemEnabled(pane, id)) << id;
+    static_cast<IToolbar*>(pane->cast(IToolbar::ID))->click(PANE_COPY);
+    EXPECT_EQ(1, copyHooks->copies);
+    key('D', true);
+    wgui::pump([&] {
+        pump();
+        return service->isDisabled(shown);
+    });
+    EXPECT_TRUE(service->isDisabled(shown));
+    key(VK_DELETE);
+    wgui::pump([&] {
+        pump();
+        return !service->has(shown);
+    });
+    EXPECT_FALSE(service->has(shown));
+    for (unsigned int id : hidden) {
+        EXPECT_TRUE(service->has(id));
+        EXPECT_FALSE(service->isDisabled(id));
+    }
 }
 
 TEST_F(TablePaneTest, CompactPaneMakesItsStatusBarForTheFirstStatusField) {

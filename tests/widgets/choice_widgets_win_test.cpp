@@ -380,14 +380,20 @@ TEST_F(ChoicesOnScreen, RadioButtonsShareOneBand) {
     EXPECT_FALSE(ca->isChecked());
     EXPECT_TRUE(cb->isChecked());
     EXPECT_EQ(2, g_events);
-    // "+" checks a radio button without asking its band.
+    // "+" picks a radio button through its band, as Space does: one button
+    // stays checked and the band tells its listener; "-" unchecks nothing.
     a->requestFocus();
     wgui::postKey(hwnd(), VK_ADD);
     wgui::postKeyUp(hwnd(), VK_ADD);
     wgui::pump();
     EXPECT_TRUE(ca->isChecked());
-    EXPECT_TRUE(cb->isChecked());
-    EXPECT_EQ(2, g_events);
+    EXPECT_FALSE(cb->isChecked());
+    EXPECT_EQ(3, g_events);
+    wgui::postKey(hwnd(), VK_SUBTRACT);
+    wgui::postKeyUp(hwnd(), VK_SUBTRACT);
+    wgui::pump();
+    EXPECT_TRUE(ca->isChecked());
+    EXPECT_EQ(3, g_events);
 }
 
 } // namespace

@@ -282,6 +282,22 @@ TEST_F(MessageBoxes, ShowErrorShowsABox) {
     key(h, VK_ESCAPE);
     EXPECT_FALSE(IsWindow(h));
     EXPECT_TRUE(host->isEnabled());
+
+    // A list the program made (lines joined by a bare LF) shows its lines,
+    // as the big box does, not one line with the breaks drawn as glyphs.
+    showError("Not sent", "These edits were not sent:\nLow is read-only now\nSpare is hidden now");
+    wgui::pumpFor(30);
+    h = FindWindowA("dalmarth_bigmbox", "Not sent");
+    ASSERT_NE(nullptr, h);
+    opened.push_back(h);
+    HWND edit = FindWindowExA(h, nullptr, "EDIT", nullptr);
+    ASSERT_NE(nullptr, edit);
+    EXPECT_EQ(3, SendMessageA(edit, EM_GETLINECOUNT, 0, 0));
+    EXPECT_EQ(20, SendMessageA(edit, EM_LINELENGTH, SendMessageA(edit, EM_LINEINDEX, 1, 0), 0))
+        << "the second line alone";
+    key(edit, VK_ESCAPE);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_TRUE(host->isEnabled());
     setErrorBoxPresenter(nullptr);
 }
 

@@ -75,6 +75,19 @@ public:
             if (order[i] == key)
                 order.erase(order.begin() + (long)i);
     }
+    // A new object of the key takes the old one's place, as a map does when
+    // the device changes an object's kind; the old one comes back still
+    // counted, for the caller to release once the table was told.
+    Row* replace(unsigned int key, int value) {
+        Row* old = rows[key];
+        Row* fresh = new Row;
+        fresh->addRef();
+        fresh->key = key;
+        fresh->value = value;
+        fresh->parent = old->parent;
+        rows[key] = fresh;
+        return old;
+    }
     Row* row(unsigned int key) { return static_cast<Row*>(find(key)); }
 
     std::map<unsigned int, Row*> rows;

@@ -223,6 +223,42 @@ TEST_F(PlacementTest, RemovalClearsTheCursorAndTellsTheSelectionOnce) {
     EXPECT_EQ(1, table.host.selectionTold);
 }
 
+// The device changed the kind of selected objects: the map tells the old
+// objects' removal while the new ones already hold their ids. A row that
+// stays keeps its selection and shows the new object; one the new object
+// takes out of the table leaves the selection as any removed row does.
+TEST_F(PlacementTest, AnObjectReplacedUnderItsIdKeepsItsRowsSelection) {
+    for (unsigned int row : {1u, 2u, 4u})
+        table.selection.select(row); // keys 2, 3 and 5
+    struct Case {
+        unsigned int key;
+        int value;
+        bool hidden;
+        bool staysSelected;
+    } const cases[] = {
+        {3, 30, false, true},  // same place
+        {2, 45, false, true},  // moves between 4 and 5
+        {5, 50, true, false},  // the new object is filtered out
+        {6, 60, false, false}, // never selected
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.key);
+        Row* old = rows->replace(c.key, c.value);
+        rows->row(c.key)->hidden = c.hidden;
+        table.order.removeKey(c.key);
+        old->release();
+        EXPECT_EQ(c.staysSelected, table.selection.keys().contains(c.key));
+        int row = table.index.rowOfKey(c.key);
+        EXPECT_EQ(c.hidden, row < 0);
+        if (row >= 0) {
+            EXPECT_EQ(rows->find(c.key), table.index.at((unsigned int)row).object);
+        }
+        EXPECT_EQ("", check());
+    }
+    EXPECT_EQ(2u, table.selection.count());
+    EXPECT_EQ(1, table.host.selectionTold) << "only the row that left";
+}
+
 // A filter on a joined column: the joined source's change decides whether
 // the row is shown, in every table mode (the hidden flag stands for what the
 // filter says after the joined row changed).

@@ -381,18 +381,24 @@ desc_kind)
     # kind, with an edit, asks whether to keep a copy, saying the entry
     # changed kind, and closes on No; the entry leaves the drop entries and
     # joins the mark entries, and its form opened from there is of the new
-    # kind.
+    # kind. In the table of all entries, a selected entry whose kind the
+    # device changes stays selected.
     run_host descriptor --descriptors "Z:$fixtures/services.jg" --container "Drop Entries" \
         --control "$control" --step-shots "Z:$shots" --steps "open; rows 1; order; openrow 0;
         show Note; edit Note=kept; device value 1 2; answer Entry <obj1> changed kind=No;
-        panes 1; order; open Mark Entries; rows 2; order; openrow 0; show Remark"
+        panes 1; order; open Mark Entries; rows 2; order; openrow 0; show Remark;
+        open Entries; rows 3; order; select 0,1; selected; device value 2 1; wait 10; selected"
     expect_status 0
     expect_said "steps done"
     expect_said "box Entry <obj1> changed kind: Object changed kind. Do you want to make a copy of it?"
     orders=$(sed -n 's/^table order //p' "$work/$program.txt" | tr '\n' '|')
-    [ "$orders" = "obj1 ||obj1 obj2 |" ] || fail "the entries of each kind: [$orders]"
+    [ "$orders" = "obj1 ||obj1 obj2 |obj1 obj2 obj3 |" ] || fail "the entries of each kind: [$orders]"
     expect_said "field Remark shows"
     expect_device "control: value 1 2"
+    expect_device "control: value 2 1"
+    selections=$(sed -n 's/^table selected //p' "$work/$program.txt" | tr '\n' '|')
+    [ "$selections" = "obj1 obj2 of 2|obj1 obj2 of 2|" ] ||
+        fail "the selection across the kind change: [$selections]"
     ;;
 desc_order)
     rm -f "$shots/e2e-desc-order.png"

@@ -116,6 +116,27 @@ Table* activeTable() {
     return nullptr;
 }
 
+// The first owner column's text of an object of the table's rows.
+std::string firstCell(Table* table, unsigned int key) {
+    ColumnEntries const& entries = table->getColumns();
+    IColumn* first =
+        entries.size() > FIRST_OWNER_ENTRY ? entries[FIRST_OWNER_ENTRY]->column.get() : nullptr;
+    IMapModel* rows = table->getSource();
+    IObject* object = first && rows ? rows->find(key) : nullptr;
+    return object ? first->toString(object).c_str() : "?";
+}
+
+// The selected rows the table shows, by their first cells, each followed
+// by a blank, then "of" and the count of every selected key.
+std::string selectedNames(Table* table) {
+    vector<unsigned int> shown, comments, all;
+    table->getShownSelection(shown, comments);
+    std::string names;
+    for (unsigned int key : shown)
+        names += firstCell(table, key) + " ";
+    return names + "of " + std::to_string(table->getSelectedKeys(all));
+}
+
 // The rows' texts in the first owner column, in the order shown, each
 // followed by a blank.
 std::string rowNames(Table* table) {
@@ -598,6 +619,12 @@ bool addStep(std::string const& text, std::vector<CheckStep>& out, std::string& 
         out.push_back(step(
             text, [] { return activeTable() != nullptr; },
             [] { logStream << "table order " << rowNames(activeTable()).c_str() << endl; }));
+    } else if (verb == "selected" && arg.empty()) {
+        out.push_back(step(
+            text, [] { return activeTable() != nullptr; },
+            [] {
+                logStream << "table selected " << selectedNames(activeTable()).c_str() << endl;
+            }));
     } else if (verb == "columns" && arg.empty()) {
         out.push_back(step(
             text, [] { return activeTable() != nullptr; },

@@ -29,6 +29,9 @@
 //   menu TEXT           chooses the entry of the first selected row's menu
 //                       ("ENTRY>INNER": INNER in the entry's submenu)
 //   order               logs "table order " and the rows' first cells
+//   selected            logs "table selected " and the rows' first cells of
+//                       the selected keys it shows, then " of N" (N: every
+//                       key the selection holds)
 //   columns             logs "table columns " and the shown columns' titles
 //   closeall            closes every window of the workspace
 //   key NAME            presses Enter, Tab, Escape, F5, Insert, Delete, Up or Down in
