@@ -505,7 +505,7 @@ void ObjectMapImpl::loadHeld(IObject* object, kx::message const& record) {
 }
 
 bool ObjectMapImpl::overBudget() const {
-    return objectBudgetSpent() && !isSmallTable(m_heldBytes);
+    return tableOverBudget(m_heldBytes);
 }
 
 IObject* ObjectMapImpl::replaceKind(IObject* held, kx::message const& record) {

@@ -293,7 +293,8 @@ protected:
     // listeners hear it once.
     void tellTooMany();
     // Whether the table's objects have spent the budget of what devices may
-    // make the program hold (a small table is never refused).
+    // make the program hold (a small table draws on the small tables'
+    // allowance past it).
     bool overBudget() const;
     // Takes bytes of the table's objects from the budget, and gives them
     // back.

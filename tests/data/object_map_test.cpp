@@ -540,7 +540,7 @@ struct Consumer : IObjectConsumer {
 
 // A table whose objects take little opens while others have spent the
 // budget, and takes a looked-up object; a large one then takes none.
-TEST_F(ObjectMapTest, TheBudgetNeverRefusesASmallTable) {
+TEST_F(ObjectMapTest, ASmallTableOpensWhenLargeOnesSpentTheBudget) {
     struct Case {
         unsigned int rows, bytes;
         bool taken;
@@ -575,6 +575,49 @@ TEST_F(ObjectMapTest, TheBudgetNeverRefusesASmallTable) {
         EXPECT_TRUE(map->getStatus(nullptr).empty()) << "a refused lookup fails nothing";
         map->removeListener(events);
     }
+}
+
+// Small tables share one allowance past the budget: however many a device
+// declares, what they hold stays within the budget and that allowance, and
+// each table either holds all its rows or gave them all back.
+TEST_F(ObjectMapTest, ManySmallTablesTogetherStayWithinTheBudgetAndTheirAllowance) {
+    unsigned int const TABLES = 40, ROWS = 3;
+    BudgetOf budget(BUDGET);
+    std::vector<Reference<TableHandler>> devices;
+    std::vector<std::vector<unsigned int>> paths;
+    std::vector<Reference<ObjectMap>> maps;
+    for (unsigned int t = 0; t < TABLES; ++t) {
+        devices.push_back(Reference<TableHandler>(new TableHandler(TABLE + 1 + t)));
+        for (unsigned int i = 0; i < ROWS; ++i) {
+            kx::message r = recordOfSize(0, 1000);
+            devices.back()->addObject(r);
+        }
+        paths.push_back({0, TABLE + 1 + t, PATH_END});
+    }
+    unsigned int whole = 0;
+    for (unsigned int t = 0; t < TABLES; ++t) {
+        maps.push_back(Reference<ObjectMap>(createObjectMap(makeItem, paths[t].data(), true, 0)));
+        maps.back()->open(false);
+        maps.back()->addListener(events);
+        settle();
+        EXPECT_LE(objectBytesHeld(), BUDGET + smallTablesAllowance()) << "table " << t;
+    }
+    for (Reference<ObjectMap> const& table : maps) {
+        vector<unsigned int> held;
+        table->getIDs(held);
+        if (held.size() == ROWS) {
+            ++whole;
+            EXPECT_TRUE(table->getStatus(nullptr).empty());
+        } else {
+            EXPECT_TRUE(held.empty());
+            EXPECT_EQ(string("ERROR: not enough memory for more objects"),
+                      table->getStatus(nullptr));
+        }
+        table->removeListener(events);
+        table->close();
+    }
+    EXPECT_GT(whole, 0u);
+    EXPECT_LT(whole, TABLES) << "the tables together are past the budget and the allowance";
 }
 
 // However an object leaves the table, a form showing it hears so, also
