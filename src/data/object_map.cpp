@@ -617,8 +617,12 @@ void ObjectMapImpl::removeListener(IObject* object, EventListener* listener, boo
         if (m_counted > 0 && --m_counted == 0)
             stopRefreshTimer();
     }
-    if (m_listeners.empty())
+    if (m_listeners.empty()) {
+        // Nothing shows the table any more: whoever shows it next sees it
+        // within its limit again.
+        m_shownWhole = false;
         endSubscription();
+    }
 }
 
 void ObjectMapImpl::addListener(EventListener* listener) {

@@ -30,8 +30,6 @@ unsigned int const SUBSCRIPTION_CREDIT = 1000;
 int const CREDIT_TOP_UP_LEVEL = 499;
 // Batches of more records than this give one all-changed event.
 unsigned int const LARGEST_EVENT_BATCH = 49;
-// A notice that the object limit does not bound.
-unsigned int const NO_ROOM_LIMIT = 0xFFFFFFFFu;
 
 class ObjectMapImpl : public ObjectMap, public IObjectProvider {
 public:
@@ -280,15 +278,18 @@ protected:
                          kx::message const* ahead = nullptr);
     // The status of a table stopped at an object limit.
     string tooManyStatus(unsigned int limit) const;
-    // How many new objects the notice's records may make: a notice is
-    // judged by the count it leaves, so its removals of held objects make
-    // room for its additions wherever they stand in it.
-    unsigned int noticeRoom(vector<vector<unsigned char>> const& records);
-    // Whether one more object fits the object limit: within a notice, the
-    // notice's room; else the table's count against the limit.
-    bool roomForNew() const;
-    // A new object joined: within a notice it took one of its room.
-    void tookRoom();
+    // The most objects the table takes: maxObjects, or none while the table
+    // is shown whole.
+    unsigned int objectLimit() const { return m_shownWhole ? 0 : m_maxObjects; }
+    // The new ids the notice's records may not make: a notice is judged by
+    // the ids it leaves, so its removals make room for its additions
+    // wherever they stand in it, and an id it adds and removes again takes
+    // none. The room goes to the ids it leaves in the order it brings them.
+    void refusedByLimit(vector<vector<unsigned char>> const& records, tree<unsigned int>& refused);
+    // Whether a new object of the id fits the object limit: within a notice,
+    // unless the notice may not make it; else the table's count against the
+    // limit.
+    bool roomForNew(unsigned int id) const;
     // The table reached its object limit: the status says so and the error
     // listeners hear it once.
     void tellTooMany();
@@ -382,11 +383,14 @@ protected:
     vector<unsigned char> m_lastContinuation;
     // What the table's objects take, counted in the memory budget.
     unsigned long long m_heldBytes = 0;
-    // While a notice is applied: how many new objects it may still make
-    // (NO_ROOM_LIMIT: any), and whether one found no room.
+    // While a notice is applied: the new ids it may not make, and whether
+    // one of its records found no room.
     bool m_inNotice = false;
-    unsigned int m_noticeRoom = 0;
+    tree<unsigned int> m_noticeRefused;
     bool m_noticeFull = false;
+    // The user asked to see the table whole (Show All): loads and notices
+    // take every object until no window shows the table any more.
+    bool m_shownWhole = false;
     unsigned int m_lastPlaced;
     // appendedFrom while a batch's all-changed event is told.
     unsigned int m_appendedFrom = NO_OBJECT_ID;

@@ -356,7 +356,7 @@ void ObjectMapImpl::onLookupReply(IBase* event, unsigned int id, IObjectConsumer
     reply.setU32(kx::STD_ID, id);
     // A new object counts against the table's limit and the memory budget
     // as one a notice makes.
-    if (!find(id) && (!roomForNew() || overBudget())) {
+    if (!find(id) && (!roomForNew(id) || overBudget())) {
         consumer->consume(nullptr);
         return;
     }
