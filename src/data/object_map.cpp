@@ -738,6 +738,7 @@ void ObjectMapImpl::close() {
         unregisterProvider(m_providerName, this);
         mapRegistry().remove(static_cast<ObjectMap*>(this), m_path.data());
     }
+    answerPendingLookups();
 }
 
 // --- views, iterators and queries ---

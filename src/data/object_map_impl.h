@@ -195,6 +195,8 @@ public:
     // tells the listener it failed with both.
     static void refuseWrite(EventListener* done, IObject* object, char const* title,
                             char const* reason);
+    // The reply of a lookup (its binding names the id and the consumer).
+    void onLookupReply(IBase* event, EventListener* binding);
 
 protected:
     struct ListenerEntry {
@@ -360,7 +362,9 @@ protected:
     void onAddReply(IBase* event, IObject* object, EventListener* done);
     void onRemoveReply(IBase* event, IObject* object, EventListener* done);
     void onFetchReply(IBase* event, IObject* object, EventListener* done);
-    void onLookupReply(IBase* event, unsigned int id, IObjectConsumer* consumer);
+    // Answers each lookup still out with nothing, as its time-out would: the
+    // table closes and no reply will reach it.
+    void answerPendingLookups();
     void addDone(IObject* object);
 
     ObjectTable m_objects;
@@ -415,6 +419,8 @@ protected:
     map<IObject*, WatchEntry> m_watched;
     unsigned int m_addsPending;
     list<QueuedRecord> m_queued;
+    // The bindings of the lookups still out.
+    vector<Reference<EventListener>> m_lookups;
     map<IObject*, WaiterList> m_addWaiters;
     unsigned int m_currentFilter;
     unsigned int m_policyMask;

@@ -620,6 +620,32 @@ TEST_F(ObjectMapTest, ManySmallTablesTogetherStayWithinTheBudgetAndTheirAllowanc
     EXPECT_LT(whole, TABLES) << "the tables together are past the budget and the allowance";
 }
 
+// A lookup still out when its table closes is answered with nothing, once,
+// as its time-out would be, whether the table is closed or let go.
+TEST_F(ObjectMapTest, ALookupStillOutWhenTheTableClosesIsAnsweredWithNothing) {
+    for (bool letGo : {false, true}) {
+        SCOPED_TRACE(letGo ? "let go" : "closed");
+        openAgain();
+        fill(2);
+        watch();
+        kx::message quiet = record("quiet", 0);
+        unsigned int id = device->addObject(quiet, false);
+        Reference<Consumer> consumer(new Consumer);
+        lookupObject(map->getProviderName(), "", id, consumer);
+        EXPECT_TRUE(consumer->got.empty());
+        map->removeListener(events);
+        if (letGo)
+            map = nullptr;
+        else
+            map->close();
+        ASSERT_EQ(1u, consumer->got.size());
+        EXPECT_EQ(nullptr, consumer->got[0]);
+        settle();
+        clock.advance(60 * 1000); // past the lookup's time-out
+        EXPECT_EQ(1u, consumer->got.size()) << "answered once";
+    }
+}
+
 // However an object leaves the table, a form showing it hears so, also
 // when the table itself is told of a whole batch at once.
 TEST_F(ObjectMapTest, EveryWayAnObjectLeavesReachesItsOwnListeners) {
