@@ -16,6 +16,11 @@ unsigned long long machineBytes() {
     return limit < installed ? limit : installed;
 }
 
+unsigned long long smallTableBytes() {
+    unsigned long long small = objectBudget() / SMALL_TABLE_SHARE;
+    return small < SMALL_TABLE_BYTES ? small : SMALL_TABLE_BYTES;
+}
+
 } // namespace
 
 unsigned long long objectBudgetFor(unsigned long long machine) {
@@ -58,6 +63,15 @@ bool objectBudgetSpent() {
 }
 
 bool isSmallTable(unsigned long long bytes) {
-    unsigned long long small = objectBudget() / SMALL_TABLE_SHARE;
-    return bytes <= (small < SMALL_TABLE_BYTES ? small : SMALL_TABLE_BYTES);
+    return bytes <= smallTableBytes();
+}
+
+unsigned long long smallTablesAllowance() {
+    return SMALL_TABLES_IN_ALLOWANCE * smallTableBytes();
+}
+
+bool tableOverBudget(unsigned long long tableBytes) {
+    if (!objectBudgetSpent())
+        return false;
+    return !isSmallTable(tableBytes) || g_held > objectBudget() + smallTablesAllowance();
 }

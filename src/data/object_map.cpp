@@ -505,7 +505,7 @@ void ObjectMapImpl::loadHeld(IObject* object, kx::message const& record) {
 }
 
 bool ObjectMapImpl::overBudget() const {
-    return objectBudgetSpent() && !isSmallTable(m_heldBytes);
+    return tableOverBudget(m_heldBytes);
 }
 
 IObject* ObjectMapImpl::replaceKind(IObject* held, kx::message const& record) {
@@ -617,8 +617,12 @@ void ObjectMapImpl::removeListener(IObject* object, EventListener* listener, boo
         if (m_counted > 0 && --m_counted == 0)
             stopRefreshTimer();
     }
-    if (m_listeners.empty())
+    if (m_listeners.empty()) {
+        // Nothing shows the table any more: whoever shows it next sees it
+        // within its limit again.
+        m_shownWhole = false;
         endSubscription();
+    }
 }
 
 void ObjectMapImpl::addListener(EventListener* listener) {
@@ -734,6 +738,7 @@ void ObjectMapImpl::close() {
         unregisterProvider(m_providerName, this);
         mapRegistry().remove(static_cast<ObjectMap*>(this), m_path.data());
     }
+    answerPendingLookups();
 }
 
 // --- views, iterators and queries ---

@@ -30,8 +30,6 @@ unsigned int const SUBSCRIPTION_CREDIT = 1000;
 int const CREDIT_TOP_UP_LEVEL = 499;
 // Batches of more records than this give one all-changed event.
 unsigned int const LARGEST_EVENT_BATCH = 49;
-// A notice that the object limit does not bound.
-unsigned int const NO_ROOM_LIMIT = 0xFFFFFFFFu;
 
 class ObjectMapImpl : public ObjectMap, public IObjectProvider {
 public:
@@ -197,6 +195,8 @@ public:
     // tells the listener it failed with both.
     static void refuseWrite(EventListener* done, IObject* object, char const* title,
                             char const* reason);
+    // The reply of a lookup (its binding names the id and the consumer).
+    void onLookupReply(IBase* event, EventListener* binding);
 
 protected:
     struct ListenerEntry {
@@ -280,20 +280,24 @@ protected:
                          kx::message const* ahead = nullptr);
     // The status of a table stopped at an object limit.
     string tooManyStatus(unsigned int limit) const;
-    // How many new objects the notice's records may make: a notice is
-    // judged by the count it leaves, so its removals of held objects make
-    // room for its additions wherever they stand in it.
-    unsigned int noticeRoom(vector<vector<unsigned char>> const& records);
-    // Whether one more object fits the object limit: within a notice, the
-    // notice's room; else the table's count against the limit.
-    bool roomForNew() const;
-    // A new object joined: within a notice it took one of its room.
-    void tookRoom();
+    // The most objects the table takes: maxObjects, or none while the table
+    // is shown whole.
+    unsigned int objectLimit() const { return m_shownWhole ? 0 : m_maxObjects; }
+    // The new ids the notice's records may not make: a notice is judged by
+    // the ids it leaves, so its removals make room for its additions
+    // wherever they stand in it, and an id it adds and removes again takes
+    // none. The room goes to the ids it leaves in the order it brings them.
+    void refusedByLimit(vector<vector<unsigned char>> const& records, tree<unsigned int>& refused);
+    // Whether a new object of the id fits the object limit: within a notice,
+    // unless the notice may not make it; else the table's count against the
+    // limit.
+    bool roomForNew(unsigned int id) const;
     // The table reached its object limit: the status says so and the error
     // listeners hear it once.
     void tellTooMany();
     // Whether the table's objects have spent the budget of what devices may
-    // make the program hold (a small table is never refused).
+    // make the program hold (a small table draws on the small tables'
+    // allowance past it).
     bool overBudget() const;
     // Takes bytes of the table's objects from the budget, and gives them
     // back.
@@ -358,7 +362,9 @@ protected:
     void onAddReply(IBase* event, IObject* object, EventListener* done);
     void onRemoveReply(IBase* event, IObject* object, EventListener* done);
     void onFetchReply(IBase* event, IObject* object, EventListener* done);
-    void onLookupReply(IBase* event, unsigned int id, IObjectConsumer* consumer);
+    // Answers each lookup still out with nothing, as its time-out would: the
+    // table closes and no reply will reach it.
+    void answerPendingLookups();
     void addDone(IObject* object);
 
     ObjectTable m_objects;
@@ -381,11 +387,14 @@ protected:
     vector<unsigned char> m_lastContinuation;
     // What the table's objects take, counted in the memory budget.
     unsigned long long m_heldBytes = 0;
-    // While a notice is applied: how many new objects it may still make
-    // (NO_ROOM_LIMIT: any), and whether one found no room.
+    // While a notice is applied: the new ids it may not make, and whether
+    // one of its records found no room.
     bool m_inNotice = false;
-    unsigned int m_noticeRoom = 0;
+    tree<unsigned int> m_noticeRefused;
     bool m_noticeFull = false;
+    // The user asked to see the table whole (Show All): loads and notices
+    // take every object until no window shows the table any more.
+    bool m_shownWhole = false;
     unsigned int m_lastPlaced;
     // appendedFrom while a batch's all-changed event is told.
     unsigned int m_appendedFrom = NO_OBJECT_ID;
@@ -410,6 +419,8 @@ protected:
     map<IObject*, WatchEntry> m_watched;
     unsigned int m_addsPending;
     list<QueuedRecord> m_queued;
+    // The bindings of the lookups still out.
+    vector<Reference<EventListener>> m_lookups;
     map<IObject*, WaiterList> m_addWaiters;
     unsigned int m_currentFilter;
     unsigned int m_policyMask;

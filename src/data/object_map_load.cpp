@@ -55,10 +55,10 @@ void ObjectMapImpl::load(unsigned int filter) {
     }
     m_currentFilter = f;
     forgetLoadProgress();
-    m_loadLimit = m_maxObjects;
+    m_loadLimit = objectLimit();
     kx::message request;
-    if (m_maxObjects != 0)
-        request.setU32(kx::STD_MAXOBJS, m_maxObjects);
+    if (m_loadLimit != 0)
+        request.setU32(kx::STD_MAXOBJS, m_loadLimit);
     m_getAllListener = new LoadReply(m_life.get(), this, &ObjectMapImpl::onGetAllReply, nullptr);
     sendGetAll(request);
 }
@@ -79,11 +79,11 @@ void ObjectMapImpl::cancelLoad() {
 }
 
 void ObjectMapImpl::reload() {
-    unsigned int maxObjects = m_maxObjects;
-    m_maxObjects = 0;
+    // The user asked for everything: the table then follows the device
+    // whole, also past its limit, as this load brings it.
+    m_shownWhole = true;
     m_status.clear();
     load(0);
-    m_maxObjects = maxObjects;
 }
 
 bool ObjectMapImpl::recordID(kx::message const& record, unsigned int* id) {
@@ -316,37 +316,58 @@ string ObjectMapImpl::tooManyStatus(unsigned int limit) const {
     return "ERROR: the device sent more than " + toString(limit) + " objects";
 }
 
-unsigned int ObjectMapImpl::noticeRoom(vector<vector<unsigned char>> const& records) {
+void ObjectMapImpl::refusedByLimit(vector<vector<unsigned char>> const& records,
+                                   tree<unsigned int>& refused) {
     // A record makes one object at the most: a notice that cannot reach the
-    // limit needs no look at what it removes (each record parsed once more).
-    if (m_maxObjects == 0 || m_objects.size() + records.size() <= m_maxObjects)
-        return NO_ROOM_LIMIT;
-    tree<unsigned int> leaving;
+    // limit needs no look at what it leaves (each record parsed once more).
+    unsigned int limit = objectLimit();
+    if (limit == 0 || m_objects.size() + records.size() <= limit)
+        return;
+    // The held ids the notice removes, and the ids it makes, in the order it
+    // makes them; those it still holds at its end are the new ones it leaves.
+    tree<unsigned int> gone;
+    tree<unsigned int> present;
+    vector<unsigned int> made;
     for (vector<unsigned char> const& bytes : records) {
         kx::message record(bytes);
         unsigned int id = record.getU32(kx::STD_ID, NO_OBJECT_ID);
-        if (id != NO_OBJECT_ID && record.getU32(kx::STD_DEAD, 0) != 0 && find(id))
-            leaving.insertUnique(id);
+        if (id == NO_OBJECT_ID)
+            continue;
+        bool held = find(id) != nullptr;
+        if (record.getU32(kx::STD_DEAD, 0) != 0) {
+            if (held)
+                gone.insertUnique(id);
+            present.erase(id);
+        } else if ((!held || gone.contains(id)) && !present.contains(id) &&
+                   (!m_scopeField || m_scopeField->matches(record))) {
+            present.insertUnique(id);
+            made.push_back(id);
+        }
     }
-    unsigned int kept = m_objects.size() - leaving.size();
-    return kept >= m_maxObjects ? 0 : m_maxObjects - kept;
+    unsigned int kept = m_objects.size() - gone.size();
+    unsigned int room = kept >= limit ? 0 : limit - kept;
+    tree<unsigned int> placed;
+    for (unsigned int id : made) {
+        if (!present.contains(id) || !placed.insertUnique(id).inserted)
+            continue;
+        if (room != 0)
+            --room;
+        else
+            refused.insertUnique(id);
+    }
 }
 
-bool ObjectMapImpl::roomForNew() const {
+bool ObjectMapImpl::roomForNew(unsigned int id) const {
     if (m_inNotice)
-        return m_noticeRoom != 0;
-    return m_maxObjects == 0 || m_objects.size() < m_maxObjects;
-}
-
-void ObjectMapImpl::tookRoom() {
-    if (m_inNotice && m_noticeRoom != NO_ROOM_LIMIT && m_noticeRoom != 0)
-        --m_noticeRoom;
+        return !m_noticeRefused.contains(id);
+    unsigned int limit = objectLimit();
+    return limit == 0 || m_objects.size() < limit;
 }
 
 void ObjectMapImpl::tellTooMany() {
     if (!m_status.empty())
         return;
-    m_status = tooManyStatus(m_maxObjects);
+    m_status = tooManyStatus(objectLimit());
     fireError(kx::ERROR_TOOMANY);
 }
 
@@ -564,9 +585,10 @@ void ObjectMapImpl::onNotify(kx::message const& message, bool adds) {
     vector<vector<unsigned char>> const& records = message.getMessageArrayRef(kx::STD_OBJS);
     // A listener's message loop may let another notice in meanwhile.
     bool outerInNotice = m_inNotice;
-    unsigned int outerRoom = m_noticeRoom;
+    tree<unsigned int> outerRefused;
+    outerRefused.swap(m_noticeRefused);
     bool outerFull = m_noticeFull;
-    m_noticeRoom = noticeRoom(records);
+    refusedByLimit(records, m_noticeRefused);
     m_noticeFull = false;
     m_inNotice = true;
     bool noMemory = false;
@@ -584,7 +606,7 @@ void ObjectMapImpl::onNotify(kx::message const& message, bool adds) {
     }
     bool full = m_noticeFull;
     m_inNotice = outerInNotice;
-    m_noticeRoom = outerRoom;
+    m_noticeRefused.swap(outerRefused);
     m_noticeFull = outerFull;
     if (noMemory) {
         // From here on notices are ignored until a load succeeds.
@@ -632,7 +654,7 @@ bool ObjectMapImpl::applyUpdate(kx::message const& record, bool bulk) {
         return true;
     Reference<IObject> object(find(id));
     bool created = !object;
-    if (created && !roomForNew()) {
+    if (created && !roomForNew(id)) {
         // A notice may not grow the table past its limit any more than a
         // load may: the table says so once, as a full load does.
         if (m_inNotice)
@@ -660,7 +682,6 @@ bool ObjectMapImpl::applyUpdate(kx::message const& record, bool bulk) {
         if (excludedByFilters(object))
             return true;
         insert(id, object);
-        tookRoom();
         if (!bulk)
             fireAdded(object, false);
     } else if (excludedByFilters(object)) {

@@ -39,24 +39,24 @@ private:
     Reference<EventListener> m_done;
 };
 
-typedef void (ObjectMapImpl::*LookupReplyHandler)(IBase*, unsigned int, IObjectConsumer*);
-
+// The reply of one lookup: the id asked for and the consumer, answered once.
 class LookupBinding : public EventListener {
 public:
-    LookupBinding(ObjectMapImpl* map, LookupReplyHandler handler, unsigned int id,
-                  IObjectConsumer* consumer)
-        : m_life(map->life()), m_map(map), m_handler(handler), m_id(id), m_consumer(consumer) {}
+    LookupBinding(ObjectMapImpl* map, unsigned int id, IObjectConsumer* consumer)
+        : m_life(map->life()), m_map(map), m_id(id), m_consumer(consumer) {}
     void onEvent(IBase* event) override {
         if (m_life->alive())
-            (m_map->*m_handler)(event, m_id, m_consumer);
+            m_map->onLookupReply(event, this);
         else
-            m_consumer->consume(nullptr);
+            answerNothing();
     }
+    unsigned int id() const { return m_id; }
+    IObjectConsumer* consumer() const { return m_consumer.get(); }
+    void answerNothing() { m_consumer->consume(nullptr); }
 
 private:
     Reference<LifeToken> m_life;
     ObjectMapImpl* m_map;
-    LookupReplyHandler m_handler;
     unsigned int m_id;
     Reference<IObjectConsumer> m_consumer;
 };
@@ -333,14 +333,30 @@ void ObjectMapImpl::provide(string const&, unsigned int id, IObjectConsumer* con
     kx::message request;
     addGetAllFields(request, 0);
     request.setU32(kx::STD_ID, id);
-    Reference<EventListener> binding(
-        new LookupBinding(this, &ObjectMapImpl::onLookupReply, id, consumer));
+    Reference<EventListener> binding(new LookupBinding(this, id, consumer));
+    m_lookups.push_back(binding);
     m_endpoint->request(m_commands.entry(MAP_GETOBJ).command, m_path.data(), request, binding,
                         LOOKUP_TIMEOUT_MS);
 }
 
-void ObjectMapImpl::onLookupReply(IBase* event, unsigned int id, IObjectConsumer* consumer) {
+void ObjectMapImpl::answerPendingLookups() {
+    // Taken out first: a consumer may look up again meanwhile.
+    vector<Reference<EventListener>> pending;
+    pending.swap(m_lookups);
+    for (Reference<EventListener> const& binding : pending) {
+        m_endpoint->cancelRequest(binding);
+        static_cast<LookupBinding*>(binding.get())->answerNothing();
+    }
+}
+
+void ObjectMapImpl::onLookupReply(IBase* event, EventListener* binding) {
     Reference<IBase> self(static_cast<ObjectMap*>(this));
+    Reference<EventListener> hold(binding);
+    // Answered already when the table closed.
+    if (!takeWaiting(m_lookups, binding))
+        return;
+    unsigned int id = static_cast<LookupBinding*>(binding)->id();
+    IObjectConsumer* consumer = static_cast<LookupBinding*>(binding)->consumer();
     kx::message reply = asMessageEvent(event)->getMessage();
     if (isError(reply, nullptr, nullptr)) {
         consumer->consume(nullptr);
@@ -356,7 +372,7 @@ void ObjectMapImpl::onLookupReply(IBase* event, unsigned int id, IObjectConsumer
     reply.setU32(kx::STD_ID, id);
     // A new object counts against the table's limit and the memory budget
     // as one a notice makes.
-    if (!find(id) && (!roomForNew() || overBudget())) {
+    if (!find(id) && (!roomForNew(id) || overBudget())) {
         consumer->consume(nullptr);
         return;
     }

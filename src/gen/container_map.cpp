@@ -451,8 +451,12 @@ CMap* CMap::typeFor(kx::message const& message, IObject* held, bool* named) {
         value = NO_SUBTYPE;
     }
     for (CMap* sub : m_inheritors) {
-        if (sub->m_typeValue == value)
-            return sub->typeFor(message, held, named);
+        // An inner kind that none of the inheritor's own inheritors takes is
+        // still of the inheritor's kind: the nearest level that knows it.
+        if (sub->m_typeValue == value) {
+            CMap* type = sub->typeFor(message, held, named);
+            return type ? type : sub;
+        }
         if (sub->m_typeValue == NO_SUBTYPE)
             if (CMap* type = sub->typeFor(message, held, named))
                 return type;
@@ -501,7 +505,8 @@ bool CMap::matchesType(IObject* object) {
         if (!readValue(object, up->m_typeSlot, &value) || value != child->m_typeValue)
             return false;
     }
-    if (!m_typeSlot)
+    // An object of the map's own type is one whose kind no inheritor takes.
+    if (!m_typeSlot || object->getCType() == this)
         return true;
     unsigned int value;
     if (!readValue(object, m_typeSlot, &value))

@@ -180,10 +180,30 @@ void SStatus::addView(IObjectPane* pane, void* record, bool readOnly, Views&) {
     if (!m_type->realized() || m_type->refused())
         return;
     IObject* status = objectOf(remap(record));
-    IObject* previous =
-        m_autoRefresh != 0 ? pane->addHolder(status, m_path, m_command) : pane->setObject(status);
-    m_type->addViews(pane, status, readOnly);
+    if (m_autoRefresh == 0) {
+        IObject* previous = pane->setObject(status);
+        m_type->addViews(pane, status, readOnly);
+        pane->setObject(previous);
+        return;
+    }
+    // The form's holder becomes the polled object's owner: an object that
+    // has one (the status table's, or another open form's) stays with it,
+    // and the form polls a copy of its own.
+    Reference<IObject> polled(status->getOwner() ? copyOf(status) : status);
+    IObject* previous = pane->addHolder(polled, m_path, m_command);
+    m_type->addViews(pane, polled, readOnly);
     pane->setObject(previous);
+}
+
+IObject* SStatus::copyOf(IObject* status) {
+    IObject* copy = m_type->create();
+    GenericPacker* packer = m_type->packer();
+    if (!packer)
+        return copy;
+    kx::message values;
+    packer->saveWhole(values, CType::recordOf(status));
+    packer->load(values, CType::recordOf(copy));
+    return copy;
 }
 
 void SStatus::addColumn(ITablePane* pane) {

@@ -40,7 +40,8 @@ public:
     // type when the objects come as a table: the rows are not theirs.
     void realize(SlotMaster* master) override;
     // The status type's fields for the record's status object: polled
-    // through the pane's holder, or read once.
+    // through the pane's holder (a copy of it when it has an owner, so that
+    // a table's object stays the table's), or read once.
     void addView(IObjectPane* pane, void* record, bool readOnly, Views& views) override;
     // With a GETALL command: the status type's columns over its map, joined
     // to the rows by id, and then the table reads the source it read before
@@ -75,6 +76,8 @@ public:
 private:
     void setPath(unsigned int const* path);
     IObject*& heldIn(void* record) { return *static_cast<IObject**>(valueIn(record)); }
+    // A new status object with the values of the given one (count 0).
+    IObject* copyOf(IObject* status);
 
     CMap* m_type;
     unsigned int* m_path;

@@ -147,6 +147,10 @@ public:
     IObject* addHolder(IObject* object, unsigned int const* path, unsigned int command) override {
         if (!object || m_destroyed)
             return m_current.get();
+        // A holder becomes its object's owner: an object that has one (a
+        // table's row) stays with it, and the form shows it as it is kept.
+        if (object->getOwner())
+            return setObject(object);
         Reference<IObjectHolder> holder(createObjectHolder(object, path, false));
         if (asObjectMap(m_object->getOwner()))
             holder->setSelector(kx::STD_ID, m_object->getID());

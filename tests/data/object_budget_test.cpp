@@ -1,6 +1,6 @@
 // The budget of the objects devices make: a quarter of the machine between a
-// floor and a ceiling, the same whatever the word size, and the bytes that a
-// table may always hold.
+// floor and a ceiling, the same whatever the word size, the tables that count
+// as small, and the allowance they share past it.
 #include "data/object_budget.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +33,32 @@ TEST(ObjectBudget, ASmallTableIsASixteenthOfTheBudgetAtMostFourMegabytes) {
     setObjectBudget(0);
     EXPECT_LE(OBJECT_BUDGET_LEAST, objectBudget()) << "the machine's budget is read again";
     EXPECT_GE(OBJECT_BUDGET_MOST, objectBudget());
+}
+
+// Past the budget a large table gives up its objects at once; a small one
+// draws on the allowance that small tables share, and gives them up past it.
+TEST(ObjectBudget, SmallTablesShareOneAllowancePastTheBudget) {
+    setObjectBudget(16 * MIB);
+    EXPECT_EQ(4 * MIB, smallTablesAllowance());
+    struct Case {
+        unsigned long long held, table;
+        bool over;
+    } const cases[] = {
+        {16 * MIB, 2 * MIB, false},    // at the budget
+        {16 * MIB + 1, 2 * MIB, true}, // a large table past it
+        {16 * MIB + 1, MIB, false},    // a small one draws on the allowance
+        {20 * MIB, MIB, false},        // up to its end
+        {20 * MIB + 1, MIB, true},     // and no further
+        {20 * MIB + 1, 0, true},
+    };
+    unsigned long long before = objectBytesHeld(); // what other tests left
+    ASSERT_LT(before, MIB);
+    for (Case const& c : cases) {
+        takeObjectBytes(c.held - before);
+        EXPECT_EQ(c.over, tableOverBudget(c.table)) << c.held << " " << c.table;
+        giveObjectBytes(c.held - before);
+    }
+    setObjectBudget(0);
 }
 
 } // namespace

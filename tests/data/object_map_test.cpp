@@ -540,7 +540,7 @@ struct Consumer : IObjectConsumer {
 
 // A table whose objects take little opens while others have spent the
 // budget, and takes a looked-up object; a large one then takes none.
-TEST_F(ObjectMapTest, TheBudgetNeverRefusesASmallTable) {
+TEST_F(ObjectMapTest, ASmallTableOpensWhenLargeOnesSpentTheBudget) {
     struct Case {
         unsigned int rows, bytes;
         bool taken;
@@ -574,6 +574,75 @@ TEST_F(ObjectMapTest, TheBudgetNeverRefusesASmallTable) {
         }
         EXPECT_TRUE(map->getStatus(nullptr).empty()) << "a refused lookup fails nothing";
         map->removeListener(events);
+    }
+}
+
+// Small tables share one allowance past the budget: however many a device
+// declares, what they hold stays within the budget and that allowance, and
+// each table either holds all its rows or gave them all back.
+TEST_F(ObjectMapTest, ManySmallTablesTogetherStayWithinTheBudgetAndTheirAllowance) {
+    unsigned int const TABLES = 40, ROWS = 3;
+    BudgetOf budget(BUDGET);
+    std::vector<Reference<TableHandler>> devices;
+    std::vector<std::vector<unsigned int>> paths;
+    std::vector<Reference<ObjectMap>> maps;
+    for (unsigned int t = 0; t < TABLES; ++t) {
+        devices.push_back(Reference<TableHandler>(new TableHandler(TABLE + 1 + t)));
+        for (unsigned int i = 0; i < ROWS; ++i) {
+            kx::message r = recordOfSize(0, 1000);
+            devices.back()->addObject(r);
+        }
+        paths.push_back({0, TABLE + 1 + t, PATH_END});
+    }
+    unsigned int whole = 0;
+    for (unsigned int t = 0; t < TABLES; ++t) {
+        maps.push_back(Reference<ObjectMap>(createObjectMap(makeItem, paths[t].data(), true, 0)));
+        maps.back()->open(false);
+        maps.back()->addListener(events);
+        settle();
+        EXPECT_LE(objectBytesHeld(), BUDGET + smallTablesAllowance()) << "table " << t;
+    }
+    for (Reference<ObjectMap> const& table : maps) {
+        vector<unsigned int> held;
+        table->getIDs(held);
+        if (held.size() == ROWS) {
+            ++whole;
+            EXPECT_TRUE(table->getStatus(nullptr).empty());
+        } else {
+            EXPECT_TRUE(held.empty());
+            EXPECT_EQ(string("ERROR: not enough memory for more objects"),
+                      table->getStatus(nullptr));
+        }
+        table->removeListener(events);
+        table->close();
+    }
+    EXPECT_GT(whole, 0u);
+    EXPECT_LT(whole, TABLES) << "the tables together are past the budget and the allowance";
+}
+
+// A lookup still out when its table closes is answered with nothing, once,
+// as its time-out would be, whether the table is closed or let go.
+TEST_F(ObjectMapTest, ALookupStillOutWhenTheTableClosesIsAnsweredWithNothing) {
+    for (bool letGo : {false, true}) {
+        SCOPED_TRACE(letGo ? "let go" : "closed");
+        openAgain();
+        fill(2);
+        watch();
+        kx::message quiet = record("quiet", 0);
+        unsigned int id = device->addObject(quiet, false);
+        Reference<Consumer> consumer(new Consumer);
+        lookupObject(map->getProviderName(), "", id, consumer);
+        EXPECT_TRUE(consumer->got.empty());
+        map->removeListener(events);
+        if (letGo)
+            map = nullptr;
+        else
+            map->close();
+        ASSERT_EQ(1u, consumer->got.size());
+        EXPECT_EQ(nullptr, consumer->got[0]);
+        settle();
+        clock.advance(60 * 1000); // past the lookup's time-out
+        EXPECT_EQ(1u, consumer->got.size()) << "answered once";
     }
 }
 
@@ -630,9 +699,10 @@ TEST_F(ObjectMapTest, EveryWayAnObjectLeavesReachesItsOwnListeners) {
 
 // A notice may not grow a table past its object limit any more than a load
 // may, whether a load came first or the device fills the table by notices
-// alone; the user's reload asks for everything, and the limit holds again
-// for what follows it.
-TEST_F(ObjectMapTest, NoticesStopAtTheObjectLimitAsALoadDoes) {
+// alone. The user's Show All asks for everything: the table then follows
+// the device whole, its additions too, until it is shown afresh, when the
+// limit holds again.
+TEST_F(ObjectMapTest, NoticesStopAtTheObjectLimitUnlessTheTableIsShownWhole) {
     for (bool noticesAlone : {false, true}) {
         SCOPED_TRACE(noticesAlone ? "notices alone" : "after a load");
         map = nullptr;
@@ -658,13 +728,31 @@ TEST_F(ObjectMapTest, NoticesStopAtTheObjectLimitAsALoadDoes) {
 
         map->reload();
         settle();
-        unsigned int all = noticesAlone ? 5 : 7;
-        EXPECT_EQ(all, ids().size());
+        std::vector<unsigned int> shown = ids();
+        EXPECT_EQ(noticesAlone ? 5u : 7u, shown.size());
         EXPECT_TRUE(map->getStatus(nullptr).empty());
         kx::message r = record("after the reload", 200);
-        device->addObject(r);
+        unsigned int added = device->addObject(r);
+        kx::message changed = record("changed", 300);
+        device->setObject(shown[0], changed);
+        device->removeObject(shown[1]);
         settle();
-        EXPECT_EQ(all, ids().size()) << "the reload did not lift the limit for good";
+        std::vector<unsigned int> now(shown);
+        now.erase(now.begin() + 1);
+        now.push_back(added);
+        EXPECT_EQ(now, ids()) << "shown whole, the table follows the device";
+        EXPECT_EQ(string("changed"), item(map->find(shown[0]))->name);
+        EXPECT_TRUE(map->getStatus(nullptr).empty());
+        EXPECT_TRUE(errors->take().empty());
+
+        map->removeListener(events); // the table's window closes
+        map->addListener(events);    // and another shows the table
+        settle();
+        kx::message later = record("shown afresh", 400);
+        unsigned int refused = device->addObject(later);
+        settle();
+        EXPECT_EQ(nullptr, map->find(refused)) << "the limit holds again";
+        EXPECT_LE(ids().size(), now.size());
         EXPECT_EQ(string("too many objects"), map->getStatus(nullptr));
         EXPECT_EQ((std::vector<Seen>{{CONTAINER_ERROR, kx::ERROR_TOOMANY, false}}), errors->take());
     }
@@ -708,6 +796,58 @@ TEST_F(ObjectMapTest, ANoticeIsJudgedByTheCountItLeaves) {
     EXPECT_EQ(string("changed"), item(map->find(10))->name);
     EXPECT_EQ(string("too many objects"), map->getStatus(nullptr));
     EXPECT_EQ((std::vector<Seen>{{CONTAINER_ERROR, kx::ERROR_TOOMANY, false}}), errors->take());
+}
+
+// At the limit, a notice is judged by the ids it really leaves: an id it
+// adds and removes again takes no room, an id it removes and brings back
+// takes what it gave, and the room goes to the ids it leaves in the order
+// it brings them.
+TEST_F(ObjectMapTest, ANoticeIsJudgedByTheIdsItLeaves) {
+    struct Step {
+        unsigned int id;
+        bool add;
+    };
+    struct Case {
+        char const* what;
+        std::vector<Step> notice;
+        std::vector<unsigned int> left;
+        bool tooMany;
+    } const cases[] = {
+        {"add 10, remove 10", {{10, true}, {10, false}}, {1, 2, 3}, false},
+        {"add 10, remove 10, add 11, remove 1",
+         {{10, true}, {10, false}, {11, true}, {1, false}},
+         {2, 3, 11},
+         false},
+        {"remove 1, add 1", {{1, false}, {1, true}}, {1, 2, 3}, false},
+        {"add 10, remove 10, add 10", {{10, true}, {10, false}, {10, true}}, {1, 2, 3}, true},
+        {"add 10, add 11, remove 1", {{10, true}, {11, true}, {1, false}}, {2, 3, 10}, true},
+        {"remove 4, add 10", {{4, false}, {10, true}}, {1, 2, 3}, true},
+        {"add 10, remove 10, add 11, add 12, remove 1, remove 2",
+         {{10, true}, {10, false}, {11, true}, {12, true}, {1, false}, {2, false}},
+         {3, 11, 12},
+         false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        openAgain();
+        map->setMaxObjects(3, "too many objects");
+        fill(3);
+        watch();
+        std::vector<kx::message> notice;
+        for (Step const& step : c.notice) {
+            kx::message r = record("n", step.id);
+            r.setU32(kx::STD_ID, step.id);
+            if (!step.add)
+                r.setU32(kx::STD_DEAD, 1);
+            notice.push_back(r);
+        }
+        device->notifyRecords(device->subscriber(), notice);
+        settle();
+        EXPECT_EQ(c.left, ids());
+        EXPECT_EQ(c.tooMany, !map->getStatus(nullptr).empty());
+        EXPECT_EQ(c.tooMany ? 1u : 0u, errors->take().size());
+        map->removeListener(events);
+    }
 }
 
 // A lookup makes no object past the table's limit, takes only the object

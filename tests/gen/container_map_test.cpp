@@ -418,6 +418,9 @@ TEST_F(CMapTest, APartialRecordReplacesTheObjectOnTheInnerKindAsOnTheOuter) {
         {"the outer kind only, the same", 1, -1, 2, false, {1, 1, 1, 0, 0}},
         {"the outer kind only, another", 2, -1, 4, true, {1, 0, 0, 0, 1}},
         {"both kinds", 1, 2, 3, true, {1, 1, 0, 1, 0}},
+        // An inner kind no inheritor of Sub takes is Sub's own.
+        {"an unknown inner kind", -1, 9, 1, true, {1, 1, 0, 0, 0}},
+        {"the outer kind and an unknown inner kind", 1, 9, 1, true, {1, 1, 0, 0, 0}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -448,7 +451,21 @@ TEST_F(CMapTest, APartialRecordReplacesTheObjectOnTheInnerKindAsOnTheOuter) {
         EXPECT_EQ(rows, c.rowsPerView);
         EXPECT_EQ(*static_cast<string*>(family[0]->slot("Name")->valueIn(CType::recordOf(now))),
                   string("r"));
+        // What the object saves carries the inner kind the record named.
+        kx::message saved;
+        model->save(saved, now);
+        if (c.inner >= 0) {
+            EXPECT_EQ(static_cast<unsigned int>(c.inner), saved.getU32(INNER, 0));
+        }
     }
+    // A new object of an inner kind no inheritor takes is of the middle
+    // level's own type.
+    Maps family(twoLevels);
+    kx::message record;
+    record.setU32(KIND, 1);
+    record.setU32(INNER, 9);
+    Reference<IObject> made(family[0]->getObjectFactory()->create(record));
+    EXPECT_EQ(made->getCType(), family[1]);
 }
 
 } // namespace

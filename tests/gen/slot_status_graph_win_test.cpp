@@ -269,6 +269,64 @@ TEST_F(MonitorTest, TableJoinsTheStatusObjectsById) {
     map->close();
 }
 
+// The ids a map holds, each checked against the object it finds: a map
+// whose object lost its id lists 0xffffffff or finds another.
+std::vector<unsigned int> heldIds(ObjectMap* map) {
+    vector<unsigned int> ids;
+    map->getIDs(ids);
+    for (unsigned int id : ids) {
+        IObject* object = map->find(id);
+        EXPECT_TRUE(object && object->getID() == id && object->getOwner() == map) << id;
+    }
+    return std::vector<unsigned int>(ids.begin(), ids.end());
+}
+
+// The form of a table row polls a status object of its own: the status
+// table, which reloads on its timer meanwhile, keeps each of its objects
+// once under its id however often the form opens and closes.
+TEST_F(MonitorTest, ARowsFormPollsItsOwnStatusAndTheTableKeepsItsObjects) {
+    g_linkType = type;
+    Reference<ObjectMap> map(createObjectMap(makeLink, LINK_PATH, false, 0));
+    map->setGetAllCommand(kx::CMD_GETALL, true);
+    map->open(true);
+    Reference<ITablePane> pane(createTablePane(false, false));
+    pane->setContainer(map);
+    type->addColumns(pane);
+    host = openInHost(static_cast<IWindow*>(pane->cast(IWindow::ID)),
+                      Rect(Point(40, 40), Point(640, 260)));
+    run(1200);
+    ObjectMap* statusMap = static_cast<SStatus*>(type->slot("Health"))->startedMap();
+    ASSERT_NE(statusMap, nullptr);
+    ASSERT_EQ(heldIds(statusMap), (std::vector<unsigned int>{1, 9}));
+    IObject* row = map->find(1);
+    ASSERT_NE(row, nullptr);
+    for (int opening = 0; opening < 3; ++opening) {
+        SCOPED_TRACE(opening);
+        int polls = health->commands[kx::CMD_POLL];
+        int loads = health->commands[kx::CMD_GETALL];
+        Reference<ObjectWindow> window(type->openObjectWindow(row, true));
+        ASSERT_NE(window.get(), nullptr);
+        Reference<wgui::Host> form(openInHost(static_cast<IWindow*>(window->cast(IWindow::ID)),
+                                              Rect(Point(60, 280), Point(620, 900))));
+        run(1500);
+        EXPECT_GT(health->commands[kx::CMD_POLL], polls) << "the form polls its status";
+        EXPECT_GT(health->commands[kx::CMD_GETALL], loads) << "the table reloaded meanwhile";
+        EXPECT_EQ(heldIds(statusMap), (std::vector<unsigned int>{1, 9}));
+        IView* load = window->findView(statusMap->find(1), "Load");
+        EXPECT_EQ(load, nullptr) << "the form shows an object of its own";
+        form->destroy();
+        wgui::pumpFor(10);
+        window = nullptr;
+    }
+    run(1200);
+    EXPECT_EQ(heldIds(statusMap), (std::vector<unsigned int>{1, 9}));
+    host->destroy();
+    wgui::pumpFor(10);
+    host = nullptr;
+    pane = nullptr;
+    map->close();
+}
+
 TEST_F(MonitorTest, ToggleCyclesAndComesBackFromTheSettings) {
     Reference<IMessage> settings(createMessage());
     {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "data/object.h"
+#include "data/object_map.h"
 #include "values/convertor.h"
 #include "fake_view.h"
 #include "gen/predicate.h"
@@ -25,6 +26,10 @@ class Thing : public IObject {
 public:
     IPacker* getPacker() override { return nullptr; }
 };
+
+void* makeThing(kx::message const&) {
+    return static_cast<IObject*>(new Thing);
+}
 
 class Counter : public EventListener {
 public:
@@ -188,6 +193,27 @@ TEST(ObjectPane, TabCallsWithoutTabsAndAClosedFormChangeNothing) {
     EXPECT_FALSE(pane->isChanged()) << "no groups once the window is gone";
     EXPECT_TRUE(pane->save(true));
     EXPECT_EQ(nullptr, pane->findView(nullptr, "x"));
+}
+
+// A table's object is never handed to a holder of the form's: it keeps its
+// owner and its id, and the table still finds it.
+TEST(ObjectPane, AnObjectThatHasAnOwnerIsNeverHandedToAHolder) {
+    unsigned int const path[] = {0x60, 2, 0xFFFFFFFFu};
+    Reference<Thing> main(new Thing), row(new Thing);
+    Reference<ObjectMap> table(createObjectMap(makeThing, path, false, 0));
+    row->setOwner(table);
+    table->addLocal(5, row);
+    Reference<IObjectPane> pane(createObjectPane(main, 0, false));
+    Shown shown(pane);
+    EXPECT_EQ(main.get(), pane->addHolder(row, path, 0xFE0010));
+    EXPECT_EQ(static_cast<IObjectOwner*>(table.get()), row->getOwner());
+    EXPECT_EQ(5u, row->getID());
+    EXPECT_EQ(row.get(), table->find(5));
+    Reference<FakeView> view(new FakeView);
+    pane->addView("Load", view, string());
+    EXPECT_EQ(view.get(), pane->findView(row, "Load")) << "the form shows the object";
+    shown.close();
+    table->close();
 }
 
 } // namespace

@@ -75,6 +75,15 @@ hostile_endless_budget)
     replies=$(device_count "table hostile load reply")
     [ "$replies" -ge 2 ] || fail "the load stopped before it grew ($replies replies)"
     ;;
+show_all_follows)
+    # A table past its limit that the user shows whole follows the device:
+    # the additions and removals of each tick keep coming after Show All.
+    start_table_device --table-objects 5 --table-tick 200 --table-live
+    run_loadbench --max 3 --show-all --expect 5
+    expect_status 0
+    expect_said "too many objects: shown whole"
+    expect_said "shown whole: followed 3 additions and 3 removals, 5 objects"
+    ;;
 *)
     fail "unknown case $case_name"
     ;;

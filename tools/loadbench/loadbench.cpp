@@ -7,9 +7,12 @@
 // --budget MB the objects devices make may take that much instead of the
 // machine's budget: a table without end then stops at it quickly. A load
 // that stops says what the objects took at most and the process's peak.
+// With --show-all a load stopped at the limit is asked again for everything,
+// as the table's Show All does, and the map then follows the device's
+// additions and removals (three of each) past the limit.
 //
 //   loadbench [--port N] [--path A.B] [--expect N] [--max N] [--ordered]
-//             [--writes] [--churn N] [--budget MB] HOST USER PASSWORD
+//             [--writes] [--churn N] [--budget MB] [--show-all] HOST USER PASSWORD
 //
 // Exit code 0 when the load (and what the options asked for) went as
 // expected, 2 when the map ended the load with an error in its status (a
@@ -60,6 +63,7 @@ struct Options {
     unsigned int churn = 0;
     // Megabytes the objects devices make may take; 0: the machine's budget.
     unsigned int budget = 0;
+    bool showAll = false;
 };
 
 Options g_options;
@@ -251,6 +255,27 @@ void startChurn() {
     QueryPerformanceCounter(&g_churnStarted);
 }
 
+// --- after Show All: following the device past the limit ---
+
+unsigned int const FOLLOWED_CHANGES = 3;
+bool g_shownWhole = false;
+unsigned int g_added = 0;
+unsigned int g_removed = 0;
+
+void onFollowEvent(IBase* event) {
+    unsigned int kind = asContainerEvent(event)->getKind();
+    if (g_finished || (kind != CONTAINER_ADDED && kind != CONTAINER_REMOVED))
+        return;
+    ++(kind == CONTAINER_ADDED ? g_added : g_removed);
+    if (g_added < FOLLOWED_CHANGES || g_removed < FOLLOWED_CHANGES)
+        return;
+    char line[160];
+    snprintf(line, sizeof line, "shown whole: followed %u additions and %u removals, %u objects%s",
+             g_added, g_removed, objectCount(),
+             g_map->getStatus(nullptr).empty() ? "" : ", status set");
+    finish(0, line);
+}
+
 // --- the load ---
 
 void onLoadReply(IBase* event) {
@@ -258,6 +283,10 @@ void onLoadReply(IBase* event) {
         return;
     kx::message reply = asMessageEvent(event)->getMessage();
     unsigned int code = 0;
+    // The load that the limit stopped is followed by the one of Show All.
+    if (g_options.showAll && isError(reply, &code, nullptr) && code == kx::ERROR_TOOMANY &&
+        g_shownWhole)
+        return;
     if (isError(reply, &code, nullptr) && code != kx::ERROR_UNKNOWNID) {
         finish(1, "failed: the load gave error " + toString(code));
         return;
@@ -283,7 +312,11 @@ void onLoadReply(IBase* event) {
         finish(1, "failed: expected " + toString(g_options.expect) + " objects");
         return;
     }
-    if (g_options.churn)
+    if (g_options.showAll && g_shownWhole)
+        g_map->addListener(new Call(onFollowEvent));
+    else if (g_options.showAll)
+        finish(1, "failed: the load was not stopped at the limit");
+    else if (g_options.churn)
         startChurn();
     else if (g_options.ordered)
         startMove();
@@ -296,6 +329,12 @@ void onLoadReply(IBase* event) {
 // The map ended its load with an error: what its status says, and what it
 // kept.
 void onMapError(IBase*) {
+    if (g_options.showAll && !g_shownWhole) {
+        g_shownWhole = true;
+        logStream << g_map->getStatus(nullptr) << ": shown whole" << endl;
+        g_map->reload();
+        return;
+    }
     unsigned long long const MB = 1 << 20;
     SIZE_T peak = privateBytes(true);
     char memory[200];
@@ -386,6 +425,8 @@ bool parse(int argc, char** argv) {
             g_options.writes = true;
         else if (!strcmp(a, "--churn") && i + 1 < argc)
             g_options.churn = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
+        else if (!strcmp(a, "--show-all"))
+            g_options.showAll = true;
         else if (!strcmp(a, "--budget") && i + 1 < argc)
             g_options.budget = static_cast<unsigned int>(strtoul(argv[++i], nullptr, 10));
         else if (!g_login.take(argc, argv, i))
@@ -399,7 +440,8 @@ bool parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (!parse(argc, argv)) {
         logStream << "usage: loadbench [--port N] [--path A.B] [--expect N] [--max N] "
-                     "[--ordered] [--writes] [--churn N] [--budget MB] HOST USER PASSWORD"
+                     "[--ordered] [--writes] [--churn N] [--budget MB] [--show-all] HOST USER "
+                     "PASSWORD"
                   << endl;
         return 1;
     }
