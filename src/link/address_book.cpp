@@ -329,11 +329,14 @@ private:
             m_groups->release(group);
     }
 
-    // Quietly: the caller tells the subscribers once the table is whole.
+    // The entries of the list before leave every subscriber's copy at once
+    // (a copy that merged the next list's entries into them would show and
+    // write their fields); the caller tells them to load once the table is
+    // whole again.
     void emptyTable() {
         for (auto const& stored : objects())
             giveGroupBack(stored.first, stored.second.getString(book::GROUP));
-        clearObjects();
+        removeAllObjects();
         m_byKey.clear();
     }
 
@@ -778,8 +781,9 @@ private:
     }
 
 public:
-    // A master password guards the book in use, or one is awaited.
-    bool hasMasterPassword() const { return m_locked || !m_password.empty(); }
+    // A master password guards the book in use, or one is awaited: also
+    // where another copy gave its file one this copy does not have.
+    bool hasMasterPassword() const { return m_locked || m_mismatch || !m_password.empty(); }
 
     // Writes a change still waiting now; false with the book's file and why
     // when changes remain unsaved.

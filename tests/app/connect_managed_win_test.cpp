@@ -489,6 +489,140 @@ TEST_F(ManagedTabTest, NewListsAndSaveAsUnderTheMasterPassword) {
     EXPECT_EQ(before, wintest::readFile(data + "\\path"));
 }
 
+// A list opened after another shows and writes only its own values: the
+// list before had every field in its entries, the imported entries of the
+// next one have no agent, group or note. None of those shows in a row,
+// fills the form on a click or is written into the list by Add/Set, and no
+// row of the list before stays while the next one loads.
+TEST_F(ManagedTabTest, AListOpenedAfterAnotherShowsAndWritesOnlyItsOwnValues) {
+    start();
+    SendMessageA(hwnd(), WM_COMMAND, MenuAdvancedMode, 0);
+    std::string next = folder + "\\Next.cdb", tlx = folder + "\\hosts.tlx";
+    menuWithDialog(MenuNew, "New Addresses List", next);
+    std::vector<std::pair<std::string, std::string>> hosts;
+    for (int i = 0; i < 2500; ++i)
+        hosts.push_back({"10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250), "ops"});
+    writeBytes(tlx, loaderList(hosts));
+    menuWithDialog(MenuImport, "Import Addresses From", tlx);
+    ASSERT_TRUE(rowsBecome(2500));
+    settle();
+
+    menuWithDialog(MenuNew, "New Addresses List", folder + "\\Before.cdb");
+    ConnectForm full;
+    full.login = "admin";
+    full.note = "rack 4";
+    full.group = "edge";
+    full.pelux = "10.5.5.9";
+    full.session = "s1";
+    for (char const* address : {"10.2.2.1", "10.2.2.2", "10.2.2.3"}) {
+        full.address = address;
+        addSet(full);
+    }
+    ASSERT_TRUE(rowsBecome(3));
+    settle();
+
+    // Each turn of the loop while the next list opens and loads: never rows
+    // of both lists at once, and never more rows than the next list has.
+    ObjectMap* list = asObjectMap(pane()->getContainer());
+    bool mixed = false;
+    auto onlyNext = [&] {
+        vector<unsigned int> ids;
+        list->getIDs(ids);
+        unsigned int before = 0;
+        for (unsigned int id : ids) {
+            kx::message saved;
+            list->getPacker()->save(saved, list->find(id));
+            before += text(saved.getString(book::ADDRESS)).find("10.2.2.") == 0;
+        }
+        mixed =
+            mixed || (before > 0 && before < ids.size()) || table()->getRowCount() > hosts.size();
+        return ids.size() == hosts.size() && title() == "Tolvex v3.24 (Next)";
+    };
+    g_answer = DialogAnswer();
+    g_answer.title = "Open Addresses List";
+    g_answer.name = next;
+    UINT_PTR timer = SetTimer(nullptr, 0, 300, answerDialog);
+    SendMessageA(hwnd(), WM_COMMAND, MenuOpen, 0);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(wgui::pump(onlyNext));
+    wgui::pumpFor(200);
+    EXPECT_FALSE(mixed) << "a row of the list before";
+    ASSERT_TRUE(rowsBecome(2500));
+
+    struct Shown {
+        kx::string_id key;
+        char const* value;
+    };
+    Shown const own[] = {{book::ADDRESS, "10.1.0.0"},
+                         {book::LOGIN, "ops"},
+                         {book::NOTE, ""},
+                         {book::GROUP, ""},
+                         {book::FILTER_TAG, ""}};
+    for (unsigned int row : {0u, 1u, 2u, 2499u})
+        for (Shown const& field : own) {
+            std::string value = text(record(row).getString(field.key));
+            if (field.key == book::ADDRESS)
+                EXPECT_EQ(0u, value.find("10.1.")) << row;
+            else
+                EXPECT_EQ(field.value, value) << row;
+        }
+    click(0);
+    ConnectForm shown;
+    connect->readForm(shown);
+    EXPECT_EQ("ops", text(shown.login));
+    EXPECT_EQ("", text(shown.note));
+    EXPECT_EQ("", text(shown.group));
+    EXPECT_EQ("", text(shown.pelux));
+    EXPECT_NE("s1", text(shown.session));
+    connect->getButtons()->click(ButtonAddSet);
+    settle();
+    wgui::pumpFor(200);
+    EXPECT_EQ(2500u, table()->getRowCount());
+    std::string written = wintest::readFile(next);
+    for (char const* before : {"10.5.5.9", "edge", "rack 4", "10.2.2."})
+        EXPECT_EQ(std::string::npos, written.find(before)) << before;
+}
+
+// Another copy gave the book a master password: the list gives way to the
+// prompt, and a password the prompt refused is never used. Save As from
+// there writes the list under its own password (none), not the refused one.
+// Meanwhile no password of the form is kept beside the list.
+TEST_F(ManagedTabTest, APasswordRefusedAtThePromptWritesNothing) {
+    start();
+    ConnectForm form;
+    form.address = "10.0.0.1";
+    form.login = "admin";
+    addSet(form);
+    ASSERT_TRUE(rowsBecome(1));
+    settle();
+    unsigned char nonce[BOOK_NONCE_LENGTH] = {1};
+    vector<unsigned char> theirs = bookBytes(vector<kx::message>(), "secret", nonce);
+    writeBytes(data + "\\Addresses.cdb", Bytes(theirs.begin(), theirs.end()));
+    form.address = "10.0.0.2";
+    addSet(form);
+    IPasswordPanel* prompt = connect->getPasswordPanel(false);
+    ASSERT_TRUE(wgui::pump([&] { return prompt->getWindow()->isVisible(); }));
+
+    ConnectForm typed = form;
+    typed.password = "pa55";
+    typed.keepPassword = true;
+    connect->writeForm(typed);
+    Reference<IMessage> stored = createMessage();
+    connect->getPersistent()->store(stored, 0);
+    string const* pwd = stored->get("pwd");
+    EXPECT_TRUE(!pwd || pwd->empty()) << "a password was kept beside the list";
+
+    prompt->setTexts("secrte", "");
+    prompt->press(0);
+    EXPECT_TRUE(wgui::pump([&] { return text(connect->listStateText()) == "Bad password"; }));
+    std::string rescue = folder + "\\Rescue.cdb";
+    menuWithDialog(MenuSaveAs, "Save Addresses As", rescue);
+    Bytes saved = fileBytes(rescue);
+    BookContents read = readBook(saved.data(), saved.size(), false, string());
+    EXPECT_EQ(BOOK_OK, read.status) << "written under the refused password";
+    EXPECT_EQ(2u, read.entries.size());
+}
+
 // A list that waits for its master password keeps no password of the form
 // in the settings, also once File > Open was cancelled and its prompt left
 // for the table.
