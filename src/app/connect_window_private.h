@@ -410,6 +410,9 @@ private:
     // follows when the user leaves them; the user just chose to.
     IMessageBox* m_unsavedQuestion = nullptr;
     UnsavedListNext m_afterUnsaved = LeaveToQuit;
+    // The question offers Save As (its first button): not while no file
+    // can take the list.
+    bool m_unsavedOffersSaveAs = true;
     bool m_leaveUnsaved = false;
     // The open that follows sends the list's unsaved changes away.
     bool m_discardOnOpen = false;

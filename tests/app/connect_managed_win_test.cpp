@@ -752,6 +752,56 @@ TEST_F(ManagedTabTest, QuittingWithUnsavedChangesAsks) {
     EXPECT_EQ(theirs, fileBytes(list));
 }
 
+// A book that no file can take as it is (its entry fits the file while its
+// password is plain, and is too big once the password is sealed at the
+// open): quitting with a change asks without offering a Save As that cannot
+// succeed, and names the reason whole; leaving the change quits.
+TEST_F(ManagedTabTest, QuittingABookNoFileCanTakeOffersNoSaveAs) {
+    kx::message big;
+    for (unsigned int note = 65535; note > 60000; note -= 4) {
+        big = kx::message();
+        big.setString(book::ADDRESS, "10.0.0.1");
+        big.setString(book::LOGIN, "admin");
+        big.setString(book::PASSWORD, "pw");
+        big.setString(book::NOTE, string(note, 'n'));
+        big.setU32(kx::STD_ID, 0xFFFFFFFFu);
+        big.setU32(book::GROUP_ID, 0xFFFFFFFFu);
+        kx::message sealed(big);
+        sealEntryPassword(sealed);
+        if (fitsBookRecord(big) && !fitsBookRecord(sealed))
+            break;
+    }
+    unsigned char nonce[BOOK_NONCE_LENGTH] = {1};
+    vector<unsigned char> book = bookBytes(vector<kx::message>(1, big), "m", nonce);
+    writeBytes(data + "\\Addresses.cdb", Bytes(book.begin(), book.end()));
+    kx::message request;
+    request.setString(req::REQ_ADDRESS_BOOK_PASSWORD, "m");
+    start(request);
+    ASSERT_TRUE(wgui::pump([&] { return listError().find("entry too big") != std::string::npos; }))
+        << listError();
+    ConnectForm form;
+    form.address = "10.0.0.2";
+    form.login = "admin";
+    addSet(form);
+    ASSERT_TRUE(rowsBecome(2));
+    settle();
+
+    HWND connectWindow = hwnd();
+    PostMessageA(connectWindow, WM_CLOSE, 0, 0);
+    HWND question = boxTitled("Tolvex v3.24");
+    ASSERT_NE(nullptr, question);
+    std::string texts = boxTexts(question);
+    EXPECT_EQ(std::string::npos, texts.find("[Save As...]")) << texts;
+    EXPECT_NE(std::string::npos, texts.find("[Quit Without Saving]")) << texts;
+    EXPECT_NE(std::string::npos, texts.find("No file can take the list")) << texts;
+    g_quitAsked = false;
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, swallowQuit, nullptr, GetCurrentThreadId());
+    EXPECT_TRUE(clickBoxButton(question, 16));
+    EXPECT_TRUE(wgui::pump([&] { return g_quitAsked; }));
+    UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(IsWindow(connectWindow));
+}
+
 std::string withoutSpaces(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
     return text;

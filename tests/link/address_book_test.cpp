@@ -433,10 +433,14 @@ TEST_F(AddressBookTest, ANewMasterPasswordThatCannotBeWrittenYetStaysPending) {
         kx::message page;
         EXPECT_EQ(1u, load(ADDRESS_BOOK_ID, &page).size());
         EXPECT_FALSE(page.hasValue(book::LOCKED));
-        EXPECT_EQ(std::string(book::SAVE_FAILED), firstStatus(page));
+        // The folder is there but takes no new file: it is named.
+        std::string refused = book::SAVE_FAILED +
+                              (": " + std::string(folderOf(path.c_str()).c_str())) +
+                              book::FOLDER_TAKES_NO_FILES;
+        EXPECT_EQ(refused, firstStatus(page));
         string unsavedPath, reason;
         EXPECT_FALSE(addressBookSaved(unsavedPath, reason));
-        EXPECT_EQ(std::string(book::SAVE_FAILED), std::string(reason.c_str()));
+        EXPECT_EQ(refused, std::string(reason.c_str()));
 
         failSafeWrites(false);
         clock.advance(book::SAVE_RETRY_MAX_MS);
@@ -1060,6 +1064,29 @@ TEST_F(AddressBookTest, AnotherListLeavesNothingOfTheListBefore) {
     EXPECT_TRUE(std::find(before.begin(), before.end(), id) == before.end()) << id;
     EXPECT_EQ("", std::string(now[0].getString(book::GROUP).c_str()));
     remove(other.c_str());
+}
+
+// A book whose entry fits its file only while its password is plain (an
+// encrypted book's) grows past the record limit once the password is sealed
+// at the open: no file can take that book, so no Save As is offered for it.
+TEST_F(AddressBookTest, ABookWithAnEntryTooBigForAnyFileSaysSo) {
+    unsigned char nonce[BOOK_NONCE_LENGTH] = {1};
+    bool found = false;
+    for (unsigned int note = 65535; note > 65000 && !found; note -= 8) {
+        kx::message big = entry("10.0.0.1", "admin");
+        big.setString(book::NOTE, string(note, 'n'));
+        writeFile(path, bytes(bookBytes(vector<kx::message>(1, big), "m", nonce)));
+        if (!opens("m") || load(ADDRESS_BOOK_ID).size() != 1)
+            continue;
+        found = !addressBookFitsAFile();
+    }
+    ASSERT_TRUE(found);
+    kx::message page;
+    load(ADDRESS_BOOK_ID, &page);
+    EXPECT_NE(std::string::npos, firstStatus(page).find(book::TOO_BIG_TEXT));
+    remove(path.c_str());
+    ASSERT_TRUE(opens("")) << "another list";
+    EXPECT_TRUE(addressBookFitsAFile());
 }
 
 // Opening another list first writes the change still waiting for this one.
