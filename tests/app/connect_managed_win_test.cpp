@@ -3,8 +3,10 @@
 // records chosen by click and double click, Add/Set, several selected
 // offering Connect To All, lists that do not read whole kept byte for byte,
 // failed imports changing nothing, New, Open and Save As through the file
-// dialogs (found by title), quitting and connecting asking about changes
-// the list cannot write, and a screenshot of the tab with a list.
+// dialogs (found by title), a list opened after another showing and writing
+// only its own values, a password refused at the prompt never written with,
+// quitting and connecting asking about changes the list cannot write (with
+// no Save As for a list no file can take), and a screenshot of the tab.
 #include <windows.h>
 
 #include "app/address_list_names.h"

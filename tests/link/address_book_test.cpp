@@ -6,8 +6,9 @@
 // sealed passwords kept through edits, address lists exported and imported
 // (never over the book itself), books written at the record limit read
 // back whole, a new master password kept pending while it cannot be
-// written, the leftovers of killed saves removed, the sessions folder, and
-// the device kept away from the three fixed ids.
+// written, the leftovers of killed saves removed, another list leaving
+// nothing of the one before, a book no file can take, the sessions folder,
+// and the device kept away from the three fixed ids.
 #include "link_test_util.h"
 
 #include "base/files.h"
