@@ -4,7 +4,11 @@
 // Managed list, as opening it from the File menu does. Timed from the open
 // to its reply (goal: within a second) and to the moment the list holds
 // every entry and counts them (goal: within two seconds), the best of three
-// runs. The machine's
+// runs. Then the user's own steps, each timed from the user's command:
+// File > Open (from OK in its dialog) to the list shown whole (goal: two
+// seconds), the first save after opening and a later one (from Add/Set to
+// the file written; goal: a second each), and File > New from the long list
+// to the new one shown (goal: a second). The machine's
 // load average is printed beside the figures: Wine's timers and painting
 // slow down on a busy machine.
 //
@@ -12,6 +16,7 @@
 // --once opens a small book once, so the program keeps working.
 #include <windows.h>
 
+#include "app/connect_settings.h"
 #include "app/connect_window.h"
 #include "base/files.h"
 #include "link/address_book.h"
@@ -22,6 +27,7 @@
 #include "objwin/table_pane.h"
 #include "uik/app.h"
 #include "uik/settings_manager.h"
+#include "uik/toolbar.h"
 #include "widgets/table.h"
 
 #include "address_book_entries.h"
@@ -39,6 +45,8 @@ unsigned int const BIG = 100000;
 unsigned int const ONCE_ENTRIES = 2000;
 double const GOAL_OPEN_SECONDS = 1.0;
 double const GOAL_SHOWN_SECONDS = 2.0;
+double const GOAL_SAVE_SECONDS = 1.0;
+double const GOAL_LEAVE_SECONDS = 1.0;
 unsigned int const RUNS = 3;
 // Past this the list is taken as never filling.
 double const GIVE_UP_SECONDS = 300.0;
@@ -144,6 +152,120 @@ Figures measure(unsigned int n) {
     return figures;
 }
 
+// --- the user's own steps: File > Open, a change saved, File > New ---
+
+// Answers the file dialog of that title with the name once it shows, and
+// notes when it pressed OK: the user's wait starts there.
+struct DialogAnswer {
+    std::string title;
+    std::string name;
+    bool answered = false;
+    Clock::time_point at;
+};
+DialogAnswer g_answer;
+// How long the dialogs of a run took to end after OK.
+double g_dialogShare = 0;
+
+BOOL CALLBACK answerWindow(HWND w, LPARAM) {
+    char title[256] = "", className[64] = "";
+    GetWindowTextA(w, title, sizeof title);
+    GetClassNameA(w, className, sizeof className);
+    if (g_answer.answered || !IsWindowVisible(w) || g_answer.title != title ||
+        std::string(className) != "#32770")
+        return TRUE;
+    HWND nameBox = GetDlgItem(w, 0x47c);
+    if (!nameBox)
+        nameBox = GetDlgItem(w, 0x480);
+    if (!nameBox)
+        return TRUE;
+    SetWindowTextA(nameBox, g_answer.name.c_str());
+    g_answer.answered = true;
+    g_answer.at = Clock::now();
+    PostMessageA(w, WM_COMMAND, IDOK, 0);
+    return TRUE;
+}
+
+void CALLBACK answerDialog(HWND, UINT, UINT_PTR, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), answerWindow, 0);
+}
+
+// Chooses the menu item as the user does and answers its dialog; the time
+// OK was pressed.
+Clock::time_point chooseFromMenu(IWindow* window, unsigned int item, char const* dialog,
+                                 std::string const& name) {
+    g_answer = DialogAnswer();
+    g_answer.title = dialog;
+    g_answer.name = name;
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, answerDialog);
+    SendMessageA(window->getHandle(), WM_COMMAND, item, 0);
+    KillTimer(nullptr, timer);
+    // Wine's own dialog takes a while to end after OK, whatever the list:
+    // its share is told apart.
+    g_dialogShare += g_answer.answered ? secondsSince(g_answer.at) : 0;
+    return g_answer.answered ? g_answer.at : Clock::now();
+}
+
+struct UserFigures {
+    double openShown;
+    double firstSave;
+    double laterSave;
+    double newShown;
+};
+
+// A change by Add/Set, until the book has written it.
+double saveOneChange(IConnectWindow* connect, char const* address) {
+    ConnectForm form;
+    form.address = address;
+    form.login = "admin";
+    connect->writeForm(form);
+    unsigned int writes = safeWriteCount();
+    Clock::time_point start = Clock::now();
+    connect->getButtons()->click(ButtonAddSet);
+    pumpUntil([&] { return safeWriteCount() > writes; }, GIVE_UP_SECONDS);
+    return secondsSince(start);
+}
+
+UserFigures measureUserSteps(unsigned int n) {
+    string file = makeTempFileName() + ".cdb";
+    string fresh = makeTempFileName() + ".cdb";
+    unsigned char nonce[BOOK_NONCE_LENGTH] = {0};
+    writeFileSafely(file, bookBytes(sealedEntries(n), string(), nonce));
+    createLocalHandlers();
+    Reference<IWindow> window(createConnectWindow());
+    IConnectWindow* connect = static_cast<IConnectWindow*>(window->cast(IConnectWindow::ID));
+    setMainWindow(window);
+    window->setBounds(nullptr, Rect(Point(20, 20), Point(900, 700)), 0);
+    window->setVisible(true);
+    pumpUntil([] { return false; }, 0.5);
+    Table* table = asTable(connect->getList(ListManaged)->getTable());
+    forgetSealingKeys();
+    UserFigures figures = {0, 0, 0, 0};
+    g_dialogShare = 0;
+    Clock::time_point ok = chooseFromMenu(window, MenuOpen, "Open Addresses List", file.c_str());
+    pumpUntil([&] { return table->getRowCount() == n; }, GIVE_UP_SECONDS);
+    figures.openShown = secondsSince(ok);
+    figures.firstSave = saveOneChange(connect, "10.250.0.1");
+    figures.laterSave = saveOneChange(connect, "10.250.0.2");
+    ok = chooseFromMenu(window, MenuNew, "New Addresses List", fresh.c_str());
+    pumpUntil([&] { return table->getRowCount() == 0; }, GIVE_UP_SECONDS);
+    figures.newShown = secondsSince(ok);
+    printf("user run: File > Open to %u rows shown %.0f ms, first save %.0f ms, later save %.0f "
+           "ms, File > New to an empty list %.0f ms; the two dialogs took %.0f ms of it to end "
+           "after OK\n",
+           n, figures.openShown * 1000, figures.firstSave * 1000, figures.laterSave * 1000,
+           figures.newShown * 1000, g_dialogShare * 1000);
+    releaseSettingsManager();
+    setMainWindow(nullptr);
+    window->destroy();
+    window = nullptr;
+    pumpUntil([] { return false; }, 0.2);
+    releaseLocalHandlers();
+    releaseLooper();
+    DeleteFileA(file.c_str());
+    DeleteFileA(fresh.c_str());
+    return figures;
+}
+
 void summary(char const* what, double seconds, double goal, double load) {
     bool met = seconds <= goal;
     printf("SUMMARY\taddress book in the connect window, %s, %u entries (Wine, load %.1f)\t"
@@ -165,6 +287,15 @@ int main(int argc, char** argv) {
         f.open = std::min(f.open, again.open);
         f.shown = again.rows == n ? std::min(f.shown, again.shown) : f.shown;
     }
+    // The user's steps, best of the runs as well.
+    UserFigures u = measureUserSteps(n);
+    for (unsigned int run = 1; !once && run < RUNS; ++run) {
+        UserFigures again = measureUserSteps(n);
+        u.openShown = std::min(u.openShown, again.openShown);
+        u.firstSave = std::min(u.firstSave, again.firstSave);
+        u.laterSave = std::min(u.laterSave, again.laterSave);
+        u.newShown = std::min(u.newShown, again.newShown);
+    }
     double load = loadAverage();
     printf("address book of %u entries in the connect window: opened in %.0f ms, %u rows shown "
            "in %.0f ms (load average %.1f before, %.1f after)\n",
@@ -173,5 +304,9 @@ int main(int argc, char** argv) {
         return f.rows == n ? 0 : 1;
     summary("open", f.open, GOAL_OPEN_SECONDS, load);
     summary("shown whole and counted", f.rows == n ? f.shown : 1e9, GOAL_SHOWN_SECONDS, load);
+    summary("File > Open to the list shown whole", u.openShown, GOAL_SHOWN_SECONDS, load);
+    summary("first save after opening", u.firstSave, GOAL_SAVE_SECONDS, load);
+    summary("a later save", u.laterSave, GOAL_SAVE_SECONDS, load);
+    summary("File > New from it to the new list shown", u.newShown, GOAL_LEAVE_SECONDS, load);
     return 0;
 }

@@ -145,6 +145,9 @@ void ConnectWindow::onAddressListOpened(IBase* event) {
         rememberAddressList(m_addressListFile);
     }
     if (reply.getBool(book::LOCKED)) {
+        // The password it was opened with did not open it: nothing is
+        // written or handed on under it.
+        forgetPassword(m_masterPassword);
         showManagedTable(false);
         enableListItems(false);
         setListStatus("Encrypted", kBlack);
@@ -157,9 +160,12 @@ void ConnectWindow::onMasterPasswordEntered(IBase* event) {
     PasswordEvent* entered = asPasswordEvent(event);
     if (!entered)
         return;
-    m_masterPassword = entered->password;
+    // The list's password only once the list took it: a refused one never
+    // writes the list (a Save As from the prompt keeps the list's own).
+    forgetPassword(m_enteredPassword);
+    m_enteredPassword = entered->password;
     kx::message set;
-    set.setString(kListPassword, m_masterPassword);
+    set.setString(kListPassword, m_enteredPassword);
     if (!m_passwordReplyListener)
         m_passwordReplyListener = createMemberListener(this, &ConnectWindow::onMasterPasswordReply);
     getGlobalHandler()->request(book::CMD_SET_PASSWORD, kAddressBookPath, set,
@@ -169,10 +175,13 @@ void ConnectWindow::onMasterPasswordEntered(IBase* event) {
 void ConnectWindow::onMasterPasswordReply(IBase* event) {
     kx::message reply = asMessageEvent(event)->getMessage();
     if (isError(reply, nullptr, nullptr)) {
+        forgetPassword(m_enteredPassword);
         m_passwordPanel->showRejected();
         setListStatus("Bad password", kRed);
         return;
     }
+    forgetPassword(m_masterPassword);
+    m_masterPassword.swap(m_enteredPassword);
     enableListItems(true);
     showManagedTable(true);
     setListStatus("Encrypted", kBlack);

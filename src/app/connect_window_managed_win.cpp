@@ -277,13 +277,16 @@ void ConnectWindow::onAddressListSaved(IBase* event) {
     AfterSave after = m_afterSave;
     m_savingTo = string();
     m_afterSave = SaveOnly;
-    if (isError(asMessageEvent(event)->getMessage(), nullptr, nullptr)) {
-        // The list's next load carries the reason; a quit or a connect asks
-        // again.
+    string why;
+    if (isError(asMessageEvent(event)->getMessage(), nullptr, &why)) {
+        // A quit or a connect asks again, naming the reason; a Save As of
+        // its own shows it whole (the list's status field cuts it).
         if (after == SaveThenQuit)
             requestQuit();
         else if (after == SaveThenConnect)
             onConnect(nullptr);
+        else if (!why.empty())
+            showBigMessageBox("Address List", "ERROR: " + why);
         return;
     }
     if (after != SaveThenQuit) {

@@ -17,6 +17,7 @@
 #include "app/neighbour_choice.h"
 #include "app/program_steps.h"
 #include "app/sessions_folder.h"
+#include "crypto/wipe.h"
 #include "data/map_enum.h"
 #include "data/object_map.h"
 #include "values/time_text.h"
@@ -87,6 +88,12 @@ unsigned int const kManagedSortKeys[] = {ManagedAgent, ManagedSession};
 // The address book's file and password fields.
 kx::string_id const kListFile(0x20000001);
 kx::string_id const kListPassword(0x20000003);
+
+// A password the window no longer holds: its bytes go with it.
+inline void forgetPassword(string& password) {
+    secureWipe(password.data(), password.size());
+    password = string();
+}
 
 inline ITextEdit* editOf(IWindow* w) {
     return static_cast<ITextEdit*>(w->cast(ITextEdit::ID));
@@ -384,6 +391,8 @@ private:
     string m_masterPassword;
     // A new master password the list has not taken yet.
     string m_newMasterPassword;
+    // The password typed at the prompt, until the list answers.
+    string m_enteredPassword;
     string m_sessionsFolder;
     unsigned int m_noticeStart = 0;
     int m_noticeTimer = -1;
@@ -401,6 +410,9 @@ private:
     // follows when the user leaves them; the user just chose to.
     IMessageBox* m_unsavedQuestion = nullptr;
     UnsavedListNext m_afterUnsaved = LeaveToQuit;
+    // The question offers Save As (its first button): not while no file
+    // can take the list.
+    bool m_unsavedOffersSaveAs = true;
     bool m_leaveUnsaved = false;
     // The open that follows sends the list's unsaved changes away.
     bool m_discardOnOpen = false;

@@ -17,10 +17,14 @@ namespace {
 // The question's added buttons, by index.
 int const kSaveElsewhere = 0;
 
-// One line (the box shows one; its tooltip shows it whole where it is cut),
-// naming the list first.
-string questionText(string const& path, string const& reason, char const* next) {
+// The question, naming the list first (the box wraps it whole). A list
+// that no file can take as it is (an entry too big for any) is not offered
+// a Save As that cannot succeed.
+string questionText(string const& path, string const& reason, char const* next, bool savable) {
     string named = reason.find(path.c_str()) == string::npos ? path + ": " + reason : reason;
+    if (!savable)
+        return named + ". No file can take the list as it is: " + next +
+               " and leave these changes unsaved?";
     return named + ". Save the list elsewhere, or " + next + " and leave these changes unsaved?";
 }
 
@@ -51,10 +55,13 @@ bool ConnectWindow::mayLeaveList(UnsavedListNext next) {
         button = "Connect Without Saving";
     }
     // A box with Cancel (Esc) that keeps the window and the list as they are.
-    m_unsavedQuestion = createProgressBox(kTitle, questionText(path, reason, doing));
+    m_unsavedOffersSaveAs = addressBookFitsAFile();
+    m_unsavedQuestion =
+        createProgressBox(kTitle, questionText(path, reason, doing, m_unsavedOffersSaveAs));
     m_unsavedQuestion->setListener(createMemberListener(this, &ConnectWindow::onUnsavedCancel));
     Reference<EventListener> choice(createMemberListener(this, &ConnectWindow::onUnsavedChoice));
-    m_unsavedQuestion->addButton(choice, "Save As...");
+    if (m_unsavedOffersSaveAs)
+        m_unsavedQuestion->addButton(choice, "Save As...");
     m_unsavedQuestion->addButton(choice, button);
     m_unsavedQuestion->show();
     return false;
@@ -69,7 +76,7 @@ void ConnectWindow::onUnsavedCancel(IBase*) {
 // hands the window back to the main window as it ends.
 void ConnectWindow::onUnsavedChoice(IBase* event) {
     m_unsavedQuestion = nullptr;
-    if (asMessageBoxEvent(event)->getValue() == kSaveElsewhere) {
+    if (m_unsavedOffersSaveAs && asMessageBoxEvent(event)->getValue() == kSaveElsewhere) {
         m_afterSave = m_afterUnsaved == LeaveToQuit      ? SaveThenQuit
                       : m_afterUnsaved == LeaveToConnect ? SaveThenConnect
                                                          : SaveOnly;

@@ -329,11 +329,14 @@ private:
             m_groups->release(group);
     }
 
-    // Quietly: the caller tells the subscribers once the table is whole.
+    // The entries of the list before leave every subscriber's copy at once
+    // (a copy that merged the next list's entries into them would show and
+    // write their fields); the caller tells them to load once the table is
+    // whole again.
     void emptyTable() {
         for (auto const& stored : objects())
             giveGroupBack(stored.first, stored.second.getString(book::GROUP));
-        clearObjects();
+        removeAllObjects();
         m_byKey.clear();
     }
 
@@ -509,11 +512,15 @@ private:
         return true;
     }
 
-    // Why a write failed, as far as the program can tell: a folder gone is
-    // named.
+    // Why a write failed, as far as the program can tell: a folder gone, or
+    // one that takes no new file, is named.
     static string writeFailure(string const& path) {
         string folder = folderOf(path);
-        return folderExists(folder) ? string() : folder + book::FOLDER_MISSING;
+        if (!folderExists(folder))
+            return folder + book::FOLDER_MISSING;
+        if (!folderTakesNewFile(path))
+            return (folder.empty() ? string(".") : folder) + book::FOLDER_TAKES_NO_FILES;
+        return string();
     }
 
     // The text of a failure: what failed, and why where it is known.
@@ -778,8 +785,13 @@ private:
     }
 
 public:
-    // A master password guards the book in use, or one is awaited.
-    bool hasMasterPassword() const { return m_locked || !m_password.empty(); }
+    // A master password guards the book in use, or one is awaited: also
+    // where another copy gave its file one this copy does not have.
+    bool hasMasterPassword() const { return m_locked || m_mismatch || !m_password.empty(); }
+
+    // The list's own reason says so while an entry is too big for any file
+    // (found at the open or by a save); it goes once the list is written.
+    bool fitsAFile() const { return m_errorText.find(book::TOO_BIG_TEXT) == string::npos; }
 
     // Writes a change still waiting now; false with the book's file and why
     // when changes remain unsaved.
@@ -868,6 +880,10 @@ SessionListHandler* getSessionList() {
 
 bool addressBookHasMasterPassword() {
     return g_book && g_book->hasMasterPassword();
+}
+
+bool addressBookFitsAFile() {
+    return !g_book || g_book->fitsAFile();
 }
 
 bool addressBookSaved(string& path, string& reason) {

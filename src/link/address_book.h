@@ -53,6 +53,9 @@ char const* const UNREADABLE = " cannot be read";
 char const* const CHANGED = " changed since it was read";
 // Appended to the folder of a book opened where there is no such folder.
 char const* const FOLDER_MISSING = " is missing";
+// Appended to the folder of a book whose folder is there but takes no new
+// file (read-only, or not this user's to write in).
+char const* const FOLDER_TAKES_NO_FILES = " takes no new files";
 // Appended to the name of an export that would write over the book itself.
 char const* const IS_THE_BOOK = " is the address book in use";
 // The answers to changes the book cannot take.
@@ -87,6 +90,9 @@ SessionListHandler* getSessionList();
 // unsaved. The connect window asks it before it quits or opens another
 // list.
 bool addressBookSaved(string& path, string& reason);
+// Whether every entry of the book in use fits a file: while one is too big
+// for any, no Save As can write the list.
+bool addressBookFitsAFile();
 // Whether the book in use has a master password (entered or still awaited):
 // no password of the connect window is kept in the settings beside it.
 bool addressBookHasMasterPassword();

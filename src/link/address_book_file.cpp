@@ -522,6 +522,16 @@ bool writeFileSafely(string const& path, vector<unsigned char> const& bytes) {
     return true;
 }
 
+bool folderTakesNewFile(string const& target) {
+    if (g_failWrites)
+        return false;
+    string probe = makeTempFileBeside(target);
+    if (probe.empty())
+        return false;
+    remove(probe.c_str());
+    return true;
+}
+
 unsigned int safeWriteCount() {
     return g_writes;
 }

@@ -131,6 +131,10 @@ FileReadResult readWholeFile(string const& path, vector<unsigned char>& bytes);
 // they are all written and on the disk, moves it over the target. On failure the target is
 // untouched, the temporary file is gone, and the result is false.
 bool writeFileSafely(string const& path, vector<unsigned char> const& bytes);
+// Whether a new file can be made beside the target now, as writeFileSafely
+// makes its temporary file there (one is made and removed); false while
+// failSafeWrites holds.
+bool folderTakesNewFile(string const& target);
 // Completed writes of writeFileSafely (tests).
 unsigned int safeWriteCount();
 // Has writeFileSafely fail, as in a folder that takes no new file, until

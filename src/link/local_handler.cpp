@@ -249,6 +249,29 @@ void LocalHandler::setObject(unsigned int id, kx::message& object, bool tell) {
         notify(object);
 }
 
+void LocalHandler::removeAllObjects() {
+    if (m_objects.empty())
+        return;
+    unsigned int largest = 0;
+    vector<vector<unsigned char>> records;
+    records.reserve(m_objects.size());
+    for (auto const& entry : m_objects) {
+        largest = entry.first;
+        if (m_subscribers.empty())
+            continue;
+        kx::message dead;
+        dead.setU32(kx::STD_ID, entry.first);
+        dead.setU32(kx::STD_DEAD, 1);
+        records.push_back(vector<unsigned char>());
+        dead.flatten(records.back());
+    }
+    m_objects.clear();
+    // 0xffffffff names no object: the count wraps to 1 there.
+    m_nextId = largest >= 0xFFFFFFFEu ? 1 : largest + 1;
+    if (!records.empty())
+        notifySubscribers(&records);
+}
+
 bool LocalHandler::removeObject(unsigned int id) {
     if (m_objects.erase(id) == 0)
         return false;

@@ -57,6 +57,11 @@ public:
     // Empties the table without telling anyone (the caller sends one
     // notifyChanged when the table is whole again).
     void clearObjects() { m_objects.clear(); }
+    // Another table takes this one's place: empties it and tells every
+    // subscriber in one notice that each object left, so that nothing of
+    // the old table stays in a copy while the new one loads. The ids given
+    // next follow the largest that left: none names an object of both.
+    void removeAllObjects();
     kx::message notImplemented(kx::message const& request);
 
     Handler* getHandler() { return m_handler; }

@@ -3,8 +3,10 @@
 // records chosen by click and double click, Add/Set, several selected
 // offering Connect To All, lists that do not read whole kept byte for byte,
 // failed imports changing nothing, New, Open and Save As through the file
-// dialogs (found by title), quitting and connecting asking about changes
-// the list cannot write, and a screenshot of the tab with a list.
+// dialogs (found by title), a list opened after another showing and writing
+// only its own values, a password refused at the prompt never written with,
+// quitting and connecting asking about changes the list cannot write (with
+// no Save As for a list no file can take), and a screenshot of the tab.
 #include <windows.h>
 
 #include "app/address_list_names.h"
@@ -489,6 +491,140 @@ TEST_F(ManagedTabTest, NewListsAndSaveAsUnderTheMasterPassword) {
     EXPECT_EQ(before, wintest::readFile(data + "\\path"));
 }
 
+// A list opened after another shows and writes only its own values: the
+// list before had every field in its entries, the imported entries of the
+// next one have no agent, group or note. None of those shows in a row,
+// fills the form on a click or is written into the list by Add/Set, and no
+// row of the list before stays while the next one loads.
+TEST_F(ManagedTabTest, AListOpenedAfterAnotherShowsAndWritesOnlyItsOwnValues) {
+    start();
+    SendMessageA(hwnd(), WM_COMMAND, MenuAdvancedMode, 0);
+    std::string next = folder + "\\Next.cdb", tlx = folder + "\\hosts.tlx";
+    menuWithDialog(MenuNew, "New Addresses List", next);
+    std::vector<std::pair<std::string, std::string>> hosts;
+    for (int i = 0; i < 2500; ++i)
+        hosts.push_back({"10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250), "ops"});
+    writeBytes(tlx, loaderList(hosts));
+    menuWithDialog(MenuImport, "Import Addresses From", tlx);
+    ASSERT_TRUE(rowsBecome(2500));
+    settle();
+
+    menuWithDialog(MenuNew, "New Addresses List", folder + "\\Before.cdb");
+    ConnectForm full;
+    full.login = "admin";
+    full.note = "rack 4";
+    full.group = "edge";
+    full.pelux = "10.5.5.9";
+    full.session = "s1";
+    for (char const* address : {"10.2.2.1", "10.2.2.2", "10.2.2.3"}) {
+        full.address = address;
+        addSet(full);
+    }
+    ASSERT_TRUE(rowsBecome(3));
+    settle();
+
+    // Each turn of the loop while the next list opens and loads: never rows
+    // of both lists at once, and never more rows than the next list has.
+    ObjectMap* list = asObjectMap(pane()->getContainer());
+    bool mixed = false;
+    auto onlyNext = [&] {
+        vector<unsigned int> ids;
+        list->getIDs(ids);
+        unsigned int before = 0;
+        for (unsigned int id : ids) {
+            kx::message saved;
+            list->getPacker()->save(saved, list->find(id));
+            before += text(saved.getString(book::ADDRESS)).find("10.2.2.") == 0;
+        }
+        mixed =
+            mixed || (before > 0 && before < ids.size()) || table()->getRowCount() > hosts.size();
+        return ids.size() == hosts.size() && title() == "Tolvex v3.24 (Next)";
+    };
+    g_answer = DialogAnswer();
+    g_answer.title = "Open Addresses List";
+    g_answer.name = next;
+    UINT_PTR timer = SetTimer(nullptr, 0, 300, answerDialog);
+    SendMessageA(hwnd(), WM_COMMAND, MenuOpen, 0);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(wgui::pump(onlyNext));
+    wgui::pumpFor(200);
+    EXPECT_FALSE(mixed) << "a row of the list before";
+    ASSERT_TRUE(rowsBecome(2500));
+
+    struct Shown {
+        kx::string_id key;
+        char const* value;
+    };
+    Shown const own[] = {{book::ADDRESS, "10.1.0.0"},
+                         {book::LOGIN, "ops"},
+                         {book::NOTE, ""},
+                         {book::GROUP, ""},
+                         {book::FILTER_TAG, ""}};
+    for (unsigned int row : {0u, 1u, 2u, 2499u})
+        for (Shown const& field : own) {
+            std::string value = text(record(row).getString(field.key));
+            if (field.key == book::ADDRESS)
+                EXPECT_EQ(0u, value.find("10.1.")) << row;
+            else
+                EXPECT_EQ(field.value, value) << row;
+        }
+    click(0);
+    ConnectForm shown;
+    connect->readForm(shown);
+    EXPECT_EQ("ops", text(shown.login));
+    EXPECT_EQ("", text(shown.note));
+    EXPECT_EQ("", text(shown.group));
+    EXPECT_EQ("", text(shown.pelux));
+    EXPECT_NE("s1", text(shown.session));
+    connect->getButtons()->click(ButtonAddSet);
+    settle();
+    wgui::pumpFor(200);
+    EXPECT_EQ(2500u, table()->getRowCount());
+    std::string written = wintest::readFile(next);
+    for (char const* before : {"10.5.5.9", "edge", "rack 4", "10.2.2."})
+        EXPECT_EQ(std::string::npos, written.find(before)) << before;
+}
+
+// Another copy gave the book a master password: the list gives way to the
+// prompt, and a password the prompt refused is never used. Save As from
+// there writes the list under its own password (none), not the refused one.
+// Meanwhile no password of the form is kept beside the list.
+TEST_F(ManagedTabTest, APasswordRefusedAtThePromptWritesNothing) {
+    start();
+    ConnectForm form;
+    form.address = "10.0.0.1";
+    form.login = "admin";
+    addSet(form);
+    ASSERT_TRUE(rowsBecome(1));
+    settle();
+    unsigned char nonce[BOOK_NONCE_LENGTH] = {1};
+    vector<unsigned char> theirs = bookBytes(vector<kx::message>(), "secret", nonce);
+    writeBytes(data + "\\Addresses.cdb", Bytes(theirs.begin(), theirs.end()));
+    form.address = "10.0.0.2";
+    addSet(form);
+    IPasswordPanel* prompt = connect->getPasswordPanel(false);
+    ASSERT_TRUE(wgui::pump([&] { return prompt->getWindow()->isVisible(); }));
+
+    ConnectForm typed = form;
+    typed.password = "pa55";
+    typed.keepPassword = true;
+    connect->writeForm(typed);
+    Reference<IMessage> stored = createMessage();
+    connect->getPersistent()->store(stored, 0);
+    string const* pwd = stored->get("pwd");
+    EXPECT_TRUE(!pwd || pwd->empty()) << "a password was kept beside the list";
+
+    prompt->setTexts("secrte", "");
+    prompt->press(0);
+    EXPECT_TRUE(wgui::pump([&] { return text(connect->listStateText()) == "Bad password"; }));
+    std::string rescue = folder + "\\Rescue.cdb";
+    menuWithDialog(MenuSaveAs, "Save Addresses As", rescue);
+    Bytes saved = fileBytes(rescue);
+    BookContents read = readBook(saved.data(), saved.size(), false, string());
+    EXPECT_EQ(BOOK_OK, read.status) << "written under the refused password";
+    EXPECT_EQ(2u, read.entries.size());
+}
+
 // A list that waits for its master password keeps no password of the form
 // in the settings, also once File > Open was cancelled and its prompt left
 // for the table.
@@ -616,6 +752,56 @@ TEST_F(ManagedTabTest, QuittingWithUnsavedChangesAsks) {
     UnhookWindowsHookEx(hook);
     EXPECT_FALSE(IsWindow(connectWindow));
     EXPECT_EQ(theirs, fileBytes(list));
+}
+
+// A book that no file can take as it is (its entry fits the file while its
+// password is plain, and is too big once the password is sealed at the
+// open): quitting with a change asks without offering a Save As that cannot
+// succeed, and names the reason whole; leaving the change quits.
+TEST_F(ManagedTabTest, QuittingABookNoFileCanTakeOffersNoSaveAs) {
+    kx::message big;
+    for (unsigned int note = 65535; note > 60000; note -= 4) {
+        big = kx::message();
+        big.setString(book::ADDRESS, "10.0.0.1");
+        big.setString(book::LOGIN, "admin");
+        big.setString(book::PASSWORD, "pw");
+        big.setString(book::NOTE, string(note, 'n'));
+        big.setU32(kx::STD_ID, 0xFFFFFFFFu);
+        big.setU32(book::GROUP_ID, 0xFFFFFFFFu);
+        kx::message sealed(big);
+        sealEntryPassword(sealed);
+        if (fitsBookRecord(big) && !fitsBookRecord(sealed))
+            break;
+    }
+    unsigned char nonce[BOOK_NONCE_LENGTH] = {1};
+    vector<unsigned char> book = bookBytes(vector<kx::message>(1, big), "m", nonce);
+    writeBytes(data + "\\Addresses.cdb", Bytes(book.begin(), book.end()));
+    kx::message request;
+    request.setString(req::REQ_ADDRESS_BOOK_PASSWORD, "m");
+    start(request);
+    ASSERT_TRUE(wgui::pump([&] { return listError().find("entry too big") != std::string::npos; }))
+        << listError();
+    ConnectForm form;
+    form.address = "10.0.0.2";
+    form.login = "admin";
+    addSet(form);
+    ASSERT_TRUE(rowsBecome(2));
+    settle();
+
+    HWND connectWindow = hwnd();
+    PostMessageA(connectWindow, WM_CLOSE, 0, 0);
+    HWND question = boxTitled("Tolvex v3.24");
+    ASSERT_NE(nullptr, question);
+    std::string texts = boxTexts(question);
+    EXPECT_EQ(std::string::npos, texts.find("[Save As...]")) << texts;
+    EXPECT_NE(std::string::npos, texts.find("[Quit Without Saving]")) << texts;
+    EXPECT_NE(std::string::npos, texts.find("No file can take the list")) << texts;
+    g_quitAsked = false;
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, swallowQuit, nullptr, GetCurrentThreadId());
+    EXPECT_TRUE(clickBoxButton(question, 16));
+    EXPECT_TRUE(wgui::pump([&] { return g_quitAsked; }));
+    UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(IsWindow(connectWindow));
 }
 
 std::string withoutSpaces(std::string text) {

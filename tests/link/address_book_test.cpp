@@ -6,8 +6,9 @@
 // sealed passwords kept through edits, address lists exported and imported
 // (never over the book itself), books written at the record limit read
 // back whole, a new master password kept pending while it cannot be
-// written, the leftovers of killed saves removed, the sessions folder, and
-// the device kept away from the three fixed ids.
+// written, the leftovers of killed saves removed, another list leaving
+// nothing of the one before, a book no file can take, the sessions folder,
+// and the device kept away from the three fixed ids.
 #include "link_test_util.h"
 
 #include "base/files.h"
@@ -433,10 +434,14 @@ TEST_F(AddressBookTest, ANewMasterPasswordThatCannotBeWrittenYetStaysPending) {
         kx::message page;
         EXPECT_EQ(1u, load(ADDRESS_BOOK_ID, &page).size());
         EXPECT_FALSE(page.hasValue(book::LOCKED));
-        EXPECT_EQ(std::string(book::SAVE_FAILED), firstStatus(page));
+        // The folder is there but takes no new file: it is named.
+        std::string refused = book::SAVE_FAILED +
+                              (": " + std::string(folderOf(path.c_str()).c_str())) +
+                              book::FOLDER_TAKES_NO_FILES;
+        EXPECT_EQ(refused, firstStatus(page));
         string unsavedPath, reason;
         EXPECT_FALSE(addressBookSaved(unsavedPath, reason));
-        EXPECT_EQ(std::string(book::SAVE_FAILED), std::string(reason.c_str()));
+        EXPECT_EQ(refused, std::string(reason.c_str()));
 
         failSafeWrites(false);
         clock.advance(book::SAVE_RETRY_MAX_MS);
@@ -460,10 +465,13 @@ TEST_F(AddressBookTest, AFileEncryptedElsewhereIsNamedForTheCopyThatFindsIt) {
         ASSERT_TRUE(opens(mine));
         add(entry("10.0.0.1", "admin"));
         settle();
+        EXPECT_EQ(*mine != 0, addressBookHasMasterPassword());
         unsigned char nonce[BOOK_NONCE_LENGTH] = {1};
         writeFile(path, bytes(bookBytes(vector<kx::message>(), "theirs", nonce)));
         add(entry("10.0.0.2", "admin"));
         settle();
+        // No password of the connect window is kept beside it now.
+        EXPECT_TRUE(addressBookHasMasterPassword());
         string unsavedPath, reason;
         EXPECT_FALSE(addressBookSaved(unsavedPath, reason));
         EXPECT_EQ(path + (*mine ? book::PASSWORD_CHANGED : book::PASSWORD_GIVEN),
@@ -1018,6 +1026,68 @@ TEST_F(AddressBookTest, ExportsAndSavesThatWouldLoseTheBookAreRefused) {
         EXPECT_EQ(string(book::LOCKED_TEXT), text);
         EXPECT_TRUE(readFile(elsewhere).empty()) << "nothing written";
     }
+}
+
+// Another list takes the place of the list before: its subscribers hear
+// in one notice that each entry left, before they are told to load, and no
+// entry of the new list comes under an id of the old one.
+TEST_F(AddressBookTest, AnotherListLeavesNothingOfTheListBefore) {
+    std::string other = tempPath("tolvex_other.cdb");
+    remove(other.c_str());
+    ASSERT_TRUE(book(book::CMD_OPEN, withPath(other)).getBool(book::LOCKED, true) == false);
+    add(entry("10.0.0.9", "ops"));
+    settle();
+    ASSERT_TRUE(opens(""));
+    std::vector<unsigned int> before;
+    for (char const* address : {"10.0.0.1", "10.0.0.2"})
+        before.push_back(add(entry(address, "admin", "edge")));
+    settle();
+    Reference<Recorder> notices(new Recorder);
+    unsigned int const to[3] = {0, ADDRESS_BOOK_ID, PATH_END};
+    kx::message sub;
+    client->subscribe(notices, to, sub);
+    clock.advance(0);
+    notices->events.clear();
+
+    book(book::CMD_OPEN, withPath(other));
+    ASSERT_LE(2u, notices->events.size());
+    std::vector<unsigned int> left;
+    for (auto const& bytes : messageOf(notices->events[0]).getMessageArray(kx::STD_OBJS)) {
+        kx::message record(bytes);
+        EXPECT_NE(0u, record.getU32(kx::STD_DEAD, 0));
+        left.push_back(record.getU32(kx::STD_ID, 0));
+    }
+    EXPECT_EQ(before, left);
+    EXPECT_FALSE(messageOf(notices->events.back()).hasArray(kx::STD_OBJS)) << "then: load";
+    std::vector<kx::message> now = load(ADDRESS_BOOK_ID);
+    ASSERT_EQ(1u, now.size());
+    unsigned int id = now[0].getU32(kx::STD_ID, 0);
+    EXPECT_TRUE(std::find(before.begin(), before.end(), id) == before.end()) << id;
+    EXPECT_EQ("", std::string(now[0].getString(book::GROUP).c_str()));
+    remove(other.c_str());
+}
+
+// A book whose entry fits its file only while its password is plain (an
+// encrypted book's) grows past the record limit once the password is sealed
+// at the open: no file can take that book, so no Save As is offered for it.
+TEST_F(AddressBookTest, ABookWithAnEntryTooBigForAnyFileSaysSo) {
+    unsigned char nonce[BOOK_NONCE_LENGTH] = {1};
+    bool found = false;
+    for (unsigned int note = 65535; note > 65000 && !found; note -= 8) {
+        kx::message big = entry("10.0.0.1", "admin");
+        big.setString(book::NOTE, string(note, 'n'));
+        writeFile(path, bytes(bookBytes(vector<kx::message>(1, big), "m", nonce)));
+        if (!opens("m") || load(ADDRESS_BOOK_ID).size() != 1)
+            continue;
+        found = !addressBookFitsAFile();
+    }
+    ASSERT_TRUE(found);
+    kx::message page;
+    load(ADDRESS_BOOK_ID, &page);
+    EXPECT_NE(std::string::npos, firstStatus(page).find(book::TOO_BIG_TEXT));
+    remove(path.c_str());
+    ASSERT_TRUE(opens("")) << "another list";
+    EXPECT_TRUE(addressBookFitsAFile());
 }
 
 // Opening another list first writes the change still waiting for this one.
