@@ -127,16 +127,18 @@ copied() { sed -n "s/^$1: //p" "$work/$program.txt"; }
 # them: secure, the secure session typed into the connect window; legacy,
 # the same with Legacy Mode chosen and a legacy device; nosecure, a login
 # from the command line with --nosecure to a legacy device, Legacy Mode
-# being on from the settings a legacy row saved.
+# being on from the settings a legacy row saved. The typed logins wait for
+# the saved address list: typing before it loads may land in the wrong field.
 transport_login() {
     arguments=()
     case "$1" in
     secure)
         start_device "${device[@]}"
-        login=("type:127.0.0.1:$port,admin,pw" enter "$(title)") ;;
+        login=("said:loadConfig" wait:500 "type:127.0.0.1:$port,admin,pw" enter "$(title)") ;;
     legacy)
         start_device "${device[@]}" --legacy
-        login=(connect-command:1006 "type:127.0.0.1:$port,admin,pw" enter "$(title)") ;;
+        login=("said:loadConfig" wait:500 connect-command:1006 "type:127.0.0.1:$port,admin,pw" enter
+            "$(title)") ;;
     nosecure)
         start_device "${device[@]}" --legacy
         login=("$(title)")
@@ -240,7 +242,11 @@ disconnect_ends | link_lost_ends)
             # The device goes once the main window has shown its title.
             rm -f "$work/$program.log"
             (
-                for _ in $(seq 600); do grep -q "^title: \|FAILED" "$work/$program.log" 2>/dev/null && break; sleep 0.1; done
+                for _ in $(seq 1100); do
+                    grep -q "FAILED" "$work/$program.log" 2>/dev/null && exit 0
+                    grep -q "^title: " "$work/$program.log" 2>/dev/null && break
+                    sleep 0.1
+                done
                 kill "$devsim_pid"
             ) &
             watcher=$!
