@@ -22,6 +22,13 @@ kx::string_id const LEGACY_LOGIN_NAME(0x20000001);
 kx::raw_id const LEGACY_CHALLENGE(0x30000009);
 kx::raw_id const LEGACY_RESPONSE(0x3000000a);
 unsigned int const LEGACY_AGENT_MARK_VALUE = 10;
+// How long each login step waits for the device's answer before the
+// attempt ends and says which step went unanswered. The link's keep-alive
+// calls a link dead after 30 s without an answer; a login waits as long.
+unsigned int const ANSWER_TIMEOUT_MS = 30000;
+// The steps, as "the device did not answer ..." names them.
+char const* const SECURE_LOGIN_STEP = "the login";
+char const* const LEGACY_LOGIN_STEP = "the Legacy Mode login";
 } // namespace login
 
 // Copies the identity fields of a login reply (and the required version)

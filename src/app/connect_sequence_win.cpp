@@ -245,16 +245,35 @@ void ConnectWindow::startLogin(IBase*) {
         getLooper()->getProxy()->startKeyExchange(user, m_request.getString(req::REQ_PASSWORD),
                                                   m_keyExchangeListener);
     }
-    sendToLogin(login::LOGIN_COMMAND, kx::message(), &ConnectWindow::onLoginReply);
+    m_secureLoginListener = sendToLogin(login::LOGIN_COMMAND, kx::message(),
+                                        &ConnectWindow::onLoginReply, login::SECURE_LOGIN_STEP);
 }
 
-void ConnectWindow::sendToLogin(unsigned int command, kx::message const& message,
-                                void (ConnectWindow::*onReply)(IBase*)) {
+// Each step waits a bounded time: a device that takes the bytes and never
+// answers (a secure device after the legacy fallback, a link that died)
+// would otherwise leave the window logging in until Cancel.
+EventListener* ConnectWindow::sendToLogin(unsigned int command, kx::message const& message,
+                                          void (ConnectWindow::*onReply)(IBase*),
+                                          char const* step) {
     if (!m_handler)
-        return;
+        return nullptr;
+    m_loginStep = step;
     kx::message sent(message);
-    m_handler->request(command, identity::IDENTITY_PATH, sent, createMemberListener(this, onReply),
-                       0);
+    EventListener* listener = createMemberListener(this, onReply);
+    m_handler->request(command, identity::IDENTITY_PATH, sent, listener, login::ANSWER_TIMEOUT_MS);
+    return listener;
+}
+
+// A step that timed out ends the attempt, naming the step.
+bool ConnectWindow::endedUnanswered(kx::message const& reply) {
+    unsigned int code = 0;
+    if (!isError(reply, &code, nullptr) || code != kx::ERRNO_TIMEOUT ||
+        reply.hasValue(kx::SYS_ERRSTR))
+        return false;
+    logStream << "no answer to " << m_loginStep << endl;
+    showStatusError(string("the device did not answer ") + m_loginStep);
+    disconnect();
+    return true;
 }
 
 void ConnectWindow::onKeyExchangeResult(IBase* event) {
@@ -276,12 +295,20 @@ void ConnectWindow::onKeyExchangeResult(IBase* event) {
         return;
     }
     m_legacyInUse = true;
+    // The secure login waited in the proxy that the legacy layer replaces:
+    // no answer can come to it, and its time-out must not end the attempt.
+    if (m_handler && m_secureLoginListener)
+        m_handler->cancelRequest(m_secureLoginListener);
+    m_secureLoginListener = nullptr;
     installLegacyProxy();
-    sendToLogin(login::LEGACY_CHALLENGE_COMMAND, kx::message(), &ConnectWindow::onLegacyChallenge);
+    sendToLogin(login::LEGACY_CHALLENGE_COMMAND, kx::message(), &ConnectWindow::onLegacyChallenge,
+                login::LEGACY_LOGIN_STEP);
 }
 
 void ConnectWindow::onLegacyChallenge(IBase* event) {
     kx::message reply = asMessageEvent(event)->getMessage();
+    if (endedUnanswered(reply))
+        return;
     if (isError(reply, nullptr, nullptr) || !reply.hasValue(login::LEGACY_CHALLENGE.key())) {
         showStatusError("could not start authentication");
         disconnect();
@@ -290,11 +317,15 @@ void ConnectWindow::onLegacyChallenge(IBase* event) {
     kx::message answer = legacyLoginMessage(m_request.getString(req::REQ_LOGIN),
                                             m_request.getString(req::REQ_PASSWORD),
                                             reply.getRaw(login::LEGACY_CHALLENGE), m_viaAgent);
-    sendToLogin(login::LEGACY_RESPONSE_COMMAND, answer, &ConnectWindow::onLoginReply);
+    sendToLogin(login::LEGACY_RESPONSE_COMMAND, answer, &ConnectWindow::onLoginReply,
+                login::LEGACY_LOGIN_STEP);
 }
 
 void ConnectWindow::onLoginReply(IBase* event) {
+    m_secureLoginListener = nullptr;
     kx::message reply = asMessageEvent(event)->getMessage();
+    if (endedUnanswered(reply))
+        return;
     if (isError(reply, nullptr, nullptr)) {
         showStatusError("wrong username or password");
         disconnect();
@@ -460,6 +491,7 @@ void ConnectWindow::disconnect() {
         m_handler->close();
         m_handler = nullptr;
     }
+    m_secureLoginListener = nullptr;
     m_cache = nullptr;
     m_request = kx::message();
     if (!m_peluxMode) {
@@ -504,5 +536,6 @@ void ConnectWindow::endSequence() {
         m_handler->close();
         m_handler = nullptr;
     }
+    m_secureLoginListener = nullptr;
     m_cache = nullptr;
 }

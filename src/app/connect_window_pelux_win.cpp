@@ -144,10 +144,11 @@ void ConnectWindow::onPeluxSession(IBase* event) {
     }
     setProxyRoute(session.route);
     if (session.secureLogin)
-        sendToLogin(login::LOGIN_COMMAND, kx::message(), &ConnectWindow::onLoginReply);
+        sendToLogin(login::LOGIN_COMMAND, kx::message(), &ConnectWindow::onLoginReply,
+                    login::SECURE_LOGIN_STEP);
     else
         sendToLogin(login::LEGACY_CHALLENGE_COMMAND, kx::message(),
-                    &ConnectWindow::onLegacyChallenge);
+                    &ConnectWindow::onLegacyChallenge, login::LEGACY_LOGIN_STEP);
 }
 
 // What disconnect does in Pelux mode: only the target's overlay session

@@ -308,8 +308,9 @@ private:
     void startConnection();
     void onConnectionState(IBase* event);
     void startLogin(IBase*);
-    void sendToLogin(unsigned int command, kx::message const& message,
-                     void (ConnectWindow::*onReply)(IBase*));
+    EventListener* sendToLogin(unsigned int command, kx::message const& message,
+                               void (ConnectWindow::*onReply)(IBase*), char const* step);
+    bool endedUnanswered(kx::message const& reply);
     void onKeyExchangeResult(IBase* event);
     void onLegacyChallenge(IBase* event);
     void onLoginReply(IBase* event);
@@ -440,6 +441,10 @@ private:
         m_handOverListener, m_keyExchangeListener, m_progressListener;
     Reference<DescriptorCache> m_cache;
     Reference<Handler> m_handler;
+    // The secure login's request, which the legacy fallback leaves behind.
+    Reference<EventListener> m_secureLoginListener;
+    // The login step whose answer is awaited, as the error line names it.
+    char const* m_loginStep = "";
     kx::message m_pendingTarget;
     unsigned int m_progressTick = 0;
     unsigned int m_progressBytes = 0;

@@ -2,6 +2,11 @@
 // It asks for one block at a time from the offset of the bytes announced so
 // far and hands each data byte to the sink; a data frame of 0 bytes ends the
 // file. Frames that break the protocol end the fetch with "corrupted data".
+//
+// It holds its connection counted: a session's descriptor cache keeps its
+// fetcher until the session's window ends, after a Disconnect or a lost
+// link has already let the current connection go, and the fetcher still
+// leaves the channel then.
 #include "link/file_fetcher.h"
 
 #include "link/connection.h"
@@ -147,7 +152,7 @@ private:
         m_sink = nullptr;
     }
 
-    Connection* m_connection;
+    Reference<Connection> m_connection;
     bool m_registered;
     Reference<IFetchSink> m_sink;
     Reference<EventListener> m_listener;

@@ -1,6 +1,11 @@
 // The legacy secure layer (see legacy_proxy.h): the handshake, the frames of
 // both directions, the queue of messages given before the keys, the
 // keep-alive, and the hand-over of the cipher states.
+//
+// As in the secure session, the keep-alive judges the link by what arrives:
+// its idle time runs from the first send that nothing has answered yet, and
+// later sends do not put it off. A user typing into a dead link every few
+// seconds would otherwise keep it open for as long as the typing lasts.
 #include "link/legacy_proxy.h"
 
 #include "base/keys.h"
@@ -59,7 +64,7 @@ public:
           m_sendCipher(nullptr), m_secret(nullptr), m_handshakePending(true), m_agent(NO_AGENT),
           m_idle(KEEPALIVE_IDLE_MS, createMemberListener(this, &LegacySessionProxy::onKeepAlive)),
           m_noAnswerListener(createMemberListener(this, &LegacySessionProxy::onKeepAliveTimeout)),
-          m_keepAlivePending(false), m_failed(false) {
+          m_keepAlivePending(false), m_failed(false), m_unanswered(false) {
         if (m_connection)
             m_connection->addChannel(CHANNEL_LEGACY, this);
         else
@@ -94,7 +99,10 @@ public:
         }
         if (!m_sendCipher)
             return;
-        m_idle.touch();
+        if (!m_unanswered) {
+            m_idle.touch();
+            m_unanswered = true;
+        }
         prefixAgentHop(message, m_agent);
         sendFrame(message);
     }
@@ -128,6 +136,7 @@ public:
         // A failure closes the connection, whose listeners may let this
         // proxy go before the call returns.
         Reference<ISessionProxy> self(this);
+        m_unanswered = false;
         if (m_keepAlivePending) {
             removeTimer(m_noAnswerListener, nullptr);
             m_keepAlivePending = false;
@@ -270,6 +279,8 @@ private:
         m_keepAlivePending = true;
         kx::message noop;
         m_looper->getGlobalHandler()->request(kx::CMD_NOOP, 1u, noop);
+        // An idle link is asked again 20 s after this request.
+        m_idle.touch();
         addTimer(KEEPALIVE_ANSWER_MS, m_noAnswerListener, nullptr, false);
     }
 
@@ -336,6 +347,8 @@ private:
     Reference<EventListener> m_noAnswerListener;
     bool m_keepAlivePending;
     bool m_failed;
+    // A message went out after the last delivery from the device.
+    bool m_unanswered;
 };
 
 } // namespace

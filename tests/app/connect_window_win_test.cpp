@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "app/connect_lists.h"
+#include "app/connect_sequence.h"
 #include "app/connect_request.h"
 #include "app/connect_settings.h"
 #include "app/connect_window.h"
@@ -590,6 +591,42 @@ TEST_F(ConnectWindowTest, CancelEndsAnAttemptWhileItLogsIn) {
     wgui::pumpFor(3500);
     EXPECT_EQ("", text(connect->statusText()));
     EXPECT_EQ(std::string::npos, log.text().find("ERROR")) << log.text();
+}
+
+// Legacy Mode on and a device that takes every byte and answers none (a
+// secure device too slow for the first challenge, then deaf to the legacy
+// handshake): each login step waits a bounded time, and the attempt ends
+// with the step that went unanswered. The secure login, left behind in the
+// proxy that the legacy layer replaced, does not end it first.
+TEST_F(ConnectWindowTest, ALoginStepThatIsNeverAnsweredEndsTheAttempt) {
+    MuteDevice device;
+    linktest::ManualClock clock;
+    command(MenuLegacyMode);
+    std::string address = "127.0.0.1:" + std::to_string(device.port);
+    kx::message request;
+    request.setString(req::REQ_CONNECT_TO, address.c_str());
+    request.setString(req::REQ_LOGIN, "admin");
+    request.setString(req::REQ_PASSWORD, "pw");
+    request.setBool(req::REQ_NO_AUTOCONNECT, true);
+    LogCapture log;
+    connect->setRequest(request);
+    connect->getButtons()->click(ButtonConnect);
+    EXPECT_TRUE(wgui::pump([&] { return text(connect->statusText()) == "Logging in..."; }));
+    clock.advance(1);
+    EXPECT_NE(std::string::npos, log.text().find("startKeyExchange"));
+    // No first challenge within 3 s: the legacy layer takes over.
+    clock.advance(3000);
+    EXPECT_NE(std::string::npos, log.text().find("kex failed"));
+    EXPECT_NE(std::string::npos, log.text().find("sending first handshake"));
+    // Past the secure login's own time-out: the legacy step still waits.
+    clock.advance(login::ANSWER_TIMEOUT_MS - 1);
+    wgui::pumpFor(50);
+    EXPECT_EQ("Logging in...", text(connect->statusText()));
+    clock.advance(1);
+    EXPECT_EQ("ERROR: the device did not answer the Legacy Mode login",
+              text(connect->statusText()));
+    EXPECT_NE(std::string::npos, log.text().find("disconnect"));
+    EXPECT_TRUE(device.closedByProgram());
 }
 
 // The Pelux Agent field names a saved device by its address: an unknown one

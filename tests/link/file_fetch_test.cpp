@@ -397,6 +397,22 @@ TEST(StreamFetchFrames, DetachedFetcherHearsNothing) {
     EXPECT_TRUE(fetcher->isDone());
 }
 
+// A session's cache keeps its fetcher after the session let the link go
+// (a Disconnect or a lost link releases the connection first): the fetcher
+// still leaves the link's channel when it goes, on a link that is still
+// there.
+TEST(StreamFetchFrames, AFetcherOutlivingItsLinksOwnerLeavesTheChannelSafely) {
+    Reference<IFileFetcher> fetcher;
+    {
+        Reference<FakeConnection> connection(new FakeConnection);
+        fetcher = createFileFetcher(connection);
+        fetcher->start(createMemorySink(1000000), "f", false, nullptr);
+    }
+    fetcher->cancel();
+    fetcher->detach();
+    EXPECT_TRUE(fetcher->isDone());
+}
+
 // The message fetcher over a logged-in session.
 class MessageFetchTest : public ::testing::Test {
 protected:

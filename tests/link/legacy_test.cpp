@@ -292,10 +292,13 @@ TEST_F(LegacyProxyTest, KeepAliveAfterTwentySecondsAndNoAnswer) {
     EXPECT_EQ(std::vector<std::string>{"other end is not responding"}, connection->closes);
 }
 
-TEST_F(LegacyProxyTest, ASentMessageStartsTheIdleTimeAgain) {
+// An answered send starts the idle time again: the keep-alive waits for
+// 20 s after it.
+TEST_F(LegacyProxyTest, AnAnsweredSendStartsTheIdleTimeAgain) {
     request({3});
     connection->receive(chunks(answerHandshake()));
     clock.advance(KEEPALIVE_IDLE_MS - 5000);
+    connection->receive(chunks(frameFor(replyTo(1, 1))));
     request({3});
     clock.advance(KEEPALIVE_IDLE_MS - 1);
     // The handshake and two requests: no keep-alive yet.
@@ -304,6 +307,36 @@ TEST_F(LegacyProxyTest, ASentMessageStartsTheIdleTimeAgain) {
     std::vector<kx::message> sent = programFrames();
     ASSERT_EQ(3u, sent.size());
     EXPECT_EQ(kx::CMD_NOOP, sent[2].getU32(kx::SYS_CMD));
+}
+
+// A link that takes bytes and never answers while the user keeps typing (a
+// send every 4 s): the sends do not hold off the keep-alive, and the session
+// ends 30 s after the first send that nothing answered.
+TEST_F(LegacyProxyTest, SendsThatNothingAnswersEndTheSessionWhateverTheTyping) {
+    request({3});
+    connection->receive(chunks(answerHandshake()));
+    connection->receive(chunks(frameFor(replyTo(1, 1))));
+    unsigned int const typingMs = 4000;
+    unsigned int elapsed = 0;
+    while (connection->closes.empty() && elapsed < 120000) {
+        if (elapsed % typingMs == 0)
+            request({3});
+        clock.advance(1000);
+        elapsed += 1000;
+    }
+    EXPECT_EQ(std::vector<std::string>{"other end is not responding"}, connection->closes);
+    EXPECT_EQ(KEEPALIVE_IDLE_MS + KEEPALIVE_ANSWER_MS, elapsed);
+    // The keep-alive was asked 20 s after the first unanswered send.
+    std::vector<kx::message> sent = programFrames();
+    unsigned int noops = 0;
+    for (size_t i = 0; i < sent.size(); ++i) {
+        if (sent[i].getU32(kx::SYS_CMD) != kx::CMD_NOOP)
+            continue;
+        ++noops;
+        // After the answered request and the five typed in the 20 s.
+        EXPECT_EQ(1u + KEEPALIVE_IDLE_MS / typingMs, i);
+    }
+    EXPECT_EQ(1u, noops);
 }
 
 TEST_F(LegacyProxyTest, AgentPrefixAndHandOver) {

@@ -78,6 +78,17 @@ silent_device)
     expect_said "tolvex: kex failed"
     expect_failed_attempt "router does not support secure connection, please enable Legacy Mode if you want to connect anyway"
     ;;
+silent_device_legacy_mode)
+    # A secure device that answers nothing, with Legacy Mode on: the legacy
+    # handshake that follows the key exchange's time-out is never answered
+    # either, and the login step's own time-out ends the attempt.
+    start_device --user admin --password pw --silent
+    run_program "$tolvex" "127.0.0.1:$port" admin pw --legacy-mode
+    expect_status 0
+    expect_said "tolvex: kex failed"
+    expect_said "tolvex: sending first handshake"
+    expect_failed_attempt "the device did not answer the Legacy Mode login"
+    ;;
 legacy_device_legacy_mode)
     # A legacy device, as --legacy makes it: it speaks only the legacy
     # layer, so the secure exchange finds no answer and Legacy Mode takes

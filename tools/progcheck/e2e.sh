@@ -26,6 +26,12 @@
 #     Disconnect; in the new process the same address now answers as a
 #     legacy device that grants no rights: the login is read-only, as in a
 #     fresh process, not with the earlier session's rights.
+#   disconnect_ends: over each transport (the secure session, Legacy Mode
+#     and a --nosecure login to a legacy device), a login, then Session >
+#     Disconnect: the session's process ends, with its main window, and the
+#     new one shows the connect window.
+#   link_lost_ends: the same, with the device killed once the main window
+#     shows: the process starts itself again and ends.
 #   child_plugins_fail: the device serves a descriptor that does not parse;
 #     the child says "Could not start plugins", closes the link and ends
 #     with 1.
@@ -116,6 +122,29 @@ no_password_logged() {
 }
 # copied LABEL: the lines progcheck printed from a copy under that label.
 copied() { sed -n "s/^$1: //p" "$work/$program.txt"; }
+# transport_login NAME: starts the device for a session over that transport
+# and sets `login` to the steps that log in and `arguments` to what follows
+# them: secure, the secure session typed into the connect window; legacy,
+# the same with Legacy Mode chosen and a legacy device; nosecure, a login
+# from the command line with --nosecure to a legacy device, Legacy Mode
+# being on from the settings a legacy row saved. The typed logins wait for
+# the saved address list: typing before it loads may land in the wrong field.
+transport_login() {
+    arguments=()
+    case "$1" in
+    secure)
+        start_device "${device[@]}"
+        login=("said:loadConfig" wait:500 "type:127.0.0.1:$port,admin,pw" enter "$(title)") ;;
+    legacy)
+        start_device "${device[@]}" --legacy
+        login=("said:loadConfig" wait:500 connect-command:1006 "type:127.0.0.1:$port,admin,pw" enter
+            "$(title)") ;;
+    nosecure)
+        start_device "${device[@]}" --legacy
+        login=("$(title)")
+        arguments=(-- --nosecure "127.0.0.1:$port" admin pw) ;;
+    esac
+}
 
 case "$case_name" in
 login)
@@ -203,6 +232,38 @@ rights_after_disconnect)
     grep -q "login ok: admin" "$work/devsim-first.log" || fail "the first login did not reach the device"
     expect_device "legacy login ok: admin"
     expect_said "no policy in the identity: no rights"
+    ;;
+disconnect_ends | link_lost_ends)
+    # Each transport in turn; the legacy rows share the data folder, so
+    # the --nosecure row finds Legacy Mode saved by the row before it.
+    for transport in secure legacy nosecure; do
+        transport_login "$transport"
+        if [ "$case_name" = link_lost_ends ]; then
+            # The device goes once the main window has shown its title.
+            rm -f "$work/$program.log"
+            (
+                for _ in $(seq 1100); do
+                    grep -q "FAILED" "$work/$program.log" 2>/dev/null && exit 0
+                    grep -q "^title: " "$work/$program.log" 2>/dev/null && break
+                    sleep 0.1
+                done
+                kill "$devsim_pid"
+            ) &
+            watcher=$!
+            run_tolvex "${login[@]}" ends:0 follow close ends:0 "${arguments[@]}"
+            wait "$watcher"
+            grep -q "^link lost: " "$work/$program.txt" || fail "$transport: the loss was not noticed"
+        else
+            run_tolvex "${login[@]}" disconnect ends:0 follow close ends:0 "${arguments[@]}"
+        fi
+        [ "$status" -eq 0 ] || fail "$transport: $(grep -m1 "^FAILED at\|did not end" "$work/$program.txt")"
+        grep -q "^~MainWindow done" "$work/$program.txt" && grep -q "^exiting" "$work/$program.txt" ||
+            fail "$transport: the main window did not end with its process"
+        [ "$transport" = secure ] || grep -q "legacy login ok: admin" "$work/devsim.log" ||
+            fail "$transport: the session did not run over the legacy layer"
+        kill "$devsim_pid" 2>/dev/null
+        wait "$devsim_pid" 2>/dev/null
+    done
     ;;
 child_plugins_fail)
     start_device "${device[@]}" --descriptors-bad-descriptor
