@@ -66,11 +66,13 @@ string ownPublisher() {
     string path = inCodePage(own, CP_UTF8);
     if (path.empty())
         return string();
-    // Read through a hold that keeps the file from changing meanwhile.
+    // Read through a hold that keeps the file from changing meanwhile; a
+    // running program's file cannot be written anyway, so without the hold
+    // it is read by its path.
     HANDLE held = CreateFileW(own.data(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (held == INVALID_HANDLE_VALUE)
-        return string();
+        return trustedSignerOf(path, nullptr);
     string publisher = trustedSignerOf(path, held);
     CloseHandle(held);
     return publisher;
