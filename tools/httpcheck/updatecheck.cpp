@@ -206,8 +206,13 @@ string wholeCopyBeside(string const& target, DWORD size) {
     return string();
 }
 
-char const* outcome(bool done) {
-    return done ? "done" : "refused";
+// What a try did; a refusal carries the system's error code.
+string outcome(bool done) {
+    if (done)
+        return "done";
+    char code[32];
+    wsprintfA(code, "refused (%lu)", GetLastError());
+    return code;
 }
 
 // Tries to change the copy as another process could while the swap waits.
@@ -218,8 +223,10 @@ void tamperWith(string const& copy) {
     DWORD wrote = 0;
     bool written =
         writer != INVALID_HANDLE_VALUE && WriteFile(writer, "MZ tampered", 11, &wrote, nullptr);
+    DWORD error = GetLastError();
     if (writer != INVALID_HANDLE_VALUE)
         CloseHandle(writer);
+    SetLastError(error);
     logStream << "copy write: " << outcome(written) << endl;
     string other = copy + ".other";
     HANDLE made = CreateFileA(other.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
