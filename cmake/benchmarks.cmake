@@ -11,6 +11,12 @@ if(TOLVEX_WINDOWS)
         set(BENCHMARK_ENABLE_WERROR OFF CACHE BOOL "" FORCE)
         set(BENCHMARK_ENABLE_INSTALL OFF CACHE BOOL "" FORCE)
         set(BENCHMARK_ENABLE_GTEST_TESTS OFF CACHE BOOL "" FORCE)
+        # Its feature checks cannot run their programs in a cross build, so
+        # each one that compiles warns that it may be wrong. The two that
+        # mingw-w64 has are given instead (the POSIX regular expressions,
+        # which it lacks, are still checked and found missing).
+        set(HAVE_STD_REGEX 1)
+        set(HAVE_STEADY_CLOCK 1)
         add_subdirectory("${BENCH_SRC}" "${CMAKE_BINARY_DIR}/benchmark" EXCLUDE_FROM_ALL)
     endif()
 else()

@@ -12,7 +12,7 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
     cmake ninja-build g++ clang ccache dpkg-dev
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-    wine wine32:i386 wine64 xvfb xauth imagemagick
+    wine wine32:i386 wine64 fonts-wine xvfb xauth imagemagick
     zlib1g-dev libz-mingw-w64-dev libtfm-dev
     g++-multilib zlib1g-dev:i386 libtfm-dev:i386 qemu-user
     googletest libbenchmark-dev valgrind
@@ -125,6 +125,17 @@ configure_wine_prefix() {
         /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
 }
 
+# Wine's own fonts (fonts-wine) hold Marlett, the symbol font of the caption
+# buttons: without it every caption shows the letters "0 1 r" for them. This
+# Wine looks for its fonts outside the folder the package puts them in, but
+# it always reads the prefix's Fonts folder: Marlett is linked there.
+link_wine_fonts() {
+    local fonts="$root/build/windows/wineprefix/drive_c/windows/Fonts"
+    local marlett=/usr/share/wine/fonts/marlett.ttf
+    [ -d "$fonts" ] && [ -f "$marlett" ] || return 0
+    [ -e "$fonts/marlett.ttf" ] || ln -s "$marlett" "$fonts/marlett.ttf"
+}
+
 # The prefix's Wine server keeps the registry in memory and flushes it when it
 # ends, and the desktop it started here has no display: wait for it to end
 # before any test starts a session of its own.
@@ -140,5 +151,6 @@ build_tfm_mingw x86_64
 fetch_benchmark
 init_wine_prefix
 configure_wine_prefix
+link_wine_fonts
 end_wine_session
 echo "set-up complete"

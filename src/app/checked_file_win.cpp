@@ -3,7 +3,8 @@
 // resource is read by the file's path, which names the same file as long as
 // the pin is open: the pin opens with read sharing only, which no handle
 // with write or delete access allows, and it is the same file as the handed
-// handle (same volume, same file index).
+// handle (same volume, same file index). The publisher it must carry is
+// that of the copy step's own file.
 #include "app/checked_file_win.h"
 
 #include "app/parse_version.h"
@@ -52,6 +53,31 @@ string inCodePage(vector<wchar_t> const& path, UINT codePage) {
     return string(bytes.data(), static_cast<unsigned int>(n - 1));
 }
 
+// The publisher of the running program's own file: the copy step is the new
+// program, checked by the updater that started it, so what it installs
+// must come from the same publisher. Nothing its starter chose (a setting,
+// the environment) names it. Empty when this program is not signed.
+string ownPublisher() {
+    vector<wchar_t> own(WIDE_PATH_LIMIT);
+    DWORD n = GetModuleFileNameW(nullptr, own.data(), WIDE_PATH_LIMIT);
+    if (n == 0 || n >= WIDE_PATH_LIMIT)
+        return string();
+    own.resize(n + 1);
+    string path = inCodePage(own, CP_UTF8);
+    if (path.empty())
+        return string();
+    // Read through a hold that keeps the file from changing meanwhile; a
+    // running program's file cannot be written anyway, so without the hold
+    // it is read by its path.
+    HANDLE held = CreateFileW(own.data(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (held == INVALID_HANDLE_VALUE)
+        return trustedSignerOf(path, nullptr);
+    string publisher = trustedSignerOf(path, held);
+    CloseHandle(held);
+    return publisher;
+}
+
 bool sameFile(HANDLE a, HANDLE b) {
     BY_HANDLE_FILE_INFORMATION one, two;
     return GetFileInformationByHandle(a, &one) && GetFileInformationByHandle(b, &two) &&
@@ -61,9 +87,12 @@ bool sameFile(HANDLE a, HANDLE b) {
 
 // Pins the handed file and checks what it holds; false (pin closed) when
 // it is not this program's signed file.
-bool checkPinned(HANDLE handed, vector<wchar_t> const& path, string const& publisher, HANDLE pin) {
+bool checkPinned(HANDLE handed, vector<wchar_t> const& path, HANDLE pin) {
     if (!sameFile(handed, pin))
         return refuse("not the file at its path");
+    string publisher = ownPublisher();
+    if (publisher.empty())
+        return refuse("this program is not signed");
     string utf8 = inCodePage(path, CP_UTF8);
     if (utf8.empty() || !checkCodeSignature(utf8, handed, publisher))
         return refuse("signature");
@@ -78,7 +107,7 @@ bool checkPinned(HANDLE handed, vector<wchar_t> const& path, string const& publi
 
 } // namespace
 
-bool checkHandedProgramFile(HANDLE handed, string const& publisher, HANDLE* pin) {
+bool checkHandedProgramFile(HANDLE handed, HANDLE* pin) {
     *pin = INVALID_HANDLE_VALUE;
     // A stale number, a pipe, a console or a device is no program file.
     if (GetFileType(handed) != FILE_TYPE_DISK)
@@ -90,7 +119,7 @@ bool checkHandedProgramFile(HANDLE handed, string const& publisher, HANDLE* pin)
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (held == INVALID_HANDLE_VALUE)
         return refuse("cannot be held unchanged");
-    if (!checkPinned(handed, path, publisher, held)) {
+    if (!checkPinned(handed, path, held)) {
         CloseHandle(held);
         return false;
     }

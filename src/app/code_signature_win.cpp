@@ -178,20 +178,28 @@ bool notRevoked(WCHAR* path, HANDLE file) {
 
 } // namespace
 
-bool checkCodeSignature(string const& path, void* file, string const& publisher) {
-    if (publisher.empty())
-        return refuse("no expected publisher set");
+string trustedSignerOf(string const& path, void* file) {
     WCHAR wide[WIDE_PATH_LIMIT + 1];
-    if (!widePath(path, wide))
-        return refuse("path not usable");
+    if (!widePath(path, wide)) {
+        refuse("path not usable");
+        return string();
+    }
     Verification found;
     HRESULT verified = verifyFile(wide, static_cast<HANDLE>(file), WTD_REVOKE_NONE, true, found);
     if (verified != S_OK)
-        return refuse("verification", static_cast<unsigned long>(verified));
-    // An empty name was refused when it was read; the publisher is never empty.
-    if (found.signer.empty())
+        refuse("verification", static_cast<unsigned long>(verified));
+    // An empty name was refused when it was read.
+    return found.signer;
+}
+
+bool checkCodeSignature(string const& path, void* file, string const& publisher) {
+    if (publisher.empty())
+        return refuse("no expected publisher set");
+    string signer = trustedSignerOf(path, file);
+    if (signer.empty())
         return false;
-    if (found.signer != publisher)
-        return refuse("signer " + found.signer);
-    return notRevoked(wide, static_cast<HANDLE>(file));
+    if (signer != publisher)
+        return refuse("signer " + signer);
+    WCHAR wide[WIDE_PATH_LIMIT + 1];
+    return widePath(path, wide) && notRevoked(wide, static_cast<HANDLE>(file));
 }

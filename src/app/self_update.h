@@ -19,9 +19,8 @@
 // checkedFile, when not null, is an open handle (a Windows HANDLE) of the
 // checked program file that the copy step reads; it and a handle of this
 // process (which the copy step waits for) are the only handles the new
-// process inherits, and their values and the expected publisher reach it in
-// its environment. Logs "ERROR: failed to start updated version" and
-// answers false when the process cannot be started.
+// process inherits, and their values reach it in its environment. Logs "ERROR: failed to start
+// updated version" and answers false when the process cannot be started.
 bool startUpdateStep(char const* file, char mode, string const& path, void* checkedFile);
 
 // This program's own path (at most 260 characters); empty, and logged as
@@ -30,12 +29,13 @@ string ownProgramPath();
 
 // Installs the handed checked program file over the target and starts the
 // target. The handed file is checked again first (a disk file, signed by
-// the expected publisher, of this program's version). The copy goes to a
-// new file beside the target that then replaces it, so a copy or swap that
-// fails leaves the target whole; the swap waits while the old program runs
-// (it may be asking a question), and when other copies still hold the
-// target the user is told which and may try again. A failure is told in a
-// message box, and the old program starts again.
+// the publisher that signed this program's own file, of this program's
+// version; nothing in the environment names that publisher). The copy goes
+// to a new file beside the target that then replaces it, so a copy or swap
+// that fails leaves the target whole; the copy stays held against writes,
+// deletion and renames until it is moved through that hold; the swap waits while the old program
+// runs (it may be asking a question), and when other copies still hold the target the user is told
+// which and may try again. A failure is told in a message box, and the old program starts again.
 void runUpdateCopy(char const* target);
 
 // Deletes the file, retrying while it is still in use.

@@ -2,7 +2,10 @@
 // process that is ending answers with a sharing violation (error 32), or
 // for a program still running with access denied (error 5): those tries are
 // repeated after a short pause, for as long as the old program runs and
-// then for at most half a minute, after which the user is asked.
+// then for at most half a minute, after which the user is asked. However
+// long that takes, the copy beside the target stays held by the copy step
+// from its first byte to its move, and it is moved through that hold: what
+// is installed is the file that was written from the checked one.
 #include <windows.h>
 
 #include "app/self_update.h"
@@ -10,11 +13,11 @@
 #include "app/checked_file_win.h"
 #include "app/program_copies_win.h"
 #include "app/system_libraries_win.h"
-#include "app/updater.h"
 
 #include "base/child_process_win.h"
 #include "base/files.h"
 #include "base/stream.h"
+#include "base/vector.h"
 
 #include <stdlib.h>
 
@@ -22,13 +25,11 @@ namespace {
 
 DWORD const BUSY_PAUSE_MS = 100;
 DWORD const BUSY_LIMIT_MS = 30000;
-// Carry the value of the handed checked file's handle, and the publisher
-// its signer must be, to the copy step.
+// Carries the value of the handed checked file's handle to the copy step.
 char const* const CHECKED_FILE_VARIABLE = "TOLVEX_CHECKED_FILE";
 // Carries the old program's process (a handle that only waits and asks its
 // image) to the copy step.
 char const* const OLD_PROGRAM_VARIABLE = "TOLVEX_OLD_PROGRAM";
-wchar_t const* const PUBLISHER_VARIABLE = L"TOLVEX_CHECKED_PUBLISHER";
 char const* const NOT_INSTALLED_TEXT =
     "The update could not be installed. The program in use stays as it was.";
 
@@ -58,21 +59,56 @@ bool copyAll(HANDLE from, HANDLE to) {
     }
 }
 
-// The checked file's bytes in a new file beside the target, on the disk;
-// its name, or empty (and no file left) when that fails.
-string copyBeside(HANDLE checked, char const* target) {
+// Whether the file has this one name only: a second link, made before the
+// hold, would let its maker change the installed program later.
+bool singlyLinked(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION about;
+    return GetFileInformationByHandle(file, &about) && about.nNumberOfLinks == 1;
+}
+
+// Deletes the held copy through its hold, and lets it go.
+void dropCopy(HANDLE copy) {
+    FILE_DISPOSITION_INFO gone = {TRUE};
+    SetFileInformationByHandle(copy, FileDispositionInfo, &gone, sizeof gone);
+    CloseHandle(copy);
+}
+
+// The checked file's bytes in a new file beside the target, on the disk,
+// held: others may read it but never write, delete, rename or run it until
+// the hold closes. The hold, or INVALID_HANDLE_VALUE (and no file left)
+// when that fails.
+HANDLE copyBeside(HANDLE checked, char const* target) {
     string beside = makeTempFileBeside(target);
     if (beside.empty())
-        return beside;
-    HANDLE copy = CreateFileA(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool whole = copy != INVALID_HANDLE_VALUE && copyAll(checked, copy) && FlushFileBuffers(copy);
-    if (copy != INVALID_HANDLE_VALUE)
-        whole = CloseHandle(copy) && whole;
-    if (whole)
-        return beside;
-    DeleteFileA(beside.c_str());
-    return string();
+        return INVALID_HANDLE_VALUE;
+    HANDLE copy =
+        CreateFileA(beside.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (copy == INVALID_HANDLE_VALUE) {
+        DeleteFileA(beside.c_str());
+        return INVALID_HANDLE_VALUE;
+    }
+    if (copyAll(checked, copy) && FlushFileBuffers(copy) && singlyLinked(copy))
+        return copy;
+    dropCopy(copy);
+    return INVALID_HANDLE_VALUE;
+}
+
+// Moves the held copy over the target through its hold, so that the file
+// moved is the one written, whatever its name held meanwhile.
+bool moveHeldCopy(HANDLE copy, char const* target) {
+    int n = MultiByteToWideChar(CP_ACP, 0, target, -1, nullptr, 0);
+    if (n <= 1)
+        return false;
+    size_t nameBytes = static_cast<size_t>(n - 1) * sizeof(wchar_t);
+    vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    FILE_RENAME_INFO* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    MultiByteToWideChar(CP_ACP, 0, target, -1, rename->FileName, n);
+    return SetFileInformationByHandle(copy, FileRenameInfo, rename,
+                                      static_cast<DWORD>(buffer.size())) != 0;
 }
 
 // Whether the old program, which started this step and then closed, still
@@ -91,13 +127,13 @@ bool askAboutHolders(char const* target) {
                        MB_RETRYCANCEL | MB_ICONWARNING | MB_SETFOREGROUND) == IDRETRY;
 }
 
-// Moves the copy over the target. While the old program runs, however long
-// its questions take, the wait goes on; after that a file still busy for
-// a while is held by other copies, and the user, told which, may close them
-// and try again.
-bool swapIn(string const& beside, char const* target, HANDLE oldProgram) {
+// Moves the held copy over the target. While the old program runs, however
+// long its questions take, the wait goes on; after that a file still busy
+// for a while is held by other copies, and the user, told which, may close
+// them and try again. The hold ends here either way: moved, or deleted.
+bool swapIn(HANDLE copy, char const* target, HANDLE oldProgram) {
     DWORD started = GetTickCount();
-    while (!replaceFile(beside, target)) {
+    while (!moveHeldCopy(copy, target)) {
         DWORD error = GetLastError();
         bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
         if (busy && oldProgramRuns(oldProgram)) {
@@ -108,11 +144,13 @@ bool swapIn(string const& beside, char const* target, HANDLE oldProgram) {
         if (busy && pauseWhileBusy(started))
             continue;
         if (!busy || !askAboutHolders(target)) {
-            DeleteFileA(beside.c_str());
+            dropCopy(copy);
             return false;
         }
         started = GetTickCount();
     }
+    // The program it now is must be startable: the write access goes.
+    CloseHandle(copy);
     return true;
 }
 
@@ -173,32 +211,13 @@ HANDLE thisProgram() {
     return self;
 }
 
-// The publisher the handed file's signer must be (UTF-8, as the setting
-// holds it), once: the variable goes too.
-string takePublisher() {
-    wchar_t value[1024];
-    DWORD n = GetEnvironmentVariableW(PUBLISHER_VARIABLE, value, 1024);
-    SetEnvironmentVariableW(PUBLISHER_VARIABLE, nullptr);
-    char bytes[3 * 1024];
-    int length = n > 0 && n < 1024 ? WideCharToMultiByte(CP_UTF8, 0, value, static_cast<int>(n),
-                                                         bytes, sizeof bytes, nullptr, nullptr)
-                                   : 0;
-    return length > 0 ? string(bytes, static_cast<unsigned int>(length)) : string();
-}
-
-void handPublisher(string const& publisher) {
-    wchar_t value[1024];
-    int n = MultiByteToWideChar(CP_UTF8, 0, publisher.c_str(), -1, value, 1024);
-    SetEnvironmentVariableW(PUBLISHER_VARIABLE, n > 1 ? value : nullptr);
-}
-
-bool installFrom(HANDLE checked, string const& publisher, char const* target, HANDLE oldProgram) {
+bool installFrom(HANDLE checked, char const* target, HANDLE oldProgram) {
     HANDLE pin = INVALID_HANDLE_VALUE;
-    if (!checkHandedProgramFile(checked, publisher, &pin))
+    if (!checkHandedProgramFile(checked, &pin))
         return false;
-    string beside = copyBeside(checked, target);
+    HANDLE copy = copyBeside(checked, target);
     CloseHandle(pin);
-    if (beside.empty() || !swapIn(beside, target, oldProgram)) {
+    if (copy == INVALID_HANDLE_VALUE || !swapIn(copy, target, oldProgram)) {
         logStream << "ERROR: could not overwrite executable" << endl;
         return false;
     }
@@ -210,10 +229,8 @@ bool installFrom(HANDLE checked, string const& publisher, char const* target, HA
 // updater checked is what it meant to hand, not what a number names.
 bool installChecked(char const* target) {
     HANDLE checked = takeHandle(CHECKED_FILE_VARIABLE);
-    string publisher = takePublisher();
     HANDLE oldProgram = takeOldProgram();
-    bool installed =
-        checked != INVALID_HANDLE_VALUE && installFrom(checked, publisher, target, oldProgram);
+    bool installed = checked != INVALID_HANDLE_VALUE && installFrom(checked, target, oldProgram);
     if (checked == INVALID_HANDLE_VALUE)
         logStream << "ERROR: no checked program file handed over" << endl;
     else
@@ -235,7 +252,6 @@ bool startUpdateStep(char const* file, char mode, string const& path, void* chec
         handHandle(CHECKED_FILE_VARIABLE, handed[0]);
         if (handed[1])
             handHandle(OLD_PROGRAM_VARIABLE, handed[1]);
-        handPublisher(updaterSettings().publisher);
     }
     PROCESS_INFORMATION child;
     ZeroMemory(&child, sizeof child);
@@ -244,7 +260,6 @@ bool startUpdateStep(char const* file, char mode, string const& path, void* chec
                                      child, folder.empty() ? nullptr : folder.c_str());
     SetEnvironmentVariableA(CHECKED_FILE_VARIABLE, nullptr);
     SetEnvironmentVariableA(OLD_PROGRAM_VARIABLE, nullptr);
-    SetEnvironmentVariableW(PUBLISHER_VARIABLE, nullptr);
     if (handed[1])
         CloseHandle(handed[1]);
     if (!started) {

@@ -34,6 +34,10 @@ UpdaterSettings const& updaterSettings();
 // an open handle of that file (a Windows HANDLE) that the check reads
 // through.
 bool checkCodeSignature(string const& path, void* file, string const& publisher);
+// The simple display name of the first signer of the file's valid code
+// signature whose chain ends in the trusted root store; empty (and logged)
+// when the file carries none. file is as for checkCodeSignature.
+string trustedSignerOf(string const& path, void* file);
 
 // The product version text of the program file's version resource; empty
 // when it has none. A new program file must carry exactly the version the

@@ -5,8 +5,12 @@
 
 #include <stdint.h>
 
-// Installs the process's unhandled-exception filter.
+// Installs the process's unhandled-exception filter, and loads the symbol
+// library it names frames with (from the system folder) now, never in a
+// crash.
 void installCrashHandler();
+// Whether the symbol library's functions were found at install.
+bool crashReportSymbolsBound();
 // The socket of the link that came up (or was taken over).
 void setCrashReportSocket(uintptr_t socket);
 // The link with that socket closed: the report no longer goes there.

@@ -2,16 +2,17 @@
 // stack, then the module list, then the code bytes at the fault, each
 // section written to the log and sent to the device as it is finished. It
 // runs in a damaged process: static storage, blocking socket calls, no use
-// of the connection object.
+// of the connection object, and no library loaded there: the symbol
+// library is loaded and its functions found when the filter is installed.
 #include "link/crash_handler.h"
 
 #include <winsock2.h>
 #include <windows.h>
 #include <dbghelp.h>
-#include <delayimp.h>
 #include <tlhelp32.h>
 
 #include "base/stream.h"
+#include "base/system_library_win.h"
 #include "link/crash_report.h"
 #include "link/fault_frames_win.h"
 
@@ -24,6 +25,38 @@ unsigned int const MAX_FRAMES = 32;
 unsigned int const MAX_STACK_WORDS = 32;
 
 unsigned char g_frames[REPORT_FRAME_CAPACITY];
+
+// The symbol library's functions that the report calls, found at install;
+// all null when the library or one of them is missing (the report then
+// goes without names).
+struct SymbolFunctions {
+    decltype(&SymGetOptions) getOptions;
+    decltype(&SymSetOptions) setOptions;
+    decltype(&SymInitialize) initialize;
+    decltype(&SymFromAddr) fromAddress;
+    decltype(&SymGetLineFromAddr64) lineFromAddress;
+};
+SymbolFunctions g_symbols;
+
+template <typename Function> bool find(HMODULE library, char const* name, Function& function) {
+    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+    return function != nullptr;
+}
+
+// Loads the symbol library from the system folder, by its full path, and
+// finds its functions.
+bool bindSymbols() {
+    HMODULE library = loadSystemLibrary("dbghelp.dll");
+    SymbolFunctions found;
+    bool whole = library && find(library, "SymGetOptions", found.getOptions) &&
+                 find(library, "SymSetOptions", found.setOptions) &&
+                 find(library, "SymInitialize", found.initialize) &&
+                 find(library, "SymFromAddr", found.fromAddress) &&
+                 find(library, "SymGetLineFromAddr64", found.lineFromAddress);
+    if (whole)
+        g_symbols = found;
+    return whole;
+}
 
 void sendBytes(void const* bytes, unsigned int n) {
     if (g_socket == NO_SOCKET)
@@ -71,12 +104,14 @@ void field(char const* name, uintptr_t value) {
 // DbgHelp. It knows a module only once the process's modules are listed,
 // and reads lines only when asked to before it loads a module; deferred
 // loading reads a module's information only when a frame lies in it.
-void startSymbols(HANDLE process) {
-    SymSetOptions(SymGetOptions() | SYMOPT_LOAD_LINES | SYMOPT_DEFERRED_LOADS);
-    SymInitialize(process, nullptr, TRUE);
+bool startSymbols(HANDLE process) {
+    if (!g_symbols.initialize)
+        return false;
+    g_symbols.setOptions(g_symbols.getOptions() | SYMOPT_LOAD_LINES | SYMOPT_DEFERRED_LOADS);
+    return g_symbols.initialize(process, nullptr, TRUE);
 }
 
-void appendFrame(HANDLE process, uintptr_t frame) {
+void appendFrame(HANDLE process, uintptr_t frame, bool named) {
     static union {
         SYMBOL_INFO info;
         char room[sizeof(SYMBOL_INFO) + 1024];
@@ -87,14 +122,18 @@ void appendFrame(HANDLE process, uintptr_t frame) {
     symbol.info.SizeOfStruct = sizeof(SYMBOL_INFO);
     symbol.info.MaxNameLen = 1024;
     DWORD64 displacement = 0;
-    if (SymFromAddr(process, address, &displacement, &symbol.info)) {
+    if (!named) {
+        ReportBuffer::appendText("\n");
+        return;
+    }
+    if (g_symbols.fromAddress(process, address, &displacement, &symbol.info)) {
         ReportBuffer::append(symbol.info.Name, symbol.info.NameLen);
         ReportBuffer::appendText(" ");
     }
     IMAGEHLP_LINE64 line;
     line.SizeOfStruct = sizeof line;
     DWORD lineDisplacement = 0;
-    if (SymGetLineFromAddr64(process, address, &lineDisplacement, &line)) {
+    if (g_symbols.lineFromAddress(process, address, &lineDisplacement, &line)) {
         ReportBuffer::appendText(line.FileName);
         ReportBuffer::appendText(":");
         ReportBuffer::appendHex8(line.LineNumber);
@@ -108,9 +147,9 @@ void appendBacktrace(CONTEXT const* fault) {
     static uintptr_t frames[MAX_FRAMES];
     unsigned int count = walkFaultFrames(fault, frames, MAX_FRAMES);
     HANDLE process = GetCurrentProcess();
-    startSymbols(process);
+    bool named = startSymbols(process);
     for (unsigned int i = 0; i < count; ++i)
-        appendFrame(process, frames[i]);
+        appendFrame(process, frames[i], named);
 }
 
 void appendStack(Registers const& r) {
@@ -235,10 +274,14 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* pointers) {
 } // namespace
 
 void installCrashHandler() {
-    // The symbol library is bound at its first call (a delay import): bound
-    // now, so that a fault never has to load a library.
-    __HrLoadAllImportsForDll("dbghelp.dll");
+    // Bound now, so that a fault never has to load a library.
+    if (!g_symbols.initialize && !bindSymbols())
+        logStream << "WARNING: no symbol library: crash reports go without names" << endl;
     SetUnhandledExceptionFilter(onUnhandledException);
+}
+
+bool crashReportSymbolsBound() {
+    return g_symbols.initialize != nullptr;
 }
 
 void setCrashReportSocket(uintptr_t socket) {

@@ -308,26 +308,56 @@ update_signed_older)
     expect_refused_file 'program version refused: "3.20", announced 3.25' \
         "ERROR: Upgrade file is not the announced version"
     ;;
-update_copy_step)
+update_copy_step | update_copy_held)
     # The copy step checks the handed file again, through its handle, and
     # installs it: a signed program of this program's version (the stub,
     # marked 3.24) over an installed file, which it then starts with "\d"
-    # and its own path. Its own file (this build's program) is not what it
-    # installs.
+    # and its own path. Its own file (this build's program, signed by the
+    # same publisher) is not what it installs. In the held case the swap
+    # waits, and meanwhile nothing can change the copy it then installs.
     trust_test_ca
     sign Quillane own.exe "$tools/recordstub_own.exe"
-    cp "$(dirname "$results")/tolvex.exe" "$work/tlx-run.exe"
+    sign Quillane tlx-run.exe "$(dirname "$results")/tolvex.exe"
     printf 'the installed program' >"$work/installed.exe"
     export TOLVEX_STUB_RECORD="Z:$work/record"
-    run_program --copy-step "Z:$work/tlx-run.exe" "Z:$work/own.exe" "Z:$work/installed.exe"
+    mode=--copy-step
+    [ "$case_name" = update_copy_held ] && mode=--tamper-copy
+    run_program "$mode" "Z:$work/tlx-run.exe" "Z:$work/own.exe" "Z:$work/installed.exe"
     expect_status 0
     expect_said "copy step started"
+    if [ "$case_name" = update_copy_held ]; then
+        for what in write swap rename delete; do expect_said "copy $what: refused"; done
+        expect_said "target released"
+    fi
     for _ in $(seq 300); do [ -s "$work/record" ] && break; sleep 0.1; done
     cmp -s "$work/own.exe" "$work/installed.exe" || fail "the handed file was not installed"
     runner="Z:$(echo "$work/tlx-run.exe" | tr / '\\')"
     [ "$(tr -d '\r' <"$work/record" 2>/dev/null | head -n 1)" = "tolvex \d $runner" ] ||
         fail "the installed program was not started as \"tolvex \\d $runner\": $(cat "$work/record" 2>&1)"
     ls "$work"/tlvx*.tmp >/dev/null 2>&1 && fail "a copy was left beside the installed program"
+    ;;
+update_copy_foreign | update_copy_unsigned)
+    # The copy step checks the handed file against its own publisher, never
+    # one its starter names: a file by another trusted publisher, or any
+    # file when the copy step itself is not signed, stays uninstalled.
+    trust_test_ca
+    if [ "$case_name" = update_copy_foreign ]; then
+        sign quillane own.exe "$tools/recordstub_own.exe"
+        sign Quillane tlx-run.exe "$(dirname "$results")/tolvex.exe"
+    else
+        sign Quillane own.exe "$tools/recordstub_own.exe"
+        cp "$(dirname "$results")/tolvex.exe" "$work/tlx-run.exe"
+    fi
+    printf 'the installed program' >"$work/installed.exe"
+    export TOLVEX_STUB_RECORD="Z:$work/record"
+    run_program --copy-step "Z:$work/tlx-run.exe" "Z:$work/own.exe" "Z:$work/installed.exe"
+    expect_status 0
+    expect_said "copy step started"
+    run_program --answer-box
+    expect_status 0
+    expect_said "box: The update could not be installed."
+    [ "$(cat "$work/installed.exe")" = "the installed program" ] || fail "the handed file was installed"
+    [ ! -e "$work/record" ] || fail "the handed file was started: $(cat "$work/record")"
     ;;
 update_copy_self)
     # An update as it runs: the signed program, started in its copy mode from

@@ -4,7 +4,9 @@
 //
 //   updatecheck [--server NAME] [--publisher NAME] [--upgrade-early]
 //               [--upgrade] [--leave] [--clean-up]
-//   updatecheck [--publisher NAME] --copy-step RUNNER FILE TARGET
+//   updatecheck --copy-step RUNNER FILE TARGET
+//   updatecheck --tamper-copy RUNNER FILE TARGET
+//   updatecheck --answer-box
 //   updatecheck --close-program PATH
 //
 // --upgrade-early sends the upgrade command right after subscribing;
@@ -18,7 +20,12 @@
 // taken from the UTF-16 command line as UTF-8, as the setting holds it.
 // --copy-step does what the updater does with a checked file, alone: holds
 // FILE and starts RUNNER in its copy mode over TARGET, handing it the hold,
-// then ends (the copy step goes on by itself). --close-program closes the
+// then ends (the copy step goes on by itself). --tamper-copy does the same
+// while it holds TARGET open (so the swap waits), then, once the copy step's
+// copy beside TARGET is whole, tries to write, delete and replace that copy,
+// saying what each try did, before it lets TARGET go. --answer-box waits
+// for the copy step's message box, prints its text and presses OK.
+// --close-program closes the
 // connect window of the program started from PATH (as an install ends) and
 // waits for it to end.
 #include <windows.h>
@@ -178,6 +185,105 @@ int startCopyStep(char const* runner, char const* file, char const* target) {
     return started ? 0 : 1;
 }
 
+// The copy step's file beside target ("tlvx*.tmp" in its folder) once it
+// holds size bytes; empty when none does within a while.
+string wholeCopyBeside(string const& target, DWORD size) {
+    unsigned int cut = 0;
+    for (unsigned int i = 0; i < target.length(); ++i)
+        if (target[i] == '\\' || target[i] == '/')
+            cut = i + 1;
+    string folder = target.substr(0, cut);
+    for (int tries = 0; tries < 300; ++tries) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((folder + "tlvx*.tmp").c_str(), &found);
+        bool whole = search != INVALID_HANDLE_VALUE && found.nFileSizeLow == size;
+        if (search != INVALID_HANDLE_VALUE)
+            FindClose(search);
+        if (whole)
+            return folder + found.cFileName;
+        Sleep(100);
+    }
+    return string();
+}
+
+// What a try did; a refusal carries the system's error code.
+string outcome(bool done) {
+    if (done)
+        return "done";
+    char code[32];
+    wsprintfA(code, "refused (%lu)", GetLastError());
+    return code;
+}
+
+// Tries to change the copy as another process could while the swap waits.
+void tamperWith(string const& copy) {
+    HANDLE writer = CreateFileA(copy.c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    DWORD wrote = 0;
+    bool written =
+        writer != INVALID_HANDLE_VALUE && WriteFile(writer, "MZ tampered", 11, &wrote, nullptr);
+    DWORD error = GetLastError();
+    if (writer != INVALID_HANDLE_VALUE)
+        CloseHandle(writer);
+    SetLastError(error);
+    logStream << "copy write: " << outcome(written) << endl;
+    string other = copy + ".other";
+    HANDLE made = CreateFileA(other.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (made != INVALID_HANDLE_VALUE) {
+        WriteFile(made, "MZ other", 8, &wrote, nullptr);
+        CloseHandle(made);
+    }
+    logStream << "copy swap: "
+              << outcome(MoveFileExA(other.c_str(), copy.c_str(), MOVEFILE_REPLACE_EXISTING) != 0)
+              << endl;
+    DeleteFileA(other.c_str());
+    logStream << "copy rename: " << outcome(MoveFileA(copy.c_str(), other.c_str()) != 0) << endl;
+    logStream << "copy delete: " << outcome(DeleteFileA(copy.c_str()) != 0) << endl;
+}
+
+// Starts the copy step with the target held open, tampers with its copy
+// during the swap's wait, then lets the target go; 0 when all that ran.
+int tamperCopyStep(char const* runner, char const* file, char const* target) {
+    HANDLE busy =
+        CreateFileA(target, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE checked =
+        CreateFileA(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD size = checked != INVALID_HANDLE_VALUE ? GetFileSize(checked, nullptr) : 0;
+    if (checked != INVALID_HANDLE_VALUE)
+        CloseHandle(checked);
+    if (busy == INVALID_HANDLE_VALUE || size == 0 || startCopyStep(runner, file, target) != 0)
+        return 1;
+    string copy = wholeCopyBeside(target, size);
+    if (copy.empty()) {
+        logStream << "no whole copy beside the target" << endl;
+    } else {
+        // The copy step has finished its copy and now waits to swap.
+        Sleep(1000);
+        tamperWith(copy);
+    }
+    CloseHandle(busy);
+    logStream << "target released" << endl;
+    return copy.empty() ? 1 : 0;
+}
+
+// Presses OK on the copy step's message box, once it shows; 0 when it did.
+int answerBox() {
+    for (int tries = 0; tries < 300; ++tries) {
+        HWND box = FindWindowA("#32770", "Tolvex");
+        char text[512] = "";
+        // The box may be found before its text is set.
+        if (box && GetDlgItemTextA(box, 0xFFFF, text, sizeof text) > 0) {
+            logStream << "box: " << text << endl;
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            return 0;
+        }
+        Sleep(100);
+    }
+    logStream << "no box" << endl;
+    return 1;
+}
+
 // The process started from path that shows a connect window, and that
 // window; 0 when there is none.
 DWORD connectWindowOf(string const& path, HWND& window) {
@@ -225,10 +331,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--close-program") && i + 1 < argc)
             return closeProgram(argv[i + 1]);
-        if (!strcmp(argv[i], "--copy-step") && i + 3 < argc) {
-            setUpdaterSettings(settings);
+        if (!strcmp(argv[i], "--copy-step") && i + 3 < argc)
             return startCopyStep(argv[i + 1], argv[i + 2], argv[i + 3]);
-        }
+        if (!strcmp(argv[i], "--tamper-copy") && i + 3 < argc)
+            return tamperCopyStep(argv[i + 1], argv[i + 2], argv[i + 3]);
+        if (!strcmp(argv[i], "--answer-box"))
+            return answerBox();
         if (!strcmp(argv[i], "--server") && i + 1 < argc)
             settings.server = argv[++i];
         else if (!strcmp(argv[i], "--publisher") && i + 1 < argc)
@@ -243,8 +351,8 @@ int main(int argc, char** argv) {
             g_leaveDuringDownload = true;
         else {
             logStream << "usage: updatecheck [--server NAME] [--publisher NAME] [--upgrade-early] "
-                         "[--upgrade] [--leave] [--clean-up] | [--publisher NAME] --copy-step "
-                         "RUNNER FILE TARGET"
+                         "[--upgrade] [--leave] [--clean-up] | --copy-step|--tamper-copy RUNNER "
+                         "FILE TARGET | --answer-box | --close-program PATH"
                       << endl;
             return 2;
         }
