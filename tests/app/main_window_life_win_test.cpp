@@ -35,6 +35,7 @@
 #include "link/looper.h"
 #include "log_capture.h"
 #include "objwin/object_window.h"
+#include "objwin/unanswered_commits.h"
 #include "uik/modal_loop.h"
 #include "uik/settings_manager.h"
 #include "uik/toolbar.h"
@@ -794,8 +795,11 @@ TEST_F(MainWindowLife, ALostLinkTellsTheReconnectNoticeWhatItCut) {
     startStalled(transfers);
     ASSERT_FALSE(HasFatalFailure());
     Reference<FormStandIn> edited(new FormStandIn("ether1", FORM_UNAPPLIED));
-    Reference<FormStandIn> applied(new FormStandIn("vlan10", FORM_UNANSWERED));
     Reference<FormStandIn> untouched(new FormStandIn("bridge1", FORM_SETTLED));
+    // An Apply whose form has closed since: only its commit is left.
+    vector<string> stale;
+    takeUnansweredCommits(stale);
+    noteCommitSent("vlan10 (MTU: 1111)");
 
     link->close(false, "other end is not responding");
     ASSERT_TRUE(pumpUntil([&] { return !g_children.empty(); }));
@@ -804,7 +808,7 @@ TEST_F(MainWindowLife, ALostLinkTellsTheReconnectNoticeWhatItCut) {
     ASSERT_EQ(1u, report.unapplied.size());
     EXPECT_EQ("ether1", std::string(report.unapplied[0].c_str()));
     ASSERT_EQ(1u, report.unanswered.size());
-    EXPECT_EQ("vlan10", std::string(report.unanswered[0].c_str()));
+    EXPECT_EQ("vlan10 (MTU: 1111)", std::string(report.unanswered[0].c_str()));
     // One piece of each confirmed, the second never answered.
     ASSERT_EQ(2u, report.transfers.size());
     EXPECT_EQ("Upload of up.bin stopped at 31.4 KiB of 97.7 KiB",
