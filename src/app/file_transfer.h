@@ -114,5 +114,7 @@ unsigned int runningTransfers();
 // aborted on the device, a download's temporary file deleted.
 void cancelAllTransfers();
 // Where each running job's current file stands (cutTransferText): for the
-// notice of a lost link, taken before the jobs are cancelled.
+// notice of a lost link, taken before the jobs are cancelled. A download
+// ends as soon as its link does (its requests end with the link); where it
+// stood then is listed here too, once.
 void describeRunningTransfers(vector<string>& out);

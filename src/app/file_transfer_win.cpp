@@ -80,6 +80,14 @@ void addRunning(RunningJob* job) {
     runningJobs().push_back(job);
 }
 
+// Where the downloads that a lost link ended stood: they end at once (a
+// drag's delivery waits for its job), and the notice of the loss, which
+// comes later, still names them.
+vector<string>& cutByLostLink() {
+    static vector<string>& cut = *new vector<string>;
+    return cut;
+}
+
 void removeRunning(RunningJob* job) {
     vector<RunningJob*>& jobs = runningJobs();
     for (unsigned int i = 0; i < jobs.size(); ++i)
@@ -468,6 +476,11 @@ public:
         m_running = true;
         m_self = this;
         addRunning(this);
+        // The job's own endpoint: its requests end when the link does, so
+        // a drag's delivery, which waits for the job, never waits on a
+        // link that is gone.
+        m_endpoint = createHandler(nullptr, NO_HANDLER_ID);
+        m_endpoint->endRequestsWithLink();
         m_listener = createMemberListener(this, &DownloadJobImpl::onReply);
         m_boxListener = createMemberListener(this, &DownloadJobImpl::onShowBox);
         m_cancelListener = createMemberListener(this, &DownloadJobImpl::onCancel);
@@ -620,7 +633,7 @@ private:
         m_fileReceived = 0;
         kx::message open;
         open.setString(FILE_NAME, current().name);
-        getGlobalHandler()->request(FILE_CMD_OPEN_DOWNLOAD, FILE_SERVICE_PATH, open, m_listener, 0);
+        m_endpoint->request(FILE_CMD_OPEN_DOWNLOAD, FILE_SERVICE_PATH, open, m_listener, 0);
     }
 
     void onReplaceAnswer(IBase* event) {
@@ -644,12 +657,16 @@ private:
         piece.setU32(kx::STD_ID, m_transfer);
         piece.setU32(FILE_PIECE_WANTED, FILE_PIECE_SIZE);
         m_step = STEP_PIECE;
-        getGlobalHandler()->request(FILE_CMD_READ, FILE_SERVICE_PATH, piece, m_listener, 0);
+        m_endpoint->request(FILE_CMD_READ, FILE_SERVICE_PATH, piece, m_listener, 0);
     }
 
     void onReply(IBase* event) {
         Reference<IBase> hold(this);
         kx::message reply = asMessageEvent(event)->getMessage();
+        if (isLinkLostReply(reply)) {
+            endWithLink();
+            return;
+        }
         if (m_step == STEP_OPEN) {
             if (isError(reply, nullptr, nullptr)) {
                 dropCurrent();
@@ -770,12 +787,23 @@ private:
         nextFile();
     }
 
+    // The link ended under the job: nothing more can come, and the device
+    // has no transfer left to abort. The job ends, named for the notice.
+    void endWithLink() {
+        string where = whereNow();
+        logStream << "download cut by the lost link: " << where << endl;
+        if (!where.empty())
+            cutByLostLink().push_back(where);
+        m_transfer = NO_TRANSFER;
+        finish();
+    }
+
     // Ends the current file's transfer on the device and deletes its
     // temporary file; the final name keeps what it held.
     void dropCurrent() {
         ILooper* looper = findLooper();
-        if (m_listener && looper)
-            looper->getGlobalHandler()->cancelRequest(m_listener);
+        if (m_listener && m_endpoint)
+            m_endpoint->cancelRequest(m_listener);
         if (looper)
             sendAbort(m_transfer);
         m_transfer = NO_TRANSFER;
@@ -825,6 +853,9 @@ private:
             removeRunning(this);
         m_running = false;
         dropCurrent();
+        if (m_endpoint)
+            m_endpoint->close();
+        m_endpoint = nullptr;
         m_box.close();
         if (m_question)
             m_question->close();
@@ -902,6 +933,7 @@ private:
     Reference<EventListener> m_boxListener;
     Reference<EventListener> m_cancelListener;
     Reference<EventListener> m_answerListener;
+    Reference<Handler> m_endpoint;
 };
 
 } // namespace
@@ -920,6 +952,10 @@ void describeRunningTransfers(vector<string>& out) {
         if (!where.empty())
             out.push_back(where);
     }
+    // The downloads the loss ended before this was asked; told once.
+    vector<string>& cut = cutByLostLink();
+    out.insert(out.end(), cut.begin(), cut.end());
+    cut.clear();
 }
 
 void cancelAllTransfers() {

@@ -12,6 +12,7 @@
 #include "base/stream.h"
 #include "link/connection.h"
 #include "objwin/object_window.h"
+#include "objwin/unanswered_commits.h"
 #include "uik/settings_manager.h"
 #include "widgets/message_box.h"
 #include "widgets/window_manager.h"
@@ -163,12 +164,12 @@ void MainWindow::noteWhatWasInFlight(string const& reason) {
     vector<ObjectWindow*> forms;
     listObjectWindows(forms);
     for (ObjectWindow* form : forms) {
-        FormInFlight state = form->inFlight();
-        if (state == FORM_UNANSWERED)
-            m_lostLink.unanswered.push_back(form->title());
-        else if (state == FORM_UNAPPLIED)
+        if (form->inFlight() == FORM_UNAPPLIED)
             m_lostLink.unapplied.push_back(form->title());
     }
+    // Commits without an answer are listed whether or not their form is
+    // still open, each with the values it sent.
+    takeUnansweredCommits(m_lostLink.unanswered);
     describeRunningTransfers(m_lostLink.transfers);
     logStream << "link lost: " << (reason.empty() ? string("no reason given") : reason) << ", "
               << m_lostLink.unapplied.size() << " forms not applied, "

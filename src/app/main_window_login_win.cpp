@@ -174,10 +174,18 @@ void MainWindow::handleConnectionState(IBase* event) {
     // Once the child has started, the session here is gone.
     if (m_childStarted)
         return;
+    // The link ends once: a report after its end (a second close of the
+    // transport, a late failure) neither says "Could not connect" nor ends
+    // a session that is being saved or left.
+    if (m_linkEnded) {
+        logStream << "the link's end was handled: a later report is ignored" << endl;
+        return;
+    }
     int previous = m_connectionState;
     m_connectionState = asConnectionEvent(event)->getState();
     if (m_connectionState != CONNECTION_CLOSED)
         return;
+    m_linkEnded = true;
     if (previous != CONNECTION_UP) {
         char text[256];
         snprintf(text, sizeof text, "Could not connect to %s!", m_address.c_str());

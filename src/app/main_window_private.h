@@ -201,6 +201,8 @@ private:
     Reference<BuiltinService> m_manualService;
     Reference<BuiltinService> m_exitService;
     int m_connectionState;
+    // The link's end was handled: a later report of it changes nothing.
+    bool m_linkEnded = false;
     int m_phase;
     unsigned int m_safeModeId;
     bool m_disconnectRequested;

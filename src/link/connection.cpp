@@ -39,6 +39,7 @@ void tell(EventListener* listener, IBase* event) {
 
 Connection::Connection()
     : m_lastChannel(CHANNEL_CONTINUE), m_chunkCount(0), m_lastReported(0), m_activityShown(false),
+      m_ended(false),
       m_activityTimerListener(createMemberListener(this, &Connection::onActivityTimer)) {}
 
 void Connection::finish() {
@@ -145,6 +146,16 @@ void Connection::demux() {
 }
 
 void Connection::setState(int state, string const& text) {
+    if (state == CONNECTION_CLOSED) {
+        if (m_ended) {
+            logStream << "the link had ended already; a later end (" << text << ") is not told"
+                      << endl;
+            return;
+        }
+        m_ended = true;
+    } else {
+        m_ended = false;
+    }
     Reference<Connection> self(this);
     Reference<IBase> event(new StateEvent(state, text));
     // A listener may remove itself or others while it is told: each one is

@@ -95,8 +95,12 @@ public:
     void sendFramed(unsigned int channel, unsigned char const* data, unsigned int length);
     // Cuts the input buffer into chunks and hands each to its channel.
     void demux();
-    // Tells every state listener.
+    // Tells every state listener. A link ends once: a closed report after
+    // the first, with no connect or attach between, is dropped, so nothing
+    // that outlived the link (a timer, a late failure) ends it again.
     void setState(int state, string const& text);
+    // True from the closed report until a new connect or attach.
+    bool hasEnded() const { return m_ended; }
 
     static string socketErrorText(int code);
 
@@ -104,6 +108,10 @@ public:
     vector<unsigned char>& inputBuffer() { return m_input; }
     vector<unsigned char>& outputBuffer() { return m_output; }
     unsigned int chunkCount() const { return m_chunkCount; }
+
+protected:
+    // A connect or attach starts a link that may end (and be told) anew.
+    void beginLink() { m_ended = false; }
 
 private:
     void finish();
@@ -128,6 +136,7 @@ private:
     unsigned int m_chunkCount;
     unsigned int m_lastReported;
     bool m_activityShown;
+    bool m_ended;
     vector<Reference<EventListener>> m_listeners;
     Reference<EventListener> m_activityTimerListener;
     Reference<EventListener> m_activityListener;

@@ -1,5 +1,10 @@
 // Message endpoints: sending with return paths, requests matched to their
 // replies by id, time-outs, replies, the one subscription (see handler.h).
+//
+// An endpoint that ends its requests with the link listens to the
+// connection its first device request went out on; the listener holds the
+// endpoint by a plain pointer that the endpoint clears as it goes, so the
+// connection never keeps an endpoint alive.
 #include "link/handler.h"
 
 #include "base/keys.h"
@@ -13,6 +18,9 @@
 namespace {
 
 unsigned int const NO_TIMER = 0xFFFFFFFFu;
+// The lost-link replies of requests made with no live link come from the
+// message loop at once.
+unsigned int const AT_ONCE_MS = 0;
 
 class HeldMessageEvent : public MessageEvent {
 public:
@@ -32,6 +40,19 @@ void prepend(vector<unsigned int>& hops, unsigned int hop) {
     hops.insert(hops.begin(), hop);
 }
 
+class HandlerImpl;
+
+// Tells the endpoint of its connection's end while the endpoint lives.
+class LinkEndListener : public EventListener {
+public:
+    explicit LinkEndListener(HandlerImpl* handler) : m_handler(handler) {}
+    void onEvent(IBase* event) override;
+    void detach() { m_handler = nullptr; }
+
+private:
+    HandlerImpl* m_handler;
+};
+
 class HandlerImpl : public Handler {
 public:
     HandlerImpl(IHandlerHooks* hooks, unsigned int id)
@@ -39,6 +60,11 @@ public:
           m_timeoutListener(createMemberListener(this, &HandlerImpl::onRequestTimeout)) {}
 
     ~HandlerImpl() override {
+        stopWatchingLink();
+        if (m_linkListener)
+            static_cast<LinkEndListener*>(m_linkListener.get())->detach();
+        if (m_noLinkListener)
+            removeTimer(m_noLinkListener, nullptr);
         detach();
         for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
             if (it->second.timer != NO_TIMER)
@@ -163,22 +189,22 @@ public:
 
     void request(unsigned to, kx::message& message, EventListener* listener,
                  unsigned timeoutMs) override {
-        remember(request(to, message), listener, timeoutMs);
+        remember(request(to, message), listener, timeoutMs, to);
     }
 
     void request(unsigned const* path, kx::message& message, EventListener* listener,
                  unsigned timeoutMs) override {
-        remember(request(path, message), listener, timeoutMs);
+        remember(request(path, message), listener, timeoutMs, firstHopOf(path));
     }
 
     void request(unsigned cmd, unsigned to, kx::message& message, EventListener* listener,
                  unsigned timeoutMs) override {
-        remember(request(cmd, to, message), listener, timeoutMs);
+        remember(request(cmd, to, message), listener, timeoutMs, to);
     }
 
     void request(unsigned cmd, unsigned const* path, kx::message& message, EventListener* listener,
                  unsigned timeoutMs) override {
-        remember(request(cmd, path, message), listener, timeoutMs);
+        remember(request(cmd, path, message), listener, timeoutMs, firstHopOf(path));
     }
 
     void cancelRequest(EventListener* listener) override {
@@ -210,11 +236,87 @@ public:
     void acceptDeviceMessages() override { m_acceptsDevice = true; }
     bool acceptsDeviceMessages() override { return m_acceptsDevice; }
 
+    void endRequestsWithLink() override {
+        if (!m_linkListener)
+            m_linkListener = new LinkEndListener(this);
+    }
+
+    void onLinkState(IBase* event) {
+        if (asConnectionEvent(event)->getState() != CONNECTION_CLOSED)
+            return;
+        stopWatchingLink();
+        endLinkRequests();
+    }
+
 private:
     struct Pending {
         Reference<EventListener> listener;
         unsigned int timer;
+        // Sent to the device by an endpoint that ends such requests with
+        // the link.
+        bool overLink;
     };
+
+    // The request just sent to the first hop goes over the link: it is
+    // watched, or ended at once when no live link took it.
+    bool watchLinkFor(unsigned int firstHop) {
+        if (!m_linkListener || firstHop == 0)
+            return false;
+        Connection* connection = getConnection();
+        if (!connection || connection->hasEnded()) {
+            if (!m_noLinkListener)
+                m_noLinkListener = createMemberListener(this, &HandlerImpl::onNoLink);
+            if (!hasTimer(m_noLinkListener, nullptr))
+                addTimer(AT_ONCE_MS, m_noLinkListener, nullptr, false);
+            return true;
+        }
+        if (connection != m_link.get()) {
+            stopWatchingLink();
+            m_link = connection;
+            connection->addListener(m_linkListener);
+        }
+        return true;
+    }
+
+    void stopWatchingLink() {
+        if (!m_link)
+            return;
+        Reference<Connection> link(m_link);
+        m_link = nullptr;
+        link->removeListener(m_linkListener);
+    }
+
+    void onNoLink(IBase*) {
+        Connection* connection = getConnection();
+        if (!connection || connection->hasEnded() || connection != m_link.get())
+            endLinkRequests();
+    }
+
+    // Every request that went over the ended link hears so, oldest first.
+    void endLinkRequests() {
+        Reference<Handler> self(this);
+        vector<unsigned int> ids;
+        vector<Reference<EventListener>> ended;
+        for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+            if (!it->second.overLink)
+                continue;
+            if (it->second.timer != NO_TIMER)
+                removeTimerByID(it->second.timer);
+            ids.push_back(it->first);
+            ended.push_back(it->second.listener);
+        }
+        for (unsigned int id : ids)
+            m_pending.erase(id);
+        if (ended.empty())
+            return;
+        kx::message lost;
+        lost.setU32(kx::SYS_STATUS, kx::STATUS_ERROR);
+        lost.setU32(kx::SYS_ERRNO, kx::ERROR_FAILED);
+        lost.setString(kx::SYS_ERRSTR, LINK_LOST_TEXT);
+        for (Reference<EventListener> const& listener : ended)
+            if (listener)
+                tellMessage(listener, lost);
+    }
 
     unsigned int stampRequest(kx::message& message) {
         message.setBool(kx::SYS_REPLYEXP, true);
@@ -223,14 +325,21 @@ private:
         return m_counter;
     }
 
-    void remember(unsigned int id, EventListener* listener, unsigned timeoutMs) {
+    // A path without a hop is sent nowhere: it counts as in-process.
+    static unsigned int firstHopOf(unsigned const* path) {
+        return path && path[0] != PATH_END ? path[0] : 0;
+    }
+
+    void remember(unsigned int id, EventListener* listener, unsigned timeoutMs,
+                  unsigned int firstHop) {
         if (m_pending.contains(id))
             return;
         unsigned int timer = NO_TIMER;
         if (timeoutMs != 0)
             timer = addTimer(timeoutMs, m_timeoutListener, reinterpret_cast<void*>(uintptr_t(id)),
                              false);
-        m_pending.insert(id, Pending{Reference<EventListener>(listener), timer});
+        bool overLink = watchLinkFor(firstHop);
+        m_pending.insert(id, Pending{Reference<EventListener>(listener), timer, overLink});
     }
 
     void deliverReply(kx::message& message) {
@@ -274,9 +383,27 @@ private:
     bool m_acceptsDevice;
     map<unsigned int, Pending> m_pending;
     Reference<EventListener> m_timeoutListener;
+    // Set by endRequestsWithLink: the connection's listener.
+    Reference<EventListener> m_linkListener;
+    Reference<EventListener> m_noLinkListener;
+    // The connection listened to, while one is.
+    Reference<Connection> m_link;
 };
 
+void LinkEndListener::onEvent(IBase* event) {
+    if (m_handler)
+        m_handler->onLinkState(event);
+}
+
 } // namespace
+
+char const* const LINK_LOST_TEXT = "connection lost";
+
+bool isLinkLostReply(kx::message const& reply) {
+    unsigned int code = 0;
+    string text;
+    return isError(reply, &code, &text) && code == kx::ERROR_FAILED && text == LINK_LOST_TEXT;
+}
 
 Handler* createHandler(IHandlerHooks* hooks, unsigned int id) {
     Handler* handler = new HandlerImpl(hooks, id);

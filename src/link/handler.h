@@ -77,7 +77,18 @@ public:
     // in free slots always hear it.
     virtual void acceptDeviceMessages() = 0;
     virtual bool acceptsDeviceMessages() = 0;
+    // From this call on, the endpoint's requests to the device that wait
+    // for a reply end when the connection they went out on ends (or at
+    // once, from the message loop, when there was none or it had ended):
+    // each listener gets a lost-link reply (isLinkLostReply). An owner that
+    // waits on the device in a loop of its own asks for this.
+    virtual void endRequestsWithLink() = 0;
 };
+
+// The text of the reply that ends a request whose link ended.
+extern char const* const LINK_LOST_TEXT;
+// True for that reply: SYS_STATUS 2, ERROR_FAILED and LINK_LOST_TEXT.
+bool isLinkLostReply(kx::message const& reply);
 
 // A new endpoint, attached at once; the caller takes the first reference.
 // id 0xffffffff asks the looper for the first free slot.

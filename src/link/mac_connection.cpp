@@ -79,6 +79,7 @@ public:
             memcpy(m_deviceMac, bytes.data(), 6);
         m_addressText = address;
         m_closing = false;
+        beginLink();
         listAdapters();
         m_session = static_cast<unsigned int>(rand()) & 0xFFFF;
         openSocket();
@@ -141,6 +142,7 @@ public:
 
     void attach(kx::message const& description) override {
         m_addressText = description.getString(conn::CONN_ADDRESS);
+        beginLink();
         listAdapters();
         vector<unsigned char> adapter = description.getRaw(conn::CONN_ADAPTER_MAC);
         m_adapterIndex = 0;

@@ -8,6 +8,11 @@
 // that polls it, would otherwise keep the keep-alive from ever asking; so
 // the session ends with "other end is not responding" once sends have gone
 // unanswered for the idle time and the answer time together.
+//
+// The timers live as long as the link: when the connection ends (a reset,
+// a close, a failed send, whoever noticed it first) the proxy hears its
+// closed report and stops them, so no keep-alive asks a link that is gone
+// and no late failure ends it a second time.
 #include "link/session_proxy.h"
 
 #include "base/keys.h"
@@ -46,6 +51,20 @@ void wipe(vector<unsigned char>& bytes) {
     bytes.clear();
 }
 
+class SessionProxy;
+
+// Forwards the connection's state reports to the proxy while the proxy
+// lives: the connection holds this listener, not the proxy.
+class LinkStateListener : public EventListener {
+public:
+    explicit LinkStateListener(SessionProxy* proxy) : m_proxy(proxy) {}
+    void onEvent(IBase* event) override;
+    void detach() { m_proxy = nullptr; }
+
+private:
+    SessionProxy* m_proxy;
+};
+
 class SessionProxy : public ISessionProxy, public IChannelHandler {
 public:
     explicit SessionProxy(ILooper* looper)
@@ -53,17 +72,23 @@ public:
           m_receiveCipher(nullptr), m_sendCipher(nullptr), m_exchange(nullptr), m_timer(NO_TIMER),
           m_idle(KEEPALIVE_IDLE_MS, createMemberListener(this, &SessionProxy::onKeepAlive)),
           m_noAnswerListener(createMemberListener(this, &SessionProxy::onKeepAliveTimeout)),
-          m_keepAlivePending(false), m_unanswered(false) {
-        if (m_connection)
+          m_keepAlivePending(false), m_unanswered(false),
+          m_linkListener(new LinkStateListener(this)) {
+        if (m_connection) {
             m_connection->addChannel(CHANNEL_SESSION, this);
-        else
+            m_connection->addListener(m_linkListener);
+        } else {
             logStream << "WARNING: session proxy made without a connection" << endl;
+        }
     }
 
     ~SessionProxy() override {
         stopTimers();
-        if (m_connection)
+        static_cast<LinkStateListener*>(m_linkListener.get())->detach();
+        if (m_connection) {
             m_connection->removeChannel(CHANNEL_SESSION, this);
+            m_connection->removeListener(m_linkListener);
+        }
         delete m_exchange;
         dropCiphers();
         wipe(m_receiveKey);
@@ -155,6 +180,12 @@ public:
             fail("received garbage");
             break;
         }
+    }
+
+    // The link ended: what ran over it ends with it.
+    void onLinkState(IBase* event) {
+        if (asConnectionEvent(event)->getState() == CONNECTION_CLOSED)
+            endSession();
     }
 
 private:
@@ -311,11 +342,15 @@ private:
         listener->onEvent(event);
     }
 
-    void fail(string const& reason) {
+    void endSession() {
         dropCiphers();
         stopTimers();
         m_keepAlivePending = false;
         m_buffer.clear();
+    }
+
+    void fail(string const& reason) {
+        endSession();
         if (m_connection) {
             Reference<Connection> connection(m_connection);
             connection->close(false, reason);
@@ -356,7 +391,13 @@ private:
     bool m_keepAlivePending;
     // A message went out after the last delivery from the device.
     bool m_unanswered;
+    Reference<EventListener> m_linkListener;
 };
+
+void LinkStateListener::onEvent(IBase* event) {
+    if (m_proxy)
+        m_proxy->onLinkState(event);
+}
 
 } // namespace
 

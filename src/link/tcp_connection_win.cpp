@@ -9,10 +9,15 @@
 // straight from send(); FD_WRITE comes again only after a send that would
 // have blocked, which is exactly when the rest of the output may go.
 //
-// A send that finds the link broken does not close it there: the caller of
+// A send that finds the link broken does not report it there: the caller of
 // send() (a login step, a window starting up) is on the stack, and the
 // closed report lets its owners end the session and destroy windows. The
-// close runs from the message loop, as a notice of the socket's own.
+// socket is closed at once; the report follows from the message loop, as a
+// notice of the socket's own.
+//
+// A reset says "connection was reset" however it arrives: as the error of a
+// notice, from a read, or behind an end of stream whose notice came without
+// an error.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -35,6 +40,16 @@ unsigned int const DEFAULT_PORT = 8291;
 // one read per 4 KiB.
 unsigned int const READ_SIZE = 0x10000;
 long const NOTICES_UP = FD_READ | FD_WRITE | FD_CLOSE;
+char const* const PEER_CLOSED_TEXT = "peer closed connection";
+
+bool isReset(int error) {
+    return error == WSAECONNRESET || error == WSAECONNABORTED;
+}
+
+// What a failed read or send of the socket means for the link.
+string brokenLinkText(int error) {
+    return isReset(error) ? Connection::socketErrorText(WSAECONNRESET) : string(PEER_CLOSED_TEXT);
+}
 
 // What the resolver thread needs: it touches nothing of the connection.
 struct Resolution {
@@ -90,6 +105,7 @@ public:
         if (port != 0)
             m_port = port;
         m_closing = false;
+        beginLink();
         startWinsock();
         if (!m_resolverWindow)
             return;
@@ -112,12 +128,7 @@ public:
         if (wait && !outputBuffer().empty())
             return;
         Reference<Connection> self(this);
-        if (m_socket != INVALID_SOCKET) {
-            watch(0);
-            closesocket(m_socket);
-            forgetCrashReportSocket(m_socket);
-        }
-        m_socket = INVALID_SOCKET;
+        closeSocket();
         setState(CONNECTION_CLOSED, reason);
     }
 
@@ -161,6 +172,7 @@ public:
         m_host = description.getString(conn::CONN_ADDRESS);
         m_port = description.getU32(conn::CONN_PORT, 0);
         m_closing = false;
+        beginLink();
         startWinsock();
         m_socket = takeDescribedSocket(description);
         setCrashReportSocket(m_socket);
@@ -229,21 +241,21 @@ private:
     }
 
     void onSocketEvent(IBase* event) {
-        if (m_socket == INVALID_SOCKET)
-            return;
         // Listeners told from here may let the connection go.
         Reference<Connection> self(this);
-        // The notice closeFromLoop posted (the socket's own are off by then).
+        // The notice closeFromLoop posted (the socket is closed by then).
         if (!m_lostReason.empty()) {
             string reason(m_lostReason);
             close(false, reason);
             return;
         }
+        if (m_socket == INVALID_SOCKET)
+            return;
         LParam notice = asMsgEvent(event)->getLParam();
         int error = WSAGETSELECTERROR(notice);
         int events = WSAGETSELECTEVENT(notice);
         if (error != 0) {
-            close(false, socketErrorText(error));
+            close(false, isReset(error) ? brokenLinkText(error) : socketErrorText(error));
             return;
         }
         if (events & FD_CONNECT) {
@@ -255,7 +267,7 @@ private:
             return;
         }
         if (events & FD_CLOSE) {
-            close(false, "peer closed connection");
+            close(false, endOfStreamText());
             return;
         }
         if (events & FD_READ)
@@ -273,14 +285,17 @@ private:
         if (n == SOCKET_ERROR) {
             input.resize(old);
             int error = WSAGetLastError();
-            if (error != WSAEWOULDBLOCK)
-                logStream << "error while reading err=" << error << endl;
+            if (error == WSAEWOULDBLOCK)
+                return;
+            logStream << "error while reading err=" << error << endl;
+            if (isReset(error))
+                close(false, brokenLinkText(error));
             return;
         }
         if (n == 0) {
-            // The peer shut its side: nothing more will come.
+            // The peer shut its side (or reset it): nothing more will come.
             input.resize(old);
-            close(false, "peer closed connection");
+            close(false, streamEndText());
             return;
         }
         input.resize(old + static_cast<unsigned int>(n));
@@ -301,8 +316,7 @@ private:
                     break;
                 output.clear();
                 logStream << "ERROR: while sending err=" << error << endl;
-                closeFromLoop(error == WSAECONNRESET ? socketErrorText(error)
-                                                     : string("peer closed connection"));
+                closeFromLoop(brokenLinkText(error));
                 return;
             }
             sent += static_cast<unsigned int>(n);
@@ -312,14 +326,58 @@ private:
             close(false, string());
     }
 
-    // The link broke inside a send: nothing more is sent or read, and the
-    // close with the reason follows from the message loop.
+    // The link broke inside a send: the socket goes now (a connection let
+    // go before the report would otherwise keep it open for good), and the
+    // report with the reason follows from the message loop.
     void closeFromLoop(string const& reason) {
-        watch(0);
+        closeSocket();
         m_lostReason = reason;
         // Without a window to post to, a late report beats none.
         if (!m_socketWindow || !PostMessageA(windowHandle(m_socketWindow), SOCKET_NOTICE, 0, 0))
             close(false, reason);
+    }
+
+    void closeSocket() {
+        if (m_socket == INVALID_SOCKET)
+            return;
+        watch(0);
+        closesocket(m_socket);
+        forgetCrashReportSocket(m_socket);
+        m_socket = INVALID_SOCKET;
+    }
+
+    // The stream has ended with no error told. Some socket layers (Wine's)
+    // report a reset so, as a plain end: a send of no bytes, which a peer's
+    // orderly close allows, then meets the reset.
+    string streamEndText() {
+        if (::send(m_socket, "", 0, 0) == SOCKET_ERROR && isReset(WSAGetLastError()))
+            return brokenLinkText(WSAECONNRESET);
+        return string(PEER_CLOSED_TEXT);
+    }
+
+    // An end of stream whose notice carries no error: what a read finds
+    // tells a reset from a close. Bytes still waiting are taken first.
+    string endOfStreamText() {
+        for (;;) {
+            vector<unsigned char>& input = inputBuffer();
+            unsigned int old = input.size();
+            input.resize(old + READ_SIZE);
+            int n = recv(m_socket, reinterpret_cast<char*>(input.data() + old),
+                         static_cast<int>(READ_SIZE), 0);
+            if (n == SOCKET_ERROR) {
+                input.resize(old);
+                int error = WSAGetLastError();
+                return error == WSAEWOULDBLOCK ? streamEndText() : brokenLinkText(error);
+            }
+            if (n == 0) {
+                input.resize(old);
+                return streamEndText();
+            }
+            input.resize(old + static_cast<unsigned int>(n));
+            demux();
+            if (m_socket == INVALID_SOCKET)
+                return string(PEER_CLOSED_TEXT);
+        }
     }
 
     Reference<IWindow> m_socketWindow;

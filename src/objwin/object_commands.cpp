@@ -13,6 +13,7 @@
 #include "data/object_map.h"
 #include "data/packer.h"
 #include "objwin/object_pane.h"
+#include "objwin/unanswered_commits.h"
 #include "widgets/message_box.h"
 
 namespace {
@@ -33,12 +34,15 @@ class Commands;
 
 class ReplyListener : public EventListener {
 public:
-    ReplyListener(Commands* commands, Success success) : m_commands(commands), m_success(success) {}
+    ReplyListener(Commands* commands, Success success, unsigned int token)
+        : m_commands(commands), m_success(success), m_token(token) {}
     void onEvent(IBase* event) override;
 
 private:
     Reference<Commands> m_commands;
     Success m_success;
+    // The commit's entry among the unanswered ones.
+    unsigned int m_token;
 };
 
 class ContinueListener : public EventListener {
@@ -182,11 +186,13 @@ public:
         m_owner = nullptr;
     }
 
-    void onReply(IBase* event, Success success) {
+    void onReply(IBase* event, Success success, unsigned int token) {
         // A commit that the lost link itself ended had no answer from the
-        // device: it stays counted.
+        // device: it stays counted, and listed for the notice.
         ObjectResultEvent* result = asResultEvent(event);
         bool linkLost = result->failed() && result->getText() == CONNECTION_LOST_TEXT;
+        if (!linkLost)
+            noteCommitAnswered(token);
         if (m_unanswered > 0 && !linkLost)
             --m_unanswered;
         if (!m_frame || asResultEvent(event)->failed())
@@ -275,6 +281,10 @@ private:
     // Saves the form and commits; a form whose invalid fields repair
     // themselves in the background commits when the repairs end.
     void runCommit(CommitPlan const& plan) {
+        // What the user typed is read before the save takes it in.
+        m_edits.clear();
+        m_pane->describeEdits(m_edits);
+        m_editedName = m_object->getName();
         if (m_pane->save(false)) {
             commitNow(plan);
             return;
@@ -293,7 +303,14 @@ private:
                 packer->set(ROLE_ENABLED, m_object.get(), &target);
         }
         if (IObjectOwner* owner = m_object->getOwner()) {
-            Reference<EventListener> reply(new ReplyListener(this, plan.success));
+            vector<string> sent;
+            sent.swap(m_edits);
+            // Named as the user knew it before the edit (a rename included).
+            string name = sent.empty() ? m_object->getName() : m_editedName;
+            if (plan.enableTarget >= 0)
+                sent.push_back(plan.enableTarget ? "Enabled: yes" : "Enabled: no");
+            unsigned int token = noteCommitSent(describeCommit(name, sent));
+            Reference<EventListener> reply(new ReplyListener(this, plan.success, token));
             // Counted before the request: an owner may answer from inside.
             ++m_unanswered;
             owner->commit(m_object, reply);
@@ -414,10 +431,14 @@ private:
     bool m_titleFixed = false;
     // Commits sent whose answer has not come.
     unsigned int m_unanswered = 0;
+    // The edits of the commit being made and the object's name, read
+    // before its save.
+    vector<string> m_edits;
+    string m_editedName;
 };
 
 void ReplyListener::onEvent(IBase* event) {
-    m_commands->onReply(event, m_success);
+    m_commands->onReply(event, m_success, m_token);
 }
 
 void ContinueListener::onEvent(IBase*) {

@@ -173,6 +173,11 @@ public:
         return false;
     }
 
+    void describeEdits(vector<string>& out) override {
+        for (Reference<ViewGroup>& group : m_groups)
+            group->describeEdits(out);
+    }
+
     void reload() override {
         placeLeadingPage();
         vector<Reference<ViewGroup>> groups(m_groups);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "base/geometry.h"
+#include "base/vector.h"
 #include "views/view.h"
 #include "uik/event.h"
 
@@ -63,6 +64,8 @@ public:
     // answered for the caller to restore.
     virtual IObject* addHolder(IObject*, unsigned int const*, unsigned int) { return nullptr; }
     virtual bool isChanged() { return false; }
+    // The user's edits, one line each, for the notice of a lost link.
+    virtual void describeEdits(vector<string>&) {}
     virtual void reload() {}
     // Reloads every view the user has not changed.
     virtual void update() {}

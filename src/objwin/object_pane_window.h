@@ -36,6 +36,7 @@ public:
         return pane->addHolder(object, path, command);
     }
     bool isChanged() override { return pane->isChanged(); }
+    void describeEdits(vector<string>& out) override { pane->describeEdits(out); }
     void reload() override { pane->reload(); }
     void update() override { pane->update(); }
     bool save(bool showErrors) override { return pane->save(showErrors); }

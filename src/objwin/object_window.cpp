@@ -11,6 +11,7 @@
 #include "objwin/comment_manager.h"
 #include "objwin/object_commands.h"
 #include "objwin/object_producer.h"
+#include "objwin/unanswered_commits.h"
 #include "objwin/status_field_view.h"
 #include "uik/dpi.h"
 #include "uik/flag.h"
@@ -74,7 +75,11 @@ public:
     bool isChanged() override { return m_commands->isChanged(); }
 
     FormInFlight inFlight() override { return m_commands->inFlight(); }
-    string title() override { return m_frame->getText(); }
+    // An embedded form has no caption of its own: its object names it.
+    string title() override {
+        string caption = m_frame->getText();
+        return caption.empty() ? describeCommit(m_object->getName(), vector<string>()) : caption;
+    }
 
     void setTitleView(char const* name, IView* view, string const& title) override {
         Reference<IView> hold(view);

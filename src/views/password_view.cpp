@@ -34,6 +34,11 @@ public:
         return m_inner->createLabel();
     }
 
+    // A password is never written out: only that one was typed.
+    string describeEdit() override {
+        return m_inner && m_inner->isChanged() ? m_name + ": (a new password)" : string();
+    }
+
     IWindow* createWidget(IWindow* label) override {
         build();
         IWindow* pane = createFlowPane(kRowGap, false, false);

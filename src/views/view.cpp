@@ -10,6 +10,10 @@ void IView::addValueListener(EventListener*) {}
 
 void IView::removeValueListener(EventListener*) {}
 
+string IView::describeEdit() {
+    return string();
+}
+
 void IView::update() {
     if (!isChanged())
         reload();

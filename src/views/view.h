@@ -60,6 +60,9 @@ public:
     virtual bool resolve(EventListener* done);
     // Abandons the background repair. Nothing here.
     virtual void cancelResolve();
+    // The user's edit as a line for the notice of a lost link ("MTU: 1111"),
+    // or empty when the field is unchanged. Empty here.
+    virtual string describeEdit();
 };
 
 // "Wrong " + name.

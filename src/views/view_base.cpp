@@ -25,6 +25,14 @@ bool ViewBase::isChanged() {
     return m_table && m_table->isChanged(m_row);
 }
 
+string ViewBase::describeEdit() {
+    if (!isChanged())
+        return string();
+    IWindow* shown = widget();
+    string text = shown && shown != wholeRowMarker() ? shown->getText() : string();
+    return text.empty() ? m_name : m_name + ": " + text;
+}
+
 void ViewBase::enable() {
     if (m_table)
         m_table->enable();

@@ -32,6 +32,8 @@ public:
     void hide() override;
     // Not the row's invalid query; true before attach().
     bool isValid() override;
+    // The name and the text the widget shows.
+    string describeEdit() override;
 
 protected:
     string const& name() const { return m_name; }

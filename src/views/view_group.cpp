@@ -107,6 +107,14 @@ public:
         return false;
     }
 
+    void describeEdits(vector<string>& out) override {
+        for (unsigned int i = 0; i < m_views.size(); ++i) {
+            string edit = m_views[i]->describeEdit();
+            if (!edit.empty())
+                out.push_back(edit);
+        }
+    }
+
     void reload() override {
         for (unsigned int i = 0; i < m_views.size(); ++i)
             m_views[i]->reload();

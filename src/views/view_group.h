@@ -4,6 +4,8 @@
 // a removal.
 #pragma once
 
+#include "base/string.h"
+#include "base/vector.h"
 #include "uik/event.h"
 
 class IObject;
@@ -29,6 +31,8 @@ public:
     // Drops the waiting listener and cancels every view's repair.
     virtual void cancelResolve() = 0;
     virtual bool isChanged() = 0;
+    // Each changed view's edit, in the views' order (IView::describeEdit).
+    virtual void describeEdits(vector<string>& out) = 0;
     virtual void reload() = 0;
     virtual void save() = 0;
     virtual void update() = 0;

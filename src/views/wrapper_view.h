@@ -17,6 +17,7 @@ public:
     void reload() override { m_inner->reload(); }
     void save() override { m_inner->save(); }
     bool isChanged() override { return m_inner->isChanged(); }
+    string describeEdit() override { return m_inner->describeEdit(); }
     void enable() override { m_inner->enable(); }
     void disable() override { m_inner->disable(); }
     bool isActive() override { return m_inner->isActive(); }

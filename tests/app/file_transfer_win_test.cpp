@@ -451,6 +451,39 @@ TEST_F(FileTransfers, CancelAgainstSilentDeviceEndsTransfer) {
     EXPECT_TRUE(listing(local).empty());
 }
 
+// The link ends while a download waits on a silent device (a drag's
+// delivery waits on such a job): the job ends at once with no box and no
+// half file, and the notice of the loss still names where it stood, once.
+TEST_F(FileTransfers, ALinkThatEndsEndsTheDownloadAndTheNoticeNamesIt) {
+    // An earlier test's cut downloads are told here, not below.
+    vector<string> earlier;
+    describeRunningTransfers(earlier);
+    unsigned int runningBefore = runningTransfers();
+    devsim::TransferConfig config;
+    config.silentFromPiece = 2;
+    connect(config);
+    put(deviceFolder + "\\big.bin", pattern(100000, 6));
+    Reference<FakeRows> rows(new FakeRows);
+    rows->add(1, 0, NO_FILE_ROW, "big.bin", "big.bin", 100000);
+    Reference<DownloadJob> job(download(rows, {1}, local));
+    ASSERT_TRUE(pumpUntil([&] { return logged("transfer silent at piece 2") == 1; }));
+    link->close(false, "connection was reset");
+    EXPECT_FALSE(job->isRunning());
+    EXPECT_EQ(runningBefore, runningTransfers());
+    string const where = "Download of big.bin stopped at 31.4 KiB of 97.7 KiB";
+    auto names = [&](vector<string> const& lines) {
+        return std::count(lines.begin(), lines.end(), where);
+    };
+    vector<string> cut;
+    describeRunningTransfers(cut);
+    EXPECT_EQ(1, names(cut));
+    cut.clear();
+    describeRunningTransfers(cut);
+    EXPECT_EQ(0, names(cut)) << "told twice";
+    EXPECT_EQ(nullptr, box("Could not download file", 300));
+    EXPECT_TRUE(listing(local).empty());
+}
+
 // A device that ends a file before the size its row listed: what came is
 // kept under the file's name, and one box at the end says how much came of
 // how much was listed; the whole file beside it is not named.

@@ -35,6 +35,7 @@
 #include "link/looper.h"
 #include "log_capture.h"
 #include "objwin/object_window.h"
+#include "objwin/unanswered_commits.h"
 #include "uik/modal_loop.h"
 #include "uik/settings_manager.h"
 #include "uik/toolbar.h"
@@ -713,6 +714,44 @@ TEST_F(MainWindowLife, ALostConnectionWhoseSaveFailsSaysSoBeforeTheChildStarts) 
     remove(blocker.c_str());
 }
 
+// A closed report as a transport gives it.
+class ClosedReport : public ConnectionEvent {
+public:
+    explicit ClosedReport(char const* text) : m_text(text) {}
+    int getState() override { return CONNECTION_CLOSED; }
+    string getText() override { return m_text; }
+
+private:
+    string m_text;
+};
+
+// The link is lost while the save's question is up, and a second report of
+// its end follows (the keep-alive's, 30 s later): it changes nothing. No
+// "Could not connect" box, no quit; the answer then starts the child with
+// the reconnect notice.
+TEST_F(MainWindowLife, ALateReportOfTheLinksEndChangesNothing) {
+    std::string blocker = linktest::tempPath("late_report_not_a_folder");
+    linktest::writeFile(blocker, {1});
+    start("pw", {}, blocker + "\\session.zef");
+    link->close(false, "connection was reset");
+    HWND box = waitForBox("Session Not Saved");
+    ASSERT_NE(box, nullptr);
+    Reference<IBase> late(new ClosedReport("other end is not responding"));
+    window->onConnectionState(late);
+    settleBriefly();
+    EXPECT_EQ(FindWindowA(nullptr, "Could not connect"), nullptr);
+    EXPECT_EQ(getMainWindowObject(), window);
+    EXPECT_FALSE(g_quitAsked);
+    EXPECT_TRUE(g_children.empty());
+    press(box, BOX_OK);
+    ASSERT_TRUE(pumpUntil([&] { return !g_children.empty(); }));
+    EXPECT_EQ(1u, g_children.size());
+    EXPECT_TRUE(g_children.front().getBool(req::REQ_RECONNECT_NOTICE, false));
+    EXPECT_EQ("connection was reset", std::string(lostLinkOf(g_children.front()).reason.c_str()));
+    EXPECT_EQ(FindWindowA(nullptr, "Could not connect"), nullptr);
+    remove(blocker.c_str());
+}
+
 // Exit while an upload and a download wait on the device: the question
 // names them; No keeps them, Yes aborts the upload on the device and
 // deletes the download's temporary file before the session ends.
@@ -756,8 +795,11 @@ TEST_F(MainWindowLife, ALostLinkTellsTheReconnectNoticeWhatItCut) {
     startStalled(transfers);
     ASSERT_FALSE(HasFatalFailure());
     Reference<FormStandIn> edited(new FormStandIn("ether1", FORM_UNAPPLIED));
-    Reference<FormStandIn> applied(new FormStandIn("vlan10", FORM_UNANSWERED));
     Reference<FormStandIn> untouched(new FormStandIn("bridge1", FORM_SETTLED));
+    // An Apply whose form has closed since: only its commit is left.
+    vector<string> stale;
+    takeUnansweredCommits(stale);
+    noteCommitSent("vlan10 (MTU: 1111)");
 
     link->close(false, "other end is not responding");
     ASSERT_TRUE(pumpUntil([&] { return !g_children.empty(); }));
@@ -766,7 +808,7 @@ TEST_F(MainWindowLife, ALostLinkTellsTheReconnectNoticeWhatItCut) {
     ASSERT_EQ(1u, report.unapplied.size());
     EXPECT_EQ("ether1", std::string(report.unapplied[0].c_str()));
     ASSERT_EQ(1u, report.unanswered.size());
-    EXPECT_EQ("vlan10", std::string(report.unanswered[0].c_str()));
+    EXPECT_EQ("vlan10 (MTU: 1111)", std::string(report.unanswered[0].c_str()));
     // One piece of each confirmed, the second never answered.
     ASSERT_EQ(2u, report.transfers.size());
     EXPECT_EQ("Upload of up.bin stopped at 31.4 KiB of 97.7 KiB",

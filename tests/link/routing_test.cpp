@@ -1,6 +1,7 @@
 // Endpoints and the looper: the endpoint table, hop paths on the way out and
 // back, requests with ids, replies, time-outs and late replies, the one
-// subscription, cancelling, error replies, and what the device may reach.
+// subscription, cancelling, error replies, what the device may reach, and
+// requests that end with their link.
 #include "link_test_util.h"
 
 #include "base/keys.h"
@@ -217,6 +218,52 @@ TEST_F(RoutingTest, TimeoutsLateRepliesAndCancelling) {
     }
     EXPECT_EQ(2u, patient->events.size());
     EXPECT_EQ((std::vector<unsigned int>{1, 3}), h.replyIds);
+}
+
+// An endpoint that ends its requests with the link: when the connection
+// closes, each device request still waiting hears a lost-link reply (its
+// time-out gone with it), not its in-process ones, and not the endpoints
+// that did not ask. A request made once the link has ended hears so from
+// the message loop, not inside the call.
+TEST_F(RoutingTest, RequestsEndWithTheirLinkWhereTheEndpointAsks) {
+    connect();
+    Hooks h;
+    Reference<Handler> ending = endpoint(&h);
+    Reference<Handler> plain = endpoint(&h);
+    ending->endRequestsWithLink();
+    Reference<Recorder> device(new Recorder), timed(new Recorder), local(new Recorder),
+        other(new Recorder);
+    unsigned int const files[] = {2, 2, END};
+    unsigned int const inProcess[] = {0, 1, END};
+    kx::message m1, m2, m3, m4;
+    ending->request(kx::CMD_GET, files, m1, device, 0);
+    ending->request(kx::CMD_GET, 9u, m2, timed, 500);
+    ending->request(kx::CMD_GET, inProcess, m3, local, 0);
+    plain->request(kx::CMD_GET, files, m4, other, 0);
+    getConnection()->close(false, "connection was reset");
+    ASSERT_EQ(1u, device->events.size());
+    ASSERT_EQ(1u, timed->events.size());
+    EXPECT_TRUE(isLinkLostReply(messageOf(device->events[0])));
+    EXPECT_EQ(std::string(LINK_LOST_TEXT),
+              std::string(messageOf(device->events[0]).getString(kx::SYS_ERRSTR).c_str()));
+    clock.advance(1000);
+    EXPECT_EQ(1u, timed->events.size()) << "the time-out came after the link's end";
+    EXPECT_TRUE(local->events.empty());
+    EXPECT_TRUE(other->events.empty());
+
+    Reference<Recorder> late(new Recorder);
+    kx::message m5;
+    ending->request(kx::CMD_GET, files, m5, late, 0);
+    EXPECT_TRUE(late->events.empty()) << "told inside the request";
+    clock.advance(0);
+    ASSERT_EQ(1u, late->events.size());
+    EXPECT_TRUE(isLinkLostReply(messageOf(late->events[0])));
+    // A device error with another text is not a lost link.
+    kx::message refused;
+    refused.setU32(kx::SYS_STATUS, kx::STATUS_ERROR);
+    refused.setU32(kx::SYS_ERRNO, kx::ERROR_FAILED);
+    refused.setString(kx::SYS_ERRSTR, "no such file");
+    EXPECT_FALSE(isLinkLostReply(refused));
 }
 
 TEST_F(RoutingTest, OneSubscriptionPerEndpoint) {

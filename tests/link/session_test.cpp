@@ -234,6 +234,32 @@ TEST_F(SessionTest, KeepAliveAfterTwentySecondsIdle) {
     EXPECT_EQ(1u, link->closes.size());
 }
 
+// The transport ends the link (a reset): the proxy's timers end with it, so
+// no keep-alive asks the dead link and nothing ends it a second time; and a
+// close after the end is not told again.
+TEST_F(SessionTest, ALinkTheTransportEndsIsReportedOnceAndTheKeepAliveStops) {
+    start(deviceConfig());
+    login("admin", "s3cret");
+    ASSERT_TRUE(lastOutcome()->ok());
+    Reference<Recorder> states(new Recorder);
+    link->addListener(states);
+    clock.advance(5000);
+    request(kx::CMD_GET, {1});
+    link->deaf = true;
+    link->pump();
+    size_t before = seen.size();
+    link->close(false, "connection was reset");
+    clock.advance(120000);
+    link->pump();
+    EXPECT_EQ(std::vector<std::string>{"connection was reset"}, link->closes);
+    EXPECT_EQ(before, seen.size()) << "a keep-alive went to the ended link";
+    link->close(false, "a late close");
+    ASSERT_EQ(1u, states->events.size());
+    EXPECT_EQ(CONNECTION_CLOSED, asConnectionEvent(states->events[0].get())->getState());
+    EXPECT_EQ("connection was reset",
+              std::string(asConnectionEvent(states->events[0].get())->getText().c_str()));
+}
+
 TEST_F(SessionTest, EachSentMessageStartsTheIdleTimeAgain) {
     start(deviceConfig());
     login("admin", "s3cret");

@@ -1,9 +1,11 @@
 // The TCP transport against a listening socket in this process: coming up,
 // framed output, input split across reads, the hand-over pairs, output the
 // socket cannot take at once with a close that waits for it, a peer that
-// closes, a send that meets a reset, a close with a reason, a send after
-// close, a name that does not resolve, and an owner that lets go while the
-// name is looked up.
+// closes, a reset that meets a send, a read or an idle link, a send failure
+// whose connection is let go before its report, a close with a reason, a
+// send after close, a link that ends once however often it is closed, a name
+// that does not resolve, and an owner that lets go while the name is looked
+// up.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -233,6 +235,61 @@ TEST_F(TcpTest, ASendThatMeetsAResetEndsTheLinkFromTheMessageLoop) {
     pumpUntil([] { return false; }, 200);
     EXPECT_EQ((std::vector<std::pair<int, std::string>>{{1, ""}, {0, "connection was reset"}}),
               states(*recorder));
+}
+
+// The peer resets the link while this side idles, or while bytes it sent
+// wait to be read: either way the link says it was reset, once.
+TEST_F(TcpTest, AResetWhileIdleOrReadingSaysTheConnectionWasReset) {
+    for (bool withData : {false, true}) {
+        SCOPED_TRACE(withData ? "reading" : "idle");
+        Reference<Recorder> fresh(new Recorder);
+        recorder = fresh;
+        Listener server;
+        Reference<Connection> c(open("127.0.0.1", server.port));
+        ASSERT_TRUE(pumpUntil([&] { return !recorder->events.empty(); }));
+        ASSERT_TRUE(pumpUntil([&] { return server.accepted(); }));
+        if (withData)
+            server.sendRaw(std::vector<unsigned char>(3000, 7));
+        linger reset = {1, 0};
+        setsockopt(server.peer, SOL_SOCKET, SO_LINGER, reinterpret_cast<char const*>(&reset),
+                   sizeof reset);
+        closesocket(server.peer);
+        server.peer = INVALID_SOCKET;
+        ASSERT_TRUE(pumpUntil([&] { return recorder->events.size() >= 2; }, 5000));
+        pumpUntil([] { return false; }, 300);
+        EXPECT_EQ((std::vector<std::pair<int, std::string>>{{1, ""}, {0, "connection was reset"}}),
+                  states(*recorder));
+        c->close(false, "closed again");
+        EXPECT_EQ(2u, recorder->events.size()) << "a close after the end was told";
+        releaseConnection();
+    }
+}
+
+// A send meets a reset and the owner lets the connection go before the
+// posted report arrives: the socket is closed all the same.
+TEST_F(TcpTest, ASendFailureClosesItsSocketEvenWhenTheConnectionGoesFirst) {
+    Listener server;
+    Connection* c = open("127.0.0.1", server.port);
+    ASSERT_TRUE(pumpUntil([&] { return !recorder->events.empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return server.accepted(); }));
+    SOCKET own = static_cast<SOCKET>(c->describe().getU64(conn::CONN_SOCKET));
+    linger reset = {1, 0};
+    setsockopt(server.peer, SOL_SOCKET, SO_LINGER, reinterpret_cast<char const*>(&reset),
+               sizeof reset);
+    closesocket(server.peer);
+    server.peer = INVALID_SOCKET;
+    Sleep(300);
+    unsigned char const bytes[3] = {1, 2, 3};
+    c->send(6, bytes, sizeof bytes);
+    c->send(6, bytes, sizeof bytes);
+    releaseConnection();
+    pumpUntil([] { return false; }, 300);
+    int type = 0;
+    int length = sizeof type;
+    EXPECT_EQ(SOCKET_ERROR,
+              getsockopt(own, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &length))
+        << "the socket is still open";
+    EXPECT_EQ(WSAENOTSOCK, WSAGetLastError());
 }
 
 TEST_F(TcpTest, DefaultPortAndAnOwnerThatLetsGoWhileResolving) {

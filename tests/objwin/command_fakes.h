@@ -31,6 +31,11 @@ public:
     IObject* setObject(IObject*) override { return nullptr; }
     IObject* addHolder(IObject*, unsigned int const*, unsigned int) override { return nullptr; }
     bool isChanged() override { return changed; }
+    void describeEdits(vector<string>& out) override {
+        if (changed)
+            for (std::string const& line : edits)
+                out.push_back(line.c_str());
+    }
     void reload() override {
         ++reloads;
         changed = false;
@@ -73,6 +78,8 @@ public:
     }
 
     bool changed = false;
+    // What describeEdits tells while changed.
+    std::vector<std::string> edits;
     bool valid = true;
     bool repairing = false;
     int reloads = 0;

@@ -8,6 +8,7 @@
 #include "data/map_test_util.h"
 #include "objwin/command_fakes.h"
 #include "objwin/object_commands.h"
+#include "objwin/unanswered_commits.h"
 
 #include <functional>
 #include <string>
@@ -440,6 +441,56 @@ TEST_F(ObjectCommandsTest, AFormTellsWhatItHoldsThatTheDeviceMayNotHave) {
         commands->detach();
         commands = nullptr;
     }
+}
+
+// Apply, then the form closes before the answer: the commit stays listed
+// for the notice of a lost link, named by its object and the values it
+// sent, until the device answers; one that the lost link ended stays.
+TEST_F(ObjectCommandsTest, ACommitWithoutAnAnswerIsListedAfterItsFormCloses) {
+    vector<string> stale;
+    takeUnansweredCommits(stale);
+    struct Case {
+        char const* what;
+        bool answered;
+        char const* text;
+        std::vector<std::string> listed;
+    } const cases[] = {
+        {"no answer yet", false, "", {"ether1 (MTU: 1111; Password: (a new password))"}},
+        {"confirmed", true, "", {}},
+        {"ended by the lost link",
+         true,
+         "connection lost",
+         {"ether1 (MTU: 1111; Password: (a new password))"}},
+    };
+    for (Case const& c : cases) {
+        Reference<WaitingOwner> owner(new WaitingOwner);
+        Reference<Rule> loose(new Rule);
+        loose->name = "ether1";
+        loose->setOwner(owner.get());
+        make(loose);
+        pane->changed = true;
+        pane->edits = {"MTU: 1111", "Password: (a new password)"};
+        commands->press(BUTTON_APPLY);
+        commands->press(BUTTON_CANCEL);
+        commands->detach();
+        commands = nullptr;
+        ASSERT_EQ(1u, owner->waiting.size()) << c.what;
+        if (c.answered) {
+            Reference<IBase> result(createResultEvent(loose, *c.text != 0, c.text));
+            owner->waiting[0]->onEvent(result);
+        }
+        vector<string> listed;
+        takeUnansweredCommits(listed);
+        std::vector<std::string> got;
+        for (string const& line : listed)
+            got.push_back(line.c_str());
+        EXPECT_EQ(c.listed, got) << c.what;
+    }
+    // Enable without edits names what it sent.
+    EXPECT_EQ("ether1 (Enabled: yes)",
+              std::string(describeCommit("ether1", vector<string>(1, "Enabled: yes")).c_str()));
+    EXPECT_EQ("an object without a name",
+              std::string(describeCommit("", vector<string>()).c_str()));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "views/text_view.h"
 #include "objwin/field_section.h"
 #include "objwin/object_commands.h"
+#include "objwin/unanswered_commits.h"
 #include "objwin/object_window.h"
 #include "uik/mdi.h"
 #include "uik/toolbar.h"
@@ -227,6 +228,32 @@ TEST_F(ObjectWindowGui, InvalidFieldRefusesOkThenApplyAndOkCommit) {
     wgui::pump();
     EXPECT_EQ(2u, device->count(kx::CMD_SETOBJ));
     EXPECT_FALSE(frame->isRealized());
+}
+
+// Apply, then Cancel before the answer: the commit is listed for the
+// notice of a lost link by the object and the values typed, until the
+// device answers. An embedded form, which has no caption, is named by its
+// object.
+TEST_F(ObjectWindowGui, AnApplyClosedBeforeItsAnswerIsNamedWithItsValues) {
+    vector<string> stale;
+    takeUnansweredCommits(stale);
+    Reference<ObjectWindow> window(openRuleWindow());
+    ASSERT_EQ(4u, edits.size());
+    retype(edits[0], "www");
+    retype(edits[1], "81");
+    window->press(BUTTON_APPLY);
+    window->press(BUTTON_CANCEL);
+    wgui::pump();
+    EXPECT_FALSE(frame->isRealized());
+    vector<string> waiting;
+    takeUnansweredCommits(waiting);
+    ASSERT_EQ(1u, waiting.size());
+    EXPECT_STREQ("web (Name: www; Port: 81)", waiting[0].c_str());
+    settle();
+
+    Reference<ObjectWindow> embedded(createObjectWindow(object, 0, false, true));
+    EXPECT_STREQ("www", embedded->title().c_str());
+    static_cast<IWindow*>(embedded->cast(IWindow::ID))->destroy();
 }
 
 TEST_F(ObjectWindowGui, EnableSwapsWithDisableAndRemovalOnTheDeviceCloses) {

@@ -67,7 +67,10 @@ device_closes)
     start_device --user admin --password pw --close-after 1
     run_program --port "$port" 127.0.0.1 admin pw
     expect_status 1
-    expect_said "failed: peer closed connection"
+    # The device closes with the program's next requests unread: its
+    # system then resets the link, and the program says so.
+    grep -q "failed: peer closed connection\|failed: connection was reset" "$work/$program.txt" ||
+        fail "$program did not say why the link ended"
     expect_device "closing mid-session"
     ;;
 connection_refused)

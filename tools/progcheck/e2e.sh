@@ -45,6 +45,11 @@
 #     login's end: each run ends without a crash report, whether the
 #     connect window said why or the program started itself again with the
 #     reconnect notice.
+#   late_report: the device goes while the session's file cannot be saved
+#     (its folder is a file), so the "Session Not Saved" question stays up;
+#     past the 30 s in which the keep-alive would have ended the link a
+#     second time, no "Could not connect" box has come and the program still
+#     runs; the answer starts the new process with the reconnect notice.
 #   terminal: the set's "Terminal" entry's form opens a console; typed text
 #     comes back in Copy All. The "SSH" entry's form opens an SSH window
 #     titled with its target, saved with the session: the next login
@@ -69,7 +74,8 @@
 #     implemented".
 # Screenshots: connect.png, main.png, object-window.png, table-window.png,
 # child-main.png, legacy-object-window.png, legacy-no-rights.png,
-# reconnect-session.png, reconnect-notice.png,
+# reconnect-session.png, reconnect-notice.png, late-question.png,
+# late-notice.png,
 # terminal-program.png, ssh-form.png, terminal-ssh.png,
 # terminal-refused.png, files-dropped.png, upload-unreadable.png,
 # drop-unreadable.png, demo-table.png, demo-state-table.png,
@@ -300,6 +306,26 @@ reconnect)
     [ -s "$shots/reconnect-notice.png" ] || fail "no reconnect-notice.png"
     grep -q "login ok: admin" "$work/devsim.log" || fail "the new process did not log in again"
     grep -q "no where to route" "$work/tolvex.log" && fail "a late reply found no handler"
+    ;;
+late_report)
+    printf 'x' >"$work/not-a-folder"
+    start_device "${device[@]}"
+    (
+        said() { grep -q "$1" "$work/$program.log" 2>/dev/null; }
+        for _ in $(seq 600); do said "saved late-session.png\|FAILED" && break; sleep 0.1; done
+        kill "$devsim_pid"
+        wait "$devsim_pid" 2>/dev/null
+    ) &
+    watcher=$!
+    run_tolvex "$(title)" main-shot:late-session.png "window:Session Not Saved" wait:35000 \
+        "no-window:Could not connect" "box:Session Not Saved:late-question.png" ends:0 follow \
+        wait:1500 connect-shot:late-notice.png close ends:0 \
+        -- "127.0.0.1:$port" admin pw "Z:$work/not-a-folder/session"
+    wait "$watcher"
+    expect_status 0
+    expect_said "following the program's child process"
+    grep -q "Could not connect" "$work/tolvex.log" && fail "the late report said Could not connect"
+    [ "$(grep -c "^link lost: " "$work/tolvex.log")" -eq 1 ] || fail "the link's end was not handled once"
     ;;
 link_cut)
     start_device "${device[@]}"

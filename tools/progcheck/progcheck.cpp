@@ -62,6 +62,7 @@
 //   box:CAPTION:NAME      waits for the program's box with that caption,
 //                         saves a screenshot of it and presses Enter in it
 //   gone:TITLE            waits until no window is titled TITLE
+//   no-window:TITLE       no window of the program is titled TITLE now
 //   raise:TITLE           clicks the caption of the window titled TITLE in
 //                         the workspace, which brings it to the front
 //   above:UPPER;LOWER...  the window titled UPPER lies above the one titled
@@ -726,6 +727,12 @@ bool answerBox(std::string const& argument) {
     return closed;
 }
 
+bool noWindow(std::string const& title) {
+    bool none = titledWindow(title) == nullptr;
+    say(none ? "no window titled " + title : "a window titled " + title + " is shown");
+    return none;
+}
+
 bool windowGone(std::string const& title) {
     bool gone = waitFor([&] { return titledWindow(title) == nullptr; }, g_options.timeoutMs);
     say(gone ? "no window titled " + title : "still a window titled " + title);
@@ -962,6 +969,8 @@ bool runStep(std::string const& step) {
         return answerBox(argument);
     if (name == "gone")
         return windowGone(argument);
+    if (name == "no-window")
+        return noWindow(argument);
     if (name == "drop")
         return dropFiles(argument, "");
     if (name == "drop-wide")
