@@ -199,9 +199,12 @@ TEST_F(ActionTest, ARunEndsWithTheConnectionOrTheAction) {
     EXPECT_EQ(2u, device->of(kx::CMD_POLL).size());
     EXPECT_EQ(0u, device->of(kx::CMD_CANCEL).size());
 
+    // A link ends once: the next run goes over a link of its own.
+    Reference<linktest::FakeConnection> next(new linktest::FakeConnection);
+    setCurrentConnection(next);
     device->holding = true;
     action->start(done);
-    connection->close(false, "peer closed connection");
+    next->close(false, "peer closed connection");
     EXPECT_EQ(std::vector<bool>{true}, done->failed);
     EXPECT_EQ("connection lost", done->texts[0]);
     releaseConnection();
