@@ -479,6 +479,38 @@ TEST_F(FileTransfers, AShortDownloadIsKeptAndTold) {
     EXPECT_EQ((std::vector<std::string>{"short.bin", "whole.bin"}), listing(local));
 }
 
+// The user agreed to replace a whole file, and the device ends the new one
+// early: the whole file stays, the short one is kept beside it, and the box
+// names both. A second short download takes the next free name.
+TEST_F(FileTransfers, AShortDownloadLeavesTheFileItWouldReplaceWhole) {
+    connect();
+    put(deviceFolder + "\\x.bin", pattern(100000, 9));
+    put(local + "\\x.bin", pattern(300000, 10));
+    Reference<FakeRows> rows(new FakeRows);
+    rows->add(1, 0, NO_FILE_ROW, "x.bin", "x.bin", 300000);
+    for (char const* side : {"x (incomplete).bin", "x (incomplete 2).bin"}) {
+        LogCapture quiet;
+        Reference<DownloadJob> job(download(rows, {1}, local));
+        ASSERT_TRUE(press("Download", VK_RETURN)) << "the replace question";
+        HWND h = box("Download Incomplete");
+        ASSERT_NE(nullptr, h);
+        std::string said;
+        IWindow* shown = IWindow::findWindow(h);
+        for (IWindow* c = shown->getChild(nullptr); c; c = shown->getChild(c))
+            said += std::string(c->getText().c_str()) + "|";
+        EXPECT_NE(std::string::npos, said.find("x.bin: 100000 of the 300000 bytes listed")) << said;
+        EXPECT_NE(std::string::npos,
+                  said.find(std::string("x.bin stays whole, what came is ") + side))
+            << said;
+        ASSERT_TRUE(press("Download Incomplete", VK_RETURN));
+        ASSERT_TRUE(pumpUntil([&] { return !job->isRunning(); }));
+        EXPECT_EQ(pattern(300000, 10), linktest::readFile(local + "\\x.bin"));
+        EXPECT_EQ(pattern(100000, 9), linktest::readFile(local + "\\" + side));
+    }
+    EXPECT_EQ((std::vector<std::string>{"x (incomplete 2).bin", "x (incomplete).bin", "x.bin"}),
+              listing(local));
+}
+
 // A file service that answers downloads wrongly, one way per mode.
 class HostileFiles : public devsim::IDeviceService {
 public:
