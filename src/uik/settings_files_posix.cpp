@@ -79,6 +79,8 @@ public:
     unsigned int lastError() override { return static_cast<unsigned int>(errno); }
 
     string errorText(unsigned int code) override { return strerror(static_cast<int>(code)); }
+
+    void pause(unsigned int milliseconds) override { usleep(milliseconds * 1000u); }
 };
 
 } // namespace

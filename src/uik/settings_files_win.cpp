@@ -84,6 +84,8 @@ public:
             --n;
         return n ? string(text, n) : "error " + toString(code);
     }
+
+    void pause(unsigned int milliseconds) override { Sleep(milliseconds); }
 };
 
 } // namespace
