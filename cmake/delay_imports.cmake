@@ -11,6 +11,13 @@
 # tolvex_delay_import_libs(OUT lib...) sets OUT to the delay-import
 # libraries made from the toolchain's import libraries lib... (made once at
 # configure time, from the functions those libraries list).
+#
+# The i686 linker drops the code of an import-library member whose function
+# is named by no other object file, and counts only the import slot as used:
+# a delay-import member's slot points at that code (its loader thunk), so the
+# first call through the slot jumped to address 0. There each library gets an
+# object that names every thunk of its delay library, linked in whole, which
+# keeps them all (about fifty bytes a function).
 function(tolvex_delay_import_libs out)
     string(REGEX REPLACE "nm$" "dlltool" dlltool "${CMAKE_NM}")
     set(folder "${CMAKE_BINARY_DIR}/delay_imports")
@@ -49,7 +56,36 @@ function(tolvex_delay_import_libs out)
                 message(FATAL_ERROR "dlltool could not make ${delay}")
             endif()
         endif()
+        if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+            tolvex_delay_thunk_keeper(keeper "${delay}" "${folder}/${lib}_thunks")
+            list(APPEND made "${keeper}")
+        endif()
         list(APPEND made "${delay}")
     endforeach()
     set(${out} "${made}" PARENT_SCOPE)
+endfunction()
+
+# tolvex_delay_thunk_keeper(OUT DELAY_LIB BASE) sets OUT to an object made
+# once from BASE.s that holds the address of every thunk DELAY_LIB defines.
+function(tolvex_delay_thunk_keeper out delay base)
+    set(object "${base}.obj")
+    if(NOT EXISTS "${object}")
+        execute_process(COMMAND "${CMAKE_NM}" "${delay}" OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+        if(NOT rc EQUAL 0)
+            message(FATAL_ERROR "nm failed on ${delay}")
+        endif()
+        string(REGEX MATCHALL " T _[A-Za-z0-9_@]+" thunks "${symbols}")
+        set(source "\t.section .rdata$tolvex_thunks,\"dr\"\n")
+        foreach(thunk IN LISTS thunks)
+            string(REGEX REPLACE "^ T " "" thunk "${thunk}")
+            string(APPEND source "\t.long ${thunk}\n")
+        endforeach()
+        file(WRITE "${base}.s" "${source}")
+        execute_process(COMMAND "${CMAKE_C_COMPILER}" -c -x assembler "${base}.s" -o "${object}"
+                        RESULT_VARIABLE rc)
+        if(NOT rc EQUAL 0)
+            message(FATAL_ERROR "could not assemble ${base}.s")
+        endif()
+    endif()
+    set(${out} "${object}" PARENT_SCOPE)
 endfunction()
