@@ -9,6 +9,7 @@
 #include "app/file_transfer_progress.h"
 #include "app/local_names.h"
 #include "app/short_download.h"
+#include "base/files.h"
 #include "base/keys.h"
 #include "base/stream.h"
 #include "link/fetch_sink.h"
@@ -28,6 +29,9 @@ unsigned int const TEXT_INTERVAL_MS = 100;
 char const* const UPLOAD_FAILED = "Could not upload file";
 char const* const DOWNLOAD_FAILED = "Could not download file";
 char const* const DOWNLOAD_SHORT = "Download Incomplete";
+// Older versions' download files were "tlXXXX.tmp": the prefix stays, so
+// their leftovers are still known.
+char const* const DOWNLOAD_TEMP_PREFIX = "tl";
 // How many short-copy names beside a whole file a download tries.
 unsigned int const SHORT_COPY_TRIES = 100;
 
@@ -609,17 +613,21 @@ private:
                                          m_answerListener);
             return;
         }
-        char temp[MAX_PATH + 1];
-        if (!GetTempFileNameA(cutAfterLastSeparator(path).c_str(), "tl", 0, temp)) {
+        string folder = cutAfterLastSeparator(path);
+        if (!m_placeholders)
+            removeLeftoversOnce(folder);
+        m_tempPath = makeTempFileIn(folder, DOWNLOAD_TEMP_PREFIX);
+        if (m_tempPath.empty()) {
             localFailure("could not open local file <" + path + ">", GetLastError());
             return;
         }
-        m_tempPath = string(temp);
-        m_file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+        // It shares reading with the hold that keeps other copies' clean-up
+        // off it.
+        m_file = CreateFileA(m_tempPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (m_file == INVALID_HANDLE_VALUE) {
             DWORD code = GetLastError();
-            DeleteFileA(temp);
+            removeTempFile(m_tempPath);
             m_tempPath = string();
             localFailure("could not open local file <" + path + ">", code);
             return;
@@ -630,6 +638,19 @@ private:
         kx::message open;
         open.setString(FILE_NAME, current().name);
         getGlobalHandler()->request(FILE_CMD_OPEN_DOWNLOAD, FILE_SERVICE_PATH, open, m_listener, 0);
+    }
+
+    // Downloads killed on their way left their temporary files in the
+    // folder; those that nobody holds go, once a job.
+    void removeLeftoversOnce(string const& folder) {
+        for (string const& done : m_cleanedFolders)
+            if (done == folder)
+                return;
+        m_cleanedFolders.push_back(string(folder));
+        unsigned int removed = removeStaleTempFiles(folder);
+        if (removed)
+            logStream << "removed " << removed << " temporary files left by earlier downloads from "
+                      << folder << endl;
     }
 
     void onReplaceAnswer(IBase* event) {
@@ -769,7 +790,7 @@ private:
                 return;
             }
             noteShort(beside);
-        } else if (!MoveFileExA(m_tempPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        } else if (!replaceFile(m_tempPath, path)) {
             localFailure("could not replace <" + path + ">", GetLastError());
             return;
         } else if (cameShort) {
@@ -783,6 +804,7 @@ private:
     // Moves the temporary file to the first free short-copy name beside
     // path; never over another file.
     bool moveBeside(string const& path, string& beside) {
+        releaseTempFile(m_tempPath);
         for (unsigned int attempt = 1; attempt <= SHORT_COPY_TRIES; ++attempt) {
             beside = shortCopyName(path, attempt, LOCAL_PATH_LIMIT);
             if (beside.empty()) {
@@ -827,7 +849,7 @@ private:
             CloseHandle(m_file);
         m_file = INVALID_HANDLE_VALUE;
         if (!m_tempPath.empty())
-            DeleteFileA(m_tempPath.c_str());
+            removeTempFile(m_tempPath);
         m_tempPath = string();
     }
 
@@ -922,6 +944,8 @@ private:
     // The files that came short, each with what came of what was listed.
     vector<string> m_short;
     vector<string> m_folders;
+    // The folders whose leftovers this job removed.
+    vector<string> m_cleanedFolders;
     string m_tempFolder;
     bool m_placeholders = false;
     unsigned int m_transfer;

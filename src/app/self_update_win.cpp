@@ -64,14 +64,15 @@ string copyBeside(HANDLE checked, char const* target) {
     string beside = makeTempFileBeside(target);
     if (beside.empty())
         return beside;
-    HANDLE copy = CreateFileA(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    // It shares reading with the hold that keeps other copies' clean-up off.
+    HANDLE copy = CreateFileA(beside.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     bool whole = copy != INVALID_HANDLE_VALUE && copyAll(checked, copy) && FlushFileBuffers(copy);
     if (copy != INVALID_HANDLE_VALUE)
         whole = CloseHandle(copy) && whole;
     if (whole)
         return beside;
-    DeleteFileA(beside.c_str());
+    removeTempFile(beside);
     return string();
 }
 
@@ -108,7 +109,7 @@ bool swapIn(string const& beside, char const* target, HANDLE oldProgram) {
         if (busy && pauseWhileBusy(started))
             continue;
         if (!busy || !askAboutHolders(target)) {
-            DeleteFileA(beside.c_str());
+            removeTempFile(beside);
             return false;
         }
         started = GetTickCount();

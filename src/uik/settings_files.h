@@ -44,6 +44,9 @@ public:
     virtual void pause(unsigned int milliseconds) = 0;
 };
 
+// The names of the settings' temporary files begin so.
+extern char const* const SETTINGS_TEMP_PREFIX;
+
 // The operations in force: a test's stand-in, or the platform's.
 ISettingsFiles* getSettingsFiles();
 // Installs a stand-in (null: the platform's again). No ownership.

@@ -13,6 +13,7 @@
 // then kept.
 #include "uik/settings_manager.h"
 
+#include "base/files.h"
 #include "base/stream.h"
 #include "base/tree.h"
 #include "crypto/sha1.h"
@@ -158,6 +159,7 @@ private:
     }
 
     bool readMessages(FILE* file);
+    static void removeLeftovers(ISettingsFiles& files, string const& name);
     FILE* openHeldFile(ISettingsFiles& files, string const& name, unsigned int error);
     bool changedSinceRead(ISettingsFiles& files);
     bool keepFile(string const& why);
@@ -366,6 +368,7 @@ void FileSettingsManager::loadSettings(string const& name) {
     m_entries.clear();
     forgetFile(name);
     ISettingsFiles& files = *getSettingsFiles();
+    removeLeftovers(files, name);
     FILE* file = name.empty() ? nullptr : files.open(name, "rb");
     unsigned int error = file ? 0 : files.lastError();
     if (!file && !name.empty() && files.exists(name))
@@ -387,6 +390,18 @@ void FileSettingsManager::loadSettings(string const& name) {
         logStream << "ERROR: " << m_loadProblem << endl;
     if (!m_entries.contains(0))
         addEmptyMessageZero();
+}
+
+// Saves killed on their way left their temporary files beside the file;
+// those that nobody holds go.
+void FileSettingsManager::removeLeftovers(ISettingsFiles& files, string const& name) {
+    string folder = name.empty() ? string() : files.folderOf(name);
+    if (folder.empty())
+        return;
+    unsigned int removed = removeStaleTempFiles(folder);
+    if (removed)
+        logStream << "removed " << removed << " temporary files left by earlier saves from "
+                  << folder << endl;
 }
 
 // Tries a file that is there but did not open again for a while; the

@@ -511,6 +511,32 @@ TEST_F(FileTransfers, AShortDownloadLeavesTheFileItWouldReplaceWhole) {
               listing(local));
 }
 
+// Downloads killed on their way left their temporary files in the folder:
+// the next download into it removes them, of this version and of older
+// ones, but not the one another copy holds while it writes (in a shared
+// folder, from another computer), and its own leaves nothing behind.
+TEST_F(FileTransfers, ADownloadRemovesWhatKilledDownloadsLeftUnheld) {
+    connect();
+    put(deviceFolder + "\\x.txt", text("from the device"));
+    std::string id = std::to_string(GetCurrentProcessId());
+    for (std::string const& name : std::vector<std::string>{
+             "tl1A2B.tmp", "tl-" + id + "-00c0ffee.tmp", "tl-77-0badf00d.tmp", "notes.tmp"})
+        put(local + "\\" + name, text("partial"));
+    HANDLE writing = CreateFileA((local + "\\tl-77-0badf00d.tmp").c_str(), GENERIC_WRITE, 0,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, writing);
+    Reference<FakeRows> rows(new FakeRows);
+    rows->add(1, 0, NO_FILE_ROW, "x.txt", "x.txt", 15);
+    LogCapture log;
+    Reference<DownloadJob> job(download(rows, {1}, local));
+    ASSERT_TRUE(pumpUntil([&] { return !job->isRunning(); }));
+    CloseHandle(writing);
+    EXPECT_TRUE(log.contains("removed 2 temporary files left by earlier downloads")) << log.text();
+    EXPECT_EQ(text("from the device"), linktest::readFile(local + "\\x.txt"));
+    EXPECT_EQ((std::vector<std::string>{"notes.tmp", "tl-77-0badf00d.tmp", "x.txt"}),
+              listing(local));
+}
+
 // A file service that answers downloads wrongly, one way per mode.
 class HostileFiles : public devsim::IDeviceService {
 public:

@@ -5,6 +5,7 @@
 
 #include "death_test_style.h"
 #include "log_capture.h"
+#include "base/files.h"
 #include "uik/settings_files.h"
 
 #include <gtest/gtest.h>
@@ -460,6 +461,23 @@ TEST_F(SettingsManagerTest, AHeldFileIsTriedAgainAndNeverSetAside) {
     writeFile(file, healthy + "x");
     manager->loadSettings(fileName());
     EXPECT_TRUE(manager->unreadFileIsDamaged());
+}
+
+// Saves killed on their way left their temporary files beside the
+// settings: the load removes them, but not the one another copy holds
+// while it writes; a save's own leaves nothing behind.
+TEST_F(SettingsManagerTest, LoadingRemovesTheTemporaryFilesOfKilledSaves) {
+    writeFile(file, record("id", id(0)) + End);
+    for (char const* name : {"zef1A2B.tmp", "zef-32-0000abcd.tmp", "zef-32-00001234.tmp"})
+        writeFile(folder / name, "partial");
+    FileHold writing = holdFile(text((folder / "zef-32-00001234.tmp").string()));
+    LogCapture log;
+    getSettingsManager()->loadSettings(fileName());
+    EXPECT_TRUE(getSettingsManager()->loadProblem().empty());
+    EXPECT_TRUE(getSettingsManager()->saveSettings(string()));
+    releaseFileHold(writing);
+    EXPECT_EQ((std::vector<std::string>{"settings.cfg.zef", "zef-32-00001234.tmp"}),
+              namesIn(folder));
 }
 
 // Another copy of the program wrote the file after this one read it (or
