@@ -1,9 +1,11 @@
 // The connect window's part of a normal start: made the main window and the
 // loop's message hook, registered for settings, shown at the saved placement
-// (or a parent's position) and handed the request. A settings file that did
-// not read whole is named then, with the offer to replace it: Yes keeps it
-// beside under another name and saves anew, No leaves it as it is, and the
-// window's close then does not save over it.
+// (or a parent's position) and handed the request. A settings file that read
+// damaged is named then, with the offer to replace it: Yes keeps it beside
+// under another name and saves anew, No leaves it as it is, and the window's
+// close then does not save over it. One that could not be opened even when
+// tried again (held by another program) may be whole: it is named, never
+// offered for replacement, and left alone.
 #include <windows.h>
 
 #include "app/connect_window.h"
@@ -25,7 +27,8 @@ IConnectWindow* connectWindowOf(IWindow* window) {
 
 void onReplaceAnswer(IBase* event) {
     SettingsManager* settings = getSettingsManager();
-    if (asMessageBoxEvent(event)->getValue() != ANSWER_YES || settings->loadProblem().empty())
+    if (asMessageBoxEvent(event)->getValue() != ANSWER_YES || settings->loadProblem().empty() ||
+        !settings->unreadFileIsDamaged())
         return;
     string keptAs;
     if (!settings->setAsideUnreadFile(keptAs)) {
@@ -61,9 +64,18 @@ void showConnectWindow(Point const& position, kx::message const& request) {
 }
 
 void offerToReplaceUnreadSettings() {
-    string const& problem = getSettingsManager()->loadProblem();
+    SettingsManager* settings = getSettingsManager();
+    string const& problem = settings->loadProblem();
     if (problem.empty())
         return;
+    if (!settings->unreadFileIsDamaged()) {
+        showMessageBox(SETTINGS_TITLE,
+                       problem + ", also when tried again: another program may be holding it. "
+                                 "The settings are not loaded, and this window does not save over "
+                                 "the file; start the program again once it is free.",
+                       nullptr);
+        return;
+    }
     Reference<EventListener> answer(new FunctionListener(onReplaceAnswer));
     showQuestionBox(SETTINGS_TITLE,
                     problem + ". Replace it with new settings? The file is kept beside it, with "

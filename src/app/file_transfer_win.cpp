@@ -8,6 +8,8 @@
 
 #include "app/file_transfer_progress.h"
 #include "app/local_names.h"
+#include "app/short_download.h"
+#include "base/files.h"
 #include "base/keys.h"
 #include "base/stream.h"
 #include "link/fetch_sink.h"
@@ -27,6 +29,11 @@ unsigned int const TEXT_INTERVAL_MS = 100;
 char const* const UPLOAD_FAILED = "Could not upload file";
 char const* const DOWNLOAD_FAILED = "Could not download file";
 char const* const DOWNLOAD_SHORT = "Download Incomplete";
+// Older versions' download files were "tlXXXX.tmp": the prefix stays, so
+// their leftovers are still known.
+char const* const DOWNLOAD_TEMP_PREFIX = "tl";
+// How many short-copy names beside a whole file a download tries.
+unsigned int const SHORT_COPY_TRIES = 100;
 
 // The system's text for an error code, without its line end.
 string systemErrorText(DWORD code) {
@@ -47,6 +54,12 @@ string unreadableReason(string const& path, DWORD error) {
     if (path.find('?') != string::npos)
         return "its name has characters that the system's code page cannot hold";
     return systemErrorText(error);
+}
+
+// The file name of a local path, without its folder.
+string lastComponent(string const& path) {
+    unsigned int at = path.find_last_of("\\/");
+    return at == string::npos ? path : path.substr(at + 1);
 }
 
 bool exists(string const& path) {
@@ -613,17 +626,21 @@ private:
                                          m_answerListener);
             return;
         }
-        char temp[MAX_PATH + 1];
-        if (!GetTempFileNameA(cutAfterLastSeparator(path).c_str(), "tl", 0, temp)) {
+        string folder = cutAfterLastSeparator(path);
+        if (!m_placeholders)
+            removeLeftoversOnce(folder);
+        m_tempPath = makeTempFileIn(folder, DOWNLOAD_TEMP_PREFIX);
+        if (m_tempPath.empty()) {
             localFailure("could not open local file <" + path + ">", GetLastError());
             return;
         }
-        m_tempPath = string(temp);
-        m_file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+        // It shares reading with the hold that keeps other copies' clean-up
+        // off it.
+        m_file = CreateFileA(m_tempPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (m_file == INVALID_HANDLE_VALUE) {
             DWORD code = GetLastError();
-            DeleteFileA(temp);
+            removeTempFile(m_tempPath);
             m_tempPath = string();
             localFailure("could not open local file <" + path + ">", code);
             return;
@@ -634,6 +651,19 @@ private:
         kx::message open;
         open.setString(FILE_NAME, current().name);
         m_endpoint->request(FILE_CMD_OPEN_DOWNLOAD, FILE_SERVICE_PATH, open, m_listener, 0);
+    }
+
+    // Downloads killed on their way left their temporary files in the
+    // folder; those that nobody holds go, once a job.
+    void removeLeftoversOnce(string const& folder) {
+        for (string const& done : m_cleanedFolders)
+            if (done == folder)
+                return;
+        m_cleanedFolders.push_back(string(folder));
+        unsigned int removed = removeStaleTempFiles(folder);
+        if (removed)
+            logStream << "removed " << removed << " temporary files left by earlier downloads from "
+                      << folder << endl;
     }
 
     void onReplaceAnswer(IBase* event) {
@@ -721,16 +751,19 @@ private:
             return;
         }
         m_transfer = NO_TRANSFER;
-        // A device that ends a file before its listed size: what came is
-        // kept, and the user learns how much that was.
-        if (m_fileReceived < current().size)
-            noteShort();
         completeCurrent();
     }
 
-    void noteShort() {
+    // A device that ended a file before its listed size: what came is kept,
+    // and the user learns how much that was and, when a file of that name
+    // was left whole, where the short one went.
+    void noteShort(string const& besideName) {
         string text = current().name + ": " + toString(m_fileReceived) + " of the " +
                       toString(current().size) + " bytes listed";
+        // Both in the one folder: their own names fit the box's one line.
+        if (!besideName.empty())
+            text += "; " + lastComponent(current().path) + " stays whole, what came is " +
+                    lastComponent(besideName);
         logStream << "download ended short, " << text << endl;
         m_short.push_back(text);
     }
@@ -751,8 +784,9 @@ private:
         return true;
     }
 
-    // The temporary file is whole: once it is on the disk it takes the
-    // final name, so that a crash never leaves a short file under it.
+    // The temporary file has all that came: once it is on the disk it takes
+    // its name, so that a crash never leaves a half file under it. A short
+    // file never takes the place of one the user had (see placeDownload).
     void completeCurrent() {
         bool flushed = FlushFileBuffers(m_file) != 0;
         DWORD code = flushed ? NO_ERROR : GetLastError();
@@ -762,13 +796,45 @@ private:
             localFailure("could not write <" + current().path + ">", code);
             return;
         }
-        if (!MoveFileExA(m_tempPath.c_str(), current().path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-            localFailure("could not replace <" + current().path + ">", GetLastError());
+        string const& path = current().path;
+        bool cameShort = m_fileReceived < current().size;
+        if (placeDownload(m_fileReceived, current().size, exists(path), m_placeholders) ==
+            DOWNLOAD_BESIDE) {
+            string beside;
+            if (!moveBeside(path, beside)) {
+                localFailure("could not keep the short copy of <" + path + "> beside it",
+                             GetLastError());
+                return;
+            }
+            noteShort(beside);
+        } else if (!replaceFile(m_tempPath, path)) {
+            localFailure("could not replace <" + path + ">", GetLastError());
             return;
+        } else if (cameShort) {
+            noteShort(string());
         }
         m_tempPath = string();
         ++m_completed;
         nextFile();
+    }
+
+    // Moves the temporary file to the first free short-copy name beside
+    // path; never over another file.
+    bool moveBeside(string const& path, string& beside) {
+        releaseTempFile(m_tempPath);
+        for (unsigned int attempt = 1; attempt <= SHORT_COPY_TRIES; ++attempt) {
+            beside = shortCopyName(path, attempt, LOCAL_PATH_LIMIT);
+            if (beside.empty()) {
+                SetLastError(ERROR_FILENAME_EXCED_RANGE);
+                return false;
+            }
+            if (MoveFileExA(m_tempPath.c_str(), beside.c_str(), 0))
+                return true;
+            DWORD code = GetLastError();
+            if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS)
+                return false;
+        }
+        return false;
     }
 
     // A bad reply: the device's transfer ends and the file is dropped.
@@ -811,7 +877,7 @@ private:
             CloseHandle(m_file);
         m_file = INVALID_HANDLE_VALUE;
         if (!m_tempPath.empty())
-            DeleteFileA(m_tempPath.c_str());
+            removeTempFile(m_tempPath);
         m_tempPath = string();
     }
 
@@ -873,10 +939,10 @@ private:
         if (m_short.empty())
             return;
         string text = m_short.size() == 1
-                          ? string("The device ended a file before its listed size; it is kept "
-                                   "as it came: ")
-                          : string("The device ended files before their listed sizes; they are "
-                                   "kept as they came: ");
+                          ? string("The device ended a file before its listed size; what came "
+                                   "is kept: ")
+                          : string("The device ended files before their listed sizes; what came "
+                                   "is kept: ");
         for (unsigned int i = 0; i < m_short.size(); ++i)
             text += (i ? "; " : "") + m_short[i];
         text += ".";
@@ -909,6 +975,8 @@ private:
     // The files that came short, each with what came of what was listed.
     vector<string> m_short;
     vector<string> m_folders;
+    // The folders whose leftovers this job removed.
+    vector<string> m_cleanedFolders;
     string m_tempFolder;
     bool m_placeholders = false;
     unsigned int m_transfer;

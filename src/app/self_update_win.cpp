@@ -81,6 +81,9 @@ HANDLE copyBeside(HANDLE checked, char const* target) {
     string beside = makeTempFileBeside(target);
     if (beside.empty())
         return INVALID_HANDLE_VALUE;
+    // The copy's own hold, which shares no writing or deleting, takes the
+    // place of the temporary file's shared one.
+    releaseTempFile(beside);
     HANDLE copy =
         CreateFileA(beside.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

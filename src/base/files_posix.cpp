@@ -7,7 +7,8 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
+#include <time.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -45,23 +46,50 @@ string makeTempFileName() {
 
 char const* const CURRENT_FOLDER = "./";
 
-NewFileResult makeNewFile(string const& path) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+// A hold is an open descriptor with an exclusive lock: a clean-up that
+// cannot take the lock leaves the file.
+NewFileResult makeHeldNewFile(string const& path, FileHold& hold) {
+    int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0)
         return errno == EEXIST ? NEW_FILE_NAME_TAKEN : NEW_FILE_FAILED;
-    close(fd);
+    flock(fd, LOCK_EX | LOCK_NB);
+    hold = fd;
     return NEW_FILE_MADE;
+}
+
+FileHold holdFile(string const& path) {
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return NO_FILE_HOLD;
+    flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+}
+
+void releaseFileHold(FileHold hold) {
+    if (hold != NO_FILE_HOLD)
+        close(static_cast<int>(hold));
+}
+
+bool removeUnheldFile(string const& path) {
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    bool unheld = flock(fd, LOCK_EX | LOCK_NB) == 0 && unlink(path.c_str()) == 0;
+    close(fd);
+    return unheld;
 }
 
 unsigned int currentProcessId() {
     return static_cast<unsigned int>(getpid());
 }
 
-// A process of another user, which may not be signalled, runs all the same.
-bool processRunning(unsigned int processId) {
-    if (processId == 0 || processId > 0x7FFFFFFFu)
-        return false;
-    return kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+unsigned long long clockNoise() {
+    timespec now = {0, 0}, counter = {0, 0};
+    clock_gettime(CLOCK_REALTIME, &now);
+    clock_gettime(CLOCK_MONOTONIC, &counter);
+    unsigned long long time =
+        static_cast<unsigned long long>(now.tv_sec) * 1000000000ull + now.tv_nsec;
+    return time ^ (static_cast<unsigned long long>(counter.tv_nsec) << 21);
 }
 
 bool flushToDisk(FILE* file) {
@@ -81,11 +109,19 @@ bool listFolder(string const& folder, vector<string>& names) {
     return true;
 }
 
+// As on Windows, a held temporary file lets go before it moves and holds
+// again when the move fails, with the move's error kept.
 bool replaceFile(string const& from, string const& to) {
+    bool held = releaseTempFile(from);
     if (rename(from.c_str(), to.c_str()) == 0)
         return true;
-    if (errno != EXDEV || !copyFile(from, to))
-        return false;
-    remove(from.c_str());
-    return true;
+    int error = errno;
+    if (error == EXDEV && copyFile(from, to)) {
+        remove(from.c_str());
+        return true;
+    }
+    if (held)
+        holdTempFile(from);
+    errno = error;
+    return false;
 }

@@ -18,33 +18,54 @@ string makeTempFileName() {
 
 char const* const CURRENT_FOLDER = ".\\";
 
-NewFileResult makeNewFile(string const& path) {
+// Others may read and write the file beside the hold, as a save's own
+// stream does, but not delete or rename it.
+DWORD const HOLD_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+NewFileResult makeHeldNewFile(string const& path, FileHold& hold) {
     if (path.length() >= MAX_PATH)
         return NEW_FILE_FAILED;
-    HANDLE made = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE made = CreateFileA(path.c_str(), GENERIC_READ, HOLD_SHARING, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (made == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NEW_FILE_NAME_TAKEN
                                                                            : NEW_FILE_FAILED;
     }
-    CloseHandle(made);
+    hold = reinterpret_cast<intptr_t>(made);
     return NEW_FILE_MADE;
+}
+
+FileHold holdFile(string const& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, HOLD_SHARING, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h == INVALID_HANDLE_VALUE ? NO_FILE_HOLD : reinterpret_cast<intptr_t>(h);
+}
+
+void releaseFileHold(FileHold hold) {
+    if (hold != NO_FILE_HOLD)
+        CloseHandle(reinterpret_cast<HANDLE>(static_cast<intptr_t>(hold)));
+}
+
+// The system refuses to delete a file that an open handle does not share
+// for deletion: that is every hold, and every stream a save writes through,
+// also over a network share.
+bool removeUnheldFile(string const& path) {
+    return DeleteFileA(path.c_str()) != 0;
 }
 
 unsigned int currentProcessId() {
     return GetCurrentProcessId();
 }
 
-// A process that cannot be opened for want of rights runs all the same.
-bool processRunning(unsigned int processId) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-    if (!process)
-        return GetLastError() == ERROR_ACCESS_DENIED;
-    DWORD code = 0;
-    bool running = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
-    CloseHandle(process);
-    return running;
+unsigned long long clockNoise() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    unsigned long long time =
+        (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    return time ^ (static_cast<unsigned long long>(counter.QuadPart) << 17);
 }
 
 bool flushToDisk(FILE* file) {
@@ -68,8 +89,16 @@ bool listFolder(string const& folder, vector<string>& names) {
     return true;
 }
 
+// A held temporary file cannot move: the hold goes first, and comes back
+// when the move fails, with the move's error kept for the caller.
 bool replaceFile(string const& from, string const& to) {
-    return MoveFileExA(from.c_str(), to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED |
-                           MOVEFILE_WRITE_THROUGH) != 0;
+    bool held = releaseTempFile(from);
+    if (MoveFileExA(from.c_str(), to.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
+        return true;
+    DWORD error = GetLastError();
+    if (held)
+        holdTempFile(from);
+    SetLastError(error);
+    return false;
 }

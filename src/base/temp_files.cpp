@@ -1,78 +1,173 @@
-// The names of the temporary files that a save writes beside its target
-// before it moves them over it: "tlvx-<process id>-<n>.tmp". A save that is
-// killed leaves its file behind; the process id tells a later start which
-// of them belong to no running copy, so that it removes those and never a
-// file another copy is writing just now.
+// The temporary files that saves and downloads write beside their targets
+// (see files.h): their names, the holds this process keeps on its own, and
+// the clean-up of what killed copies left. A leftover is told by nobody
+// holding it, not by its name: process ids repeat (under Wine every copy is
+// process 32) and say nothing about a copy on another computer that writes
+// into a shared folder.
 #include "base/files.h"
 
 #include <stdio.h>
 
 namespace {
 
-char const* const PREFIX = "tlvx-";
+char const* const OWN_PREFIX = "tlvx";
 char const* const SUFFIX = ".tmp";
+// The prefixes whose files older versions made with the system's
+// temporary names ("<prefix>XXXX.tmp"): the settings' and downloads'.
+char const* const SYSTEM_NAME_PREFIXES[] = {"zef", "tl"};
+char const* const ALL_PREFIXES[] = {"tlvx", "zef", "tl"};
 // How many names a new temporary file tries before it gives up.
-unsigned int const TEMP_TRIES = 1000;
-unsigned int g_tempCount = 0;
+unsigned int const TEMP_TRIES = 100;
+// The most hex digits of a system temporary name's number.
+unsigned int const SYSTEM_NAME_DIGITS = 4;
 
-// Reads decimal digits at text[at...] up to stop; false when there are none,
-// others, or too many for 32 bits.
-bool readNumber(string const& text, unsigned int& at, char stop, unsigned int& value) {
-    unsigned int start = at;
-    unsigned long long number = 0;
-    while (at < text.length() && text[at] >= '0' && text[at] <= '9') {
-        number = number * 10 + static_cast<unsigned int>(text[at] - '0');
-        if (number > 0xFFFFFFFFull)
-            return false;
-        ++at;
-    }
-    if (at == start || at >= text.length() || text[at] != stop)
+struct HeldTemp {
+    string path;
+    FileHold hold;
+};
+
+// This process's held temporary files. Never destroyed: a save may still
+// end while statics go at exit.
+vector<HeldTemp>& heldTemps() {
+    static vector<HeldTemp>& held = *new vector<HeldTemp>;
+    return held;
+}
+
+int findHeld(string const& path) {
+    vector<HeldTemp>& held = heldTemps();
+    for (unsigned int i = 0; i < held.size(); ++i)
+        if (held[i].path == path)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// A 64-bit mix of the seed (splitmix64's finaliser).
+unsigned long long mixed(unsigned long long x) {
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+unsigned long long g_tempCount = 0;
+
+// Random bits for a name: the clock, the process id, the address space's
+// layout and a count, mixed.
+unsigned int randomNamePart() {
+    unsigned long long seed =
+        clockNoise() ^ (static_cast<unsigned long long>(currentProcessId()) << 32);
+    seed ^= reinterpret_cast<unsigned long long>(&g_tempCount);
+    seed += ++g_tempCount * 0x9e3779b97f4a7c15ull;
+    return static_cast<unsigned int>(mixed(seed));
+}
+
+bool isHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether text[from, to) holds between 1 and most characters, each passing.
+bool runOf(string const& text, unsigned int from, unsigned int to, unsigned int most,
+           bool (*passes)(char)) {
+    if (to <= from || to - from > most)
         return false;
-    value = static_cast<unsigned int>(number);
+    for (unsigned int i = from; i < to; ++i)
+        if (!passes(text[i]))
+            return false;
     return true;
 }
 
-// The process id in a temporary file's name; false for any other name.
-bool processIdOf(string const& name, unsigned int& processId) {
-    string prefix(PREFIX), suffix(SUFFIX);
-    if (name.length() <= prefix.length() + suffix.length() || name.find(PREFIX) != 0 ||
-        name.substr(name.length() - suffix.length()) != suffix)
-        return false;
-    unsigned int at = prefix.length();
-    unsigned int n = 0;
-    if (!readNumber(name, at, '-', processId))
-        return false;
-    ++at;
-    return readNumber(name, at, '.', n) && at == name.length() - suffix.length();
+bool startsWith(string const& text, char const* prefix) {
+    return text.find(prefix) == 0;
 }
 
-} // namespace
-
-string tempFileNameOf(unsigned int processId, unsigned int n) {
-    char name[64];
-    snprintf(name, sizeof name, "%s%u-%u%s", PREFIX, processId, n, SUFFIX);
-    return name;
+// "<prefix>-<digits>-<hex>" between the prefix and the suffix.
+bool isProgramName(string const& name, unsigned int at, unsigned int end) {
+    if (at >= end || name[at] != '-')
+        return false;
+    unsigned int dash = name.find('-', at + 1);
+    if (dash == string::npos || dash >= end)
+        return false;
+    return runOf(name, at + 1, dash, 10, isDigit) && runOf(name, dash + 1, end, 16, isHex);
 }
 
-string makeTempFileBeside(string const& target) {
+string folderPart(string const& target) {
     unsigned int cut = 0;
     for (unsigned int i = 0; i < target.length(); ++i)
         if (target[i] == '/' || target[i] == '\\')
             cut = i + 1;
-    string folder = cut ? target.substr(0, cut) : string(CURRENT_FOLDER);
+    return cut ? target.substr(0, cut) : string(CURRENT_FOLDER);
+}
+
+} // namespace
+
+string makeTempFileBeside(string const& target) {
+    return makeTempFileIn(folderPart(target), OWN_PREFIX);
+}
+
+string makeTempFileIn(string const& folder, char const* prefix) {
+    string into = folder.empty() ? string(CURRENT_FOLDER) : folder;
+    char last = into[into.length() - 1];
+    if (last != '/' && last != '\\')
+        into += CURRENT_FOLDER[1];
     for (unsigned int tries = 0; tries < TEMP_TRIES; ++tries) {
-        string name = folder + tempFileNameOf(currentProcessId(), g_tempCount++);
-        NewFileResult made = makeNewFile(name);
+        char name[64];
+        snprintf(name, sizeof name, "%s-%u-%08x%s", prefix, currentProcessId(), randomNamePart(),
+                 SUFFIX);
+        string path = into + name;
+        HeldTemp held = {path, NO_FILE_HOLD};
+        NewFileResult made = makeHeldNewFile(path, held.hold);
+        if (made == NEW_FILE_MADE) {
+            heldTemps().push_back(held);
+            return path;
+        }
         if (made != NEW_FILE_NAME_TAKEN)
-            return made == NEW_FILE_MADE ? name : string();
+            return string();
     }
     return string();
 }
 
-bool isStaleTempFileName(string const& name) {
-    unsigned int processId = 0;
-    return processIdOf(name, processId) && processId != currentProcessId() &&
-           !processRunning(processId);
+bool releaseTempFile(string const& path) {
+    int at = findHeld(path);
+    if (at < 0)
+        return false;
+    vector<HeldTemp>& held = heldTemps();
+    releaseFileHold(held[at].hold);
+    held.erase(held.begin() + at);
+    return true;
+}
+
+void holdTempFile(string const& path) {
+    if (findHeld(path) >= 0)
+        return;
+    HeldTemp held = {path, holdFile(path)};
+    if (held.hold != NO_FILE_HOLD)
+        heldTemps().push_back(held);
+}
+
+void removeTempFile(string const& path) {
+    releaseTempFile(path);
+    remove(path.c_str());
+}
+
+bool isTempFileName(string const& name) {
+    string suffix(SUFFIX);
+    if (name.length() <= suffix.length() || name.substr(name.length() - suffix.length()) != suffix)
+        return false;
+    unsigned int end = name.length() - suffix.length();
+    for (char const* prefix : ALL_PREFIXES)
+        if (startsWith(name, prefix) && isProgramName(name, string(prefix).length(), end))
+            return true;
+    for (char const* prefix : SYSTEM_NAME_PREFIXES) {
+        unsigned int at = string(prefix).length();
+        if (startsWith(name, prefix) && runOf(name, at, end, SYSTEM_NAME_DIGITS, isHex))
+            return true;
+    }
+    return false;
 }
 
 unsigned int removeStaleTempFiles(string const& folder) {
@@ -81,10 +176,13 @@ unsigned int removeStaleTempFiles(string const& folder) {
         return 0;
     unsigned int removed = 0;
     for (string const& name : names) {
-        if (!isStaleTempFileName(name))
+        if (!isTempFileName(name))
             continue;
         string path = folder.empty() ? name : folder + "/" + name;
-        if (remove(path.c_str()) == 0)
+        // This process's own are held as well; they are not even tried.
+        if (findHeld(path) >= 0)
+            continue;
+        if (removeUnheldFile(path))
             ++removed;
     }
     return removed;

@@ -515,7 +515,7 @@ bool writeFileSafely(string const& path, vector<unsigned char> const& bytes) {
     else if (!(ok = replaceFile(temporary, path)))
         logStream << "ERROR: could not move " << temporary << " over " << path << endl;
     if (!ok) {
-        remove(temporary.c_str());
+        removeTempFile(temporary);
         return false;
     }
     ++g_writes;

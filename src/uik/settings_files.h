@@ -40,7 +40,12 @@ public:
     virtual unsigned int lastError() = 0;
     // The platform's words for a failure code.
     virtual string errorText(unsigned int code) = 0;
+    // Waits before a held file is tried again.
+    virtual void pause(unsigned int milliseconds) = 0;
 };
+
+// The names of the settings' temporary files begin so.
+extern char const* const SETTINGS_TEMP_PREFIX;
 
 // The operations in force: a test's stand-in, or the platform's.
 ISettingsFiles* getSettingsFiles();

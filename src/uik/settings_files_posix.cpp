@@ -4,6 +4,7 @@
 
 #include "uik/settings_files.h"
 
+#include "base/files.h"
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
@@ -41,12 +42,7 @@ public:
     }
 
     string makeTemporaryFile(string const& folder) override {
-        string path = folder + "/zefXXXXXX";
-        int fd = mkstemp(path.data());
-        if (fd < 0)
-            return string();
-        ::close(fd);
-        return path;
+        return makeTempFileIn(folder, SETTINGS_TEMP_PREFIX);
     }
 
     FILE* open(string const& path, char const* mode) override { return fopen(path.c_str(), mode); }
@@ -58,7 +54,7 @@ public:
     void removeEmptyFolder(string const& path) override { rmdir(path.c_str()); }
 
     bool replace(string const& source, string const& target) override {
-        return ::rename(source.c_str(), target.c_str()) == 0;
+        return replaceFile(source, target);
     }
 
     // A hard link cannot take a name in use; the old name then goes.
@@ -69,7 +65,7 @@ public:
         return true;
     }
 
-    void remove(string const& path) override { unlink(path.c_str()); }
+    void remove(string const& path) override { removeTempFile(path); }
 
     bool exists(string const& path) override {
         struct stat info;
@@ -79,6 +75,8 @@ public:
     unsigned int lastError() override { return static_cast<unsigned int>(errno); }
 
     string errorText(unsigned int code) override { return strerror(static_cast<int>(code)); }
+
+    void pause(unsigned int milliseconds) override { usleep(milliseconds * 1000u); }
 };
 
 } // namespace

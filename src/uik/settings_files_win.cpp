@@ -1,13 +1,14 @@
 // The settings manager's file operations on Windows: the folder is made with
-// the shell (owned by the main window), the temporary file comes from
-// GetTempFileNameA in the target's own folder, and MoveFileExA replaces the
-// old file in one step.
+// the shell (owned by the main window), the temporary file is a held one of
+// the program's ("zef-...") in the target's own folder, and one replacing
+// move puts it in place.
 #include <windows.h>
 
 #include <shlobj.h>
 
 #include "uik/settings_files.h"
 
+#include "base/files.h"
 #include "uik/app.h"
 #include "uik/window.h"
 
@@ -44,10 +45,7 @@ public:
     }
 
     string makeTemporaryFile(string const& folder) override {
-        char path[MAX_PATH];
-        if (!GetTempFileNameA(folder.c_str(), "zef", 0, path))
-            return string();
-        return string(path);
+        return makeTempFileIn(folder, SETTINGS_TEMP_PREFIX);
     }
 
     FILE* open(string const& path, char const* mode) override { return fopen(path.c_str(), mode); }
@@ -59,7 +57,7 @@ public:
     void removeEmptyFolder(string const& path) override { RemoveDirectoryA(path.c_str()); }
 
     bool replace(string const& source, string const& target) override {
-        return MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+        return replaceFile(source, target);
     }
 
     // Without MOVEFILE_REPLACE_EXISTING the move fails on a name in use.
@@ -67,7 +65,7 @@ public:
         return MoveFileExA(source.c_str(), target.c_str(), 0) != 0;
     }
 
-    void remove(string const& path) override { DeleteFileA(path.c_str()); }
+    void remove(string const& path) override { removeTempFile(path); }
 
     bool exists(string const& path) override {
         return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -84,6 +82,8 @@ public:
             --n;
         return n ? string(text, n) : "error " + toString(code);
     }
+
+    void pause(unsigned int milliseconds) override { Sleep(milliseconds); }
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 // then kept.
 #include "uik/settings_manager.h"
 
+#include "base/files.h"
 #include "base/stream.h"
 #include "base/tree.h"
 #include "crypto/sha1.h"
@@ -26,6 +27,11 @@ unsigned int const DIGEST_CHUNK = 4096;
 char const* const SET_ASIDE_SUFFIX = ".unreadable";
 // How many numbered names a file set aside tries before giving up.
 unsigned int const SET_ASIDE_NAMES = 100;
+// A file that is there but does not open is mostly held for a moment (a
+// sync client, a scanner, a backup): the load tries again this often, this
+// far apart, before it gives up on it for this run.
+unsigned int const HELD_FILE_TRIES = 8;
+unsigned int const HELD_FILE_PAUSE_MS = 250;
 
 void addSubRecordIds(IMessage* record, vector<unsigned int>& ids) {
     for (char const* key : SUB_RECORD_KEYS) {
@@ -130,6 +136,8 @@ public:
 
     string const& loadProblem() override { return m_loadProblem; }
 
+    bool unreadFileIsDamaged() override { return m_loadDamaged; }
+
     bool setAsideUnreadFile(string& keptAs) override;
 
     string const& getFileName() override { return m_fileName; }
@@ -145,11 +153,14 @@ private:
     void forgetFile(string const& name) {
         m_fileName = name;
         m_loadProblem = string();
+        m_loadDamaged = false;
         m_fileThere = false;
         m_digest = string();
     }
 
     bool readMessages(FILE* file);
+    static void removeLeftovers(ISettingsFiles& files, string const& name);
+    FILE* openHeldFile(ISettingsFiles& files, string const& name, unsigned int error);
     bool changedSinceRead(ISettingsFiles& files);
     bool keepFile(string const& why);
     bool write(string const& target);
@@ -162,6 +173,8 @@ private:
     unsigned int m_nextId;
     string m_fileName;
     string m_loadProblem;
+    // The file was read and found damaged; false for one not read at all.
+    bool m_loadDamaged = false;
     string m_saveProblem;
     string m_saveNote;
     // What this copy last read from or wrote to its file: whether there
@@ -355,7 +368,11 @@ void FileSettingsManager::loadSettings(string const& name) {
     m_entries.clear();
     forgetFile(name);
     ISettingsFiles& files = *getSettingsFiles();
+    removeLeftovers(files, name);
     FILE* file = name.empty() ? nullptr : files.open(name, "rb");
+    unsigned int error = file ? 0 : files.lastError();
+    if (!file && !name.empty() && files.exists(name))
+        file = openHeldFile(files, name, error);
     if (file) {
         bool whole = readMessages(file);
         string digest;
@@ -365,12 +382,9 @@ void FileSettingsManager::loadSettings(string const& name) {
             m_loadProblem = name + " is damaged: it does not read whole";
         else if (!digested)
             m_loadProblem = name + " cannot be read whole";
+        m_loadDamaged = !whole;
         m_fileThere = true;
         m_digest = digest;
-    } else if (!name.empty()) {
-        unsigned int error = files.lastError();
-        if (files.exists(name))
-            m_loadProblem = name + " cannot be read (" + files.errorText(error) + ")";
     }
     if (!m_loadProblem.empty())
         logStream << "ERROR: " << m_loadProblem << endl;
@@ -378,10 +392,44 @@ void FileSettingsManager::loadSettings(string const& name) {
         addEmptyMessageZero();
 }
 
+// Saves killed on their way left their temporary files beside the file;
+// those that nobody holds go.
+void FileSettingsManager::removeLeftovers(ISettingsFiles& files, string const& name) {
+    string folder = name.empty() ? string() : files.folderOf(name);
+    if (folder.empty())
+        return;
+    unsigned int removed = removeStaleTempFiles(folder);
+    if (removed)
+        logStream << "removed " << removed << " temporary files left by earlier saves from "
+                  << folder << endl;
+}
+
+// Tries a file that is there but did not open again for a while; the
+// problem names it when it stays shut.
+FILE* FileSettingsManager::openHeldFile(ISettingsFiles& files, string const& name,
+                                        unsigned int error) {
+    for (unsigned int tries = 1; tries < HELD_FILE_TRIES; ++tries) {
+        files.pause(HELD_FILE_PAUSE_MS);
+        if (FILE* file = files.open(name, "rb"))
+            return file;
+        error = files.lastError();
+        if (!files.exists(name))
+            return nullptr;
+    }
+    m_loadProblem = name + " cannot be read (" + files.errorText(error) + ")";
+    return nullptr;
+}
+
 bool FileSettingsManager::setAsideUnreadFile(string& keptAs) {
     m_saveNote = string();
     if (m_loadProblem.empty()) {
         m_saveProblem = "There is no unreadable settings file to set aside.";
+        return false;
+    }
+    // Only what was read and found damaged: a file that did not open may be
+    // whole, held by another program for a moment.
+    if (!m_loadDamaged) {
+        m_saveProblem = m_fileName + " was not read, so it is not set aside.";
         return false;
     }
     ISettingsFiles& files = *getSettingsFiles();

@@ -52,15 +52,20 @@ public:
     // the last save did not write.
     virtual string const& saveNote() = 0;
     // Replaces every message by those of the file; a missing or unreadable
-    // file leaves only an empty message 0.
+    // file leaves only an empty message 0. A file that is there but does
+    // not open is tried again for about two seconds first.
     virtual void loadSettings(string const& name) = 0;
     // Why the last load did not read the file whole (it is held, forbidden
     // or damaged), for the user; empty when it did or there was no file.
     // Until the file is loaded again or saved by the user, the automatic
     // save leaves it alone.
     virtual string const& loadProblem() = 0;
-    // Gives the current file, which did not read whole (see loadProblem), a
-    // name of its own beside it (its name with ".unreadable" added, and a
+    // Whether the file of loadProblem was read and is damaged; false for a
+    // file that could not be opened at all (held or forbidden), which may
+    // well be whole.
+    virtual bool unreadFileIsDamaged() = 0;
+    // Gives the current file, which was read and is damaged (see
+    // unreadFileIsDamaged), a name of its own beside it (its name with ".unreadable" added, and a
     // number where that is taken), given back in keptAs. The automatic save
     // then writes a new file as usual, and the user keeps what could not be
     // read. False, with saveProblem saying why, where nothing was renamed.

@@ -363,6 +363,62 @@ TEST_F(ConnectWindowTest, AnUnreadSettingsFileIsReplacedWhenTheUserSaysSo) {
     DeleteFileA(aside.c_str());
 }
 
+// Closes a handle after a delay, as a program that held a file a moment.
+DWORD WINAPI closeLater(void* handle) {
+    Sleep(600);
+    CloseHandle(static_cast<HANDLE>(handle));
+    return 0;
+}
+
+// A healthy settings file that another program holds (an open that shares
+// nothing) at the start: held a moment, it is read once let go; held all
+// along, it is named, never offered for replacement, and left whole.
+TEST_F(ConnectWindowTest, AHeldSettingsFileIsTriedAgainAndNeverReplaced) {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string file =
+        std::string(temp) + "connect-held-" + std::to_string(GetCurrentProcessId()) + ".cfg.zef";
+    std::string aside = file + ".unreadable";
+    DeleteFileA(aside.c_str());
+    // Message 0 holding router=router-2.
+    std::vector<unsigned char> healthy = {15,  0,   6,   'r', 'o', 'u', 't', 'e', 'r', 'r',
+                                          'o', 'u', 't', 'e', 'r', '-', '2', 7,   0,   2,
+                                          'i', 'd', 0,   0,   0,   0,   0,   0};
+    linktest::writeFile(file, healthy);
+    LogCapture log;
+    for (bool moment : {true, false}) {
+        SCOPED_TRACE(moment ? "held a moment" : "held all along");
+        HANDLE hold = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, hold);
+        HANDLE closer = moment ? CreateThread(nullptr, 0, closeLater, hold, 0, nullptr) : nullptr;
+        releaseSettingsManager();
+        getSettingsManager()->loadSettings(file.c_str());
+        offerToReplaceUnreadSettings();
+        if (moment) {
+            WaitForSingleObject(closer, INFINITE);
+            CloseHandle(closer);
+            EXPECT_TRUE(getSettingsManager()->loadProblem().empty())
+                << getSettingsManager()->loadProblem().c_str();
+            string const* router = getSettings(0, nullptr, 0)->get("router");
+            ASSERT_NE(nullptr, router);
+            EXPECT_STREQ("router-2", router->c_str());
+            EXPECT_EQ(nullptr, FindWindowA("dalmarth_mbox", "Settings"));
+            continue;
+        }
+        EXPECT_TRUE(answerBox("Settings", 1, "cannot be read"));
+        EXPECT_FALSE(getSettingsManager()->unreadFileIsDamaged());
+        string keptAs;
+        EXPECT_FALSE(getSettingsManager()->setAsideUnreadFile(keptAs));
+        EXPECT_FALSE(getSettingsManager()->autosaveSettings());
+        CloseHandle(hold);
+        EXPECT_EQ(healthy, linktest::readFile(file));
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(aside.c_str()));
+    }
+    releaseSettingsManager();
+    DeleteFileA(file.c_str());
+}
+
 TEST_F(ConnectWindowTest, ShowCreditsOpensTheCreditsBoxAtItsStartInTheAnsiCodePage) {
     command(MenuShowCredits);
     HWND box = nullptr;

@@ -1,9 +1,10 @@
 // The rules of file transfers apart from the windows: which device names
 // may become local names, how a file of a fixed size is cut into pieces,
-// the rate sample and the progress texts.
+// the rate sample, the progress texts and where a short download goes.
 #include "app/descriptor_cache.h"
 #include "app/file_transfer_progress.h"
 #include "app/local_names.h"
+#include "app/short_download.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,46 @@ TEST(ProgressText, ShortensNamesAndShowsRateOnlyWhenKnown) {
                  progressText(true, "a.txt", 100, 100000, 0).c_str());
     EXPECT_STREQ("Downloading flash/dir/twenty... (5.0 MiB of 10.0 MiB at 2.50 Mb)",
                  progressText(false, "flash/dir/twenty.rsc", 5 << 20, 10 << 20, 2621440).c_str());
+}
+
+// A short file never takes the place of a file the user had; a whole one,
+// a short one with no file in its way, and a drag's own placeholder do.
+TEST(ShortDownload, OnlyAShortFileOverAnExistingOneGoesBeside) {
+    struct Case {
+        unsigned int received, listed;
+        bool exists, placeholder;
+        DownloadPlace place;
+    } const cases[] = {
+        {1000000, 3000000, true, false, DOWNLOAD_BESIDE},
+        {0, 1, true, false, DOWNLOAD_BESIDE},
+        {3000000, 3000000, true, false, DOWNLOAD_AT_NAME},
+        {1000000, 3000000, false, false, DOWNLOAD_AT_NAME},
+        {1000000, 3000000, true, true, DOWNLOAD_AT_NAME},
+        {0, 0, true, false, DOWNLOAD_AT_NAME},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(c.place, placeDownload(c.received, c.listed, c.exists, c.placeholder))
+            << c.received << " of " << c.listed << " exists " << c.exists;
+}
+
+TEST(ShortDownload, SideNamesKeepTheExtensionLastAndTheLimit) {
+    struct Case {
+        char const* path;
+        unsigned int attempt;
+        char const* name;
+    } const cases[] = {
+        {"C:\\d\\x.bin", 1, "C:\\d\\x (incomplete).bin"},
+        {"C:\\d\\x.tar.gz", 2, "C:\\d\\x.tar (incomplete 2).gz"},
+        {"C:\\d\\noext", 1, "C:\\d\\noext (incomplete)"},
+        {"C:\\d\\.profile", 3, "C:\\d\\.profile (incomplete 3)"},
+        // A dot in a folder's name is no extension of the file.
+        {"C:\\d.old\\noext", 1, "C:\\d.old\\noext (incomplete)"},
+    };
+    for (Case const& c : cases)
+        EXPECT_STREQ(c.name, shortCopyName(c.path, c.attempt, LOCAL_PATH_LIMIT).c_str());
+    string longest(LOCAL_PATH_LIMIT - 13, 'a');
+    EXPECT_EQ(LOCAL_PATH_LIMIT, shortCopyName(longest, 1, LOCAL_PATH_LIMIT).length());
+    EXPECT_TRUE(shortCopyName(longest + "a", 1, LOCAL_PATH_LIMIT).empty());
 }
 
 } // namespace

@@ -512,6 +512,64 @@ TEST_F(FileTransfers, AShortDownloadIsKeptAndTold) {
     EXPECT_EQ((std::vector<std::string>{"short.bin", "whole.bin"}), listing(local));
 }
 
+// The user agreed to replace a whole file, and the device ends the new one
+// early: the whole file stays, the short one is kept beside it, and the box
+// names both. A second short download takes the next free name.
+TEST_F(FileTransfers, AShortDownloadLeavesTheFileItWouldReplaceWhole) {
+    connect();
+    put(deviceFolder + "\\x.bin", pattern(100000, 9));
+    put(local + "\\x.bin", pattern(300000, 10));
+    Reference<FakeRows> rows(new FakeRows);
+    rows->add(1, 0, NO_FILE_ROW, "x.bin", "x.bin", 300000);
+    for (char const* side : {"x (incomplete).bin", "x (incomplete 2).bin"}) {
+        LogCapture quiet;
+        Reference<DownloadJob> job(download(rows, {1}, local));
+        ASSERT_TRUE(press("Download", VK_RETURN)) << "the replace question";
+        HWND h = box("Download Incomplete");
+        ASSERT_NE(nullptr, h);
+        std::string said;
+        IWindow* shown = IWindow::findWindow(h);
+        for (IWindow* c = shown->getChild(nullptr); c; c = shown->getChild(c))
+            said += std::string(c->getText().c_str()) + "|";
+        EXPECT_NE(std::string::npos, said.find("x.bin: 100000 of the 300000 bytes listed")) << said;
+        EXPECT_NE(std::string::npos,
+                  said.find(std::string("x.bin stays whole, what came is ") + side))
+            << said;
+        ASSERT_TRUE(press("Download Incomplete", VK_RETURN));
+        ASSERT_TRUE(pumpUntil([&] { return !job->isRunning(); }));
+        EXPECT_EQ(pattern(300000, 10), linktest::readFile(local + "\\x.bin"));
+        EXPECT_EQ(pattern(100000, 9), linktest::readFile(local + "\\" + side));
+    }
+    EXPECT_EQ((std::vector<std::string>{"x (incomplete 2).bin", "x (incomplete).bin", "x.bin"}),
+              listing(local));
+}
+
+// Downloads killed on their way left their temporary files in the folder:
+// the next download into it removes them, of this version and of older
+// ones, but not the one another copy holds while it writes (in a shared
+// folder, from another computer), and its own leaves nothing behind.
+TEST_F(FileTransfers, ADownloadRemovesWhatKilledDownloadsLeftUnheld) {
+    connect();
+    put(deviceFolder + "\\x.txt", text("from the device"));
+    std::string id = std::to_string(GetCurrentProcessId());
+    for (std::string const& name : std::vector<std::string>{
+             "tl1A2B.tmp", "tl-" + id + "-00c0ffee.tmp", "tl-77-0badf00d.tmp", "notes.tmp"})
+        put(local + "\\" + name, text("partial"));
+    HANDLE writing = CreateFileA((local + "\\tl-77-0badf00d.tmp").c_str(), GENERIC_WRITE, 0,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, writing);
+    Reference<FakeRows> rows(new FakeRows);
+    rows->add(1, 0, NO_FILE_ROW, "x.txt", "x.txt", 15);
+    LogCapture log;
+    Reference<DownloadJob> job(download(rows, {1}, local));
+    ASSERT_TRUE(pumpUntil([&] { return !job->isRunning(); }));
+    CloseHandle(writing);
+    EXPECT_TRUE(log.contains("removed 2 temporary files left by earlier downloads")) << log.text();
+    EXPECT_EQ(text("from the device"), linktest::readFile(local + "\\x.txt"));
+    EXPECT_EQ((std::vector<std::string>{"notes.tmp", "tl-77-0badf00d.tmp", "x.txt"}),
+              listing(local));
+}
+
 // A file service that answers downloads wrongly, one way per mode.
 class HostileFiles : public devsim::IDeviceService {
 public:

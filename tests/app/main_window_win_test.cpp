@@ -533,6 +533,7 @@ public:
     bool exists(string const& path) override { return real->exists(path); }
     unsigned int lastError() override { return ERROR_ACCESS_DENIED; }
     string errorText(unsigned int code) override { return real->errorText(code); }
+    void pause(unsigned int milliseconds) override { real->pause(milliseconds); }
     ISettingsFiles* real = getPlatformSettingsFiles();
 };
 

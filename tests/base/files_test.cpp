@@ -1,7 +1,7 @@
 // The portable file services: a written file is on the disk, readable by
 // another handle, before it is closed and moved over another; the
-// temporary files of saves that were killed are told from those of copies
-// still running.
+// temporary files of saves that were killed are told from those still
+// being written by whether anybody holds them.
 #include "base/files.h"
 #include "common/test_folders.h"
 
@@ -43,70 +43,105 @@ TEST(Files, FlushToDiskLeavesNothingInTheStreamsBuffer) {
     remove(path.c_str());
 }
 
-// A process id that no process has now.
-unsigned int endedProcessId() {
-    unsigned int id = 0x7ffffff0u;
-    while (processRunning(id))
-        id -= 4;
-    return id;
-}
-
 void touch(std::string const& path) {
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_NE(nullptr, f) << path;
     fclose(f);
 }
 
-TEST(Files, TemporaryNamesTellTheCopyThatMadeThem) {
-    unsigned int ended = endedProcessId();
+std::vector<std::string> namesIn(std::string const& folder) {
+    vector<string> names;
+    listFolder(folder.c_str(), names);
+    std::vector<std::string> sorted;
+    for (string const& name : names)
+        sorted.push_back(name.c_str());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+TEST(TempFiles, NamesOfThisVersionAndOlderOnesAreKnown) {
     struct Case {
-        std::string name;
-        bool stale;
-    };
-    std::string own = std::to_string(currentProcessId());
-    std::string gone = std::to_string(ended);
-    Case const cases[] = {
-        {tempFileNameOf(ended, 0).c_str(), true},
-        {"tlvx-" + gone + "-4294967295.tmp", true},
-        {tempFileNameOf(currentProcessId(), 3).c_str(), false}, // this copy's own
+        char const* name;
+        bool known;
+    } const cases[] = {
+        {"tlvx-32-7.tmp", true},        // an older version's save
+        {"tlvx-32-0a1b2c3d.tmp", true}, // this one's
+        {"zef-32-0a1b2c3d.tmp", true},
+        {"tl-4294967295-ffffffff.tmp", true},
+        {"zef1A2B.tmp", true}, // the system's temporary names of older versions
+        {"zefa.tmp", true},
+        {"tl00FF.tmp", true},
+        {"tl1A2B3.tmp", false},
+        {"zef.tmp", false},
         {"tlvx--3.tmp", false},
-        {"tlvx-" + gone + "-.tmp", false},
-        {"tlvx-" + gone + ".tmp", false},
-        {"tlvx-" + gone + "-3.tmp.cdb", false},
-        {"tlvx-" + gone + "-3x.tmp", false},
-        {"tlvx-99999999999-3.tmp", false}, // past 32 bits
-        {"TLVX-" + gone + "-3.tmp", false},
+        {"tlvx-32-.tmp", false},
+        {"tlvx-32.tmp", false},
+        {"tlvx-32-3.tmp.cdb", false},
+        {"tlvx-32-3x.tmp", false},
+        {"tlvx-x2-3.tmp", false},
+        {"TLVX-32-3.tmp", false},
         {"tlv1A2B.tmp", false},
+        {"notes.tmp", false},
         {"Addresses.cdb", false},
     };
     for (Case const& c : cases)
-        EXPECT_EQ(c.stale, isStaleTempFileName(c.name.c_str())) << c.name;
+        EXPECT_EQ(c.known, isTempFileName(c.name)) << c.name;
 }
 
-TEST(Files, StaleTemporaryFilesOfEndedCopiesAreRemoved) {
-    std::string folder = ::testing::TempDir() + "tolvex_stale";
+// Leftovers are told by nobody holding them, not by a process id: one of an
+// earlier run with this process's id goes, a file another copy holds (in a
+// shared folder its id means nothing here) stays, and so do this copy's own.
+TEST(TempFiles, OnlyLeftoversThatNobodyHoldsAreRemoved) {
+    std::string folder = ::testing::TempDir() + "tolvex_leftovers";
     makeFolder(folder.c_str());
-    string made = makeTempFileBeside((folder + "/Addresses.cdb").c_str());
-    ASSERT_FALSE(made.empty());
-    std::string ownName = std::string(made.c_str()).substr(folder.size() + 1);
-    EXPECT_EQ(0u, ownName.find("tlvx-" + std::to_string(currentProcessId()) + "-")) << ownName;
-    unsigned int ended = endedProcessId();
-    std::vector<std::string> kept = {ownName, "Addresses.cdb", "tlv1A2B.tmp", "notes.tmp"};
-    for (std::string const& name : kept)
+    for (std::string const& name : namesIn(folder))
+        remove((folder + "/" + name).c_str());
+    std::string target = folder + "/Addresses.cdb";
+    string mine = makeTempFileBeside(target.c_str());
+    string second = makeTempFileBeside(target.c_str());
+    ASSERT_FALSE(mine.empty());
+    ASSERT_NE(mine, second);
+    std::string mineName = std::string(mine.c_str()).substr(folder.size() + 1);
+    EXPECT_EQ(0u, mineName.find("tlvx-" + std::to_string(currentProcessId()) + "-")) << mineName;
+    std::string sameId = "tlvx-" + std::to_string(currentProcessId()) + "-1.tmp";
+    std::vector<std::string> left = {"Addresses.cdb",     sameId,        "zef1A2B.tmp",
+                                     "tl-9-0123abcd.tmp", "tl1A2B3.tmp", "notes.tmp",
+                                     "zef-7-00000001.tmp"};
+    for (std::string const& name : left)
         touch(folder + "/" + name);
-    touch(folder + "/" + tempFileNameOf(ended, 0).c_str());
-    touch(folder + "/" + tempFileNameOf(ended, 7).c_str());
+    FileHold theirs = holdFile((folder + "/zef-7-00000001.tmp").c_str());
+    ASSERT_NE(NO_FILE_HOLD, theirs);
 
-    EXPECT_EQ(2u, removeStaleTempFiles(folder.c_str()));
-    vector<string> names;
-    ASSERT_TRUE(listFolder(folder.c_str(), names));
-    std::vector<std::string> left;
-    for (string const& name : names)
-        left.push_back(name.c_str());
-    std::sort(left.begin(), left.end());
+    EXPECT_EQ(3u, removeStaleTempFiles(folder.c_str()));
+    std::vector<std::string> kept = {"Addresses.cdb",
+                                     "notes.tmp",
+                                     "tl1A2B3.tmp",
+                                     mineName,
+                                     std::string(second.c_str()).substr(folder.size() + 1),
+                                     "zef-7-00000001.tmp"};
     std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(kept, left);
-    for (std::string const& name : kept)
+    EXPECT_EQ(kept, namesIn(folder));
+    EXPECT_FALSE(removeUnheldFile(mine)) << "held while it is written";
+
+    // Let go of, each is a leftover like any other.
+    releaseFileHold(theirs);
+    EXPECT_TRUE(releaseTempFile(mine));
+    EXPECT_FALSE(releaseTempFile(mine));
+    EXPECT_EQ(2u, removeStaleTempFiles(folder.c_str()));
+
+    // A held file is written through a stream of its own and moves over its
+    // target; a move that fails leaves it held.
+    FILE* f = fopen(second.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    ASSERT_EQ(5u, fwrite("saved", 1, 5, f));
+    fclose(f);
+    EXPECT_FALSE(replaceFile(second, (folder + "/no such folder/x").c_str()));
+    EXPECT_FALSE(removeUnheldFile(second));
+    EXPECT_TRUE(replaceFile(second, target.c_str()));
+    EXPECT_EQ("saved", readAll(target));
+    string third = makeTempFileBeside(target.c_str());
+    removeTempFile(third);
+    for (std::string const& name : namesIn(folder))
         remove((folder + "/" + name).c_str());
     removeFolder(folder.c_str());
 }

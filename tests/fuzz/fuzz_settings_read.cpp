@@ -56,6 +56,7 @@ public:
     bool exists(string const&) override { return !loadBytes.empty(); }
     unsigned int lastError() override { return 0; }
     string errorText(unsigned int) override { return "error"; }
+    void pause(unsigned int) override {}
 
 private:
     FILE* m_writer = nullptr;

@@ -480,21 +480,24 @@ TEST_F(AddressBookTest, AFileEncryptedElsewhereIsNamedForTheCopyThatFindsIt) {
 }
 
 // A save killed on its way leaves its temporary file beside the book: the
-// next open removes it, and leaves that of a copy still running (this one
-// stands for it).
+// next open removes it, though it carries this process's id (as every copy
+// under Wine does), and leaves the one another copy holds while it writes.
 TEST_F(AddressBookTest, OpeningABookRemovesWhatKilledSavesLeft) {
     std::string folder = tempPath("tolvex_leftovers");
     makeFolder(folder.c_str());
-    unsigned int ended = 0x7ffffff0u;
-    while (processRunning(ended))
-        ended -= 4;
-    std::string killed = folder + "/" + tempFileNameOf(ended, 1).c_str();
-    std::string running = folder + "/" + tempFileNameOf(currentProcessId(), 1).c_str();
+    std::string id = std::to_string(currentProcessId());
+    std::string killed = folder + "/tlvx-" + id + "-1.tmp";
+    std::string killedSettings = folder + "/zef1A2B.tmp";
+    std::string running = folder + "/tlvx-" + id + "-2.tmp";
     writeFile(killed, Bytes(100, 1));
+    writeFile(killedSettings, Bytes(100, 1));
     writeFile(running, Bytes(100, 2));
+    FileHold writing = holdFile(running.c_str());
     ASSERT_FALSE(book(book::CMD_OPEN, withPath(folder + "/book.cdb")).getBool(book::LOCKED, true));
     EXPECT_TRUE(readFile(killed).empty());
+    EXPECT_TRUE(readFile(killedSettings).empty());
     EXPECT_EQ(Bytes(100, 2), readFile(running));
+    releaseFileHold(writing);
     remove(running.c_str());
     removeFolder(folder.c_str());
 }

@@ -5,6 +5,7 @@
 
 #include "death_test_style.h"
 #include "log_capture.h"
+#include "base/files.h"
 #include "uik/settings_files.h"
 
 #include <gtest/gtest.h>
@@ -88,8 +89,13 @@ public:
         return m_failing == MakeTemporary ? string() : m_real->makeTemporaryFile(folder);
     }
     FILE* open(string const& path, char const* mode) override {
-        // Read: a file held by another program, there but not to be opened.
-        if (m_failing == Open || (m_failing == Read && mode[0] == 'r'))
+        // Read: a file held by another program, there but not to be opened
+        // (for heldOpens tries).
+        if (m_failing == Read && mode[0] == 'r' && heldOpens > 0) {
+            --heldOpens;
+            return nullptr;
+        }
+        if (m_failing == Open)
             return nullptr;
         // A stream open for reading refuses every write.
         return m_real->open(path, m_failing == Write ? "rb" : mode);
@@ -107,6 +113,10 @@ public:
     bool exists(string const& path) override { return m_real->exists(path); }
     unsigned int lastError() override { return 5; }
     string errorText(unsigned int code) override { return "error " + toString(code); }
+    void pause(unsigned int milliseconds) override { paused += milliseconds; }
+
+    unsigned int heldOpens = 0xFFFFFFFFu;
+    unsigned int paused = 0;
 
 private:
     Step m_failing;
@@ -408,18 +418,66 @@ TEST_F(SettingsManagerTest, AnUnreadFileSetAsideLetsTheAutomaticSaveWrite) {
         EXPECT_NE(std::string::npos, readFile(file).find(record("new", "state")));
         releaseSettingsManager();
     }
-    // A file that is there but cannot be read at all is set aside too.
-    writeFile(file, damaged);
+}
+
+// A healthy file that another program holds: the load tries it again for a
+// while and reads it once it is let go; one held all along is named, never
+// set aside, and never saved over automatically.
+TEST_F(SettingsManagerTest, AHeldFileIsTriedAgainAndNeverSetAside) {
+    const std::string healthy = record("router", "router-2") + record("id", id(0)) + End;
+    writeFile(file, healthy);
+    LogCapture log;
+    {
+        FailingFiles moment(Read);
+        moment.heldOpens = 3;
+        setSettingsFiles(&moment);
+        SettingsManager* manager = getSettingsManager();
+        manager->loadSettings(fileName());
+        setSettingsFiles(nullptr);
+        EXPECT_TRUE(manager->loadProblem().empty()) << manager->loadProblem().c_str();
+        EXPECT_EQ(750u, moment.paused);
+        string const* router = manager->getSettings(0, nullptr, 0)->get("router");
+        ASSERT_NE(nullptr, router);
+        EXPECT_STREQ("router-2", router->c_str());
+        releaseSettingsManager();
+    }
     FailingFiles held(Read);
     setSettingsFiles(&held);
+    SettingsManager* manager = getSettingsManager();
+    manager->loadSettings(fileName());
+    EXPECT_EQ(fileName() + " cannot be read (error 5)", manager->loadProblem());
+    EXPECT_FALSE(manager->unreadFileIsDamaged());
+    EXPECT_GE(held.paused, 1500u);
+    EXPECT_LE(held.paused, 3000u);
+    setSettingsFiles(nullptr);
+    string keptAs;
+    EXPECT_FALSE(manager->setAsideUnreadFile(keptAs));
+    EXPECT_TRUE(keptAs.empty());
+    EXPECT_FALSE(manager->saveProblem().empty());
+    EXPECT_FALSE(manager->autosaveSettings());
+    EXPECT_EQ(healthy, readFile(file));
+    EXPECT_FALSE(fs::exists(file.string() + ".unreadable"));
+    // A damaged file is the one that may be set aside.
+    writeFile(file, healthy + "x");
+    manager->loadSettings(fileName());
+    EXPECT_TRUE(manager->unreadFileIsDamaged());
+}
+
+// Saves killed on their way left their temporary files beside the
+// settings: the load removes them, but not the one another copy holds
+// while it writes; a save's own leaves nothing behind.
+TEST_F(SettingsManagerTest, LoadingRemovesTheTemporaryFilesOfKilledSaves) {
+    writeFile(file, record("id", id(0)) + End);
+    for (char const* name : {"zef1A2B.tmp", "zef-32-0000abcd.tmp", "zef-32-00001234.tmp"})
+        writeFile(folder / name, "partial");
+    FileHold writing = holdFile(text((folder / "zef-32-00001234.tmp").string()));
     LogCapture log;
     getSettingsManager()->loadSettings(fileName());
-    EXPECT_FALSE(getSettingsManager()->autosaveSettings());
-    string keptAs;
-    EXPECT_TRUE(getSettingsManager()->setAsideUnreadFile(keptAs));
-    setSettingsFiles(nullptr);
-    EXPECT_TRUE(getSettingsManager()->autosaveSettings());
-    EXPECT_EQ(damaged, readFile(std::string(keptAs.c_str())));
+    EXPECT_TRUE(getSettingsManager()->loadProblem().empty());
+    EXPECT_TRUE(getSettingsManager()->saveSettings(string()));
+    releaseFileHold(writing);
+    EXPECT_EQ((std::vector<std::string>{"settings.cfg.zef", "zef-32-00001234.tmp"}),
+              namesIn(folder));
 }
 
 // Another copy of the program wrote the file after this one read it (or
