@@ -6,6 +6,8 @@
 // its idle time runs from the first send that nothing has answered yet, and
 // later sends do not put it off. A user typing into a dead link every few
 // seconds would otherwise keep it open for as long as the typing lasts.
+// Its timers live as long as the link: the proxy hears the connection's
+// end, whoever noticed it, and stops them.
 #include "link/legacy_proxy.h"
 
 #include "base/keys.h"
@@ -64,11 +66,14 @@ public:
           m_sendCipher(nullptr), m_secret(nullptr), m_handshakePending(true), m_agent(NO_AGENT),
           m_idle(KEEPALIVE_IDLE_MS, createMemberListener(this, &LegacySessionProxy::onKeepAlive)),
           m_noAnswerListener(createMemberListener(this, &LegacySessionProxy::onKeepAliveTimeout)),
-          m_keepAlivePending(false), m_failed(false), m_unanswered(false) {
-        if (m_connection)
+          m_keepAlivePending(false), m_failed(false), m_unanswered(false),
+          m_linkListener(createMemberListener(this, &LegacySessionProxy::onLinkState)) {
+        if (m_connection) {
             m_connection->addChannel(CHANNEL_LEGACY, this);
-        else
+            m_connection->addListener(m_linkListener);
+        } else {
             logStream << "WARNING: legacy proxy made without a connection" << endl;
+        }
         fp_init(&m_modulus);
         fp_read_unsigned_bin(&m_modulus, LEGACY_MODULUS, LEGACY_NUMBER_LENGTH);
         fp_init(&m_generator);
@@ -78,8 +83,10 @@ public:
     ~LegacySessionProxy() override {
         dropSecrets();
         stopTimers();
-        if (m_connection)
+        if (m_connection) {
             m_connection->removeChannel(CHANNEL_LEGACY, this);
+            m_connection->removeListener(m_linkListener);
+        }
     }
 
     void* cast(unsigned int id) override {
@@ -303,12 +310,24 @@ private:
         cipher = made;
     }
 
-    void fail(string const& reason) {
-        m_failed = true;
+    // The link ended, whoever noticed it first (a reset, a close, a failed
+    // send): what ran over it ends with it, so no keep-alive asks a link
+    // that is gone.
+    void onLinkState(IBase* event) {
+        if (asConnectionEvent(event)->getState() == CONNECTION_CLOSED)
+            endLink();
+    }
+
+    void endLink() {
         dropSecrets();
         stopTimers();
         m_keepAlivePending = false;
         m_buffer.clear();
+    }
+
+    void fail(string const& reason) {
+        m_failed = true;
+        endLink();
         if (m_connection) {
             Reference<Connection> connection(m_connection);
             connection->close(false, reason);
@@ -349,6 +368,7 @@ private:
     bool m_failed;
     // A message went out after the last delivery from the device.
     bool m_unanswered;
+    Reference<EventListener> m_linkListener;
 };
 
 } // namespace

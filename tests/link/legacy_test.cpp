@@ -339,6 +339,18 @@ TEST_F(LegacyProxyTest, SendsThatNothingAnswersEndTheSessionWhateverTheTyping) {
     EXPECT_EQ(1u, noops);
 }
 
+// The transport ends the link while a send waits for its answer: the
+// keep-alive's timers end with it, so nothing asks the dead link or ends it
+// a second time.
+TEST_F(LegacyProxyTest, TheKeepAliveEndsWithTheLink) {
+    request({3});
+    connection->receive(chunks(answerHandshake()));
+    request({3});
+    connection->close(false, "connection was reset");
+    clock.advance(120000);
+    EXPECT_EQ(std::vector<std::string>{"connection was reset"}, connection->closes);
+}
+
 TEST_F(LegacyProxyTest, AgentPrefixAndHandOver) {
     proxy->setAgent(7);
     request({3});
