@@ -106,6 +106,32 @@ double loadAverage() {
     return load;
 }
 
+// Writes a book of n sealed entries to the file and shows a connect window
+// over fresh local handlers, as a run starts.
+Reference<IWindow> showConnectWindow(string const& file, unsigned int n) {
+    unsigned char nonce[BOOK_NONCE_LENGTH] = {0};
+    writeFileSafely(file, bookBytes(sealedEntries(n), string(), nonce));
+    createLocalHandlers();
+    Reference<IWindow> window(createConnectWindow());
+    setMainWindow(window);
+    window->setBounds(nullptr, Rect(Point(20, 20), Point(900, 700)), 0);
+    window->setVisible(true);
+    pumpUntil([] { return false; }, 0.5);
+    return window;
+}
+
+// Nothing of a run is kept: no settings file, and the window goes before
+// its handlers.
+void closeConnectWindow(Reference<IWindow>& window) {
+    releaseSettingsManager();
+    setMainWindow(nullptr);
+    window->destroy();
+    window = nullptr;
+    pumpUntil([] { return false; }, 0.2);
+    releaseLocalHandlers();
+    releaseLooper();
+}
+
 struct Figures {
     double open;
     double shown;
@@ -114,15 +140,8 @@ struct Figures {
 
 Figures measure(unsigned int n) {
     string file = makeTempFileName();
-    unsigned char nonce[BOOK_NONCE_LENGTH] = {0};
-    writeFileSafely(file, bookBytes(sealedEntries(n), string(), nonce));
-    createLocalHandlers();
-    Reference<IWindow> window(createConnectWindow());
+    Reference<IWindow> window(showConnectWindow(file, n));
     IConnectWindow* connect = static_cast<IConnectWindow*>(window->cast(IConnectWindow::ID));
-    setMainWindow(window);
-    window->setBounds(nullptr, Rect(Point(20, 20), Point(900, 700)), 0);
-    window->setVisible(true);
-    pumpUntil([] { return false; }, 0.5);
     Table* table = asTable(connect->getList(ListManaged)->getTable());
     // As in a new run: the key of the sealed passwords is opened once.
     forgetSealingKeys();
@@ -139,15 +158,7 @@ Figures measure(unsigned int n) {
     figures.rows = table->getRowCount();
     printf("run: opened in %.0f ms, %u rows shown in %.0f ms\n", figures.open * 1000, figures.rows,
            figures.shown * 1000);
-    // Nothing of the run is kept: no settings file, and the window goes
-    // before its handlers.
-    releaseSettingsManager();
-    setMainWindow(nullptr);
-    window->destroy();
-    window = nullptr;
-    pumpUntil([] { return false; }, 0.2);
-    releaseLocalHandlers();
-    releaseLooper();
+    closeConnectWindow(window);
     DeleteFileA(file.c_str());
     return figures;
 }
@@ -228,15 +239,8 @@ double saveOneChange(IConnectWindow* connect, char const* address) {
 UserFigures measureUserSteps(unsigned int n) {
     string file = makeTempFileName() + ".cdb";
     string fresh = makeTempFileName() + ".cdb";
-    unsigned char nonce[BOOK_NONCE_LENGTH] = {0};
-    writeFileSafely(file, bookBytes(sealedEntries(n), string(), nonce));
-    createLocalHandlers();
-    Reference<IWindow> window(createConnectWindow());
+    Reference<IWindow> window(showConnectWindow(file, n));
     IConnectWindow* connect = static_cast<IConnectWindow*>(window->cast(IConnectWindow::ID));
-    setMainWindow(window);
-    window->setBounds(nullptr, Rect(Point(20, 20), Point(900, 700)), 0);
-    window->setVisible(true);
-    pumpUntil([] { return false; }, 0.5);
     Table* table = asTable(connect->getList(ListManaged)->getTable());
     forgetSealingKeys();
     UserFigures figures = {0, 0, 0, 0};
@@ -254,13 +258,7 @@ UserFigures measureUserSteps(unsigned int n) {
            "after OK\n",
            n, figures.openShown * 1000, figures.firstSave * 1000, figures.laterSave * 1000,
            figures.newShown * 1000, g_dialogShare * 1000);
-    releaseSettingsManager();
-    setMainWindow(nullptr);
-    window->destroy();
-    window = nullptr;
-    pumpUntil([] { return false; }, 0.2);
-    releaseLocalHandlers();
-    releaseLooper();
+    closeConnectWindow(window);
     DeleteFileA(file.c_str());
     DeleteFileA(fresh.c_str());
     return figures;

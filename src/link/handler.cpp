@@ -11,6 +11,7 @@
 #include "base/tree.h"
 #include "link/connection.h"
 #include "link/looper.h"
+#include "uik/event.h"
 #include "uik/timer.h"
 
 #include <stdint.h>
@@ -40,19 +41,6 @@ void prepend(vector<unsigned int>& hops, unsigned int hop) {
     hops.insert(hops.begin(), hop);
 }
 
-class HandlerImpl;
-
-// Tells the endpoint of its connection's end while the endpoint lives.
-class LinkEndListener : public EventListener {
-public:
-    explicit LinkEndListener(HandlerImpl* handler) : m_handler(handler) {}
-    void onEvent(IBase* event) override;
-    void detach() { m_handler = nullptr; }
-
-private:
-    HandlerImpl* m_handler;
-};
-
 class HandlerImpl : public Handler {
 public:
     HandlerImpl(IHandlerHooks* hooks, unsigned int id)
@@ -62,7 +50,7 @@ public:
     ~HandlerImpl() override {
         stopWatchingLink();
         if (m_linkListener)
-            static_cast<LinkEndListener*>(m_linkListener.get())->detach();
+            m_linkListener->detach();
         if (m_noLinkListener)
             removeTimer(m_noLinkListener, nullptr);
         detach();
@@ -238,7 +226,7 @@ public:
 
     void endRequestsWithLink() override {
         if (!m_linkListener)
-            m_linkListener = new LinkEndListener(this);
+            m_linkListener = createDetachableListener(this, &HandlerImpl::onLinkState);
     }
 
     void onLinkState(IBase* event) {
@@ -383,17 +371,13 @@ private:
     bool m_acceptsDevice;
     map<unsigned int, Pending> m_pending;
     Reference<EventListener> m_timeoutListener;
-    // Set by endRequestsWithLink: the connection's listener.
-    Reference<EventListener> m_linkListener;
+    // Set by endRequestsWithLink: the connection's listener, which tells
+    // the endpoint of its connection's end while the endpoint lives.
+    Reference<DetachableListener<HandlerImpl>> m_linkListener;
     Reference<EventListener> m_noLinkListener;
     // The connection listened to, while one is.
     Reference<Connection> m_link;
 };
-
-void LinkEndListener::onEvent(IBase* event) {
-    if (m_handler)
-        m_handler->onLinkState(event);
-}
 
 } // namespace
 

@@ -29,6 +29,7 @@
 #include "link/looper.h"
 #include "link/session_frame.h"
 #include "link/system_random.h"
+#include "uik/event.h"
 #include "uik/timer.h"
 
 namespace {
@@ -51,20 +52,6 @@ void wipe(vector<unsigned char>& bytes) {
     bytes.clear();
 }
 
-class SessionProxy;
-
-// Forwards the connection's state reports to the proxy while the proxy
-// lives: the connection holds this listener, not the proxy.
-class LinkStateListener : public EventListener {
-public:
-    explicit LinkStateListener(SessionProxy* proxy) : m_proxy(proxy) {}
-    void onEvent(IBase* event) override;
-    void detach() { m_proxy = nullptr; }
-
-private:
-    SessionProxy* m_proxy;
-};
-
 class SessionProxy : public ISessionProxy, public IChannelHandler {
 public:
     explicit SessionProxy(ILooper* looper)
@@ -73,7 +60,7 @@ public:
           m_idle(KEEPALIVE_IDLE_MS, createMemberListener(this, &SessionProxy::onKeepAlive)),
           m_noAnswerListener(createMemberListener(this, &SessionProxy::onKeepAliveTimeout)),
           m_keepAlivePending(false), m_unanswered(false),
-          m_linkListener(new LinkStateListener(this)) {
+          m_linkListener(createDetachableListener(this, &SessionProxy::onLinkState)) {
         if (m_connection) {
             m_connection->addChannel(CHANNEL_SESSION, this);
             m_connection->addListener(m_linkListener);
@@ -84,7 +71,7 @@ public:
 
     ~SessionProxy() override {
         stopTimers();
-        static_cast<LinkStateListener*>(m_linkListener.get())->detach();
+        m_linkListener->detach();
         if (m_connection) {
             m_connection->removeChannel(CHANNEL_SESSION, this);
             m_connection->removeListener(m_linkListener);
@@ -391,13 +378,10 @@ private:
     bool m_keepAlivePending;
     // A message went out after the last delivery from the device.
     bool m_unanswered;
-    Reference<EventListener> m_linkListener;
+    // Forwards the connection's state reports to the proxy while the proxy
+    // lives: the connection holds this listener, not the proxy.
+    Reference<DetachableListener<SessionProxy>> m_linkListener;
 };
-
-void LinkStateListener::onEvent(IBase* event) {
-    if (m_proxy)
-        m_proxy->onLinkState(event);
-}
 
 } // namespace
 

@@ -276,14 +276,21 @@ private:
             flush();
     }
 
-    void readSocket() {
+    // Appends what the socket holds to the input and gives recv's result;
+    // on an error or an end the input is left as it was.
+    int receive() {
         vector<unsigned char>& input = inputBuffer();
         unsigned int old = input.size();
         input.resize(old + READ_SIZE);
         int n = recv(m_socket, reinterpret_cast<char*>(input.data() + old),
                      static_cast<int>(READ_SIZE), 0);
+        input.resize(old + (n > 0 ? static_cast<unsigned int>(n) : 0));
+        return n;
+    }
+
+    void readSocket() {
+        int n = receive();
         if (n == SOCKET_ERROR) {
-            input.resize(old);
             int error = WSAGetLastError();
             if (error == WSAEWOULDBLOCK)
                 return;
@@ -294,11 +301,9 @@ private:
         }
         if (n == 0) {
             // The peer shut its side (or reset it): nothing more will come.
-            input.resize(old);
             close(false, streamEndText());
             return;
         }
-        input.resize(old + static_cast<unsigned int>(n));
         demux();
     }
 
@@ -359,21 +364,13 @@ private:
     // tells a reset from a close. Bytes still waiting are taken first.
     string endOfStreamText() {
         for (;;) {
-            vector<unsigned char>& input = inputBuffer();
-            unsigned int old = input.size();
-            input.resize(old + READ_SIZE);
-            int n = recv(m_socket, reinterpret_cast<char*>(input.data() + old),
-                         static_cast<int>(READ_SIZE), 0);
+            int n = receive();
             if (n == SOCKET_ERROR) {
-                input.resize(old);
                 int error = WSAGetLastError();
                 return error == WSAEWOULDBLOCK ? streamEndText() : brokenLinkText(error);
             }
-            if (n == 0) {
-                input.resize(old);
+            if (n == 0)
                 return streamEndText();
-            }
-            input.resize(old + static_cast<unsigned int>(n));
             demux();
             if (m_socket == INVALID_SOCKET)
                 return string(PEER_CLOSED_TEXT);

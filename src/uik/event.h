@@ -44,6 +44,28 @@ template <class T> MemberListener<T>* createMemberListener(T* target, void (T::*
     return new MemberListener<T>(target, member);
 }
 
+// A member listener for a source that may outlive its target: the target
+// detaches it as it goes, and an event that comes later reaches nothing.
+template <class T> class DetachableListener : public EventListener {
+public:
+    typedef void (T::*Member)(IBase*);
+    DetachableListener(T* target, Member member) : m_target(target), m_member(member) {}
+    void onEvent(IBase* event) override {
+        if (m_target)
+            (m_target->*m_member)(event);
+    }
+    void detach() { m_target = nullptr; }
+
+private:
+    T* m_target;
+    Member m_member;
+};
+
+template <class T>
+DetachableListener<T>* createDetachableListener(T* target, void (T::*member)(IBase*)) {
+    return new DetachableListener<T>(target, member);
+}
+
 // A bare signal with no fields.
 IBase* createEvent();
 

@@ -15,21 +15,6 @@
 
 namespace {
 
-class ViewGroupImpl;
-
-// Counts the repairs of one validation round down. A new round, a cancel
-// and the group's end detach it, so that a late completion of an abandoned
-// repair counts for nothing and never reaches a group that is gone.
-class RepairListener : public EventListener {
-public:
-    explicit RepairListener(ViewGroupImpl* group) : m_group(group) {}
-    void onEvent(IBase* event) override;
-    void detach() { m_group = nullptr; }
-
-private:
-    ViewGroupImpl* m_group;
-};
-
 class ViewGroupImpl : public ViewGroup, private IEditHub {
 public:
     ViewGroupImpl(IObject* object, IObjectOwner* owner)
@@ -66,7 +51,7 @@ public:
 
     bool validate(string& title, string& text) override {
         detachRepairs();
-        m_completion = new RepairListener(this);
+        m_completion = createDetachableListener(this, &ViewGroupImpl::onRepairDone);
         m_waiting = nullptr;
         IView* firstInvalid = nullptr;
         for (unsigned int i = 0; i < m_views.size(); ++i) {
@@ -169,8 +154,7 @@ private:
         update();
     }
 
-public:
-    void onRepairDone() {
+    void onRepairDone(IBase*) {
         if (m_running == 0 || --m_running > 0 || !m_waiting)
             return;
         Reference<ViewGroup> keep(this);
@@ -179,7 +163,6 @@ public:
         waiting->onEvent(event);
     }
 
-private:
     void detachRepairs() {
         if (m_completion)
             m_completion->detach();
@@ -192,15 +175,14 @@ private:
     Reference<EventListener> m_changeListener;
     vector<Reference<IView>> m_views;
     vector<char const*> m_names;
-    Reference<RepairListener> m_completion;
+    // Counts the repairs of one validation round down. A new round, a
+    // cancel and the group's end detach it, so that a late completion of an
+    // abandoned repair counts for nothing and never reaches a group that is
+    // gone.
+    Reference<DetachableListener<ViewGroupImpl>> m_completion;
     Reference<EventListener> m_waiting;
     unsigned int m_running;
 };
-
-void RepairListener::onEvent(IBase*) {
-    if (m_group)
-        m_group->onRepairDone();
-}
 
 } // namespace
 

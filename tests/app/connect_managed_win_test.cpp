@@ -241,6 +241,14 @@ protected:
         connect->writeForm(form);
         connect->getButtons()->click(ButtonAddSet);
     }
+    // Adds an entry of the admin at that address. The form it wrote.
+    ConnectForm addAdminAt(char const* address) {
+        ConnectForm form;
+        form.address = address;
+        form.login = "admin";
+        addSet(form);
+        return form;
+    }
     // Chooses the menu item and answers its file dialog.
     void menuWithDialog(unsigned int id, char const* dialogTitle, std::string const& name) {
         g_answer = DialogAnswer();
@@ -265,9 +273,7 @@ protected:
     // Two entries of which the second is kept from the list's file: another
     // copy wrote the file after the first was saved. The other copy's bytes.
     Bytes changeKeptFromTheFile(ConnectForm& form) {
-        form.address = "10.0.0.1";
-        form.login = "admin";
-        addSet(form);
+        form = addAdminAt("10.0.0.1");
         EXPECT_TRUE(rowsBecome(1));
         settle();
         Bytes theirs = writtenByAnotherCopy(data + "\\Addresses.cdb");
@@ -392,10 +398,7 @@ TEST_F(ManagedTabTest, ListsThatDoNotReadWholeKeepTheirBytes) {
         EXPECT_TRUE(wgui::pump([&] { return !listError().empty(); }));
         EXPECT_EQ("ERROR: " + list + c.why, listError());
         EXPECT_TRUE(table()->isVisible()) << "no password prompt for it";
-        ConnectForm form;
-        form.address = "10.9.9.9";
-        form.login = "admin";
-        addSet(form);
+        ConnectForm form = addAdminAt("10.9.9.9");
         EXPECT_TRUE(rowsBecome(1));
         // Nothing is written under a new master password: it is refused
         // and the list does not show as encrypted.
@@ -422,10 +425,7 @@ TEST_F(ManagedTabTest, ListsThatDoNotReadWholeKeepTheirBytes) {
 
 TEST_F(ManagedTabTest, ImportsAreAllOrNothing) {
     start();
-    ConnectForm form;
-    form.address = "10.0.0.1";
-    form.login = "admin";
-    addSet(form);
+    ConnectForm form = addAdminAt("10.0.0.1");
     ASSERT_TRUE(rowsBecome(1));
     std::string tlx = folder + "\\loader.tlx";
     Bytes whole = loaderList({{"10.2.2.1", "a"}, {"10.2.2.2", "b"}});
@@ -457,10 +457,7 @@ TEST_F(ManagedTabTest, NewListsAndSaveAsUnderTheMasterPassword) {
     EXPECT_TRUE(exists(made));
     EXPECT_EQ(0u, table()->getRowCount());
 
-    ConnectForm form;
-    form.address = "10.0.0.1";
-    form.login = "admin";
-    addSet(form);
+    ConnectForm form = addAdminAt("10.0.0.1");
     ASSERT_TRUE(rowsBecome(1));
     IPasswordPanel* set = connect->getPasswordPanel(true);
     set->setTexts("pw", "pw");
@@ -591,10 +588,7 @@ TEST_F(ManagedTabTest, AListOpenedAfterAnotherShowsAndWritesOnlyItsOwnValues) {
 // Meanwhile no password of the form is kept beside the list.
 TEST_F(ManagedTabTest, APasswordRefusedAtThePromptWritesNothing) {
     start();
-    ConnectForm form;
-    form.address = "10.0.0.1";
-    form.login = "admin";
-    addSet(form);
+    ConnectForm form = addAdminAt("10.0.0.1");
     ASSERT_TRUE(rowsBecome(1));
     settle();
     unsigned char nonce[BOOK_NONCE_LENGTH] = {1};
@@ -631,10 +625,7 @@ TEST_F(ManagedTabTest, APasswordRefusedAtThePromptWritesNothing) {
 TEST_F(ManagedTabTest, NoPasswordIsKeptBesideALockedListAfterACancelledOpen) {
     start();
     menuWithDialog(MenuNew, "New Addresses List", folder + "\\Guarded");
-    ConnectForm form;
-    form.address = "10.0.0.1";
-    form.login = "admin";
-    addSet(form);
+    ConnectForm form = addAdminAt("10.0.0.1");
     ASSERT_TRUE(rowsBecome(1));
     IPasswordPanel* set = connect->getPasswordPanel(true);
     set->setTexts("pw", "pw");
@@ -781,10 +772,7 @@ TEST_F(ManagedTabTest, QuittingABookNoFileCanTakeOffersNoSaveAs) {
     start(request);
     ASSERT_TRUE(wgui::pump([&] { return listError().find("entry too big") != std::string::npos; }))
         << listError();
-    ConnectForm form;
-    form.address = "10.0.0.2";
-    form.login = "admin";
-    addSet(form);
+    ConnectForm form = addAdminAt("10.0.0.2");
     ASSERT_TRUE(rowsBecome(2));
     settle();
 
