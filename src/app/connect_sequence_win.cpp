@@ -111,7 +111,7 @@ void ConnectWindow::connectOthersInChildren() {
         kx::message copy(m_request);
         if (!fillRequestFromRecord(id, copy) || copy.getString(req::REQ_CONNECT_TO) == own)
             continue;
-        if (!spawnChild(copy))
+        if (!spawnSessionChild(copy))
             logStream << "could not start a process for " << copy.getString(req::REQ_CONNECT_TO)
                       << endl;
     }

@@ -122,8 +122,14 @@ void ConnectWindow::fillFormFromRecord(kx::message const& saved) {
     m_password->setText(keep ? savedText(saved, book::PASSWORD) : string());
 }
 
+void ConnectWindow::onManagedSelectionChanged(IBase*) {
+    updateSelectionButtons();
+}
+
 // Connect, or Connect To All with more than one record selected on the
-// Managed tab; only a change of that answer touches the buttons.
+// Managed tab (those the list shows: a record its filter hides is never
+// started); only a change of that answer touches the buttons, and none
+// while an attempt shows its own (its end shows the answer).
 void ConnectWindow::updateSelectionButtons() {
     unsigned int selected = 0;
     if (m_tabs->getSelected() == ListManaged) {
@@ -134,6 +140,8 @@ void ConnectWindow::updateSelectionButtons() {
     if (several == m_severalSelected)
         return;
     m_severalSelected = several;
+    if (m_busy)
+        return;
     bool hadDefault = m_buttons->hasDefaultButton();
     m_buttons->setButtonVisible(ButtonConnect, !several);
     m_buttons->setButtonVisible(ButtonConnectToAll, several);

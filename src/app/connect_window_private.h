@@ -245,6 +245,7 @@ private:
     void takeSessionsFolder(SessionsFolderChange const& change, char const* title);
     void onTabChanged(IBase*);
     void onManagedRow(IBase*);
+    void onManagedSelectionChanged(IBase*);
     void onManagedEvent(IBase*);
     // --- the Neighbors tab (connect_window_neighbors_win.cpp) ---
     void onNeighbour(IBase* event);
@@ -374,7 +375,7 @@ private:
     Reference<IDeckPane> m_panels;
     Reference<EventListener> m_changed, m_focusListener, m_noticeListener, m_relayoutListener,
         m_autoConnectListener, m_managedEventListener, m_openListener, m_passwordReplyListener,
-        m_newPasswordListener, m_neighboursLoadedListener;
+        m_newPasswordListener, m_neighboursLoadedListener, m_managedSelectionListener;
     // The update check's endpoint, while the update view shows.
     Reference<Handler> m_updates;
     Reference<EventListener> m_updateListener;
@@ -403,6 +404,8 @@ private:
     bool m_peluxMode = false;
     bool m_targetPending = false;
     bool m_severalSelected = false;
+    // An attempt runs: its own buttons stand in the form's place.
+    bool m_busy = false;
     bool m_promptShown = false;
     // The Managed tab's writes: Add/Set's result, Save As and its target.
     Reference<EventListener> m_committedListener, m_savedListener;

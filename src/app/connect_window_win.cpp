@@ -27,6 +27,8 @@ ConnectWindow::~ConnectWindow() {
 // lists are closed (their records dropped), the controls that show them
 // leave the window and are released, and only then are the types deleted.
 void ConnectWindow::releaseLists() {
+    if (m_managedTable)
+        asTable(m_managedTable->getTable())->removeSelectionListener(m_managedSelectionListener);
     for (ObjectMap* list : {m_managed.get(), m_groupList.get(), m_sessionList.get(),
                             m_neighbours.get(), m_peluxNeighbours.get()})
         if (list)
@@ -234,6 +236,11 @@ void ConnectWindow::buildTabs() {
         ->addButton(-1, "Set Master Password",
                     createMemberListener(this, &ConnectWindow::onSetMasterPassword));
     Table* managed = asTable(m_managedTable->getTable());
+    // A filter that hides or shows selected records changes what Connect
+    // To All would start, as a click does.
+    m_managedSelectionListener =
+        createMemberListener(this, &ConnectWindow::onManagedSelectionChanged);
+    managed->addSelectionListener(m_managedSelectionListener);
     vector<unsigned int> keys(kManagedSortKeys, kManagedSortKeys + 2);
     managed->setSortColumns(keys);
     showManagedColumns();
@@ -527,6 +534,7 @@ void ConnectWindow::setIdleState() {
 }
 
 void ConnectWindow::setBusy(bool busy) {
+    m_busy = busy;
     for (IWindow* edit : {m_address.get(), m_login.get(), m_password.get(), m_note.get()})
         editOf(edit)->setEditable(!busy);
     for (IWindow* combo : {m_group.get(), m_session.get()})

@@ -63,8 +63,8 @@ public:
     }
 };
 
-// The pane's command on its selection; the pane holds it, so it holds the
-// pane by a plain pointer.
+// The pane's command on the selected rows it shows; the pane holds it, so it
+// holds the pane by a plain pointer.
 class DownloadCommand : public EventListener {
 public:
     explicit DownloadCommand(ITablePane* pane) : m_pane(pane) {}
@@ -254,8 +254,9 @@ private:
         return m_table ? isLocalCopy(data) : isOwnData(data);
     }
 
-    // The selected rows go into the folder of the row under the pointer;
-    // each through the map's write, which the device stores.
+    // The selected rows shown (those dragged) go into the folder of the row
+    // under the pointer; each through the map's write, which the device
+    // stores.
     bool moveSelection(unsigned int rowUnder) {
         unsigned int folder = fileMoveTarget(m_rows, rowUnder);
         vector<unsigned int> ids;

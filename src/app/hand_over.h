@@ -11,5 +11,14 @@
 // reading it); callers treat that as failure.
 bool spawnChild(kx::message const& request, char const* program = nullptr);
 
+// Starts this program in a child process that runs the request's session
+// of its own (the main window's successor, each other entry of Connect To
+// All): spawnChild by default, the spawner set otherwise.
+typedef bool (*ChildSpawner)(kx::message const& request);
+bool spawnSessionChild(kx::message const& request);
+// Replaces how such a child is started (tests record the request); null
+// restores spawnChild on this program's own file.
+void setChildSpawner(ChildSpawner spawner);
+
 // In the child: the request from standard input; empty on any failure.
 kx::message readHandOver();

@@ -24,6 +24,12 @@ void closeWhenSet(HANDLE h) {
         CloseHandle(h);
 }
 
+bool spawnThisProgram(kx::message const& request) {
+    return spawnChild(request);
+}
+
+ChildSpawner g_spawner = spawnThisProgram;
+
 } // namespace
 
 bool spawnChild(kx::message const& request, char const* program) {
@@ -68,6 +74,14 @@ bool spawnChild(kx::message const& request, char const* program) {
     bool whole = writeRequestToPipe(writeEnd, request);
     CloseHandle(writeEnd);
     return whole;
+}
+
+bool spawnSessionChild(kx::message const& request) {
+    return g_spawner(request);
+}
+
+void setChildSpawner(ChildSpawner spawner) {
+    g_spawner = spawner ? spawner : spawnThisProgram;
 }
 
 kx::message readHandOver() {

@@ -10,7 +10,6 @@
 #include "app/file_transfer.h"
 #include "app/hand_over.h"
 #include "app/main_window_dashboard.h"
-#include "app/main_window_login.h"
 #include "app/main_window_private.h"
 #include "app/uptime_tracker.h"
 #include "base/stream.h"
@@ -39,12 +38,6 @@ unsigned int const POLICY_SEE_PASSWORDS = 0x4000;
 unsigned int const REPORT_RETRY_MS = 100;
 unsigned int const DASHBOARD_MENU_POSITION = 2;
 
-bool spawnThisProgram(kx::message const& request) {
-    return spawnChild(request);
-}
-
-ChildSpawner g_spawner = spawnThisProgram;
-
 // Calls a member of the main window while one exists. The device objects'
 // owners hold their listeners and may outlive the window that listened.
 class CurrentWindowListener : public EventListener {
@@ -67,10 +60,6 @@ void listenTo(IObject* object, EventListener* listener) {
 }
 
 } // namespace
-
-void setChildSpawner(ChildSpawner spawner) {
-    g_spawner = spawner ? spawner : spawnThisProgram;
-}
 
 void MainWindow::onLogin(IBase* event) {
     if (asLoginEvent(event)->ok())
@@ -232,7 +221,7 @@ void MainWindow::restartInChild(kx::message& request) {
     releaseLooper();
     releaseConnection();
     m_childStarted = true;
-    if (!g_spawner(request))
+    if (!spawnSessionChild(request))
         logStream << "could not start the connect window again" << endl;
     destroy();
 }

@@ -190,7 +190,8 @@ IView* standInGridView(IView* grid, unsigned int place);
 // window around it, such as a tab page). The native stand-in records its
 // container in value and its columns as "title;" in caption.
 ITablePane* fieldFormTablePane(EventListener* selection, EventListener* shown);
-// The ascending keys of the rows selected in such a pane.
+// The ascending keys of the selected rows such a pane shows (not those its
+// filter hides).
 void fieldSelectedKeys(ITablePane* pane, vector<unsigned int>& keys);
 // Whether such a pane's table is on screen and so follows its rows (the
 // native stand-in: until showStandInTable hides it).

@@ -74,8 +74,9 @@ private:
     IWindow* m_window;
 };
 
-// The menu entry and button of a table: opens once per selected object
-// (once with no record when perObject is false).
+// The menu entry and button of a table: opens once per selected object the
+// table shows (once with no record when perObject is false); a selected row
+// that a filter hides is never carried into a form.
 class SelectionLink : public EventListener {
 public:
     SelectionLink(SContextMenu* menu, ITablePane* pane, bool perObject, bool closes)

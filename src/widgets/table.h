@@ -74,19 +74,22 @@ public:
     virtual void setColumnWidth(unsigned int entryIndex, int width) = 0;
     virtual void setSingleSelection(bool on) = 0;
     virtual void selectAll() = 0;
+    // The selection's readers take what the user sees: a filter may hide
+    // selected rows, which the selection keeps (and the status counts) for
+    // when they show again, but no command, menu entry, drag or other
+    // window acts on them. Keys ascend.
     virtual bool hasSelection() = 0;
-    // Ascending keys.
     virtual unsigned int getSelectedKeys(vector<unsigned int>& keys) = 0;
     virtual bool hasMarked() = 0;
     virtual unsigned int getMarkedKeys(vector<unsigned int>& keys) = 0;
+    // Every selected key, those hidden included: what the selection keeps.
+    virtual unsigned int getKeptSelection(vector<unsigned int>& keys) = 0;
     // The key of the row under the point (moved 8 px down when asked), or -1.
     virtual unsigned int keyAt(Point const& p, bool lower) = 0;
-    // Selected keys in display order.
+    // The selected rows shown, in display order.
     virtual unsigned int getSelectionInOrder(vector<unsigned int>& keys) = 0;
-    // The selected rows and marked comment lines the table shows now, in
-    // ascending keys: a filter may hide selected keys, which the selection
-    // keeps (and counts) but commands on what the user sees leave alone.
-    // The selection listeners are told when this changes with the rows.
+    // getSelectedKeys and getMarkedKeys at once. The selection listeners
+    // are told when this changes, with the selection or with the rows.
     virtual void getShownSelection(vector<unsigned int>& rows, vector<unsigned int>& comments) = 0;
     virtual void setActivateListener(EventListener* listener, bool onClick) = 0;
     virtual void removeActivateListener(EventListener* listener) = 0;

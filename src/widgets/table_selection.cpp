@@ -11,6 +11,26 @@ bool TableSelection::isMarked(unsigned int row) const {
     return row < m_rows.size() && m_marked.contains(m_rows.keyAt(row));
 }
 
+namespace {
+
+void keysShownIn(TableRowIndex const& rows, tree<unsigned int> const& set,
+                 vector<unsigned int>& keys) {
+    keys.clear();
+    for (unsigned int key : set)
+        if (rows.rowOfKey(key) >= 0)
+            keys.push_back(key);
+}
+
+} // namespace
+
+void TableSelection::shownKeys(vector<unsigned int>& keys) const {
+    keysShownIn(m_rows, m_selected, keys);
+}
+
+void TableSelection::shownMarks(vector<unsigned int>& keys) const {
+    keysShownIn(m_rows, m_marked, keys);
+}
+
 void TableSelection::mark(unsigned int row) {
     if (row < m_rows.size())
         m_marked.insertUnique(m_rows.keyAt(row));

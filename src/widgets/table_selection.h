@@ -25,9 +25,15 @@ public:
     // when either held it.
     bool forgetKey(unsigned int key);
     void selectAll();
+    // Every selected key, those a filter hides included: the selection keeps
+    // them (and the status counts them) for when they show again.
     unsigned int count() const { return m_selected.size(); }
     tree<unsigned int> const& keys() const { return m_selected; }
     tree<unsigned int>& marked() { return m_marked; }
+    // The selected rows and the marked comment lines the rows show now, in
+    // ascending keys: what commands act on.
+    void shownKeys(vector<unsigned int>& keys) const;
+    void shownMarks(vector<unsigned int>& keys) const;
 
     // A left press on a row (-1: a heading or below the rows).
     void press(int row, bool shift, bool ctrl);

@@ -936,20 +936,29 @@ void TableWindow::selectAll() {
     tellSelection();
 }
 
+bool TableWindow::hasSelection() {
+    vector<unsigned int> keys;
+    return getSelectedKeys(keys) != 0;
+}
+
 unsigned int TableWindow::getSelectedKeys(vector<unsigned int>& keys) {
-    keys.clear();
-    for (unsigned int key : m_sel.keys())
-        keys.push_back(key);
+    m_sel.shownKeys(keys);
     return keys.size();
 }
 
 bool TableWindow::hasMarked() {
-    return !m_sel.marked().empty();
+    vector<unsigned int> keys;
+    return getMarkedKeys(keys) != 0;
 }
 
 unsigned int TableWindow::getMarkedKeys(vector<unsigned int>& keys) {
+    m_sel.shownMarks(keys);
+    return keys.size();
+}
+
+unsigned int TableWindow::getKeptSelection(vector<unsigned int>& keys) {
     keys.clear();
-    for (unsigned int key : m_sel.marked())
+    for (unsigned int key : m_sel.keys())
         keys.push_back(key);
     return keys.size();
 }
@@ -963,14 +972,8 @@ unsigned int TableWindow::getSelectionInOrder(vector<unsigned int>& keys) {
 }
 
 void TableWindow::getShownSelection(vector<unsigned int>& rows, vector<unsigned int>& comments) {
-    rows.clear();
-    comments.clear();
-    for (unsigned int key : m_sel.keys())
-        if (m_rows.rowOfKey(key) >= 0)
-            rows.push_back(key);
-    for (unsigned int key : m_sel.marked())
-        if (m_rows.rowOfKey(key) >= 0)
-            comments.push_back(key);
+    getSelectedKeys(rows);
+    getMarkedKeys(comments);
 }
 
 void TableWindow::tellShownSelectionChange(vector<unsigned int> const& rowsBefore,

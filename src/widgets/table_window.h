@@ -112,10 +112,11 @@ public:
     void setColumnWidth(unsigned int entryIndex, int width) override;
     void setSingleSelection(bool on) override { m_sel.single = on; }
     void selectAll() override;
-    bool hasSelection() override { return m_sel.count() != 0; }
+    bool hasSelection() override;
     unsigned int getSelectedKeys(vector<unsigned int>& keys) override;
     bool hasMarked() override;
     unsigned int getMarkedKeys(vector<unsigned int>& keys) override;
+    unsigned int getKeptSelection(vector<unsigned int>& keys) override;
     unsigned int keyAt(Point const& p, bool lower) override;
     unsigned int getSelectionInOrder(vector<unsigned int>& keys) override;
     void getShownSelection(vector<unsigned int>& rows, vector<unsigned int>& comments) override;

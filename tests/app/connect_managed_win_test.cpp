@@ -1,7 +1,8 @@
 // The connect window's Managed tab and address-list files under Wine, with
 // a data folder of the test's own: the old configuration imported once,
 // records chosen by click and double click, Add/Set, several selected
-// offering Connect To All, lists that do not read whole kept byte for byte,
+// offering Connect To All (and starting only the records a filter leaves
+// shown), lists that do not read whole kept byte for byte,
 // failed imports changing nothing, New, Open and Save As through the file
 // dialogs (found by title), a list opened after another showing and writing
 // only its own values, a password refused at the prompt never written with,
@@ -13,6 +14,7 @@
 #include "app/connect_request.h"
 #include "app/connect_settings.h"
 #include "app/connect_window.h"
+#include "app/hand_over.h"
 #include "app/master_password_panels.h"
 #include "common/test_support_win.h"
 #include "data/object_map.h"
@@ -376,6 +378,60 @@ TEST_F(ManagedTabTest, RecordsFillTheFormAndSeveralOfferConnectToAll) {
     EXPECT_NE(std::string::npos, log.text().find("ConnectWindow::onConnect"));
     EXPECT_TRUE(wgui::pump([&] { return text(connect->statusText()).find("ERROR") == 0; }));
     EXPECT_EQ("ERROR: could not connect to 127.0.0.1:2", text(connect->statusText()));
+}
+
+std::vector<std::string> g_spawned;
+
+bool recordSpawn(kx::message const& request) {
+    g_spawned.push_back(text(request.getString(req::REQ_CONNECT_TO)));
+    return true;
+}
+
+unsigned int g_hiddenRecord = 0;
+
+bool hidesTheRecord(IObject* row, void*, void*) {
+    return row->getID() != g_hiddenRecord;
+}
+
+// Records selected and then half hidden by a filter: the buttons count the
+// records shown, and Connect To All starts only those (the one in the form
+// in this process, each other in a child).
+TEST_F(ManagedTabTest, ConnectToAllTakesOnlyTheRecordsShown) {
+    start();
+    for (char const* address : {"127.0.0.1:1", "127.0.0.1:2", "127.0.0.1:3"})
+        addAdminAt(address);
+    ASSERT_TRUE(rowsBecome(3));
+    settle();
+    std::string addresses[3];
+    for (unsigned int row = 0; row < 3; ++row)
+        addresses[row] = text(record(row).getString(book::ADDRESS));
+    unsigned int middle = table()->getRowKey(1);
+    auto hideMiddle = [&](bool hide) {
+        g_hiddenRecord = middle;
+        table()->setAcceptFunction(hide ? hidesTheRecord : nullptr, nullptr, nullptr);
+        table()->reload();
+        wgui::pumpFor(50);
+    };
+    click(0);
+    click(1, MK_CONTROL);
+    ASSERT_TRUE(buttonShown("Connect To All"));
+    hideMiddle(true);
+    EXPECT_TRUE(buttonShown("Connect")) << "one record shown";
+    EXPECT_FALSE(buttonShown("Connect To All"));
+    hideMiddle(false);
+    EXPECT_TRUE(buttonShown("Connect To All")) << "the middle one came back selected";
+
+    click(2, MK_CONTROL); // the form shows the third
+    hideMiddle(true);
+    EXPECT_TRUE(buttonShown("Connect To All"));
+    g_spawned.clear();
+    setChildSpawner(recordSpawn);
+    LogCapture log;
+    connect->getButtons()->click(ButtonConnectToAll);
+    EXPECT_TRUE(wgui::pump([&] { return text(connect->statusText()).find("ERROR") == 0; }));
+    setChildSpawner(nullptr);
+    EXPECT_EQ(g_spawned, std::vector<std::string>{addresses[0]});
+    EXPECT_EQ("ERROR: could not connect to " + addresses[2], text(connect->statusText()));
 }
 
 // A list file that does not read whole says so and keeps its bytes, what

@@ -3,7 +3,8 @@
 // table opened in a workspace with its buttons, rows dragged out (fill,
 // deliver into a data object no window of ours takes, release; a second
 // drag while one is in progress), local files dropped onto a row inside
-// "flash/dir" and onto the main window, and rows moved onto a folder.
+// "flash/dir" and onto the main window, rows moved onto a folder, and
+// Download, drag and move leaving selected rows that a filter hides.
 // Screenshot files.png: folders, a selection and the progress box.
 #include <windows.h>
 
@@ -39,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -612,6 +614,80 @@ TEST_F(FileWindow, DownloadCommandCopiesTheSelectionIntoTheChosenFolder) {
     EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [](std::string const& l) {
                   return l.compare(0, 34, "transfer download open logs/b.bin ") == 0;
               }));
+}
+
+unsigned int g_hiddenRow = NO_FILE_ROW;
+
+bool hidesTheRow(IObject* row, void*, void*) {
+    return row->getID() != g_hiddenRow;
+}
+
+// Two rows selected, then one hidden by a filter: Download, a drag out and
+// a move onto a folder take the row the user sees only.
+TEST_F(FileWindow, SelectionReadersTakeOnlyTheRowsShown) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    select({"top.txt", "logs"});
+    g_hiddenRow = idOf("logs");
+    table->setAcceptFunction(hidesTheRow, nullptr, nullptr);
+    table->reload();
+    wgui::pumpFor(30);
+    vector<unsigned int> kept;
+    ASSERT_EQ(2u, table->getKeptSelection(kept));
+    std::string into = root + "\\into";
+    CreateDirectoryA(into.c_str(), nullptr);
+    struct Case {
+        char const* reader;
+        std::function<void()> act;
+        std::function<bool()> done;
+        std::function<bool()> leftAlone;
+    } const cases[] = {
+        {"Download",
+         [&] {
+             g_downloadFolder = into;
+             g_downloadStep = 0;
+             UINT_PTR answer = SetTimer(nullptr, 0, 100, chooseDownload);
+             int row = -1;
+             for (unsigned int r = 0; r < table->getRowCount(); ++r)
+                 if (table->getRowKey(r) == idOf("top.txt"))
+                     row = (int)r;
+             table->showContextMenu(row, pointOn(idOf("top.txt")));
+             waitFor([&] { return g_downloadStep == 2; });
+             KillTimer(nullptr, answer);
+         },
+         [&] { return exists(into + "\\top.txt"); }, [&] { return !exists(into + "\\logs"); }},
+        {"drag",
+         [&] {
+             Reference<ICopyHooks> hooks(createFileDragSource());
+             IDataObject* data = createDataObject(hooks);
+             EXPECT_TRUE(hooks->copy(table, data));
+             std::vector<std::string> paths = droppedPaths(data);
+             ASSERT_EQ(1u, paths.size());
+             EXPECT_EQ("top.txt", paths[0].substr(paths[0].rfind('\\') + 1));
+             data->Release();
+         },
+         [] { return true; }, [] { return true; }},
+        {"move",
+         [&] {
+             pumpLinkWhileNested();
+             table->copy();
+             IDataObject* data = ole::clipboardObject;
+             ASSERT_NE(data, nullptr);
+             addTarget(data, table);
+             Reference<IPasteHooks> drop(createFileDropHooks(table));
+             EXPECT_TRUE(drop->paste(table, data, pointOn(idOf("flash"))));
+             wgui::putClipboard("done");
+         },
+         [&] { return exists(device + "\\flash\\top.txt"); },
+         [&] { return exists(device + "\\logs\\b.bin") && !exists(device + "\\flash\\logs"); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.reader);
+        c.act();
+        EXPECT_TRUE(waitFor(c.done));
+        wgui::pumpFor(100);
+        link->pump();
+        EXPECT_TRUE(c.leftAlone()) << "a hidden row was taken";
+    }
 }
 
 TEST_F(FileWindow, HostileRowsOfTheDeviceWriteNothingOutsideTheFolder) {

@@ -15,7 +15,7 @@
 #include "app/file_transfer.h"
 #include "app/lost_link_report.h"
 #include "app/main_window.h"
-#include "app/main_window_login.h"
+#include "app/hand_over.h"
 #include "app/main_window_private.h"
 #include "app/uptime_tracker.h"
 #include "data/login_info.h"

@@ -5,7 +5,8 @@
 // carries an edited field into a service's shared object and opens it, and
 // one on a table opening once per selected row; an alias opening another
 // service's container; a table doit gated by the selection; the per-item
-// view of a toolbar button.
+// view of a toolbar button; the row-menu entries and buttons of links and
+// commands taking only the selected rows a filter leaves shown.
 #include <windows.h>
 
 #include "widgets/widget_gui.h"
@@ -751,3 +752,140 @@ TEST_F(CommandSlotsTest, ContextMenuButtonOpensForEverySelectedRow) {
 }
 
 } // namespace
+
+namespace {
+
+// Records the STD_ID of each command sent to its path.
+class IdRecorder : public devsim::IDeviceService {
+public:
+    explicit IdRecorder(std::vector<unsigned int> const& path) : m_path(path) {}
+    bool handle(devsim::DeviceSession&, kx::message const& request, kx::message&) override {
+        if (!devsim::addressedTo(request, m_path))
+            return false;
+        ids.push_back(request.getU32(kx::STD_ID, 0));
+        return true;
+    }
+    std::vector<unsigned int> ids;
+
+private:
+    std::vector<unsigned int> m_path;
+};
+
+// The value each opened object's "Port" holds as it opens.
+CType* g_portType = nullptr;
+std::vector<unsigned int> g_openedPorts;
+WindowOpener const RECORDING_PORTS = {
+    [](IWindowProducer*) { return false; },
+    [](IObject* o) {
+        void* record = CType::recordOf(o);
+        g_openedPorts.push_back(
+            *static_cast<unsigned int*>(g_portType->slot("Port")->valueIn(record)));
+        return true;
+    },
+    [](IWindow*) {},
+};
+
+unsigned int g_hiddenRow = 0;
+
+bool hidesTheRow(IObject* row, void*, void*) {
+    return row->getID() != g_hiddenRow;
+}
+
+} // namespace
+
+// Two rows selected, one of them hidden by a filter: every reader of the
+// table's selection in a descriptor's table takes the row shown only. Row
+// menu entries and buttons of links (which fill a form from the row) and of
+// commands, each as the user reaches it.
+TEST_F(CommandSlotsTest, TableReadersTakeOnlyTheSelectedRowsShown) {
+    devsim::TableConfig config;
+    config.objects = 2;
+    devsim::TableService* table = new devsim::TableService(config);
+    IdRecorder* commands = new IdRecorder({0x18, 9});
+    link->device.addService(commands);
+    link->device.addService(table);
+    SharedType* dest = new SharedType;
+    {
+        std::string text = "{title:'Port Settings', c:[{type:'number', name:'Port', id:'u1'}]} ";
+        JSParser parser;
+        ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
+        dest->addSlotsFromNode(parser.result(), dest->setupFromNode(parser.result()));
+        ASSERT_TRUE(dest->realize());
+    }
+    CService("cmt", "cmt-shown", "Shown Ports", 1).add(*dest);
+    CType* rows = typeFrom(
+        "{title:'Rules', name:'Rule', path:[0x18,1], c:[{type:'string', name:'Name', id:'s10'},"
+        " {type:'number', name:'Value', id:'u11'},"
+        " {type:'contextmenu', name:'Use As Port', group:'cmt', open:'cmt-shown',"
+        " tab:'Port Settings', link:[{src:'Value', dst:'Port'}]},"
+        " {type:'contextmenu', name:'Port Button', group:'cmt', open:'cmt-shown',"
+        " tab:'Port Settings', globalbutton:1, link:[{src:'Value', dst:'Port'}]},"
+        " {type:'doit', name:'Reset', cmd:0x77, path:[0x18,9], max:2},"
+        " {type:'doit', name:'Probe', cmd:0x78, path:[0x18,9], nonglobal:1}]}");
+    types.push_back(rows);
+    static CType* rowType = nullptr;
+    rowType = rows;
+    g_portType = dest;
+    unsigned int const path[] = {0x18, 1, PATH_END};
+    Reference<ObjectMap> map(createObjectMap(
+        [](kx::message const&) -> void* { return rowType->create(); }, path, true, 0));
+    map->open(true);
+    pump();
+    Reference<ITablePane> pane(createTablePane(true, false));
+    rows->addColumns(pane);
+    pane->setContainer(map);
+    host = openInHost(static_cast<IWindow*>(pane->cast(IWindow::ID)),
+                      Rect(Point(40, 40), Point(560, 360)));
+    pump();
+    Table* grid = static_cast<Table*>(pane->cast(Table::ID));
+    IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
+    ASSERT_EQ(grid->getRowCount(), 2u);
+    grid->selectAll();
+    vector<unsigned int> both;
+    ASSERT_EQ(grid->getKeptSelection(both), 2u);
+    unsigned int shown = both[0];
+    g_hiddenRow = both[1];
+    grid->setAcceptFunction(hidesTheRow, nullptr, nullptr);
+    grid->reload();
+    pump();
+    ASSERT_EQ(grid->getRowCount(), 1u);
+    ASSERT_EQ(grid->getKeptSelection(both), 2u) << "the hidden row stays selected";
+
+    struct Case {
+        char const* reader;
+        char const* menuEntry; // chosen in the row's menu; else a button
+        bool opens;            // a link, else a command
+    } const cases[] = {
+        {"Use As Port", "Use As Port", true},
+        {"Port Button", nullptr, true},
+        {"Reset", nullptr, false},
+        {"Probe", "Probe", false},
+    };
+    WindowOpener const* before = setWindowOpener(&RECORDING_PORTS);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.reader);
+        g_openedPorts.clear();
+        commands->ids.clear();
+        if (c.menuEntry) {
+            wgui::chooseMenuEntry(c.menuEntry);
+            grid->showContextMenu(0, Point(40, grid->getHeaderHeight() + 4));
+            EXPECT_TRUE(wgui::menuEntryChosen());
+        } else {
+            int id = buttonId(toolbar, c.reader);
+            ASSERT_NE(id, -1);
+            toolbar->click(id);
+        }
+        pump();
+        if (c.opens)
+            EXPECT_EQ(g_openedPorts, std::vector<unsigned int>{table->valueOf(shown)});
+        else
+            EXPECT_EQ(commands->ids, std::vector<unsigned int>{shown});
+    }
+    setWindowOpener(before);
+    host->destroy();
+    wgui::pumpFor(10);
+    host = nullptr;
+    pane = nullptr;
+    map->close();
+    dest->shared = nullptr;
+}

@@ -1,7 +1,8 @@
 // The grid, number-table and embedded-table slots in a real form under
 // Wine, over the simulated device's state service: the fixture form's grid
 // shows its named cells, the number table its rows, the embedded table the
-// rows of another path; a click on a row fills the item fields below it; a
+// rows of another path; a click on a row fills the item fields below it
+// (the lowest selected row shown, not one a filter hides); a
 // grid cell typed and committed with OK reaches the device. Screenshot
 // slots-grids.png.
 #include <windows.h>
@@ -90,12 +91,12 @@ Table* tableOf(IView* view) {
     return pane ? asTable(pane->getTable()) : nullptr;
 }
 
-void clickRow(Table* table, unsigned int row) {
+void clickRow(Table* table, unsigned int row, unsigned int keys = 0) {
     int y = table->getHeaderHeight() + 1 + table->getRowTop(row) - table->getScrollPosition() +
             table->getRowHeight() / 2;
     Point p(40, y);
-    wgui::postMouse(table->getHandle(), WM_LBUTTONDOWN, p, MK_LBUTTON);
-    wgui::postMouse(table->getHandle(), WM_LBUTTONUP, p, 0);
+    wgui::postMouse(table->getHandle(), WM_LBUTTONDOWN, p, MK_LBUTTON | keys);
+    wgui::postMouse(table->getHandle(), WM_LBUTTONUP, p, keys);
     wgui::pumpFor(30);
 }
 
@@ -165,6 +166,24 @@ TEST(GridSlotsWin, FormOverTheDeviceStateCommitsAGridCell) {
         UpdateWindow(host->getHandle());
         EXPECT_TRUE(
             wgui::saveClientPNG(host->getHandle(), wgui::screenshotDir() + "/slots-grids.png"));
+
+        // With alpha selected beside beta, the item fields show the lowest
+        // selected row, alpha; once a filter hides alpha, the row shown.
+        clickRow(members, 0, MK_CONTROL);
+        members->getKeptSelection(keys);
+        ASSERT_EQ(keys.size(), 2u);
+        EXPECT_NE(windowShowing(root, "alpha"), nullptr);
+        static unsigned int hiddenKey;
+        hiddenKey = keys[0];
+        members->setAcceptFunction(
+            [](IObject* row, void*, void*) { return row->getID() != hiddenKey; }, nullptr, nullptr);
+        members->reload();
+        wgui::pumpFor(30);
+        EXPECT_EQ(windowShowing(root, "alpha"), nullptr) << "a hidden row in the item fields";
+        EXPECT_NE(windowShowing(root, "beta"), nullptr);
+        members->setAcceptFunction(nullptr, nullptr, nullptr);
+        members->reload();
+        wgui::pumpFor(30);
 
         // A grid cell typed and committed reaches the device; the cells
         // around it go back as they were.

@@ -451,7 +451,7 @@ TEST_F(TablePaneTest, CommandsLeaveSelectedRowsThatAFilterHides) {
     click(rowPoint(0));
     click(rowPoint(1), MK_CONTROL);
     vector<unsigned int> hidden;
-    table->getSelectedKeys(hidden);
+    table->getKeptSelection(hidden);
     ASSERT_EQ(2u, hidden.size());
     for (int id : {PANE_REMOVE, PANE_ENABLE, PANE_DISABLE, PANE_COPY})
         EXPECT_TRUE(itemEnabled(pane, id)) << id;
@@ -462,15 +462,19 @@ TEST_F(TablePaneTest, CommandsLeaveSelectedRowsThatAFilterHides) {
     wgui::pumpFor(20);
     ASSERT_EQ(1u, table->getRowKey(0) % 2) << "the odd rows are shown";
     vector<unsigned int> kept;
-    EXPECT_EQ(2u, table->getSelectedKeys(kept)) << "the selection keeps the hidden rows";
+    EXPECT_EQ(2u, table->getKeptSelection(kept)) << "the selection keeps the hidden rows";
     unsigned int sets = service->requestsOf(kx::CMD_SETOBJ);
     struct Command {
         int item;
         int key; // 0: the toolbar button alone
         bool ctrl;
+        char const* menuEntry; // of the menu over a row shown; null: none
     } const commands[] = {
-        {PANE_REMOVE, VK_DELETE, false}, {PANE_ENABLE, 'E', true}, {PANE_DISABLE, 'D', true},
-        {PANE_COMMENT, 'M', true},       {PANE_COPY, 0, false},
+        {PANE_REMOVE, VK_DELETE, false, "Remove"},
+        {PANE_ENABLE, 'E', true, "Enable"},
+        {PANE_DISABLE, 'D', true, "Disable"},
+        {PANE_COMMENT, 'M', true, nullptr},
+        {PANE_COPY, 0, false, nullptr},
     };
     for (Command const& command : commands) {
         SCOPED_TRACE(command.item);
@@ -479,6 +483,12 @@ TEST_F(TablePaneTest, CommandsLeaveSelectedRowsThatAFilterHides) {
             key(command.key, command.ctrl);
         static_cast<IToolbar*>(pane->cast(IToolbar::ID))->click(command.item);
         pump();
+        if (command.menuEntry) {
+            wgui::chooseMenuEntry(command.menuEntry);
+            table->showContextMenu(0, rowPoint(0));
+            EXPECT_TRUE(wgui::menuEntryChosen());
+            pump();
+        }
     }
     EXPECT_EQ(30u, service->size()) << "a hidden row was removed";
     EXPECT_EQ(sets, service->requestsOf(kx::CMD_SETOBJ)) << "a hidden row was written";
@@ -487,7 +497,7 @@ TEST_F(TablePaneTest, CommandsLeaveSelectedRowsThatAFilterHides) {
     // A shown row beside the hidden ones: the commands take it alone.
     unsigned int shown = table->getRowKey(0);
     click(rowPoint(0), MK_CONTROL);
-    EXPECT_EQ(3u, table->getSelectedKeys(kept));
+    EXPECT_EQ(3u, table->getKeptSelection(kept));
     for (int id : {PANE_REMOVE, PANE_DISABLE, PANE_COMMENT, PANE_COPY})
         EXPECT_TRUE(itemEnabled(pane, id)) << id;
     static_cast<IToolbar*>(pane->cast(IToolbar::ID))->click(PANE_COPY);

@@ -177,6 +177,54 @@ TEST_F(Rows, SelectionSurvivesAReloadByKey) {
     EXPECT_EQ(7, s.anchorRow);
 }
 
+// A filter that leaves some rows out keeps their keys selected and marked
+// (the status counts them), but what the readers of the selection take is
+// only the rows and comment lines the table shows.
+TEST_F(Rows, ReadersTakeOnlyTheSelectedRowsShown) {
+    struct Case {
+        char const* selected; // over keys 100..109 before the filter
+        char const* marked;
+        char const* shown; // the rows the filter leaves
+        std::vector<unsigned int> rows, comments;
+    } const cases[] = {
+        {"xx........", "..........", "x.x.x.x.x.", {100}, {}},
+        {"xx........", "..........", ".x.x.x.x.x", {101}, {}},
+        {"xx........", "..........", "..xxxxxxxx", {}, {}},
+        {"x..x..x...", ".m..m.....", "xxxxxxxxxx", {100, 103, 106}, {101, 104}},
+        {"x..x..x...", ".m..m.....", "xx..x..x..", {100}, {101, 104}},
+        {"..........", "mmmm......", "..xx......", {}, {102, 103}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.selected) + " " + c.marked + " " + c.shown);
+        SetUp();
+        TableSelection s(rows);
+        unsigned int selected = 0;
+        for (unsigned int i = 0; i < 10; ++i) {
+            if (c.selected[i] == 'x') {
+                s.select(i);
+                ++selected;
+            }
+            if (c.marked[i] == 'm')
+                s.marked().insertUnique(100 + i);
+        }
+        vector<RowEntry> entries;
+        vector<unsigned int> keys;
+        for (unsigned int i = 0; i < 10; ++i)
+            if (c.shown[i] != '.') {
+                RowEntry e = {nullptr, {nullptr}, 16, 0, 0};
+                entries.push_back(e);
+                keys.push_back(100 + i);
+            }
+        rows.assign(entries, keys);
+        vector<unsigned int> shownRows, shownMarks;
+        s.shownKeys(shownRows);
+        s.shownMarks(shownMarks);
+        EXPECT_EQ(c.rows, std::vector<unsigned int>(shownRows.begin(), shownRows.end()));
+        EXPECT_EQ(c.comments, std::vector<unsigned int>(shownMarks.begin(), shownMarks.end()));
+        EXPECT_EQ(selected, s.count()) << "the hidden rows stay selected";
+    }
+}
+
 TEST_F(Rows, KeysMoveTheCursorAndUpdateTheSelection) {
     // Page of 4 rows (64 px); view scrolled to row 2 (y 32).
     struct Case {

@@ -1,11 +1,10 @@
 // The table under Wine over an object map loaded from the simulated device's
 // table service (in process, over the secure session): rows with comment and
-// error lines, posted clicks and keys with their selection rules, key
-// bindings, the Find history, column resizing, inline comments switched
-// keeping the top row, device changes and vanished objects, detail mode,
-// the empty-table hint and the row-number column widening with the row
-// count; with the screenshots table-columns.png, table-detail.png,
-// table-hint.png and table-row-numbers.png.
+// error lines, posted clicks and keys with their selection rules, the
+// selection's readers taking the rows a filter leaves shown, key bindings, the Find history, column
+// resizing, inline comments switched keeping the top row, device changes and vanished objects,
+// detail mode, the empty-table hint and the row-number column widening with the row count; with the
+// screenshots table-columns.png, table-detail.png, table-hint.png and table-row-numbers.png.
 #include <windows.h>
 
 #include "widget_gui.h"
@@ -415,6 +414,69 @@ TEST_F(TableWindowTest, ClicksSelectByTheRules) {
     click(Point(80, 380));
     EXPECT_TRUE(selectedKeys().empty());
     EXPECT_EQ(cursor, table->getCursorRow());
+}
+
+unsigned int g_hiddenKeys[2];
+
+bool hidesTwoKeys(IObject* o, void*, void*) {
+    return o->getID() != g_hiddenKeys[0] && o->getID() != g_hiddenKeys[1];
+}
+
+// Selected rows a filter hides stay selected (the status counts them), but
+// every reader of the selection takes only the rows shown; the listeners
+// hear when that changes.
+TEST_F(TableWindowTest, ReadersOfTheSelectionTakeTheRowsShown) {
+    loadMap();
+    openTable();
+    Reference<StatusRecorder> status(new StatusRecorder);
+    table->setStatusText(status);
+    unsigned int k0 = table->getRowKey(0), k1 = table->getRowKey(1), k2 = table->getRowKey(2);
+    click(rowPoint(0));
+    click(rowPoint(1), MK_CONTROL);
+    click(rowPoint(2), MK_CONTROL);
+    Reference<Recorder> selections(new Recorder);
+    table->addSelectionListener(selections);
+    struct Case {
+        unsigned int hidden[2];
+        std::vector<unsigned int> shown; // in display order
+        int told;                        // selection events the filter caused
+    } const cases[] = {
+        {{k1, k1}, {k0, k2}, 1},
+        {{0, 0}, {k0, k1, k2}, 1},
+        {{k0, k2}, {k1}, 1},
+        {{k0, k2}, {k1}, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.shown.size());
+        g_hiddenKeys[0] = c.hidden[0];
+        g_hiddenKeys[1] = c.hidden[1];
+        int before = selections->count;
+        table->setAcceptFunction(hidesTwoKeys, nullptr, nullptr);
+        table->reload();
+        wgui::pumpFor(20);
+        EXPECT_EQ(c.told, selections->count - before);
+        std::vector<unsigned int> sorted(c.shown);
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, selectedKeys());
+        vector<unsigned int> keys, comments;
+        table->getSelectionInOrder(keys);
+        EXPECT_EQ(c.shown, std::vector<unsigned int>(keys.begin(), keys.end()));
+        table->getShownSelection(keys, comments);
+        EXPECT_EQ(sorted, std::vector<unsigned int>(keys.begin(), keys.end()));
+        EXPECT_TRUE(table->hasSelection());
+        EXPECT_EQ(3u, table->getKeptSelection(keys));
+        EXPECT_NE(std::string::npos, status->last.find("(3 selected)")) << status->last;
+    }
+    // The one shown taken out of the selection: the hidden two are left,
+    // and nothing to act on.
+    unsigned int row = 0;
+    while (table->getRowKey(row) != k1)
+        ++row;
+    click(rowPoint(row), MK_CONTROL);
+    EXPECT_FALSE(table->hasSelection());
+    EXPECT_TRUE(selectedKeys().empty());
+    vector<unsigned int> keys;
+    EXPECT_EQ(2u, table->getKeptSelection(keys));
 }
 
 TEST_F(TableWindowTest, KeysPageEnterAndBindings) {

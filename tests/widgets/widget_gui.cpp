@@ -241,6 +241,68 @@ COLORREF pixelAt(HWND hwnd, Point const& pt) {
     return c;
 }
 
+namespace {
+
+struct MenuChoice {
+    std::string label;
+    bool chosen = false;
+    UINT_PTR timer = 0;
+    int ticks = 0;
+};
+MenuChoice g_menuChoice;
+
+int const kMenuChoiceTicks = 100;
+
+void endMenuChoice() {
+    KillTimer(nullptr, g_menuChoice.timer);
+    g_menuChoice.timer = 0;
+}
+
+// Each step down the menu passes one entry that is no separator.
+void CALLBACK chooseWhenShown(HWND, UINT, UINT_PTR, DWORD) {
+    if (++g_menuChoice.ticks > kMenuChoiceTicks) {
+        endMenuChoice();
+        return;
+    }
+    HWND popup = FindWindowA("#32768", nullptr);
+    HMENU menu = popup && IsWindowVisible(popup)
+                     ? reinterpret_cast<HMENU>(SendMessageA(popup, 0x01E1 /* MN_GETHMENU */, 0, 0))
+                     : nullptr;
+    if (!menu)
+        return;
+    endMenuChoice();
+    int steps = 0;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char text[128] = "";
+        GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+        if (!(GetMenuState(menu, i, MF_BYPOSITION) & MF_SEPARATOR))
+            ++steps;
+        std::string label(text);
+        if (label.substr(0, label.find('\t')) != g_menuChoice.label)
+            continue;
+        for (int k = 0; k < steps; ++k)
+            PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 0);
+        g_menuChoice.chosen = true;
+        return;
+    }
+    PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+} // namespace
+
+void chooseMenuEntry(std::string const& label) {
+    endMenuChoice();
+    g_menuChoice.label = label;
+    g_menuChoice.chosen = false;
+    g_menuChoice.ticks = 0;
+    g_menuChoice.timer = SetTimer(nullptr, 0, 50, chooseWhenShown);
+}
+
+bool menuEntryChosen() {
+    return g_menuChoice.chosen;
+}
+
 void putClipboard(std::string const& text) {
     if (!OpenClipboard(nullptr))
         return;

@@ -74,6 +74,13 @@ bool saveDCPNG(HDC dc, Rect const& r, std::string const& path);
 // The colour at a client point of the window.
 COLORREF pixelAt(HWND hwnd, Point const& pt);
 
+// Chooses the entry whose label (up to a tab) is given in the next popup
+// menu that shows, as the user would with the keys; menuEntryChosen tells
+// whether it was found. For a menu whose own loop runs inside a call
+// (a context menu): arm it first, then make the menu show.
+void chooseMenuEntry(std::string const& label);
+bool menuEntryChosen();
+
 // Places text on the clipboard and reads it back.
 void putClipboard(std::string const& text);
 std::string clipboardText();

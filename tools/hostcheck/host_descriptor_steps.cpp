@@ -134,7 +134,7 @@ std::string selectedNames(Table* table) {
     std::string names;
     for (unsigned int key : shown)
         names += firstCell(table, key) + " ";
-    return names + "of " + std::to_string(table->getSelectedKeys(all));
+    return names + "of " + std::to_string(table->getKeptSelection(all));
 }
 
 // The rows' texts in the first owner column, in the order shown, each
