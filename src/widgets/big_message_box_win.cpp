@@ -23,7 +23,7 @@ public:
     BigMessageBox(string const& title, string const& text)
         : BoxWindowBase(false), m_text(toCRLF(text)), m_marginLeft(6), m_marginTop(6),
           m_marginRight(5), m_marginBottom(5) {
-        IWindow::setText(title);
+        IWindow::setText(boxCaption(title));
         setVisible(false);
         realize(nullptr);
     }
@@ -68,8 +68,9 @@ public:
         Point t = m_toolbar->computeSize(0, 0);
         int width = t.x > e.x ? t.x : e.x;
         int height = (e.y > 0 ? e.y : 0) + EditButtonsGap + t.y;
-        return clientAreaToFrame(
-            Point(width + m_marginRight + m_marginLeft, height + m_marginBottom + m_marginTop));
+        return wideEnoughForCaption(
+            this, clientAreaToFrame(Point(width + m_marginRight + m_marginLeft,
+                                          height + m_marginBottom + m_marginTop)));
     }
 
     void layout() override {

@@ -28,6 +28,12 @@ void tellBoxListener(EventListener* listener, int value);
 // Registers the class of the boxes' windows once and creates the hidden
 // captioned popup.
 bool createBoxWindow(IWindow* box, IWindow* parent, char const* className);
+// The caption a box shows: its title, or the program's name where it was
+// given none, so that no box goes without one.
+string boxCaption(string const& title);
+// The frame size at least as wide as the box's caption needs to show its
+// whole text: a box sized by a short message and two buttons cut it.
+Point wideEnoughForCaption(IWindow* box, Point const& frame);
 
 // The window part both box kinds share: the toolbar with its added buttons
 // (from FirstAddedButton on), the listeners, the counted show, close, and the

@@ -12,6 +12,8 @@ namespace {
 int g_shownBoxes = 0;
 
 const unsigned int BoxStyle = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION;
+// The program's own caption, for a box given no title.
+char const* const ProgramCaption = "Tolvex";
 
 } // namespace
 
@@ -25,6 +27,32 @@ bool createBoxWindow(IWindow* box, IWindow* parent, char const* className) {
         createWindowClass(className, 0, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr, 0, 0);
     }
     return box->createWindow(parent, className, BoxStyle, 0, nullptr);
+}
+
+string boxCaption(string const& title) {
+    return title.empty() ? string(ProgramCaption) : title;
+}
+
+Point wideEnoughForCaption(IWindow* box, Point const& frame) {
+    NONCLIENTMETRICSA metrics;
+    ZeroMemory(&metrics, sizeof metrics);
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        return frame;
+    string title = box->getText();
+    HFONT font = CreateFontIndirectA(&metrics.lfCaptionFont);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ before = SelectObject(dc, font);
+    SIZE text = {0, 0};
+    GetTextExtentPoint32A(dc, title.c_str(), static_cast<int>(title.length()), &text);
+    TEXTMETRICA fontMetrics;
+    GetTextMetricsA(dc, &fontMetrics);
+    SelectObject(dc, before);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    // The text keeps about a character's room from the frame on each side.
+    int wanted = box->clientAreaToFrame(Point(text.cx + 2 * fontMetrics.tmAveCharWidth, 0)).x;
+    return Point(frame.x > wanted ? frame.x : wanted, frame.y);
 }
 
 void showBoxWindow(IWindow* box, bool takeFocus) {

@@ -52,7 +52,7 @@ public:
         : BoxWindowBase(true), m_message(message), m_buttons(buttons),
           m_asks((buttons & ButtonYes) != 0), m_marginLeft(12), m_marginTop(12), m_marginRight(5),
           m_marginBottom(5), m_labelRightGap(12) {
-        IWindow::setText(title);
+        IWindow::setText(boxCaption(title));
         setVisible(false);
         realize(nullptr);
     }
@@ -119,8 +119,9 @@ public:
         Point t = m_toolbar->computeSize(0, 0);
         int width = l.x + m_labelRightGap > t.x ? l.x + m_labelRightGap : t.x;
         int height = (l.y > 0 ? l.y : 0) + LabelButtonsGap + t.y;
-        return clientAreaToFrame(
-            Point(width + m_marginRight + m_marginLeft, height + m_marginBottom + m_marginTop));
+        return wideEnoughForCaption(
+            this, clientAreaToFrame(Point(width + m_marginRight + m_marginLeft,
+                                          height + m_marginBottom + m_marginTop)));
     }
 
     void layout() override {

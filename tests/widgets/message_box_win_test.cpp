@@ -529,3 +529,55 @@ TEST_F(MessageBoxes, QuestionsShowTheirWholeText) {
 }
 
 } // namespace
+
+// The width the caption's text takes in the system's caption font.
+int captionTextWidth(std::string const& text) {
+    NONCLIENTMETRICSA metrics = {};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HFONT font = CreateFontIndirectA(&metrics.lfCaptionFont);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ before = SelectObject(dc, font);
+    SIZE size = {0, 0};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, before);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return size.cx;
+}
+
+// Every box shows its whole caption: a short question or message under a
+// longer title widens the box to it, and a box given no title is captioned
+// with the program's name.
+TEST_F(MessageBoxes, EveryBoxShowsItsWholeCaption) {
+    const struct {
+        IMessageBox* (*show)(string const&, string const&);
+        char const* title;
+        char const* message;
+        char const* caption;
+    } boxes[] = {
+        {[](string const& t, string const& m) { return showQuestionBox(t, m, nullptr); },
+         "Reset Counters", "Reset?", "Reset Counters"},
+        {[](string const& t, string const& m) { return showQuestionBox(t, m, nullptr); },
+         "Settings Not Saved", "Close anyway?", "Settings Not Saved"},
+        {[](string const& t, string const& m) { return showMessageBox(t, m, nullptr); }, "Renumber",
+         "Done.", "Renumber"},
+        {[](string const& t, string const& m) { return showQuestionBox(t, m, nullptr); }, "",
+         "Go on?", "Tolvex"},
+        {showBigMessageBox, "", "a text", "Tolvex"},
+        {showBigMessageBox, "Not sent", "one\ntwo", "Not sent"},
+    };
+    for (auto const& b : boxes) {
+        SCOPED_TRACE(b.caption);
+        IMessageBox* box = b.show(b.title, b.message);
+        HWND h = shown(box);
+        EXPECT_EQ(b.caption, sceneOf(box).caption);
+        RECT window, client;
+        GetWindowRect(h, &window);
+        GetClientRect(h, &client);
+        int frame = (window.right - window.left) - client.right;
+        EXPECT_GE(client.right, captionTextWidth(b.caption) + frame) << "the caption is cut";
+        box->close();
+        wgui::pumpFor(20);
+    }
+}
