@@ -233,6 +233,13 @@ inline ObjectMap* asObjectMap(IBase* base) {
     return base ? static_cast<ObjectMap*>(base->cast(OBJECT_MAP_ID)) : nullptr;
 }
 
+// A row the device does not hold yet: a new object of a table (added, a
+// copy, or kept after the device removed it), without an id until its add
+// is answered. It has no device values and takes no row's commands.
+inline bool isNewRow(IObject* object) {
+    return object && !object->hasID() && asObjectMap(object->getOwner());
+}
+
 // New maps (count 0). path: hops ended by 0xffffffff (the map keeps a copy).
 // canAddRemove enables adds and removes; policyMask is the
 // login policy bits needed to write.

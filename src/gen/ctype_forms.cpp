@@ -7,6 +7,7 @@
 #include "gen/carried_edits.h"
 
 #include "data/object.h"
+#include "data/object_map.h"
 #include "values/convertor.h"
 #include "gen/conditioned_views.h"
 #include "gen/field_factory.h"
@@ -60,6 +61,8 @@ void CType::addViews(IObjectPane* pane, IObject* object, bool readOnly) {
 
 void CType::addViews(IObjectPane* pane, IObject* object, bool readOnly, Views& views) {
     unsigned char* record = recordOf(object);
+    if (isNewRow(object))
+        views.showUnsetAsEmpty(true);
     if (m_prefix && m_nameSlot && !readOnly && !object->hasID()) {
         string name = newObjectName(string(m_prefix));
         if (IConvertor* conv = m_nameSlot->getConvertor())

@@ -317,10 +317,14 @@ public:
     CEnum* values() const { return m_values; }
     // Takes the holder over, deleting the one before.
     void setValues(CEnum* values);
+    // While set, the read-only text box of the field shows nothing for an
+    // unset value (Views::showUnsetAsEmpty); for the making of one view.
+    void showUnsetAsEmpty(bool on) { m_unsetShownEmpty = on; }
 
 private:
     CEnum* m_values;
     bool m_sorted;
+    bool m_unsetShownEmpty = false;
 };
 
 // The title, else the name, else empty.

@@ -93,6 +93,9 @@ class FormCommand : public EventListener {
 public:
     FormCommand(SDoit* slot, IObject* object) : m_slot(slot), m_object(object) {}
     void onEvent(IBase*) override {
+        // A new row has no id: the command would name no row.
+        if (isNewRow(m_object))
+            return;
         vector<unsigned int> ids;
         ids.push_back(m_object ? m_object->getID() : NONE);
         m_slot->run(ids);
@@ -305,11 +308,15 @@ void SDoit::addView(IObjectPane* pane, void* record, bool, Views& views) {
     IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
     if (!toolbar)
         return;
-    Reference<EventListener> press(new FormCommand(this, formObject(record)));
+    IObject* object = formObject(record);
+    Reference<EventListener> press(new FormCommand(this, object));
     int id = toolbar->addButton(-1, string(nameOf(this)), press.get());
     IView* view = buttonItemView(toolbar, id);
     views.add(this, view);
     pane->addView(name(), view, string());
+    // The row's command: none while the row is not on the device.
+    if (object && asObjectMap(object->getOwner()))
+        pane->registerView(nullptr, Reference<IView>(rowCommandGate(object, view)).get());
 }
 
 IView* SDoit::addToToolbar(IObjectPane*, void*, IToolbar* toolbar, int id) {

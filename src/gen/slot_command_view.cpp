@@ -1,8 +1,10 @@
 // The per-item view of a toolbar button: two counters drive the button's
-// enabled and visible state at their edges.
+// enabled and visible state at their edges. The row command's gate hides
+// such a view while its row is new.
 #include "gen/slot_command_view.h"
 
 #include "base/reference.h"
+#include "data/object_map.h"
 #include "views/view.h"
 #include "uik/toolbar.h"
 
@@ -47,7 +49,44 @@ private:
     int m_shown;
 };
 
+// No field of its own: it follows the row through the row's view group,
+// which reloads it with the form and updates it with every change of the
+// row, its add included.
+class RowCommandGate : public IView {
+public:
+    RowCommandGate(IObject* row, IView* command) : m_row(row), m_command(command) {}
+
+    IWindow* createLabel() override { return nullptr; }
+    IWindow* createWidget(IWindow*) override { return nullptr; }
+    void reload() override {
+        bool hide = isNewRow(m_row);
+        if (hide == m_hiding)
+            return;
+        m_hiding = hide;
+        if (hide)
+            m_command->hide();
+        else
+            m_command->show();
+    }
+    void save() override {}
+    bool isChanged() override { return false; }
+    void enable() override {}
+    void disable() override {}
+    bool isActive() override { return true; }
+    bool isValid() override { return true; }
+    void explainError(string&, string&) override {}
+
+private:
+    Reference<IObject> m_row;
+    Reference<IView> m_command;
+    bool m_hiding = false;
+};
+
 } // namespace
+
+IView* rowCommandGate(IObject* row, IView* command) {
+    return new RowCommandGate(row, command);
+}
 
 IView* buttonItemView(IToolbar* toolbar, int buttonId) {
     return new ButtonItemView(toolbar, buttonId);

@@ -153,6 +153,7 @@ void SObject::addView(IObjectPane* pane, void* record, bool readOnly, Views& vie
     if (heading)
         pane->addView(nullptr, heading.get(), string());
     Views members(m_type->slotCount());
+    members.showUnsetAsEmpty(views.unsetShownEmpty());
     IObject* previous = pane->setObject(nested);
     m_type->addViews(pane, nested, readOnly, members);
     // Back on the outer object first, so that the group view is found

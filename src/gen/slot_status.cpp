@@ -19,6 +19,7 @@
 #include "gen/jsnode.h"
 #include "gen/slot_factory.h"
 #include "gen/slot_field.h"
+#include "gen/views.h"
 #include "objwin/object_pane.h"
 #include "objwin/object_window.h"
 #include "objwin/table_pane.h"
@@ -180,9 +181,14 @@ void SStatus::addView(IObjectPane* pane, void* record, bool readOnly, Views&) {
     if (!m_type->realized() || m_type->refused())
         return;
     IObject* status = objectOf(remap(record));
+    // A row the device does not hold has no status yet: its fields show
+    // nothing until the device gives them (the pane polls once the row is
+    // added).
+    Views fields(m_type->slotCount());
+    fields.showUnsetAsEmpty(isNewRow(objectOf(record)));
     if (m_autoRefresh == 0) {
         IObject* previous = pane->setObject(status);
-        m_type->addViews(pane, status, readOnly);
+        m_type->addViews(pane, status, readOnly, fields);
         pane->setObject(previous);
         return;
     }
@@ -191,7 +197,7 @@ void SStatus::addView(IObjectPane* pane, void* record, bool readOnly, Views&) {
     // and the form polls a copy of its own.
     Reference<IObject> polled(status->getOwner() ? copyOf(status) : status);
     IObject* previous = pane->addHolder(polled, m_path, m_command);
-    m_type->addViews(pane, polled, readOnly);
+    m_type->addViews(pane, polled, readOnly, fields);
     pane->setObject(previous);
 }
 

@@ -105,7 +105,7 @@ IView* ATextSlot::textFieldView(void* record, bool readOnly, IConvertor* conv, I
             conv = postfixConvertor(conv, string(" ") + string(postfix()));
             fieldWidth += static_cast<unsigned int>(strlen(postfix()));
         }
-        if (optional())
+        if (optional() || m_unsetShownEmpty)
             return fieldTextSlotBoxView(caption, value, conv, fieldWidth);
         return fieldTextBoxView(caption, value, conv, fieldWidth, 0);
     }
@@ -142,16 +142,35 @@ bool followsRecord(Slot* slot) {
     return mayBeHidden(slot) || (condition && condition->hasMakeRo());
 }
 
+// The fill's choice for unset values, while one field's view is made.
+class UnsetShownEmpty {
+public:
+    UnsetShownEmpty(Slot* slot, Views const& views)
+        : m_text(views.unsetShownEmpty() ? slot->asTextSlot() : nullptr) {
+        if (m_text)
+            m_text->showUnsetAsEmpty(true);
+    }
+    ~UnsetShownEmpty() {
+        if (m_text)
+            m_text->showUnsetAsEmpty(false);
+    }
+
+private:
+    ATextSlot* m_text;
+};
+
 } // namespace
 
 IView* conditionedView(Slot* slot, IObjectPane* pane, void* record, bool readOnly, Views& views) {
     if (followsRecord(slot))
         views.follow(slot, readOnly);
+    UnsetShownEmpty unset(slot, views);
     return slot->createView(pane, record, readOnly, views);
 }
 
 void addConditionedView(Slot* slot, IObjectPane* pane, void* record, bool readOnly, Views& views) {
     if (followsRecord(slot))
         views.follow(slot, readOnly);
+    UnsetShownEmpty unset(slot, views);
     slot->addView(pane, record, readOnly, views);
 }

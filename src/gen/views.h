@@ -36,7 +36,15 @@ public:
         m_followers.clear();
     }
 
+    // The record holds no values from the device (a new row, or the status
+    // of one): a read-only field shows nothing for a value its convertor
+    // counts as unset, where it would show the kind's default (a date of
+    // 1970) as if the device had given it.
+    void showUnsetAsEmpty(bool on) { m_unsetShownEmpty = on; }
+    bool unsetShownEmpty() const { return m_unsetShownEmpty; }
+
 private:
     vector<IView*> m_views;
     vector<Follower> m_followers;
+    bool m_unsetShownEmpty = false;
 };

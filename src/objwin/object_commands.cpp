@@ -132,13 +132,16 @@ public:
             toggleEnabled();
             break;
         case BUTTON_COMMENT:
-            m_frame->openComment(m_object);
+            if (offersRowCommands())
+                m_frame->openComment(m_object);
             break;
         case BUTTON_COPY:
-            copy();
+            if (offersRowCommands())
+                copy();
             break;
         case BUTTON_REMOVE:
-            remove();
+            if (offersRowCommands())
+                remove();
             break;
         }
     }
@@ -164,6 +167,8 @@ public:
             packer->get(ROLE_ENABLED, m_object.get(), &enabled);
         return enabled;
     }
+
+    bool offersRowCommands() override { return !isNewInMap(); }
 
     void fixTitle() override { m_titleFixed = true; }
 
@@ -262,7 +267,7 @@ private:
         return dynamic || (map && map->isReadOnly());
     }
 
-    bool isNewInMap() { return !m_object->hasID() && ownerMap(); }
+    bool isNewInMap() { return isNewRow(m_object); }
 
     void ok() {
         if (!isEditable())
@@ -413,10 +418,12 @@ private:
                         false);
     }
 
+    // A change of the object, or its add: the device now holds it.
     void onChanged() {
         m_frame->showFlags();
         if (!m_titleFixed)
             m_frame->showName(m_object->getName());
+        m_frame->showRowCommands(offersRowCommands());
         if (isEditable() && hasRole(ROLE_ENABLED))
             m_frame->showEnabled(isEnabled());
     }

@@ -55,8 +55,12 @@ public:
     virtual void tell(string const& title, string const& text) = 0;
     // The frame's text follows the object's name.
     virtual void showName(string const& name) = 0;
-    // "Disable" visible while enabled, "Enable" otherwise.
+    // "Disable" visible while enabled, "Enable" otherwise (both hidden
+    // while the row commands are).
     virtual void showEnabled(bool enabled) = 0;
+    // The row commands of an object on the device: Enable or Disable,
+    // Comment, Copy and Remove, shown or hidden.
+    virtual void showRowCommands(bool shown) = 0;
     // The status bar's flag fields.
     virtual void showFlags() = 0;
     // Opens the window of a copy that is not on the device yet.
@@ -82,6 +86,10 @@ public:
     // A commit without its answer comes first; then the pane's own edits.
     virtual FormInFlight inFlight() = 0;
     virtual bool isEnabled() = 0;
+    // Whether the row commands apply: a new object of a table (a copy, an
+    // added one, one kept after the device removed it) has none until the
+    // device holds it.
+    virtual bool offersRowCommands() = 0;
     // While set, the object's renames no longer rename the frame.
     virtual void fixTitle() = 0;
     // Starts following the owner's events for the object.

@@ -131,8 +131,15 @@ public:
     }
 
     void showEnabled(bool enabled) override {
-        m_toolbar->setButtonVisible(BUTTON_DISABLE, enabled);
-        m_toolbar->setButtonVisible(BUTTON_ENABLE, !enabled);
+        m_toolbar->setButtonVisible(BUTTON_DISABLE, m_rowCommands && enabled);
+        m_toolbar->setButtonVisible(BUTTON_ENABLE, m_rowCommands && !enabled);
+    }
+
+    void showRowCommands(bool shown) override {
+        m_rowCommands = shown;
+        for (int id : {BUTTON_COMMENT, BUTTON_COPY, BUTTON_REMOVE})
+            m_toolbar->setButtonVisible(id, shown);
+        showEnabled(m_commands->isEnabled());
     }
 
     void showFlags() override {
@@ -162,11 +169,7 @@ private:
         }
         m_toolbar->setDefaultButton(BUTTON_OK);
         m_frame->setRight(m_toolbar);
-        bool hasToggle = false;
-        for (ButtonSpec const& button : buttons)
-            hasToggle = hasToggle || button.id == BUTTON_ENABLE;
-        if (hasToggle)
-            showEnabled(m_commands->isEnabled());
+        showRowCommands(m_commands->offersRowCommands());
     }
 
     void onButton(IBase* event) {
@@ -195,6 +198,7 @@ private:
     Reference<ObjectWindowImpl> m_self;
     unsigned int m_statusCount = 0;
     unsigned int m_flagCount = 0;
+    bool m_rowCommands = true;
 };
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "objwin/object_window.h"
 #include "objwin/table_pane.h"
 #include "data/object_map.h"
+#include "data/packer.h"
 #include "devsim/core/table_service.h"
 #include "gen/slot_command_view.h"
 #include "widgets/table.h"
@@ -888,4 +889,92 @@ TEST_F(CommandSlotsTest, TableReadersTakeOnlyTheSelectedRowsShown) {
     pane = nullptr;
     map->close();
     dest->shared = nullptr;
+}
+
+namespace {
+
+// A visible window under the window whose text holds the part.
+IWindow* showingPart(IWindow* window, char const* part) {
+    if (window->isVisible() &&
+        std::string(window->getText().c_str()).find(part) != std::string::npos)
+        return window;
+    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
+        if (IWindow* found = showingPart(child, part))
+            return found;
+    return nullptr;
+}
+
+bool buttonShown(IToolbar* toolbar, char const* text) {
+    IWindow* button = buttonWithText(toolbar, text);
+    return button && button->isVisible();
+}
+
+} // namespace
+
+// The form of a new row (a copy, or an added one): the device holds
+// nothing of it, so the row's commands (the window's and a descriptor's
+// command on the row) are not offered and a read-only date the device
+// fills shows empty, not 1970; once Apply adds the row they come.
+TEST_F(CommandSlotsTest, ANewRowsFormOffersNoRowCommandsAndNoDeviceValues) {
+    devsim::TableConfig config;
+    config.objects = 1;
+    devsim::TableService* table = new devsim::TableService(config);
+    IdRecorder* commands = new IdRecorder({0x18, 9});
+    link->device.addService(commands);
+    link->device.addService(table);
+    unsigned int const created = 946080000; // a day in December 1999
+    table->setValue(1, created);
+    CType* rows = typeFrom(
+        "{title:'Rules', name:'Rule', path:[0x18,1], c:[{type:'string', name:'Name', id:'s10'},"
+        " {type:'date', name:'Created', id:'u11', ro:1},"
+        " {type:'doit', name:'Reset Counters', cmd:0x77, path:[0x18,9]}]}");
+    types.push_back(rows);
+    static CType* rowType = nullptr;
+    rowType = rows;
+    unsigned int const path[] = {0x18, 1, PATH_END};
+    Reference<ObjectMap> map(createObjectMap(
+        [](kx::message const&) -> void* { return rowType->create(); }, path, true, 0));
+    map->open(true);
+    pump();
+    IObject* stored = map->find(1);
+    ASSERT_NE(stored, nullptr);
+    char const* const rowCommands[] = {"Copy", "Remove", "Reset Counters"};
+    struct Case {
+        char const* what;
+        bool newRow;
+    } const cases[] = {{"a row on the device", false}, {"a new row", true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        kx::message values;
+        stored->getPacker()->save(values, stored);
+        Reference<IObject> row(c.newRow ? map->createObject(values, NO_OBJECT_ID) : stored);
+        window = rows->openObjectWindow(row, true);
+        ASSERT_NE(window.get(), nullptr);
+        host = openInHost(static_cast<IWindow*>(window->cast(IWindow::ID)),
+                          Rect(Point(40, 40), Point(460, 300)));
+        pump();
+        IWindow* top = static_cast<IWindow*>(window->cast(IWindow::ID));
+        IToolbar* toolbar = static_cast<IToolbar*>(window->cast(IToolbar::ID));
+        for (char const* command : rowCommands)
+            EXPECT_EQ(!c.newRow, buttonShown(toolbar, command)) << command;
+        EXPECT_EQ(!c.newRow, showingPart(top, "1999") != nullptr) << "the device's date";
+        EXPECT_EQ(nullptr, showingPart(top, "1970")) << "a date the device never gave";
+        if (c.newRow) {
+            window->press(BUTTON_APPLY);
+            pump();
+            pump();
+            ASSERT_TRUE(row->hasID()) << "added";
+            for (char const* command : rowCommands)
+                EXPECT_TRUE(buttonShown(toolbar, command)) << command << " once added";
+            toolbar->click(
+                static_cast<ToolbarButton*>(buttonWithText(toolbar, "Reset Counters"))->getId());
+            pump();
+            EXPECT_EQ(commands->ids, std::vector<unsigned int>{row->getID()});
+        }
+        host->destroy();
+        wgui::pumpFor(10);
+        host = nullptr;
+        window = nullptr;
+    }
+    map->close();
 }

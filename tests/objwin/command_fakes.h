@@ -101,6 +101,7 @@ public:
     }
     void showName(string const& name) override { shownName = name.c_str(); }
     void showEnabled(bool enabled) override { shownEnabled = enabled ? 1 : 0; }
+    void showRowCommands(bool shown) override { rowCommands = shown ? 1 : 0; }
     void showFlags() override { ++flagShows; }
     void openCopy(IObject* copy) override { copies.push_back(Reference<IObject>(copy)); }
     void openComment(IObject*) override { ++comments; }
@@ -116,6 +117,7 @@ public:
     int flagShows = 0;
     int comments = 0;
     int shownEnabled = -1;
+    int rowCommands = -1;
     std::string shownName;
     std::vector<std::string> questions, notes;
     std::vector<Reference<IObject>> copies;

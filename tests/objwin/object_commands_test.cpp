@@ -344,6 +344,44 @@ TEST_F(ObjectCommandsTest, EnableToggleCommitsTheRoleAndAsksAboutEdits) {
     EXPECT_EQ(0u, sent(kx::CMD_ADDOBJ));
 }
 
+// A copy is a new object of the table: the commands of a row on the device
+// (Enable, Disable, Comment, Copy, Remove) are not offered and do nothing
+// until Apply adds it; the device's removal of a row the user keeps as new
+// takes them away again.
+TEST_F(ObjectCommandsTest, ANewObjectOffersNoRowCommandsUntilItIsAdded) {
+    make(object);
+    EXPECT_TRUE(commands->offersRowCommands());
+    commands->press(BUTTON_COPY);
+    ASSERT_EQ(1u, frame.copies.size());
+    Reference<IObject> copy(frame.copies[0]);
+    commands->detach();
+    frame = FakeFrame();
+    make(copy);
+    EXPECT_FALSE(commands->offersRowCommands());
+    for (unsigned int id : {BUTTON_COMMENT, BUTTON_COPY, BUTTON_REMOVE})
+        commands->press(id);
+    settle();
+    EXPECT_EQ(0, frame.comments);
+    EXPECT_TRUE(frame.copies.empty());
+    EXPECT_EQ(0, frame.closes);
+    EXPECT_EQ(0u, sent(kx::CMD_REMOVEOBJ));
+
+    commands->press(BUTTON_APPLY);
+    settle();
+    ASSERT_EQ(1u, sent(kx::CMD_ADDOBJ));
+    ASSERT_TRUE(copy->hasID());
+    EXPECT_TRUE(commands->offersRowCommands());
+    EXPECT_EQ(1, frame.rowCommands) << "shown once the device holds it";
+
+    pane->changed = true;
+    device->removeObject(copy->getID());
+    map->reload();
+    settle();
+    frame.reply(true);
+    EXPECT_FALSE(commands->offersRowCommands());
+    EXPECT_EQ(0, frame.rowCommands) << "kept as new after its removal";
+}
+
 TEST_F(ObjectCommandsTest, RemoveSendsTheRemovalAndCloses) {
     make(object);
     commands->press(BUTTON_REMOVE);
