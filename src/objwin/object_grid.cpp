@@ -1,6 +1,10 @@
 // The object grid (see object_grid.h). Each cell keeps its own view group
 // over the grid's object, so the grid validates, saves and reloads cell by
-// cell and reports the first failure it met. The grid's window (the frame,
+// cell and reports the first failure it met. The cells follow the object's
+// changes through the grid, a view of the form's own group, never on their
+// own: so they have updated before the form's record conditions show the
+// edits a record holds back (a cell that updated after them showed the
+// device's value in place of the user's). The grid's window (the frame,
 // or the grid pane without a title) is its caption, which makes it one
 // whole row of the form; visibility nests like every view's.
 #include "objwin/object_grid.h"
@@ -33,7 +37,7 @@ public:
         m_grid->setColumns(static_cast<int>(columns));
         for (unsigned int i = 0; i < columns; ++i) {
             Cell cell;
-            cell.group = createViewGroup(object, object->getOwner());
+            cell.group = createViewGroup(object, nullptr);
             cell.fieldPane = createFieldPane(false);
             cell.fieldPane->setInsets(Insets());
             m_grid->add(cell.fieldPane);
@@ -56,6 +60,9 @@ public:
         for (Cell& cell : m_cells)
             cell.group->update();
     }
+    // Each cell's unchanged fields follow the object, whatever the others
+    // hold.
+    void update() override { reload(); }
     void save() override {
         for (Cell& cell : m_cells)
             cell.group->save();

@@ -4,7 +4,8 @@
 // deck over a number without names followed as it is typed, the grid-cell
 // form, and a toolbar whose children add buttons by position, with
 // the screenshots desc-layout.png and desc-toolbar.png; conditions on fields
-// in a grid and a group (desc-grid-conditions.png); the fields before a
+// in a grid and a group (desc-grid-conditions.png), and edits a record holds
+// back in a grid's cells staying shown; the fields before a
 // form's first tab on that tab's page (desc-leading-fields.png); a table pane over
 // the simulated device's table with a value filter and a deck column; and
 // the tabbed form committed with OK to the device's state service.
@@ -650,6 +651,78 @@ TEST(LayoutFormsWin, ARecordThatTurnsEditedFieldsOffWithholdsTheirEdits) {
     EXPECT_TRUE(errorBoxes.empty());
 
     setErrorBoxPresenter(nullptr);
+    form.object->setOwner(nullptr);
+    owner = nullptr;
+}
+
+// Fields in a grid's cells (a view group of their own over the object)
+// hold back their edits as every field does: the greyed field shows the
+// user's pick or text, record after record, whether the radio choice was
+// made with a click or with "+", and the edit is there again once the
+// device allows the field.
+TEST(LayoutFormsWin, AGridsHeldBackEditsStayShown) {
+    FixtureForm form(
+        FixtureForm::OwnText(),
+        "{title:'Ranges', name:'Ranges', path:[0x30,2], c:["
+        "{type:'cond', name:'open', makero:1, c:[{on:'Mode', pred:{type:'number', value:[1]}}]},"
+        "{type:'number', name:'Mode', id:'u1'},"
+        "{type:'grid', name:'Logging', cols:2, c:["
+        "{type:'enm', name:'Level', id:'u5', radio:1, on:'open',"
+        " values:{type:'static', map:{0:'debug', 1:'info', 2:'warn'}}},"
+        "{type:'number', name:'Low', id:'u2', on:'open'}]}]}");
+    ASSERT_TRUE(form.realized);
+    static Reference<TellingOwner> owner;
+    owner = new TellingOwner;
+    form.openNew([](FixtureForm& f) { f.object->setOwner(owner.get()); });
+    auto deliver = [&](unsigned int mode) {
+        kx::message record;
+        record.setU32(kx::u32_id(1), mode);
+        record.setU32(kx::u32_id(2), 2);
+        record.setU32(kx::u32_id(5), 0);
+        form.object->getPacker()->load(record, form.object);
+        owner->tell(form.object);
+        wgui::pumpFor(20);
+    };
+    std::vector<IWindow*> levels;
+    collectCheckBoxes(static_cast<IWindow*>(form.window->cast(IWindow::ID)), levels);
+    ASSERT_EQ(levels.size(), 3u);
+    ISharedEdit* low = static_cast<ISharedEdit*>(form.view("Low")->cast(SHARED_EDIT_ID));
+    struct Case {
+        char const* how;
+        unsigned int pick;
+        bool click;
+    } const cases[] = {{"a click", 1, true}, {"+", 2, false}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.how);
+        deliver(1);
+        IWindow* picked = levels[c.pick];
+        if (c.click) {
+            Rect area = picked->getClientAreaBounds();
+            Point inside(area.left + 2, area.top + 2);
+            picked->onLButtonDown(MK_LBUTTON, inside);
+            picked->onLButtonUp(0, inside);
+        } else {
+            picked->requestFocus();
+            picked->onKeyDown(VK_ADD, 0);
+            picked->onKeyUp(VK_ADD, 0);
+        }
+        low->followEdit("20");
+        ASSERT_TRUE(isChecked(picked));
+        for (int record = 1; record <= 2; ++record) {
+            SCOPED_TRACE(record);
+            deliver(2);
+            EXPECT_FALSE(picked->isEnabled());
+            EXPECT_TRUE(isChecked(picked)) << "the pick stays in sight";
+            EXPECT_FALSE(isChecked(levels[0])) << "not the device's value";
+            EXPECT_EQ(std::string(low->editText().c_str()), "20");
+        }
+        deliver(1);
+        EXPECT_TRUE(picked->isEnabled());
+        EXPECT_TRUE(isChecked(picked)) << "the pick comes back as an edit";
+        EXPECT_TRUE(form.view("Level")->isChanged());
+        form.window->reload();
+        wgui::pumpFor(20);
+    }
     form.object->setOwner(nullptr);
     owner = nullptr;
 }
