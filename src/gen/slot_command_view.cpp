@@ -5,6 +5,7 @@
 
 #include "base/reference.h"
 #include "data/object_map.h"
+#include "gen/layout_views.h"
 #include "views/view.h"
 #include "uik/toolbar.h"
 
@@ -52,12 +53,10 @@ private:
 // No field of its own: it follows the row through the row's view group,
 // which reloads it with the form and updates it with every change of the
 // row, its add included.
-class RowCommandGate : public IView {
+class RowCommandGate : public ShownCountView {
 public:
     RowCommandGate(IObject* row, IView* command) : m_row(row), m_command(command) {}
 
-    IWindow* createLabel() override { return nullptr; }
-    IWindow* createWidget(IWindow*) override { return nullptr; }
     void reload() override {
         bool hide = isNewRow(m_row);
         if (hide == m_hiding)
@@ -68,13 +67,9 @@ public:
         else
             m_command->show();
     }
-    void save() override {}
-    bool isChanged() override { return false; }
-    void enable() override {}
-    void disable() override {}
-    bool isActive() override { return true; }
-    bool isValid() override { return true; }
-    void explainError(string&, string&) override {}
+
+protected:
+    void setShown(bool) override {}
 
 private:
     Reference<IObject> m_row;

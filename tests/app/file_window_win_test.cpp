@@ -415,6 +415,33 @@ protected:
 
     void pumpLinkWhileNested() { timer = SetTimer(nullptr, 0, 2, pumpLinkTimer); }
 
+    // The selected rows copied as our own drag would carry them, offered
+    // back to the same table (a move); null when nothing was copied.
+    IDataObject* copiedForTheTable() {
+        pumpLinkWhileNested();
+        table->copy();
+        IDataObject* data = ole::clipboardObject;
+        if (data)
+            addTarget(data, table);
+        return data;
+    }
+
+    // "Download" chosen in the menu of the named row, into the folder; true
+    // once the folder dialog was answered.
+    bool downloadFromMenuOf(char const* name, std::string const& into) {
+        g_downloadFolder = into;
+        g_downloadStep = 0;
+        UINT_PTR answer = SetTimer(nullptr, 0, 100, chooseDownload);
+        int row = -1;
+        for (unsigned int r = 0; r < table->getRowCount(); ++r)
+            if (table->getRowKey(r) == idOf(name))
+                row = (int)r;
+        table->showContextMenu(row, pointOn(idOf(name)));
+        bool answered = waitFor([&] { return g_downloadStep == 2; });
+        KillTimer(nullptr, answer);
+        return answered;
+    }
+
     std::string root, device, local;
     Reference<wgui::Host> top;
     IMDIWorkspace* workspace = nullptr;
@@ -537,11 +564,8 @@ TEST_F(FileWindow, RowsDraggedWithinTheTableMoveOntoAFolder) {
     ASSERT_NO_FATAL_FAILURE(connect());
     select({"top.txt", "logs"});
     // Our own copy pasted back onto the same table is a move.
-    pumpLinkWhileNested();
-    table->copy();
-    IDataObject* data = ole::clipboardObject;
+    IDataObject* data = copiedForTheTable();
     ASSERT_NE(data, nullptr);
-    addTarget(data, table);
     Reference<IPasteHooks> drop(createFileDropHooks(table));
     Point onFlash = pointOn(idOf("flash"));
     EXPECT_EQ(0x42u, drop->canPaste(table, data, onFlash));
@@ -555,9 +579,7 @@ TEST_F(FileWindow, RowsDraggedWithinTheTableMoveOntoAFolder) {
 
     // A folder never moves into a folder inside it.
     select({"flash"});
-    table->copy();
-    data = ole::clipboardObject;
-    addTarget(data, table);
+    data = copiedForTheTable();
     LogCapture log;
     ASSERT_TRUE(drop->paste(table, data, pointOn(idOf("flash/dir"))));
     EXPECT_FALSE(log.contains("moving file row"));
@@ -595,16 +617,7 @@ TEST_F(FileWindow, DownloadCommandCopiesTheSelectionIntoTheChosenFolder) {
     select({"logs", "logs/b.bin", "top.txt"});
     std::string into = root + "\\into";
     CreateDirectoryA(into.c_str(), nullptr);
-    g_downloadFolder = into;
-    g_downloadStep = 0;
-    UINT_PTR answer = SetTimer(nullptr, 0, 100, chooseDownload);
-    int row = -1;
-    for (unsigned int r = 0; r < table->getRowCount(); ++r)
-        if (table->getRowKey(r) == idOf("top.txt"))
-            row = (int)r;
-    table->showContextMenu(row, pointOn(idOf("top.txt")));
-    ASSERT_TRUE(waitFor([&] { return g_downloadStep == 2; }));
-    KillTimer(nullptr, answer);
+    ASSERT_TRUE(downloadFromMenuOf("top.txt", into));
     ASSERT_TRUE(
         waitFor([&] { return exists(into + "\\top.txt") && exists(into + "\\logs\\b.bin"); }));
     EXPECT_EQ(linktest::readFile(device + "\\logs\\b.bin"),
@@ -641,19 +654,7 @@ TEST_F(FileWindow, SelectionReadersTakeOnlyTheRowsShown) {
         std::function<bool()> done;
         std::function<bool()> leftAlone;
     } const cases[] = {
-        {"Download",
-         [&] {
-             g_downloadFolder = into;
-             g_downloadStep = 0;
-             UINT_PTR answer = SetTimer(nullptr, 0, 100, chooseDownload);
-             int row = -1;
-             for (unsigned int r = 0; r < table->getRowCount(); ++r)
-                 if (table->getRowKey(r) == idOf("top.txt"))
-                     row = (int)r;
-             table->showContextMenu(row, pointOn(idOf("top.txt")));
-             waitFor([&] { return g_downloadStep == 2; });
-             KillTimer(nullptr, answer);
-         },
+        {"Download", [&] { EXPECT_TRUE(downloadFromMenuOf("top.txt", into)); },
          [&] { return exists(into + "\\top.txt"); }, [&] { return !exists(into + "\\logs"); }},
         {"drag",
          [&] {
@@ -668,11 +669,8 @@ TEST_F(FileWindow, SelectionReadersTakeOnlyTheRowsShown) {
          [] { return true; }, [] { return true; }},
         {"move",
          [&] {
-             pumpLinkWhileNested();
-             table->copy();
-             IDataObject* data = ole::clipboardObject;
+             IDataObject* data = copiedForTheTable();
              ASSERT_NE(data, nullptr);
-             addTarget(data, table);
              Reference<IPasteHooks> drop(createFileDropHooks(table));
              EXPECT_TRUE(drop->paste(table, data, pointOn(idOf("flash"))));
              wgui::putClipboard("done");

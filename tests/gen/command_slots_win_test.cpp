@@ -6,7 +6,8 @@
 // one on a table opening once per selected row; an alias opening another
 // service's container; a table doit gated by the selection; the per-item
 // view of a toolbar button; the row-menu entries and buttons of links and
-// commands taking only the selected rows a filter leaves shown.
+// commands taking only the selected rows a filter leaves shown; the form of
+// a new row without the row's commands and values until it is added.
 #include <windows.h>
 
 #include "widgets/widget_gui.h"
@@ -182,6 +183,32 @@ protected:
         return window;
     }
 
+    // The map of the rows' type at {0x18, 1}, opened and loaded.
+    Reference<ObjectMap> openRows(CType* rows) {
+        types.push_back(rows);
+        rowType() = rows;
+        unsigned int const path[] = {0x18, 1, PATH_END};
+        Reference<ObjectMap> map(createObjectMap(
+            [](kx::message const&) -> void* { return rowType()->create(); }, path, true, 0));
+        map->open(true);
+        pump();
+        return map;
+    }
+    // An editable pane of the type's columns over the map, shown.
+    Reference<ITablePane> showPane(CType* rows, ObjectMap* map) {
+        Reference<ITablePane> pane(createTablePane(true, false));
+        rows->addColumns(pane);
+        pane->setContainer(map);
+        host = openInHost(static_cast<IWindow*>(pane->cast(IWindow::ID)),
+                          Rect(Point(40, 40), Point(560, 360)));
+        pump();
+        return pane;
+    }
+    static CType*& rowType() {
+        static CType* type = nullptr;
+        return type;
+    }
+
     Reference<linktest::DeviceLink> link;
     SettingsService* settings = nullptr; // owned by the device session
     std::vector<CType*> types;
@@ -295,6 +322,19 @@ public:
     Reference<IObject> shared;
 };
 
+// A realized shared type of the descriptor text (null when it does not
+// realize).
+SharedType* sharedType(std::string text) {
+    text += " ";
+    SharedType* type = new SharedType;
+    JSParser parser;
+    if (parser.feed(text.data(), static_cast<unsigned>(text.size())) <= 0)
+        return type;
+    type->addSlotsFromNode(parser.result(), type->setupFromNode(parser.result()));
+    EXPECT_TRUE(type->realize());
+    return type;
+}
+
 std::vector<IObject*>* openedObjects = nullptr;
 WindowOpener const RECORDING = {
     [](IWindowProducer*) { return false; },
@@ -306,15 +346,10 @@ WindowOpener const RECORDING = {
 };
 
 TEST_F(CommandSlotsTest, ContextMenuPresavesAndCarriesIntoAnotherService) {
-    SharedType* dest = new SharedType;
-    {
-        std::string text = "{title:'Port Settings', name:'Port', c:[{type:'number', name:'Port',"
-                           " id:'u1'}, {type:'number', name:'Mode', id:'u2'}]} ";
-        JSParser parser;
-        ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
-        dest->addSlotsFromNode(parser.result(), dest->setupFromNode(parser.result()));
-        ASSERT_TRUE(dest->realize());
-    }
+    SharedType* dest =
+        sharedType("{title:'Port Settings', name:'Port', c:[{type:'number', name:'Port',"
+                   " id:'u1'}, {type:'number', name:'Mode', id:'u2'}]}");
+    ASSERT_TRUE(dest->realized());
     CService("cmw", "cmw-ports", "Ports", 1).add(*dest);
     CType* source = typeFrom(
         "{title:'Links', name:'Links', c:[{type:'number', name:'Target', id:'u1'},"
@@ -514,15 +549,10 @@ IWindow* findFieldToolbar(IWindow* window) {
 // A toolbar at the top of the form: its button presaves a field that the
 // form makes after the toolbar.
 TEST_F(CommandSlotsTest, ToolbarContextMenuPresavesAFieldBelowIt) {
-    SharedType* dest = new SharedType;
-    {
-        std::string text = "{title:'Port Settings', name:'Port', c:[{type:'number', name:'Port',"
-                           " id:'u1'}]} ";
-        JSParser parser;
-        ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
-        dest->addSlotsFromNode(parser.result(), dest->setupFromNode(parser.result()));
-        ASSERT_TRUE(dest->realize());
-    }
+    SharedType* dest =
+        sharedType("{title:'Port Settings', name:'Port', c:[{type:'number', name:'Port',"
+                   " id:'u1'}]}");
+    ASSERT_TRUE(dest->realized());
     CService("tbw", "tbw-ports", "Ports", 1).add(*dest);
     CType* source = typeFrom(
         "{title:'Links', name:'Links', c:[{type:'toolbar', name:'Actions', c:[{type:'contextmenu',"
@@ -566,15 +596,10 @@ bool showsText(IWindow* window, char const* text) {
 }
 
 TEST_F(CommandSlotsTest, AliasOpensAnotherServicesContainer) {
-    SharedType* dest = new SharedType;
-    {
-        std::string text = "{title:'Radio', name:'Radio', nameval:'Band', c:[{type:'string',"
-                           " name:'Band', id:'s1'}, {type:'number', name:'Power', id:'u2'}]} ";
-        JSParser parser;
-        ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
-        dest->addSlotsFromNode(parser.result(), dest->setupFromNode(parser.result()));
-        ASSERT_TRUE(dest->realize());
-    }
+    SharedType* dest =
+        sharedType("{title:'Radio', name:'Radio', nameval:'Band', c:[{type:'string',"
+                   " name:'Band', id:'s1'}, {type:'number', name:'Power', id:'u2'}]}");
+    ASSERT_TRUE(dest->realized());
     CService("alw", "alw-radio", "Radio", 1).add(*dest);
     std::string text = "{type:'alias', title:'Radio Here', group:'alw', tab:'alw-radio',"
                        " open:'Radio'} ";
@@ -641,20 +666,8 @@ TEST_F(CommandSlotsTest, DoitTableButtonFollowsTheSelection) {
                            " name:'Name', id:'s10'}, {type:'number', name:'Value', id:'u11'},"
                            " {type:'doit', name:'Reset', cmd:0x77, max:2, confirm:'Reset them?',"
                            " errorprefix:'Reset failed'}]}");
-    types.push_back(rows);
-    static CType* rowType = nullptr;
-    rowType = rows;
-    unsigned int const path[] = {0x18, 1, PATH_END};
-    Reference<ObjectMap> map(createObjectMap(
-        [](kx::message const&) -> void* { return rowType->create(); }, path, true, 0));
-    map->open(true);
-    pump();
-    Reference<ITablePane> pane(createTablePane(true, false));
-    rows->addColumns(pane);
-    pane->setContainer(map);
-    host = openInHost(static_cast<IWindow*>(pane->cast(IWindow::ID)),
-                      Rect(Point(40, 40), Point(560, 360)));
-    pump();
+    Reference<ObjectMap> map(openRows(rows));
+    Reference<ITablePane> pane(showPane(rows, map.get()));
     Table* grid = static_cast<Table*>(pane->cast(Table::ID));
     IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
     ASSERT_NE(grid, nullptr);
@@ -695,34 +708,17 @@ TEST_F(CommandSlotsTest, ContextMenuButtonOpensForEverySelectedRow) {
     config.objects = 2;
     devsim::TableService* table = new devsim::TableService(config);
     link->device.addService(table);
-    SharedType* dest = new SharedType;
-    {
-        std::string text = "{title:'Port Settings', c:[{type:'number', name:'Port', id:'u1'}]} ";
-        JSParser parser;
-        ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
-        dest->addSlotsFromNode(parser.result(), dest->setupFromNode(parser.result()));
-        ASSERT_TRUE(dest->realize());
-    }
+    SharedType* dest =
+        sharedType("{title:'Port Settings', c:[{type:'number', name:'Port', id:'u1'}]}");
+    ASSERT_TRUE(dest->realized());
     CService("cmt", "cmt-ports", "Table Ports", 1).add(*dest);
     CType* rows = typeFrom("{title:'Rules', name:'Rule', path:[0x18,1], c:[{type:'string',"
                            " name:'Name', id:'s10'}, {type:'number', name:'Value', id:'u11'},"
                            " {type:'contextmenu', name:'Open Port', group:'cmt', open:'cmt-ports',"
                            " tab:'Port Settings', globalbutton:1,"
                            " link:[{src:'Value', dst:'Port'}]}]}");
-    types.push_back(rows);
-    static CType* rowType = nullptr;
-    rowType = rows;
-    unsigned int const path[] = {0x18, 1, PATH_END};
-    Reference<ObjectMap> map(createObjectMap(
-        [](kx::message const&) -> void* { return rowType->create(); }, path, true, 0));
-    map->open(true);
-    pump();
-    Reference<ITablePane> pane(createTablePane(true, false));
-    rows->addColumns(pane);
-    pane->setContainer(map);
-    host = openInHost(static_cast<IWindow*>(pane->cast(IWindow::ID)),
-                      Rect(Point(40, 40), Point(560, 360)));
-    pump();
+    Reference<ObjectMap> map(openRows(rows));
+    Reference<ITablePane> pane(showPane(rows, map.get()));
     std::vector<IObject*> opened;
     openedObjects = &opened;
     WindowOpener const* before = setWindowOpener(&RECORDING);
@@ -786,6 +782,19 @@ WindowOpener const RECORDING_PORTS = {
     [](IWindow*) {},
 };
 
+// The device's rows at {0x18, 1} and a recorder of the commands sent to
+// {0x18, 9}; both owned by the device session.
+devsim::TableService* addRowsAndCommands(linktest::DeviceLink* link, unsigned int objects,
+                                         IdRecorder*& commands) {
+    devsim::TableConfig config;
+    config.objects = objects;
+    devsim::TableService* table = new devsim::TableService(config);
+    commands = new IdRecorder({0x18, 9});
+    link->device.addService(commands);
+    link->device.addService(table);
+    return table;
+}
+
 unsigned int g_hiddenRow = 0;
 
 bool hidesTheRow(IObject* row, void*, void*) {
@@ -799,20 +808,11 @@ bool hidesTheRow(IObject* row, void*, void*) {
 // menu entries and buttons of links (which fill a form from the row) and of
 // commands, each as the user reaches it.
 TEST_F(CommandSlotsTest, TableReadersTakeOnlyTheSelectedRowsShown) {
-    devsim::TableConfig config;
-    config.objects = 2;
-    devsim::TableService* table = new devsim::TableService(config);
-    IdRecorder* commands = new IdRecorder({0x18, 9});
-    link->device.addService(commands);
-    link->device.addService(table);
-    SharedType* dest = new SharedType;
-    {
-        std::string text = "{title:'Port Settings', c:[{type:'number', name:'Port', id:'u1'}]} ";
-        JSParser parser;
-        ASSERT_GT(parser.feed(text.data(), static_cast<unsigned>(text.size())), 0);
-        dest->addSlotsFromNode(parser.result(), dest->setupFromNode(parser.result()));
-        ASSERT_TRUE(dest->realize());
-    }
+    IdRecorder* commands = nullptr;
+    devsim::TableService* table = addRowsAndCommands(link, 2, commands);
+    SharedType* dest =
+        sharedType("{title:'Port Settings', c:[{type:'number', name:'Port', id:'u1'}]}");
+    ASSERT_TRUE(dest->realized());
     CService("cmt", "cmt-shown", "Shown Ports", 1).add(*dest);
     CType* rows = typeFrom(
         "{title:'Rules', name:'Rule', path:[0x18,1], c:[{type:'string', name:'Name', id:'s10'},"
@@ -823,21 +823,9 @@ TEST_F(CommandSlotsTest, TableReadersTakeOnlyTheSelectedRowsShown) {
         " tab:'Port Settings', globalbutton:1, link:[{src:'Value', dst:'Port'}]},"
         " {type:'doit', name:'Reset', cmd:0x77, path:[0x18,9], max:2},"
         " {type:'doit', name:'Probe', cmd:0x78, path:[0x18,9], nonglobal:1}]}");
-    types.push_back(rows);
-    static CType* rowType = nullptr;
-    rowType = rows;
     g_portType = dest;
-    unsigned int const path[] = {0x18, 1, PATH_END};
-    Reference<ObjectMap> map(createObjectMap(
-        [](kx::message const&) -> void* { return rowType->create(); }, path, true, 0));
-    map->open(true);
-    pump();
-    Reference<ITablePane> pane(createTablePane(true, false));
-    rows->addColumns(pane);
-    pane->setContainer(map);
-    host = openInHost(static_cast<IWindow*>(pane->cast(IWindow::ID)),
-                      Rect(Point(40, 40), Point(560, 360)));
-    pump();
+    Reference<ObjectMap> map(openRows(rows));
+    Reference<ITablePane> pane(showPane(rows, map.get()));
     Table* grid = static_cast<Table*>(pane->cast(Table::ID));
     IToolbar* toolbar = static_cast<IToolbar*>(pane->cast(IToolbar::ID));
     ASSERT_EQ(grid->getRowCount(), 2u);
@@ -916,26 +904,15 @@ bool buttonShown(IToolbar* toolbar, char const* text) {
 // command on the row) are not offered and a read-only date the device
 // fills shows empty, not 1970; once Apply adds the row they come.
 TEST_F(CommandSlotsTest, ANewRowsFormOffersNoRowCommandsAndNoDeviceValues) {
-    devsim::TableConfig config;
-    config.objects = 1;
-    devsim::TableService* table = new devsim::TableService(config);
-    IdRecorder* commands = new IdRecorder({0x18, 9});
-    link->device.addService(commands);
-    link->device.addService(table);
+    IdRecorder* commands = nullptr;
+    devsim::TableService* table = addRowsAndCommands(link, 1, commands);
     unsigned int const created = 946080000; // a day in December 1999
     table->setValue(1, created);
     CType* rows = typeFrom(
         "{title:'Rules', name:'Rule', path:[0x18,1], c:[{type:'string', name:'Name', id:'s10'},"
         " {type:'date', name:'Created', id:'u11', ro:1},"
         " {type:'doit', name:'Reset Counters', cmd:0x77, path:[0x18,9]}]}");
-    types.push_back(rows);
-    static CType* rowType = nullptr;
-    rowType = rows;
-    unsigned int const path[] = {0x18, 1, PATH_END};
-    Reference<ObjectMap> map(createObjectMap(
-        [](kx::message const&) -> void* { return rowType->create(); }, path, true, 0));
-    map->open(true);
-    pump();
+    Reference<ObjectMap> map(openRows(rows));
     IObject* stored = map->find(1);
     ASSERT_NE(stored, nullptr);
     char const* const rowCommands[] = {"Copy", "Remove", "Reset Counters"};

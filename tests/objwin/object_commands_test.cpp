@@ -2,7 +2,8 @@
 // table, with a fake form and a fake window: the button column, OK and
 // Apply with changed, unchanged, new and invalid forms, the wait for
 // background repairs, Copy and Enable/Disable with their questions, Remove,
-// and the device-side rename and removal with and without edits.
+// the row commands a new row does not offer until it is added, and the
+// device-side rename and removal with and without edits.
 #include <gtest/gtest.h>
 
 #include "data/map_test_util.h"

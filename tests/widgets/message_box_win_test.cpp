@@ -4,7 +4,8 @@
 // the next box; added buttons; growing with a longer text; a box whose
 // window is gone; showError; the big box's text, keys and size; and the
 // message-box, question-box and big-message-box screenshots with the
-// caption, text and buttons each shows.
+// caption, text and buttons each shows; every box wide enough for its whole
+// caption, and one given no title captioned all the same.
 #include <windows.h>
 
 #include "widget_gui.h"
