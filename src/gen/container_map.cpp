@@ -414,8 +414,7 @@ string CMap::typeKey(IObject* object) {
 
 IObject* CMap::create() {
     IObject* object = CType::create();
-    if (m_parentMap)
-        setTypeValues(object, m_typeValue);
+    setTypeValues(object);
     return object;
 }
 
@@ -481,13 +480,16 @@ bool CMap::isKindOf(IObject* object) const {
     return false;
 }
 
-void CMap::setTypeValues(IObject* object, unsigned int value) {
-    for (CMap* map = this; map; map = map->m_parentMap) {
-        Slot* slot = map->m_typeSlot;
+// A level's type value names it in the kind slot of the map it inherits.
+// Its own kind slot names one of its inheritors, which the object is not:
+// that value stays as the record (or the slot's default) gave it.
+void CMap::setTypeValues(IObject* object) {
+    for (CMap* map = this; map->m_parentMap; map = map->m_parentMap) {
+        Slot* slot = map->m_parentMap->m_typeSlot;
+        unsigned int value = map->m_typeValue;
         unsigned int present;
         if (slot && value != NO_SUBTYPE && readValue(object, slot, &present))
             memcpy(slot->valueIn(recordOf(object)), &value, sizeof value);
-        value = map->m_typeValue;
     }
 }
 

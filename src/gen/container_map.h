@@ -90,7 +90,8 @@ public:
     string typeKey(IObject* object) override;
 
     // --- objects and models ---
-    // A new object with the subtype values of this map and its ancestors.
+    // A new object with the subtype values of this map and its ancestors;
+    // its own kind slot keeps the slot's default.
     IObject* create();
     // The type of the subtype the message names (this map without a type
     // slot), or null when none of this map's subtypes takes the value. A
@@ -103,8 +104,9 @@ public:
     IObject* createFor(kx::message const& message);
     // Whether the object is of this map's type or of a type inheriting it.
     bool isKindOf(IObject* object) const;
-    // Writes the subtype values from this map up the parent chain.
-    void setTypeValues(IObject* object, unsigned int value);
+    // Writes the type value of this map and of each ancestor into the kind
+    // slot of the map it inherits; the map's own kind slot is left alone.
+    void setTypeValues(IObject* object);
     // Whether the object belongs to this map's view of the shared model.
     bool matchesType(IObject* object);
     // Appends (title, map) for each inheritor, depth first, that may add.

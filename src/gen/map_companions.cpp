@@ -55,8 +55,7 @@ public:
         former->packer()->saveWhole(values, CType::recordOf(held));
         packer->load(values, CType::recordOf(fresh));
         // The held object's values named its own kind.
-        if (type && type->parentMap())
-            type->setTypeValues(fresh, type->typeValue());
+        (type ? type : m_map)->setTypeValues(fresh);
         return fresh;
     }
 
