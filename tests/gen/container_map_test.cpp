@@ -469,6 +469,49 @@ TEST_F(CMapTest, APartialRecordReplacesTheObjectOnTheInnerKindAsOnTheOuter) {
     EXPECT_EQ(made->getCType(), family[1]);
 }
 
+// Each level's model takes adds when the level or any level below it may
+// add (its predicate passing); the answer is kept per level, and found
+// again when the family below changes.
+TEST_F(CMapTest, EachLevelsModelTakesAddsWhenALevelBelowItMayAdd) {
+    char const* const levels = R"([
+      {title:'Rule', path:[0x30,1], generic:'rule', typeon:'Kind', %s
+       c:[{type:'number', name:'Kind', id:'u2'}]},
+      {title:'Sub', inherit:'rule', typevalue:1, generic:'sub', typeon:'Inner', %s
+       c:[{type:'number', name:'Inner', id:'u5'}]},
+      {title:'Sub A', inherit:'sub', typevalue:1, %s c:[]},
+      {title:'Mark', inherit:'rule', typevalue:2, nonaddable:1, c:[]}
+    ])";
+    char const* const NO = "nonaddable:1,";
+    char const* const FAILS = "pred:{type:'board', value:'none'},";
+    struct Case {
+        char const *rule, *sub, *subA;
+        std::vector<bool> adds; // Rule, Sub, Sub A, Mark
+    } const cases[] = {
+        {"", "", "", {true, true, true, false}},       {NO, NO, "", {true, true, true, false}},
+        {NO, NO, NO, {false, false, false, false}},    {NO, "", NO, {true, true, false, false}},
+        {NO, NO, FAILS, {false, false, false, false}}, {NO, FAILS, "", {true, false, false, false}},
+    };
+    for (Case const& c : cases) {
+        char descriptor[1024];
+        snprintf(descriptor, sizeof descriptor, levels, c.rule, c.sub, c.subA);
+        SCOPED_TRACE(descriptor);
+        Maps family(descriptor);
+        std::vector<bool> adds;
+        for (CMap* map : family.maps)
+            adds.push_back(map->tableModel() && map->tableModel()->isAddEnabled());
+        EXPECT_EQ(adds, c.adds);
+    }
+    // A level that joins later is counted by the models made after it.
+    Maps family(std::string("[{title:'Rule', path:[0x30,1], generic:'rule', typeon:'Kind', ") + NO +
+                " c:[{type:'number', name:'Kind', id:'u2'}]}]");
+    EXPECT_FALSE(family[0]->tableModel()->isAddEnabled());
+    {
+        Maps later("[{title:'Drop', inherit:'rule', typevalue:1, c:[]}]");
+        EXPECT_TRUE(family[0]->offersSubtypes());
+    }
+    EXPECT_FALSE(family[0]->offersSubtypes());
+}
+
 // A chain of levels, each generic over a kind field of its own and of kind
 // 1 in its generic map's: level k's records carry K0 to Kk-1 as 1.
 std::string chainOf(unsigned int levels) {
