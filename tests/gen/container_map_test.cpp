@@ -396,15 +396,9 @@ TEST_F(CMapTest, ARecordOfAnotherKindReplacesTheObjectInItsPlaceOnEveryPath) {
 // object as one that changes the outer kind does, and the new object keeps
 // the values the record does not carry.
 TEST_F(CMapTest, APartialRecordReplacesTheObjectOnTheInnerKindAsOnTheOuter) {
-    char const* const twoLevels = R"([
-      {title:'Rule', name:'Rule', nameval:'Name', path:[0x30,1], generic:'rule', typeon:'Kind',
-       c:[{type:'string', name:'Name', id:'s1'}, {type:'number', name:'Kind', id:'u2'}]},
-      {title:'Sub', inherit:'rule', typevalue:1, generic:'sub', typeon:'Inner',
-       c:[{type:'number', name:'Inner', id:'u5'}]},
-      {title:'Sub A', inherit:'sub', typevalue:1, c:[{type:'number', name:'Limit', id:'u3'}]},
-      {title:'Sub B', inherit:'sub', typevalue:2, c:[{type:'string', name:'Note', id:'s4'}]},
-      {title:'Mark', inherit:'rule', typevalue:2, c:[{type:'string', name:'Mark', id:'s6'}]}
-    ])";
+    std::string const twoLevels =
+        subFamily(",{title:'Mark', inherit:'rule', typevalue:2, c:[{type:'string', name:'Mark', "
+                  "id:'s6'}]}");
     kx::u32_id const INNER(5);
     struct Case {
         char const* what;

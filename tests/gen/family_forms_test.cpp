@@ -171,21 +171,13 @@ TEST_F(FamilyFormTest, TheQuestionSaysWhetherTheObjectChangedKindOrWasRemoved) {
     commands->detach();
 }
 
-// Sub is a kind of rule and generic itself over Inner; Deep, a kind of
-// Sub, is generic over Deepest. Each middle level's own type value is also
-// a value of its own kind field that names one of its inheritors (Sub 1 and
-// Sub A, Deep 3 and Leaf).
-char const LEVELS[] = R"([
-  {title:'Rule', name:'Rule', nameval:'Name', path:[0,9], generic:'rule', typeon:'Kind',
-   c:[{type:'string', name:'Name', id:'s1'}, {type:'number', name:'Kind', id:'u2'}]},
-  {title:'Sub', inherit:'rule', typevalue:1, generic:'sub', typeon:'Inner',
-   c:[{type:'number', name:'Inner', id:'u5'}]},
-  {title:'Sub A', inherit:'sub', typevalue:1, c:[{type:'number', name:'Limit', id:'u3'}]},
-  {title:'Sub B', inherit:'sub', typevalue:2, c:[{type:'string', name:'Note', id:'s4'}]},
+// Deep, a kind of Sub, is generic over Deepest. Each middle level's own
+// type value is also a value of its own kind field that names one of its
+// inheritors (Sub 1 and Sub A, Deep 3 and Leaf).
+std::string const LEVELS = subFamily(R"(,
   {title:'Deep', inherit:'sub', typevalue:3, generic:'deep', typeon:'Deepest',
    c:[{type:'number', name:'Deepest', id:'u6'}]},
-  {title:'Leaf', inherit:'deep', typevalue:3, c:[{type:'string', name:'Tag', id:'s7'}]}
-])";
+  {title:'Leaf', inherit:'deep', typevalue:3, c:[{type:'string', name:'Tag', id:'s7'}]})");
 
 kx::u32_id const KIND_KEY(2), INNER_KEY(5), DEEPEST_KEY(6);
 
