@@ -3,7 +3,13 @@
 //   (8 numbers, 4 texts; one record block per object), against the object
 //   data layer's packer with the same 12 elements over a plain object;
 // - building and realizing every container type of a generated 5 MB
-//   descriptor file, against parsing that file.
+//   descriptor file, against parsing that file;
+// - loading a map family as a service does (containers built and realized,
+//   then initialized and started, each level sharing its generic map's
+//   model), against parsing its text: a family of 20,000 maps, and a chain
+//   of 20,000 levels on one kind slot (refused past the family depth
+//   limit). --levels N sets both sizes; --family runs only these, --runs N
+//   takes the best of N runs (5).
 // The two figures of a goal take turns, so that a busy moment of the machine
 // weighs on both alike: the messages go in batches of a few milliseconds, the
 // type's and the plain packer's in turn, and each figure is the median batch
@@ -20,6 +26,7 @@
 #include "gen/descriptorfile.h"
 #include "gen/enum_holder.h"
 #include "gen/jsparser.h"
+#include "gen/service.h"
 #include "uik/gdi.h"
 
 #include <algorithm>
@@ -41,6 +48,8 @@
 namespace {
 
 unsigned int messages = 1000000;
+unsigned int familySize = 20000;
+bool familyOnly = false;
 size_t targetBytes = 5 * 1000 * 1000;
 int runs = 5;
 
@@ -354,18 +363,83 @@ void buildBenchmark() {
             best.reference, 2.0);
 }
 
+// --- loading a map family ---
+
+// A generic map over "Kind" and maps inheriting it: each map's generic map
+// is the one parentOf names, every level generic itself over the same slot.
+template <typename ParentOf> std::string familyText(unsigned int maps, ParentOf parentOf) {
+    std::string out = "[{name:'Family',title:'Family',c:[\n"
+                      "{type:'map',title:'L0',path:[0x30,1],generic:'f0',typeon:'Kind',"
+                      "c:[{type:'number',name:'Kind',id:'u2'}]}";
+    char buf[160];
+    for (unsigned int i = 1; i < maps; ++i) {
+        std::snprintf(buf, sizeof buf,
+                      ",\n{type:'map',title:'L%u',inherit:'f%u',typevalue:%u,generic:'f%u',"
+                      "typeon:'Kind',c:[]}",
+                      i, parentOf(i), i, i);
+        out += buf;
+    }
+    return out + "]}]\n";
+}
+
+// Builds the service of the text as descriptor loading does, initializes
+// and starts it, then lets it go.
+void loadService(JSNode* root) {
+    unsigned int before = serviceCount();
+    CService service(root->firstChild());
+    service.service()->init();
+    service.service()->start();
+    dropServicesAfter(before);
+}
+
+void familyFigure(char const* what, std::string const& text) {
+    JSParser parser;
+    JSNode* root = parseAll(parser, text);
+    Figures best = fastestInTurn([&] { loadService(root); },
+                                 [&] {
+                                     JSParser again;
+                                     parseAll(again, text);
+                                 });
+    std::printf("%s, %.2f MB: loaded in %.3f s, parsed in %.3f s\n", what, text.size() / 1e6,
+                best.ours, best.reference);
+    char name[160];
+    std::snprintf(name, sizeof name, "load %s / parse it", what);
+    summary(name, "s", best.ours, best.reference, 20.0);
+}
+
+void familyBenchmark() {
+    char what[96];
+    // Eight levels deep, the width at the bottom.
+    std::snprintf(what, sizeof what, "a family of %u maps", familySize);
+    familyFigure(what, familyText(familySize, [](unsigned int i) { return i < 8 ? i - 1 : 7; }));
+    std::snprintf(what, sizeof what, "a chain of %u levels", familySize);
+    familyFigure(what, familyText(familySize, [](unsigned int i) { return i - 1; }));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "--once") {
-        messages = 1000;
-        targetBytes = 20000;
-        runs = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--once") {
+            messages = 1000;
+            targetBytes = 20000;
+            familySize = 200;
+            runs = 1;
+        } else if (std::string(argv[i]) == "--levels" && i + 1 < argc) {
+            familySize = static_cast<unsigned int>(std::atoi(argv[++i]));
+        } else if (std::string(argv[i]) == "--runs" && i + 1 < argc) {
+            runs = std::atoi(argv[++i]);
+        } else if (std::string(argv[i]) == "--family") {
+            familyOnly = true;
+        }
     }
     // Nothing here should log; what would is kept out of the figures.
     stringbuf quiet(string(), ios::out);
     logStream.init(&quiet);
-    packerBenchmark();
-    buildBenchmark();
+    if (!familyOnly) {
+        packerBenchmark();
+        buildBenchmark();
+    }
+    familyBenchmark();
     return 0;
 }

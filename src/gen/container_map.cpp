@@ -69,9 +69,10 @@ CMap::CMap()
       m_writePermission(DEFAULT_WRITE_PERMISSION), m_autoRefresh(0), m_refreshFilter(0),
       m_refetchOnOpen(0), m_getAllCommand(NO_COMMAND), m_maxObjects(0), m_logStyle(false),
       m_genericName(nullptr), m_typeOn(nullptr), m_typeSlot(nullptr), m_typeValue(0),
-      m_parentMap(nullptr), m_subtypeFilter(nullptr) {}
+      m_parentMap(nullptr), m_depth(0), m_offered(Offered::UNKNOWN), m_subtypeFilter(nullptr) {}
 
 CMap::~CMap() {
+    leaveFamily();
     if (m_genericName) {
         map<string, CMap*>::iterator found = registry().find(string(m_genericName));
         if (found != registry().end() && found->second == this)
@@ -138,6 +139,13 @@ CMap& CMap::inherit(char const* name, unsigned int typeValue) {
             refuse();
             return *this;
         }
+    if (generic->m_depth >= FAMILY_MAX_DEPTH) {
+        logStream << "family of " << (getTitle() ? getTitle() : "") << " deeper than "
+                  << FAMILY_MAX_DEPTH << " levels" << endl;
+        DESCRIPTOR_ASSERT();
+        refuse();
+        return *this;
+    }
     if (slotCount() != 0 || !conditions().empty()) {
         logStream << "map " << (getTitle() ? getTitle() : "") << " inherits after its slots"
                   << endl;
@@ -147,6 +155,7 @@ CMap& CMap::inherit(char const* name, unsigned int typeValue) {
     }
     CType::inherit(generic);
     m_parentMap = generic;
+    m_depth = generic->m_depth + 1;
     m_typeValue = typeValue;
     return *this;
 }
@@ -268,8 +277,10 @@ bool CMap::realize() {
     }
     m_factory = createMapObjectFactory(this);
     m_factory->addRef();
-    if (m_parentMap && !refused())
+    if (m_parentMap && !refused()) {
         m_parentMap->m_inheritors.push_back(this);
+        m_parentMap->forgetOfferedSubtypes();
+    }
     return !refused();
 }
 
@@ -414,8 +425,7 @@ string CMap::typeKey(IObject* object) {
 
 IObject* CMap::create() {
     IObject* object = CType::create();
-    if (m_parentMap)
-        setTypeValues(object, m_typeValue);
+    setTypeValues(object);
     return object;
 }
 
@@ -481,13 +491,16 @@ bool CMap::isKindOf(IObject* object) const {
     return false;
 }
 
-void CMap::setTypeValues(IObject* object, unsigned int value) {
-    for (CMap* map = this; map; map = map->m_parentMap) {
-        Slot* slot = map->m_typeSlot;
+// A level's type value names it in the kind slot of the map it inherits.
+// Its own kind slot names one of its inheritors, which the object is not:
+// that value stays as the record (or the slot's default) gave it.
+void CMap::setTypeValues(IObject* object) {
+    for (CMap* map = this; map->m_parentMap; map = map->m_parentMap) {
+        Slot* slot = map->m_parentMap->m_typeSlot;
+        unsigned int value = map->m_typeValue;
         unsigned int present;
         if (slot && value != NO_SUBTYPE && readValue(object, slot, &present))
             memcpy(slot->valueIn(recordOf(object)), &value, sizeof value);
-        value = map->m_typeValue;
     }
 }
 
@@ -525,6 +538,56 @@ void CMap::collectSubtypes(vector<pair<string, CMap*>>& out) {
     }
 }
 
+// Each level's model asks it as it is made: kept, the family's levels are
+// each visited once, not once per level above them. The predicates test
+// the device's facts, which hold for the session.
+bool CMap::offersSubtypes() {
+    if (m_offered == Offered::UNKNOWN) {
+        bool any = false;
+        for (CMap* sub : m_inheritors)
+            any = any || (sub->canAdd() && sub->predicatePasses()) || sub->offersSubtypes();
+        m_offered = any ? Offered::YES : Offered::NO;
+    }
+    return m_offered == Offered::YES;
+}
+
+void CMap::forgetOfferedSubtypes() {
+    for (CMap* map = this; map; map = map->m_parentMap)
+        map->m_offered = Offered::UNKNOWN;
+}
+
+unsigned int CMap::choiceNumber(CMap* map) {
+    for (unsigned int i = 0; i < m_choices.size(); ++i)
+        if (m_choices[i] == map)
+            return i;
+    m_choices.push_back(map);
+    return m_choices.size() - 1;
+}
+
+CMap* CMap::choiceAt(unsigned int number) const {
+    return number < m_choices.size() ? m_choices[number] : nullptr;
+}
+
+// The generic names are one registry for the process, so an inheritor may
+// belong to another descriptor set and be freed while its ancestors live.
+void CMap::leaveFamily() {
+    if (!m_parentMap)
+        return;
+    // A set frees its maps last first: the search starts at the end.
+    vector<CMap*>& siblings = m_parentMap->m_inheritors;
+    for (unsigned int i = siblings.size(); i > 0; --i)
+        if (siblings[i - 1] == this) {
+            siblings.erase(siblings.begin() + (i - 1));
+            break;
+        }
+    for (CMap* up = m_parentMap; up; up = up->m_parentMap)
+        for (CMap*& choice : up->m_choices)
+            if (choice == this)
+                choice = nullptr;
+    m_parentMap->forgetOfferedSubtypes();
+    m_parentMap = nullptr;
+}
+
 // --- models ---
 
 ObjectMap* CMap::createContainer() {
@@ -532,9 +595,7 @@ ObjectMap* CMap::createContainer() {
     // table to read.
     if (!path() || !m_factory)
         return nullptr;
-    vector<pair<string, CMap*>> subtypes;
-    collectSubtypes(subtypes);
-    bool addRemove = canAdd() || !subtypes.empty();
+    bool addRemove = canAdd() || offersSubtypes();
     ObjectMap* model = m_ordered
                            ? createOrderedObjectMap(m_factory, path(), addRemove,
                                                     m_movable && !isReadOnly(), m_writePermission)
@@ -564,8 +625,6 @@ void CMap::makeModel() {
             m_model->addRef();
         return;
     }
-    vector<pair<string, CMap*>> subtypes;
-    collectSubtypes(subtypes);
     if (!m_parentMap->m_model)
         return;
     m_model = m_parentMap->m_model;
@@ -573,6 +632,6 @@ void CMap::makeModel() {
     if (!m_subtypeFilter)
         m_subtypeFilter = createMapMemberPredicate(this);
     m_filtered =
-        createFilteredMap(m_model, m_subtypeFilter, m_factory, canAdd() || !subtypes.empty());
+        createFilteredMap(m_model, m_subtypeFilter, m_factory, canAdd() || offersSubtypes());
     m_filtered->addRef();
 }

@@ -9,7 +9,9 @@
 // shows only the generic map's objects whose subtype value is its own,
 // through a filtered view of the generic map's model. That model holds
 // objects of every type of the family: a service releases all its maps
-// before it frees any.
+// before it frees any. The generic names are one registry for the process,
+// so a family may span descriptor sets: a map freed before its ancestors
+// leaves the family.
 #pragma once
 
 #include "base/string.h"
@@ -28,11 +30,18 @@ class message;
 // The value of "no subtype": a map without a type value of its own.
 unsigned int const NO_SUBTYPE = 0xFFFFFFFFu;
 
+// How many levels a family may reach below its first generic map. Every
+// walk over a family (the type a record names, the Add choices, a type key,
+// a type's flags and colours, realization) recurses once a level, so this
+// bounds the stack a descriptor can make such a walk take; a map that would
+// lie deeper is a descriptor error that refuses it, as a loop does.
+unsigned int const FAMILY_MAX_DEPTH = 32;
+
 class CMap : public CType {
 public:
     CMap();
-    // Leaves the generic registry, then frees the models, the factory and
-    // the subtype filter.
+    // Leaves the generic registry and its family, then frees the models,
+    // the factory and the subtype filter.
     ~CMap() override;
 
     using CType::getObject;
@@ -46,7 +55,8 @@ public:
     // the name (the first map of a name keeps it).
     CMap& generic(char const* name, char const* typeOn);
     // Inherits from the map registered under the name, with this subtype
-    // value. An unknown name, or one that leads back to this map, is a
+    // value. An unknown name, one that leads back to this map, or one that
+    // would put the map more than FAMILY_MAX_DEPTH levels deep is a
     // descriptor error that refuses the map.
     CMap& inherit(char const* name, unsigned int typeValue);
     CMap& fullTitle(char const* text);
@@ -90,7 +100,8 @@ public:
     string typeKey(IObject* object) override;
 
     // --- objects and models ---
-    // A new object with the subtype values of this map and its ancestors.
+    // A new object with the subtype values of this map and its ancestors;
+    // its own kind slot keeps the slot's default.
     IObject* create();
     // The type of the subtype the message names (this map without a type
     // slot), or null when none of this map's subtypes takes the value. A
@@ -103,12 +114,22 @@ public:
     IObject* createFor(kx::message const& message);
     // Whether the object is of this map's type or of a type inheriting it.
     bool isKindOf(IObject* object) const;
-    // Writes the subtype values from this map up the parent chain.
-    void setTypeValues(IObject* object, unsigned int value);
+    // Writes the type value of this map and of each ancestor into the kind
+    // slot of the map it inherits; the map's own kind slot is left alone.
+    void setTypeValues(IObject* object);
     // Whether the object belongs to this map's view of the shared model.
     bool matchesType(IObject* object);
     // Appends (title, map) for each inheritor, depth first, that may add.
     void collectSubtypes(vector<pair<string, CMap*>>& out);
+    // Whether collectSubtypes would append any: found once, and again only
+    // after the family below the map changed.
+    bool offersSubtypes();
+    // The Add choices a factory lists are numbered by the maps they make,
+    // not by address, so that the number fits the factory's 32-bit value
+    // on every build. A map that leaves the family leaves its number
+    // empty (null).
+    unsigned int choiceNumber(CMap* map);
+    CMap* choiceAt(unsigned int number) const;
     // A new object map configured from the map's settings (count 0).
     ObjectMap* createContainer();
     // Makes the model, shared with the parent for an inheriting map.
@@ -140,6 +161,10 @@ private:
     bool namesSubtype(kx::message const& message) const;
     // Turns the model's fetch on (activate).
     void activate(bool force);
+    // Leaves the parent's inheritors and every ancestor's Add choices.
+    void leaveFamily();
+    // The family below the map and its ancestors changed.
+    void forgetOfferedSubtypes();
 
     ObjectMap* m_model;
     IGenericMap* m_filtered;
@@ -166,7 +191,12 @@ private:
     Slot* m_typeSlot;
     unsigned int m_typeValue;
     CMap* m_parentMap;
+    // Levels above the map in its family.
+    unsigned int m_depth;
     vector<CMap*> m_inheritors;
+    // offersSubtypes' answer, while known.
+    enum class Offered { UNKNOWN, NO, YES } m_offered;
+    vector<CMap*> m_choices;
     Predicate* m_subtypeFilter;
 };
 

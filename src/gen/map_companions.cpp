@@ -55,14 +55,14 @@ public:
         former->packer()->saveWhole(values, CType::recordOf(held));
         packer->load(values, CType::recordOf(fresh));
         // The held object's values named its own kind.
-        if (type && type->parentMap())
-            type->setTypeValues(fresh, type->typeValue());
+        (type ? type : m_map)->setTypeValues(fresh);
         return fresh;
     }
 
     // The value is a choice's number from getSubtypes.
     IObject* createSubtype(unsigned int value) override {
-        return value < m_choices.size() ? m_choices[value]->create() : nullptr;
+        CMap* choice = m_map->choiceAt(value);
+        return choice ? choice->create() : nullptr;
     }
 
     void getSubtypes(vector<pair<string, unsigned int>>& subtypes) override {
@@ -75,22 +75,12 @@ public:
         if (maps.size() == 1)
             return;
         for (pair<string, CMap*> const& entry : maps)
-            subtypes.push_back(pair<string, unsigned int>(entry.first, numberOf(entry.second)));
+            subtypes.push_back(
+                pair<string, unsigned int>(entry.first, m_map->choiceNumber(entry.second)));
     }
 
 private:
-    // Choices are numbered by the maps they make, not by address, so that
-    // the number fits the factory's 32-bit value on every build.
-    unsigned int numberOf(CMap* map) {
-        for (unsigned int i = 0; i < m_choices.size(); ++i)
-            if (m_choices[i] == map)
-                return i;
-        m_choices.push_back(map);
-        return m_choices.size() - 1;
-    }
-
     CMap* m_map;
-    vector<CMap*> m_choices;
 };
 
 class MapMemberPredicate : public Predicate {

@@ -2,8 +2,9 @@
 // the model's settings), map families over one model (the subtype a message
 // names, the fallback to the map's own type, Add choices with the one-choice
 // rule, membership of the filtered views, type keys, a device record that
-// makes an object another kind), what a table window gets, and the
-// descriptor faults that refuse a map.
+// makes an object another kind), what a table window gets, the descriptor
+// faults that refuse a map, the depth a family may reach, and a family that
+// spans two descriptor sets.
 #include "data/map_test_util.h"
 
 #include "data/object_map.h"
@@ -395,15 +396,9 @@ TEST_F(CMapTest, ARecordOfAnotherKindReplacesTheObjectInItsPlaceOnEveryPath) {
 // object as one that changes the outer kind does, and the new object keeps
 // the values the record does not carry.
 TEST_F(CMapTest, APartialRecordReplacesTheObjectOnTheInnerKindAsOnTheOuter) {
-    char const* const twoLevels = R"([
-      {title:'Rule', name:'Rule', nameval:'Name', path:[0x30,1], generic:'rule', typeon:'Kind',
-       c:[{type:'string', name:'Name', id:'s1'}, {type:'number', name:'Kind', id:'u2'}]},
-      {title:'Sub', inherit:'rule', typevalue:1, generic:'sub', typeon:'Inner',
-       c:[{type:'number', name:'Inner', id:'u5'}]},
-      {title:'Sub A', inherit:'sub', typevalue:1, c:[{type:'number', name:'Limit', id:'u3'}]},
-      {title:'Sub B', inherit:'sub', typevalue:2, c:[{type:'string', name:'Note', id:'s4'}]},
-      {title:'Mark', inherit:'rule', typevalue:2, c:[{type:'string', name:'Mark', id:'s6'}]}
-    ])";
+    std::string const twoLevels =
+        subFamily(",{title:'Mark', inherit:'rule', typevalue:2, c:[{type:'string', name:'Mark', "
+                  "id:'s6'}]}");
     kx::u32_id const INNER(5);
     struct Case {
         char const* what;
@@ -466,6 +461,128 @@ TEST_F(CMapTest, APartialRecordReplacesTheObjectOnTheInnerKindAsOnTheOuter) {
     record.setU32(INNER, 9);
     Reference<IObject> made(family[0]->getObjectFactory()->create(record));
     EXPECT_EQ(made->getCType(), family[1]);
+}
+
+// Each level's model takes adds when the level or any level below it may
+// add (its predicate passing); the answer is kept per level, and found
+// again when the family below changes.
+TEST_F(CMapTest, EachLevelsModelTakesAddsWhenALevelBelowItMayAdd) {
+    char const* const levels = R"([
+      {title:'Rule', path:[0x30,1], generic:'rule', typeon:'Kind', %s
+       c:[{type:'number', name:'Kind', id:'u2'}]},
+      {title:'Sub', inherit:'rule', typevalue:1, generic:'sub', typeon:'Inner', %s
+       c:[{type:'number', name:'Inner', id:'u5'}]},
+      {title:'Sub A', inherit:'sub', typevalue:1, %s c:[]},
+      {title:'Mark', inherit:'rule', typevalue:2, nonaddable:1, c:[]}
+    ])";
+    char const* const NO = "nonaddable:1,";
+    char const* const FAILS = "pred:{type:'board', value:'none'},";
+    struct Case {
+        char const *rule, *sub, *subA;
+        std::vector<bool> adds; // Rule, Sub, Sub A, Mark
+    } const cases[] = {
+        {"", "", "", {true, true, true, false}},       {NO, NO, "", {true, true, true, false}},
+        {NO, NO, NO, {false, false, false, false}},    {NO, "", NO, {true, true, false, false}},
+        {NO, NO, FAILS, {false, false, false, false}}, {NO, FAILS, "", {true, false, false, false}},
+    };
+    for (Case const& c : cases) {
+        char descriptor[1024];
+        snprintf(descriptor, sizeof descriptor, levels, c.rule, c.sub, c.subA);
+        SCOPED_TRACE(descriptor);
+        Maps family(descriptor);
+        std::vector<bool> adds;
+        for (CMap* map : family.maps)
+            adds.push_back(map->tableModel() && map->tableModel()->isAddEnabled());
+        EXPECT_EQ(adds, c.adds);
+    }
+    // A level that joins later is counted by the models made after it.
+    Maps family(std::string("[{title:'Rule', path:[0x30,1], generic:'rule', typeon:'Kind', ") + NO +
+                " c:[{type:'number', name:'Kind', id:'u2'}]}]");
+    EXPECT_FALSE(family[0]->tableModel()->isAddEnabled());
+    {
+        Maps later("[{title:'Drop', inherit:'rule', typevalue:1, c:[]}]");
+        EXPECT_TRUE(family[0]->offersSubtypes());
+    }
+    EXPECT_FALSE(family[0]->offersSubtypes());
+}
+
+// A chain of levels, each generic over a kind field of its own and of kind
+// 1 in its generic map's: level k's records carry K0 to Kk-1 as 1.
+std::string chainOf(unsigned int levels) {
+    std::string text = "[{title:'L0', path:[0x30,1], generic:'k0', typeon:'K0',"
+                       " c:[{type:'number', name:'K0', id:'u10'}]}";
+    for (unsigned int k = 1; k < levels; ++k) {
+        char level[200];
+        snprintf(level, sizeof level,
+                 ",\n{title:'L%u', inherit:'k%u', typevalue:1, generic:'k%u', typeon:'K%u',"
+                 " c:[{type:'number', name:'K%u', id:'u%x'}]}",
+                 k, k - 1, k, k, k, 0x10 + k);
+        text += level;
+    }
+    return text + "]";
+}
+
+// Every walk over a family recurses once a level: a family deeper than its
+// limit is refused past it, as a loop is, and one at the limit works to its
+// deepest level.
+TEST_F(CMapTest, AFamilyDeeperThanItsLimitIsRefusedPastItAndWorksUpToIt) {
+    unsigned int const levels = FAMILY_MAX_DEPTH + 3;
+    LogCapture log;
+    Maps chain(chainOf(levels));
+    for (unsigned int k = 0; k < levels; ++k)
+        EXPECT_EQ(chain.realized[k], k <= FAMILY_MAX_DEPTH) << k;
+    EXPECT_TRUE(log.contains("deeper than")) << log.text();
+    EXPECT_TRUE(log.contains("ASSERT in")) << log.text();
+
+    CMap* deepest = chain[FAMILY_MAX_DEPTH];
+    kx::message record;
+    for (unsigned int k = 0; k < FAMILY_MAX_DEPTH; ++k)
+        record.setU32(kx::u32_id(0x10 + k), 1);
+    Reference<IObject> read(chain[0]->getObjectFactory()->create(record));
+    EXPECT_EQ(read->getCType(), deepest);
+    EXPECT_EQ(read->getSubtype().size(), 4u * FAMILY_MAX_DEPTH);
+    ObjectMap* model = chain[0]->getModel();
+    record.setU32(kx::STD_ID, 1);
+    model->applyUpdate(record, false);
+    EXPECT_EQ(ids(deepest->tableModel()), (std::vector<unsigned int>{1}));
+    EXPECT_EQ(ids(chain[1]->tableModel()), (std::vector<unsigned int>{1}));
+    EXPECT_EQ(choices(chain[FAMILY_MAX_DEPTH - 1]).size(), 2u);
+    EXPECT_EQ(choices(chain[0]).size(), FAMILY_MAX_DEPTH + 1);
+}
+
+// The generic names are one registry for the process: a map of another
+// descriptor set may inherit a generic map. Freed first, it leaves the
+// family: the generic map's records, views and Add choices no longer meet
+// it.
+TEST_F(CMapTest, AnInheritorFreedBeforeItsGenericMapLeavesTheFamily) {
+    Maps first(FAMILY);
+    IObjectFactory* factory = first[0]->getObjectFactory();
+    ObjectMap* model = first[0]->getModel();
+    unsigned int logChoice = 0;
+    {
+        Maps second(R"([
+          {title:'Log Rule', inherit:'rule', typevalue:3, generic:'log', typeon:'Level',
+           c:[{type:'number', name:'Level', id:'u7'}]},
+          {title:'Loud Rule', inherit:'log', typevalue:1, c:[]}
+        ])");
+        ASSERT_EQ(second.realized, (std::vector<bool>{true, true}));
+        Reference<IObject> log(factory->create(rowOfKind(0, 3)));
+        EXPECT_EQ(log->getCType(), second[0]);
+        EXPECT_EQ(choices(first[0]), (std::vector<std::string>{"Rule", "Drop Rule", "Mark Rule",
+                                                               "Log Rule", "Loud Rule"}));
+        vector<pair<string, unsigned int>> out;
+        factory->getSubtypes(out);
+        logChoice = out[3].second;
+    }
+    EXPECT_EQ(first[0]->inheritors().size(), 2u);
+    Reference<IObject> after(factory->create(rowOfKind(0, 3)));
+    EXPECT_EQ(after->getCType(), first[0]);
+    EXPECT_EQ(choices(first[0]), (std::vector<std::string>{"Rule", "Drop Rule", "Mark Rule"}));
+    EXPECT_EQ(factory->createSubtype(logChoice), nullptr);
+    model->applyUpdate(rowOfKind(1, 3), false);
+    model->applyUpdate(rowOfKind(2, 1), false);
+    EXPECT_EQ(model->find(1)->getCType(), first[0]);
+    EXPECT_EQ(ids(first[1]->tableModel()), (std::vector<unsigned int>{2}));
 }
 
 } // namespace

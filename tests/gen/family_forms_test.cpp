@@ -3,11 +3,13 @@
 // an edited kind otherwise) and is filled by that kind's own packer, whose
 // fields lie at other offsets than the form object's kind's. The device
 // making the object another kind under an edited form: the question says
-// so, not that the object was removed.
+// so, not that the object was removed. A middle level's object keeps the
+// kind values its record gave, on every path that reads them.
 #include "data/map_test_util.h"
 
 #include "data/object_map.h"
 #include "gen/container_map.h"
+#include "gen/generic_packer.h"
 #include "gen/slot.h"
 #include "map_helpers.h"
 #include "objwin/command_fakes.h"
@@ -167,6 +169,105 @@ TEST_F(FamilyFormTest, TheQuestionSaysWhetherTheObjectChangedKindOrWasRemoved) {
     frame.reply(false);
     EXPECT_EQ(frame.closes, 1);
     commands->detach();
+}
+
+// Deep, a kind of Sub, is generic over Deepest. Each middle level's own
+// type value is also a value of its own kind field that names one of its
+// inheritors (Sub 1 and Sub A, Deep 3 and Leaf).
+std::string const LEVELS = subFamily(R"(,
+  {title:'Deep', inherit:'sub', typevalue:3, generic:'deep', typeon:'Deepest',
+   c:[{type:'number', name:'Deepest', id:'u6'}]},
+  {title:'Leaf', inherit:'deep', typevalue:3, c:[{type:'string', name:'Tag', id:'s7'}]})");
+
+kx::u32_id const KIND_KEY(2), INNER_KEY(5), DEEPEST_KEY(6);
+
+// The last request of that command the device got.
+kx::message lastRequest(maptest::TableHandler* device, unsigned int command) {
+    for (auto it = device->requests.rbegin(); it != device->requests.rend(); ++it)
+        if (it->getU32(kx::SYS_CMD, 0) == command)
+            return *it;
+    return kx::message();
+}
+
+// The record the device holds makes an object of a level; the object keeps
+// the record's kind values (a left-out kind field its default, 0), so the
+// same record told again, a Copy and an Apply all keep it of that level, and
+// Apply sends no kind the device never sent.
+TEST_F(FamilyFormTest, AMiddleLevelsObjectKeepsTheKindsItsRecordGave) {
+    struct Kind {
+        kx::u32_id key;
+        unsigned int value;
+    };
+    struct Case {
+        char const* what;
+        std::vector<Kind> record;  // the kinds the device's record holds
+        unsigned int type;         // the level, in LEVELS' order
+        std::vector<Kind> applied; // the kinds Apply sends
+    } const cases[] = {
+        {"Sub without an inner kind", {{KIND_KEY, 1}}, 1, {{KIND_KEY, 1}, {INNER_KEY, 0}}},
+        {"Sub of an inner kind none takes",
+         {{KIND_KEY, 1}, {INNER_KEY, 9}},
+         1,
+         {{KIND_KEY, 1}, {INNER_KEY, 9}}},
+        {"Sub B", {{KIND_KEY, 1}, {INNER_KEY, 2}}, 3, {{KIND_KEY, 1}, {INNER_KEY, 2}}},
+        {"Deep without its kind",
+         {{KIND_KEY, 1}, {INNER_KEY, 3}},
+         4,
+         {{KIND_KEY, 1}, {INNER_KEY, 3}, {DEEPEST_KEY, 0}}},
+        {"Leaf",
+         {{KIND_KEY, 1}, {INNER_KEY, 3}, {DEEPEST_KEY, 3}},
+         5,
+         {{KIND_KEY, 1}, {INNER_KEY, 3}, {DEEPEST_KEY, 3}}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reference<maptest::TableHandler> device(new maptest::TableHandler(9));
+        kx::message record;
+        record.setString(kx::string_id(1), "r");
+        for (Kind const& kind : c.record)
+            record.setU32(kind.key, kind.value);
+        device->addObject(record);
+        Maps family(LEVELS);
+        ASSERT_EQ(family.realized, std::vector<bool>(6, true));
+        ObjectMap* model = family[0]->getModel();
+        Reference<IObject> object(loaded(model));
+        ASSERT_TRUE(object);
+        EXPECT_EQ(object->getCType(), family[c.type]);
+        unsigned int id = object->getID();
+
+        device->setObject(id, record, true);
+        settle();
+        EXPECT_EQ(model->find(id), object.get()) << "the same record told again";
+
+        Reference<FakePane> pane(new FakePane);
+        FakeFrame frame;
+        Reference<ObjectCommands> commands(createObjectCommands(pane, object, false, &frame));
+        commands->attach();
+        commands->press(BUTTON_COPY);
+        ASSERT_EQ(frame.copies.size(), 1u);
+        EXPECT_EQ(frame.copies[0]->getCType(), family[c.type]) << "Copy";
+
+        pane->changed = true;
+        commands->press(BUTTON_APPLY);
+        settle();
+        kx::message applied = lastRequest(device, kx::CMD_SETOBJ);
+        for (Kind const& kind : c.applied)
+            EXPECT_EQ(applied.getU32(kind.key, 0xFFFFFFFFu), kind.value) << "Apply";
+        EXPECT_EQ(model->find(id), object.get()) << "the device's answer to Apply";
+        commands->detach();
+        settle();
+        frame.copies.clear();
+    }
+    // A middle level's new object names no inheritor either.
+    Maps family(LEVELS);
+    unsigned int const middles[] = {1, 4};
+    for (unsigned int level : middles) {
+        Reference<IObject> made(family[level]->create());
+        kx::message saved;
+        family[level]->packer()->save(saved, CType::recordOf(made));
+        Reference<IObject> again(family[0]->getObjectFactory()->create(saved));
+        EXPECT_EQ(again->getCType(), family[level]) << family[level]->getTitle();
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Test aids of table containers: the maps of a descriptor list, built,
-// realized and initialized as a service does, and let go as it ends.
+// realized and initialized as a service does, and let go as it ends, and a
+// family of two levels to build on.
 #pragma once
 
 #include "gen/container_map.h"
@@ -39,3 +40,17 @@ struct Maps {
     std::vector<CMap*> maps;
     std::vector<bool> realized;
 };
+
+// A family of two levels over the device's table at 0,9: Rule, generic over
+// Kind; Sub, of kind 1 and generic over Inner; Sub A and Sub B, of inner
+// kinds 1 and 2. The maps of more follow them in the list.
+inline std::string subFamily(std::string const& more) {
+    return R"([
+  {title:'Rule', name:'Rule', nameval:'Name', path:[0,9], generic:'rule', typeon:'Kind',
+   c:[{type:'string', name:'Name', id:'s1'}, {type:'number', name:'Kind', id:'u2'}]},
+  {title:'Sub', inherit:'rule', typevalue:1, generic:'sub', typeon:'Inner',
+   c:[{type:'number', name:'Inner', id:'u5'}]},
+  {title:'Sub A', inherit:'sub', typevalue:1, c:[{type:'number', name:'Limit', id:'u3'}]},
+  {title:'Sub B', inherit:'sub', typevalue:2, c:[{type:'string', name:'Note', id:'s4'}]})" +
+           more + "]";
+}
