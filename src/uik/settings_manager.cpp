@@ -393,12 +393,13 @@ void FileSettingsManager::loadSettings(string const& name) {
 }
 
 // Saves killed on their way left their temporary files beside the file;
-// those that nobody holds go.
+// those that nobody holds go. A session's folder is any the user chose:
+// only the settings' own names go.
 void FileSettingsManager::removeLeftovers(ISettingsFiles& files, string const& name) {
     string folder = name.empty() ? string() : files.folderOf(name);
     if (folder.empty())
         return;
-    unsigned int removed = removeStaleTempFiles(folder);
+    unsigned int removed = removeStaleTempFiles(folder, SETTINGS_TEMP_PREFIX);
     if (removed)
         logStream << "removed " << removed << " temporary files left by earlier saves from "
                   << folder << endl;

@@ -465,10 +465,16 @@ TEST_F(SettingsManagerTest, AHeldFileIsTriedAgainAndNeverSetAside) {
 
 // Saves killed on their way left their temporary files beside the
 // settings: the load removes them, but not the one another copy holds
-// while it writes; a save's own leaves nothing behind.
+// while it writes; a save's own leaves nothing behind. A session's folder
+// is any the user chose: other writers' files and older patterns, which
+// may be the user's own, stay.
 TEST_F(SettingsManagerTest, LoadingRemovesTheTemporaryFilesOfKilledSaves) {
     writeFile(file, record("id", id(0)) + End);
-    for (char const* name : {"zef1A2B.tmp", "zef-32-0000abcd.tmp", "zef-32-00001234.tmp"})
+    std::vector<std::string> kept = {"tl-32-0000abcd.tmp", "tlvx-32-0000abcd.tmp", "zef1.tmp",
+                                     "zef1A2B.tmp", "zefa.tmp"};
+    for (std::string const& name : kept)
+        writeFile(folder / name, "theirs");
+    for (char const* name : {"zef-32-0000abcd.tmp", "zef-32-00001234.tmp"})
         writeFile(folder / name, "partial");
     FileHold writing = holdFile(text((folder / "zef-32-00001234.tmp").string()));
     LogCapture log;
@@ -476,8 +482,10 @@ TEST_F(SettingsManagerTest, LoadingRemovesTheTemporaryFilesOfKilledSaves) {
     EXPECT_TRUE(getSettingsManager()->loadProblem().empty());
     EXPECT_TRUE(getSettingsManager()->saveSettings(string()));
     releaseFileHold(writing);
-    EXPECT_EQ((std::vector<std::string>{"settings.cfg.zef", "zef-32-00001234.tmp"}),
-              namesIn(folder));
+    kept.push_back("settings.cfg.zef");
+    kept.push_back("zef-32-00001234.tmp");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, namesIn(folder));
 }
 
 // Another copy of the program wrote the file after this one read it (or
