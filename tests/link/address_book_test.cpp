@@ -510,6 +510,33 @@ TEST_F(AddressBookTest, OpeningABookRemovesWhatKilledSavesLeft) {
     removeFolder(folder.c_str());
 }
 
+// Open handles of this process where the system lists them (Linux); -1
+// elsewhere.
+int openHandles() {
+    vector<string> names;
+    return listFolder("/proc/self/fd", names) ? static_cast<int>(names.size()) : -1;
+}
+
+// After every failed write (and each retry) the book asks whether its
+// folder takes a new file: the probe it makes goes with its hold, so
+// nothing is left beside the book and no handle stays open, however often
+// it asks.
+TEST(FolderProbe, LeavesNoFileAndNoHandle) {
+    std::string folder = tempPath("tolvex_probed");
+    makeFolder(folder.c_str());
+    int handles = openHandles();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(folderTakesNewFile((folder + "/book.cdb").c_str()));
+    vector<string> left;
+    ASSERT_TRUE(listFolder(folder.c_str(), left));
+    for (string const& name : left)
+        ADD_FAILURE() << "left beside the book: " << name.c_str();
+    EXPECT_EQ(handles, openHandles());
+    for (string const& name : left)
+        remove((folder + "/" + name.c_str()).c_str());
+    removeFolder(folder.c_str());
+}
+
 // A change refused at save, as another running copy wrote the file, is kept
 // and named until the user saves the list elsewhere or leaves it knowingly.
 TEST_F(AddressBookTest, AChangeRefusedAtSaveStaysUnsavedUntilSavedElsewhere) {
