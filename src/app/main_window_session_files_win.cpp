@@ -136,10 +136,10 @@ void MainWindow::chooseSessionToOpen() {
 void MainWindow::showSessionLoadProblem() {
     string const& problem = getSettingsManager()->loadProblem();
     if (!problem.empty())
-        showMessageBox("Session",
-                       problem + ", so closing the session does not save over it: "
-                                 "Save As keeps the session in another file.",
-                       nullptr);
+        showNoticeBox("Session",
+                      problem + ", so closing the session does not save over it: "
+                                "Save As keeps the session in another file.",
+                      nullptr);
 }
 
 bool MainWindow::saveSession() {
