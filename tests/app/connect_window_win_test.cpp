@@ -769,6 +769,60 @@ TEST_F(ConnectWindowTest, PeluxAgentIsLookedUpAmongSavedDevices) {
     EXPECT_EQ("ERROR: could not connect to 127.0.0.1:2", text(connect->statusText()));
 }
 
+// A session name that is not a full path lies in the sessions folder: one
+// that would leave it is refused before any link, whether it is typed, given
+// on the command line (which connects by itself) or kept in the saved
+// record of a Pelux agent; a full path, as Browse... gives, is taken.
+TEST_F(ConnectWindowTest, ASessionNameThatLeavesTheSessionsFolderIsRefused) {
+    std::string refusal =
+        "ERROR: The session ..\\..\\..\\..\\evilsess would leave the sessions "
+        "folder: a name that is not a full path (C:\\folder\\name) stays inside it";
+    LogCapture log;
+    ConnectForm form;
+    form.address = "127.0.0.1:1";
+    form.login = "admin";
+    form.session = "..\\..\\..\\..\\evilsess";
+    connect->writeForm(form);
+    connect->getButtons()->click(ButtonConnect);
+    EXPECT_EQ(refusal, text(connect->statusText()));
+    EXPECT_EQ(std::string::npos, log.text().find("Connecting")) << log.text();
+
+    kx::message request;
+    request.setString(req::REQ_CONNECT_TO, "127.0.0.1:1");
+    request.setString(req::REQ_LOGIN, "admin");
+    request.setString(req::REQ_PASSWORD, "pw");
+    request.setString(req::REQ_SESSION, "C:evilsess");
+    connect->setRequest(request); // connects by itself
+    EXPECT_TRUE(wgui::pump(
+        [&] { return text(connect->statusText()).find("C:evilsess") != std::string::npos; }, 2000));
+    EXPECT_EQ("ERROR: The session C:evilsess names a drive without its folder: give a full path "
+              "(C:\\folder\\name) or a name inside the sessions folder",
+              text(connect->statusText()));
+    EXPECT_EQ(std::string::npos, log.text().find("Connecting")) << log.text();
+
+    kx::message agent;
+    agent.setString(book::ADDRESS, "127.0.0.1:1");
+    agent.setString(book::LOGIN, "relay");
+    agent.setString(book::SESSION, "\\\\server\\share\\evilsess");
+    addRecord(ListManaged, 5, agent);
+    form.session = "C:\\work\\lab";
+    form.pelux = "127.0.0.1:1";
+    connect->writeForm(form);
+    connect->getButtons()->click(ButtonConnect);
+    EXPECT_EQ("ERROR: Pelux Agent 127.0.0.1:1: The session \\\\server\\share\\evilsess starts at a "
+              "root or on a server: give a full path (C:\\folder\\name) or a name inside the "
+              "sessions folder",
+              text(connect->statusText()));
+    EXPECT_EQ(std::string::npos, log.text().find("Connecting")) << log.text();
+
+    // A full path is the user's own choice.
+    form.pelux = "";
+    connect->writeForm(form);
+    connect->getButtons()->click(ButtonConnect);
+    EXPECT_EQ("Connecting to 127.0.0.1:1...", text(connect->statusText()));
+    EXPECT_TRUE(wgui::pump([&] { return text(connect->statusText()).find("ERROR") == 0; }));
+}
+
 // What the window shows: the texts of its shown captions, fields and
 // buttons (those laid out with a size), its check boxes' states and the
 // selected tab.
