@@ -59,6 +59,9 @@ void ConnectWindow::onConnect(IBase*) {
     if (!mayConnect())
         return;
     logStream << "ConnectWindow::onConnect" << endl;
+    string sessionFile;
+    if (!formSessionFile(sessionFile))
+        return;
     if (!m_addressListFile.empty()) {
         m_request.setString(req::REQ_OPEN_FILE, m_addressListFile);
         m_request.setString(req::REQ_ADDRESS_BOOK_PASSWORD, m_masterPassword);
@@ -67,7 +70,7 @@ void ConnectWindow::onConnect(IBase*) {
         m_request.setStringArray(req::REQ_DESCRIPTORS, m_descriptors);
     if (m_severalSelected)
         connectOthersInChildren();
-    fillRequestFromForm();
+    fillRequestFromForm(sessionFile);
     if (m_peluxMode) {
         m_request.setMessage(req::REQ_PELUX_AGENT, m_agentRequest);
     } else if (!trimmedText(m_agent->getText()).empty()) {
@@ -79,7 +82,11 @@ void ConnectWindow::onConnect(IBase*) {
         m_request.removeValue(req::REQ_PELUX_AGENT.key());
         m_pendingTarget = m_request;
         kx::message agentRequest;
-        fillRequestFromRecord(static_cast<unsigned int>(agent), agentRequest);
+        string refusal;
+        if (!fillRequestFromRecord(static_cast<unsigned int>(agent), agentRequest, refusal)) {
+            showStatusError("Pelux Agent " + refusal);
+            return;
+        }
         m_request = agentRequest;
         m_viaAgent = true;
         m_targetPending = true;
@@ -109,7 +116,13 @@ void ConnectWindow::connectOthersInChildren() {
     string own = trimmedText(m_address->getText());
     for (unsigned int id : ids) {
         kx::message copy(m_request);
-        if (!fillRequestFromRecord(id, copy) || copy.getString(req::REQ_CONNECT_TO) == own)
+        string refusal;
+        if (!fillRequestFromRecord(id, copy, refusal)) {
+            if (!refusal.empty())
+                logStream << "ERROR: " << refusal << endl;
+            continue;
+        }
+        if (copy.getString(req::REQ_CONNECT_TO) == own)
             continue;
         if (!spawnSessionChild(copy))
             logStream << "could not start a process for " << copy.getString(req::REQ_CONNECT_TO)
@@ -117,14 +130,25 @@ void ConnectWindow::connectOthersInChildren() {
     }
 }
 
-void ConnectWindow::fillRequestFromForm() {
+bool ConnectWindow::formSessionFile(string& path) {
+    SessionFile file =
+        sessionFilePath(m_sessionsFolder, m_session->getText(), trimmedText(m_address->getText()));
+    if (!file.refusal.empty()) {
+        showStatusError(file.refusal);
+        return false;
+    }
+    path = file.path;
+    return true;
+}
+
+void ConnectWindow::fillRequestFromForm(string const& sessionFile) {
     string address = trimmedText(m_address->getText());
     string session = m_session->getText();
     m_request.setString(req::REQ_LOGIN, trimmedText(m_login->getText()));
     m_request.setString(req::REQ_PASSWORD, m_password->getText());
     m_request.setString(req::REQ_CONNECT_TO, address);
     m_request.setBool(req::REQ_SECURE, true);
-    m_request.setString(req::REQ_SESSION_FILE, sessionFilePath(m_sessionsFolder, session, address));
+    m_request.setString(req::REQ_SESSION_FILE, sessionFile);
     m_request.setString(req::REQ_SESSION, session);
     m_request.setBool(req::REQ_NO_SAVE_SESSION,
                       m_autosave->isVisible() && !boxOf(m_autosave)->isChecked());
@@ -141,7 +165,8 @@ bool ConnectWindow::opensInNewWindow() {
     return m_openInNew->isVisible() && boxOf(m_openInNew)->isChecked();
 }
 
-bool ConnectWindow::fillRequestFromRecord(unsigned int id, kx::message& request) {
+bool ConnectWindow::fillRequestFromRecord(unsigned int id, kx::message& request, string& refusal) {
+    refusal = string();
     IObject* object = m_managed ? m_managed->find(id) : nullptr;
     if (!object || !object->getPacker())
         return false;
@@ -149,11 +174,16 @@ bool ConnectWindow::fillRequestFromRecord(unsigned int id, kx::message& request)
     object->getPacker()->save(record, object);
     string address = record.getString(book::ADDRESS);
     string session = record.getString(book::SESSION);
+    SessionFile file = sessionFilePath(m_sessionsFolder, session, address);
+    if (!file.refusal.empty()) {
+        refusal = address + ": " + file.refusal;
+        return false;
+    }
     request.setString(req::REQ_LOGIN, record.getString(book::LOGIN));
     request.setString(req::REQ_PASSWORD, record.getString(book::PASSWORD));
     request.setString(req::REQ_CONNECT_TO, address);
     request.setBool(req::REQ_SECURE, true);
-    request.setString(req::REQ_SESSION_FILE, sessionFilePath(m_sessionsFolder, session, address));
+    request.setString(req::REQ_SESSION_FILE, file.path);
     request.setString(req::REQ_SESSION, session);
     request.setBool(req::REQ_NO_SAVE_SESSION, record.getBool(kRecordNoSaveSession));
     return true;

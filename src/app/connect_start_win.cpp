@@ -3,9 +3,10 @@
 // (or a parent's position) and handed the request. A settings file that read
 // damaged is named then, with the offer to replace it: Yes keeps it beside
 // under another name and saves anew, No leaves it as it is, and the window's
-// close then does not save over it. One that could not be opened even when
-// tried again (held by another program) may be whole: it is named, never
-// offered for replacement, and left alone.
+// close then does not save over it. One that could not be opened (held by
+// another program even when tried again, or refused) may be whole: it is
+// named, never offered for replacement, and left alone. The program's own
+// words with a path in them show whole, in lines that fit the screen.
 #include <windows.h>
 
 #include "app/connect_window.h"
@@ -32,11 +33,11 @@ void onReplaceAnswer(IBase* event) {
         return;
     string keptAs;
     if (!settings->setAsideUnreadFile(keptAs)) {
-        showMessageBox(SETTINGS_TITLE, settings->saveProblem(), nullptr);
+        showNoticeBox(SETTINGS_TITLE, settings->saveProblem(), nullptr);
         return;
     }
     if (!settings->saveSettings(string()))
-        showMessageBox(SETTINGS_TITLE, settings->saveProblem(), nullptr);
+        showNoticeBox(SETTINGS_TITLE, settings->saveProblem(), nullptr);
 }
 
 } // namespace
@@ -69,11 +70,10 @@ void offerToReplaceUnreadSettings() {
     if (problem.empty())
         return;
     if (!settings->unreadFileIsDamaged()) {
-        showMessageBox(SETTINGS_TITLE,
-                       problem + ", also when tried again: another program may be holding it. "
-                                 "The settings are not loaded, and this window does not save over "
-                                 "the file; start the program again once it is free.",
-                       nullptr);
+        showNoticeBox(SETTINGS_TITLE,
+                      problem + ". The settings are not loaded, and this window does not save "
+                                "over the file; start the program again once it can be read.",
+                      nullptr);
         return;
     }
     Reference<EventListener> answer(new FunctionListener(onReplaceAnswer));

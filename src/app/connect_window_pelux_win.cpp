@@ -32,9 +32,12 @@ void setProxyRoute(unsigned int route) {
 // --- reaching the agent ---
 
 void ConnectWindow::onConnectToPelux(IBase*) {
+    string sessionFile;
+    if (!formSessionFile(sessionFile))
+        return;
     m_viaAgent = true;
     m_request = kx::message();
-    fillRequestFromForm();
+    fillRequestFromForm(sessionFile);
     m_request.removeBool(req::REQ_OPEN_IN_NEW_WINDOW);
     startConnection();
 }

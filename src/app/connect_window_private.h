@@ -303,8 +303,13 @@ private:
 
     // --- the connect sequence (connect_sequence_win.cpp) ---
     void connectOthersInChildren();
-    void fillRequestFromForm();
-    bool fillRequestFromRecord(unsigned int id, kx::message& request);
+    // The session file the form names; a refused name is shown and gives
+    // false.
+    bool formSessionFile(string& path);
+    void fillRequestFromForm(string const& sessionFile);
+    // False, with the refusal, for a record that is gone or whose session
+    // name is refused.
+    bool fillRequestFromRecord(unsigned int id, kx::message& request, string& refusal);
     int findRecordByAddress(string const& address);
     void startConnection();
     void onConnectionState(IBase* event);

@@ -29,8 +29,6 @@ unsigned int const TEXT_INTERVAL_MS = 100;
 char const* const UPLOAD_FAILED = "Could not upload file";
 char const* const DOWNLOAD_FAILED = "Could not download file";
 char const* const DOWNLOAD_SHORT = "Download Incomplete";
-// Older versions' download files were "tlXXXX.tmp": the prefix stays, so
-// their leftovers are still known.
 char const* const DOWNLOAD_TEMP_PREFIX = "tl";
 // How many short-copy names beside a whole file a download tries.
 unsigned int const SHORT_COPY_TRIES = 100;
@@ -654,13 +652,14 @@ private:
     }
 
     // Downloads killed on their way left their temporary files in the
-    // folder; those that nobody holds go, once a job.
+    // folder; those that nobody holds go, once a job. The folder is the
+    // user's: only the downloads' own names go.
     void removeLeftoversOnce(string const& folder) {
         for (string const& done : m_cleanedFolders)
             if (done == folder)
                 return;
         m_cleanedFolders.push_back(string(folder));
-        unsigned int removed = removeStaleTempFiles(folder);
+        unsigned int removed = removeStaleTempFiles(folder, DOWNLOAD_TEMP_PREFIX);
         if (removed)
             logStream << "removed " << removed << " temporary files left by earlier downloads from "
                       << folder << endl;

@@ -192,6 +192,9 @@ private:
     string m_login;
     // Handed to the login; never shown.
     string m_password;
+    // Why the session file the request handed over is not used; shown once
+    // the session is up.
+    string m_sessionRefusal;
     // The session file without ".zef"; empty: none.
     string m_sessionPath;
     bool m_noAutosave;

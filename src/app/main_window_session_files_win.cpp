@@ -132,14 +132,22 @@ void MainWindow::chooseSessionToOpen() {
 }
 
 // A session file that did not read whole is not saved over by the session's
-// end: the user is told so when it opens.
+// end: the user is told so when it opens. A handed-over file that was
+// refused is told once.
 void MainWindow::showSessionLoadProblem() {
+    if (!m_sessionRefusal.empty()) {
+        showNoticeBox("Session",
+                      m_sessionRefusal + ", so this session has no file: Save As keeps it in one.",
+                      nullptr);
+        m_sessionRefusal = string();
+        return;
+    }
     string const& problem = getSettingsManager()->loadProblem();
     if (!problem.empty())
-        showMessageBox("Session",
-                       problem + ", so closing the session does not save over it: "
-                                 "Save As keeps the session in another file.",
-                       nullptr);
+        showNoticeBox("Session",
+                      problem + ", so closing the session does not save over it: "
+                                "Save As keeps the session in another file.",
+                      nullptr);
 }
 
 bool MainWindow::saveSession() {

@@ -11,6 +11,7 @@
 #include "app/main_window_private.h"
 #include "app/main_window_session_files.h"
 #include "app/main_window_title.h"
+#include "app/session_names.h"
 #include "app/session_start.h"
 #include "app/terminal_window.h"
 #include "app/traffic_monitor.h"
@@ -78,11 +79,14 @@ IWindow* getSessionMainWindow() {
 MainWindow::MainWindow(kx::message const& request)
     : m_request(request), m_address(request.getString(REQ_CONNECT_TO)),
       m_login(request.getString(REQ_LOGIN)), m_password(request.getString(REQ_PASSWORD)),
-      m_sessionPath(stripSessionExtension(request.getString(REQ_SESSION_FILE))),
+      m_sessionPath(stripSessionExtension(
+          handedSessionFile(request.getString(REQ_SESSION_FILE), m_sessionRefusal))),
       m_noAutosave(request.getBool(REQ_NO_SAVE_SESSION, false)), m_inlineComments(false),
       m_hidePasswords(true), m_connectionState(1), m_phase(PhaseWaitingForLogin),
       m_safeModeId(NOT_IN_SAFE_MODE), m_disconnectRequested(false), m_identitySlot("Identity"),
       m_versionSlot("Version"), m_architectureSlot("Architecture Name"), m_boardSlot("Board Name") {
+    if (!m_sessionRefusal.empty())
+        logStream << "ERROR: " << m_sessionRefusal << endl;
     m_inlineCommentsEvent = getInlineCommentsEvent();
     m_hidePasswordsEvent = getHidePasswordsEvent();
     ::setHidePasswords(m_hidePasswords);

@@ -11,13 +11,12 @@
 #include "app/self_update.h"
 
 #include "app/checked_file_win.h"
+#include "app/held_copy_win.h"
 #include "app/program_copies_win.h"
 #include "app/system_libraries_win.h"
 
 #include "base/child_process_win.h"
-#include "base/files.h"
 #include "base/stream.h"
-#include "base/vector.h"
 
 #include <stdlib.h>
 
@@ -39,79 +38,6 @@ bool pauseWhileBusy(DWORD started) {
         return false;
     Sleep(BUSY_PAUSE_MS);
     return true;
-}
-
-// Copies the whole file from its start; false on any failed or short read
-// or write.
-bool copyAll(HANDLE from, HANDLE to) {
-    // The check read through the same handle and left it at its end.
-    SetFilePointer(from, 0, nullptr, FILE_BEGIN);
-    char piece[4096];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(from, piece, sizeof piece, &got, nullptr))
-            return false;
-        if (got == 0)
-            return true;
-        DWORD wrote = 0;
-        if (!WriteFile(to, piece, got, &wrote, nullptr) || wrote != got)
-            return false;
-    }
-}
-
-// Whether the file has this one name only: a second link, made before the
-// hold, would let its maker change the installed program later.
-bool singlyLinked(HANDLE file) {
-    BY_HANDLE_FILE_INFORMATION about;
-    return GetFileInformationByHandle(file, &about) && about.nNumberOfLinks == 1;
-}
-
-// Deletes the held copy through its hold, and lets it go.
-void dropCopy(HANDLE copy) {
-    FILE_DISPOSITION_INFO gone = {TRUE};
-    SetFileInformationByHandle(copy, FileDispositionInfo, &gone, sizeof gone);
-    CloseHandle(copy);
-}
-
-// The checked file's bytes in a new file beside the target, on the disk,
-// held: others may read it but never write, delete, rename or run it until
-// the hold closes. The hold, or INVALID_HANDLE_VALUE (and no file left)
-// when that fails.
-HANDLE copyBeside(HANDLE checked, char const* target) {
-    string beside = makeTempFileBeside(target);
-    if (beside.empty())
-        return INVALID_HANDLE_VALUE;
-    // The copy's own hold, which shares no writing or deleting, takes the
-    // place of the temporary file's shared one.
-    releaseTempFile(beside);
-    HANDLE copy =
-        CreateFileA(beside.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
-                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (copy == INVALID_HANDLE_VALUE) {
-        DeleteFileA(beside.c_str());
-        return INVALID_HANDLE_VALUE;
-    }
-    if (copyAll(checked, copy) && FlushFileBuffers(copy) && singlyLinked(copy))
-        return copy;
-    dropCopy(copy);
-    return INVALID_HANDLE_VALUE;
-}
-
-// Moves the held copy over the target through its hold, so that the file
-// moved is the one written, whatever its name held meanwhile.
-bool moveHeldCopy(HANDLE copy, char const* target) {
-    int n = MultiByteToWideChar(CP_ACP, 0, target, -1, nullptr, 0);
-    if (n <= 1)
-        return false;
-    size_t nameBytes = static_cast<size_t>(n - 1) * sizeof(wchar_t);
-    vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
-    FILE_RENAME_INFO* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    rename->ReplaceIfExists = TRUE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = static_cast<DWORD>(nameBytes);
-    MultiByteToWideChar(CP_ACP, 0, target, -1, rename->FileName, n);
-    return SetFileInformationByHandle(copy, FileRenameInfo, rename,
-                                      static_cast<DWORD>(buffer.size())) != 0;
 }
 
 // Whether the old program, which started this step and then closed, still
@@ -136,9 +62,9 @@ bool askAboutHolders(char const* target) {
 // them and try again. The hold ends here either way: moved, or deleted.
 bool swapIn(HANDLE copy, char const* target, HANDLE oldProgram) {
     DWORD started = GetTickCount();
-    while (!moveHeldCopy(copy, target)) {
-        DWORD error = GetLastError();
-        bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+    HeldCopyMove move;
+    while ((move = moveHeldCopy(copy, target)) != COPY_MOVED) {
+        bool busy = move == COPY_BUSY;
         if (busy && oldProgramRuns(oldProgram)) {
             Sleep(BUSY_PAUSE_MS);
             started = GetTickCount();
@@ -147,7 +73,7 @@ bool swapIn(HANDLE copy, char const* target, HANDLE oldProgram) {
         if (busy && pauseWhileBusy(started))
             continue;
         if (!busy || !askAboutHolders(target)) {
-            dropCopy(copy);
+            dropHeldCopy(copy);
             return false;
         }
         started = GetTickCount();
@@ -218,7 +144,7 @@ bool installFrom(HANDLE checked, char const* target, HANDLE oldProgram) {
     HANDLE pin = INVALID_HANDLE_VALUE;
     if (!checkHandedProgramFile(checked, &pin))
         return false;
-    HANDLE copy = copyBeside(checked, target);
+    HANDLE copy = makeHeldCopyBeside(checked, target);
     CloseHandle(pin);
     if (copy == INVALID_HANDLE_VALUE || !swapIn(copy, target, oldProgram)) {
         logStream << "ERROR: could not overwrite executable" << endl;

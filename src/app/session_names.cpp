@@ -1,10 +1,26 @@
 // Session names and files (see session_names.h).
 #include "app/session_names.h"
 
+#include "base/vector.h"
+
 namespace {
+
+// The names the system opens as devices in any folder and with any
+// extension ("con.zef" is the console); "COM" and "LPT" take one digit.
+char const* const DEVICE_NAMES[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+char const* const NUMBERED_DEVICES[] = {"COM", "LPT"};
+char const* const FULL_PATH_EXAMPLE = "C:\\folder\\name";
 
 bool isLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 char safeFileByte(char c) {
@@ -26,17 +42,140 @@ char safeFileByte(char c) {
     }
 }
 
-} // namespace
+// "C:" and then a separator: the one form of a full path a name may take.
+bool isDrivePath(string const& file) {
+    return file.size() > 2 && isLetter(file[0]) && file[1] == ':' && isSeparator(file[2]);
+}
 
-string sessionFilePath(string const& folder, string const& name, string const& ownName) {
-    if (name == NO_SESSION)
-        return string();
-    string file = name == OWN_SESSION_NAME ? ownName : name;
-    unsigned int start = file.size() > 2 && isLetter(file[0]) && file[1] == ':' ? 2 : 0;
+bool startsWithDrive(string const& file) {
+    return file.size() > 2 && isLetter(file[0]) && file[1] == ':';
+}
+
+// A part the system reads as a device: its name before any extension,
+// without trailing spaces, is one of the devices'.
+bool isDevicePart(string const& part) {
+    unsigned int end = part.find('.');
+    if (end == string::npos)
+        end = part.size();
+    while (end > 0 && part[end - 1] == ' ')
+        --end;
+    string base;
+    for (unsigned int i = 0; i < end; ++i)
+        base += upper(part[i]);
+    for (char const* device : DEVICE_NAMES)
+        if (base == device)
+            return true;
+    for (char const* device : NUMBERED_DEVICES)
+        if (base.size() == 4 && base.find(device) == 0 && base[3] >= '0' && base[3] <= '9')
+            return true;
+    return false;
+}
+
+// A part of dots and spaces only ("..", "...", ". ."), which the system
+// reads as the folder above or the same one.
+bool isDotsPart(string const& part) {
+    if (part.empty())
+        return false;
+    for (unsigned int i = 0; i < part.size(); ++i)
+        if (part[i] != '.' && part[i] != ' ')
+            return false;
+    return true;
+}
+
+// The parts of the path from index from on, between separators.
+vector<string> partsOf(string const& path, unsigned int from) {
+    vector<string> parts;
+    string part;
+    for (unsigned int i = from; i <= path.size(); ++i) {
+        if (i == path.size() || isSeparator(path[i])) {
+            parts.push_back(string(part));
+            part = string();
+        } else {
+            part += path[i];
+        }
+    }
+    return parts;
+}
+
+string deviceRefusal(string const& shown, string const& path, unsigned int from) {
+    vector<string> parts = partsOf(path, from);
+    for (string const& part : parts)
+        if (isDevicePart(part))
+            return "The session " + shown + " names the device " + part + ", not a file";
+    return string();
+}
+
+// Why a name that is not a full path cannot lie in the sessions folder;
+// empty when it does.
+string relativeRefusal(string const& file) {
+    string fullPath = string(" (") + FULL_PATH_EXAMPLE + ")";
+    if (startsWithDrive(file))
+        return "The session " + file + " names a drive without its folder: give a full path" +
+               fullPath + " or a name inside the sessions folder";
+    if (!file.empty() && isSeparator(file[0]))
+        return "The session " + file + " starts at a root or on a server: give a full path" +
+               fullPath + " or a name inside the sessions folder";
+    vector<string> parts = partsOf(file, 0);
+    for (string const& part : parts)
+        if (isDotsPart(part))
+            return "The session " + file +
+                   " would leave the sessions folder: a name that is not a full path" + fullPath +
+                   " stays inside it";
+    return deviceRefusal(file, file, 0);
+}
+
+// A name as a file name: unsafe bytes replaced, a leading drive's colon
+// kept.
+string safeFileName(string const& name) {
+    string file = name;
+    unsigned int start = startsWithDrive(file) ? 2 : 0;
     for (unsigned int i = start; i < file.size(); ++i)
         file[i] = safeFileByte(file[i]);
-    bool hasFolder = file.find('/') != string::npos || file.find('\\') != string::npos;
-    return hasFolder ? file + ".zef" : folder + "\\" + file + ".zef";
+    return file;
+}
+
+// Backslashes throughout: one separator for the folder's parts.
+string withBackslashes(string const& path) {
+    string out = path;
+    for (unsigned int i = 0; i < out.size(); ++i)
+        if (out[i] == '/')
+            out[i] = '\\';
+    return out;
+}
+
+} // namespace
+
+SessionFile sessionFilePath(string const& folder, string const& name, string const& ownName) {
+    SessionFile result;
+    if (name == NO_SESSION)
+        return result;
+    string file = safeFileName(name == OWN_SESSION_NAME ? ownName : name);
+    if (isDrivePath(file))
+        result.refusal = deviceRefusal(file, file, 3);
+    else
+        result.refusal = relativeRefusal(file);
+    if (!result.refusal.empty())
+        return result;
+    if (isDrivePath(file))
+        result.path = file + ".zef";
+    else if (!folder.empty())
+        result.path = folder + "\\" + withBackslashes(file) + ".zef";
+    return result;
+}
+
+string handedSessionFile(string const& path, string& refusal) {
+    refusal = string();
+    if (path.empty())
+        return path;
+    string shown = safeFileName(path);
+    bool plain = isDrivePath(path) && path.find(':', 2) == string::npos;
+    for (unsigned int i = 0; i < path.size(); ++i)
+        plain = plain && static_cast<unsigned char>(path[i]) >= 0x20;
+    if (!plain)
+        refusal = "The session file " + shown + " is not a full path on a drive";
+    else
+        refusal = deviceRefusal(shown, path, 3);
+    return refusal.empty() ? path : string();
 }
 
 string browsedSessionName(string const& path, string const& folder) {

@@ -185,7 +185,8 @@ string browseSessionsFolder(HWND__* owner, string const& current) {
 string browseSessionFile(HWND__* owner, string const& folder, string const& name,
                          string const& address) {
     string shown = name == NO_SESSION ? string(OWN_SESSION_NAME) : name;
-    string path = sessionFilePath(folder, shown, address);
+    // A refused name starts the dialog without a file.
+    string path = sessionFilePath(folder, shown, address).path;
     char file[MAX_PATH] = "";
     lstrcpynA(file, path.c_str(), sizeof file);
     OPENFILENAMEA dialog;

@@ -12,20 +12,32 @@
 string makeTempFileName();
 // The temporary files that saves and downloads write beside their targets
 // before they move them over them: "<prefix>-<process id>-<random>.tmp",
-// where the prefix is "tlvx" for the program's own saves ("zef" for the
-// settings', "tl" for downloads'). Each is held from its making until it is
-// moved or removed: another copy of the program, on this computer or on
-// another that shares the folder, removes only what nobody holds, so never a
-// file that is being written. The random part keeps the names of other runs
-// and computers apart (process ids repeat: under Wine every copy has the
-// same one).
-//
+// the random part 8 lower-case hex digits, where the prefix names the
+// writer: SAVE_TEMP_PREFIX for the program's own saves (the address list,
+// the update's copy), "zef" for the settings' and sessions', "tl" for
+// downloads'. Each is held from its making until it is moved or removed:
+// another copy of the program, on this computer or on another that shares
+// the folder, removes only what nobody holds, so never a file that is being
+// written. The random part keeps the names of other runs and computers
+// apart (process ids repeat: under Wine every copy has the same one).
+extern char const* const SAVE_TEMP_PREFIX;
+
 // A new, empty, held file in the folder that holds target (the current
 // folder when target names none), so that moving it over target is a
 // rename on one volume; empty when none could be made there.
 string makeTempFileBeside(string const& target);
 // The same in the folder, with the prefix.
 string makeTempFileIn(string const& folder, char const* prefix);
+// How makeTempFileBesideWith makes a file at a name: it opens nothing that
+// is there already (NEW_FILE_NAME_TAKEN then, and another name is tried),
+// and keeps what it opened in the context.
+enum NewFileResult { NEW_FILE_MADE, NEW_FILE_NAME_TAKEN, NEW_FILE_FAILED };
+typedef NewFileResult (*NewFileMaker)(string const& path, void* context);
+// A new file beside target under a fresh name of SAVE_TEMP_PREFIX, made by
+// the maker and not held here: a caller that needs access of its own (and
+// another sharing) has it from the file's first instant, through the handle
+// that made it. Its path, or empty when none could be made.
+string makeTempFileBesideWith(string const& target, NewFileMaker make, void* context);
 // Lets go of the hold on a temporary file (before it is opened in a way
 // that shares nothing, or moved); true when it was held. replaceFile lets
 // go by itself and holds the file again when the move fails.
@@ -34,19 +46,20 @@ bool releaseTempFile(string const& path);
 void holdTempFile(string const& path);
 // Lets go of the hold and deletes the file.
 void removeTempFile(string const& path);
-// Whether a name is one of the program's temporary files, of this version
-// or of an older one ("tlvx-<id>-<n>.tmp", and the system's "zefXXXX.tmp"
-// and "tlXXXX.tmp").
-bool isTempFileName(string const& name);
-// Removes the temporary files of the folder that nobody holds: those that
-// saves and downloads killed on their way left behind. How many went.
-unsigned int removeStaleTempFiles(string const& folder);
+// Whether a name is exactly one that makeTempFileIn makes with the prefix.
+// Nothing looser: the folders cleaned are mostly the user's (a download's,
+// an address list's, a session's), where "tlab.tmp", "zef1.tmp" or
+// "tlvx-3-7.tmp" (older versions' patterns) may be anybody's file.
+bool isOwnTempFileName(string const& name, char const* prefix);
+// Removes from the folder the temporary files of the prefix (by
+// isOwnTempFileName) that nobody holds: those that saves and downloads
+// killed on their way left behind. How many went.
+unsigned int removeStaleTempFiles(string const& folder, char const* prefix);
 
 // The platform's side of the holds: a hold is an open handle that lets
 // others read and write the file but not delete it.
 typedef long long FileHold;
 FileHold const NO_FILE_HOLD = -1;
-enum NewFileResult { NEW_FILE_MADE, NEW_FILE_NAME_TAKEN, NEW_FILE_FAILED };
 // Makes the file, empty, where no file has the name yet, and holds it.
 NewFileResult makeHeldNewFile(string const& path, FileHold& hold);
 // Holds an existing file; NO_FILE_HOLD when it cannot be opened.

@@ -1,25 +1,27 @@
 // The temporary files that saves and downloads write beside their targets
 // (see files.h): their names, the holds this process keeps on its own, and
-// the clean-up of what killed copies left. A leftover is told by nobody
-// holding it, not by its name: process ids repeat (under Wine every copy is
-// process 32) and say nothing about a copy on another computer that writes
-// into a shared folder.
+// the clean-up of what killed copies left. A leftover is told by its name
+// being exactly one this version makes, with the writer's own prefix, and by
+// nobody holding it: process ids repeat (under Wine every copy is process
+// 32) and say nothing about a copy on another computer that writes into a
+// shared folder, and the folders cleaned are often the user's own (a
+// download's, the address list's), where a name of an older version's
+// looser pattern may as well be the user's file.
 #include "base/files.h"
 
 #include <stdio.h>
 
+char const* const SAVE_TEMP_PREFIX = "tlvx";
+
 namespace {
 
-char const* const OWN_PREFIX = "tlvx";
 char const* const SUFFIX = ".tmp";
-// The prefixes whose files older versions made with the system's
-// temporary names ("<prefix>XXXX.tmp"): the settings' and downloads'.
-char const* const SYSTEM_NAME_PREFIXES[] = {"zef", "tl"};
-char const* const ALL_PREFIXES[] = {"tlvx", "zef", "tl"};
 // How many names a new temporary file tries before it gives up.
 unsigned int const TEMP_TRIES = 100;
-// The most hex digits of a system temporary name's number.
-unsigned int const SYSTEM_NAME_DIGITS = 4;
+// The random part of a name: exactly so many lower-case hex digits.
+unsigned int const RANDOM_DIGITS = 8;
+// The most decimal digits of a process id (32 bits).
+unsigned int const PROCESS_ID_DIGITS = 10;
 
 struct HeldTemp {
     string path;
@@ -62,8 +64,8 @@ unsigned int randomNamePart() {
     return static_cast<unsigned int>(mixed(seed));
 }
 
-bool isHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+bool isLowerHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
 bool isDigit(char c) {
@@ -81,18 +83,19 @@ bool runOf(string const& text, unsigned int from, unsigned int to, unsigned int 
     return true;
 }
 
-bool startsWith(string const& text, char const* prefix) {
-    return text.find(prefix) == 0;
+// A process id as "%u" writes it: no leading zero, and within 32 bits.
+bool isProcessId(string const& text, unsigned int from, unsigned int to) {
+    if (!runOf(text, from, to, PROCESS_ID_DIGITS, isDigit) || (text[from] == '0' && to - from > 1))
+        return false;
+    unsigned long long value = 0;
+    for (unsigned int i = from; i < to; ++i)
+        value = value * 10 + static_cast<unsigned int>(text[i] - '0');
+    return value <= 0xFFFFFFFFull;
 }
 
-// "<prefix>-<digits>-<hex>" between the prefix and the suffix.
-bool isProgramName(string const& name, unsigned int at, unsigned int end) {
-    if (at >= end || name[at] != '-')
-        return false;
-    unsigned int dash = name.find('-', at + 1);
-    if (dash == string::npos || dash >= end)
-        return false;
-    return runOf(name, at + 1, dash, 10, isDigit) && runOf(name, dash + 1, end, 16, isHex);
+bool endsWith(string const& text, char const* suffix) {
+    string end(suffix);
+    return text.length() > end.length() && text.substr(text.length() - end.length()) == end;
 }
 
 string folderPart(string const& target) {
@@ -103,13 +106,9 @@ string folderPart(string const& target) {
     return cut ? target.substr(0, cut) : string(CURRENT_FOLDER);
 }
 
-} // namespace
-
-string makeTempFileBeside(string const& target) {
-    return makeTempFileIn(folderPart(target), OWN_PREFIX);
-}
-
-string makeTempFileIn(string const& folder, char const* prefix) {
+// Tries fresh names of the prefix in the folder until the maker makes a
+// file at one; empty when it fails for another reason than a name taken.
+string makeNamedFile(string const& folder, char const* prefix, NewFileMaker make, void* context) {
     string into = folder.empty() ? string(CURRENT_FOLDER) : folder;
     char last = into[into.length() - 1];
     if (last != '/' && last != '\\')
@@ -119,16 +118,35 @@ string makeTempFileIn(string const& folder, char const* prefix) {
         snprintf(name, sizeof name, "%s-%u-%08x%s", prefix, currentProcessId(), randomNamePart(),
                  SUFFIX);
         string path = into + name;
-        HeldTemp held = {path, NO_FILE_HOLD};
-        NewFileResult made = makeHeldNewFile(path, held.hold);
-        if (made == NEW_FILE_MADE) {
-            heldTemps().push_back(held);
+        NewFileResult made = make(path, context);
+        if (made == NEW_FILE_MADE)
             return path;
-        }
         if (made != NEW_FILE_NAME_TAKEN)
             return string();
     }
     return string();
+}
+
+NewFileResult makeHeldTemp(string const& path, void*) {
+    HeldTemp held = {path, NO_FILE_HOLD};
+    NewFileResult made = makeHeldNewFile(path, held.hold);
+    if (made == NEW_FILE_MADE)
+        heldTemps().push_back(held);
+    return made;
+}
+
+} // namespace
+
+string makeTempFileBeside(string const& target) {
+    return makeTempFileIn(folderPart(target), SAVE_TEMP_PREFIX);
+}
+
+string makeTempFileIn(string const& folder, char const* prefix) {
+    return makeNamedFile(folder, prefix, makeHeldTemp, nullptr);
+}
+
+string makeTempFileBesideWith(string const& target, NewFileMaker make, void* context) {
+    return makeNamedFile(folderPart(target), SAVE_TEMP_PREFIX, make, context);
 }
 
 bool releaseTempFile(string const& path) {
@@ -154,29 +172,26 @@ void removeTempFile(string const& path) {
     remove(path.c_str());
 }
 
-bool isTempFileName(string const& name) {
-    string suffix(SUFFIX);
-    if (name.length() <= suffix.length() || name.substr(name.length() - suffix.length()) != suffix)
+bool isOwnTempFileName(string const& name, char const* prefix) {
+    string lead = string(prefix) + "-";
+    if (name.find(lead) != 0 || !endsWith(name, SUFFIX))
         return false;
-    unsigned int end = name.length() - suffix.length();
-    for (char const* prefix : ALL_PREFIXES)
-        if (startsWith(name, prefix) && isProgramName(name, string(prefix).length(), end))
-            return true;
-    for (char const* prefix : SYSTEM_NAME_PREFIXES) {
-        unsigned int at = string(prefix).length();
-        if (startsWith(name, prefix) && runOf(name, at, end, SYSTEM_NAME_DIGITS, isHex))
-            return true;
-    }
-    return false;
+    unsigned int at = lead.length();
+    unsigned int end = name.length() - string(SUFFIX).length();
+    if (end < at + RANDOM_DIGITS + 2)
+        return false;
+    unsigned int random = end - RANDOM_DIGITS;
+    return name[random - 1] == '-' && isProcessId(name, at, random - 1) &&
+           runOf(name, random, end, RANDOM_DIGITS, isLowerHex);
 }
 
-unsigned int removeStaleTempFiles(string const& folder) {
+unsigned int removeStaleTempFiles(string const& folder, char const* prefix) {
     vector<string> names;
     if (!listFolder(folder.empty() ? string(".") : folder, names))
         return 0;
     unsigned int removed = 0;
     for (string const& name : names) {
-        if (!isTempFileName(name))
+        if (!isOwnTempFileName(name, prefix))
             continue;
         string path = folder.empty() ? name : folder + "/" + name;
         // This process's own are held as well; they are not even tried.

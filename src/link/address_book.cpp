@@ -415,9 +415,10 @@ private:
 
     // Saves of copies that were killed on the way leave their temporary
     // files beside the book (as large as the book); those of copies still
-    // running are theirs.
+    // running are theirs. The book's folder is any the user chose: only
+    // the saves' own names go, never another writer's or an older pattern.
     static void removeLeftovers(string const& folder) {
-        unsigned int removed = removeStaleTempFiles(folder);
+        unsigned int removed = removeStaleTempFiles(folder, SAVE_TEMP_PREFIX);
         if (removed)
             logStream << "removed " << removed << " temporary files left by earlier saves from "
                       << (folder.empty() ? string(".") : folder) << endl;

@@ -528,7 +528,9 @@ bool folderTakesNewFile(string const& target) {
     string probe = makeTempFileBeside(target);
     if (probe.empty())
         return false;
-    remove(probe.c_str());
+    // The probe is held like any temporary file: the hold goes with it
+    // (a plain delete of a held file is refused on Windows).
+    removeTempFile(probe);
     return true;
 }
 

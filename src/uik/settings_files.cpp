@@ -2,8 +2,6 @@
 // shared by both platforms.
 #include "uik/settings_files.h"
 
-// Older versions' settings files were "zefXXXX.tmp": the prefix stays, so
-// their leftovers are still known.
 char const* const SETTINGS_TEMP_PREFIX = "zef";
 
 namespace {

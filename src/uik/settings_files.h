@@ -38,6 +38,9 @@ public:
     virtual bool exists(string const& path) = 0;
     // The platform's code for the last failure.
     virtual unsigned int lastError() = 0;
+    // Whether the failure is another program holding the file (a sharing
+    // violation): the one failure to open that passes by itself.
+    virtual bool isHeldByAnother(unsigned int code) = 0;
     // The platform's words for a failure code.
     virtual string errorText(unsigned int code) = 0;
     // Waits before a held file is tried again.

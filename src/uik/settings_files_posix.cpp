@@ -74,6 +74,9 @@ public:
 
     unsigned int lastError() override { return static_cast<unsigned int>(errno); }
 
+    // Opening a file here is never refused for another's open of it.
+    bool isHeldByAnother(unsigned int) override { return false; }
+
     string errorText(unsigned int code) override { return strerror(static_cast<int>(code)); }
 
     void pause(unsigned int milliseconds) override { usleep(milliseconds * 1000u); }

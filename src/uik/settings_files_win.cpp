@@ -73,6 +73,10 @@ public:
 
     unsigned int lastError() override { return static_cast<unsigned int>(GetLastError()); }
 
+    bool isHeldByAnother(unsigned int code) override {
+        return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+    }
+
     string errorText(unsigned int code) override {
         char text[512];
         DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -27,9 +27,11 @@ unsigned int const DIGEST_CHUNK = 4096;
 char const* const SET_ASIDE_SUFFIX = ".unreadable";
 // How many numbered names a file set aside tries before giving up.
 unsigned int const SET_ASIDE_NAMES = 100;
-// A file that is there but does not open is mostly held for a moment (a
-// sync client, a scanner, a backup): the load tries again this often, this
-// far apart, before it gives up on it for this run.
+// A file that is there but does not open because another program holds it
+// (a sync client, a scanner, a backup) is mostly held for a moment: the
+// load tries again this often, this far apart, before it gives up on it
+// for this run. Any other failure (a refusal, a folder of the name) will
+// not pass by waiting and is named at once.
 unsigned int const HELD_FILE_TRIES = 8;
 unsigned int const HELD_FILE_PAUSE_MS = 250;
 
@@ -393,22 +395,23 @@ void FileSettingsManager::loadSettings(string const& name) {
 }
 
 // Saves killed on their way left their temporary files beside the file;
-// those that nobody holds go.
+// those that nobody holds go. A session's folder is any the user chose:
+// only the settings' own names go.
 void FileSettingsManager::removeLeftovers(ISettingsFiles& files, string const& name) {
     string folder = name.empty() ? string() : files.folderOf(name);
     if (folder.empty())
         return;
-    unsigned int removed = removeStaleTempFiles(folder);
+    unsigned int removed = removeStaleTempFiles(folder, SETTINGS_TEMP_PREFIX);
     if (removed)
         logStream << "removed " << removed << " temporary files left by earlier saves from "
                   << folder << endl;
 }
 
-// Tries a file that is there but did not open again for a while; the
-// problem names it when it stays shut.
+// A file that is there but did not open: tried again for a while as long
+// as another program holds it; the problem names it when it stays shut.
 FILE* FileSettingsManager::openHeldFile(ISettingsFiles& files, string const& name,
                                         unsigned int error) {
-    for (unsigned int tries = 1; tries < HELD_FILE_TRIES; ++tries) {
+    for (unsigned int tries = 1; tries < HELD_FILE_TRIES && files.isHeldByAnother(error); ++tries) {
         files.pause(HELD_FILE_PAUSE_MS);
         if (FILE* file = files.open(name, "rb"))
             return file;
@@ -417,6 +420,8 @@ FILE* FileSettingsManager::openHeldFile(ISettingsFiles& files, string const& nam
             return nullptr;
     }
     m_loadProblem = name + " cannot be read (" + files.errorText(error) + ")";
+    if (files.isHeldByAnother(error))
+        m_loadProblem += ", also when tried again: another program holds it";
     return nullptr;
 }
 

@@ -39,12 +39,17 @@ inline MessageBoxEvent* asMessageBoxEvent(IBase* event) {
 
 // New hidden boxes (no reference taken: the window keeps the box alive while
 // it exists). The message box has OK, the question box Yes and No, the
-// progress box Cancel.
+// progress box Cancel. The notice box is a message box that shows its
+// whole text in lines that fit the screen: for the program's own long
+// notices (a path and what follows from it), where the message box keeps a
+// device's text to one line.
 IMessageBox* createMessageBox(string const& title, string const& message);
+IMessageBox* createNoticeBox(string const& title, string const& message);
 IMessageBox* createQuestionBox(string const& title, string const& message);
 IMessageBox* createProgressBox(string const& title, string const& message);
 // The same, with the listener (may be null) set and the box shown.
 IMessageBox* showMessageBox(string const& title, string const& message, EventListener* listener);
+IMessageBox* showNoticeBox(string const& title, string const& message, EventListener* listener);
 IMessageBox* showQuestionBox(string const& title, string const& message, EventListener* listener);
 IMessageBox* showProgressBox(string const& title, string const& message, EventListener* listener);
 

@@ -1,10 +1,11 @@
 // The message, question and progress boxes: the message above a toolbar
 // whose trailing group holds the standard buttons (OK, Cancel, Yes, No; the
 // kind shows its own) and whose leading group takes added buttons. A box
-// that asks (Yes and No, or added buttons) shows its whole question, broken
-// into lines that fit the screen; a box that only tells keeps one line, cut
-// with an ellipsis, so that a device's long text cannot fill the screen;
-// an error text of several lines goes to the big box, which shows its lines.
+// that asks (Yes and No, or added buttons), and a notice in the program's
+// own words, show their whole text, broken into lines that fit the screen;
+// a box that only tells keeps one line, cut with an ellipsis, so that a
+// device's long text cannot fill the screen; an error text of several lines
+// goes to the big box, which shows its lines.
 // A press closes the box first and then tells the listener, so the listener
 // finds the main window enabled and may open the next box at once. Esc and
 // Ctrl+F4 never end a box silently: they press OK or Cancel, and a question
@@ -48,10 +49,10 @@ const StandardButtonText StandardButtons[] = {
 
 class MessageBox : public BoxWindowBase {
 public:
-    MessageBox(string const& title, string const& message, unsigned int buttons)
+    MessageBox(string const& title, string const& message, unsigned int buttons, bool whole)
         : BoxWindowBase(true), m_message(message), m_buttons(buttons),
-          m_asks((buttons & ButtonYes) != 0), m_marginLeft(12), m_marginTop(12), m_marginRight(5),
-          m_marginBottom(5), m_labelRightGap(12) {
+          m_whole(whole || (buttons & ButtonYes) != 0), m_marginLeft(12), m_marginTop(12),
+          m_marginRight(5), m_marginBottom(5), m_labelRightGap(12) {
         IWindow::setText(boxCaption(title));
         setVisible(false);
         realize(nullptr);
@@ -108,8 +109,8 @@ public:
     // A box that asks shows its whole question.
     void addButton(EventListener* listener, string const& text) override {
         BoxWindowBase::addButton(listener, text);
-        if (!m_asks && !isGone()) {
-            m_asks = true;
+        if (!m_whole && !isGone()) {
+            m_whole = true;
             makeLines();
         }
     }
@@ -149,13 +150,14 @@ private:
     int answerOf(int buttonID) override { return buttonID == ButtonNo ? 0 : 1; }
 
     // One label per line of the message: the whole text in one when the box
-    // only tells, its wrapped lines when it asks.
+    // only tells a text of any length, its wrapped lines when it shows the
+    // whole text.
     void makeLines() {
         for (unsigned int i = 0; i < m_lines.size(); ++i)
             m_lines[i]->destroy();
         m_lines.clear();
         vector<string> lines;
-        if (m_asks)
+        if (m_whole)
             wrapText(m_message, lineWidths(), maxLineWidth(), lines);
         else
             lines.push_back(string(m_message)); // a copy: push_back takes the block
@@ -172,7 +174,7 @@ private:
         return widths;
     }
 
-    // The widest line a question takes: its share of average characters,
+    // The widest line a whole text takes: its share of average characters,
     // and never more than the screen's work area leaves beside the margins.
     int maxLineWidth() {
         Point frame = clientAreaToFrame(Point(0, 0));
@@ -193,7 +195,7 @@ private:
 
     string m_message;
     unsigned int m_buttons;
-    bool m_asks;
+    bool m_whole;
     int m_marginLeft, m_marginTop, m_marginRight, m_marginBottom, m_labelRightGap;
     vector<Reference<IWindow>> m_lines;
 };
@@ -227,19 +229,27 @@ void presentError(string const& caption, string const& text) {
 } // namespace
 
 IMessageBox* createMessageBox(string const& title, string const& message) {
-    return new MessageBox(title, message, ButtonOK);
+    return new MessageBox(title, message, ButtonOK, false);
+}
+
+IMessageBox* createNoticeBox(string const& title, string const& message) {
+    return new MessageBox(title, message, ButtonOK, true);
 }
 
 IMessageBox* createQuestionBox(string const& title, string const& message) {
-    return new MessageBox(title, message, ButtonYes | ButtonNo);
+    return new MessageBox(title, message, ButtonYes | ButtonNo, true);
 }
 
 IMessageBox* createProgressBox(string const& title, string const& message) {
-    return new MessageBox(title, message, ButtonCancel);
+    return new MessageBox(title, message, ButtonCancel, false);
 }
 
 IMessageBox* showMessageBox(string const& title, string const& message, EventListener* listener) {
     return showBox(createMessageBox(title, message), listener);
+}
+
+IMessageBox* showNoticeBox(string const& title, string const& message, EventListener* listener) {
+    return showBox(createNoticeBox(title, message), listener);
 }
 
 IMessageBox* showQuestionBox(string const& title, string const& message, EventListener* listener) {

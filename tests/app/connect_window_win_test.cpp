@@ -264,6 +264,42 @@ bool answerBox(char const* title, int button, char const* saying) {
     return !IsWindow(box);
 }
 
+// Whether the shown box of that title lies on the work area with its
+// buttons, and shows the text whole: every line at least as wide as its
+// words, and the lines joined the text.
+void expectBoxShowsWhole(char const* title, std::string const& text) {
+    HWND box = nullptr;
+    wgui::pump([&] { return (box = FindWindowA("dalmarth_mbox", title)) != nullptr; }, 2000);
+    IWindow* window = box ? IWindow::findWindow(box) : nullptr;
+    ASSERT_NE(nullptr, window);
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    RECT frame;
+    GetWindowRect(box, &frame);
+    EXPECT_GE(frame.left, work.left);
+    EXPECT_LE(frame.right, work.right);
+    EXPECT_GE(frame.top, work.top);
+    EXPECT_LE(frame.bottom, work.bottom);
+    Rect client = window->getClientAreaBounds();
+    std::string shown;
+    bool hasButtons = false;
+    for (IWindow* c = window->getChild(nullptr); c; c = window->getChild(c)) {
+        Rect b = c->getBounds();
+        if (c->cast(IToolbar::ID)) {
+            hasButtons = true;
+            EXPECT_LE(b.right, client.width()) << "the buttons end inside the box";
+            EXPECT_LE(b.bottom, client.height());
+            EXPECT_GE(b.width(), c->computeSize(0, 0).x) << "every button shows";
+            continue;
+        }
+        std::string line = c->getText().c_str();
+        EXPECT_GE(b.width(), c->computeSize(0, 0).x) << "cut: " << line;
+        shown += (shown.empty() ? "" : " ") + line;
+    }
+    EXPECT_TRUE(hasButtons);
+    EXPECT_EQ(text, shown);
+}
+
 // The close posts the quit message that ends the process: the test turns
 // it into a null message and counts it.
 int g_quits = 0;
@@ -406,6 +442,12 @@ TEST_F(ConnectWindowTest, AHeldSettingsFileIsTriedAgainAndNeverReplaced) {
             EXPECT_EQ(nullptr, FindWindowA("dalmarth_mbox", "Settings"));
             continue;
         }
+        std::string problem = getSettingsManager()->loadProblem().c_str();
+        EXPECT_NE(std::string::npos, problem.find("another program holds it")) << problem;
+        expectBoxShowsWhole("Settings",
+                            problem + ". The settings are not loaded, and this window does not "
+                                      "save over the file; start the program again once it can "
+                                      "be read.");
         EXPECT_TRUE(answerBox("Settings", 1, "cannot be read"));
         EXPECT_FALSE(getSettingsManager()->unreadFileIsDamaged());
         string keptAs;
@@ -417,6 +459,22 @@ TEST_F(ConnectWindowTest, AHeldSettingsFileIsTriedAgainAndNeverReplaced) {
     }
     releaseSettingsManager();
     DeleteFileA(file.c_str());
+
+    // A folder of the file's name never opens as a file: it is named at
+    // once, with no word of another program, and left as it is.
+    ASSERT_TRUE(CreateDirectoryA(file.c_str(), nullptr));
+    getSettingsManager()->loadSettings(file.c_str());
+    offerToReplaceUnreadSettings();
+    std::string problem = getSettingsManager()->loadProblem().c_str();
+    EXPECT_EQ(0u, problem.find(file + " cannot be read (")) << problem;
+    EXPECT_EQ(std::string::npos, problem.find("another program")) << problem;
+    expectBoxShowsWhole("Settings", problem + ". The settings are not loaded, and this window "
+                                              "does not save over the file; start the program "
+                                              "again once it can be read.");
+    EXPECT_TRUE(answerBox("Settings", 1, "cannot be read"));
+    EXPECT_FALSE(getSettingsManager()->autosaveSettings());
+    releaseSettingsManager();
+    RemoveDirectoryA(file.c_str());
 }
 
 TEST_F(ConnectWindowTest, ShowCreditsOpensTheCreditsBoxAtItsStartInTheAnsiCodePage) {
@@ -709,6 +767,60 @@ TEST_F(ConnectWindowTest, PeluxAgentIsLookedUpAmongSavedDevices) {
     EXPECT_EQ("Connecting to 127.0.0.1:1...", text(connect->statusText()));
     EXPECT_TRUE(wgui::pump([&] { return text(connect->statusText()).find("ERROR") == 0; }));
     EXPECT_EQ("ERROR: could not connect to 127.0.0.1:2", text(connect->statusText()));
+}
+
+// A session name that is not a full path lies in the sessions folder: one
+// that would leave it is refused before any link, whether it is typed, given
+// on the command line (which connects by itself) or kept in the saved
+// record of a Pelux agent; a full path, as Browse... gives, is taken.
+TEST_F(ConnectWindowTest, ASessionNameThatLeavesTheSessionsFolderIsRefused) {
+    std::string refusal =
+        "ERROR: The session ..\\..\\..\\..\\evilsess would leave the sessions "
+        "folder: a name that is not a full path (C:\\folder\\name) stays inside it";
+    LogCapture log;
+    ConnectForm form;
+    form.address = "127.0.0.1:1";
+    form.login = "admin";
+    form.session = "..\\..\\..\\..\\evilsess";
+    connect->writeForm(form);
+    connect->getButtons()->click(ButtonConnect);
+    EXPECT_EQ(refusal, text(connect->statusText()));
+    EXPECT_EQ(std::string::npos, log.text().find("Connecting")) << log.text();
+
+    kx::message request;
+    request.setString(req::REQ_CONNECT_TO, "127.0.0.1:1");
+    request.setString(req::REQ_LOGIN, "admin");
+    request.setString(req::REQ_PASSWORD, "pw");
+    request.setString(req::REQ_SESSION, "C:evilsess");
+    connect->setRequest(request); // connects by itself
+    EXPECT_TRUE(wgui::pump(
+        [&] { return text(connect->statusText()).find("C:evilsess") != std::string::npos; }, 2000));
+    EXPECT_EQ("ERROR: The session C:evilsess names a drive without its folder: give a full path "
+              "(C:\\folder\\name) or a name inside the sessions folder",
+              text(connect->statusText()));
+    EXPECT_EQ(std::string::npos, log.text().find("Connecting")) << log.text();
+
+    kx::message agent;
+    agent.setString(book::ADDRESS, "127.0.0.1:1");
+    agent.setString(book::LOGIN, "relay");
+    agent.setString(book::SESSION, "\\\\server\\share\\evilsess");
+    addRecord(ListManaged, 5, agent);
+    form.session = "C:\\work\\lab";
+    form.pelux = "127.0.0.1:1";
+    connect->writeForm(form);
+    connect->getButtons()->click(ButtonConnect);
+    EXPECT_EQ("ERROR: Pelux Agent 127.0.0.1:1: The session \\\\server\\share\\evilsess starts at a "
+              "root or on a server: give a full path (C:\\folder\\name) or a name inside the "
+              "sessions folder",
+              text(connect->statusText()));
+    EXPECT_EQ(std::string::npos, log.text().find("Connecting")) << log.text();
+
+    // A full path is the user's own choice.
+    form.pelux = "";
+    connect->writeForm(form);
+    connect->getButtons()->click(ButtonConnect);
+    EXPECT_EQ("Connecting to 127.0.0.1:1...", text(connect->statusText()));
+    EXPECT_TRUE(wgui::pump([&] { return text(connect->statusText()).find("ERROR") == 0; }));
 }
 
 // What the window shows: the texts of its shown captions, fields and

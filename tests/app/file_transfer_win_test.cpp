@@ -545,16 +545,22 @@ TEST_F(FileTransfers, AShortDownloadLeavesTheFileItWouldReplaceWhole) {
 }
 
 // Downloads killed on their way left their temporary files in the folder:
-// the next download into it removes them, of this version and of older
-// ones, but not the one another copy holds while it writes (in a shared
-// folder, from another computer), and its own leaves nothing behind.
+// the next download into it removes them, but not the one another copy
+// holds while it writes (in a shared folder, from another computer), and
+// its own leaves nothing behind. The folder is the user's: files of older
+// patterns and of the program's other writers, which may be the user's
+// own, stay.
 TEST_F(FileTransfers, ADownloadRemovesWhatKilledDownloadsLeftUnheld) {
     connect();
     put(deviceFolder + "\\x.txt", text("from the device"));
     std::string id = std::to_string(GetCurrentProcessId());
-    for (std::string const& name : std::vector<std::string>{
-             "tl1A2B.tmp", "tl-" + id + "-00c0ffee.tmp", "tl-77-0badf00d.tmp", "notes.tmp"})
-        put(local + "\\" + name, text("partial"));
+    std::vector<std::string> kept = {"notes.tmp",    "tl-77-0badf00d.tmp",   "tl1A2B.tmp",
+                                     "tlab.tmp",     "tlvx-77-0badf00d.tmp", "zef1.tmp",
+                                     "tl-77-abc.tmp"};
+    for (std::string const& name : kept)
+        put(local + "\\" + name, text("theirs"));
+    put(local + "\\tl-" + id + "-00c0ffee.tmp", text("partial"));
+    put(local + "\\tl-78-0000beef.tmp", text("partial"));
     HANDLE writing = CreateFileA((local + "\\tl-77-0badf00d.tmp").c_str(), GENERIC_WRITE, 0,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, writing);
@@ -566,8 +572,9 @@ TEST_F(FileTransfers, ADownloadRemovesWhatKilledDownloadsLeftUnheld) {
     CloseHandle(writing);
     EXPECT_TRUE(log.contains("removed 2 temporary files left by earlier downloads")) << log.text();
     EXPECT_EQ(text("from the device"), linktest::readFile(local + "\\x.txt"));
-    EXPECT_EQ((std::vector<std::string>{"notes.tmp", "tl-77-0badf00d.tmp", "x.txt"}),
-              listing(local));
+    kept.push_back("x.txt");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, listing(local));
 }
 
 // A file service that answers downloads wrongly, one way per mode.

@@ -532,6 +532,7 @@ public:
     void remove(string const& path) override { real->remove(path); }
     bool exists(string const& path) override { return real->exists(path); }
     unsigned int lastError() override { return ERROR_ACCESS_DENIED; }
+    bool isHeldByAnother(unsigned int code) override { return real->isHeldByAnother(code); }
     string errorText(unsigned int code) override { return real->errorText(code); }
     void pause(unsigned int milliseconds) override { real->pause(milliseconds); }
     ISettingsFiles* real = getPlatformSettingsFiles();

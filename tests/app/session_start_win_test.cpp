@@ -6,6 +6,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include "app/connect_request.h"
 #include "app/request.h"
 #include "common/test_support_win.h"
 #include "link/connection.h"
@@ -159,13 +160,17 @@ TEST(ChildSessionStart, DescriptorsThatDoNotLoadEndTheChildAndItsLink) {
 }
 
 // Needs the descriptor loader and the main window: the session runs in the
-// child on the handed-over link.
+// child on the handed-over link. A session file handed over that is not a
+// full path on a drive (it would be written relative to wherever the child
+// started) is refused: the session runs without a file.
 TEST(ChildSessionStart, HandedOverLinkReachesTheMainWindow) {
     Link link;
     Child child;
     ASSERT_TRUE(startChild(child, "runs"));
     std::string fixture = TOLVEX_SOURCE_DIR "/tests/fixtures/descriptors/model/services.jg";
-    writeRequest(child, sessionRequest(link, child, fixture.c_str()));
+    kx::message request = sessionRequest(link, child, fixture.c_str());
+    request.setString(req::REQ_SESSION_FILE, "..\\..\\evilsess.zef");
+    writeRequest(child, request);
     link.letGo();
     HWND main = nullptr;
     for (int i = 0; i < 300 && !main; ++i) {
@@ -184,6 +189,9 @@ TEST(ChildSessionStart, HandedOverLinkReachesTheMainWindow) {
     EXPECT_TRUE(has(out, "\nrun")) << out;
     EXPECT_FALSE(has(out, "ConnectWindow")) << out;
     EXPECT_FALSE(has(out, "Could not start plugins")) << out;
+    EXPECT_TRUE(has(out, "ERROR: The session file ..\\..\\evilsess.zef is not a full path on a "
+                         "drive"))
+        << out;
     endChild(child);
 }
 

@@ -3,13 +3,17 @@
 // nothing can write, delete or rename it meanwhile. Then the copy step, the
 // program itself run in its copy mode: it refuses a handed handle that is
 // not the checked program, leaves the installed program whole and tells the
-// user. (The check, the start and a whole install run end to end in
+// user. The copy beside the installed program is held through the handle
+// that made it, and a name given to it while it waits is seen at the move.
+// (The check, the start and a whole install run end to end in
 // tools/httpcheck, against signed files.)
 #include <windows.h>
 
+#include "app/held_copy_win.h"
 #include "app/program_copies_win.h"
 #include "app/self_update.h"
 #include "app/updater_win.h"
+#include "base/files.h"
 #include "common/test_support_win.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +21,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -97,6 +102,80 @@ TEST(UpdaterHold, TheCopiesThatHoldTheProgramAreNamed) {
     RemoveDirectoryA(folder.c_str());
 }
 
+void writeFile(std::string const& path, std::string const& bytes) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    DWORD wrote = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr);
+    CloseHandle(h);
+}
+
+// The copy step's files beside the installed program ("tlvx*.tmp").
+std::vector<std::string> copiesIn(std::string const& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\tlvx*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.push_back(folder + "\\" + found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// The copy is the file its handle made: nobody else can write, delete or
+// rename it from its first instant. A second name given to it while it
+// waits for the old program (a hard link) is seen at the move, which is
+// then refused: the installed program stays whole, and dropping the copy
+// leaves only the other name.
+TEST(UpdateHeldCopy, IsHeldFromItsMakingAndALinkMadeWhileItWaitsIsRefused) {
+    std::string folder = wintest::tempFolder("heldcopy");
+    std::string source = folder + "\\new.bin";
+    std::string target = folder + "\\installed.exe";
+    std::string linked = folder + "\\linked.bin";
+    writeFile(source, std::string(9000, 'n'));
+    writeFile(target, std::string(5000, 'o'));
+    HANDLE from = CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, from);
+    for (bool linkWhileWaiting : {true, false}) {
+        SCOPED_TRACE(linkWhileWaiting ? "a link made while it waits" : "one name");
+        HANDLE copy = makeHeldCopyBeside(from, target.c_str());
+        ASSERT_NE(INVALID_HANDLE_VALUE, copy);
+        std::vector<std::string> copies = copiesIn(folder);
+        ASSERT_EQ(1u, copies.size());
+        std::string name = copies[0];
+        EXPECT_EQ(std::string(9000, 'n'), wintest::readFile(name));
+        HANDLE writer = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_EQ(INVALID_HANDLE_VALUE, writer) << "written by another handle";
+        if (writer != INVALID_HANDLE_VALUE)
+            CloseHandle(writer);
+        EXPECT_FALSE(DeleteFileA(name.c_str()));
+        EXPECT_FALSE(releaseTempFile(name.c_str())) << "never held and let go by name";
+        if (linkWhileWaiting) {
+            ASSERT_TRUE(CreateHardLinkA(linked.c_str(), name.c_str(), nullptr));
+            EXPECT_EQ(COPY_REFUSED, moveHeldCopy(copy, target.c_str()));
+            EXPECT_EQ(std::string(5000, 'o'), wintest::readFile(target));
+            dropHeldCopy(copy);
+            EXPECT_TRUE(copiesIn(folder).empty());
+            EXPECT_EQ(std::string(9000, 'n'), wintest::readFile(linked));
+            DeleteFileA(linked.c_str());
+            continue;
+        }
+        EXPECT_EQ(COPY_MOVED, moveHeldCopy(copy, target.c_str()));
+        CloseHandle(copy);
+        EXPECT_EQ(std::string(9000, 'n'), wintest::readFile(target));
+        EXPECT_TRUE(copiesIn(folder).empty());
+    }
+    CloseHandle(from);
+    DeleteFileA(source.c_str());
+    DeleteFileA(target.c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
 // A scratch folder with the copy step's program (this build's own, at a
 // path of its own) and an installed program to replace.
 class UpdateCopyTest : public ::testing::Test {
@@ -116,27 +195,8 @@ protected:
         DeleteFileA((folder + "\\checked.bin").c_str());
         RemoveDirectoryA(folder.c_str());
     }
-    static void writeFile(std::string const& path, std::string const& bytes) {
-        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, h);
-        DWORD wrote = 0;
-        WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr);
-        CloseHandle(h);
-    }
     // Files the copy left beside the installed program.
-    int filesLeftBeside() {
-        WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA((folder + "\\tlvx*.tmp").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE)
-            return 0;
-        int count = 0;
-        do
-            ++count;
-        while (FindNextFileA(search, &found));
-        FindClose(search);
-        return count;
-    }
+    int filesLeftBeside() { return static_cast<int>(copiesIn(folder).size()); }
     // Waits for the condition for at most 30 seconds.
     template <class Condition> static bool waitFor(Condition done) {
         for (int tries = 0; tries < 300; ++tries) {

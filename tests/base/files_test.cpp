@@ -59,33 +59,84 @@ std::vector<std::string> namesIn(std::string const& folder) {
     return sorted;
 }
 
-TEST(TempFiles, NamesOfThisVersionAndOlderOnesAreKnown) {
+// A clean-up removes only what this program can tell it made: its own
+// full pattern with the writer's prefix. The older versions' looser
+// patterns, and every name a user may give a file, are not its own.
+TEST(TempFiles, OnlyTheWritersOwnFullPatternIsItsOwn) {
     struct Case {
         char const* name;
-        bool known;
+        char const* prefix;
+        bool own;
     } const cases[] = {
-        {"tlvx-32-7.tmp", true},        // an older version's save
-        {"tlvx-32-0a1b2c3d.tmp", true}, // this one's
-        {"zef-32-0a1b2c3d.tmp", true},
-        {"tl-4294967295-ffffffff.tmp", true},
-        {"zef1A2B.tmp", true}, // the system's temporary names of older versions
-        {"zefa.tmp", true},
-        {"tl00FF.tmp", true},
-        {"tl1A2B3.tmp", false},
-        {"zef.tmp", false},
-        {"tlvx--3.tmp", false},
-        {"tlvx-32-.tmp", false},
-        {"tlvx-32.tmp", false},
-        {"tlvx-32-3.tmp.cdb", false},
-        {"tlvx-32-3x.tmp", false},
-        {"tlvx-x2-3.tmp", false},
-        {"TLVX-32-3.tmp", false},
-        {"tlv1A2B.tmp", false},
-        {"notes.tmp", false},
-        {"Addresses.cdb", false},
+        {"tlvx-32-0a1b2c3d.tmp", "tlvx", true},
+        {"zef-32-0a1b2c3d.tmp", "zef", true},
+        {"tl-4294967295-ffffffff.tmp", "tl", true},
+        {"tl-0-00000000.tmp", "tl", true},
+        // another writer's
+        {"zef-32-0a1b2c3d.tmp", "tlvx", false},
+        {"tlvx-32-0a1b2c3d.tmp", "tl", false},
+        {"tl-32-0a1b2c3d.tmp", "tlvx", false},
+        // older versions' patterns, which a user's file may have as well
+        {"tlvx-32-7.tmp", "tlvx", false},
+        {"tl-9-abc.tmp", "tl", false},
+        {"zef-7-0123456789.tmp", "zef", false},
+        {"zef1A2B.tmp", "zef", false},
+        {"tl00FF.tmp", "tl", false},
+        // a user's own
+        {"tlab.tmp", "tl", false},
+        {"zef1.tmp", "zef", false},
+        {"tl1.tmp", "tl", false},
+        {"tlbad.tmp", "tl", false},
+        {"tlcafe.tmp", "tl", false},
+        {"zefbeef.tmp", "zef", false},
+        {"zefa.tmp", "zef", false},
+        {"tlACE.tmp", "tl", false},
+        {"notes.tmp", "tl", false},
+        // near misses of the full pattern
+        {"tlvx-32-0A1B2C3D.tmp", "tlvx", false},
+        {"tlvx-032-0a1b2c3d.tmp", "tlvx", false},
+        {"tlvx-4294967296-0a1b2c3d.tmp", "tlvx", false},
+        {"tlvx--0a1b2c3d.tmp", "tlvx", false},
+        {"tlvx-32-0a1b2c3d.TMP", "tlvx", false},
+        {"tlvx-32-0a1b2c3d.tmp.cdb", "tlvx", false},
+        {"tlvx-x2-0a1b2c3d.tmp", "tlvx", false},
+        {"tlvx-32-0a1b2c3g.tmp", "tlvx", false},
+        {"TLVX-32-0a1b2c3d.tmp", "tlvx", false},
+        {"tlvx32-0a1b2c3d.tmp", "tlvx", false},
     };
     for (Case const& c : cases)
-        EXPECT_EQ(c.known, isTempFileName(c.name)) << c.name;
+        EXPECT_EQ(c.own, isOwnTempFileName(c.name, c.prefix)) << c.name << " for " << c.prefix;
+}
+
+// What the program makes is what its clean-up knows: each writer's name
+// is its own, and a user's files beside them stay, whichever writer
+// cleans the folder.
+TEST(TempFiles, EachWritersCleanUpRemovesItsOwnLeftoversAndNothingElse) {
+    std::string folder = ::testing::TempDir() + "tolvex_own_leftovers";
+    makeFolder(folder.c_str());
+    for (std::string const& name : namesIn(folder))
+        remove((folder + "/" + name).c_str());
+    std::vector<std::string> users = {"tlab.tmp",      "zef1.tmp",    "tl1.tmp",      "tlbad.tmp",
+                                      "tlcafe.tmp",    "zefbeef.tmp", "zefa.tmp",     "tlACE.tmp",
+                                      "tlvx-32-7.tmp", "zef1A2B.tmp", "tl-9-abc.tmp", "notes.tmp"};
+    for (std::string const& name : users)
+        touch(folder + "/" + name);
+    for (char const* prefix : {"tlvx", "zef", "tl"}) {
+        SCOPED_TRACE(prefix);
+        string made = makeTempFileIn(folder.c_str(), prefix);
+        ASSERT_FALSE(made.empty());
+        std::string name = std::string(made.c_str()).substr(folder.size() + 1);
+        EXPECT_TRUE(isOwnTempFileName(name.c_str(), prefix)) << name;
+        // Killed on its way: nobody holds it any more.
+        EXPECT_TRUE(releaseTempFile(made));
+        EXPECT_EQ(1u, removeStaleTempFiles(folder.c_str(), prefix));
+        EXPECT_EQ(users.size(), namesIn(folder).size());
+    }
+    std::sort(users.begin(), users.end());
+    EXPECT_EQ(users, namesIn(folder));
+    for (std::string const& name : namesIn(folder))
+        remove((folder + "/" + name).c_str());
+    removeFolder(folder.c_str());
 }
 
 // Leftovers are told by nobody holding them, not by a process id: one of an
@@ -103,22 +154,18 @@ TEST(TempFiles, OnlyLeftoversThatNobodyHoldsAreRemoved) {
     ASSERT_NE(mine, second);
     std::string mineName = std::string(mine.c_str()).substr(folder.size() + 1);
     EXPECT_EQ(0u, mineName.find("tlvx-" + std::to_string(currentProcessId()) + "-")) << mineName;
-    std::string sameId = "tlvx-" + std::to_string(currentProcessId()) + "-1.tmp";
-    std::vector<std::string> left = {"Addresses.cdb",     sameId,        "zef1A2B.tmp",
-                                     "tl-9-0123abcd.tmp", "tl1A2B3.tmp", "notes.tmp",
-                                     "zef-7-00000001.tmp"};
+    std::string sameId = "tlvx-" + std::to_string(currentProcessId()) + "-0000abcd.tmp";
+    std::vector<std::string> left = {"Addresses.cdb", sameId, "tlvx-9-0123abcd.tmp", "notes.tmp",
+                                     "tlvx-7-00000001.tmp"};
     for (std::string const& name : left)
         touch(folder + "/" + name);
-    FileHold theirs = holdFile((folder + "/zef-7-00000001.tmp").c_str());
+    FileHold theirs = holdFile((folder + "/tlvx-7-00000001.tmp").c_str());
     ASSERT_NE(NO_FILE_HOLD, theirs);
 
-    EXPECT_EQ(3u, removeStaleTempFiles(folder.c_str()));
-    std::vector<std::string> kept = {"Addresses.cdb",
-                                     "notes.tmp",
-                                     "tl1A2B3.tmp",
-                                     mineName,
+    EXPECT_EQ(2u, removeStaleTempFiles(folder.c_str(), SAVE_TEMP_PREFIX));
+    std::vector<std::string> kept = {"Addresses.cdb", "notes.tmp", mineName,
                                      std::string(second.c_str()).substr(folder.size() + 1),
-                                     "zef-7-00000001.tmp"};
+                                     "tlvx-7-00000001.tmp"};
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, namesIn(folder));
     EXPECT_FALSE(removeUnheldFile(mine)) << "held while it is written";
@@ -127,7 +174,7 @@ TEST(TempFiles, OnlyLeftoversThatNobodyHoldsAreRemoved) {
     releaseFileHold(theirs);
     EXPECT_TRUE(releaseTempFile(mine));
     EXPECT_FALSE(releaseTempFile(mine));
-    EXPECT_EQ(2u, removeStaleTempFiles(folder.c_str()));
+    EXPECT_EQ(2u, removeStaleTempFiles(folder.c_str(), SAVE_TEMP_PREFIX));
 
     // A held file is written through a stream of its own and moves over its
     // target; a move that fails leaves it held.

@@ -55,6 +55,7 @@ public:
     void remove(string const&) override {}
     bool exists(string const&) override { return !loadBytes.empty(); }
     unsigned int lastError() override { return 0; }
+    bool isHeldByAnother(unsigned int) override { return false; }
     string errorText(unsigned int) override { return "error"; }
     void pause(unsigned int) override {}
 

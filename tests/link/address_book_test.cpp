@@ -482,23 +482,58 @@ TEST_F(AddressBookTest, AFileEncryptedElsewhereIsNamedForTheCopyThatFindsIt) {
 // A save killed on its way leaves its temporary file beside the book: the
 // next open removes it, though it carries this process's id (as every copy
 // under Wine does), and leaves the one another copy holds while it writes.
+// The book's folder is any the user chose: files of other writers and of
+// older patterns, which may be the user's own, stay.
 TEST_F(AddressBookTest, OpeningABookRemovesWhatKilledSavesLeft) {
     std::string folder = tempPath("tolvex_leftovers");
     makeFolder(folder.c_str());
     std::string id = std::to_string(currentProcessId());
-    std::string killed = folder + "/tlvx-" + id + "-1.tmp";
-    std::string killedSettings = folder + "/zef1A2B.tmp";
-    std::string running = folder + "/tlvx-" + id + "-2.tmp";
+    std::string killed = folder + "/tlvx-" + id + "-0000beef.tmp";
+    std::string running = folder + "/tlvx-" + id + "-0000cafe.tmp";
+    std::vector<std::string> others = {
+        "zef1A2B.tmp", "tlvx-" + id + "-1.tmp",       "tlab.tmp",
+        "zef1.tmp",    "zef-" + id + "-0000beef.tmp", "tl-" + id + "-0000beef.tmp"};
     writeFile(killed, Bytes(100, 1));
-    writeFile(killedSettings, Bytes(100, 1));
     writeFile(running, Bytes(100, 2));
+    for (std::string const& name : others)
+        writeFile(folder + "/" + name, Bytes(10, 3));
     FileHold writing = holdFile(running.c_str());
     ASSERT_FALSE(book(book::CMD_OPEN, withPath(folder + "/book.cdb")).getBool(book::LOCKED, true));
     EXPECT_TRUE(readFile(killed).empty());
-    EXPECT_TRUE(readFile(killedSettings).empty());
     EXPECT_EQ(Bytes(100, 2), readFile(running));
+    for (std::string const& name : others) {
+        EXPECT_EQ(Bytes(10, 3), readFile(folder + "/" + name)) << name;
+        remove((folder + "/" + name).c_str());
+    }
     releaseFileHold(writing);
     remove(running.c_str());
+    removeFolder(folder.c_str());
+}
+
+// Open handles of this process where the system lists them (Linux); -1
+// elsewhere.
+int openHandles() {
+    vector<string> names;
+    return listFolder("/proc/self/fd", names) ? static_cast<int>(names.size()) : -1;
+}
+
+// After every failed write (and each retry) the book asks whether its
+// folder takes a new file: the probe it makes goes with its hold, so
+// nothing is left beside the book and no handle stays open, however often
+// it asks.
+TEST(FolderProbe, LeavesNoFileAndNoHandle) {
+    std::string folder = tempPath("tolvex_probed");
+    makeFolder(folder.c_str());
+    int handles = openHandles();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(folderTakesNewFile((folder + "/book.cdb").c_str()));
+    vector<string> left;
+    ASSERT_TRUE(listFolder(folder.c_str(), left));
+    for (string const& name : left)
+        ADD_FAILURE() << "left beside the book: " << name.c_str();
+    EXPECT_EQ(handles, openHandles());
+    for (string const& name : left)
+        remove((folder + "/" + name.c_str()).c_str());
     removeFolder(folder.c_str());
 }
 

@@ -111,10 +111,15 @@ public:
     }
     void remove(string const& path) override { m_real->remove(path); }
     bool exists(string const& path) override { return m_real->exists(path); }
-    unsigned int lastError() override { return 5; }
+    unsigned int lastError() override { return error; }
+    // The codes of the Windows build: 32 is a sharing violation.
+    bool isHeldByAnother(unsigned int code) override { return code == SHARING_VIOLATION; }
     string errorText(unsigned int code) override { return "error " + toString(code); }
     void pause(unsigned int milliseconds) override { paused += milliseconds; }
 
+    static unsigned int const SHARING_VIOLATION = 32;
+    static unsigned int const ACCESS_DENIED = 5;
+    unsigned int error = ACCESS_DENIED;
     unsigned int heldOpens = 0xFFFFFFFFu;
     unsigned int paused = 0;
 
@@ -328,7 +333,7 @@ TEST_F(SettingsManagerTest, AFileThatDoesNotReadWholeIsNotSavedOverAutomatically
          " is damaged"},
         {"a message without an id", message7 + record("b", "c") + End, NoFailure, " is damaged"},
         {"an id that comes twice", message7 + message7, NoFailure, " is damaged"},
-        {"a file held by another program", message7, Read, " cannot be read (error 5)"},
+        {"a file that does not open", message7, Read, " cannot be read (error 5)"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -422,13 +427,28 @@ TEST_F(SettingsManagerTest, AnUnreadFileSetAsideLetsTheAutomaticSaveWrite) {
 
 // A healthy file that another program holds: the load tries it again for a
 // while and reads it once it is let go; one held all along is named, never
-// set aside, and never saved over automatically.
+// set aside, and never saved over automatically. A file that does not open
+// for any other reason is named at once: waiting would not open it.
 TEST_F(SettingsManagerTest, AHeldFileIsTriedAgainAndNeverSetAside) {
     const std::string healthy = record("router", "router-2") + record("id", id(0)) + End;
     writeFile(file, healthy);
     LogCapture log;
     {
+        FailingFiles refused(Read);
+        setSettingsFiles(&refused);
+        SettingsManager* manager = getSettingsManager();
+        manager->loadSettings(fileName());
+        setSettingsFiles(nullptr);
+        EXPECT_EQ(fileName() + " cannot be read (error 5)", manager->loadProblem());
+        EXPECT_EQ(0u, refused.paused) << "not tried again";
+        EXPECT_FALSE(manager->unreadFileIsDamaged());
+        EXPECT_FALSE(manager->autosaveSettings());
+        EXPECT_EQ(healthy, readFile(file));
+        releaseSettingsManager();
+    }
+    {
         FailingFiles moment(Read);
+        moment.error = FailingFiles::SHARING_VIOLATION;
         moment.heldOpens = 3;
         setSettingsFiles(&moment);
         SettingsManager* manager = getSettingsManager();
@@ -442,10 +462,13 @@ TEST_F(SettingsManagerTest, AHeldFileIsTriedAgainAndNeverSetAside) {
         releaseSettingsManager();
     }
     FailingFiles held(Read);
+    held.error = FailingFiles::SHARING_VIOLATION;
     setSettingsFiles(&held);
     SettingsManager* manager = getSettingsManager();
     manager->loadSettings(fileName());
-    EXPECT_EQ(fileName() + " cannot be read (error 5)", manager->loadProblem());
+    EXPECT_EQ(fileName() + " cannot be read (error 32), also when tried again: another program "
+                           "holds it",
+              manager->loadProblem());
     EXPECT_FALSE(manager->unreadFileIsDamaged());
     EXPECT_GE(held.paused, 1500u);
     EXPECT_LE(held.paused, 3000u);
@@ -465,10 +488,16 @@ TEST_F(SettingsManagerTest, AHeldFileIsTriedAgainAndNeverSetAside) {
 
 // Saves killed on their way left their temporary files beside the
 // settings: the load removes them, but not the one another copy holds
-// while it writes; a save's own leaves nothing behind.
+// while it writes; a save's own leaves nothing behind. A session's folder
+// is any the user chose: other writers' files and older patterns, which
+// may be the user's own, stay.
 TEST_F(SettingsManagerTest, LoadingRemovesTheTemporaryFilesOfKilledSaves) {
     writeFile(file, record("id", id(0)) + End);
-    for (char const* name : {"zef1A2B.tmp", "zef-32-0000abcd.tmp", "zef-32-00001234.tmp"})
+    std::vector<std::string> kept = {"tl-32-0000abcd.tmp", "tlvx-32-0000abcd.tmp", "zef1.tmp",
+                                     "zef1A2B.tmp", "zefa.tmp"};
+    for (std::string const& name : kept)
+        writeFile(folder / name, "theirs");
+    for (char const* name : {"zef-32-0000abcd.tmp", "zef-32-00001234.tmp"})
         writeFile(folder / name, "partial");
     FileHold writing = holdFile(text((folder / "zef-32-00001234.tmp").string()));
     LogCapture log;
@@ -476,8 +505,10 @@ TEST_F(SettingsManagerTest, LoadingRemovesTheTemporaryFilesOfKilledSaves) {
     EXPECT_TRUE(getSettingsManager()->loadProblem().empty());
     EXPECT_TRUE(getSettingsManager()->saveSettings(string()));
     releaseFileHold(writing);
-    EXPECT_EQ((std::vector<std::string>{"settings.cfg.zef", "zef-32-00001234.tmp"}),
-              namesIn(folder));
+    kept.push_back("settings.cfg.zef");
+    kept.push_back("zef-32-00001234.tmp");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, namesIn(folder));
 }
 
 // Another copy of the program wrote the file after this one read it (or
