@@ -42,9 +42,37 @@ char safeFileByte(char c) {
     }
 }
 
-// "C:" and then a separator: the one form of a full path a name may take.
+vector<string> partsOf(string const& path, unsigned int from);
+bool isDotsPart(string const& part);
+
+// "C:" and then a separator: a full path on a drive.
 bool isDrivePath(string const& file) {
     return file.size() > 2 && isLetter(file[0]) && file[1] == ':' && isSeparator(file[2]);
+}
+
+// "\\server\share\name": a full path on another computer, as Browse...
+// gives for a file on a network share. The system's own prefixes ("\\?\",
+// "\\.\") open devices and raw paths, never a share.
+bool isServerPath(string const& file) {
+    if (file.size() < 3 || !isSeparator(file[0]) || !isSeparator(file[1]) || isSeparator(file[2]))
+        return false;
+    vector<string> parts = partsOf(file, 2);
+    if (parts.size() < 3)
+        return false;
+    for (string const& part : parts)
+        if (part.empty() || isDotsPart(part))
+            return false;
+    return parts[0] != "?" && parts[0] != ".";
+}
+
+// A full path of either form.
+bool isFullPath(string const& file) {
+    return isDrivePath(file) || isServerPath(file);
+}
+
+// Where the parts below the path's root start.
+unsigned int belowRoot(string const& file) {
+    return isDrivePath(file) ? 3 : 2;
 }
 
 bool startsWithDrive(string const& file) {
@@ -150,13 +178,13 @@ SessionFile sessionFilePath(string const& folder, string const& name, string con
     if (name == NO_SESSION)
         return result;
     string file = safeFileName(name == OWN_SESSION_NAME ? ownName : name);
-    if (isDrivePath(file))
-        result.refusal = deviceRefusal(file, file, 3);
+    if (isFullPath(file))
+        result.refusal = deviceRefusal(file, file, belowRoot(file));
     else
         result.refusal = relativeRefusal(file);
     if (!result.refusal.empty())
         return result;
-    if (isDrivePath(file))
+    if (isFullPath(file))
         result.path = file + ".zef";
     else if (!folder.empty())
         result.path = folder + "\\" + withBackslashes(file) + ".zef";
@@ -168,13 +196,13 @@ string handedSessionFile(string const& path, string& refusal) {
     if (path.empty())
         return path;
     string shown = safeFileName(path);
-    bool plain = isDrivePath(path) && path.find(':', 2) == string::npos;
+    bool plain = isFullPath(path) && path.find(':', 2) == string::npos;
     for (unsigned int i = 0; i < path.size(); ++i)
         plain = plain && static_cast<unsigned char>(path[i]) >= 0x20;
     if (!plain)
-        refusal = "The session file " + shown + " is not a full path on a drive";
+        refusal = "The session file " + shown + " is not a full path";
     else
-        refusal = deviceRefusal(shown, path, 3);
+        refusal = deviceRefusal(shown, path, belowRoot(path));
     return refusal.empty() ? path : string();
 }
 

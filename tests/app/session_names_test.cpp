@@ -26,6 +26,9 @@ TEST(SessionNames, FilePathRules) {
         {"<own>", "10.0.0.1/24", "C:\\s\\10.0.0.1\\24.zef"},
         {"ab:stream", "", "C:\\s\\ab%stream.zef"}, // never an alternate stream
         {"C:\\x\\a:stream", "", "C:\\x\\a%stream.zef"},
+        // A file on a network share, as Browse... gives it, keeps its place.
+        {"\\\\server\\share\\lab", "", "\\\\server\\share\\lab.zef"},
+        {"//server/share/sub/lab", "", "//server/share/sub/lab.zef"},
         {"console", "", "C:\\s\\console.zef"},
         {"com10", "", "C:\\s\\com10.zef"},
     };
@@ -36,7 +39,7 @@ TEST(SessionNames, FilePathRules) {
     }
 }
 
-// A name that is not a full path on a drive stays in the sessions folder:
+// A name that is not a full path stays in the sessions folder:
 // one that would leave it, or names a device, is refused with words that
 // say why, and gives no file.
 TEST(SessionNames, NamesThatWouldLeaveTheFolderAreRefused) {
@@ -56,7 +59,11 @@ TEST(SessionNames, NamesThatWouldLeaveTheFolderAreRefused) {
         {"a:stream", "", "names a drive without its folder"},
         {"\\evilsess", "", "starts at a root or on a server"},
         {"/evilsess", "", "starts at a root or on a server"},
-        {"\\\\server\\share\\evilsess", "", "starts at a root or on a server"},
+        {"\\\\server\\evilsess", "", "starts at a root or on a server"}, // no share
+        {"\\\\server\\share\\..\\evilsess", "", "starts at a root or on a server"},
+        {"\\\\server\\\\share\\evilsess", "", "starts at a root or on a server"},
+        {"\\\\\\server\\share\\evilsess", "", "starts at a root or on a server"},
+        {"\\\\server\\share\\con", "", "names the device con"},
         {"\\\\?\\C:\\evilsess", "", "starts at a root or on a server"},
         {"\\\\.\\pipe\\evilsess", "", "starts at a root or on a server"},
         {"con", "", "names the device con"},
@@ -81,9 +88,9 @@ TEST(SessionNames, NamesThatWouldLeaveTheFolderAreRefused) {
     EXPECT_EQ(string("C:\\work\\lab.zef"), sessionFilePath("", "C:\\work\\lab", "").path);
 }
 
-// A request hands over the file itself: a full path on a drive, as the
-// connect window makes it, or none.
-TEST(SessionNames, AHandedSessionFileIsAFullPathOnADrive) {
+// A request hands over the file itself: a full path, as the connect window
+// makes it, or none.
+TEST(SessionNames, AHandedSessionFileIsAFullPath) {
     struct {
         char const* path;
         bool taken;
@@ -94,7 +101,9 @@ TEST(SessionNames, AHandedSessionFileIsAFullPathOnADrive) {
         {"evilsess.zef", false},
         {"..\\..\\evilsess.zef", false},
         {"C:evilsess.zef", false},
-        {"\\\\server\\share\\s.zef", false},
+        {"\\\\server\\share\\s.zef", true},
+        {"\\\\server\\s.zef", false},
+        {"\\\\?\\C:\\s.zef", false},
         {"\\s.zef", false},
         {"C:\\s\\a.zef:stream", false},
         {"C:\\s\\a\x01.zef", false},

@@ -161,7 +161,7 @@ TEST(ChildSessionStart, DescriptorsThatDoNotLoadEndTheChildAndItsLink) {
 
 // Needs the descriptor loader and the main window: the session runs in the
 // child on the handed-over link. A session file handed over that is not a
-// full path on a drive (it would be written relative to wherever the child
+// full path (it would be written relative to wherever the child
 // started) is refused: the session runs without a file.
 TEST(ChildSessionStart, HandedOverLinkReachesTheMainWindow) {
     Link link;
