@@ -32,6 +32,36 @@ vector<CommandSecret>& commandSecrets() {
     return secrets;
 }
 
+// A key that carries secrets inside the messages nested under a container
+// key: there its own number means what the container's writer gave it.
+struct NestedSecret {
+    unsigned int container;
+    unsigned int id;
+};
+
+// Never destroyed, for the reason above.
+vector<NestedSecret>& nestedSecrets() {
+    static vector<NestedSecret>& secrets = *new vector<NestedSecret>;
+    return secrets;
+}
+
+bool isSecretWithin(unsigned int container, unsigned int key) {
+    unsigned int id = key & kx::KEY_UNTAGGED;
+    for (NestedSecret const& secret : nestedSecrets()) {
+        if (secret.container == container && secret.id == id)
+            return true;
+    }
+    return false;
+}
+
+bool isSecretInside(unsigned int key, unsigned int const* outer, unsigned int depth) {
+    for (unsigned int i = 0; i < depth; ++i) {
+        if (isSecretWithin(outer[i], key))
+            return true;
+    }
+    return false;
+}
+
 // The command of the message being dumped on this thread: the dump's key
 // test takes the key alone.
 unsigned int const NO_COMMAND = 0xFFFFFFFFu;
@@ -57,8 +87,8 @@ unsigned int commandOfDump(kx::message const& message) {
     return NO_COMMAND;
 }
 
-bool isSecretInDump(unsigned int key) {
-    return isSecretLogKey(key) ||
+bool isSecretInDump(unsigned int key, unsigned int const* outer, unsigned int depth) {
+    return isSecretLogKey(key) || isSecretInside(key, outer, depth) ||
            (t_dumpedCommand != NO_COMMAND && isSecretInCommand(t_dumpedCommand, key));
 }
 
@@ -74,6 +104,11 @@ void dumpAs(ostream& out, kx::message const& message, unsigned int command) {
 void addSecretLogKeyOfCommand(unsigned int command, unsigned int key) {
     if (!isSecretInCommand(command, key))
         commandSecrets().push_back(CommandSecret{command, key & kx::KEY_UNTAGGED});
+}
+
+void addSecretLogKeyWithin(unsigned int container, unsigned int key) {
+    if (!isSecretWithin(container, key))
+        nestedSecrets().push_back(NestedSecret{container, key & kx::KEY_UNTAGGED});
 }
 
 void addSecretLogKey(unsigned int key) {

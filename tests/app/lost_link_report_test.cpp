@@ -4,6 +4,9 @@
 // names from the pipe are bounded.
 #include "app/lost_link_report.h"
 
+#include "app/request.h"
+#include "base/stream.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,6 +81,42 @@ TEST(LostLinkReport, TheBoxListsEachKindUnderItsHeadingAndBoundsWhatItShows) {
     EXPECT_NE(std::string::npos, details.find("    form 19\r\n"));
     EXPECT_EQ(std::string::npos, details.find("form 20"));
     EXPECT_NE(std::string::npos, details.find("    and 5 more\r\n"));
+}
+
+// The child logs the request it was handed. The report's lists of edits
+// carry what the user typed into forms: they are masked because of what
+// they carry, whatever their key numbers, while the reason and the cut
+// transfers stay readable, and the same numbers outside the report mean
+// what they mean there.
+TEST(LostLinkReport, TheChildsLogMasksTheEditsItCarries) {
+    LostLinkReport report;
+    report.reason = "peer closed connection";
+    report.unapplied.push_back("ether1 (Comment: typed-unapplied)");
+    report.unanswered.push_back("vlan10 (Name: typed-unanswered)");
+    report.transfers.push_back("Upload of up.bin stopped at 1.0 KiB of 2.0 KiB");
+    kx::message request = requestWith(report);
+    request.setString(req::REQ_PASSWORD, "login-secret");
+    kx::message agent;
+    agent.setString(req::REQ_PASSWORD, "agent-secret");
+    request.setMessage(req::REQ_PELUX_AGENT, agent);
+    // A list of the unapplied list's number in another nested message.
+    kx::message other;
+    other.setStringArray(kx::string_array_id(0xa0000002), vector<string>(1, "plain-list"));
+    request.setMessage(kx::message_id(0x28fd0200), other);
+
+    ostringstream out;
+    dumpRequest(out, request);
+    std::string log = text(out.str());
+    struct Case {
+        char const* value;
+        bool shown;
+    } const cases[] = {
+        {"typed-unapplied", false}, {"typed-unanswered", false},      {"login-secret", false},
+        {"agent-secret", false},    {"peer closed connection", true}, {"Upload of up.bin", true},
+        {"plain-list", true},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(c.shown, log.find(c.value) != std::string::npos) << c.value << "\n" << log;
 }
 
 } // namespace
