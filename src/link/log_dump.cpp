@@ -21,42 +21,45 @@ vector<unsigned int>& secretIds() {
     return ids;
 }
 
-struct CommandSecret {
-    unsigned int command;
+// A key that carries secrets only within a scope: the messages of one
+// command, or the messages nested under one container key, where its own
+// number means what the container's writer gave it.
+struct ScopedSecret {
+    unsigned int scope;
     unsigned int id;
 };
 
 // Never destroyed, for the reason above.
-vector<CommandSecret>& commandSecrets() {
-    static vector<CommandSecret>& secrets = *new vector<CommandSecret>;
+vector<ScopedSecret>& commandSecrets() {
+    static vector<ScopedSecret>& secrets = *new vector<ScopedSecret>;
     return secrets;
 }
 
-// A key that carries secrets inside the messages nested under a container
-// key: there its own number means what the container's writer gave it.
-struct NestedSecret {
-    unsigned int container;
-    unsigned int id;
-};
-
-// Never destroyed, for the reason above.
-vector<NestedSecret>& nestedSecrets() {
-    static vector<NestedSecret>& secrets = *new vector<NestedSecret>;
+vector<ScopedSecret>& containerSecrets() {
+    static vector<ScopedSecret>& secrets = *new vector<ScopedSecret>;
     return secrets;
 }
 
-bool isSecretWithin(unsigned int container, unsigned int key) {
+// A scope that stands for every one of the list's scopes.
+unsigned int const ANY_SCOPE = 0xFFFFFFFEu;
+
+bool isSecretIn(vector<ScopedSecret> const& secrets, unsigned int scope, unsigned int key) {
     unsigned int id = key & kx::KEY_UNTAGGED;
-    for (NestedSecret const& secret : nestedSecrets()) {
-        if (secret.container == container && secret.id == id)
+    for (ScopedSecret const& secret : secrets) {
+        if ((secret.scope == scope || scope == ANY_SCOPE) && secret.id == id)
             return true;
     }
     return false;
 }
 
+void addScopedSecret(vector<ScopedSecret>& secrets, unsigned int scope, unsigned int key) {
+    if (!isSecretIn(secrets, scope, key))
+        secrets.push_back(ScopedSecret{scope, key & kx::KEY_UNTAGGED});
+}
+
 bool isSecretInside(unsigned int key, unsigned int const* outer, unsigned int depth) {
     for (unsigned int i = 0; i < depth; ++i) {
-        if (isSecretWithin(outer[i], key))
+        if (isSecretIn(containerSecrets(), outer[i], key))
             return true;
     }
     return false;
@@ -66,17 +69,8 @@ bool isSecretInside(unsigned int key, unsigned int const* outer, unsigned int de
 // test takes the key alone.
 unsigned int const NO_COMMAND = 0xFFFFFFFFu;
 // A reply to an unknown request: any command's secrets.
-unsigned int const ANY_COMMAND = 0xFFFFFFFEu;
+unsigned int const ANY_COMMAND = ANY_SCOPE;
 thread_local unsigned int t_dumpedCommand = NO_COMMAND;
-
-bool isSecretInCommand(unsigned int command, unsigned int key) {
-    unsigned int id = key & kx::KEY_UNTAGGED;
-    for (CommandSecret const& secret : commandSecrets()) {
-        if ((secret.command == command || command == ANY_COMMAND) && secret.id == id)
-            return true;
-    }
-    return false;
-}
 
 // A request or notice names its command; a reply does not.
 unsigned int commandOfDump(kx::message const& message) {
@@ -89,7 +83,7 @@ unsigned int commandOfDump(kx::message const& message) {
 
 bool isSecretInDump(unsigned int key, unsigned int const* outer, unsigned int depth) {
     return isSecretLogKey(key) || isSecretInside(key, outer, depth) ||
-           (t_dumpedCommand != NO_COMMAND && isSecretInCommand(t_dumpedCommand, key));
+           (t_dumpedCommand != NO_COMMAND && isSecretIn(commandSecrets(), t_dumpedCommand, key));
 }
 
 void dumpAs(ostream& out, kx::message const& message, unsigned int command) {
@@ -102,13 +96,11 @@ void dumpAs(ostream& out, kx::message const& message, unsigned int command) {
 } // namespace
 
 void addSecretLogKeyOfCommand(unsigned int command, unsigned int key) {
-    if (!isSecretInCommand(command, key))
-        commandSecrets().push_back(CommandSecret{command, key & kx::KEY_UNTAGGED});
+    addScopedSecret(commandSecrets(), command, key);
 }
 
 void addSecretLogKeyWithin(unsigned int container, unsigned int key) {
-    if (!isSecretWithin(container, key))
-        nestedSecrets().push_back(NestedSecret{container, key & kx::KEY_UNTAGGED});
+    addScopedSecret(containerSecrets(), container, key);
 }
 
 void addSecretLogKey(unsigned int key) {

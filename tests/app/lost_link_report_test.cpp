@@ -31,12 +31,20 @@ std::vector<std::string> texts(vector<string> const& list) {
     return out;
 }
 
+// A report of one entry in each list.
+LostLinkReport reportOf(char const* reason, char const* unapplied, char const* unanswered,
+                        char const* transfer) {
+    LostLinkReport report;
+    report.reason = reason;
+    report.unapplied.push_back(unapplied);
+    report.unanswered.push_back(unanswered);
+    report.transfers.push_back(transfer);
+    return report;
+}
+
 TEST(LostLinkReport, TravelsInTheChildsRequestAndReadsAsNothingWhenAbsentOrBroken) {
-    LostLinkReport sent;
-    sent.reason = "other end is not responding";
-    sent.unapplied.push_back("ether1");
-    sent.unanswered.push_back("10.0.0.1/24");
-    sent.transfers.push_back("Upload of up.bin stopped at 31.4 KiB of 97.7 KiB");
+    LostLinkReport sent = reportOf("other end is not responding", "ether1", "10.0.0.1/24",
+                                   "Upload of up.bin stopped at 31.4 KiB of 97.7 KiB");
     LostLinkReport got = lostLinkOf(requestWith(sent));
     EXPECT_EQ(text(sent.reason), text(got.reason));
     EXPECT_EQ(texts(sent.unapplied), texts(got.unapplied));
@@ -89,12 +97,9 @@ TEST(LostLinkReport, TheBoxListsEachKindUnderItsHeadingAndBoundsWhatItShows) {
 // transfers stay readable, and the same numbers outside the report mean
 // what they mean there.
 TEST(LostLinkReport, TheChildsLogMasksTheEditsItCarries) {
-    LostLinkReport report;
-    report.reason = "peer closed connection";
-    report.unapplied.push_back("ether1 (Comment: typed-unapplied)");
-    report.unanswered.push_back("vlan10 (Name: typed-unanswered)");
-    report.transfers.push_back("Upload of up.bin stopped at 1.0 KiB of 2.0 KiB");
-    kx::message request = requestWith(report);
+    kx::message request = requestWith(reportOf(
+        "peer closed connection", "ether1 (Comment: typed-unapplied)",
+        "vlan10 (Name: typed-unanswered)", "Upload of up.bin stopped at 1.0 KiB of 2.0 KiB"));
     request.setString(req::REQ_PASSWORD, "login-secret");
     kx::message agent;
     agent.setString(req::REQ_PASSWORD, "agent-secret");
