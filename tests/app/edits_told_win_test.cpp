@@ -90,14 +90,6 @@ private:
     Reference<vform::FormHost> m_host;
 };
 
-// Every check box and radio button under the window, in tree order.
-void collectBoxes(IWindow* window, std::vector<IWindow*>& out) {
-    if (window->cast(ICheckBox::ID))
-        out.push_back(window);
-    for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        collectBoxes(child, out);
-}
-
 // A posted click on the centre of a (possibly lightweight) window.
 void clickOn(IWindow* window) {
     Rect b = window->getBounds();
@@ -212,7 +204,7 @@ TEST(TheEditsOfAnApply, AreToldOnceWithWhatWasSent) {
     ASSERT_EQ(2u, form.edits.size()) << "the name and its alias";
     IWindow* top = static_cast<IWindow*>(form.window->cast(IWindow::ID));
     std::vector<IWindow*> boxes;
-    collectBoxes(top, boxes);
+    collectAnswering(top, ICheckBox::ID, boxes);
     ASSERT_EQ(3u, boxes.size()) << "Passive, then the buttons 10M and 100M";
     IWindow* passive = boxes[0];
     IWindow* fast = boxes[2];
