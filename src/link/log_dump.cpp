@@ -66,7 +66,7 @@ bool isSecretInside(unsigned int key, unsigned int const* outer, unsigned int de
 }
 
 // The command of the message being dumped on this thread: the dump's key
-// test takes the key alone.
+// test is told the key and the keys it is nested in, not the command.
 unsigned int const NO_COMMAND = 0xFFFFFFFFu;
 // A reply to an unknown request: any command's secrets.
 unsigned int const ANY_COMMAND = ANY_SCOPE;
