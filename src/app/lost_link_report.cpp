@@ -1,6 +1,8 @@
 // What was in flight at a lost link (see lost_link_report.h).
 #include "app/lost_link_report.h"
 
+#include "link/log_dump.h"
+
 namespace {
 
 kx::string_id const LOST_REASON(0x20000001);
@@ -57,6 +59,11 @@ LostLinkReport lostLinkOf(kx::message const& request) {
     report.unanswered = nested.getStringArray(LOST_UNANSWERED);
     report.transfers = nested.getStringArray(LOST_TRANSFERS);
     return report;
+}
+
+void maskLostLinkEditsInLog() {
+    addSecretLogKeyWithin(req::REQ_LOST_LINK.key(), LOST_UNAPPLIED.key());
+    addSecretLogKeyWithin(req::REQ_LOST_LINK.key(), LOST_UNANSWERED.key());
 }
 
 string lostLinkReasonSuffix(LostLinkReport const& report) {

@@ -36,6 +36,11 @@ kx::message lostLinkMessage(LostLinkReport const& report);
 // read.
 LostLinkReport lostLinkOf(kx::message const& request);
 
+// Registers with the log's dumps what the report's keys carry: the lists of
+// forms and commits hold the values the user typed, so a dump of the
+// request never shows them; the reason and the transfers stay readable.
+void maskLostLinkEditsInLog();
+
 // What the notice adds after "... has been disconnected N ago": ": " and
 // the reason, or nothing.
 string lostLinkReasonSuffix(LostLinkReport const& report);

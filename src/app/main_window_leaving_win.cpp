@@ -163,9 +163,13 @@ void MainWindow::noteWhatWasInFlight(string const& reason) {
     m_lostLink.reason = reason;
     vector<ObjectWindow*> forms;
     listObjectWindows(forms);
+    // Each form with what it holds unapplied, told as a commit would be.
     for (ObjectWindow* form : forms) {
-        if (form->inFlight() == FORM_UNAPPLIED)
-            m_lostLink.unapplied.push_back(form->title());
+        if (form->inFlight() != FORM_UNAPPLIED)
+            continue;
+        vector<string> edits;
+        form->describeEdits(edits);
+        m_lostLink.unapplied.push_back(describeCommit(form->title(), edits));
     }
     // Commits without an answer are listed whether or not their form is
     // still open, each with the values it sent.

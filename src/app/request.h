@@ -20,5 +20,6 @@ kx::string_id const REQ_SESSION(0x200003f4);
 kx::message_id const REQ_PELUX_AGENT(0x280003f6);
 } // namespace req
 
-// The request's dump with its passwords masked at every depth.
+// The request's dump with its passwords masked at every depth, and the
+// edits a lost link's report carries.
 void dumpRequest(ostream& out, kx::message const& request);

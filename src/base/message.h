@@ -182,7 +182,10 @@ public:
     void dump(ostream& out, char const* prefix, int indent) const;
     // Says which keys hold secrets: the dump shows "********" for their
     // string values and string items, in nested messages at every depth.
-    typedef bool (*SecretKeyTest)(unsigned int key);
+    // outer holds the keys of the message fields the value is nested in,
+    // outermost first (depth of them; none at the top), so that a key may
+    // be a secret inside one kind of nested message only.
+    typedef bool (*SecretKeyTest)(unsigned int key, unsigned int const* outer, unsigned int depth);
     void dump(ostream& out, char const* prefix, int indent, SecretKeyTest isSecret) const;
 
 private:

@@ -1,7 +1,8 @@
 // The text dump of kx::message: one line per field with key names, value
 // names for the routing and status fields, and nested messages dumped in full
 // one indent level deeper. The values of keys the caller calls secret are
-// masked wherever they appear.
+// masked wherever they appear; the caller learns the keys of the messages a
+// value is nested in, as a key may carry a secret only inside one of them.
 #include "base/message_body.h"
 #include "base/stream.h"
 
@@ -62,9 +63,12 @@ char const* u32Text(unsigned int key, unsigned int value) {
 
 class Dumper {
 public:
-    Dumper(ostream& out, char const* prefix, int indent, int depth, message::SecretKeyTest isSecret)
+    // outer: room for MAX_NESTING keys, shared by the nested dumpers; its
+    // first depth entries lead to the message dumped here.
+    Dumper(ostream& out, char const* prefix, int indent, int depth, message::SecretKeyTest isSecret,
+           unsigned int* outer)
         : out_(out), prefix_(prefix ? prefix : ""), indent_(indent), depth_(depth),
-          isSecret_(isSecret) {}
+          isSecret_(isSecret), outer_(outer) {}
 
     void run(message::Body const& b) {
         lead() << "--- kx::message --------" << endl;
@@ -102,14 +106,15 @@ private:
         out_ << text;
     }
 
-    void nested(bytes const& form) {
+    void nested(unsigned int key, bytes const& form) {
         if (depth_ + 1 > MAX_NESTING) {
-            Dumper(out_, prefix_, indent_ + 1, depth_ + 1, isSecret_).lead()
+            Dumper(out_, prefix_, indent_ + 1, depth_ + 1, isSecret_, outer_).lead()
                 << "--- kx::message (nested too deep) ---" << endl;
             return;
         }
+        outer_[depth_] = key;
         message m(form);
-        Dumper inner(out_, prefix_, indent_ + 1, depth_ + 1, isSecret_);
+        Dumper inner(out_, prefix_, indent_ + 1, depth_ + 1, isSecret_, outer_);
         inner.run(bodyOf(m));
     }
 
@@ -135,7 +140,7 @@ private:
             break;
         case TAG_MESSAGE:
             lead() << " message [" << keyName(n->key) << "]..." << endl;
-            nested(nodeValue<bytes>(n));
+            nested(n->key, nodeValue<bytes>(n));
             break;
         default:
             break;
@@ -195,7 +200,7 @@ private:
             lead() << " message[] [" << keyName(n->key) << "].." << endl;
             vector<bytes> const& forms = nodeValue<vector<bytes>>(n);
             for (unsigned int i = 0; i < forms.size(); ++i)
-                nested(forms[i]);
+                nested(n->key, forms[i]);
             break;
         }
         default:
@@ -205,13 +210,16 @@ private:
 
     static message::Body const& bodyOf(message const& m);
 
-    bool secret(unsigned int key) const { return isSecret_ && isSecret_(key); }
+    bool secret(unsigned int key) const {
+        return isSecret_ && isSecret_(key, outer_, static_cast<unsigned int>(depth_));
+    }
 
     ostream& out_;
     char const* prefix_;
     int indent_;
     int depth_;
     message::SecretKeyTest isSecret_;
+    unsigned int* outer_;
 };
 
 } // namespace
@@ -226,11 +234,12 @@ message::Body const& Dumper::bodyOf(message const& m) {
 }
 
 void message::dump(ostream& out, char const* prefix, int indent) const {
-    Dumper(out, prefix, indent, 0, nullptr).run(*body_);
+    dump(out, prefix, indent, nullptr);
 }
 
 void message::dump(ostream& out, char const* prefix, int indent, SecretKeyTest isSecret) const {
-    Dumper(out, prefix, indent, 0, isSecret).run(*body_);
+    unsigned int outer[MAX_NESTING];
+    Dumper(out, prefix, indent, 0, isSecret, outer).run(*body_);
 }
 
 } // namespace kx

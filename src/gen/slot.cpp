@@ -5,6 +5,7 @@
 #include "data/packer.h"
 #include "values/convertor.h"
 #include "values/filter.h"
+#include "gen/descriptor_error.h"
 #include "gen/enum_holder.h"
 #include "gen/jsnode.h"
 #include "gen/keyword.h"
@@ -121,6 +122,17 @@ IFilterFactory* Slot::getFilterFactory() {
             m_filterFactory->addRef();
     }
     return m_filterFactory;
+}
+
+bool Slot::secretWithin(unsigned int depth) {
+    if (depth >= DESCRIPTOR_MAX_DEPTH)
+        return true;
+    vector<Slot*> inner;
+    innerSlots(inner);
+    for (Slot* held : inner)
+        if (held && held->secretWithin(depth + 1))
+            return true;
+    return false;
 }
 
 string Slot::getTitle() const {

@@ -174,6 +174,16 @@ public:
     // Whether the value stays out of requests: a password nobody typed is
     // never sent as an empty one.
     virtual bool withheld(void*) { return false; }
+    // Whether the value is or holds a password or another secret: a secret
+    // or password of its own kind, or one in a slot it holds or stands for
+    // (a wrapper's value, a union's alternative, a tuple's part, a list's
+    // element, an alias's original). Its form field tells its edits without
+    // their text, whichever view draws it.
+    bool carriesSecret() { return secretWithin(0); }
+    // The kind's answer, depth slots down from the one asked: here, whether
+    // a slot it holds carries one. Past the deepest nesting a descriptor
+    // may have (a ring of names), the answer is yes.
+    virtual bool secretWithin(unsigned int depth);
     // The value went to the device: one sent only once it was typed (a
     // password) is dropped, and the field is untouched again.
     virtual void sent(void*) {}

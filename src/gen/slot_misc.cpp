@@ -63,6 +63,10 @@ void SColumnAlias::realize(SlotMaster* master) {
     resolveTarget(master);
 }
 
+bool SColumnAlias::secretWithin(unsigned int depth) {
+    return m_target ? m_target->secretWithin(depth + 1) : Slot::secretWithin(depth);
+}
+
 IFilterFactory* SColumnAlias::createFilterFor(IEnum* names) {
     if (!m_target || m_forwarding)
         return nullptr;

@@ -418,6 +418,12 @@ Slot* AMulti::lookupSlot(char const* name) {
     return name && name[0] == 0 ? m_element : nullptr;
 }
 
+bool AMulti::secretWithin(unsigned int depth) {
+    if (m_element && m_element->secretWithin(depth + 1))
+        return true;
+    return Slot::secretWithin(depth);
+}
+
 AMulti& AMulti::id(kx::message_array_id key) {
     field(createNestedListBinder(this, key, kx::bool_id(NO_KEY), false));
     return *this;
@@ -908,6 +914,13 @@ void SMultiTuple::realize(SlotMaster* master) {
     m_handedOver = true;
     for (AMulti* list : m_lists)
         master->addChild(this, list);
+}
+
+bool SMultiTuple::secretWithin(unsigned int depth) {
+    for (AMulti* list : m_lists)
+        if (list->secretWithin(depth + 1))
+            return true;
+    return AMulti::secretWithin(depth);
 }
 
 unsigned int SMultiTuple::recordExtent() {

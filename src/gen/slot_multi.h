@@ -60,6 +60,8 @@ public:
     void copy(void* record, void const* from) override;
     // The element slot for the empty name; null for any other.
     Slot* lookupSlot(char const* name) override;
+    // The element's answer.
+    bool secretWithin(unsigned int depth) override;
 
     // Sets the element accessor (one reference; the old one is released).
     void accessor(IAccessor* accessor);
@@ -328,6 +330,8 @@ public:
     SMultiTuple& add(AMulti& list);
     SMultiTuple& sep(char const* text);
     vector<AMulti*> const& lists() const { return m_lists; }
+    // Either list's answer.
+    bool secretWithin(unsigned int depth) override;
 
     // The multi keys, then the lists of "c" and "sep"; false unless there
     // are two lists.

@@ -65,6 +65,7 @@ public:
         return view;
     }
     bool isPrivate() const { return m_private; }
+    bool secretWithin(unsigned int) override { return true; }
 
 private:
     bool m_private;
@@ -102,6 +103,7 @@ public:
     // The device never tells the password: the record holds one only once
     // the user typed it, and only until a request carried it.
     bool withheld(void* record) override { return valueOf(record).empty(); }
+    bool secretWithin(unsigned int) override { return true; }
     void sent(void* record) override { valueOf(record) = string(); }
 
 private:

@@ -29,7 +29,11 @@ unsigned int const PERSISTENT_INTERFACE_ID = 108;
 
 } // namespace
 
+// Every form field a slot makes is recorded here: the field's kind says
+// whether its edits may be told with their text.
 void Views::add(Slot* slot, IView* view) {
+    if (view && slot->carriesSecret())
+        view->markSecret();
     int index = slot->index();
     if (index >= 0 && static_cast<unsigned int>(index) < m_views.size())
         m_views[index] = view;

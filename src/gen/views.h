@@ -13,7 +13,8 @@ class Views {
 public:
     explicit Views(unsigned int size) : m_views(size) {}
     // Stores the view at the slot's index; an index outside the list (or a
-    // slot not added to a type) stores nothing.
+    // slot not added to a type) stores nothing. A slot that carries a secret
+    // marks its view so (IView::markSecret).
     void add(Slot* slot, IView* view);
     // The view at that index, or null.
     IView* at(int index) const {

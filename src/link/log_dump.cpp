@@ -21,32 +21,56 @@ vector<unsigned int>& secretIds() {
     return ids;
 }
 
-struct CommandSecret {
-    unsigned int command;
+// A key that carries secrets only within a scope: the messages of one
+// command, or the messages nested under one container key, where its own
+// number means what the container's writer gave it.
+struct ScopedSecret {
+    unsigned int scope;
     unsigned int id;
 };
 
 // Never destroyed, for the reason above.
-vector<CommandSecret>& commandSecrets() {
-    static vector<CommandSecret>& secrets = *new vector<CommandSecret>;
+vector<ScopedSecret>& commandSecrets() {
+    static vector<ScopedSecret>& secrets = *new vector<ScopedSecret>;
     return secrets;
 }
 
-// The command of the message being dumped on this thread: the dump's key
-// test takes the key alone.
-unsigned int const NO_COMMAND = 0xFFFFFFFFu;
-// A reply to an unknown request: any command's secrets.
-unsigned int const ANY_COMMAND = 0xFFFFFFFEu;
-thread_local unsigned int t_dumpedCommand = NO_COMMAND;
+vector<ScopedSecret>& containerSecrets() {
+    static vector<ScopedSecret>& secrets = *new vector<ScopedSecret>;
+    return secrets;
+}
 
-bool isSecretInCommand(unsigned int command, unsigned int key) {
+// A scope that stands for every one of the list's scopes.
+unsigned int const ANY_SCOPE = 0xFFFFFFFEu;
+
+bool isSecretIn(vector<ScopedSecret> const& secrets, unsigned int scope, unsigned int key) {
     unsigned int id = key & kx::KEY_UNTAGGED;
-    for (CommandSecret const& secret : commandSecrets()) {
-        if ((secret.command == command || command == ANY_COMMAND) && secret.id == id)
+    for (ScopedSecret const& secret : secrets) {
+        if ((secret.scope == scope || scope == ANY_SCOPE) && secret.id == id)
             return true;
     }
     return false;
 }
+
+void addScopedSecret(vector<ScopedSecret>& secrets, unsigned int scope, unsigned int key) {
+    if (!isSecretIn(secrets, scope, key))
+        secrets.push_back(ScopedSecret{scope, key & kx::KEY_UNTAGGED});
+}
+
+bool isSecretInside(unsigned int key, unsigned int const* outer, unsigned int depth) {
+    for (unsigned int i = 0; i < depth; ++i) {
+        if (isSecretIn(containerSecrets(), outer[i], key))
+            return true;
+    }
+    return false;
+}
+
+// The command of the message being dumped on this thread: the dump's key
+// test is told the key and the keys it is nested in, not the command.
+unsigned int const NO_COMMAND = 0xFFFFFFFFu;
+// A reply to an unknown request: any command's secrets.
+unsigned int const ANY_COMMAND = ANY_SCOPE;
+thread_local unsigned int t_dumpedCommand = NO_COMMAND;
 
 // A request or notice names its command; a reply does not.
 unsigned int commandOfDump(kx::message const& message) {
@@ -57,9 +81,9 @@ unsigned int commandOfDump(kx::message const& message) {
     return NO_COMMAND;
 }
 
-bool isSecretInDump(unsigned int key) {
-    return isSecretLogKey(key) ||
-           (t_dumpedCommand != NO_COMMAND && isSecretInCommand(t_dumpedCommand, key));
+bool isSecretInDump(unsigned int key, unsigned int const* outer, unsigned int depth) {
+    return isSecretLogKey(key) || isSecretInside(key, outer, depth) ||
+           (t_dumpedCommand != NO_COMMAND && isSecretIn(commandSecrets(), t_dumpedCommand, key));
 }
 
 void dumpAs(ostream& out, kx::message const& message, unsigned int command) {
@@ -72,8 +96,11 @@ void dumpAs(ostream& out, kx::message const& message, unsigned int command) {
 } // namespace
 
 void addSecretLogKeyOfCommand(unsigned int command, unsigned int key) {
-    if (!isSecretInCommand(command, key))
-        commandSecrets().push_back(CommandSecret{command, key & kx::KEY_UNTAGGED});
+    addScopedSecret(commandSecrets(), command, key);
+}
+
+void addSecretLogKeyWithin(unsigned int container, unsigned int key) {
+    addScopedSecret(containerSecrets(), container, key);
 }
 
 void addSecretLogKey(unsigned int key) {

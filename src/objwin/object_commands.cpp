@@ -155,10 +155,12 @@ public:
 
     bool isEditable() override { return !m_readOnly && !isObjectReadOnly(); }
 
+    // Edits typed while a commit waits for its answer are unapplied all the
+    // same; the waiting commit is listed apart (unanswered_commits.h).
     FormInFlight inFlight() override {
-        if (m_unanswered > 0)
-            return FORM_UNANSWERED;
-        return isEditable() && m_pane->isChanged() ? FORM_UNAPPLIED : FORM_SETTLED;
+        if (isEditable() && m_pane->isChanged())
+            return FORM_UNAPPLIED;
+        return m_unanswered > 0 ? FORM_UNANSWERED : FORM_SETTLED;
     }
 
     bool isEnabled() override {

@@ -83,7 +83,8 @@ public:
     virtual bool isChanged() = 0;
     // Editable: not a view-only window and the object not read-only.
     virtual bool isEditable() = 0;
-    // A commit without its answer comes first; then the pane's own edits.
+    // The pane's own edits come first, typed before or after a commit that
+    // waits for its answer; then such a commit.
     virtual FormInFlight inFlight() = 0;
     virtual bool isEnabled() = 0;
     // Whether the row commands apply: a new object of a table (a copy, an

@@ -75,6 +75,8 @@ public:
     }
 
     bool isChanged() override { return m_modified; }
+    // Its state, not the caption it carries.
+    string editValue() override { return m_box && m_box->isChecked() ? "on" : "off"; }
     bool isValid() override { return true; }
     void explainError(string&, string&) override {}
 

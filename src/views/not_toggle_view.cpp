@@ -78,6 +78,18 @@ public:
     }
 
     bool isChanged() override { return ViewBase::isChanged() || (m_inner && m_inner->isChanged()); }
+    bool carriesSecret() override {
+        return ViewBase::carriesSecret() || (m_inner && m_inner->carriesSecret());
+    }
+    string editCaption() override { return m_inner ? m_inner->editCaption() : name(); }
+    // "!" in front of the inner value when negated, as a table shows it;
+    // the switch's state alone without an inner value.
+    string editValue() override {
+        bool negated = m_box && m_box->isChecked();
+        if (!m_inner)
+            return negated ? "on" : "off";
+        return (negated ? "!" : "") + m_inner->editValue();
+    }
     bool isValid() override { return m_inner ? m_inner->isValid() : true; }
     void explainError(string& title, string& text) override {
         if (m_inner)

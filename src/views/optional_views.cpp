@@ -131,6 +131,11 @@ public:
     }
 
     bool isChanged() override { return ViewBase::isChanged() || m_inner->isChanged(); }
+    bool carriesSecret() override { return ViewBase::carriesSecret() || m_inner->carriesSecret(); }
+    string editCaption() override { return name().empty() ? m_inner->editCaption() : name(); }
+    // The inner value while one is provided; without one the device's
+    // default applies.
+    string editValue() override { return m_page ? m_inner->editValue() : string("(default)"); }
     bool isValid() override { return m_page ? m_inner->isValid() : true; }
     void explainError(string& title, string& text) override { m_inner->explainError(title, text); }
     bool resolve(EventListener* done) override { return m_page && m_inner->resolve(done); }

@@ -44,6 +44,14 @@ public:
         m_second->save();
     }
     bool isChanged() override { return m_first->isChanged() || m_second->isChanged(); }
+    bool carriesSecret() override {
+        return IView::carriesSecret() || m_first->carriesSecret() || m_second->carriesSecret();
+    }
+    string editCaption() override { return m_name.empty() ? m_first->editCaption() : m_name; }
+    // Both halves with the separator between, as the row shows them.
+    string editValue() override {
+        return m_first->editValue() + m_separator + m_second->editValue();
+    }
     void enable() override {
         m_first->enable();
         m_second->enable();

@@ -34,10 +34,10 @@ public:
         return m_inner->createLabel();
     }
 
-    // A password is never written out: only that one was typed.
-    string describeEdit() override {
-        return m_inner && m_inner->isChanged() ? m_name + ": (a new password)" : string();
-    }
+    // Made for passwords alone.
+    bool carriesSecret() override { return true; }
+    // Nothing is typed before the row is built.
+    bool isChanged() override { return m_inner && m_inner->isChanged(); }
 
     IWindow* createWidget(IWindow* label) override {
         build();

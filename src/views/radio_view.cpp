@@ -119,6 +119,16 @@ public:
     bool isValid() override { return true; }
     void explainError(string&, string&) override {}
 
+    // The picked button's name; a stored value no button stands for as its
+    // number.
+    string editValue() override {
+        unsigned int picked = checkedValue();
+        string text;
+        if (picked != NoValue && m_enum && m_enum->getName(picked, &text) && !text.empty())
+            return text;
+        return picked == NoValue ? string() : number2string(picked, 10);
+    }
+
     void const* editPlace() override { return m_data; }
     void const* editReader() override { return &kRadioReader; }
     void setEditHub(IEditHub* hub) override { m_hub = hub; }

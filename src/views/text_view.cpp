@@ -265,6 +265,9 @@ public:
     TextEditView(string const& name, string* data)
         : TextView(name, data, textConvertor(0, 4294967295u, false), 0, 1) {}
 
+    // Its text is always masked: a password.
+    bool carriesSecret() override { return true; }
+
 protected:
     IWindow* createEdit(bool multiLine) override {
         IWindow* window = TextView::createEdit(multiLine);
@@ -291,6 +294,9 @@ public:
         if (m_editWindow)
             m_editWindow->removeDestroyListener(m_destroyListener);
     }
+
+    // Shown or masked, a secret.
+    bool carriesSecret() override { return true; }
 
 protected:
     IWindow* createEdit(bool multiLine) override {

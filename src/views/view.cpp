@@ -10,7 +10,34 @@ void IView::addValueListener(EventListener*) {}
 
 void IView::removeValueListener(EventListener*) {}
 
+namespace {
+
+// What an edit of a field that carries a secret tells for its text.
+char const* const SECRET_EDIT_TEXT = "(a new password)";
+
+} // namespace
+
 string IView::describeEdit() {
+    if (!isChanged())
+        return string();
+    string caption = editCaption();
+    if (caption.empty())
+        return string();
+    if (carriesSecret())
+        return caption + ": " + SECRET_EDIT_TEXT;
+    string value = editValue();
+    return value.empty() ? caption : caption + ": " + value;
+}
+
+bool IView::carriesSecret() {
+    return m_secret;
+}
+
+string IView::editCaption() {
+    return string();
+}
+
+string IView::editValue() {
     return string();
 }
 

@@ -60,10 +60,31 @@ public:
     virtual bool resolve(EventListener* done);
     // Abandons the background repair. Nothing here.
     virtual void cancelResolve();
-    // The user's edit as a line for the notice of a lost link ("MTU: 1111"),
-    // or empty when the field is unchanged. Empty here.
-    virtual string describeEdit();
+    // The user's edit as a line for the notice of a lost link: the caption
+    // and the value it sends ("MTU: 1111", "Passive: on"), the caption
+    // alone for a value without text, or empty when the field is unchanged
+    // or its edits are not told. A field that carries a secret is told
+    // without its text ("Password: (a new password)"), whichever view
+    // draws it.
+    string describeEdit();
+    // The field carries a secret (a password, a key): its edits are told
+    // without their text. Whoever makes the view knows the field's kind and
+    // marks it.
+    void markSecret() { m_secret = true; }
+    // Marked, or a view made for secrets alone, or one around a view that
+    // carries one.
+    virtual bool carriesSecret();
+    // The caption an edit is told under; empty (here) for a view whose
+    // edits are not told.
+    virtual string editCaption();
+    // What the field sends, as text: the typed text, "on" or "off" for a
+    // switch, the picked name of a choice; empty (here) when it has none.
+    virtual string editValue();
+
+private:
+    bool m_secret = false;
 };
+
 
 // "Wrong " + name.
 string errorTitle(string const& name);

@@ -21,16 +21,22 @@ IWindow* ViewBase::createLabel() {
     return createFieldLabel(m_name + ":");
 }
 
+// A view without a caption row (a window's selector) keeps the state its
+// edits set, as a row would: what it saves is the user's edit all the same.
 bool ViewBase::isChanged() {
-    return m_table && m_table->isChanged(m_row);
+    if (m_table)
+        return m_table->isChanged(m_row);
+    return isEnabledCount() && (m_state == FIELD_CHANGED || m_state == FIELD_CHANGED_INVALID ||
+                                m_state == FIELD_NOT_SUGGESTED);
 }
 
-string ViewBase::describeEdit() {
-    if (!isChanged())
-        return string();
+string ViewBase::editCaption() {
+    return m_name;
+}
+
+string ViewBase::editValue() {
     IWindow* shown = widget();
-    string text = shown && shown != wholeRowMarker() ? shown->getText() : string();
-    return text.empty() ? m_name : m_name + ": " + text;
+    return shown ? shown->getText() : string();
 }
 
 void ViewBase::enable() {

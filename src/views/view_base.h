@@ -23,7 +23,8 @@ public:
     void removeValueListener(EventListener* listener) override;
     // A field label with the name followed by ":".
     IWindow* createLabel() override;
-    // The row's changed query; false before attach().
+    // The row's changed query, or without a row the state last set; false
+    // before attach().
     bool isChanged() override;
     void enable() override;
     void disable() override;
@@ -32,8 +33,9 @@ public:
     void hide() override;
     // Not the row's invalid query; true before attach().
     bool isValid() override;
-    // The name and the text the widget shows.
-    string describeEdit() override;
+    // The name, and the text the widget shows.
+    string editCaption() override;
+    string editValue() override;
 
 protected:
     string const& name() const { return m_name; }

@@ -92,8 +92,12 @@ public:
         return false;
     }
 
+    // One line per edited value: of the views that show one value (a field
+    // and its alias) the one the user typed into last tells the edit.
     void describeEdits(vector<string>& out) override {
         for (unsigned int i = 0; i < m_views.size(); ++i) {
+            if (tellsAnothersEdit(i))
+                continue;
             string edit = m_views[i]->describeEdit();
             if (!edit.empty())
                 out.push_back(edit);
@@ -130,6 +134,53 @@ private:
         return static_cast<ISharedEdit*>(view->cast(SHARED_EDIT_ID));
     }
 
+    static bool sameValue(ISharedEdit* one, ISharedEdit* other) {
+        return one->editPlace() == other->editPlace() && one->editReader() == other->editReader();
+    }
+
+    // The view of the same value the user typed into last, or null.
+    IView* lastTypedLike(ISharedEdit* shared) {
+        for (IView* typed : m_lastTyped)
+            if (sameValue(sharedEditOf(typed), shared))
+                return typed;
+        return nullptr;
+    }
+
+    // Another changed view shows the same value and tells its edit: the one
+    // typed into last, else the first of them.
+    bool tellsAnothersEdit(unsigned int index) {
+        IView* view = m_views[index];
+        ISharedEdit* shared = sharedEditOf(view);
+        if (!shared || !shared->editPlace())
+            return false;
+        IView* typed = lastTypedLike(shared);
+        if (typed && typed != view && typed->isChanged())
+            return true;
+        if (typed == view)
+            return false;
+        for (unsigned int i = 0; i < index; ++i) {
+            ISharedEdit* other = sharedEditOf(m_views[i]);
+            if (other && sameValue(other, shared) && m_views[i]->isChanged())
+                return true;
+        }
+        return false;
+    }
+
+    void noteTyped(ISharedEdit* source) {
+        IView* view = nullptr;
+        for (unsigned int i = 0; i < m_views.size() && !view; ++i)
+            if (sharedEditOf(m_views[i]) == source)
+                view = m_views[i];
+        if (!view)
+            return;
+        for (unsigned int i = 0; i < m_lastTyped.size(); ++i)
+            if (sameValue(sharedEditOf(m_lastTyped[i]), source)) {
+                m_lastTyped[i] = view;
+                return;
+            }
+        m_lastTyped.push_back(view);
+    }
+
     // Every other view of the same place and reader shows the edit as its
     // own.
     void onUserEdit(ISharedEdit* source) override {
@@ -137,6 +188,7 @@ private:
         void const* reader = source->editReader();
         if (!place)
             return;
+        noteTyped(source);
         Reference<ViewGroup> keep(this);
         string text = source->editText();
         for (unsigned int i = 0; i < m_views.size(); ++i) {
@@ -175,6 +227,9 @@ private:
     Reference<EventListener> m_changeListener;
     vector<Reference<IView>> m_views;
     vector<char const*> m_names;
+    // Per value shown by linked views, the view the user typed into last
+    // (views of the group, held by it).
+    vector<IView*> m_lastTyped;
     // Counts the repairs of one validation round down. A new round, a
     // cancel and the group's end detach it, so that a late completion of an
     // abandoned repair counts for nothing and never reaches a group that is

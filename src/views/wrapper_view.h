@@ -17,7 +17,9 @@ public:
     void reload() override { m_inner->reload(); }
     void save() override { m_inner->save(); }
     bool isChanged() override { return m_inner->isChanged(); }
-    string describeEdit() override { return m_inner->describeEdit(); }
+    bool carriesSecret() override { return IView::carriesSecret() || m_inner->carriesSecret(); }
+    string editCaption() override { return m_inner->editCaption(); }
+    string editValue() override { return m_inner->editValue(); }
     void enable() override { m_inner->enable(); }
     void disable() override { m_inner->disable(); }
     bool isActive() override { return m_inner->isActive(); }

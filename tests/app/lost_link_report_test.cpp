@@ -4,6 +4,9 @@
 // names from the pipe are bounded.
 #include "app/lost_link_report.h"
 
+#include "app/request.h"
+#include "base/stream.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,12 +31,20 @@ std::vector<std::string> texts(vector<string> const& list) {
     return out;
 }
 
+// A report of one entry in each list.
+LostLinkReport reportOf(char const* reason, char const* unapplied, char const* unanswered,
+                        char const* transfer) {
+    LostLinkReport report;
+    report.reason = reason;
+    report.unapplied.push_back(unapplied);
+    report.unanswered.push_back(unanswered);
+    report.transfers.push_back(transfer);
+    return report;
+}
+
 TEST(LostLinkReport, TravelsInTheChildsRequestAndReadsAsNothingWhenAbsentOrBroken) {
-    LostLinkReport sent;
-    sent.reason = "other end is not responding";
-    sent.unapplied.push_back("ether1");
-    sent.unanswered.push_back("10.0.0.1/24");
-    sent.transfers.push_back("Upload of up.bin stopped at 31.4 KiB of 97.7 KiB");
+    LostLinkReport sent = reportOf("other end is not responding", "ether1", "10.0.0.1/24",
+                                   "Upload of up.bin stopped at 31.4 KiB of 97.7 KiB");
     LostLinkReport got = lostLinkOf(requestWith(sent));
     EXPECT_EQ(text(sent.reason), text(got.reason));
     EXPECT_EQ(texts(sent.unapplied), texts(got.unapplied));
@@ -78,6 +89,39 @@ TEST(LostLinkReport, TheBoxListsEachKindUnderItsHeadingAndBoundsWhatItShows) {
     EXPECT_NE(std::string::npos, details.find("    form 19\r\n"));
     EXPECT_EQ(std::string::npos, details.find("form 20"));
     EXPECT_NE(std::string::npos, details.find("    and 5 more\r\n"));
+}
+
+// The child logs the request it was handed. The report's lists of edits
+// carry what the user typed into forms: they are masked because of what
+// they carry, whatever their key numbers, while the reason and the cut
+// transfers stay readable, and the same numbers outside the report mean
+// what they mean there.
+TEST(LostLinkReport, TheChildsLogMasksTheEditsItCarries) {
+    kx::message request = requestWith(reportOf(
+        "peer closed connection", "ether1 (Comment: typed-unapplied)",
+        "vlan10 (Name: typed-unanswered)", "Upload of up.bin stopped at 1.0 KiB of 2.0 KiB"));
+    request.setString(req::REQ_PASSWORD, "login-secret");
+    kx::message agent;
+    agent.setString(req::REQ_PASSWORD, "agent-secret");
+    request.setMessage(req::REQ_PELUX_AGENT, agent);
+    // A list of the unapplied list's number in another nested message.
+    kx::message other;
+    other.setStringArray(kx::string_array_id(0xa0000002), vector<string>(1, "plain-list"));
+    request.setMessage(kx::message_id(0x28fd0200), other);
+
+    ostringstream out;
+    dumpRequest(out, request);
+    std::string log = text(out.str());
+    struct Case {
+        char const* value;
+        bool shown;
+    } const cases[] = {
+        {"typed-unapplied", false}, {"typed-unanswered", false},      {"login-secret", false},
+        {"agent-secret", false},    {"peer closed connection", true}, {"Upload of up.bin", true},
+        {"plain-list", true},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(c.shown, log.find(c.value) != std::string::npos) << c.value << "\n" << log;
 }
 
 } // namespace

@@ -144,18 +144,24 @@ std::vector<std::string> listFiles(std::string const& folder) {
     return names;
 }
 
-// A form as the lost link finds it: its title and what it holds.
+// A form as the lost link finds it: its title, what it holds and the edits
+// it tells.
 class FormStandIn : public ObjectWindow {
 public:
-    FormStandIn(char const* title, FormInFlight state)
-        : ObjectWindow(nullptr), m_title(title), m_state(state) {}
+    FormStandIn(char const* title, FormInFlight state, std::vector<char const*> edits = {})
+        : ObjectWindow(nullptr), m_title(title), m_state(state), m_edits(edits) {}
     FormInFlight inFlight() override { return m_state; }
     string title() override { return m_title; }
+    void describeEdits(vector<string>& out) override {
+        for (char const* edit : m_edits)
+            out.push_back(edit);
+    }
     void press(unsigned int) override {}
 
 private:
     string m_title;
     FormInFlight m_state;
+    std::vector<char const*> m_edits;
 };
 
 // A link that ends inside a send, as a transport does that closes at once
@@ -794,7 +800,8 @@ TEST_F(MainWindowLife, ALostLinkTellsTheReconnectNoticeWhatItCut) {
     start();
     startStalled(transfers);
     ASSERT_FALSE(HasFatalFailure());
-    Reference<FormStandIn> edited(new FormStandIn("ether1", FORM_UNAPPLIED));
+    Reference<FormStandIn> edited(
+        new FormStandIn("ether1", FORM_UNAPPLIED, {"MTU: 1500", "Password: (a new password)"}));
     Reference<FormStandIn> untouched(new FormStandIn("bridge1", FORM_SETTLED));
     // An Apply whose form has closed since: only its commit is left.
     vector<string> stale;
@@ -805,8 +812,10 @@ TEST_F(MainWindowLife, ALostLinkTellsTheReconnectNoticeWhatItCut) {
     ASSERT_TRUE(pumpUntil([&] { return !g_children.empty(); }));
     LostLinkReport report = lostLinkOf(g_children.front());
     EXPECT_EQ("other end is not responding", std::string(report.reason.c_str()));
+    // A form is told with its edits, as a commit would be.
     ASSERT_EQ(1u, report.unapplied.size());
-    EXPECT_EQ("ether1", std::string(report.unapplied[0].c_str()));
+    EXPECT_EQ("ether1 (MTU: 1500; Password: (a new password))",
+              std::string(report.unapplied[0].c_str()));
     ASSERT_EQ(1u, report.unanswered.size());
     EXPECT_EQ("vlan10 (MTU: 1111)", std::string(report.unanswered[0].c_str()));
     // One piece of each confirmed, the second never answered.

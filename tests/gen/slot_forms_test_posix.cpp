@@ -839,6 +839,55 @@ TEST(AliasSlotWidgets, AFormAliasKeepsItsOwnTitle) {
     EXPECT_STREQ(kinds.type->slot("h")->title(), "Host Name");
 }
 
+// Whether a field's edits may be told with their text follows from its
+// kind: a secret or a password, or a slot that holds or stands for one
+// (wrappers, unions, tuples, lists, aliases), marks the field it gives the
+// form, whichever view that is; every other kind leaves its field plain.
+TEST(SecretSlotWidgets, EveryKindThatCarriesASecretMarksItsField) {
+    struct Case {
+        std::vector<char const*> slots;
+        bool secret;
+    } const cases[] = {
+        {{"{type:'secret', name:'f', id:'s1'}"}, true},
+        {{"{type:'secret', name:'f', id:'s1', private:1}"}, true},
+        {{"{type:'secret', name:'f', id:'s1', opt:1}"}, true},
+        {{"{type:'password', name:'f', id:'s1'}"}, true},
+        {{"{type:'opt', name:'f', id:'b2', c:[{type:'secret', id:'s1'}]}"}, true},
+        {{"{type:'opt', name:'f', c:[{type:'password', id:'s1'}]}"}, true},
+        {{"{type:'not', name:'f', id:'b2', c:[{type:'password', id:'s1'}]}"}, true},
+        {{"{type:'not', name:'f', id:'b2', c:[{type:'opt', id:'b3', c:[{type:'secret', "
+          "id:'s1'}]}]}"},
+         true},
+        {{"{type:'union', name:'f', id:'u4', mapping:[0, 1], c:[{type:'password', id:'s1'}, "
+          "{type:'number', id:'u5'}]}"},
+         true},
+        {{"{type:'union', name:'f', single:1, c:[{type:'number', id:'u5'}, {type:'secret', "
+          "id:'s1'}]}"},
+         true},
+        {{"{type:'tuple', name:'f', c:[{type:'number', id:'u5'}, {type:'password', id:'s1'}]}"},
+         true},
+        {{"{type:'tuple', name:'f', separate:1, c:[{type:'number', id:'u5'}, {type:'secret', "
+          "id:'s1'}]}"},
+         true},
+        {{"{type:'multi', name:'f', id:'M6', c:[{type:'password', id:'s1'}]}"}, true},
+        {{"{type:'secret', name:'k', id:'s1'}", "{type:'alias', name:'k', title:'f'}"}, true},
+        {{"{type:'string', name:'f', id:'s1'}"}, false},
+        {{"{type:'opt', name:'f', id:'b2', c:[{type:'string', id:'s1'}]}"}, false},
+        {{"{type:'tuple', name:'f', c:[{type:'number', id:'u5'}, {type:'string', id:'s1'}]}"},
+         false},
+        {{"{type:'string', name:'k', id:'s1'}", "{type:'alias', name:'k', title:'f'}"}, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.slots.back());
+        Kinds kinds(c.slots);
+        RecordingObjectPane pane;
+        kinds.type->addViews(&pane, kinds.object, false);
+        // The field of the last slot: an alias's, not its original's.
+        ASSERT_FALSE(pane.fields.empty());
+        EXPECT_EQ(c.secret, pane.fields.back().view->carriesSecret());
+    }
+}
+
 // Every slot kind in an editable and a read-only form: a field over a
 // convertor is an editor exactly when the form is editable and the
 // convertor reads text, and an editor accepts the text it shows, so an

@@ -79,10 +79,16 @@ inline void typeInto(IWindow* edit, char const* text) {
     wgui::pumpFor(30);
 }
 
-// Every edit in the window's tree, in window order.
-inline void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
-    if (window->cast(ITextEdit::ID))
+// Every window in the window's tree that answers the interface id, in
+// window order.
+inline void collectAnswering(IWindow* window, unsigned int id, std::vector<IWindow*>& out) {
+    if (window->cast(id))
         out.push_back(window);
     for (IWindow* child = window->getChild(nullptr); child; child = window->getChild(child))
-        collectEdits(child, out);
+        collectAnswering(child, id, out);
+}
+
+// Every edit in the window's tree, in window order.
+inline void collectEdits(IWindow* window, std::vector<IWindow*>& out) {
+    collectAnswering(window, ITextEdit::ID, out);
 }

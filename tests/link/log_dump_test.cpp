@@ -105,6 +105,38 @@ TEST(LogDump, ACommandsSecretIsMaskedInThatCommandsMessagesOnly) {
     }
 }
 
+// A key of a nested record is masked inside the record's container, at
+// whatever depth below it, and shown anywhere else: at the top, or in a
+// message nested under another key.
+TEST(LogDump, ARecordsSecretIsMaskedInsideItsContainerOnly) {
+    kx::message_id const container(0x28fd0300);
+    kx::message_id const elsewhere(0x28fd0301);
+    kx::string_array_id const key(0xa0fd0005);
+    addSecretLogKeyWithin(container.key(), key.key());
+    kx::message record;
+    record.setStringArray(key, vector<string>(1, "typed-1"));
+    struct Case {
+        char const* what;
+        kx::message message;
+        bool masked;
+    };
+    kx::message inside, deeper, other;
+    inside.setMessage(container, record);
+    deeper.setMessage(container, nestedIn(record, 2));
+    other.setMessage(elsewhere, record);
+    Case const cases[] = {
+        {"in its container", inside, true},
+        {"deeper in its container", deeper, true},
+        {"at the top", record, false},
+        {"in another message", other, false},
+    };
+    for (Case const& c : cases) {
+        LogCapture log;
+        dumpForLog(logStream, c.message);
+        EXPECT_EQ(!c.masked, log.contains("typed-1")) << c.what << "\n" << log.text();
+    }
+}
+
 // A reply names no command of its own: it is masked by the command of the
 // request it answers, or, when that is not known (a reply routed nowhere),
 // by every command's secrets. A message that is no reply and names no

@@ -1,6 +1,7 @@
 // Fakes for the object window's commands: a form whose test says whether
 // it is changed and valid and whether it repairs itself in the background,
-// and a window frame that records the questions, notes and copies it gets.
+// a window frame that records the questions, notes and copies it gets, and
+// an owner that holds commits without answering.
 #pragma once
 
 #include "data/object.h"
@@ -122,6 +123,21 @@ public:
     std::vector<std::string> questions, notes;
     std::vector<Reference<IObject>> copies;
     Reference<EventListener> answer;
+};
+
+// An owner that keeps each commit's listener until the test answers it
+// (or never does).
+class WaitingOwner : public IObjectOwner {
+public:
+    void addListener(IObject*, EventListener*) override {}
+    void removeListener(IObject*, EventListener*) override {}
+    void commit(IObject*, EventListener* done) override {
+        waiting.push_back(Reference<EventListener>(done));
+    }
+    void refresh(IObject*, unsigned int) override {}
+    string getProviderName() override { return "rules"; }
+    void changed(IObject*) override {}
+    std::vector<Reference<EventListener>> waiting;
 };
 
 } // namespace commandfakes

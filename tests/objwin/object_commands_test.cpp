@@ -427,23 +427,10 @@ TEST_F(ObjectCommandsTest, RemovalOfAnUnchangedObjectClosesWithoutAQuestion) {
     EXPECT_EQ(1, frame.closes);
 }
 
-// An owner that keeps each commit's listener until the test answers it.
-class WaitingOwner : public IObjectOwner {
-public:
-    void addListener(IObject*, EventListener*) override {}
-    void removeListener(IObject*, EventListener*) override {}
-    void commit(IObject*, EventListener* done) override {
-        waiting.push_back(Reference<EventListener>(done));
-    }
-    void refresh(IObject*, unsigned int) override {}
-    string getProviderName() override { return "rules"; }
-    void changed(IObject*) override {}
-    std::vector<Reference<EventListener>> waiting;
-};
-
-// What the notice of a lost link says of a form: its edits not applied, or
-// a commit whose answer never came (it may or may not have reached the
-// device). A failure the lost link itself reported is no answer.
+// What the notice of a lost link says of a form: its edits not applied
+// (typed before a commit or while one waits), or a commit whose answer
+// never came (it may or may not have reached the device). A failure the
+// lost link itself reported is no answer.
 TEST_F(ObjectCommandsTest, AFormTellsWhatItHoldsThatTheDeviceMayNotHave) {
     make(object);
     EXPECT_EQ(FORM_SETTLED, commands->inFlight());
@@ -474,6 +461,10 @@ TEST_F(ObjectCommandsTest, AFormTellsWhatItHoldsThatTheDeviceMayNotHave) {
         commands->press(BUTTON_OK);
         ASSERT_EQ(1u, owner->waiting.size()) << c.what;
         EXPECT_EQ(FORM_UNANSWERED, commands->inFlight()) << c.what;
+        // Typed while the commit waits: not applied, whatever the answer.
+        pane->changed = true;
+        EXPECT_EQ(FORM_UNAPPLIED, commands->inFlight()) << c.what;
+        pane->changed = false;
         Reference<IBase> result(createResultEvent(loose, c.failed, c.text));
         owner->waiting[0]->onEvent(result);
         EXPECT_EQ(c.expected, commands->inFlight()) << c.what;

@@ -72,6 +72,7 @@ TEST(OptionalValueViewOnScreen, DefaultPageProvideAndSetToDefault) {
     EXPECT_TRUE(row.view->isChanged());
     EXPECT_TRUE(deck.edit->hasFocus());
     form.retype(deck.edit, "12");
+    EXPECT_EQ("TTL: 12", str(row.view->describeEdit())) << "the value it sends";
     row.view->save();
     EXPECT_EQ(1, record.state);
     EXPECT_EQ(12, record.value);
@@ -89,6 +90,7 @@ TEST(OptionalValueViewOnScreen, DefaultPageProvideAndSetToDefault) {
     wgui::pump();
     EXPECT_FALSE(deck.showsValue());
     EXPECT_TRUE(row.view->isChanged());
+    EXPECT_EQ("TTL: (default)", str(row.view->describeEdit()));
     row.view->save();
     EXPECT_EQ(0, record.state);
 }
