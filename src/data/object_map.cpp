@@ -729,16 +729,19 @@ bool ObjectMapImpl::isSubscribed() {
 }
 
 void ObjectMapImpl::close() {
+    m_closed = true;
     stopRefreshTimer();
     stopWatchTimer();
     unsubscribe();
     eraseAll();
     m_endpoint->close();
+    // Still reachable by name while the lookups still out are answered: a
+    // consumer may look up again from its empty answer, and is answered too.
+    answerPendingLookups();
     if (!m_providerName.empty()) {
         unregisterProvider(m_providerName, this);
         mapRegistry().remove(static_cast<ObjectMap*>(this), m_path.data());
     }
-    answerPendingLookups();
 }
 
 // --- views, iterators and queries ---

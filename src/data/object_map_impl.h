@@ -421,6 +421,8 @@ protected:
     list<QueuedRecord> m_queued;
     // The bindings of the lookups still out.
     vector<Reference<EventListener>> m_lookups;
+    // Closed: lookups are answered with nothing at once.
+    bool m_closed = false;
     map<IObject*, WaiterList> m_addWaiters;
     unsigned int m_currentFilter;
     unsigned int m_policyMask;

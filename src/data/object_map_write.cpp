@@ -325,6 +325,11 @@ void ObjectMapImpl::onFetchReply(IBase* event, IObject* object, EventListener*) 
 
 void ObjectMapImpl::provide(string const&, unsigned int id, IObjectConsumer* consumer) {
     Reference<IObjectConsumer> hold(consumer);
+    // A closed table asks the device nothing more: nothing can be found.
+    if (m_closed) {
+        consumer->consume(nullptr);
+        return;
+    }
     applyLoginPolicy();
     if (IObject* held = find(id)) {
         consumer->consume(held);
