@@ -444,8 +444,8 @@ void ObjectMapImpl::insert(unsigned int id, IObject* object) {
     }
     charge(object->footprint() + (taken.inserted ? entryBytes() : 0));
     // Joined beside the running load: new to it when one of its batches
-    // brings the id.
-    if (m_getAllListener && !m_takingBatch)
+    // brings the id. An object that takes another's place joins nothing.
+    if (taken.inserted && m_getAllListener && !m_takingBatch)
         m_lateIds.insertUnique(id);
 }
 
@@ -462,12 +462,15 @@ void ObjectMapImpl::eraseAt(iterator position) {
         assertFailed("the id table's order", "object_map", __LINE__);
 #endif
     ++m_erasures;
+    if (!m_lateIds.empty())
+        m_lateIds.erase((*position)->getID());
     giveBack((*position)->footprint() + entryBytes());
     m_objects.erase(position);
 }
 
 void ObjectMapImpl::eraseAll() {
     ++m_erasures;
+    m_lateIds.clear();
     giveObjectBytes(m_heldBytes);
     m_heldBytes = 0;
     m_objects.clear();
@@ -730,6 +733,7 @@ bool ObjectMapImpl::isSubscribed() {
 
 void ObjectMapImpl::close() {
     m_closed = true;
+    dropHeldMessages();
     stopRefreshTimer();
     stopWatchTimer();
     unsubscribe();

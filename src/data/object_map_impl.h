@@ -216,6 +216,16 @@ protected:
         unsigned int id;
         kx::message record;
     };
+    // A device message that changes the table and came while another was
+    // being taken: a load's reply (with its load), a notice (with how many
+    // records it carries) or a lookup's reply (with its binding).
+    enum HeldKind { HELD_LOAD_REPLY, HELD_NOTICE, HELD_LOOKUP_REPLY };
+    struct HeldMessage {
+        HeldKind kind;
+        Reference<IBase> event;
+        Reference<EventListener> listener;
+        unsigned int records;
+    };
     typedef list<Reference<EventListener>> WaiterList;
 
     void addListener(IObject* object, EventListener* listener, bool counted);
@@ -313,6 +323,12 @@ protected:
     // Loads the record into an object the table holds, charging what it
     // grows by or giving back what it shrinks by.
     void loadHeld(IObject* object, kx::message const& record);
+    // What the table holds at the end of the running load, as far as it
+    // went: the objects it brought and those that joined beside it.
+    unsigned int loadCount() const { return m_loadTaken + m_lateIds.size(); }
+    // Whether taking the record makes the table hold one more object at the
+    // load's end: the id is not held, or held from before and not yet brought.
+    bool growsLoad(kx::message const& record);
     // Whether, with the record just taken new to the load and remaining
     // records after it, no record of the batch can reach the load's limit.
     bool belowLimitAfter(unsigned int remaining) const;
@@ -346,6 +362,16 @@ protected:
     void finishLoad();
     void onPoliciesReady(IBase* event);
     void onSubscriptionEvent(IBase* event);
+    // Whether a load batch or a notice is being taken (and told): a device
+    // message that comes meanwhile is held.
+    bool takingMessage() const { return m_tellingBatch || m_takingNotice; }
+    void hold(HeldKind kind, IBase* event, EventListener* listener);
+    void holdNotice(IBase* event);
+    // Takes what was held, in order, and the load a let-go notice owes.
+    void takeHeldMessages();
+    // Forgets what was held: the table closed.
+    void dropHeldMessages();
+    void takeNotice(IBase* event);
     void onNotify(kx::message const& message, bool adds);
     void takeCredit(unsigned int records);
     void startRefreshTimer();
@@ -371,14 +397,20 @@ protected:
     unsigned int m_erasures;
     tree<unsigned int> m_unconfirmed;
     // Ids that joined the table while a load ran, other than from its
-    // batches (notices, add replies): new to the load when it brings them.
+    // batches (notices, add replies), and are still held: new to the load
+    // when it brings them, and counted against its limit meanwhile.
     tree<unsigned int> m_lateIds;
     bool m_takingBatch = false;
-    // While a batch is taken and told: the next batch's reply, when a
-    // listener's message loop lets it in meanwhile, waits here with its load.
+    // While a batch is taken and told, or a notice taken: the table takes
+    // the device's messages one at a time.
     bool m_tellingBatch = false;
-    Reference<IBase> m_heldReply;
-    Reference<EventListener> m_heldLoad;
+    bool m_takingNotice = false;
+    // What a listener's message loop let in meanwhile waits here, in the
+    // order it came; notices hold at most a credit's worth of records.
+    list<HeldMessage> m_held;
+    unsigned int m_heldNoticeRecords = 0;
+    // A notice past that was let go: a load brings the table back in step.
+    bool m_reloadOwed = false;
     // The objects new to the running load, and the most the table takes:
     // maxObjects, or none while the user's reload asked for everything.
     unsigned int m_loadTaken = 0;

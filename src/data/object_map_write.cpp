@@ -355,8 +355,14 @@ void ObjectMapImpl::answerPendingLookups() {
 }
 
 void ObjectMapImpl::onLookupReply(IBase* event, EventListener* binding) {
+    // A new object counts against the limit only once the notice or load
+    // batch being taken has made its room.
+    if (takingMessage()) {
+        hold(HELD_LOOKUP_REPLY, event, binding);
+        return;
+    }
     Reference<IBase> self(static_cast<ObjectMap*>(this));
-    Reference<EventListener> hold(binding);
+    Reference<EventListener> holdBinding(binding);
     // Answered already when the table closed.
     if (!takeWaiting(m_lookups, binding))
         return;
