@@ -598,6 +598,8 @@ void ObjectMapImpl::addListener(IObject* object, EventListener* listener, bool c
         subscribe();
     m_listeners.push_back(
         ListenerEntry{Reference<EventListener>(listener), Reference<IObject>(object)});
+    if (!object && counted)
+        ++m_tableWindows;
     if (counted || m_refreshFilter == 0) {
         if (++m_counted == 1)
             startRefreshTimer();
@@ -620,12 +622,38 @@ void ObjectMapImpl::removeListener(IObject* object, EventListener* listener, boo
         if (m_counted > 0 && --m_counted == 0)
             stopRefreshTimer();
     }
+    if (!object && counted && m_tableWindows > 0 && --m_tableWindows == 0)
+        endShownWhole();
     if (m_listeners.empty()) {
-        // Nothing shows the table any more: whoever shows it next sees it
+        // Nothing follows the table any more: whoever shows it next sees it
         // within its limit again.
         m_shownWhole = false;
         endSubscription();
     }
+}
+
+void ObjectMapImpl::endShownWhole() {
+    if (!m_shownWhole)
+        return;
+    m_shownWhole = false;
+    if (m_maxObjects == 0)
+        return;
+    // The load Show All started starts again under the limit: stopped at
+    // it, it lets go of the rows it did not bring.
+    if (m_getAllListener) {
+        load(0);
+        return;
+    }
+    if (m_objects.size() <= m_maxObjects)
+        return;
+    // The rows past the limit go as those of a load stopped at it: the
+    // forms that show them hear so, and the status tells why.
+    vector<unsigned int> order;
+    getOrderedIDs(order);
+    m_unconfirmed.clear();
+    for (unsigned int i = m_maxObjects; i < order.size(); ++i)
+        m_unconfirmed.insertUnique(order[i]);
+    failLoad(kx::ERROR_TOOMANY, tooManyStatus(m_maxObjects));
 }
 
 void ObjectMapImpl::addListener(EventListener* listener) {

@@ -230,6 +230,9 @@ protected:
 
     void addListener(IObject* object, EventListener* listener, bool counted);
     void removeListener(IObject* object, EventListener* listener, bool counted);
+    // No table window shows the table any more: the limit is back, and the
+    // rows past it go.
+    void endShownWhole();
     // Tells the table's listeners and the object's own; ownOnly: the
     // object's own alone.
     void notifyListeners(IBase* event, IObject* object, bool ownOnly = false);
@@ -425,8 +428,11 @@ protected:
     tree<unsigned int> m_noticeRefused;
     bool m_noticeFull = false;
     // The user asked to see the table whole (Show All): loads and notices
-    // take every object until no window shows the table any more.
+    // take every object until no table window shows the table any more.
     bool m_shownWhole = false;
+    // The listeners of the whole table that count: the table windows that
+    // show it (forms follow one object, choice lists listen passively).
+    unsigned int m_tableWindows = 0;
     unsigned int m_lastPlaced;
     // appendedFrom while a batch's all-changed event is told.
     unsigned int m_appendedFrom = NO_OBJECT_ID;

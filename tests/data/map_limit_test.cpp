@@ -4,6 +4,7 @@
 // lasts only while a table window shows the table.
 #include "table_map_fixture.h"
 
+#include "data/object_budget.h"
 #include "uik/provider.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,88 @@ TEST_F(MapLimitTest, LoadsLookupsAndNoticesThatMeetKeepToTheLimit) {
         EXPECT_EQ(c.tooMany ? 1u : 0u, errors->take().size());
         map->removeListener(inside);
         map->removeListener(events);
+    }
+}
+
+// Show All lasts while a table window shows the table. When the last one
+// closes, the limit is back whatever else still follows the table (forms on
+// its rows, a choice list of them, the table's own Show All load still
+// running): the rows past the limit go, as a load stopped at the limit lets
+// them go, and the status says so.
+TEST_F(MapLimitTest, ShowAllEndsWithTheLastTableWindowWhateverStaysOpen) {
+    struct Case {
+        char const* what;
+        bool ordered;
+        bool forms;        // forms on a row within the limit and one past it
+        bool choiceList;   // a passive listener, as a field's list of rows
+        bool secondWindow; // another table window that closes last
+        bool whileLoading; // the window closes before Show All's load ends
+    } const cases[] = {
+        {"nothing else open", false, false, false, false, false},
+        {"forms stay open", false, true, false, false, false},
+        {"forms stay open on an ordered table", true, true, false, false, false},
+        {"a choice list stays", false, false, true, false, false},
+        {"another table window closes last", false, true, false, true, false},
+        {"closed while Show All's load runs", false, true, false, false, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        openAgain();
+        if (c.ordered) {
+            map = nullptr;
+            map = createOrderedObjectMap(makeItem, PATH, true, true, 0);
+            map->addErrorListener(errors);
+        }
+        map->setMaxObjects(3, "too many objects");
+        unsigned long long heldBefore = objectBytesHeld();
+        fill(3);
+        watch();
+        unsigned long long heldAtLimit = objectBytesHeld();
+        fill(8); // ids 4 to 11, past the limit
+        settle();
+        Reference<EventLog> second(new EventLog);
+        if (c.secondWindow)
+            map->addListener(second);
+        map->reload(); // Show All
+        settle();
+        ASSERT_EQ(11u, ids().size());
+        Reference<EventLog> within(new EventLog), past(new EventLog), choices(new EventLog);
+        Reference<IObject> pastRow(map->find(9));
+        if (c.forms) {
+            map->addListener(map->find(2), within);
+            map->addListener(pastRow, past);
+        }
+        if (c.choiceList)
+            map->asWatch()->addPassiveListener(choices);
+        if (c.whileLoading) {
+            fill(2); // ids 12 and 13, told by notices
+            map->reload();
+        }
+        errors->take();
+        map->removeListener(events);
+        if (c.secondWindow) {
+            settle();
+            EXPECT_EQ(11u, ids().size()) << "another window still shows the table whole";
+            map->removeListener(second);
+        }
+        settle();
+        EXPECT_EQ((std::vector<unsigned int>{1, 2, 3}), ids());
+        EXPECT_EQ(string("too many objects"), map->getStatus(nullptr));
+        EXPECT_EQ((std::vector<Seen>{{CONTAINER_ERROR, kx::ERROR_TOOMANY, false}}), errors->take());
+        EXPECT_EQ(heldAtLimit, objectBytesHeld()) << "the rows past the limit were let go";
+        if (c.forms) {
+            EXPECT_EQ((std::vector<Seen>{{CONTAINER_REMOVED, 9, false}}), past->take());
+            EXPECT_FALSE(pastRow->hasID());
+            EXPECT_EQ(0u, within->count(CONTAINER_REMOVED));
+            map->removeListener(map->find(2), within);
+            map->removeListener(pastRow, past);
+        }
+        if (c.choiceList) {
+            EXPECT_EQ(CONTAINER_ALL_CHANGED, choices->seen.back().kind) << "told to read again";
+            map->asWatch()->removePassiveListener(choices);
+        }
+        map = nullptr;
+        EXPECT_EQ(heldBefore, objectBytesHeld());
     }
 }
 

@@ -706,15 +706,19 @@ TEST_F(ObjectMapTest, NoticesStopAtTheObjectLimitUnlessTheTableIsShownWhole) {
         EXPECT_TRUE(errors->take().empty());
 
         map->removeListener(events); // the table's window closes
-        map->addListener(events);    // and another shows the table
+        EXPECT_EQ(3u, ids().size()) << "the rows past the limit went with it";
+        EXPECT_EQ(string("too many objects"), map->getStatus(nullptr));
+        EXPECT_EQ((std::vector<Seen>{{CONTAINER_ERROR, kx::ERROR_TOOMANY, false}}), errors->take());
+        map->addListener(events); // and another shows the table
         settle();
         kx::message later = record("shown afresh", 400);
         unsigned int refused = device->addObject(later);
         settle();
         EXPECT_EQ(nullptr, map->find(refused)) << "the limit holds again";
-        EXPECT_LE(ids().size(), now.size());
+        EXPECT_LE(ids().size(), 3u);
         EXPECT_EQ(string("too many objects"), map->getStatus(nullptr));
-        EXPECT_EQ((std::vector<Seen>{{CONTAINER_ERROR, kx::ERROR_TOOMANY, false}}), errors->take());
+        EXPECT_EQ(noticesAlone ? 0u : 1u, errors->take().size())
+            << "a device that loads: its load stopped at the limit";
     }
 }
 
