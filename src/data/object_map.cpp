@@ -508,7 +508,7 @@ void ObjectMapImpl::loadHeld(IObject* object, kx::message const& record) {
 }
 
 bool ObjectMapImpl::overBudget() const {
-    return tableOverBudget(m_heldBytes);
+    return tableOverBudget(m_heldBytes + m_queuedBytes);
 }
 
 IObject* ObjectMapImpl::replaceKind(IObject* held, kx::message const& record) {
@@ -762,6 +762,8 @@ bool ObjectMapImpl::isSubscribed() {
 void ObjectMapImpl::close() {
     m_closed = true;
     dropHeldMessages();
+    dropAllKeptAside();
+    m_queueOverflowed = false;
     stopRefreshTimer();
     stopWatchTimer();
     unsubscribe();

@@ -212,9 +212,10 @@ protected:
         Reference<IObject> object;
         unsigned int id;
     };
+    // A notice record kept aside for the adds in flight, as its byte form.
     struct QueuedRecord {
         unsigned int id;
-        kx::message record;
+        vector<unsigned char> bytes;
     };
     // A device message that changes the table and came while another was
     // being taken: a load's reply (with its load), a notice (with how many
@@ -252,6 +253,15 @@ protected:
     bool applyNotified(kx::message const& record, bool bulk);
     bool excludedByFilters(IObject* object);
     void applyQueued(unsigned int id);
+    // Keeps a record that made no object aside for the adds in flight: at
+    // most MOST_RECORDS_KEPT_PER_ADD for each, the oldest let go first (a
+    // load then makes up for it once the adds are answered), and counted in
+    // the memory budget with the table's objects.
+    void keepAside(unsigned int id, vector<unsigned char> const& bytes);
+    void dropKeptAside(list<QueuedRecord>::iterator at);
+    void dropAllKeptAside();
+    // What a record kept aside takes: its bytes and its list node.
+    static unsigned long long keptBytes(QueuedRecord const& kept);
 
     // Loading and live updates.
     bool subscribe();
@@ -457,6 +467,10 @@ protected:
     map<IObject*, WatchEntry> m_watched;
     unsigned int m_addsPending;
     list<QueuedRecord> m_queued;
+    unsigned int m_queuedCount = 0;
+    unsigned long long m_queuedBytes = 0;
+    // Records kept aside were let go: a load is owed once the adds answer.
+    bool m_queueOverflowed = false;
     // The bindings of the lookups still out.
     vector<Reference<EventListener>> m_lookups;
     // Closed: lookups are answered with nothing at once.

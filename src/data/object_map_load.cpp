@@ -429,6 +429,7 @@ void ObjectMapImpl::failLoadForMemory() {
     ObjectTable leaving;
     leaving.swap(m_objects);
     eraseAll();
+    dropAllKeptAside();
     while (!leaving.empty()) {
         Reference<IObject> object(*leaving.begin());
         leaving.erase(leaving.begin());
@@ -662,7 +663,7 @@ void ObjectMapImpl::onNotify(kx::message const& message, bool adds) {
             continue;
         unsigned int id = record.getU32(kx::STD_ID, NO_OBJECT_ID);
         if (!applyNotified(record, bulk) && adds && id != NO_OBJECT_ID)
-            m_queued.push_back(QueuedRecord{id, record});
+            keepAside(id, records[i]);
         if (!m_status.empty())
             break; // a listener's load failed meanwhile: the rest waits for a load
         noMemory = overBudget();
