@@ -69,21 +69,25 @@ TEST_F(MapLimitTest, NoticesInsideNoticesWaitTheirTurnAndKeepToTheLimit) {
         std::vector<unsigned int> left;
         bool tooMany;
         char const* tenIs; // the name the object 10 ends with, or null
-    } const cases[] = {
+    };
+    // Frees two places and takes both again.
+    std::vector<kx::message> const twoForTwo = {removal(1), removal(2), named(10, "ten"),
+                                                named(11, "eleven")};
+    Case const cases[] = {
         {"an addition inside an addition",
-         {removal(1), removal(2), named(10, "ten"), named(11, "eleven")},
+         twoForTwo,
          {{CONTAINER_ADDED, 10, {named(20, "twenty")}}},
          {3, 10, 11},
          true,
          nullptr},
         {"an addition inside a removal",
-         {removal(1), removal(2), named(10, "ten"), named(11, "eleven")},
+         twoForTwo,
          {{CONTAINER_REMOVED, 1, {named(20, "twenty")}}},
          {3, 10, 11},
          true,
          nullptr},
         {"a removal inside that makes room",
-         {removal(1), removal(2), named(10, "ten"), named(11, "eleven")},
+         twoForTwo,
          {{CONTAINER_ADDED, 10, {removal(3), named(20, "twenty")}}},
          {10, 11, 20},
          false,
