@@ -444,8 +444,8 @@ void ObjectMapImpl::insert(unsigned int id, IObject* object) {
     }
     charge(object->footprint() + (taken.inserted ? entryBytes() : 0));
     // Joined beside the running load: new to it when one of its batches
-    // brings the id.
-    if (m_getAllListener && !m_takingBatch)
+    // brings the id. An object that takes another's place joins nothing.
+    if (taken.inserted && m_getAllListener && !m_takingBatch)
         m_lateIds.insertUnique(id);
 }
 
@@ -462,12 +462,15 @@ void ObjectMapImpl::eraseAt(iterator position) {
         assertFailed("the id table's order", "object_map", __LINE__);
 #endif
     ++m_erasures;
+    if (!m_lateIds.empty())
+        m_lateIds.erase((*position)->getID());
     giveBack((*position)->footprint() + entryBytes());
     m_objects.erase(position);
 }
 
 void ObjectMapImpl::eraseAll() {
     ++m_erasures;
+    m_lateIds.clear();
     giveObjectBytes(m_heldBytes);
     m_heldBytes = 0;
     m_objects.clear();
@@ -505,7 +508,7 @@ void ObjectMapImpl::loadHeld(IObject* object, kx::message const& record) {
 }
 
 bool ObjectMapImpl::overBudget() const {
-    return tableOverBudget(m_heldBytes);
+    return tableOverBudget(m_heldBytes + m_queuedBytes);
 }
 
 IObject* ObjectMapImpl::replaceKind(IObject* held, kx::message const& record) {
@@ -595,6 +598,8 @@ void ObjectMapImpl::addListener(IObject* object, EventListener* listener, bool c
         subscribe();
     m_listeners.push_back(
         ListenerEntry{Reference<EventListener>(listener), Reference<IObject>(object)});
+    if (!object && counted)
+        ++m_tableWindows;
     if (counted || m_refreshFilter == 0) {
         if (++m_counted == 1)
             startRefreshTimer();
@@ -617,12 +622,38 @@ void ObjectMapImpl::removeListener(IObject* object, EventListener* listener, boo
         if (m_counted > 0 && --m_counted == 0)
             stopRefreshTimer();
     }
+    if (!object && counted && m_tableWindows > 0 && --m_tableWindows == 0)
+        endShownWhole();
     if (m_listeners.empty()) {
-        // Nothing shows the table any more: whoever shows it next sees it
+        // Nothing follows the table any more: whoever shows it next sees it
         // within its limit again.
         m_shownWhole = false;
         endSubscription();
     }
+}
+
+void ObjectMapImpl::endShownWhole() {
+    if (!m_shownWhole)
+        return;
+    m_shownWhole = false;
+    if (m_maxObjects == 0)
+        return;
+    // The load Show All started starts again under the limit: stopped at
+    // it, it lets go of the rows it did not bring.
+    if (m_getAllListener) {
+        load(0);
+        return;
+    }
+    if (m_objects.size() <= m_maxObjects)
+        return;
+    // The rows past the limit go as those of a load stopped at it: the
+    // forms that show them hear so, and the status tells why.
+    vector<unsigned int> order;
+    getOrderedIDs(order);
+    m_unconfirmed.clear();
+    for (unsigned int i = m_maxObjects; i < order.size(); ++i)
+        m_unconfirmed.insertUnique(order[i]);
+    failLoad(kx::ERROR_TOOMANY, tooManyStatus(m_maxObjects));
 }
 
 void ObjectMapImpl::addListener(EventListener* listener) {
@@ -729,16 +760,22 @@ bool ObjectMapImpl::isSubscribed() {
 }
 
 void ObjectMapImpl::close() {
+    m_closed = true;
+    dropHeldMessages();
+    dropAllKeptAside();
+    m_queueOverflowed = false;
     stopRefreshTimer();
     stopWatchTimer();
     unsubscribe();
     eraseAll();
     m_endpoint->close();
+    // Still reachable by name while the lookups still out are answered: a
+    // consumer may look up again from its empty answer, and is answered too.
+    answerPendingLookups();
     if (!m_providerName.empty()) {
         unregisterProvider(m_providerName, this);
         mapRegistry().remove(static_cast<ObjectMap*>(this), m_path.data());
     }
-    answerPendingLookups();
 }
 
 // --- views, iterators and queries ---

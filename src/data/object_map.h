@@ -28,6 +28,11 @@ unsigned int const MAP_MODEL_ID = 205;
 unsigned int const OBJECT_LOOKUP_ID = 200;
 unsigned int const MAP_WATCH_ID = 201;
 
+// While adds are unanswered, a map keeps aside the notice records it could
+// not make an object of (one may describe an object an add is making): at
+// most this many per add in flight, the oldest let go first.
+unsigned int const MOST_RECORDS_KEPT_PER_ADD = 16;
+
 // A test of objects for views of a map.
 class IObjectTest : public virtual IBase {
 public:

@@ -212,14 +212,28 @@ protected:
         Reference<IObject> object;
         unsigned int id;
     };
+    // A notice record kept aside for the adds in flight, as its byte form.
     struct QueuedRecord {
         unsigned int id;
-        kx::message record;
+        vector<unsigned char> bytes;
+    };
+    // A device message that changes the table and came while another was
+    // being taken: a load's reply (with its load), a notice (with how many
+    // records it carries) or a lookup's reply (with its binding).
+    enum HeldKind { HELD_LOAD_REPLY, HELD_NOTICE, HELD_LOOKUP_REPLY };
+    struct HeldMessage {
+        HeldKind kind;
+        Reference<IBase> event;
+        Reference<EventListener> listener;
+        unsigned int records;
     };
     typedef list<Reference<EventListener>> WaiterList;
 
     void addListener(IObject* object, EventListener* listener, bool counted);
     void removeListener(IObject* object, EventListener* listener, bool counted);
+    // No table window shows the table any more: the limit is back, and the
+    // rows past it go.
+    void endShownWhole();
     // Tells the table's listeners and the object's own; ownOnly: the
     // object's own alone.
     void notifyListeners(IBase* event, IObject* object, bool ownOnly = false);
@@ -239,6 +253,15 @@ protected:
     bool applyNotified(kx::message const& record, bool bulk);
     bool excludedByFilters(IObject* object);
     void applyQueued(unsigned int id);
+    // Keeps a record that made no object aside for the adds in flight: at
+    // most MOST_RECORDS_KEPT_PER_ADD for each, the oldest let go first (a
+    // load then makes up for it once the adds are answered), and counted in
+    // the memory budget with the table's objects.
+    void keepAside(unsigned int id, vector<unsigned char> const& bytes);
+    void dropKeptAside(list<QueuedRecord>::iterator at);
+    void dropAllKeptAside();
+    // What a record kept aside takes: its bytes and its list node.
+    static unsigned long long keptBytes(QueuedRecord const& kept);
 
     // Loading and live updates.
     bool subscribe();
@@ -313,6 +336,12 @@ protected:
     // Loads the record into an object the table holds, charging what it
     // grows by or giving back what it shrinks by.
     void loadHeld(IObject* object, kx::message const& record);
+    // What the table holds at the end of the running load, as far as it
+    // went: the objects it brought and those that joined beside it.
+    unsigned int loadCount() const { return m_loadTaken + m_lateIds.size(); }
+    // Whether taking the record makes the table hold one more object at the
+    // load's end: the id is not held, or held from before and not yet brought.
+    bool growsLoad(kx::message const& record);
     // Whether, with the record just taken new to the load and remaining
     // records after it, no record of the batch can reach the load's limit.
     bool belowLimitAfter(unsigned int remaining) const;
@@ -346,6 +375,16 @@ protected:
     void finishLoad();
     void onPoliciesReady(IBase* event);
     void onSubscriptionEvent(IBase* event);
+    // Whether a load batch or a notice is being taken (and told): a device
+    // message that comes meanwhile is held.
+    bool takingMessage() const { return m_tellingBatch || m_takingNotice; }
+    void hold(HeldKind kind, IBase* event, EventListener* listener);
+    void holdNotice(IBase* event);
+    // Takes what was held, in order, and the load a let-go notice owes.
+    void takeHeldMessages();
+    // Forgets what was held: the table closed.
+    void dropHeldMessages();
+    void takeNotice(IBase* event);
     void onNotify(kx::message const& message, bool adds);
     void takeCredit(unsigned int records);
     void startRefreshTimer();
@@ -371,14 +410,20 @@ protected:
     unsigned int m_erasures;
     tree<unsigned int> m_unconfirmed;
     // Ids that joined the table while a load ran, other than from its
-    // batches (notices, add replies): new to the load when it brings them.
+    // batches (notices, add replies), and are still held: new to the load
+    // when it brings them, and counted against its limit meanwhile.
     tree<unsigned int> m_lateIds;
     bool m_takingBatch = false;
-    // While a batch is taken and told: the next batch's reply, when a
-    // listener's message loop lets it in meanwhile, waits here with its load.
+    // While a batch is taken and told, or a notice taken: the table takes
+    // the device's messages one at a time.
     bool m_tellingBatch = false;
-    Reference<IBase> m_heldReply;
-    Reference<EventListener> m_heldLoad;
+    bool m_takingNotice = false;
+    // What a listener's message loop let in meanwhile waits here, in the
+    // order it came; notices hold at most a credit's worth of records.
+    list<HeldMessage> m_held;
+    unsigned int m_heldNoticeRecords = 0;
+    // A notice past that was let go: a load brings the table back in step.
+    bool m_reloadOwed = false;
     // The objects new to the running load, and the most the table takes:
     // maxObjects, or none while the user's reload asked for everything.
     unsigned int m_loadTaken = 0;
@@ -393,8 +438,11 @@ protected:
     tree<unsigned int> m_noticeRefused;
     bool m_noticeFull = false;
     // The user asked to see the table whole (Show All): loads and notices
-    // take every object until no window shows the table any more.
+    // take every object until no table window shows the table any more.
     bool m_shownWhole = false;
+    // The listeners of the whole table that count: the table windows that
+    // show it (forms follow one object, choice lists listen passively).
+    unsigned int m_tableWindows = 0;
     unsigned int m_lastPlaced;
     // appendedFrom while a batch's all-changed event is told.
     unsigned int m_appendedFrom = NO_OBJECT_ID;
@@ -419,8 +467,14 @@ protected:
     map<IObject*, WatchEntry> m_watched;
     unsigned int m_addsPending;
     list<QueuedRecord> m_queued;
+    unsigned int m_queuedCount = 0;
+    unsigned long long m_queuedBytes = 0;
+    // Records kept aside were let go: a load is owed once the adds answer.
+    bool m_queueOverflowed = false;
     // The bindings of the lookups still out.
     vector<Reference<EventListener>> m_lookups;
+    // Closed: lookups are answered with nothing at once.
+    bool m_closed = false;
     map<IObject*, WaiterList> m_addWaiters;
     unsigned int m_currentFilter;
     unsigned int m_policyMask;

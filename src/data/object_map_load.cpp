@@ -126,23 +126,13 @@ void ObjectMapImpl::onGetAllReply(IBase* event, LoadReply* load) {
     // A reply of a load that ended or was superseded belongs to no load.
     if (load != m_getAllListener.get())
         return;
-    if (m_tellingBatch) {
-        // A listener told of the batch before runs a message loop: the
-        // batches are taken in turn, so this one waits until that is told.
-        m_heldReply = event;
-        m_heldLoad = load;
+    if (takingMessage()) {
+        hold(HELD_LOAD_REPLY, event, load);
         return;
     }
     Reference<IBase> self(static_cast<ObjectMap*>(this));
-    Reference<IBase> next(event);
-    while (next) {
-        takeGetAllReply(next);
-        next = nullptr;
-        if (m_heldReply && m_heldLoad.get() == m_getAllListener.get())
-            next = m_heldReply;
-        m_heldReply = nullptr;
-        m_heldLoad = nullptr;
-    }
+    takeGetAllReply(event);
+    takeHeldMessages();
 }
 
 void ObjectMapImpl::takeGetAllReply(IBase* event) {
@@ -261,7 +251,7 @@ ObjectMapImpl::TakenBatch ObjectMapImpl::takeBatch(vector<vector<unsigned char>>
     unsigned int firstAdded = NO_OBJECT_ID;
     for (unsigned int i = 0; i < n; ++i) {
         kx::message record(records[i]);
-        if (m_loadLimit != 0 && m_loadTaken >= m_loadLimit && isNewToLoad(record)) {
+        if (m_loadLimit != 0 && loadCount() >= m_loadLimit && growsLoad(record)) {
             batch.full = true; // the error event's all-changed closes the batch
             break;
         }
@@ -372,9 +362,9 @@ void ObjectMapImpl::tellTooMany() {
 }
 
 bool ObjectMapImpl::belowLimitAfter(unsigned int remaining) const {
-    // Each later record adds at most one to what the load took, and the limit
-    // stops a record only when the load already took the limit before it.
-    return m_loadLimit == 0 || (unsigned long long)m_loadTaken + remaining <= m_loadLimit;
+    // Each later record adds at most one to what the load holds, and the
+    // limit stops a record only when the load already holds the limit.
+    return m_loadLimit == 0 || (unsigned long long)loadCount() + remaining <= m_loadLimit;
 }
 
 unsigned int ObjectMapImpl::largestID() {
@@ -391,6 +381,13 @@ bool ObjectMapImpl::isNewToLoad(kx::message const& record) {
     if (id == NO_OBJECT_ID)
         return false;
     return !find(id) || m_unconfirmed.contains(id) || m_lateIds.contains(id);
+}
+
+bool ObjectMapImpl::growsLoad(kx::message const& record) {
+    unsigned int id = record.getU32(kx::STD_ID, NO_OBJECT_ID);
+    if (id == NO_OBJECT_ID)
+        return false;
+    return !find(id) || m_unconfirmed.contains(id);
 }
 
 // Marks the id as seen by the running load; true when it was new to it.
@@ -432,6 +429,7 @@ void ObjectMapImpl::failLoadForMemory() {
     ObjectTable leaving;
     leaving.swap(m_objects);
     eraseAll();
+    dropAllKeptAside();
     while (!leaving.empty()) {
         Reference<IObject> object(*leaving.begin());
         leaving.erase(leaving.begin());
@@ -564,8 +562,77 @@ void ObjectMapImpl::onPoliciesReady(IBase*) {
 }
 
 void ObjectMapImpl::onSubscriptionEvent(IBase* event) {
+    if (takingMessage()) {
+        holdNotice(event);
+        return;
+    }
     Reference<IBase> self(static_cast<ObjectMap*>(this));
+    takeNotice(event);
+    takeHeldMessages();
+}
+
+void ObjectMapImpl::takeNotice(IBase* event) {
+    m_takingNotice = true;
     onNotify(asMessageEvent(event)->getMessage(), m_addsPending != 0);
+    m_takingNotice = false;
+}
+
+// --- device messages that came while another was taken ---
+//
+// A listener told of a change may run a message loop, which lets the
+// device's next messages in. Taken there, a notice would change the table in
+// the middle of another notice or load batch: out of the device's order, and
+// past the room that one counted on. They wait instead and are taken after
+// it, in the order they came.
+
+void ObjectMapImpl::hold(HeldKind kind, IBase* event, EventListener* listener) {
+    m_held.push_back(
+        HeldMessage{kind, Reference<IBase>(event), Reference<EventListener>(listener), 0});
+}
+
+void ObjectMapImpl::holdNotice(IBase* event) {
+    unsigned int n = asMessageEvent(event)->getMessage().countMessageArray(kx::STD_OBJS);
+    if (m_heldNoticeRecords + n > SUBSCRIPTION_CREDIT) {
+        // Past the credit the device had while none was counted: what it
+        // sends beyond is let go, and a load brings the table back in step.
+        m_reloadOwed = true;
+        takeCredit(n);
+        return;
+    }
+    m_heldNoticeRecords += n;
+    hold(HELD_NOTICE, event, nullptr);
+    m_held.back().records = n;
+}
+
+void ObjectMapImpl::takeHeldMessages() {
+    while (!takingMessage() && !m_held.empty()) {
+        HeldMessage next = *m_held.begin();
+        m_held.erase(m_held.begin());
+        switch (next.kind) {
+        case HELD_LOAD_REPLY:
+            if (next.listener.get() == m_getAllListener.get())
+                takeGetAllReply(next.event);
+            break;
+        case HELD_NOTICE:
+            m_heldNoticeRecords -= next.records;
+            takeNotice(next.event);
+            break;
+        case HELD_LOOKUP_REPLY:
+            onLookupReply(next.event, next.listener);
+            break;
+        }
+    }
+    if (m_reloadOwed && m_held.empty() && !takingMessage()) {
+        m_reloadOwed = false;
+        if (m_status.empty())
+            load(0);
+    }
+}
+
+void ObjectMapImpl::dropHeldMessages() {
+    m_held.clear();
+    m_heldNoticeRecords = 0;
+    m_reloadOwed = false;
 }
 
 void ObjectMapImpl::onNotify(kx::message const& message, bool adds) {
@@ -583,11 +650,8 @@ void ObjectMapImpl::onNotify(kx::message const& message, bool adds) {
     }
     bool bulk = n > LARGEST_EVENT_BATCH && !adds;
     vector<vector<unsigned char>> const& records = message.getMessageArrayRef(kx::STD_OBJS);
-    // A listener's message loop may let another notice in meanwhile.
-    bool outerInNotice = m_inNotice;
-    tree<unsigned int> outerRefused;
-    outerRefused.swap(m_noticeRefused);
-    bool outerFull = m_noticeFull;
+    // Another notice waits until this one is taken (takeHeldMessages).
+    m_noticeRefused.clear();
     refusedByLimit(records, m_noticeRefused);
     m_noticeFull = false;
     m_inNotice = true;
@@ -599,15 +663,14 @@ void ObjectMapImpl::onNotify(kx::message const& message, bool adds) {
             continue;
         unsigned int id = record.getU32(kx::STD_ID, NO_OBJECT_ID);
         if (!applyNotified(record, bulk) && adds && id != NO_OBJECT_ID)
-            m_queued.push_back(QueuedRecord{id, record});
+            keepAside(id, records[i]);
         if (!m_status.empty())
             break; // a listener's load failed meanwhile: the rest waits for a load
         noMemory = overBudget();
     }
     bool full = m_noticeFull;
-    m_inNotice = outerInNotice;
-    m_noticeRefused.swap(outerRefused);
-    m_noticeFull = outerFull;
+    m_inNotice = false;
+    m_noticeRefused.clear();
     if (noMemory) {
         // From here on notices are ignored until a load succeeds.
         failLoadForMemory();

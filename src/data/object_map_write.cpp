@@ -5,6 +5,7 @@
 #include "base/keys.h"
 #include "base/stream.h"
 #include "data/change_events.h"
+#include "data/object_budget.h"
 #include "data/object_map_impl.h"
 #include "data/packer.h"
 #include "data/placement_hint.h"
@@ -199,20 +200,62 @@ void ObjectMapImpl::onAddReply(IBase* event, IObject* object, EventListener* don
 }
 
 void ObjectMapImpl::addDone(IObject*) {
-    if (m_addsPending > 0 && --m_addsPending == 0)
-        m_queued.clear();
+    if (m_addsPending == 0 || --m_addsPending != 0)
+        return;
+    // Records never claimed by an add go.
+    dropAllKeptAside();
+    if (m_queueOverflowed) {
+        m_queueOverflowed = false;
+        if (m_status.empty())
+            load(0);
+    }
 }
 
 void ObjectMapImpl::applyQueued(unsigned int id) {
+    // Taken out first: applying one tells listeners, who may end the adds.
+    vector<kx::message> claimed;
     for (list<QueuedRecord>::iterator it = m_queued.begin(); it != m_queued.end();) {
-        if (it->id != id) {
-            ++it;
+        list<QueuedRecord>::iterator at = it;
+        ++it;
+        if (at->id != id)
             continue;
-        }
-        kx::message record = it->record;
-        it = m_queued.erase(it);
-        applyNotified(record, false);
+        claimed.push_back(kx::message(at->bytes));
+        dropKeptAside(at);
     }
+    for (kx::message const& record : claimed)
+        applyNotified(record, false);
+}
+
+void ObjectMapImpl::keepAside(unsigned int id, vector<unsigned char> const& bytes) {
+    unsigned long long most = (unsigned long long)MOST_RECORDS_KEPT_PER_ADD * m_addsPending;
+    if (most == 0)
+        return;
+    while (m_queuedCount >= most) {
+        dropKeptAside(m_queued.begin());
+        m_queueOverflowed = true;
+    }
+    m_queued.push_back(QueuedRecord{id, bytes});
+    unsigned long long taken = keptBytes(m_queued.back());
+    m_queuedBytes += taken;
+    takeObjectBytes(taken);
+    ++m_queuedCount;
+}
+
+void ObjectMapImpl::dropKeptAside(list<QueuedRecord>::iterator at) {
+    unsigned long long taken = keptBytes(*at);
+    m_queued.erase(at);
+    m_queuedBytes = taken < m_queuedBytes ? m_queuedBytes - taken : 0;
+    giveObjectBytes(taken);
+    --m_queuedCount;
+}
+
+void ObjectMapImpl::dropAllKeptAside() {
+    while (!m_queued.empty())
+        dropKeptAside(m_queued.begin());
+}
+
+unsigned long long ObjectMapImpl::keptBytes(QueuedRecord const& kept) {
+    return sizeof(list_base::node) + sizeof(QueuedRecord) + kept.bytes.byteCapacity();
 }
 
 // --- remove ---
@@ -325,6 +368,11 @@ void ObjectMapImpl::onFetchReply(IBase* event, IObject* object, EventListener*) 
 
 void ObjectMapImpl::provide(string const&, unsigned int id, IObjectConsumer* consumer) {
     Reference<IObjectConsumer> hold(consumer);
+    // A closed table asks the device nothing more: nothing can be found.
+    if (m_closed) {
+        consumer->consume(nullptr);
+        return;
+    }
     applyLoginPolicy();
     if (IObject* held = find(id)) {
         consumer->consume(held);
@@ -350,8 +398,14 @@ void ObjectMapImpl::answerPendingLookups() {
 }
 
 void ObjectMapImpl::onLookupReply(IBase* event, EventListener* binding) {
+    // A new object counts against the limit only once the notice or load
+    // batch being taken has made its room.
+    if (takingMessage()) {
+        hold(HELD_LOOKUP_REPLY, event, binding);
+        return;
+    }
     Reference<IBase> self(static_cast<ObjectMap*>(this));
-    Reference<EventListener> hold(binding);
+    Reference<EventListener> holdBinding(binding);
     // Answered already when the table closed.
     if (!takeWaiting(m_lookups, binding))
         return;

@@ -163,8 +163,11 @@ public:
             return true;
         unsigned int id = record.getU32(kx::STD_ID, NO_OBJECT_ID);
         IObject* object = id != NO_OBJECT_ID ? find(id) : nullptr;
+        // Left out by the filters or the limit, or dropped by the filters:
+        // nothing to place, and nothing to keep aside for an add, since the
+        // table would not show it (a plain map keeps nothing either).
         if (!object)
-            return false;
+            return true;
         if (placeBefore(object, record.getU32(kx::STD_NEXTID, NO_OBJECT_ID)) && !bulk)
             fireMoved(object);
         return true;

@@ -85,6 +85,10 @@ public:
     void dispatch(kx::message const& request) override {
         requests.push_back(request);
         unsigned int command = request.getU32(kx::SYS_CMD, 0);
+        if (command == kx::CMD_ADDOBJ && holdAdds) {
+            heldAdds.push_back(request);
+            return;
+        }
         if (command == kx::CMD_GETPOLICIES && (policiesFail || creditAllowed)) {
             kx::message reply =
                 policiesFail ? errorMessage(kx::ERROR_NOTALLOWED, string()) : policiesWithCredit();
@@ -169,6 +173,15 @@ public:
         return notImplemented(request);
     }
 
+    // Answers the adds held so far, as a device that took its time would.
+    void answerHeldAdds() {
+        holdAdds = false;
+        std::vector<kx::message> held;
+        held.swap(heldAdds);
+        for (kx::message const& request : held)
+            dispatch(request);
+    }
+
     // One CMD_NOTIFY with these records to every subscriber of the path.
     void notifyRecords(unsigned int clientId, std::vector<kx::message> const& records) {
         kx::message message;
@@ -201,6 +214,9 @@ public:
     std::vector<kx::message> requests;
     std::vector<unsigned int> credits;
     bool failWrites = false;
+    // While set, add requests wait unanswered in heldAdds.
+    bool holdAdds = false;
+    std::vector<kx::message> heldAdds;
     bool onePage = false;
     bool policiesFail = false;
     bool creditAllowed = false;

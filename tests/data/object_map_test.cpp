@@ -2,7 +2,7 @@
 // batch sizes, removals at the end of a load, load errors and restarts, the
 // subscription with notifications and credit, writes that succeed and fail,
 // policies that fail, lookups, shared maps, and replies that come late.
-#include "map_test_util.h"
+#include "table_map_fixture.h"
 
 #include "data/object_budget.h"
 #include "data/command_table.h"
@@ -18,61 +18,7 @@ using namespace maptest;
 
 namespace {
 
-unsigned int const TABLE = 7;
-unsigned int const PATH[] = {0, TABLE, 0xFFFFFFFFu};
-
-class ObjectMapTest : public MapTest {
-protected:
-    void SetUp() override {
-        MapTest::SetUp();
-        openAgain();
-    }
-    // Ends the map and its device and opens both afresh, as at the start
-    // (the device's end frees the table's id for the next).
-    void openAgain() {
-        map = nullptr;
-        device = nullptr;
-        device = new TableHandler(TABLE);
-        events = new EventLog;
-        errors = new EventLog;
-        map = createObjectMap(makeItem, PATH, true, 0);
-        map->addErrorListener(errors);
-    }
-    void TearDown() override {
-        map = nullptr;
-        device = nullptr;
-        MapTest::TearDown();
-    }
-    void fill(unsigned int count) {
-        for (unsigned int i = 1; i <= count; ++i) {
-            kx::message r = record(("n" + std::to_string(i)).c_str(), i);
-            device->addObject(r);
-        }
-    }
-    // Opens the map, adds the table listener and lets everything settle.
-    void watch() {
-        map->open(false);
-        map->addListener(events);
-        settle();
-    }
-    std::vector<unsigned int> ids() {
-        vector<unsigned int> v;
-        map->getIDs(v);
-        return std::vector<unsigned int>(v.begin(), v.end());
-    }
-    std::vector<kx::message> getAlls() {
-        std::vector<kx::message> out;
-        for (kx::message const& r : device->requests)
-            if (r.getU32(kx::SYS_CMD, 0) == kx::CMD_GETALL)
-                out.push_back(r);
-        return out;
-    }
-
-    Reference<TableHandler> device;
-    Reference<EventLog> events;
-    Reference<EventLog> errors;
-    Reference<ObjectMap> map;
-};
+class ObjectMapTest : public TableMapTest {};
 
 TEST_F(ObjectMapTest, LoadsPageByPageAfterThePoliciesAndTellsEachBatch) {
     fill(45);
@@ -620,41 +566,55 @@ TEST_F(ObjectMapTest, ManySmallTablesTogetherStayWithinTheBudgetAndTheirAllowanc
     EXPECT_LT(whole, TABLES) << "the tables together are past the budget and the allowance";
 }
 
+// Looks the id up again, once, from its own empty answer.
+struct AskingAgain : Consumer {
+    void consume(IBase* object) override {
+        Consumer::consume(object);
+        if (object || !again)
+            return;
+        again = false;
+        lookupObject(provider, "", id, this);
+    }
+    string provider;
+    unsigned int id = 0;
+    bool again = false;
+};
+
 // A lookup still out when its table closes is answered with nothing, once,
-// as its time-out would be, whether the table is closed or let go.
+// as its time-out would be, whether the table is closed or let go; so is a
+// lookup that a consumer makes from that empty answer.
 TEST_F(ObjectMapTest, ALookupStillOutWhenTheTableClosesIsAnsweredWithNothing) {
     for (bool letGo : {false, true}) {
-        SCOPED_TRACE(letGo ? "let go" : "closed");
-        openAgain();
-        fill(2);
-        watch();
-        kx::message quiet = record("quiet", 0);
-        unsigned int id = device->addObject(quiet, false);
-        Reference<Consumer> consumer(new Consumer);
-        lookupObject(map->getProviderName(), "", id, consumer);
-        EXPECT_TRUE(consumer->got.empty());
-        map->removeListener(events);
-        if (letGo)
-            map = nullptr;
-        else
-            map->close();
-        ASSERT_EQ(1u, consumer->got.size());
-        EXPECT_EQ(nullptr, consumer->got[0]);
-        settle();
-        clock.advance(60 * 1000); // past the lookup's time-out
-        EXPECT_EQ(1u, consumer->got.size()) << "answered once";
+        for (bool asksAgain : {false, true}) {
+            SCOPED_TRACE(std::string(letGo ? "let go" : "closed") +
+                         (asksAgain ? ", asked again from the answer" : ""));
+            openAgain();
+            fill(2);
+            watch();
+            kx::message quiet = record("quiet", 0);
+            Reference<AskingAgain> consumer(new AskingAgain);
+            consumer->provider = map->getProviderName();
+            consumer->id = device->addObject(quiet, false);
+            consumer->again = asksAgain;
+            lookupObject(consumer->provider, "", consumer->id, consumer);
+            EXPECT_TRUE(consumer->got.empty());
+            map->removeListener(events);
+            if (letGo)
+                map = nullptr;
+            else
+                map->close();
+            std::vector<IBase*> nothing(asksAgain ? 2 : 1, nullptr);
+            EXPECT_EQ(nothing, consumer->got);
+            settle();
+            clock.advance(60 * 1000); // past the lookup's time-out
+            EXPECT_EQ(nothing, consumer->got) << "answered once";
+        }
     }
 }
 
 // However an object leaves the table, a form showing it hears so, also
 // when the table itself is told of a whole batch at once.
 TEST_F(ObjectMapTest, EveryWayAnObjectLeavesReachesItsOwnListeners) {
-    auto removal = [](unsigned int id) {
-        kx::message r;
-        r.setU32(kx::STD_ID, id);
-        r.setU32(kx::STD_DEAD, 1);
-        return r;
-    };
     struct Case {
         char const* what;
         std::function<void()> drop;
@@ -746,15 +706,19 @@ TEST_F(ObjectMapTest, NoticesStopAtTheObjectLimitUnlessTheTableIsShownWhole) {
         EXPECT_TRUE(errors->take().empty());
 
         map->removeListener(events); // the table's window closes
-        map->addListener(events);    // and another shows the table
+        EXPECT_EQ(3u, ids().size()) << "the rows past the limit went with it";
+        EXPECT_EQ(string("too many objects"), map->getStatus(nullptr));
+        EXPECT_EQ((std::vector<Seen>{{CONTAINER_ERROR, kx::ERROR_TOOMANY, false}}), errors->take());
+        map->addListener(events); // and another shows the table
         settle();
         kx::message later = record("shown afresh", 400);
         unsigned int refused = device->addObject(later);
         settle();
         EXPECT_EQ(nullptr, map->find(refused)) << "the limit holds again";
-        EXPECT_LE(ids().size(), now.size());
+        EXPECT_LE(ids().size(), 3u);
         EXPECT_EQ(string("too many objects"), map->getStatus(nullptr));
-        EXPECT_EQ((std::vector<Seen>{{CONTAINER_ERROR, kx::ERROR_TOOMANY, false}}), errors->take());
+        EXPECT_EQ(noticesAlone ? 0u : 1u, errors->take().size())
+            << "a device that loads: its load stopped at the limit";
     }
 }
 
@@ -763,17 +727,6 @@ TEST_F(ObjectMapTest, NoticesStopAtTheObjectLimitUnlessTheTableIsShownWhole) {
 // One that leaves more than the limit keeps the removals and updates it
 // carries and takes as many new objects as fit.
 TEST_F(ObjectMapTest, ANoticeIsJudgedByTheCountItLeaves) {
-    auto removal = [](unsigned int id) {
-        kx::message r;
-        r.setU32(kx::STD_ID, id);
-        r.setU32(kx::STD_DEAD, 1);
-        return r;
-    };
-    auto named = [](unsigned int id, char const* name) {
-        kx::message r = record(name, id);
-        r.setU32(kx::STD_ID, id);
-        return r;
-    };
     map->setMaxObjects(3, "too many objects");
     fill(3);
     watch();
