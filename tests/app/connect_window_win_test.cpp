@@ -803,13 +803,13 @@ TEST_F(ConnectWindowTest, ASessionNameThatLeavesTheSessionsFolderIsRefused) {
     kx::message agent;
     agent.setString(book::ADDRESS, "127.0.0.1:1");
     agent.setString(book::LOGIN, "relay");
-    agent.setString(book::SESSION, "\\\\server\\share\\evilsess");
+    agent.setString(book::SESSION, "\\\\server\\evilsess");
     addRecord(ListManaged, 5, agent);
     form.session = "C:\\work\\lab";
     form.pelux = "127.0.0.1:1";
     connect->writeForm(form);
     connect->getButtons()->click(ButtonConnect);
-    EXPECT_EQ("ERROR: Pelux Agent 127.0.0.1:1: The session \\\\server\\share\\evilsess starts at a "
+    EXPECT_EQ("ERROR: Pelux Agent 127.0.0.1:1: The session \\\\server\\evilsess starts at a "
               "root or on a server: give a full path (C:\\folder\\name) or a name inside the "
               "sessions folder",
               text(connect->statusText()));

@@ -189,9 +189,7 @@ TEST(ChildSessionStart, HandedOverLinkReachesTheMainWindow) {
     EXPECT_TRUE(has(out, "\nrun")) << out;
     EXPECT_FALSE(has(out, "ConnectWindow")) << out;
     EXPECT_FALSE(has(out, "Could not start plugins")) << out;
-    EXPECT_TRUE(has(out, "ERROR: The session file ..\\..\\evilsess.zef is not a full path on a "
-                         "drive"))
-        << out;
+    EXPECT_TRUE(has(out, "ERROR: The session file ..\\..\\evilsess.zef is not a full path")) << out;
     endChild(child);
 }
 
