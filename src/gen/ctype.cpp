@@ -10,6 +10,7 @@
 #include "gen/generic_packer.h"
 #include "gen/jsnode.h"
 #include "gen/predicate.h"
+#include "gen/secret_log_keys.h"
 #include "gen/slot_condition.h"
 #include "gen/text_parts.h"
 #include "uik/gdi.h"
@@ -479,6 +480,10 @@ bool CType::realize() {
         refuse();
     if (m_parent)
         raiseFormLayout(m_parent->m_formLayout);
+    // Told refused or not: a mask too many costs a log line a value, one
+    // too few shows a secret.
+    if (!m_nestedInRecord)
+        registerTypeSecrets(*this);
     return !m_refused;
 }
 

@@ -203,6 +203,11 @@ public:
     // selector names) to another type and clears it here.
     void moveNamingTo(CType& target);
 
+    // The type's records travel inside another type's (a nested object's):
+    // the enclosing type registers their secrets for the log, within the
+    // nested message, rather than this one for every message.
+    void nestInRecord() { m_nestedInRecord = true; }
+
     // A descriptor error refused the type: its service leaves it out.
     bool refused() const { return m_refused; }
     void refuse() { m_refused = true; }
@@ -308,6 +313,7 @@ private:
     unsigned int m_defaultsKey;
     bool m_realized;
     bool m_refused;
+    bool m_nestedInRecord = false;
     // While the slots realize: the next position the walk realizes, and the
     // overrides realized ahead of it because a slot asked for their name.
     bool m_realizing;

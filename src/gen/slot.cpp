@@ -135,6 +135,16 @@ bool Slot::secretWithin(unsigned int depth) {
     return false;
 }
 
+void Slot::registerLogSecrets(unsigned int container, unsigned int depth) {
+    if (depth >= DESCRIPTOR_MAX_DEPTH)
+        return;
+    vector<Slot*> inner;
+    innerSlots(inner);
+    for (Slot* held : inner)
+        if (held)
+            held->registerLogSecrets(container, depth + 1);
+}
+
 string Slot::getTitle() const {
     if (m_title)
         return string(m_title);

@@ -184,6 +184,11 @@ public:
     // a slot it holds carries one. Past the deepest nesting a descriptor
     // may have (a ring of names), the answer is yes.
     virtual bool secretWithin(unsigned int depth);
+    // Tells the log's dumps the keys under which the slot's secrets travel
+    // (gen/secret_log_keys.h), within the container key's nested messages
+    // (OWN_RECORD: the object's own record), depth slots down from the
+    // type's. Here: the slots it holds, in the same record.
+    virtual void registerLogSecrets(unsigned int container, unsigned int depth);
     // The value went to the device: one sent only once it was typed (a
     // password) is dropped, and the field is untouched again.
     virtual void sent(void*) {}

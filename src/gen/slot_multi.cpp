@@ -17,6 +17,7 @@
 #include "gen/field_factory.h"
 #include "gen/jsnode.h"
 #include "gen/keyword.h"
+#include "gen/secret_log_keys.h"
 #include "gen/slot_factory.h"
 #include "gen/slot_field.h"
 #include "gen/slot_unions.h"
@@ -422,6 +423,17 @@ bool AMulti::secretWithin(unsigned int depth) {
     if (m_element && m_element->secretWithin(depth + 1))
         return true;
     return Slot::secretWithin(depth);
+}
+
+void AMulti::registerLogSecrets(unsigned int container, unsigned int depth) {
+    if (!m_element || depth >= DESCRIPTOR_MAX_DEPTH)
+        return;
+    vector<unsigned int> records;
+    nestedMessageKeys(getField(), records);
+    for (unsigned int key : records)
+        m_element->registerLogSecrets(key, depth + 1);
+    if (records.empty() && m_element->carriesSecret())
+        registerSecretTexts(getField(), container);
 }
 
 AMulti& AMulti::id(kx::message_array_id key) {
@@ -921,6 +933,13 @@ bool SMultiTuple::secretWithin(unsigned int depth) {
         if (list->secretWithin(depth + 1))
             return true;
     return AMulti::secretWithin(depth);
+}
+
+void SMultiTuple::registerLogSecrets(unsigned int container, unsigned int depth) {
+    if (depth >= DESCRIPTOR_MAX_DEPTH)
+        return;
+    for (AMulti* list : m_lists)
+        list->registerLogSecrets(container, depth + 1);
 }
 
 unsigned int SMultiTuple::recordExtent() {

@@ -10,6 +10,7 @@
 #include "gen/field_factory.h"
 #include "gen/jsnode.h"
 #include "gen/object_binders.h"
+#include "gen/secret_log_keys.h"
 #include "gen/slot_factory.h"
 #include "gen/slot_field.h"
 #include "gen/slot_object_owner.h"
@@ -87,6 +88,7 @@ void SObject::realize(SlotMaster* master) {
             m_type->keepPacker();
         // The inner item has no device object of its own to hold: it needs
         // the path only for its packer, so the plain type's realization.
+        m_type->nestInRecord();
         if (!m_type->CType::realize() && enclosing) {
             logStream << "object <" << nameOf(this) << "> has a broken inner type" << endl;
             DESCRIPTOR_ASSERT();
@@ -95,6 +97,19 @@ void SObject::realize(SlotMaster* master) {
     }
     master->allocate(this, sizeof(IObject*), true, true);
     master->addKey(this, false, false);
+}
+
+void SObject::registerLogSecrets(unsigned int container, unsigned int depth) {
+    if (depth >= DESCRIPTOR_MAX_DEPTH)
+        return;
+    vector<unsigned int> nested;
+    nestedMessageKeys(getField(), nested);
+    if (nested.empty())
+        nested.push_back(container);
+    for (unsigned int key : nested)
+        for (unsigned int i = 0; i < m_type->slotCount(); ++i)
+            if (Slot* slot = m_type->slotAt(i))
+                slot->registerLogSecrets(key, depth + 1);
 }
 
 void SObject::dropCache() {

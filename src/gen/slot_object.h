@@ -45,6 +45,9 @@ public:
     Slot* lookupSlot(char const* name) override;
     void* remap(void* record) override;
     bool mapsRecord() override { return true; }
+    // The inner item's secrets, within the nested message's key (in the
+    // enclosing container without one).
+    void registerLogSecrets(unsigned int container, unsigned int depth) override;
 
     using Slot::add;
     SObject& add(Slot& slot);

@@ -19,6 +19,7 @@
 #include "gen/hidden_value_view.h"
 #include "gen/jsnode.h"
 #include "gen/keyword.h"
+#include "gen/secret_log_keys.h"
 #include "gen/slot_field.h"
 #include "gen/typedkey.h"
 
@@ -66,6 +67,9 @@ public:
     }
     bool isPrivate() const { return m_private; }
     bool secretWithin(unsigned int) override { return true; }
+    void registerLogSecrets(unsigned int container, unsigned int) override {
+        registerSecretTexts(getField(), container);
+    }
 
 private:
     bool m_private;
@@ -104,6 +108,9 @@ public:
     // the user typed it, and only until a request carried it.
     bool withheld(void* record) override { return valueOf(record).empty(); }
     bool secretWithin(unsigned int) override { return true; }
+    void registerLogSecrets(unsigned int container, unsigned int) override {
+        registerSecretTexts(getField(), container);
+    }
     void sent(void* record) override { valueOf(record) = string(); }
 
 private:

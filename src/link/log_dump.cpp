@@ -4,62 +4,69 @@
 
 #include "base/keys.h"
 #include "base/stream.h"
-#include "base/vector.h"
+#include "base/tree.h"
 
 namespace {
 
 // Secret keys without their type tag: a password is one field id whether it
-// travels as a string or as a list of them.
-vector<unsigned int>& secretIds() {
+// travels as a string or as a list of them. Sets, so that a descriptor bound
+// at every login adds nothing after its first and a large one stays quick.
+tree<unsigned int>& secretIds() {
     // The password of saved devices, of their address book commands and of
     // the request a new process starts with, and the address book's master
     // password in that request: known from the start, before anything is
     // dumped. Never destroyed: a model's destructor at exit may still send,
     // and a message routed nowhere is dumped then.
-    static vector<unsigned int>& ids =
-        *new vector<unsigned int>{0x20000003u & kx::KEY_UNTAGGED, 0x200003f0u & kx::KEY_UNTAGGED};
+    static tree<unsigned int>& ids = *[] {
+        tree<unsigned int>* known = new tree<unsigned int>;
+        known->insertUnique(0x20000003u & kx::KEY_UNTAGGED);
+        known->insertUnique(0x200003f0u & kx::KEY_UNTAGGED);
+        return known;
+    }();
     return ids;
 }
 
 // A key that carries secrets only within a scope: the messages of one
 // command, or the messages nested under one container key, where its own
-// number means what the container's writer gave it.
-struct ScopedSecret {
-    unsigned int scope;
-    unsigned int id;
-};
+// number means what the container's writer gave it. The key's id leads, so
+// that the entries of one id, whatever their scope, lie together.
+typedef tree<unsigned long long> ScopedSecrets;
+
+unsigned long long scopedEntry(unsigned int id, unsigned int scope) {
+    return static_cast<unsigned long long>(id) << 32 | scope;
+}
 
 // Never destroyed, for the reason above.
-vector<ScopedSecret>& commandSecrets() {
-    static vector<ScopedSecret>& secrets = *new vector<ScopedSecret>;
+ScopedSecrets& commandSecrets() {
+    static ScopedSecrets& secrets = *new ScopedSecrets;
     return secrets;
 }
 
-vector<ScopedSecret>& containerSecrets() {
-    static vector<ScopedSecret>& secrets = *new vector<ScopedSecret>;
+// Scoped by the container's id without its tag: a list of records and one
+// record under the same number are one container.
+ScopedSecrets& containerSecrets() {
+    static ScopedSecrets& secrets = *new ScopedSecrets;
     return secrets;
 }
 
 // A scope that stands for every one of the list's scopes.
 unsigned int const ANY_SCOPE = 0xFFFFFFFEu;
 
-bool isSecretIn(vector<ScopedSecret> const& secrets, unsigned int scope, unsigned int key) {
+bool isSecretIn(ScopedSecrets const& secrets, unsigned int scope, unsigned int key) {
     unsigned int id = key & kx::KEY_UNTAGGED;
-    for (ScopedSecret const& secret : secrets) {
-        if ((secret.scope == scope || scope == ANY_SCOPE) && secret.id == id)
-            return true;
-    }
-    return false;
+    if (scope != ANY_SCOPE)
+        return secrets.contains(scopedEntry(id, scope));
+    ScopedSecrets::iterator first = secrets.lower_bound(scopedEntry(id, 0));
+    return first != secrets.end() && (*first >> 32) == id;
 }
 
-void addScopedSecret(vector<ScopedSecret>& secrets, unsigned int scope, unsigned int key) {
-    if (!isSecretIn(secrets, scope, key))
-        secrets.push_back(ScopedSecret{scope, key & kx::KEY_UNTAGGED});
+void addScopedSecret(ScopedSecrets& secrets, unsigned int scope, unsigned int key) {
+    secrets.insertUnique(scopedEntry(key & kx::KEY_UNTAGGED, scope));
 }
 
 bool isSecretInside(unsigned int key, unsigned int const* outer, unsigned int depth) {
     for (unsigned int i = 0; i < depth; ++i) {
-        if (isSecretIn(containerSecrets(), outer[i], key))
+        if (isSecretIn(containerSecrets(), outer[i] & kx::KEY_UNTAGGED, key))
             return true;
     }
     return false;
@@ -100,21 +107,15 @@ void addSecretLogKeyOfCommand(unsigned int command, unsigned int key) {
 }
 
 void addSecretLogKeyWithin(unsigned int container, unsigned int key) {
-    addScopedSecret(containerSecrets(), container, key);
+    addScopedSecret(containerSecrets(), container & kx::KEY_UNTAGGED, key);
 }
 
 void addSecretLogKey(unsigned int key) {
-    if (!isSecretLogKey(key))
-        secretIds().push_back(key & kx::KEY_UNTAGGED);
+    secretIds().insertUnique(key & kx::KEY_UNTAGGED);
 }
 
 bool isSecretLogKey(unsigned int key) {
-    unsigned int id = key & kx::KEY_UNTAGGED;
-    for (unsigned int known : secretIds()) {
-        if (known == id)
-            return true;
-    }
-    return false;
+    return secretIds().contains(key & kx::KEY_UNTAGGED);
 }
 
 void dumpForLog(ostream& out, kx::message const& message) {
@@ -123,4 +124,8 @@ void dumpForLog(ostream& out, kx::message const& message) {
 
 void dumpReplyForLog(ostream& out, kx::message const& reply, unsigned int answeredCommand) {
     dumpAs(out, reply, reply.hasU32(kx::SYS_CMD) ? commandOfDump(reply) : answeredCommand);
+}
+
+unsigned int secretLogKeyCount() {
+    return secretIds().size() + commandSecrets().size() + containerSecrets().size();
 }

@@ -92,6 +92,7 @@ TEST(DeviceControl, RefusedLinesChangeNothing) {
         "activate 4",
         "activate 2 now",
         "shutdown 2",
+        "stray 32.2 1",
     };
     Device d;
     for (char const* line : refused) {

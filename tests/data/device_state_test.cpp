@@ -2,6 +2,7 @@
 // read whole (ids given to objects without one), loads in batches, writes
 // with their notices and log lines, ordered tables, settings objects, the
 // subscriber's credit, and state files the reader must refuse.
+#include "devsim/core/control_input.h"
 #include "devsim/core/device_state.h"
 #include "devsim/core/state_service.h"
 
@@ -22,8 +23,10 @@ struct Device : devsim::IMessageSender {
     explicit Device(std::vector<devsim::StatePath> const& state, unsigned int batch = 50)
         : session(devsim::DeviceConfig()) {
         session.setMessageSender(this);
-        for (devsim::StatePath const& path : state)
-            session.addService(new devsim::StateService(path, batch));
+        for (devsim::StatePath const& path : state) {
+            services.push_back(new devsim::StateService(path, batch));
+            session.addService(services.back());
+        }
     }
     void sendMessage(devsim::DeviceSession&, kx::message const& m) override { sent.push_back(m); }
 
@@ -50,6 +53,7 @@ struct Device : devsim::IMessageSender {
     }
 
     devsim::DeviceSession session;
+    std::vector<devsim::StateService*> services; // owned by the session
     std::vector<kx::message> sent;
 };
 
@@ -252,6 +256,47 @@ TEST(DeviceState, RefusedValuesFailTheWriteAndChangeNothing) {
     ASSERT_EQ(4u, log.size());
     EXPECT_EQ("state set 9.1 refused: " + std::to_string(kx::ERROR_FAILED), log[0]);
     EXPECT_EQ("state setobj 9.2 id 1: s1='good'", log[3]);
+}
+
+std::vector<unsigned int> routeOf(kx::message const& m) {
+    if (!m.hasArray(kx::SYS_TO))
+        return {};
+    vector<unsigned int> const& to = m.getU32ArrayRef(kx::SYS_TO);
+    return std::vector<unsigned int>(to.begin(), to.end());
+}
+
+// The control line "stray" sends an object where the program has no
+// endpoint for it: a notice to one it never had, and the last write's echo
+// as an error reply whose route leads back.
+TEST(DeviceState, AStrayObjectTakesRoutesTheProgramCannot) {
+    Device device(parse("[{path:[5,2], objects:[{s1:'a', s7:'stored'}]}]"));
+    devsim::ControlTargets targets;
+    targets.states = device.services;
+    EXPECT_EQ("control refused: stray 5.2 1", devsim::applyControl("stray 5.2 1", targets))
+        << "before the program asked anything of the path";
+    kx::message set = with(1);
+    set.setString(kx::string_id(7), "typed");
+    device.ask({5, 2}, kx::CMD_SETOBJ, set);
+    device.sent.clear();
+    EXPECT_EQ("control: stray 5.2 1", devsim::applyControl("stray 5.2 1", targets));
+    ASSERT_EQ(2u, device.sent.size());
+    kx::message const& notice = device.sent[0];
+    EXPECT_EQ((std::vector<unsigned int>{0, devsim::STRAY_ENDPOINT}), routeOf(notice));
+    EXPECT_EQ(kx::CMD_NOTIFY, notice.getU32(kx::SYS_CMD));
+    kx::message record(notice.getMessageArrayRef(kx::STD_OBJS)[0]);
+    EXPECT_EQ("typed", std::string(record.getString(kx::string_id(7)).c_str()));
+    EXPECT_EQ("a", std::string(record.getString(kx::string_id(1)).c_str()));
+    kx::message const& echo = device.sent[1];
+    EXPECT_EQ((std::vector<unsigned int>{1, 7}), routeOf(echo));
+    EXPECT_TRUE(isError(echo, kx::ERROR_FAILED));
+    EXPECT_EQ("typed", std::string(echo.getString(kx::string_id(7)).c_str()));
+    EXPECT_FALSE(echo.hasValue(kx::string_id(1).key())) << "the write's fields, not the object";
+    for (char const* line : {"stray 5.2 9", "stray 6 1", "stray 5.2", "stray 5.x 1",
+                             "stray 5.2 1 more", "stray . 1"}) {
+        device.sent.clear();
+        EXPECT_EQ(std::string("control refused: ") + line, devsim::applyControl(line, targets));
+        EXPECT_TRUE(device.sent.empty()) << line;
+    }
 }
 
 TEST(DeviceState, BrokenStateFilesAreRefusedWithAReason) {

@@ -117,7 +117,8 @@ void usage() {
             "it also answers the MAC-layer transport on UDP port 20561 of every address.\n"
             "With --table-objects each object also has nested settings at 30.6 (by STD_ID).\n"
             "--control listens on a second loopback port for lines: rename ID NAME,\n"
-            "remove ID, disable ID yes|no, nested ID VALUE, end-action, activate ID.\n"
+            "remove ID, disable ID yes|no, nested ID VALUE, end-action, activate ID,\n"
+            "stray PATH ID (the state object on routes the program cannot take).\n"
             "--pages N offers N page objects at 30.7 (STD_INACTIVE), page 1 active.\n"
             "--state FILE serves the objects of a device-state file at their paths.\n"
             "--descriptors DIR serves the folder's descriptor set with its file list.\n"
@@ -659,7 +660,7 @@ int main(int argc, char** argv) {
         // First: it counts the writes on their way to the other services.
         session.addService(new devsim::HistoryService);
         // The state's paths come first: they are the device's own objects.
-        devsim::addStateServices(session, state);
+        added.states = devsim::addStateServices(session, state);
         if (tableWanted) {
             added.table = devsim::addTableServices(session, table);
             added.nested =

@@ -63,7 +63,10 @@
 # selects rows of tables embedded in a form's tabs: the detail shows the
 # whole row, and each visit of a tab subscribes and loads its table once
 # and leaving it unsubscribes once, while the device changes the selected
-# row every 30 ms. Screenshots:
+# row every 30 ms. desc_secrets_logged has the device send an object with
+# a stored key, and the echo of a typed password's write, where the program
+# has no endpoint: the log's dumps of both show the keys, never the values.
+# Screenshots:
 # e2e-desc-forms.png, e2e-desc-address.png, e2e-desc-map.png,
 # traffic-monitor.png.
 # terminal finds the device's first output right under the console's two
@@ -128,6 +131,7 @@ case "$case_name" in desc_*) device_args=(--state "$fixtures/state.jg") ;; esac
 # The entries of the device's ordered table (24.1), whose value is their kind, and
 # the control port that changes it.
 [ "$case_name" = desc_kind ] && device_args=(--table-objects 3 --table-ordered --control)
+[ "$case_name" = desc_secrets_logged ] && device_args+=(--control)
 [ "$case_name" = comments_dashboard ] && device_args=(--table-objects 5)
 [ "$case_name" = table_ops ] || [ "$case_name" = tabs_reopen ] && device_args=(--table-objects 5)
 [ "$case_name" = policy_denied ] && device_args=(--table-objects 5 --table-deny add)
@@ -432,6 +436,25 @@ desc_autoset)
         fail "the field did not return to the value before the edit"
     [ "$(device_count "state poll 122.12")" -ge 2 ] || fail "the status object was not polled"
     expect_said "field Load shows 35"
+    ;;
+desc_secrets_logged)
+    # The Texts object's stored key (k3y, object 1) and the password typed
+    # into the form of its first row (object 2) reach the log only masked. The device sends the object to an
+    # endpoint the program never had and echoes the write in an error reply
+    # whose route leads back: the program logs both with their dumps, which
+    # name each key and hide its value.
+    run_host descriptor --descriptors "Z:$fixtures/services.jg" --container Texts \
+        --control "$control" --step-shots "Z:$shots" --steps "open; rows 2; openrow 0;
+        edit Password=Typed-pw-7; press OK; wait 10; device stray 32.2 1; wait 20"
+    expect_status 0
+    expect_said "steps done"
+    device_said "s7='Typed-pw-7'" "control: stray 32.2 1"
+    expect_said "ERROR: no where to route message to=65520"
+    expect_said "WARNING: routing back message:"
+    expect_said "string [global(5)]=********"
+    expect_said "string [global(7)]=********"
+    # The step lines are the script's own, which holds the typed text.
+    ! grep -v '^step: ' "$work/$program.txt" | grep -qF -e k3y -e Typed-pw-7 || fail "a secret was logged"
     ;;
 desc_links)
     run_steps "Speed Item" "open Port Here; wait 5; show Mode; edit Port=3; press OK; wait 3;

@@ -4,6 +4,7 @@
 #include "devsim/core/action_service.h"
 #include "devsim/core/nested_settings_service.h"
 #include "devsim/core/page_objects.h"
+#include "devsim/core/state_service.h"
 #include "devsim/core/table_service.h"
 
 #include <sstream>
@@ -27,6 +28,30 @@ bool readId(std::istringstream& words, unsigned int& id) {
     return true;
 }
 
+// "32.2": the words of a path in decimal.
+bool readPath(std::istringstream& words, std::vector<unsigned int>& path) {
+    std::string text;
+    if (!(words >> text))
+        return false;
+    std::istringstream parts(text);
+    for (std::string part; std::getline(parts, part, '.');) {
+        std::istringstream word(part);
+        unsigned int id = 0;
+        if (!readId(word, id))
+            return false;
+        path.push_back(id);
+    }
+    return !path.empty();
+}
+
+bool sendStray(std::vector<StateService*> const& states, std::vector<unsigned int> const& path,
+               unsigned int id) {
+    for (StateService* state : states)
+        if (state->path() == path)
+            return state->sendStray(id);
+    return false;
+}
+
 std::string outcome(bool done, std::string const& line) {
     return (done ? "control: " : "control refused: ") + line;
 }
@@ -43,6 +68,12 @@ std::string applyControl(std::string const& line, ControlTargets const& targets)
             return outcome(false, line);
         targets.action->endRuns();
         return outcome(true, line);
+    }
+    if (verb == "stray") {
+        std::vector<unsigned int> path;
+        if (!readPath(words, path) || !readId(words, id) || (words >> rest))
+            return outcome(false, line);
+        return outcome(sendStray(targets.states, path, id), line);
     }
     if (!readId(words, id))
         return outcome(false, line);

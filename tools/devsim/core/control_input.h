@@ -11,14 +11,18 @@
 //   nested ID VALUE    the value of the settings nested in the table object
 //   activate ID        the page becomes the active one, the others inactive
 //   end-action         every running action finishes at its next poll
+//   stray PATH ID      the state object at the path (as "32.2") is sent on
+//                      routes the program has no endpoint for
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace devsim {
 
 class ActionService;
 class NestedSettingsService;
+class StateService;
 class TableService;
 
 // One session's services that the control lines act on (any may be null).
@@ -27,6 +31,7 @@ struct ControlTargets {
     NestedSettingsService* nested = nullptr;
     ActionService* action = nullptr;
     TableService* pages = nullptr;
+    std::vector<StateService*> states;
 };
 
 // Carries out the line on the services; the text for the device's log says

@@ -231,6 +231,8 @@ kx::message StateService::setObject(kx::message const& request, std::string& sai
     if (refuses(request))
         return errorReply(kx::ERROR_FAILED, "value refused");
     said = write(it->second, request);
+    m_lastWrite = writableFields(request);
+    m_written = true;
     notify(recordOf(id));
     return kx::message();
 }
@@ -359,9 +361,29 @@ kx::message StateService::objectOf(unsigned int id) const {
     return it == m_objects.end() ? kx::message() : it->second;
 }
 
-void addStateServices(DeviceSession& session, std::vector<StatePath> const& state) {
-    for (StatePath const& path : state)
-        session.addService(new StateService(path));
+bool StateService::sendStray(unsigned int id) {
+    auto it = m_objects.find(id);
+    if (!m_session || it == m_objects.end())
+        return false;
+    sendNotice(*m_session, m_path, {0, STRAY_ENDPOINT}, {recordOf(id)});
+    kx::message echo = m_written ? m_lastWrite : it->second;
+    echo.setU32Array(kx::SYS_TO, {1, 7});
+    echo.setU32Array(kx::SYS_FROM, m_path.data(), static_cast<unsigned int>(m_path.size()));
+    echo.setU32(kx::SYS_TYPE, kx::TYPE_REPLY);
+    echo.setU32(kx::SYS_STATUS, kx::STATUS_ERROR);
+    echo.setU32(kx::SYS_ERRNO, kx::ERROR_FAILED);
+    m_session->sendMessage(echo);
+    return true;
+}
+
+std::vector<StateService*> addStateServices(DeviceSession& session,
+                                            std::vector<StatePath> const& state) {
+    std::vector<StateService*> services;
+    for (StatePath const& path : state) {
+        services.push_back(new StateService(path));
+        session.addService(services.back());
+    }
+    return services;
 }
 
 } // namespace devsim

@@ -8,7 +8,8 @@
 // subscriber of each change. Every request gets one log line: "state",
 // the command, the path and the id, then for writes the fields that changed
 // ("state set 32.1 id 1: u1=9000"); a write of a value the state refuses
-// fails with ERROR_FAILED ("state set 64.9 refused: N").
+// fails with ERROR_FAILED ("state set 64.9 refused: N"). A control line can
+// make it send an object on routes the program cannot take (sendStray).
 #pragma once
 
 #include "devsim/core/device_session.h"
@@ -29,6 +30,14 @@ public:
     // The object as the device holds it (an empty message for an unknown id);
     // the settings object under id 0.
     kx::message objectOf(unsigned int id) const;
+    std::vector<unsigned int> const& path() const { return m_path; }
+    // Sends the object where the program keeps no endpoint for it, as a
+    // device whose routes went stale or broke does: in a notice to an
+    // endpoint the program never had (STRAY_ENDPOINT), and as an error reply
+    // echoing the last write to the path (the object itself before one) on
+    // a route that leads back. False for an unknown id or before the
+    // program asked anything of the path.
+    bool sendStray(unsigned int id);
 
 private:
     kx::message tableRequest(unsigned int command, kx::message const& request, std::string& said);
@@ -55,6 +64,9 @@ private:
     // The typed keys a write's log line reports.
     std::vector<std::pair<char, unsigned int>> m_keys;
     kx::message m_refuse;
+    // The fields of the last write to the path, once there was one.
+    kx::message m_lastWrite;
+    bool m_written = false;
     unsigned int m_batch;
     DeviceSession* m_session = nullptr;
     std::map<unsigned int, kx::message> m_objects;
@@ -66,7 +78,11 @@ private:
     std::vector<kx::message> m_pending;
 };
 
-// One service per path of the state, added to the session.
-void addStateServices(DeviceSession& session, std::vector<StatePath> const& state);
+// The endpoint a stray notice is addressed to.
+unsigned int const STRAY_ENDPOINT = 0xFFF0;
+
+// One service per path of the state, added to the session; the services.
+std::vector<StateService*> addStateServices(DeviceSession& session,
+                                            std::vector<StatePath> const& state);
 
 } // namespace devsim
