@@ -520,18 +520,22 @@ int openHandles() {
 // After every failed write (and each retry) the book asks whether its
 // folder takes a new file: the probe it makes goes with its hold, so
 // nothing is left beside the book and no handle stays open, however often
-// it asks.
+// it asks. Under Wine the process's descriptors also come and go with the
+// system's own work, so a few are allowed: a probe that kept its handle
+// would add one per ask.
 TEST(FolderProbe, LeavesNoFileAndNoHandle) {
+    int const asks = 32;
+    int const othersSlack = 4;
     std::string folder = tempPath("tolvex_probed");
     makeFolder(folder.c_str());
     int handles = openHandles();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < asks; ++i)
         EXPECT_TRUE(folderTakesNewFile((folder + "/book.cdb").c_str()));
     vector<string> left;
     ASSERT_TRUE(listFolder(folder.c_str(), left));
     for (string const& name : left)
         ADD_FAILURE() << "left beside the book: " << name.c_str();
-    EXPECT_EQ(handles, openHandles());
+    EXPECT_LE(openHandles(), handles + othersSlack);
     for (string const& name : left)
         remove((folder + "/" + name.c_str()).c_str());
     removeFolder(folder.c_str());
