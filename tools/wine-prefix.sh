@@ -7,7 +7,7 @@
 # makes or updates the prefix.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-folder=${1:?usage: wine-prefix.sh FOLDER [LOADER]}
+folder=$(realpath -m "${1:?usage: wine-prefix.sh FOLDER [LOADER]}")
 prefix="$folder/wineprefix"
 wine=${2:-$(bash "$root/tools/wine-for.sh" --loader "$(bash "$root/tools/wine-for.sh" --arch windows)")}
 server=$(dirname "$wine")/wineserver
@@ -21,13 +21,20 @@ in_prefix() {
     env -u DISPLAY WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$@"
 }
 
+# A start that was cut short leaves the registry without the system files.
+prefix_made() {
+    [ -f "$prefix/system.reg" ] && [ -f "$prefix/drive_c/windows/system32/kernel32.dll" ]
+}
+
 # Wine's first start creates its prefix (slow): do it once here.
 init_wine_prefix() {
-    # A start that was cut short leaves the registry without the system files.
-    [ -f "$prefix/system.reg" ] && [ -f "$prefix/drive_c/windows/system32/kernel32.dll" ] && return 0
+    prefix_made && return 0
     rm -rf "$prefix"
     mkdir -p "$prefix"
     in_prefix "$wine" wineboot -i >/dev/null 2>&1 || true
+    # The registry files are written when the prefix's Wine server ends.
+    in_prefix "$server" -w 2>/dev/null || true
+    prefix_made || { echo "wine-prefix.sh: Wine did not make its prefix in $prefix" >&2; exit 1; }
 }
 
 # Wine updated since the prefix was made: its update runs here, not in the
