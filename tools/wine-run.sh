@@ -3,8 +3,8 @@
 # arguments follow, after "--display-of DIR" when the program is to run on
 # that build folder's own display (tools/display.sh), whatever DISPLAY the
 # caller has: a folder's test run never shares its display with another
-# run's, nor with the user's. Its output goes through a file that is shown as it
-# grows. The first program of a Wine session starts Wine's own helper
+# run's, nor with the user's. Its output goes through a file that is shown
+# as it grows. The first program of a Wine session starts Wine's own helper
 # processes (services, devices, the desktop), which inherit its standard
 # handles and outlive it; had they the caller's pipe, the caller (ctest)
 # would wait for them, long after the program ended, until its timeout.

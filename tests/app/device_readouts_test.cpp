@@ -5,11 +5,10 @@
 // The device's clock is the test's.
 #include "base/keys.h"
 #include "base/member.h"
+#include "data/admin_link.h"
 #include "data/field_kinds.h"
-#include "data/login_info.h"
 #include "data/object_holder.h"
 #include "devsim/core/system_service.h"
-#include "link/link_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -57,20 +56,9 @@ private:
 class DeviceReadoutsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        releaseLooper();
-        releaseLogin();
-        devsim::DeviceConfig device;
-        device.user = "admin";
-        device.password = "pw";
-        link = new linktest::DeviceLink(device);
+        link = linktest::newAdminLink();
         link->device.addService(new devsim::SystemService(UP_AT_START, [this] { return now; }));
-        setCurrentConnection(link);
-        getLooper()->getProxy();
-        {
-            linktest::LogCapture quiet;
-            getLogin()->login("admin", "pw", nullptr);
-            pump();
-        }
+        linktest::logInAsAdmin(link);
         ASSERT_TRUE(getLogin()->isLoggedIn());
         for (bool isClock : {true, false}) {
             Readout* object = new Readout(isClock);
@@ -87,15 +75,10 @@ protected:
         for (Reference<IObjectHolder>& holder : holders)
             holder->close();
         holders.clear();
-        releaseLogin();
-        releaseLooper();
-        releaseConnection();
+        linktest::endAdminLink();
         link = nullptr;
     }
-    void pump() {
-        for (int i = 0; i < 8 && !link->closed; ++i)
-            link->pump();
-    }
+    void pump() { linktest::pumpDevice(link); }
     // Time passes on the device, which then acts on it.
     void after(unsigned long long ms) {
         now += ms;
