@@ -38,8 +38,9 @@ windows | win32)
     tests=ON
     # The loader stays the last word: end-to-end cases take it from there.
     # Every test keeps neighbour discovery to the loopback interface: nothing
-    # a test runs sends beyond this machine.
-    emulator="env;WINEPREFIX=$dir/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;TOLVEX_DISCOVERY_LOOPBACK=1;bash;$root/tools/wine-run.sh;$wine"
+    # a test runs sends beyond this machine. Every program runs on the
+    # folder's own display.
+    emulator="env;WINEPREFIX=$dir/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;TOLVEX_DISCOVERY_LOOPBACK=1;bash;$root/tools/wine-run.sh;--display-of;$dir;$wine"
     # A folder configured with another way of running Wine is configured again.
     current=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$dir/CMakeCache.txt" 2>/dev/null || true)
     [ -f "$dir/build.ninja" ] && [ "$current" = "$emulator" ] ||

@@ -12,7 +12,7 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
     cmake ninja-build g++ clang ccache dpkg-dev
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-    wine wine32:i386 wine64 fonts-wine xvfb xauth imagemagick
+    wine wine32:i386 wine64 fonts-wine xvfb xauth x11-utils imagemagick
     zlib1g-dev libz-mingw-w64-dev libtfm-dev
     g++-multilib zlib1g-dev:i386 libtfm-dev:i386 qemu-user
     googletest libbenchmark-dev valgrind
@@ -94,63 +94,10 @@ fetch_benchmark() {
     fetch_source benchmark
 }
 
-# Wine's first start creates its prefix (slow): do it once here.
-init_wine_prefix() {
-    local prefix="$root/build/windows/wineprefix" wine
-    wine=$(bash "$root/tools/wine-for.sh" --loader "$(bash "$root/tools/wine-for.sh" --arch windows)")
-    # A start that was cut short leaves the registry without the system files.
-    [ -f "$prefix/system.reg" ] && [ -f "$prefix/drive_c/windows/system32/kernel32.dll" ] && return 0
-    rm -rf "$prefix"
-    mkdir -p "$prefix"
-    WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot -i >/dev/null 2>&1 || true
-}
-
-# Xvfb runs no window manager: Wine then draws the captions and frames of top
-# windows itself (Decorated) and does not wait up to two seconds for a
-# manager to confirm each hidden window (Managed). When a program dies of an
-# unhandled exception, Wine's debugger writes its backtrace to the program's
-# output and ends it, with no crash dialog (ShowCrashDialog): on a display
-# nobody watches, that dialog kept the test waiting until its timeout.
-configure_wine_prefix() {
-    local prefix="$root/build/windows/wineprefix" wine value
-    grep -q '"Managed"="N"' "$prefix/user.reg" 2>/dev/null &&
-        grep -q '"Decorated"="N"' "$prefix/user.reg" 2>/dev/null &&
-        grep -q '"ShowCrashDialog"=dword:00000000' "$prefix/user.reg" 2>/dev/null && return 0
-    wine=$(bash "$root/tools/wine-for.sh" --loader "$(bash "$root/tools/wine-for.sh" --arch windows)")
-    for value in Managed Decorated; do
-        WINEPREFIX="$prefix" WINEDEBUG=-all "$wine" reg add 'HKCU\Software\Wine\X11 Driver' \
-            /v "$value" /d N /f >/dev/null 2>&1 || true
-    done
-    WINEPREFIX="$prefix" WINEDEBUG=-all "$wine" reg add 'HKCU\Software\Wine\WineDbg' \
-        /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
-}
-
-# Wine's own fonts (fonts-wine) hold Marlett, the symbol font of the caption
-# buttons: without it every caption shows the letters "0 1 r" for them. This
-# Wine looks for its fonts outside the folder the package puts them in, but
-# it always reads the prefix's Fonts folder: Marlett is linked there.
-link_wine_fonts() {
-    local fonts="$root/build/windows/wineprefix/drive_c/windows/Fonts"
-    local marlett=/usr/share/wine/fonts/marlett.ttf
-    [ -d "$fonts" ] && [ -f "$marlett" ] || return 0
-    [ -e "$fonts/marlett.ttf" ] || ln -s "$marlett" "$fonts/marlett.ttf"
-}
-
-# The prefix's Wine server keeps the registry in memory and flushes it when it
-# ends, and the desktop it started here has no display: wait for it to end
-# before any test starts a session of its own.
-end_wine_session() {
-    local wine
-    wine=$(bash "$root/tools/wine-for.sh" --loader "$(bash "$root/tools/wine-for.sh" --arch windows)")
-    WINEPREFIX="$root/build/windows/wineprefix" "$(dirname "$wine")/wineserver" -w 2>/dev/null || true
-}
-
 install_packages
 build_tfm_mingw i686
 build_tfm_mingw x86_64
 fetch_benchmark
-init_wine_prefix
-configure_wine_prefix
-link_wine_fonts
-end_wine_session
+# The Windows build's Wine prefix, made and configured once.
+bash "$root/tools/wine-prefix.sh" "$root/build/windows"
 echo "set-up complete"

@@ -40,9 +40,10 @@ ctest --test-dir build/native -j "$jobs" --output-on-failure || status=1
 echo "=== native32 tests"
 ctest --test-dir build/native32 -j "$jobs" --output-on-failure || status=1
 
+# Each program runs on the build folder's own virtual display (the
+# folder's way of running Wine, tools/wine-run.sh, starts it).
 echo "=== windows tests (Wine)"
-DISPLAY=$(bash tools/display.sh) \
-    ctest --test-dir build/windows -j "$jobs" --output-on-failure || status=1
+ctest --test-dir build/windows -j "$jobs" --output-on-failure || status=1
 
 echo "=== fuzz targets (${fuzz_seconds}s each, ${long_fuzz_seconds}s for${long_fuzz_targets% })"
 fuzz_pass=0

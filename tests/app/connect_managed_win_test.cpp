@@ -724,7 +724,7 @@ LRESULT CALLBACK swallowQuit(int code, WPARAM how, LPARAM message) {
 // The box of that title, once it shows.
 HWND boxTitled(char const* title) {
     HWND box = nullptr;
-    wgui::pump([&] { return (box = FindWindowA("dalmarth_mbox", title)) != nullptr; });
+    wgui::pump([&] { return (box = wgui::findOwnWindow("dalmarth_mbox", title)) != nullptr; });
     return box;
 }
 
@@ -770,8 +770,9 @@ TEST_F(ManagedTabTest, QuittingWithUnsavedChangesAsks) {
     Rect area = bar->getClientAreaBounds();
     bar->onFieldDoubleClick(0, Point(area.right - 8, (area.top + area.bottom) / 2));
     HWND whole = nullptr;
-    wgui::pump(
-        [&] { return (whole = FindWindowA("dalmarth_bigmbox", "Address List")) != nullptr; });
+    wgui::pump([&] {
+        return (whole = wgui::findOwnWindow("dalmarth_bigmbox", "Address List")) != nullptr;
+    });
     ASSERT_NE(nullptr, whole);
     char shown[1024] = "";
     EnumChildWindows(whole, copyChangedSinceText, reinterpret_cast<LPARAM>(shown));

@@ -244,7 +244,8 @@ TEST_F(ConnectWindowTest, ARestartRestoresEverySettingsKey) {
 // false when no such box shows.
 bool answerBox(char const* title, int button, char const* saying) {
     HWND box = nullptr;
-    wgui::pump([&] { return (box = FindWindowA("dalmarth_mbox", title)) != nullptr; }, 2000);
+    wgui::pump([&] { return (box = wgui::findOwnWindow("dalmarth_mbox", title)) != nullptr; },
+               2000);
     IWindow* window = box ? IWindow::findWindow(box) : nullptr;
     if (!window)
         return false;
@@ -348,7 +349,7 @@ TEST_F(ConnectWindowTest, ClosingOverSettingsAnotherCopySavedKeepsThemAndAsks) {
     PostMessageA(handle, WM_CLOSE, 0, 0);
     wgui::pump([&] { return !IsWindow(handle); }, 2000);
     EXPECT_FALSE(IsWindow(handle));
-    EXPECT_EQ(nullptr, FindWindowA("dalmarth_mbox", "Settings Not Saved"));
+    EXPECT_EQ(nullptr, wgui::findOwnWindow("dalmarth_mbox", "Settings Not Saved"));
     EXPECT_TRUE(log.contains("settings saved"));
     EXPECT_EQ(2, g_quits);
     UnhookWindowsHookEx(hook);
@@ -393,7 +394,7 @@ TEST_F(ConnectWindowTest, AnUnreadSettingsFileIsReplacedWhenTheUserSaysSo) {
         EXPECT_TRUE(getSettingsManager()->loadProblem().empty())
             << getSettingsManager()->loadProblem().c_str();
     }
-    EXPECT_EQ(nullptr, FindWindowA("dalmarth_mbox", "Settings"));
+    EXPECT_EQ(nullptr, wgui::findOwnWindow("dalmarth_mbox", "Settings"));
     releaseSettingsManager();
     DeleteFileA(file.c_str());
     DeleteFileA(aside.c_str());
@@ -439,7 +440,7 @@ TEST_F(ConnectWindowTest, AHeldSettingsFileIsTriedAgainAndNeverReplaced) {
             string const* router = getSettings(0, nullptr, 0)->get("router");
             ASSERT_NE(nullptr, router);
             EXPECT_STREQ("router-2", router->c_str());
-            EXPECT_EQ(nullptr, FindWindowA("dalmarth_mbox", "Settings"));
+            EXPECT_EQ(nullptr, wgui::findOwnWindow("dalmarth_mbox", "Settings"));
             continue;
         }
         std::string problem = getSettingsManager()->loadProblem().c_str();
@@ -480,8 +481,8 @@ TEST_F(ConnectWindowTest, AHeldSettingsFileIsTriedAgainAndNeverReplaced) {
 TEST_F(ConnectWindowTest, ShowCreditsOpensTheCreditsBoxAtItsStartInTheAnsiCodePage) {
     command(MenuShowCredits);
     HWND box = nullptr;
-    ASSERT_TRUE(
-        wgui::pump([&] { return (box = FindWindowA(nullptr, "Dalmarth Credits")) != nullptr; }));
+    ASSERT_TRUE(wgui::pump(
+        [&] { return (box = wgui::findOwnWindow(nullptr, "Dalmarth Credits")) != nullptr; }));
     HWND edit = FindWindowExA(box, nullptr, "EDIT", nullptr);
     ASSERT_NE(nullptr, edit);
     std::string shown(static_cast<size_t>(GetWindowTextLengthA(edit)) + 1, '\0');
@@ -555,7 +556,9 @@ TEST_F(ConnectWindowTest, ReconnectNoticeNamesTheReasonAndBoxesWhatTheLinkCut) {
         connect->setRequest(request);
         EXPECT_EQ(c.status, text(connect->statusText()));
         HWND box = nullptr;
-        wgui::pump([&] { return (box = FindWindowA(nullptr, "Connection Lost")) != nullptr; }, 500);
+        wgui::pump(
+            [&] { return (box = wgui::findOwnWindow(nullptr, "Connection Lost")) != nullptr; },
+            500);
         EXPECT_EQ(c.work, box != nullptr);
         if (!box)
             continue;

@@ -6,9 +6,8 @@
 #include "app/main_window_safe_mode.h"
 
 #include "base/keys.h"
-#include "data/login_info.h"
+#include "data/admin_link.h"
 #include "devsim/core/history_service.h"
-#include "link/link_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -21,35 +20,19 @@ unsigned int const SETTINGS_PATH[] = {30, 1, PATH_END};
 class DeviceHistoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        releaseLooper();
-        releaseLogin();
-        devsim::DeviceConfig device;
-        device.user = "admin";
-        device.password = "pw";
-        link = new linktest::DeviceLink(device);
+        link = linktest::newAdminLink();
         history = new devsim::HistoryService;
         link->device.addService(history);
-        setCurrentConnection(link);
-        getLooper()->getProxy();
-        {
-            linktest::LogCapture quiet;
-            getLogin()->login("admin", "pw", nullptr);
-            pump();
-        }
+        linktest::logInAsAdmin(link);
         ASSERT_TRUE(getLogin()->isLoggedIn());
         link->deviceLog();
         replies = new linktest::Recorder;
     }
     void TearDown() override {
-        releaseLogin();
-        releaseLooper();
-        releaseConnection();
+        linktest::endAdminLink();
         link = nullptr;
     }
-    void pump() {
-        for (int i = 0; i < 8 && !link->closed; ++i)
-            link->pump();
-    }
+    void pump() { linktest::pumpDevice(link); }
     // A write that the device counts in its history.
     void writeSomething() {
         kx::message set;

@@ -127,8 +127,8 @@ protected:
         local = makeFolder(root + "\\local");
     }
     void TearDown() override {
-        for (HWND box = FindWindowA("dalmarth_mbox", nullptr); box;
-             box = FindWindowA("dalmarth_mbox", nullptr)) {
+        for (HWND box = wgui::findOwnWindow("dalmarth_mbox", nullptr); box;
+             box = wgui::findOwnWindow("dalmarth_mbox", nullptr)) {
             DestroyWindow(box);
             wgui::pump();
         }
@@ -176,7 +176,7 @@ protected:
         DWORD until = GetTickCount() + ms;
         pumpUntil(
             [&] {
-                found = FindWindowA("dalmarth_mbox", title);
+                found = wgui::findOwnWindow("dalmarth_mbox", title);
                 return found != nullptr || GetTickCount() > until;
             },
             1000000);
@@ -396,7 +396,7 @@ TEST_F(FileTransfers, TheReplaceQuestionStaysUncoveredByTheProgressBox) {
     ASSERT_TRUE(box("Download"));
     DWORD until = GetTickCount() + 1000;
     pumpUntil([&] { return GetTickCount() > until; }, 1000000);
-    EXPECT_EQ(nullptr, FindWindowA("dalmarth_mbox", "Downloading Files"));
+    EXPECT_EQ(nullptr, wgui::findOwnWindow("dalmarth_mbox", "Downloading Files"));
     ASSERT_TRUE(press("Download", VK_RETURN));
     ASSERT_TRUE(pumpUntil([&] { return !job->isRunning(); }));
     EXPECT_EQ(text("from the device"), linktest::readFile(local + "\\x.txt"));

@@ -158,7 +158,7 @@ std::string g_dialogAnswer;
 bool g_dialogAnswered = false;
 
 void CALLBACK answerUploadDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = FindWindowA(nullptr, "Upload File");
+    HWND dialog = wgui::findOwnWindow(nullptr, "Upload File");
     if (!dialog || !IsWindowVisible(dialog))
         return;
     KillTimer(nullptr, timer);
@@ -218,7 +218,7 @@ std::string selectedFolder(HWND dialog) {
 
 void CALLBACK chooseDownload(HWND, UINT, UINT_PTR timer, DWORD) {
     if (g_downloadStep == 0) {
-        HWND popup = FindWindowA("#32768", nullptr);
+        HWND popup = wgui::findOwnWindow("#32768", nullptr);
         HMENU menu = popup ? (HMENU)SendMessageA(popup, 0x01E1 /* MN_GETHMENU */, 0, 0) : nullptr;
         if (!menu)
             return;
@@ -358,8 +358,8 @@ protected:
         releaseLooper();
         releaseConnection();
         link = nullptr;
-        for (HWND box = FindWindowA("dalmarth_mbox", nullptr); box;
-             box = FindWindowA("dalmarth_mbox", nullptr))
+        for (HWND box = wgui::findOwnWindow("dalmarth_mbox", nullptr); box;
+             box = wgui::findOwnWindow("dalmarth_mbox", nullptr))
             DestroyWindow(box);
         removeTree(root);
         OleUninitialize();
@@ -701,7 +701,7 @@ TEST_F(FileWindow, HostileRowsOfTheDeviceWriteNothingOutsideTheFolder) {
     job->prepareDownload(ids, top, into.c_str());
     job->start();
     HWND box = nullptr;
-    waitFor([&] { return (box = FindWindowA("dalmarth_mbox", nullptr)) != nullptr; });
+    waitFor([&] { return (box = wgui::findOwnWindow("dalmarth_mbox", nullptr)) != nullptr; });
     ASSERT_NE(box, nullptr);
     // Every hostile name skipped and named in one box; a folder that is
     // its own container is made once and ends.
@@ -738,7 +738,8 @@ TEST_F(FileWindow, ScreenshotWithFoldersSelectionAndProgress) {
     ASSERT_TRUE(drop->paste(table, data, pointOn(idOf("logs"))));
     data->Release();
     HWND box = nullptr;
-    waitFor([&] { return (box = FindWindowA("dalmarth_mbox", "Uploading Files")) != nullptr; });
+    waitFor(
+        [&] { return (box = wgui::findOwnWindow("dalmarth_mbox", "Uploading Files")) != nullptr; });
     ASSERT_NE(box, nullptr);
     // The box over the window's lower right corner, both in the picture.
     RECT b, t;

@@ -303,7 +303,7 @@ protected:
     }
     HWND waitForBox(char const* title) {
         HWND box = nullptr;
-        pumpUntil([&] { return (box = FindWindowA(nullptr, title)) != nullptr; });
+        pumpUntil([&] { return (box = wgui::findOwnWindow(nullptr, title)) != nullptr; });
         return box;
     }
     // Clicks the button of that id in the box.
@@ -639,7 +639,7 @@ TEST_F(MainWindowLife, ALostConnectionSavesTheSessionAndStartsTheReconnectNotice
     EXPECT_FALSE(child.getBool(req::REQ_NO_AUTOCONNECT, true));
     EXPECT_FALSE(linktest::readFile(session + ".zef").empty()) << "saved before the child";
     EXPECT_EQ(g_children.size(), 1u);
-    EXPECT_EQ(FindWindowA(nullptr, "Could not connect"), nullptr);
+    EXPECT_EQ(wgui::findOwnWindow(nullptr, "Could not connect"), nullptr);
     remove((session + ".zef").c_str());
 }
 
@@ -661,7 +661,7 @@ TEST_F(MainWindowLife, ALinkEndingInsideTheAfterLoginSequenceEndsTheSessionAfter
     EXPECT_EQ(g_children.size(), 1u);
     EXPECT_TRUE(g_children.front().getBool(req::REQ_RECONNECT_NOTICE, false));
     EXPECT_EQ(getMainWindowObject(), nullptr);
-    EXPECT_EQ(FindWindowA(nullptr, "Could not connect"), nullptr);
+    EXPECT_EQ(wgui::findOwnWindow(nullptr, "Could not connect"), nullptr);
 }
 
 // The link ends while a modal loop of the program runs (a file dialog, a
@@ -745,7 +745,7 @@ TEST_F(MainWindowLife, ALateReportOfTheLinksEndChangesNothing) {
     Reference<IBase> late(new ClosedReport("other end is not responding"));
     window->onConnectionState(late);
     settleBriefly();
-    EXPECT_EQ(FindWindowA(nullptr, "Could not connect"), nullptr);
+    EXPECT_EQ(wgui::findOwnWindow(nullptr, "Could not connect"), nullptr);
     EXPECT_EQ(getMainWindowObject(), window);
     EXPECT_FALSE(g_quitAsked);
     EXPECT_TRUE(g_children.empty());
@@ -754,7 +754,7 @@ TEST_F(MainWindowLife, ALateReportOfTheLinksEndChangesNothing) {
     EXPECT_EQ(1u, g_children.size());
     EXPECT_TRUE(g_children.front().getBool(req::REQ_RECONNECT_NOTICE, false));
     EXPECT_EQ("connection was reset", std::string(lostLinkOf(g_children.front()).reason.c_str()));
-    EXPECT_EQ(FindWindowA(nullptr, "Could not connect"), nullptr);
+    EXPECT_EQ(wgui::findOwnWindow(nullptr, "Could not connect"), nullptr);
     remove(blocker.c_str());
 }
 
@@ -863,7 +863,7 @@ TEST_F(MainWindowLife, DefaultConfigurationButtonsAndTheSystemNote) {
         if (c.deviceLine) {
             EXPECT_TRUE(deviceSaid(c.deviceLine)) << c.label;
         }
-        HWND script = FindWindowA(nullptr, "Dalmarth Default Configuration Script");
+        HWND script = wgui::findOwnWindow(nullptr, "Dalmarth Default Configuration Script");
         EXPECT_EQ(script != nullptr, c.scriptShown) << c.label;
         if (!script)
             continue;
@@ -882,7 +882,7 @@ TEST_F(MainWindowLife, ARefusedLoginShowsItsBoxOnceAndEndsTheWindow) {
     if (!link->closed)
         link->close(false, "peer closed connection");
     settleBriefly();
-    EXPECT_EQ(FindWindowA(nullptr, "Could not connect"), nullptr);
+    EXPECT_EQ(wgui::findOwnWindow(nullptr, "Could not connect"), nullptr);
     press(box, BOX_OK);
     EXPECT_EQ(getMainWindowObject(), nullptr);
     EXPECT_TRUE(g_children.empty());

@@ -220,7 +220,7 @@ BOOL CALLBACK cancelDialog(HWND window, LPARAM) {
 }
 
 void CALLBACK answerFileDialog(HWND, UINT, UINT_PTR, DWORD) {
-    HWND dialog = FindWindowA(nullptr, g_dialogTitle.c_str());
+    HWND dialog = wgui::findOwnWindow(nullptr, g_dialogTitle.c_str());
     if (g_openTicks > 0 && ++g_openTicks > 20) {
         EnumThreadWindows(GetCurrentThreadId(), cancelDialog, 0);
         return;
@@ -551,7 +551,8 @@ bool showsText(IWindow* window, char const* part) {
 // Presses a button of the shown box of that title; false when none shows.
 bool answerBox(char const* title, int button, char const* saying = "") {
     HWND box = nullptr;
-    wgui::pump([&] { return (box = FindWindowA("dalmarth_mbox", title)) != nullptr; }, 2000);
+    wgui::pump([&] { return (box = wgui::findOwnWindow("dalmarth_mbox", title)) != nullptr; },
+               2000);
     IWindow* window = box ? IWindow::findWindow(box) : nullptr;
     if (!window)
         return false;
@@ -619,7 +620,7 @@ TEST_F(MainWindowGui, ASaveWithoutATooLargeSettingCountsAsWritten) {
     EXPECT_TRUE(fileHolds(file, std::string("\x06\x00\x04inlc\x01", 7)));
     mainWindow()->setInlineComments(false);
     command(MainMenuNew);
-    EXPECT_EQ(nullptr, FindWindowA("dalmarth_mbox", "Session Not Saved"));
+    EXPECT_EQ(nullptr, wgui::findOwnWindow("dalmarth_mbox", "Session Not Saved"));
     EXPECT_TRUE(mainWindow()->sessionPath().empty()) << "left without a question";
     EXPECT_TRUE(fileHolds(file, std::string("\x06\x00\x04inlc\x00", 7)));
     answerDialog("Open Session", file, MainMenuOpen);

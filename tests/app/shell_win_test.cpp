@@ -5,6 +5,8 @@
 // tools/httpcheck.)
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include "app/connect_request.h"
 #include "app/data_folder.h"
 #include "app/hand_over.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -37,15 +40,30 @@ void writeFile(std::string const& path, std::string const& text) {
 
 char const* const CONNECT_CLASS = "dalmarth_connect";
 
-// Closes every connect window of the process (or of any process for 0).
+// Closes every connect window of the process.
 void closeConnectWindows(DWORD processId) {
     for (HWND w = FindWindowA(CONNECT_CLASS, nullptr); w;
          w = FindWindowExA(nullptr, w, CONNECT_CLASS, nullptr)) {
         DWORD owner = 0;
         GetWindowThreadProcessId(w, &owner);
-        if (processId == 0 || owner == processId)
+        if (owner == processId)
             PostMessageA(w, WM_CLOSE, 0, 0);
     }
+}
+
+// The processes that this one started and that still run.
+std::set<DWORD> childProcesses() {
+    std::set<DWORD> children;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return children;
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (entry.th32ParentProcessID == GetCurrentProcessId())
+            children.insert(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return children;
 }
 
 // A normal start opens the connect window and lives until it is closed:
@@ -283,20 +301,36 @@ TEST(HandOver, ChildGetsTheRequestAndLogsWhereTheParentDoes) {
     request.setString(req::REQ_CONNECT_TO, "192.0.2.44");
     request.setString(req::REQ_LOGIN, "operator");
     request.setRaw(kx::raw_id(0x300003fe), vector<unsigned char>(300, 7));
+    std::set<DWORD> before = childProcesses();
     {
         OutputToFile redirect(log);
         ASSERT_TRUE(spawnChild(request, programPath().c_str()));
     }
+    // The child: not another program of the same test run, whose windows
+    // are not this test's to close.
+    std::set<DWORD> children = childProcesses();
+    for (DWORD earlier : before)
+        children.erase(earlier);
+    ASSERT_EQ(1u, children.size());
+    DWORD childId = *children.begin();
+    HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, childId);
+    ASSERT_NE(nullptr, child);
     // The child opens its connect window; closing it ends the child.
     std::string text = waitForLine(log, "recvd:");
     for (int i = 0; i < 300 && !has(text = readFile(log), "ConnectWindow::destroyed"); ++i) {
-        closeConnectWindows(0);
+        closeConnectWindows(childId);
         Sleep(100);
     }
     EXPECT_TRUE(has(text, "ConnectWindow::destroyed")) << text;
     EXPECT_TRUE(has(text, "192.0.2.44")) << text;
     EXPECT_TRUE(has(text, "operator")) << text;
     EXPECT_FALSE(has(text, "read")) << text; // no read error
+    // Nothing of it stays behind (a box left up would keep it running).
+    bool ended = WaitForSingleObject(child, 30000) == WAIT_OBJECT_0;
+    if (!ended)
+        TerminateProcess(child, 99);
+    CloseHandle(child);
+    EXPECT_TRUE(ended) << "the child stayed after its connect window closed: " << readFile(log);
 }
 
 TEST(HandOver, ChildThatEndsWithoutReadingGivesFalse) {

@@ -20,6 +20,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,12 +93,16 @@ TEST(UpdaterHold, TheCopiesThatHoldTheProgramAreNamed) {
     EXPECT_NE(std::string::npos,
               text.find("process " + std::to_string(child.dwProcessId) + ": Tolvex v3.24"))
         << text;
-    // Another program's file is not a copy.
-    EXPECT_EQ(0u, findProgramCopies(programPath().c_str()).size());
+    // Another file of the same program is not a copy. (Not the build's own
+    // program file: the end-to-end cases of the same test run start it.)
+    std::string other = folder + "\\other.exe";
+    ASSERT_TRUE(CopyFileA(programPath().c_str(), other.c_str(), FALSE));
+    EXPECT_EQ(0u, findProgramCopies(other.c_str()).size());
     TerminateProcess(child.hProcess, 0);
     WaitForSingleObject(child.hProcess, 30000);
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
+    DeleteFileA(other.c_str());
     DeleteFileA(installed.c_str());
     RemoveDirectoryA(folder.c_str());
 }
@@ -214,23 +219,34 @@ protected:
     std::string folder, runner, target;
 };
 
-// Keeps in *found a window titled "Tolvex" of another process.
-BOOL CALLBACK findCopyStepBox(HWND w, LPARAM found) {
+struct CopyStepSearch {
+    std::vector<DWORD> processes;
+    HWND found;
+};
+
+// Keeps the first window titled "Tolvex" of one of the processes.
+BOOL CALLBACK findCopyStepBox(HWND w, LPARAM data) {
+    CopyStepSearch* search = reinterpret_cast<CopyStepSearch*>(data);
     DWORD process = 0;
     GetWindowThreadProcessId(w, &process);
     char title[64] = "";
     GetWindowTextA(w, title, sizeof title);
-    if (process == GetCurrentProcessId() || std::string(title) != "Tolvex")
+    if (std::string(title) != "Tolvex" ||
+        std::find(search->processes.begin(), search->processes.end(), process) ==
+            search->processes.end())
         return TRUE;
-    *reinterpret_cast<HWND*>(found) = w;
+    search->found = w;
     return FALSE;
 }
 
-// The message box the copy step shows, from another process.
-HWND copyStepBox() {
-    HWND box = nullptr;
-    EnumWindows(findCopyStepBox, reinterpret_cast<LPARAM>(&box));
-    return box;
+// The message box the copy step shows: from a process of the step's
+// program file, not from another program of the same test run.
+HWND copyStepBox(std::string const& program) {
+    CopyStepSearch search{{}, nullptr};
+    for (ProgramCopy const& copy : findProgramCopies(program.c_str()))
+        search.processes.push_back(copy.process);
+    EnumWindows(findCopyStepBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 // What the copy step is handed must be the checked program itself: a pipe
@@ -263,14 +279,14 @@ TEST_F(UpdateCopyTest, RefusesAHandedHandleThatIsNotTheCheckedProgram) {
         if (kind != STALE_NUMBER)
             CloseHandle(handed);
         HWND box = nullptr;
-        EXPECT_TRUE(waitFor([&] { return (box = copyStepBox()) != nullptr; }));
+        EXPECT_TRUE(waitFor([&] { return (box = copyStepBox(runner)) != nullptr; }));
         char said[256] = "";
         GetDlgItemTextA(box, 0xFFFF, said, sizeof said);
         EXPECT_NE(nullptr, strstr(said, "could not be installed")) << said;
         EXPECT_EQ(oldProgram, wintest::readFile(target));
         EXPECT_EQ(0, filesLeftBeside());
         PostMessageA(box, WM_COMMAND, IDOK, 0);
-        EXPECT_TRUE(waitFor([&] { return copyStepBox() == nullptr; }));
+        EXPECT_TRUE(waitFor([&] { return copyStepBox(runner) == nullptr; }));
         EXPECT_EQ(oldProgram, wintest::readFile(target));
         DeleteFileA(checked.c_str());
     }

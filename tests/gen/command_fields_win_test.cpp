@@ -235,7 +235,8 @@ protected:
     // Clicks Yes or No on the question box of that title.
     bool answer(char const* title, bool yes) {
         HWND box = nullptr;
-        wgui::pump([&] { return (box = FindWindowA("dalmarth_mbox", title)) != nullptr; }, 2000);
+        wgui::pump([&] { return (box = wgui::findOwnWindow("dalmarth_mbox", title)) != nullptr; },
+                   2000);
         if (!box)
             return false;
         if (yes) {

@@ -103,7 +103,7 @@ int buttonId(IWindow* toolbar, char const* text) {
 // Clicks Yes (4) or No (8) on the question box of that title.
 bool answerBox(char const* title, bool yes) {
     HWND box = nullptr;
-    wgui::pump([&] { return (box = FindWindowA(nullptr, title)) != nullptr; }, 2000);
+    wgui::pump([&] { return (box = wgui::findOwnWindow(nullptr, title)) != nullptr; }, 2000);
     IWindow* window = box ? IWindow::findWindow(box) : nullptr;
     if (!window)
         return false;

@@ -85,7 +85,7 @@ int g_entryGreyed = -1;
 void CALLBACK readEntryThenClose(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     g_entryGreyed = -1;
-    HWND popup = FindWindowA("#32768", nullptr);
+    HWND popup = wgui::findOwnWindow("#32768", nullptr);
     HMENU menu = popup ? reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0)) : nullptr;
     int count = menu ? GetMenuItemCount(menu) : 0;
     for (int i = 0; i < count; ++i) {

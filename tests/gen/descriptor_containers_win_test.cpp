@@ -414,7 +414,7 @@ TEST_F(DescriptorContainersGui, SetupRunsItsStepsToTheEnd) {
     }
     wgui::pumpFor(50);
     // The end closes the wizard and says so in a box.
-    HWND done = FindWindowA("dalmarth_mbox", "Setup Wizard");
+    HWND done = wgui::findOwnWindow("dalmarth_mbox", "Setup Wizard");
     EXPECT_NE(done, nullptr);
     if (IWindow* box = IWindow::findWindow(done))
         box->destroy();
@@ -589,7 +589,7 @@ TEST_F(DescriptorContainersGui, DoitAsksAndRunsOnYesOnly) {
     for (Answer const& answer : answers) {
         EXPECT_EQ(doit->createWindow(false), nullptr);
         wgui::pumpFor(30);
-        HWND box = FindWindowA("dalmarth_mbox", "Reboot");
+        HWND box = wgui::findOwnWindow("dalmarth_mbox", "Reboot");
         ASSERT_NE(box, nullptr);
         IWindow* boxWindow = IWindow::findWindow(box);
         ASSERT_NE(boxWindow, nullptr);

@@ -7,43 +7,26 @@
 
 #include "widgets/widget_gui.h"
 
-#include "data/login_info.h"
-#include "link/connection.h"
-#include "link/link_test_util.h"
-#include "link/looper.h"
+#include "data/admin_link.h"
 #include "devsim/core/state_service.h"
 #include "devsim/core/device_state.h"
 #include "widgets/text_edit.h"
 
 #include <vector>
 
-// Drops the looper and the login an earlier test left, and makes a link to
-// a device whose user "admin" (password "pw") has every right.
-inline linktest::DeviceLink* newAdminLink() {
-    releaseLooper();
-    releaseLogin();
-    devsim::DeviceConfig device;
-    device.user = "admin";
-    device.password = "pw";
-    device.identity.policy = 0xFFFFFFFFu;
-    return new linktest::DeviceLink(device);
-}
+using linktest::newAdminLink;
 
 // Moves the link's traffic both ways, then the window messages for a while.
 inline void pumpLink(linktest::DeviceLink* link) {
-    for (int i = 0; i < 8 && !link->closed; ++i)
-        link->pump();
+    linktest::pumpDevice(link);
     wgui::pumpFor(20);
 }
 
 // Makes link the current connection and logs the admin in over it, with
 // the login's log lines kept out of the output.
 inline void logInAdmin(linktest::DeviceLink* link) {
-    setCurrentConnection(link);
-    getLooper()->getProxy();
-    linktest::LogCapture quiet;
-    getLogin()->login("admin", "pw", nullptr);
-    pumpLink(link);
+    linktest::logInAsAdmin(link);
+    wgui::pumpFor(20);
 }
 
 // Adds to the link's device a state service for each of the loaded state's

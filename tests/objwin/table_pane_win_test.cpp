@@ -16,6 +16,7 @@
 #include "devsim/core/table_service.h"
 #include "values/text_convertors.h"
 #include "link/connection.h"
+#include "data/admin_link.h"
 #include "link/link_test_util.h"
 #include "log_capture.h"
 #include "objwin/table_pane.h"
@@ -84,24 +85,13 @@ void* makeRow(kx::message const&) {
 class TablePaneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        releaseLooper();
-        releaseLogin();
-        devsim::DeviceConfig device;
-        device.user = "admin";
-        device.password = "pw";
-        device.identity.policy = 0xFFFFFFFFu;
-        link = new linktest::DeviceLink(device);
+        link = linktest::newAdminLink();
         devsim::TableConfig config;
         config.objects = 30;
         service = new devsim::TableService(config);
         link->device.addService(service);
-        setCurrentConnection(link);
-        getLooper()->getProxy();
-        {
-            linktest::LogCapture quiet;
-            getLogin()->login("admin", "pw", nullptr);
-            pump();
-        }
+        linktest::logInAsAdmin(link);
+        wgui::pumpFor(20);
         ASSERT_TRUE(getLogin()->isLoggedIn());
         map = createObjectMap(makeRow, PATH, true, 0);
         map->open(true);
@@ -116,14 +106,11 @@ protected:
         if (map)
             map->close();
         map = nullptr;
-        releaseLogin();
-        releaseLooper();
-        releaseConnection();
+        linktest::endAdminLink();
         link = nullptr;
     }
     void pump() {
-        for (int i = 0; i < 8 && !link->closed; ++i)
-            link->pump();
+        linktest::pumpDevice(link);
         wgui::pumpFor(20);
     }
     // The pane with a name column over the map, in a shown window.

@@ -141,7 +141,7 @@ void CALLBACK pressMenuKeys(HWND, UINT, UINT_PTR id, DWORD) {
 // sent with the other keys could cancel the menu before it chooses.)
 void CALLBACK closeOpenMenu(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
-    if (FindWindowA("#32768", nullptr))
+    if (wgui::findOwnWindow("#32768", nullptr))
         wgui::postKey(g_menuOwner, VK_ESCAPE);
 }
 
@@ -150,7 +150,7 @@ void CALLBACK closeOpenMenu(HWND, UINT, UINT_PTR id, DWORD) {
 int g_removeGreyed = -1;
 void CALLBACK readRemoveThenPressKeys(HWND owner, UINT message, UINT_PTR id, DWORD time) {
     g_removeGreyed = -1;
-    HWND popup = FindWindowA("#32768", nullptr);
+    HWND popup = wgui::findOwnWindow("#32768", nullptr);
     HMENU menu = popup ? reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0)) : nullptr;
     int count = menu ? GetMenuItemCount(menu) : 0;
     for (int i = 0; i < count; ++i) {

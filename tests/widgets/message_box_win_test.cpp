@@ -276,7 +276,7 @@ TEST_F(MessageBoxes, ShowErrorShowsABox) {
     installMessageBoxes();
     showError("Couldn't change", "Something failed");
     wgui::pumpFor(30);
-    HWND h = FindWindowA("dalmarth_mbox", "Couldn't change");
+    HWND h = wgui::findOwnWindow("dalmarth_mbox", "Couldn't change");
     ASSERT_NE(nullptr, h);
     opened.push_back(h);
     EXPECT_FALSE(host->isEnabled());
@@ -288,7 +288,7 @@ TEST_F(MessageBoxes, ShowErrorShowsABox) {
     // as the big box does, not one line with the breaks drawn as glyphs.
     showError("Not sent", "These edits were not sent:\nLow is read-only now\nSpare is hidden now");
     wgui::pumpFor(30);
-    h = FindWindowA("dalmarth_bigmbox", "Not sent");
+    h = wgui::findOwnWindow("dalmarth_bigmbox", "Not sent");
     ASSERT_NE(nullptr, h);
     opened.push_back(h);
     HWND edit = FindWindowExA(h, nullptr, "EDIT", nullptr);

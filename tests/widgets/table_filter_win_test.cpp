@@ -16,6 +16,7 @@
 #include "values/number_convertors.h"
 #include "values/text_convertors.h"
 #include "link/connection.h"
+#include "data/admin_link.h"
 #include "link/link_test_util.h"
 #include "uik/enumeration.h"
 #include "uik/keynav.h"
@@ -150,23 +151,11 @@ bool sameColor(Color const& a, Color const& b) {
 class TableFilterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        releaseLooper();
-        releaseLogin();
-        devsim::DeviceConfig device;
-        device.user = "admin";
-        device.password = "pw";
-        device.identity.policy = 0xFFFFFFFFu;
-        link = new linktest::DeviceLink(device);
+        link = linktest::newAdminLink();
         devsim::TableConfig config;
         config.objects = OBJECTS;
         link->device.addService(new devsim::TableService(config));
-        setCurrentConnection(link);
-        getLooper()->getProxy();
-        {
-            linktest::LogCapture quiet;
-            getLogin()->login("admin", "pw", nullptr);
-            pump();
-        }
+        linktest::logInAsAdmin(link);
         ASSERT_TRUE(getLogin()->isLoggedIn());
         installKeyNavigation();
     }
@@ -180,15 +169,10 @@ protected:
             map->close();
         map = nullptr;
         releaseSettingsManager();
-        releaseLogin();
-        releaseLooper();
-        releaseConnection();
+        linktest::endAdminLink();
         link = nullptr;
     }
-    void pump() {
-        for (int i = 0; i < 8 && !link->closed; ++i)
-            link->pump();
-    }
+    void pump() { linktest::pumpDevice(link); }
     void loadMap() {
         map = createObjectMap(makeRow, PATH, true, 0);
         map->open(true);

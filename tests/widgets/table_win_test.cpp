@@ -19,6 +19,7 @@
 #include "values/number_convertors.h"
 #include "values/text_convertors.h"
 #include "link/connection.h"
+#include "data/admin_link.h"
 #include "link/link_test_util.h"
 #include "log_capture.h"
 #include "uik/dc.h"
@@ -184,25 +185,13 @@ private:
 class TableWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        releaseLooper();
-        releaseLogin();
-        devsim::DeviceConfig device;
-        device.user = "admin";
-        device.password = "pw";
-        device.identity.policy = 0xFFFFFFFFu;
-        link = new linktest::DeviceLink(device);
+        link = linktest::newAdminLink();
         devsim::TableConfig config;
         config.objects = 1000;
         config.remarkedPercent = 20;
         service = new devsim::TableService(config);
         link->device.addService(service);
-        setCurrentConnection(link);
-        getLooper()->getProxy();
-        {
-            linktest::LogCapture quiet;
-            getLogin()->login("admin", "pw", nullptr);
-            pump();
-        }
+        linktest::logInAsAdmin(link);
         ASSERT_TRUE(getLogin()->isLoggedIn());
     }
     void TearDown() override {
@@ -215,15 +204,10 @@ protected:
             map->close();
         map = nullptr;
         setGlobalInlineComments(false);
-        releaseLogin();
-        releaseLooper();
-        releaseConnection();
+        linktest::endAdminLink();
         link = nullptr;
     }
-    void pump() {
-        for (int i = 0; i < 8 && !link->closed; ++i)
-            link->pump();
-    }
+    void pump() { linktest::pumpDevice(link); }
     // A map of the device's table, opened and loaded.
     void loadMap(unsigned int maxObjects = 0) {
         map = createObjectMap(makeRow, PATH, true, 0);

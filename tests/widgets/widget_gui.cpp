@@ -330,4 +330,15 @@ std::string clipboardText() {
     return text;
 }
 
+HWND findOwnWindow(char const* className, char const* title) {
+    for (HWND w = FindWindowExA(nullptr, nullptr, className, title); w;
+         w = FindWindowExA(nullptr, w, className, title)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        if (process == GetCurrentProcessId())
+            return w;
+    }
+    return nullptr;
+}
+
 } // namespace wgui

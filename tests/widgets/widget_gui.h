@@ -85,4 +85,9 @@ bool menuEntryChosen();
 void putClipboard(std::string const& text);
 std::string clipboardText();
 
+// A top-level window of this process with the class and the title (null:
+// any), as FindWindowA finds one; the other programs of a test run share
+// the desktop, and a window of theirs is never this test's.
+HWND findOwnWindow(char const* className, char const* title);
+
 } // namespace wgui

@@ -421,6 +421,7 @@ void resetConnection(int fd) {
 }
 
 int const DELAY_TICK_MS = 20;
+int const SERVICE_TICK_MS = 100;
 
 // Every piece of a file transfer allocates and frees buffers of tens of
 // kilobytes. By default the C library gives the top of the heap back to the
@@ -736,6 +737,10 @@ int main(int argc, char** argv) {
         // Held answers leave on time.
         if (models.doit.delayMs > 0 && (timeout < 0 || timeout > DELAY_TICK_MS))
             timeout = DELAY_TICK_MS;
+        // The services' own time passes while a program is connected: the
+        // system read-outs tell their subscribers of every second.
+        if (!clients.empty() && (timeout < 0 || timeout > SERVICE_TICK_MS))
+            timeout = SERVICE_TICK_MS;
         if (table.tickMs > 0) {
             long long left = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  nextTick - std::chrono::steady_clock::now())

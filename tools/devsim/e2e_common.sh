@@ -79,6 +79,18 @@ if [ ! -x "$devsim" ]; then
     finish
 fi
 
+# The display of the build folder whose Wine runs the program (the
+# emulator's "--display-of DIR", tools/wine-run.sh): what the case itself
+# shows or looks at is there too.
+for ((i = 0; i + 1 < ${#emulator[@]}; i++)); do
+    [ "${emulator[$i]}" = --display-of ] || continue
+    if ! DISPLAY=$(bash "$(dirname "${BASH_SOURCE[0]}")/../display.sh" --folder "${emulator[$((i + 1))]}"); then
+        fail "no display for the build folder ${emulator[$((i + 1))]}"
+        finish
+    fi
+    export DISPLAY
+done
+
 # Starts the device on a free port with the options and sets `port` (and
 # `control`, its control port with --control).
 start_device() {

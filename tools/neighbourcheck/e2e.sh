@@ -14,6 +14,21 @@
 # Skipped, with the reason, where namespaces cannot be made.
 set -uo pipefail
 
+# --- the display ------------------------------------------------------------
+# The build folder's display (the emulator's "--display-of DIR") is found
+# here, before any namespace: in a user namespace of its own tools/display.sh
+# would not find the user's records of displays. The words go, and every
+# program of the case runs on DISPLAY.
+arguments=("$@")
+for ((i = 4; i + 1 < ${#arguments[@]}; i++)); do
+    [ "${arguments[$i]}" = --display-of ] || continue
+    DISPLAY=$(bash "$(dirname "$0")/../display.sh" --folder "${arguments[$((i + 1))]}") ||
+        { echo "FAILED: no display for the build folder ${arguments[$((i + 1))]}"; exit 1; }
+    export DISPLAY
+    set -- "${arguments[@]:0:i}" "${arguments[@]:i+2}"
+    break
+done
+
 # --- the namespace pair ---------------------------------------------------
 # Root makes them with ip netns; elsewhere the script runs itself again in
 # user, mount and network namespaces of its own, where it is root over the

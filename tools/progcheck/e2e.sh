@@ -69,9 +69,11 @@
 #     plain file: the plain one is stored, the other named with why.
 #   demo: the device as tools/demo.sh starts it (tools/devsim/demo_device.sh)
 #     and the program as the demo runs it, logging in by itself: the
-#     launcher's tables come with rows (the device table, a table of the
-#     state file, the file list) and no window meets "feature is not
-#     implemented".
+#     dashboard's time, processor load and uptime change as the device's
+#     notices come (in the maximized window, wide enough for the time), the
+#     launcher's tables come with rows (the device table,
+#     a table of the state file, the file list) and no window meets
+#     "feature is not implemented".
 # Screenshots: connect.png, main.png, object-window.png, table-window.png,
 # child-main.png, legacy-object-window.png, legacy-no-rights.png,
 # reconnect-session.png, reconnect-notice.png, late-question.png,
@@ -445,9 +447,11 @@ demo)
     source "$(dirname "$0")/../devsim/demo_device.sh"
     demo_device_options "$(cd "$(dirname "$0")/../.." && pwd)" "$work/device"
     start_device "${demo_device[@]}"
-    run_tolvex "$(title)" "open:$table_row:demo-table.png" "open:$state_table_row:demo-state-table.png" \
-        "open:$files_row:demo-files.png" exit ends:0 -- "127.0.0.1:$port" admin demo
+    run_tolvex "$(title)" maximize "changes:2500:Time:;CPU:;Uptime:" "open:$table_row:demo-table.png" \
+        "open:$state_table_row:demo-state-table.png" "open:$files_row:demo-files.png" exit ends:0 \
+        -- "127.0.0.1:$port" admin demo
     expect_status 0
+    expect_device "system 24.2 subscribed"
     expect_device "table load sent 40 objects"
     grep -qx "\[1\] state getall 109.1" "$work/devsim.log" || fail "the state table was not loaded"
     expect_device "file table sent 3 rows"

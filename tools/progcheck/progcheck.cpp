@@ -34,6 +34,8 @@
 //   disconnect            Session > Disconnect in the main window
 //   close-main            closes the main window as its title bar's close
 //                         button does
+//   maximize              maximizes the main window as its title bar's
+//                         button does
 //   close                 closes the connect window
 //   ends:CODE             waits for the program to end with that exit code
 //                         and no crash report in its log
@@ -63,6 +65,9 @@
 //                         saves a screenshot of it and presses Enter in it
 //   gone:TITLE            waits until no window is titled TITLE
 //   no-window:TITLE       no window of the program is titled TITLE now
+//   changes:MS:TITLE;...  each window titled so in the main window (the
+//                         dashboard's applets, "Time:" and the like) shows
+//                         other pixels MS milliseconds later than now
 //   raise:TITLE           clicks the caption of the window titled TITLE in
 //                         the workspace, which brings it to the front
 //   above:UPPER;LOWER...  the window titled UPPER lies above the one titled
@@ -733,6 +738,42 @@ bool noWindow(std::string const& title) {
     return none;
 }
 
+// Whether what the windows show changes within the time (a live value).
+bool showsChange(std::string const& argument) {
+    std::vector<std::string> parts = split(argument, ':', 2);
+    std::vector<std::string> titles = split(parts.size() == 2 ? parts[1] : "", ';', 32);
+    HWND main = mainWindow();
+    if (!main || parts.size() != 2 || titles[0].empty()) {
+        say(main ? "changes needs MS:TITLE;..." : "no main window to watch");
+        return false;
+    }
+    std::vector<HWND> windows;
+    for (std::string const& title : titles) {
+        HWND w = nullptr;
+        waitFor([&] { return (w = titledWindow(title)) != nullptr; }, 5000);
+        if (!w) {
+            say("no window titled " + title);
+            printTree();
+            return false;
+        }
+        windows.push_back(w);
+    }
+    // Above other programs' windows on a shared display while it is watched.
+    SetWindowPos(main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    std::vector<wgui::Picture> before;
+    for (HWND w : windows)
+        before.push_back(wgui::captureWindow(w));
+    Sleep(static_cast<DWORD>(atoi(parts[0].c_str())));
+    bool all = true;
+    for (unsigned int i = 0; i < windows.size(); ++i) {
+        bool changed = wgui::captureWindow(windows[i]).pixels != before[i].pixels;
+        say(titles[i] + (changed ? " changed" : " stayed the same"));
+        all = all && changed;
+    }
+    SetWindowPos(main, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return all;
+}
+
 bool windowGone(std::string const& title) {
     bool gone = waitFor([&] { return titledWindow(title) == nullptr; }, g_options.timeoutMs);
     say(gone ? "no window titled " + title : "still a window titled " + title);
@@ -945,6 +986,8 @@ bool runStep(std::string const& step) {
         return closeConnect();
     if (name == "close-main")
         return commandMain(WM_SYSCOMMAND, SC_CLOSE, "closed the main window");
+    if (name == "maximize")
+        return commandMain(WM_SYSCOMMAND, SC_MAXIMIZE, "maximized the main window");
     if (name == "ends")
         return ends(argument);
     if (name == "keys")
@@ -971,6 +1014,8 @@ bool runStep(std::string const& step) {
         return windowGone(argument);
     if (name == "no-window")
         return noWindow(argument);
+    if (name == "changes")
+        return showsChange(argument);
     if (name == "drop")
         return dropFiles(argument, "");
     if (name == "drop-wide")
