@@ -62,10 +62,22 @@ foreach(dir IN LISTS TEST_DIRS)
     add_test(NAME ${target}
              COMMAND ${target} --gtest_output=xml:${TOLVEX_TEST_BINARY_DIR}/test-results/${target}.xml)
     set_tests_properties(${target} PROPERTIES WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}" TIMEOUT 900)
+    set(environment "")
+    # Native tests' files go to a folder of their build folder's own, so that
+    # two build folders' runs side by side never meet in one /tmp file (the
+    # Windows tests have their prefix's own temporary folder).
+    if(NOT TOLVEX_WINDOWS)
+        set(temp_dir "${CMAKE_BINARY_DIR}/test-tmp/${target}/")
+        file(MAKE_DIRECTORY "${temp_dir}")
+        list(APPEND environment "TEST_TMPDIR=${temp_dir}")
+    endif()
     # A user-mode emulator runs the 32-bit tests but cannot start the test
     # program again: their death tests fork instead (tests/death_test_style.h).
     if(TOLVEX_NATIVE32 AND CMAKE_CROSSCOMPILING_EMULATOR)
-        set_tests_properties(${target} PROPERTIES ENVIRONMENT TOLVEX_EMULATED=1)
+        list(APPEND environment TOLVEX_EMULATED=1)
+    endif()
+    if(environment)
+        set_tests_properties(${target} PROPERTIES ENVIRONMENT "${environment}")
     endif()
     # These folders' GUI tests move the one pointer of the shared display
     # (SetCursorPos) or need the keyboard focus: run them one at a time, or
