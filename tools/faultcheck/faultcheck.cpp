@@ -1,0 +1,139 @@
+// faultcheck: a Windows program that logs in to a device, so that the crash
+// report has a link to go to, and then faults on purpose inside one kind of
+// window message handling, for the end-to-end tests of the crash reporter:
+// a fault there must end the process with the report, however the window
+// system calls the handler, never leave a handler half done.
+//
+//   faultcheck --case destroy_handling|timer_callback|window_message|window_resize
+//              [--port N] HOST USER PASSWORD
+//
+// The process ends with the fault's code when the reporter catches it; a
+// fault that the handling swallowed ends the case with code 1 and a line
+// that says so.
+#include <winsock2.h>
+#include <windows.h>
+
+#include "base/stream.h"
+#include "uik/timer.h"
+#include "uik/window.h"
+
+#include "common/check_runner.h"
+
+namespace {
+
+unsigned int const WATCHDOG_MS = 60000;
+// How long a swallowed fault has to show that it was not swallowed.
+unsigned int const SWALLOWED_AFTER_MS = 5000;
+unsigned int const FAULT_MESSAGE = WM_APP + 5;
+
+// Null, but the compiler cannot know it: a write through it is a real
+// fault, never turned into a trap that would end faultHere early.
+int* volatile g_nowhere = nullptr;
+
+// Kept out of line, so that the report's backtrace names it and the
+// handler it faulted in (the end-to-end cases look for both).
+[[gnu::noinline]] void faultHere(char const* where) {
+    logStream << "faulting in " << where << endl;
+    *g_nowhere = 1;
+    logStream << "the handling went on after the fault in " << where << endl;
+}
+
+// A top-level window that faults in the handling each case arms.
+class FaultyWindow : public IWindow {
+public:
+    bool inDestroy = false;
+    bool inMessage = false;
+    bool inResize = false;
+
+    void realize(IWindow* parent) override {
+        createCanvas(parent, WS_OVERLAPPEDWINDOW, 0, false, nullptr);
+    }
+
+    void destroyed() override {
+        if (inDestroy)
+            faultHere("destroy handling");
+    }
+
+    bool onMsg(unsigned int msg, WParam wParam, LParam lParam, LParam* result) override {
+        if (msg == FAULT_MESSAGE && inMessage)
+            faultHere("a window message");
+        if (msg == WM_SIZE && inResize)
+            faultHere("a resize the window system sent");
+        return IWindow::onMsg(msg, wParam, lParam, result);
+    }
+};
+
+Reference<FaultyWindow> g_window;
+
+FaultyWindow* makeWindow() {
+    g_window = new FaultyWindow();
+    g_window->setBounds(nullptr, Rect(40, 40, 240, 200), 0);
+    g_window->create(nullptr);
+    return g_window;
+}
+
+void swallowed(char const* where) {
+    finishCheck(1, string("failed: the fault in ") + where + " was swallowed");
+}
+
+void laterSwallowed(void (*report)(IBase*)) {
+    addTimer(SWALLOWED_AFTER_MS, new Call(report), nullptr, false);
+}
+
+void destroyHandling() {
+    FaultyWindow* window = makeWindow();
+    window->inDestroy = true;
+    window->destroy();
+    swallowed("destroy handling");
+}
+
+void onFaultTimer(IBase*) {
+    faultHere("a timer callback");
+}
+
+void timerCallback() {
+    addTimer(10, new Call(onFaultTimer), nullptr, false);
+    laterSwallowed([](IBase*) { swallowed("a timer callback"); });
+}
+
+void windowMessage() {
+    FaultyWindow* window = makeWindow();
+    window->inMessage = true;
+    window->postMessage(FAULT_MESSAGE, 0, 0);
+    laterSwallowed([](IBase*) { swallowed("a window message"); });
+}
+
+void windowResize() {
+    FaultyWindow* window = makeWindow();
+    window->inResize = true;
+    window->setBounds(nullptr, Rect(40, 40, 300, 260), 0);
+    swallowed("a resize the window system sent");
+}
+
+void cleanUp() {
+    if (g_window) {
+        g_window->inDestroy = false;
+        g_window->destroy();
+    }
+    g_window = nullptr;
+}
+
+CheckCase const CASES[] = {
+    {"destroy_handling", destroyHandling},
+    {"timer_callback", timerCallback},
+    {"window_message", windowMessage},
+    {"window_resize", windowResize},
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CheckProgram program = {};
+    program.usage = "usage: faultcheck --case destroy_handling|timer_callback|window_message|"
+                    "window_resize [--port N] HOST USER PASSWORD";
+    program.cases = CASES;
+    program.caseCount = sizeof CASES / sizeof CASES[0];
+    program.watchdogMs = WATCHDOG_MS;
+    program.cleanUp = cleanUp;
+    return runChecks(argc, argv, program);
+}
