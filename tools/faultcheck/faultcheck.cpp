@@ -4,8 +4,8 @@
 // a fault there must end the process with the report, however the window
 // system calls the handler, never leave a handler half done.
 //
-//   faultcheck --case destroy_handling|timer_callback|window_message|window_resize
-//              [--port N] HOST USER PASSWORD
+//   faultcheck --case destroy_handling|timer_callback|window_message|window_resize|
+//                     stack_overflow [--port N] HOST USER PASSWORD
 //
 // The process ends with the fault's code when the reporter catches it; a
 // fault that the handling swallowed ends the case with code 1 and a line
@@ -38,12 +38,21 @@ int* volatile g_nowhere = nullptr;
     logStream << "the handling went on after the fault in " << where << endl;
 }
 
+// Calls itself until the stack runs out; the limit only keeps the compiler
+// from calling it endless.
+[[gnu::noinline]] int recurse(int depth) {
+    char volatile block[512];
+    block[0] = static_cast<char>(depth);
+    return depth < 100000000 ? recurse(depth + 1) + block[0] : 0;
+}
+
 // A top-level window that faults in the handling each case arms.
 class FaultyWindow : public IWindow {
 public:
     bool inDestroy = false;
     bool inMessage = false;
     bool inResize = false;
+    bool inOverflow = false;
 
     void realize(IWindow* parent) override {
         createCanvas(parent, WS_OVERLAPPEDWINDOW, 0, false, nullptr);
@@ -59,6 +68,11 @@ public:
             faultHere("a window message");
         if (msg == WM_SIZE && inResize)
             faultHere("a resize the window system sent");
+        if (msg == FAULT_MESSAGE && inOverflow) {
+            logStream << "overflowing the stack in a window message" << endl;
+            int calls = recurse(0);
+            logStream << "the handling went on after " << calls << " calls" << endl;
+        }
         return IWindow::onMsg(msg, wParam, lParam, result);
     }
 };
@@ -110,6 +124,13 @@ void windowResize() {
     swallowed("a resize the window system sent");
 }
 
+void stackOverflow() {
+    FaultyWindow* window = makeWindow();
+    window->inOverflow = true;
+    window->postMessage(FAULT_MESSAGE, 0, 0);
+    laterSwallowed([](IBase*) { swallowed("a stack overflow"); });
+}
+
 void cleanUp() {
     if (g_window) {
         g_window->inDestroy = false;
@@ -119,10 +140,9 @@ void cleanUp() {
 }
 
 CheckCase const CASES[] = {
-    {"destroy_handling", destroyHandling},
-    {"timer_callback", timerCallback},
-    {"window_message", windowMessage},
-    {"window_resize", windowResize},
+    {"destroy_handling", destroyHandling}, {"timer_callback", timerCallback},
+    {"window_message", windowMessage},     {"window_resize", windowResize},
+    {"stack_overflow", stackOverflow},
 };
 
 } // namespace
@@ -130,7 +150,7 @@ CheckCase const CASES[] = {
 int main(int argc, char** argv) {
     CheckProgram program = {};
     program.usage = "usage: faultcheck --case destroy_handling|timer_callback|window_message|"
-                    "window_resize [--port N] HOST USER PASSWORD";
+                    "window_resize|stack_overflow [--port N] HOST USER PASSWORD";
     program.cases = CASES;
     program.caseCount = sizeof CASES / sizeof CASES[0];
     program.watchdogMs = WATCHDOG_MS;
