@@ -208,13 +208,10 @@ void moduleSection() {
     HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
     if (!kernel)
         return;
-    SnapshotFunction snapshot = reinterpret_cast<SnapshotFunction>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "CreateToolhelp32Snapshot")));
-    ModuleFunction first = reinterpret_cast<ModuleFunction>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "Module32First")));
-    ModuleFunction next = reinterpret_cast<ModuleFunction>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "Module32Next")));
-    if (!snapshot || !first || !next)
+    SnapshotFunction snapshot;
+    ModuleFunction first, next;
+    if (!find(kernel, "CreateToolhelp32Snapshot", snapshot) ||
+        !find(kernel, "Module32First", first) || !find(kernel, "Module32Next", next))
         return;
     logStream << "linked to KERNEL32!" << endl;
     HANDLE modules = snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
@@ -382,12 +379,11 @@ void keepCallbackFaults() {
     HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
     if (!kernel)
         return;
-    GetPolicyFunction get = reinterpret_cast<GetPolicyFunction>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "GetProcessUserModeExceptionPolicy")));
-    SetPolicyFunction set = reinterpret_cast<SetPolicyFunction>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "SetProcessUserModeExceptionPolicy")));
+    GetPolicyFunction get;
+    SetPolicyFunction set;
     DWORD flags = 0;
-    if (get && set && get(&flags))
+    if (find(kernel, "GetProcessUserModeExceptionPolicy", get) &&
+        find(kernel, "SetProcessUserModeExceptionPolicy", set) && get(&flags))
         set(flags & ~CALLBACK_FILTER_ENABLED);
 }
 

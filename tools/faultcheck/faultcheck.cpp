@@ -46,29 +46,29 @@ int* volatile g_nowhere = nullptr;
     return depth < 100000000 ? recurse(depth + 1) + block[0] : 0;
 }
 
-// A top-level window that faults in the handling each case arms.
+// The handling a case faults in.
+enum Armed { NOTHING, DESTROY, MESSAGE, RESIZE, OVERFLOW };
+
+// A top-level window that faults in the handling its case armed.
 class FaultyWindow : public IWindow {
 public:
-    bool inDestroy = false;
-    bool inMessage = false;
-    bool inResize = false;
-    bool inOverflow = false;
+    Armed armed = NOTHING;
 
     void realize(IWindow* parent) override {
         createCanvas(parent, WS_OVERLAPPEDWINDOW, 0, false, nullptr);
     }
 
     void destroyed() override {
-        if (inDestroy)
+        if (armed == DESTROY)
             faultHere("destroy handling");
     }
 
     bool onMsg(unsigned int msg, WParam wParam, LParam lParam, LParam* result) override {
-        if (msg == FAULT_MESSAGE && inMessage)
+        if (msg == FAULT_MESSAGE && armed == MESSAGE)
             faultHere("a window message");
-        if (msg == WM_SIZE && inResize)
+        if (msg == WM_SIZE && armed == RESIZE)
             faultHere("a resize the window system sent");
-        if (msg == FAULT_MESSAGE && inOverflow) {
+        if (msg == FAULT_MESSAGE && armed == OVERFLOW) {
             logStream << "overflowing the stack in a window message" << endl;
             int calls = recurse(0);
             logStream << "the handling went on after " << calls << " calls" << endl;
@@ -79,26 +79,21 @@ public:
 
 Reference<FaultyWindow> g_window;
 
-FaultyWindow* makeWindow() {
+FaultyWindow* makeWindow(Armed armed) {
     g_window = new FaultyWindow();
     g_window->setBounds(nullptr, Rect(40, 40, 240, 200), 0);
     g_window->create(nullptr);
+    g_window->armed = armed;
     return g_window;
 }
 
-void swallowed(char const* where) {
-    finishCheck(1, string("failed: the fault in ") + where + " was swallowed");
-}
-
-void laterSwallowed(void (*report)(IBase*)) {
-    addTimer(SWALLOWED_AFTER_MS, new Call(report), nullptr, false);
+void swallowed(IBase*) {
+    finishCheck(1, "failed: the fault was swallowed");
 }
 
 void destroyHandling() {
-    FaultyWindow* window = makeWindow();
-    window->inDestroy = true;
-    window->destroy();
-    swallowed("destroy handling");
+    makeWindow(DESTROY)->destroy();
+    swallowed(nullptr);
 }
 
 void onFaultTimer(IBase*) {
@@ -107,33 +102,32 @@ void onFaultTimer(IBase*) {
 
 void timerCallback() {
     addTimer(10, new Call(onFaultTimer), nullptr, false);
-    laterSwallowed([](IBase*) { swallowed("a timer callback"); });
+    addTimer(SWALLOWED_AFTER_MS, new Call(swallowed), nullptr, false);
+}
+
+// The window gets the fault's message from the loop.
+void postedMessage(Armed armed) {
+    makeWindow(armed)->postMessage(FAULT_MESSAGE, 0, 0);
+    addTimer(SWALLOWED_AFTER_MS, new Call(swallowed), nullptr, false);
 }
 
 void windowMessage() {
-    FaultyWindow* window = makeWindow();
-    window->inMessage = true;
-    window->postMessage(FAULT_MESSAGE, 0, 0);
-    laterSwallowed([](IBase*) { swallowed("a window message"); });
-}
-
-void windowResize() {
-    FaultyWindow* window = makeWindow();
-    window->inResize = true;
-    window->setBounds(nullptr, Rect(40, 40, 300, 260), 0);
-    swallowed("a resize the window system sent");
+    postedMessage(MESSAGE);
 }
 
 void stackOverflow() {
-    FaultyWindow* window = makeWindow();
-    window->inOverflow = true;
-    window->postMessage(FAULT_MESSAGE, 0, 0);
-    laterSwallowed([](IBase*) { swallowed("a stack overflow"); });
+    postedMessage(OVERFLOW);
+}
+
+// The window system sends the resize while it moves the window.
+void windowResize() {
+    makeWindow(RESIZE)->setBounds(nullptr, Rect(40, 40, 300, 260), 0);
+    swallowed(nullptr);
 }
 
 void cleanUp() {
     if (g_window) {
-        g_window->inDestroy = false;
+        g_window->armed = NOTHING;
         g_window->destroy();
     }
     g_window = nullptr;
