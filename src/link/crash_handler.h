@@ -7,7 +7,9 @@
 
 // Installs the process's unhandled-exception filter, and loads the symbol
 // library it names frames with (from the system folder) now, never in a
-// crash.
+// crash. Installs too, once, the handler that sees each fault first, so
+// that a fault of the program's own ends the process with the report even
+// where the window system would drop it (inside a handler it called).
 void installCrashHandler();
 // Whether the symbol library's functions were found at install.
 bool crashReportSymbolsBound();

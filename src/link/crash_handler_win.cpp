@@ -4,6 +4,19 @@
 // runs in a damaged process: static storage, blocking socket calls, no use
 // of the connection object, and no library loaded there: the symbol
 // library is loaded and its functions found when the filter is installed.
+//
+// The filter alone misses faults inside window message handling: the
+// window system calls some handlers (destroy handling, the messages sent
+// while a window is made, moved or sized) through a callback from the
+// system that drops any exception crossing it, on 64-bit Windows, for
+// 32-bit programs there, and under Wine on both builds. A vectored handler
+// therefore sees each processor fault first, before any frame's handler on
+// either build, and ends the process with the same report when the fault
+// is the program's own: it lies in the program's code, or reaches a frame
+// of it before any handler that system code set up for itself (a pointer
+// probe that a system function raises and handles stays with it). Where
+// the system offers it, the process also asks that a fault crossing such a
+// callback go on to the filter instead of being dropped.
 #include "link/crash_handler.h"
 
 #include <winsock2.h>
@@ -20,6 +33,11 @@ namespace {
 
 uintptr_t const NO_SOCKET = ~uintptr_t(0);
 uintptr_t g_socket = NO_SOCKET;
+// The program's own code, found at install.
+CodeSpan g_programCode = {0, 0};
+// The thread writing the report, 0 while none is.
+LONG volatile g_reportingThread = 0;
+DWORD const CALLBACK_FILTER_ENABLED = 0x1;
 char const* const VERSION = "3.24";
 unsigned int const MAX_FRAMES = 32;
 unsigned int const MAX_STACK_WORDS = 32;
@@ -142,10 +160,10 @@ void appendFrame(HANDLE process, uintptr_t frame, bool named) {
 }
 
 // The fault's own frames, from its registers (fault_frames_win.h).
-void appendBacktrace(CONTEXT const* fault) {
+void appendBacktrace(CONTEXT const* fault, StackSpan stack) {
     ReportBuffer::appendText("backtrace:\n");
     static uintptr_t frames[MAX_FRAMES];
-    unsigned int count = walkFaultFrames(fault, frames, MAX_FRAMES);
+    unsigned int count = walkFaultFrames(fault, stack, frames, MAX_FRAMES);
     HANDLE process = GetCurrentProcess();
     bool named = startSymbols(process);
     for (unsigned int i = 0; i < count; ++i)
@@ -190,13 +208,10 @@ void moduleSection() {
     HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
     if (!kernel)
         return;
-    SnapshotFunction snapshot = reinterpret_cast<SnapshotFunction>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "CreateToolhelp32Snapshot")));
-    ModuleFunction first = reinterpret_cast<ModuleFunction>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "Module32First")));
-    ModuleFunction next = reinterpret_cast<ModuleFunction>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "Module32Next")));
-    if (!snapshot || !first || !next)
+    SnapshotFunction snapshot;
+    ModuleFunction first, next;
+    if (!find(kernel, "CreateToolhelp32Snapshot", snapshot) ||
+        !find(kernel, "Module32First", first) || !find(kernel, "Module32Next", next))
         return;
     logStream << "linked to KERNEL32!" << endl;
     HANDLE modules = snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
@@ -239,7 +254,8 @@ void codeSection(uintptr_t ip) {
     finishSection(false);
 }
 
-LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* pointers) {
+// The faulting thread's stack is given: the report may run on another one.
+void writeReport(EXCEPTION_POINTERS const* pointers, StackSpan stack) {
     EXCEPTION_RECORD const* e = pointers->ExceptionRecord;
     Registers r = registersOf(pointers->ContextRecord);
     ReportBuffer::clear();
@@ -260,7 +276,7 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* pointers) {
     ReportBuffer::appendText("\n\ntolvex version: ");
     ReportBuffer::appendText(VERSION);
     ReportBuffer::appendText("\n\n");
-    appendBacktrace(pointers->ContextRecord);
+    appendBacktrace(pointers->ContextRecord, stack);
     appendStack(r);
     prepareSocket();
     finishSection(true);
@@ -268,7 +284,107 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* pointers) {
     codeSection(r.ip);
     static unsigned char const end[3] = {0x01, 0xFF, 0x00};
     sendBytes(end, sizeof end);
+}
+
+// Takes the report for this thread; false when this thread has it already
+// (the report itself faulted). A thread that faults while another one
+// reports waits there for the process to end.
+bool claimReport() {
+    LONG self = static_cast<LONG>(GetCurrentThreadId());
+    LONG holder = InterlockedCompareExchange(&g_reportingThread, self, 0);
+    if (holder == 0)
+        return true;
+    if (holder == self)
+        return false;
+    for (;;)
+        Sleep(INFINITE);
+}
+
+[[noreturn]] void endProcess(unsigned int code) {
+    TerminateProcess(GetCurrentProcess(), code);
+    for (;;)
+        Sleep(INFINITE);
+}
+
+// An overflowed stack has too little room left for the report: a fault
+// while writing it there makes the system end the process at once, under
+// Wine with exit code 0 and no word. The report of a stack overflow is
+// written by a thread of its own, from copies of the fault.
+unsigned int const REPORT_THREAD_STACK = 256 * 1024;
+struct CopiedFault {
+    EXCEPTION_RECORD record;
+    CONTEXT context;
+    EXCEPTION_POINTERS pointers;
+    StackSpan stack;
+};
+CopiedFault g_overflow;
+
+DWORD WINAPI reportCopiedFault(void*) {
+    // The report is this thread's now: a fault in it ends the process.
+    InterlockedExchange(&g_reportingThread, static_cast<LONG>(GetCurrentThreadId()));
+    writeReport(&g_overflow.pointers, g_overflow.stack);
+    return 0;
+}
+
+// Writes the report of the fault, which this thread claimed.
+void reportFault(EXCEPTION_POINTERS* pointers) {
+    if (pointers->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW) {
+        writeReport(pointers, currentThreadStack());
+        return;
+    }
+    g_overflow.record = *pointers->ExceptionRecord;
+    g_overflow.context = *pointers->ContextRecord;
+    g_overflow.pointers.ExceptionRecord = &g_overflow.record;
+    g_overflow.pointers.ContextRecord = &g_overflow.context;
+    g_overflow.stack = currentThreadStack();
+    HANDLE reporter = CreateThread(nullptr, REPORT_THREAD_STACK, reportCopiedFault, nullptr,
+                                   STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (reporter)
+        WaitForSingleObject(reporter, INFINITE);
+}
+
+LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* pointers) {
+    if (!claimReport())
+        endProcess(pointers->ExceptionRecord->ExceptionCode);
+    reportFault(pointers);
     return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// Sees every exception before any frame does. A processor fault that is the
+// program's own ends the process here, with the report and the fault's code
+// as exit code, wherever the system would take it next. A stack overflow
+// always does: nothing can go on from it, and the walk to tell whose it is
+// would take stack there is none of. Under a debugger the fault is left to
+// it, as the system leaves it there instead of calling the filter.
+LONG WINAPI onFirstChanceException(EXCEPTION_POINTERS* pointers) {
+    unsigned int code = pointers->ExceptionRecord->ExceptionCode;
+    if (!isProcessorFault(code) || IsDebuggerPresent())
+        return EXCEPTION_CONTINUE_SEARCH;
+    if (code != EXCEPTION_STACK_OVERFLOW &&
+        !faultReachesCodeFirst(pointers->ContextRecord, g_programCode))
+        return EXCEPTION_CONTINUE_SEARCH;
+    if (claimReport())
+        reportFault(pointers);
+    endProcess(code);
+}
+
+typedef BOOL(WINAPI* GetPolicyFunction)(DWORD*);
+typedef BOOL(WINAPI* SetPolicyFunction)(DWORD);
+
+// 64-bit Windows (and 32-bit programs there) drops an exception that
+// crosses a window system callback unless the process asks otherwise;
+// the functions are missing where the system never drops one, or where it
+// cannot be asked (Wine).
+void keepCallbackFaults() {
+    HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+    if (!kernel)
+        return;
+    GetPolicyFunction get;
+    SetPolicyFunction set;
+    DWORD flags = 0;
+    if (find(kernel, "GetProcessUserModeExceptionPolicy", get) &&
+        find(kernel, "SetProcessUserModeExceptionPolicy", set) && get(&flags))
+        set(flags & ~CALLBACK_FILTER_ENABLED);
 }
 
 } // namespace
@@ -278,6 +394,13 @@ void installCrashHandler() {
     if (!g_symbols.initialize && !bindSymbols())
         logStream << "WARNING: no symbol library: crash reports go without names" << endl;
     SetUnhandledExceptionFilter(onUnhandledException);
+    static bool firstChanceInstalled = false;
+    if (!firstChanceInstalled) {
+        g_programCode = mainModuleCode();
+        AddVectoredExceptionHandler(1, onFirstChanceException);
+        keepCallbackFaults();
+        firstChanceInstalled = true;
+    }
 }
 
 bool crashReportSymbolsBound() {

@@ -103,6 +103,33 @@ void appendExceptionName(unsigned int code) {
     }
 }
 
+bool isProcessorFault(unsigned int code) {
+    static unsigned int const FAULTS[] = {
+        0xC0000005u, // access violation
+        0xC0000006u, // in-page error
+        0x80000002u, // datatype misalignment
+        0xC000001Du, // illegal instruction
+        0xC0000096u, // privileged instruction
+        0xC000008Cu, // array bounds exceeded
+        0xC000008Du, // floating-point denormal operand
+        0xC000008Eu, // floating-point divide by zero
+        0xC000008Fu, // floating-point inexact result
+        0xC0000090u, // floating-point invalid operation
+        0xC0000091u, // floating-point overflow
+        0xC0000092u, // floating-point stack check
+        0xC0000093u, // floating-point underflow
+        0xC0000094u, // integer divide by zero
+        0xC0000095u, // integer overflow
+        0xC00000FDu, // stack overflow
+        0xC00002B4u, // multiple floating-point faults
+        0xC00002B5u, // multiple floating-point traps
+    };
+    for (unsigned int fault : FAULTS)
+        if (code == fault)
+            return true;
+    return false;
+}
+
 unsigned int frameReportSection(char const* text, unsigned int n, unsigned char* out) {
     unsigned int written = 0;
     unsigned char channel = 4;

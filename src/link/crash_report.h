@@ -30,6 +30,13 @@ public:
 // code, appended to the report.
 void appendExceptionName(unsigned int code);
 
+// Whether the exception code is one the processor raises for a fault in
+// the code it runs (a bad access, an illegal or privileged instruction, a
+// division by zero, an overflowed stack, a floating-point trap, ...):
+// never a code that software raises to be handled (breakpoints, debugger
+// and thread-name notices, guard-page probes, language or RPC exceptions).
+bool isProcessorFault(unsigned int code);
+
 // The chunks of one section: [k][c][k bytes] with c 4 for the first chunk
 // and 0xFF after it. out needs room for n + 2 * ceil(n / 255) bytes; returns
 // the bytes written.

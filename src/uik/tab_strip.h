@@ -15,12 +15,14 @@ struct TabStripTab {
     bool inStrip;
 };
 
+// Until it is first built (a pane without tabs never builds it), the strip
+// is empty: no tab and no "..." to paint or hit.
 struct TabStrip {
     // One per tab, then the "..." button's when the strip overflows.
     vector<Rect> rects;
-    int firstShown;
-    int lastShown;
-    bool overflows;
+    int firstShown = 0;
+    int lastShown = -1;
+    bool overflows = false;
 };
 
 // em: the strip's unit (a fifth of an em, in pixels); more: the size of the

@@ -1,5 +1,6 @@
 // The crash report's text and bytes: blanked hexadecimal fields, exception
-// names, the capacity of a section, and its chunks on channel 4.
+// names, the capacity of a section, and its chunks on channel 4; and which
+// exception codes are processor faults.
 #include "link/crash_report.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,17 @@ TEST(CrashReport, SectionChunks) {
     }
     std::vector<unsigned char> out(4);
     EXPECT_EQ(0u, frameReportSection("", 0, out.data()));
+}
+
+TEST(CrashReport, ProcessorFaultsAndExceptionsRaisedToBeHandled) {
+    for (unsigned int fault : {0xC0000005u, 0xC0000006u, 0x80000002u, 0xC000001Du, 0xC0000096u,
+                               0xC000008Eu, 0xC0000090u, 0xC0000094u, 0xC0000095u, 0xC00000FDu})
+        EXPECT_TRUE(isProcessorFault(fault)) << std::hex << fault;
+    // Breakpoint, single step, guard page, debug text, thread name, the
+    // C++ exceptions of two compilers, an RPC error, a user's code.
+    for (unsigned int handled : {0x80000003u, 0x80000004u, 0x80000001u, 0x40010006u, 0x406D1388u,
+                                 0x20474343u, 0xE06D7363u, 0x000006BAu, 0xE0000001u, 0u})
+        EXPECT_FALSE(isProcessorFault(handled)) << std::hex << handled;
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 // The tab strip's geometry with made-up text sizes: tabs in a row with the
 // selected one standing out, tabs left out at zero width, the scrolled range
 // around the selection with "..." after the last tab shown, the hit test,
-// and the width the strip asks for.
+// and the width the strip asks for; a strip not built yet (a pane without
+// tabs paints and hit-tests it) is empty.
 #include "uik/tab_strip.h"
 
 #include <gtest/gtest.h>
+
+#include <new>
+#include <string.h>
 
 namespace {
 
@@ -95,6 +99,18 @@ TEST(TabStrip, WidthNeeded) {
     EXPECT_EQ(3 * 42 + 4 + 24, tabStripWidthNeeded(tabs(10), -1, More, Em, 100));
     EXPECT_EQ(2 + 3 * 42, tabStripWidthNeeded(tabs(3), -1, More, Em, -1)) << "three tabs";
     EXPECT_EQ(0, tabStripWidthNeeded(tabs(0), -1, More, Em, -1));
+}
+
+TEST(TabStrip, NotBuiltYetIsEmpty) {
+    // Made over memory that held something else, as the pane's strip is.
+    alignas(TabStrip) unsigned char memory[sizeof(TabStrip)];
+    memset(memory, 0xA5, sizeof memory);
+    TabStrip* strip = new (memory) TabStrip;
+    EXPECT_TRUE(strip->rects.empty());
+    EXPECT_FALSE(strip->overflows) << "no \"...\" to paint";
+    EXPECT_LT(strip->lastShown, strip->firstShown) << "no tab to paint";
+    EXPECT_EQ(-1, hitTabStrip(*strip, -1, Point(1, 1)));
+    strip->~TabStrip();
 }
 
 } // namespace
