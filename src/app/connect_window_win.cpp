@@ -16,6 +16,9 @@ void ConnectWindow::realize(IWindow* parent) {
 
 ConnectWindow::~ConnectWindow() {
     logStream << "~ConnectWindow" << endl;
+    for (string* secret :
+         {&m_masterPassword, &m_newMasterPassword, &m_enteredPassword, &m_formPasswordBefore})
+        forgetPassword(*secret);
     releaseLists();
     // The lists' handlers live as long as the window that shows them.
     releaseLocalHandlers();

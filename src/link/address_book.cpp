@@ -108,8 +108,11 @@ public:
         kx::message page = LocalHandler::getAll(request);
         if (isError(page, nullptr, nullptr))
             return page;
-        if (!m_errorText.empty())
-            page.setStringArray(book::STATUS_TEXTS, vector<string>(1, m_errorText));
+        // A book whose file another copy gave another password says so
+        // beside its lock: the prompt the client shows has a reason.
+        string reason = m_errorText.empty() && m_mismatch ? mismatchReason() : m_errorText;
+        if (!reason.empty())
+            page.setStringArray(book::STATUS_TEXTS, vector<string>(1, reason));
         if (m_mismatch)
             page.setBool(book::LOCKED, true);
         if (!m_noticeText.empty())
@@ -153,6 +156,8 @@ public:
         case book::CMD_OPEN:
             return openList(path, password, request.getBool(book::DISCARD_UNSAVED, false));
         case book::CMD_SET_PASSWORD:
+            if (request.getBool(book::UNLOCK_ONLY, false) && !m_locked && !m_mismatch)
+                return errorMessage(kx::ERROR_FAILED, book::NOT_LOCKED_TEXT);
             return setPassword(password);
         case book::CMD_SAVE_AS:
             return saveAs(path, password);
@@ -808,8 +813,12 @@ private:
         if (m_guarded)
             return m_guardText;
         if (m_mismatch)
-            return m_path + (m_password.empty() ? book::PASSWORD_GIVEN : book::PASSWORD_CHANGED);
+            return mismatchReason();
         return m_errorText.empty() ? string(book::SAVE_FAILED) : m_errorText;
+    }
+
+    string mismatchReason() const {
+        return m_path + (m_password.empty() ? book::PASSWORD_GIVEN : book::PASSWORD_CHANGED);
     }
 
     bool m_savePending;
