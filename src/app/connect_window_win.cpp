@@ -245,6 +245,8 @@ void ConnectWindow::buildTabs() {
     status->addField(kListStateField);
     status->addField(kListErrorField);
     status->setFieldWeight(kListErrorField, kListErrorWeight);
+    // A reason names a file or folder: it shows whole, never cut.
+    status->setFieldWhole(kListErrorField);
     status->setFieldColor(kListErrorField, kRed);
     status->setFieldListener(kListErrorField,
                              createMemberListener(this, &ConnectWindow::onListErrorClicked));
@@ -260,6 +262,7 @@ void ConnectWindow::buildTabs() {
     IStatusBar* neighbourStatus = statusBarOf(m_neighbourTable);
     neighbourStatus->addField(kListErrorField);
     neighbourStatus->setFieldWeight(kListErrorField, kListErrorWeight);
+    neighbourStatus->setFieldWhole(kListErrorField);
     neighbourStatus->setFieldColor(kListErrorField, kRed);
 
     m_peluxNeighbourType = createPeluxNeighbourType();
