@@ -183,7 +183,10 @@ void ConnectWindow::onAddSet(IBase*) {
             m_committedListener = createMemberListener(this, &ConnectWindow::onRecordCommitted);
         m_managed->commitObject(record, m_committedListener);
     }
-    m_tabs->select(ListManaged);
+    // Selecting the tab shows its table afresh (a long list sorts again):
+    // only when another tab is in front.
+    if (m_tabs->getSelected() != ListManaged)
+        m_tabs->select(ListManaged);
 }
 
 // A record the list did not take: the list's error box has told why; the

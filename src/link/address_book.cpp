@@ -27,21 +27,32 @@ unsigned int const SYSTEM_KEYS = 0x00ff0000u;
 // No stored entry (table ids start at 1).
 unsigned int const NO_ENTRY = 0;
 
-// What identifies an entry: its address and login, byte for byte.
-struct EntryKey {
-    string address;
-    string login;
-};
+// What identifies an entry is its address and login, byte for byte; the
+// index holds their hash (64-bit FNV-1a over the address's length, the
+// address and the login), and entries whose hashes meet are told apart by
+// their fields. A long book is indexed without a copy of either text.
+unsigned long long const HASH_START = 0xcbf29ce484222325ull;
+unsigned long long const HASH_PRIME = 0x100000001b3ull;
 
-struct EntryKeyLess {
-    static bool less(EntryKey const& a, EntryKey const& b) {
-        int byAddress = a.address.compare(b.address);
-        return byAddress != 0 ? byAddress < 0 : a.login.compare(b.login) < 0;
-    }
-};
+unsigned long long hashBytes(unsigned long long hash, char const* bytes, unsigned int n) {
+    for (unsigned int i = 0; i < n; ++i)
+        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * HASH_PRIME;
+    return hash;
+}
 
-EntryKey keyOf(kx::message const& entry) {
-    return EntryKey{entry.getString(book::ADDRESS), entry.getString(book::LOGIN)};
+unsigned long long keyHash(kx::message const& entry) {
+    string const& address = entry.getStringRef(book::ADDRESS);
+    string const& login = entry.getStringRef(book::LOGIN);
+    unsigned int length = address.length();
+    unsigned long long hash =
+        hashBytes(HASH_START, reinterpret_cast<char const*>(&length), sizeof length);
+    hash = hashBytes(hash, address.data(), address.length());
+    return hashBytes(hash, login.data(), login.length());
+}
+
+bool sameKey(kx::message const& a, kx::message const& b) {
+    return a.getStringRef(book::ADDRESS) == b.getStringRef(book::ADDRESS) &&
+           a.getStringRef(book::LOGIN) == b.getStringRef(book::LOGIN);
 }
 
 // What reading a file found.
@@ -130,7 +141,7 @@ public:
         if (entry == objects().end())
             return errorMessage(kx::ERROR_UNKNOWNID, string());
         giveGroupBack(id, entry->second.getString(book::GROUP));
-        m_byKey.erase(keyOf(entry->second));
+        unindex(entry->second, id);
         removeObject(id);
         return kx::message();
     }
@@ -194,8 +205,20 @@ private:
     // there is none. An index keeps it, so that opening and importing a
     // long list take time in proportion to it.
     unsigned int findEntry(kx::message const& entry) const {
-        auto found = m_byKey.find(keyOf(entry));
-        return found == m_byKey.end() ? NO_ENTRY : found->second;
+        unsigned long long hash = keyHash(entry);
+        for (auto it = m_byKey.lower_bound(hash); it != m_byKey.end() && it->first == hash; ++it)
+            if (sameKey(objects().find(it->second)->second, entry))
+                return it->second;
+        return NO_ENTRY;
+    }
+
+    void unindex(kx::message const& entry, unsigned int id) {
+        unsigned long long hash = keyHash(entry);
+        for (auto it = m_byKey.lower_bound(hash); it != m_byKey.end() && it->first == hash; ++it)
+            if (it->second == id) {
+                m_byKey.erase(it);
+                return;
+            }
     }
 
     // A password that comes from a client is sealed once, here (the
@@ -248,6 +271,9 @@ private:
     // or under a new id; its id. tell: the subscribers hear of it (a batch
     // read from a file is told once, after it).
     unsigned int store(kx::message& stored, unsigned int replaces, bool tell) {
+        // Nothing refers into it any more: the table's copies of it (a save's
+        // list of entries, a page) share it.
+        stored.settle();
         string group = stored.getString(book::GROUP);
         if (replaces != NO_ENTRY) {
             string was = objects().find(replaces)->second.getString(book::GROUP);
@@ -263,7 +289,7 @@ private:
             groupId = m_groups->find(group);
         stored.setU32(book::GROUP_ID, groupId);
         unsigned int id = addObject(stored, tell);
-        m_byKey[keyOf(stored)] = id;
+        m_byKey.insert(keyHash(stored), id);
         if (holds)
             m_holdsGroup[id] = true;
         return id;
@@ -298,19 +324,39 @@ private:
     }
 
     // Stores an entry read from a file without telling anyone; as stored.
-    // A plain password (an address list's, an encrypted book's) is sealed
-    // now, once (an import's entries were sealed as they were measured).
-    // The entry is taken over (it is left empty): a long book's entries are
+    // A plain password (an address list's, an older book's) is sealed now,
+    // once (an import's entries were sealed as they were measured), unless
+    // the book has a master password: its file holds the plain passwords,
+    // and a long book unlocked at its prompt would seal every one for
+    // nothing; they are sealed once the book is written without one. The
+    // entry is taken over (it is left empty): a long book's entries are
     // stored without a copy each.
     kx::message takeEntry(kx::message& entry) {
         kx::message stored;
         stored.swap(entry);
         unsigned int replaces = findEntry(stored);
         makeStoredForm(stored, replaces);
-        if (!stored.hasValue(book::SEALED_PASSWORD) && !stored.getString(book::PASSWORD).empty())
+        if (m_password.empty() && !stored.hasValue(book::SEALED_PASSWORD) &&
+            !stored.getString(book::PASSWORD).empty())
             sealEntryPassword(stored);
         store(stored, replaces, false);
         return stored;
+    }
+
+    // Entries kept under a master password hold their passwords plain only:
+    // written without one, they are sealed first, once, without telling the
+    // subscribers (the sealed bytes show nowhere).
+    void sealWaitingPasswords() {
+        vector<unsigned int> waiting;
+        for (auto const& stored : objects())
+            if (!stored.second.hasValue(book::SEALED_PASSWORD) &&
+                !stored.second.getString(book::PASSWORD).empty())
+                waiting.push_back(stored.first);
+        for (unsigned int id : waiting) {
+            kx::message entry(objects().find(id)->second);
+            sealEntryPassword(entry);
+            setObject(id, entry, false);
+        }
     }
 
     // An entry's group changes: the group it held (if any) is given back
@@ -502,6 +548,8 @@ private:
             logStream << "ERROR: no random bytes for the address book's nonce" << endl;
             return false;
         }
+        if (password.empty())
+            sealWaitingPasswords();
         vector<unsigned char> bytes;
         if (!wholeBookBytes(entriesInOrder(), password, nonce, bytes)) {
             why = book::TOO_BIG_TEXT;
@@ -860,7 +908,7 @@ private:
     Reference<EventListener> m_importListener;
     // Entries that hold a count on their group.
     map<unsigned int, bool> m_holdsGroup;
-    map<EntryKey, unsigned int, EntryKeyLess> m_byKey;
+    multimap<unsigned long long, unsigned int> m_byKey;
 };
 
 Reference<AddressBookHandler> g_book;

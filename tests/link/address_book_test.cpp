@@ -812,6 +812,38 @@ TEST_F(AddressBookTest, PasswordsAreSealedWhenSetOrReadNotAtEachSave) {
     remove(list.c_str());
 }
 
+// A book under a master password keeps its passwords plain in memory, as
+// its file does: opening it seals none (a long book unlocked at its prompt
+// sealed every one for nothing). Written without a master password, every
+// password is sealed then, and none is written plain.
+TEST_F(AddressBookTest, ABookUnderAMasterPasswordSealsOnlyWhenWrittenWithoutOne) {
+    vector<kx::message> entries;
+    for (unsigned int i = 0; i < 3; ++i)
+        entries.push_back(entry(("10.8.0." + std::to_string(i)).c_str(), "admin"));
+    unsigned char nonce[BOOK_NONCE_LENGTH] = {2};
+    writeFile(path, bytes(bookBytes(entries, "m", nonce)));
+    ASSERT_TRUE(opens("m"));
+    std::vector<kx::message> shown = load(ADDRESS_BOOK_ID);
+    ASSERT_EQ(3u, shown.size());
+    for (kx::message const& e : shown) {
+        EXPECT_EQ("secret-of-" + std::string(e.getString(book::ADDRESS).c_str()),
+                  std::string(e.getString(book::PASSWORD).c_str()));
+        EXPECT_FALSE(e.hasValue(book::SEALED_PASSWORD));
+    }
+    kx::message none;
+    none.setString(book::PASSWORD, "");
+    EXPECT_FALSE(isError(book(book::CMD_SET_PASSWORD, none), nullptr, nullptr));
+    Bytes file = readFile(path);
+    EXPECT_FALSE(contains(file, "secret-of-"));
+    BookContents back = readBook(file.data(), file.size(), false, "");
+    ASSERT_EQ(3u, back.entries.size());
+    for (kx::message const& e : back.entries) {
+        EXPECT_TRUE(isKeySealed(e.getRaw(book::SEALED_PASSWORD)));
+        EXPECT_EQ("secret-of-" + std::string(e.getString(book::ADDRESS).c_str()),
+                  std::string(e.getString(book::PASSWORD).c_str()));
+    }
+}
+
 // A long import comes in a slice a turn, so the program keeps answering; a
 // change made meanwhile takes the rest of the import first and is not undone
 // by it, and the save holds every entry.
