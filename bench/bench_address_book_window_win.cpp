@@ -41,20 +41,16 @@
 #include "app/program_steps.h"
 #include "app/startup.h"
 #include "base/files.h"
-#include "gen/service.h"
 #include "link/address_book.h"
 #include "link/address_book_file.h"
 #include "link/handler.h"
 #include "link/looper.h"
 #include "link/password_seal.h"
-#include "objwin/object_producer.h"
 #include "objwin/table_pane.h"
 #include "uik/app.h"
 #include "uik/keynav.h"
 #include "uik/settings_manager.h"
 #include "uik/toolbar.h"
-#include "uik/tooltip.h"
-#include "widgets/message_box.h"
 #include "widgets/table.h"
 
 #include "address_book_entries.h"
@@ -517,11 +513,7 @@ int startRun(int argc, char** argv) {
         StepProfile profile(password.empty() ? "start to the list shown whole"
                                              : "start to the prompt shown");
         startProgramServices();
-        installKeyNavigation();
-        installTooltipTracker();
-        installMessageBoxes();
-        registerServiceProvider();
-        installObjectWindows();
+        installWindowServices();
         kx::message request;
         request.setString(req::REQ_OPEN_FILE, file);
         request.setBool(req::REQ_NO_AUTOCONNECT, true);

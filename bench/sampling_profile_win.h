@@ -83,34 +83,26 @@ private:
         }
     }
 
+    // Where the thread stands, its frame and its stack.
+    static void registersOf(CONTEXT const& c, ULONG_PTR& pc, ULONG_PTR& fp, ULONG_PTR& sp) {
 #if defined(_M_X64) || defined(__x86_64__)
-    static ULONG_PTR pc(CONTEXT const& c) {
-        return c.Rip;
-    }
-    static ULONG_PTR frame(CONTEXT const& c) {
-        return c.Rbp;
-    }
-    static ULONG_PTR stack(CONTEXT const& c) {
-        return c.Rsp;
-    }
+        pc = c.Rip;
+        fp = c.Rbp;
+        sp = c.Rsp;
 #else
-    static ULONG_PTR pc(CONTEXT const& c) {
-        return c.Eip;
-    }
-    static ULONG_PTR frame(CONTEXT const& c) {
-        return c.Ebp;
-    }
-    static ULONG_PTR stack(CONTEXT const& c) {
-        return c.Esp;
-    }
+        pc = c.Eip;
+        fp = c.Ebp;
+        sp = c.Esp;
 #endif
+    }
 
     // The instruction, then the return addresses of the frame chain while
     // it stays on the stack above the stopped frame, into m_walk; how many.
     unsigned int walk(CONTEXT const& c) {
+        ULONG_PTR pc, fp, sp;
+        registersOf(c, pc, fp, sp);
         unsigned int n = 0;
-        m_walk[n++] = pc(c);
-        ULONG_PTR sp = stack(c), fp = frame(c);
+        m_walk[n++] = pc;
         while (n < MAX_DEPTH) {
             if (fp < sp || fp - sp > (8u << 20) || (fp & (sizeof(void*) - 1)) != 0)
                 break;
