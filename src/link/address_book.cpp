@@ -6,6 +6,7 @@
 // importing and exporting address lists, and the factory of the three
 // in-process lists.
 #include "link/address_book.h"
+#include "link/entry_index.h"
 
 #include "base/files.h"
 #include "base/keys.h"
@@ -28,26 +29,12 @@ unsigned int const SYSTEM_KEYS = 0x00ff0000u;
 unsigned int const NO_ENTRY = 0;
 
 // What identifies an entry is its address and login, byte for byte; the
-// index holds their hash (64-bit FNV-1a over the address's length, the
-// address and the login), and entries whose hashes meet are told apart by
+// index holds their hash, and entries whose hashes meet are told apart by
 // their fields. A long book is indexed without a copy of either text.
-unsigned long long const HASH_START = 0xcbf29ce484222325ull;
-unsigned long long const HASH_PRIME = 0x100000001b3ull;
-
-unsigned long long hashBytes(unsigned long long hash, char const* bytes, unsigned int n) {
-    for (unsigned int i = 0; i < n; ++i)
-        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * HASH_PRIME;
-    return hash;
-}
-
-unsigned long long keyHash(kx::message const& entry) {
+unsigned int keyHash(kx::message const& entry) {
     string const& address = entry.getStringRef(book::ADDRESS);
     string const& login = entry.getStringRef(book::LOGIN);
-    unsigned int length = address.length();
-    unsigned long long hash =
-        hashBytes(HASH_START, reinterpret_cast<char const*>(&length), sizeof length);
-    hash = hashBytes(hash, address.data(), address.length());
-    return hashBytes(hash, login.data(), login.length());
+    return entryKeyHash(address.data(), address.length(), login.data(), login.length());
 }
 
 bool sameKey(kx::message const& a, kx::message const& b) {
@@ -110,7 +97,7 @@ public:
         reply.setU32(kx::STD_ID, id);
         getHandler()->reply(request, reply);
         // Subscribers hear of the stored entry once more, after the reply.
-        map<unsigned int, kx::message>::iterator told = objects().find(id);
+        ObjectTable::iterator told = objects().find(id);
         if (told != objects().end())
             notify(told->second);
     }
@@ -137,7 +124,7 @@ public:
         finishImport();
         scheduleSave();
         unsigned int id = request.getU32(kx::STD_ID, 0xFFFFFFFFu);
-        map<unsigned int, kx::message>::iterator entry = objects().find(id);
+        ObjectTable::iterator entry = objects().find(id);
         if (entry == objects().end())
             return errorMessage(kx::ERROR_UNKNOWNID, string());
         giveGroupBack(id, entry->second.getString(book::GROUP));
@@ -205,21 +192,12 @@ private:
     // there is none. An index keeps it, so that opening and importing a
     // long list take time in proportion to it.
     unsigned int findEntry(kx::message const& entry) const {
-        unsigned long long hash = keyHash(entry);
-        for (auto it = m_byKey.lower_bound(hash); it != m_byKey.end() && it->first == hash; ++it)
-            if (sameKey(objects().find(it->second)->second, entry))
-                return it->second;
-        return NO_ENTRY;
+        return m_byKey.find(keyHash(entry), [this, &entry](unsigned int id) {
+            return sameKey(objects().find(id)->second, entry);
+        });
     }
 
-    void unindex(kx::message const& entry, unsigned int id) {
-        unsigned long long hash = keyHash(entry);
-        for (auto it = m_byKey.lower_bound(hash); it != m_byKey.end() && it->first == hash; ++it)
-            if (it->second == id) {
-                m_byKey.erase(it);
-                return;
-            }
-    }
+    void unindex(kx::message const& entry, unsigned int id) { m_byKey.erase(keyHash(entry), id); }
 
     // A password that comes from a client is sealed once, here (the
     // unchanged password of the entry it replaces keeps its sealed bytes);
@@ -274,13 +252,15 @@ private:
         // Nothing refers into it any more: the table's copies of it (a save's
         // list of entries, a page) share it.
         stored.settle();
-        string group = stored.getString(book::GROUP);
         if (replaces != NO_ENTRY) {
+            string group = stored.getString(book::GROUP);
             string was = objects().find(replaces)->second.getString(book::GROUP);
             stored.setU32(book::GROUP_ID, regroup(replaces, was, group));
             setObject(replaces, stored, tell);
             return replaces;
         }
+        // Read in place, and done with before the entry is written to.
+        string const& group = stored.getStringRef(book::GROUP);
         unsigned int groupId = NO_GROUP;
         bool holds = !group.empty() && m_groups;
         if (holds)
@@ -372,7 +352,7 @@ private:
     }
 
     void giveGroupBack(unsigned int id, string const& group) {
-        map<unsigned int, bool>::iterator held = m_holdsGroup.find(id);
+        auto held = m_holdsGroup.find(id);
         if (held == m_holdsGroup.end())
             return;
         m_holdsGroup.erase(held);
@@ -906,9 +886,10 @@ private:
     Reference<IConvertor> m_macValidator;
     Reference<EventListener> m_saveListener;
     Reference<EventListener> m_importListener;
-    // Entries that hold a count on their group.
-    map<unsigned int, bool> m_holdsGroup;
-    multimap<unsigned long long, unsigned int> m_byKey;
+    // Entries that hold a count on their group; the index by address and
+    // login. A node an entry each, from the shared pool of small blocks.
+    map<unsigned int, bool, keyLess<unsigned int>, PooledNodes> m_holdsGroup;
+    EntryIndex m_byKey;
 };
 
 Reference<AddressBookHandler> g_book;

@@ -120,7 +120,7 @@ kx::message LocalHandler::getPolicies(kx::message const&) {
 
 kx::message LocalHandler::getAll(kx::message const& request) {
     unsigned int start = request.getU32(kx::STD_GETALLID, 0xFFFFFFFFu);
-    map<unsigned int, kx::message>::iterator at = m_objects.begin();
+    ObjectTable::iterator at = m_objects.begin();
     if (start != 0xFFFFFFFFu) {
         at = m_objects.find(start);
         if (at == m_objects.end())
