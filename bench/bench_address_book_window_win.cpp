@@ -14,7 +14,9 @@
 //   Master Password from OK, each to the file written (goal: 1 s each);
 // - File > New from the long list: from OK to the new list shown (goal: 1 s);
 // - unlock: a program started on the book under a master password, from
-//   Return in the prompt's field to the list shown whole (goal: 3 s).
+//   Return in the prompt's field to the list shown whole (goal: 3 s); then
+//   Set Master Password with none, a save that seals every password, from
+//   OK to the file written (goal: 1 s).
 //
 // Before those, the book's open alone, through its handler, to its reply
 // (goal: 1 s) and to the list holding and counting every entry (goal: 2 s).
@@ -495,7 +497,25 @@ struct StartFigures {
     double own;
     // From Return at the prompt to the list shown whole; 0 without one.
     double unlock;
+    // Then from OK in Set Master Password with no password to the file
+    // written, its passwords sealed; 0 without a prompt.
+    double removal;
 };
+
+// The figures of a run that gave none.
+StartFigures const NO_START_FIGURES = {NOT_MEASURED, NOT_MEASURED, NOT_MEASURED, NOT_MEASURED};
+
+// Set Master Password with no password: the book is written in the clear,
+// each of its passwords sealed now. From OK to the file written.
+double removeMasterPassword(IConnectWindow* connect) {
+    IPasswordPanel* panel = connect->getPasswordPanel(true);
+    panel->setTexts(string(), string());
+    unsigned int writes = safeWriteCount();
+    StepProfile profile("Set Master Password to none to the file written");
+    Clock::time_point ok = Clock::now();
+    panel->press(0);
+    return untilWritten(writes, ok);
+}
 
 // The start of one run, as the program's entry starts: the book given on
 // the command line, no connection by itself. Writes its figures to result
@@ -508,7 +528,7 @@ int startRun(int argc, char** argv) {
     char const* result = argv[5];
     string password = argc > 6 && strcmp(argv[6], "--profile") ? argv[6] : "";
     g_profile = !strcmp(argv[argc - 1], "--profile");
-    StartFigures f = {NOT_MEASURED, NOT_MEASURED, 0};
+    StartFigures f = {NOT_MEASURED, NOT_MEASURED, 0, 0};
     {
         StepProfile profile(password.empty() ? "start to the list shown whole"
                                              : "start to the prompt shown");
@@ -554,9 +574,11 @@ int startRun(int argc, char** argv) {
         else
             f.unlock = NOT_MEASURED;
     }
+    if (!password.empty())
+        f.removal = removeMasterPassword(connectOf(getMainWindow()));
     FILE* out = fopen(result, "w");
     if (out) {
-        fprintf(out, "%f %f %f\n", f.shown, f.own, f.unlock);
+        fprintf(out, "%f %f %f %f\n", f.shown, f.own, f.unlock, f.removal);
         fclose(out);
     }
     fflush(stdout);
@@ -585,7 +607,7 @@ StartFigures launchStart(string const& file, unsigned int n, string const& passw
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process;
-    StartFigures f = {NOT_MEASURED, NOT_MEASURED, NOT_MEASURED};
+    StartFigures f = NO_START_FIGURES;
     std::vector<char> command(line.begin(), line.end());
     command.push_back(0);
     if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
@@ -600,8 +622,8 @@ StartFigures launchStart(string const& file, unsigned int n, string const& passw
     CloseHandle(process.hProcess);
     FILE* in = fopen(result.c_str(), "r");
     if (in) {
-        if (fscanf(in, "%lf %lf %lf", &f.shown, &f.own, &f.unlock) != 3)
-            f = StartFigures{NOT_MEASURED, NOT_MEASURED, NOT_MEASURED};
+        if (fscanf(in, "%lf %lf %lf %lf", &f.shown, &f.own, &f.unlock, &f.removal) != 4)
+            f = NO_START_FIGURES;
         fclose(in);
     }
     DeleteFileA(result.c_str());
@@ -613,26 +635,31 @@ struct StartRuns {
     StartFigures locked;
 };
 
+// The locked book of each run is a fresh copy: a run leaves it in the
+// clear.
 StartRuns measureStarts(unsigned int n, unsigned int runs) {
     string plain = unusedListName();
+    string pristine = unusedListName();
     string locked = unusedListName();
     writeBook(plain, n, string());
-    writeBook(locked, n, MASTER_PASSWORD);
-    StartRuns best = {{NOT_MEASURED, NOT_MEASURED, 0}, {NOT_MEASURED, NOT_MEASURED, NOT_MEASURED}};
+    writeBook(pristine, n, MASTER_PASSWORD);
+    StartRuns best = {NO_START_FIGURES, NO_START_FIGURES};
     for (unsigned int run = 0; run < runs; ++run) {
         StartFigures p = launchStart(plain, n, string());
+        CopyFileA(pristine.c_str(), locked.c_str(), FALSE);
         StartFigures l = launchStart(locked, n, MASTER_PASSWORD);
         printf("start run: list of %u shown whole %.0f ms after the launch (%.0f ms of it from "
                "the program's entry); under a master password the prompt after %.0f ms, Return "
-               "to the list shown whole %.0f ms\n",
-               n, p.shown * 1000, p.own * 1000, l.shown * 1000, l.unlock * 1000);
+               "to the list shown whole %.0f ms, no master password then to the file written "
+               "%.0f ms\n",
+               n, p.shown * 1000, p.own * 1000, l.shown * 1000, l.unlock * 1000, l.removal * 1000);
         if (p.shown < best.plain.shown)
             best.plain = p;
-        if (l.unlock < best.locked.unlock)
-            best.locked = l;
+        best.locked.unlock = std::min(best.locked.unlock, l.unlock);
+        best.locked.removal = std::min(best.locked.removal, l.removal);
     }
-    DeleteFileA(plain.c_str());
-    DeleteFileA(locked.c_str());
+    for (string const& name : {plain, pristine, locked})
+        DeleteFileA(name.c_str());
     return best;
 }
 
@@ -697,7 +724,7 @@ int main(int argc, char** argv) {
     UserFigures u = unmeasuredUserFigures();
     for (unsigned int run = 0; measuring("user") && run < runs; ++run)
         keepBest(u, measureUserSteps(n));
-    StartRuns s = {{NOT_MEASURED, NOT_MEASURED, 0}, {NOT_MEASURED, NOT_MEASURED, NOT_MEASURED}};
+    StartRuns s = {NO_START_FIGURES, NO_START_FIGURES};
     if (measuring("start"))
         s = measureStarts(n, runs);
     double load = loadAverage();
@@ -727,5 +754,7 @@ int main(int argc, char** argv) {
                   u.bareSaveDialog, GOAL_LEAVE_SECONDS, load);
     summary("Return at the master-password prompt to the list shown whole", s.locked.unlock,
             GOAL_UNLOCK_SECONDS, load);
+    summary("Set Master Password to none (from OK) to the file written", s.locked.removal,
+            GOAL_SAVE_SECONDS, load);
     return 0;
 }
