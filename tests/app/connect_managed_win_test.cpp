@@ -7,7 +7,8 @@
 // only its own values and no password of the form, a password refused at
 // the prompt never written with, the prompt only unlocking,
 // quitting and connecting asking about changes the list cannot write (with
-// no Save As for a list no file can take), and a screenshot of the tab.
+// no Save As for a list no file can take), and screenshots of the tab and
+// of the prompt with its reason.
 #include <windows.h>
 
 #include "app/address_list_names.h"
@@ -283,6 +284,17 @@ protected:
         EXPECT_TRUE(rowsBecome(2));
         settle();
         return theirs;
+    }
+    // A picture of the window, on top of the others while it is taken.
+    void screenshot(char const* name) {
+        SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        wgui::pumpFor(300);
+        RECT r;
+        GetWindowRect(hwnd(), &r);
+        std::string path = wgui::screenshotDir() + "/" + name;
+        EXPECT_TRUE(wgui::saveScreenPNG(Rect(r.left, r.top, r.right, r.bottom), path)) << path;
+        SetWindowPos(hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     // The texts a box shows, its buttons' captions in brackets.
     static std::string boxTexts(HWND box) {
@@ -604,6 +616,7 @@ TEST_F(ManagedTabTest, APasswordRefusedAtThePromptWritesNothing) {
     std::string reason =
         "ERROR: " + data + "\\Addresses.cdb was given a master password by another program";
     EXPECT_TRUE(wgui::pump([&] { return listError() == reason; })) << listError();
+    screenshot("managed-prompt.png");
 
     ConnectForm typed = form;
     typed.password = "pa55";
@@ -960,14 +973,7 @@ TEST_F(ManagedTabTest, Screenshot) {
     ASSERT_TRUE(rowsBecome(4));
     click(1);
     click(2, MK_CONTROL);
-    SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    wgui::pumpFor(300);
-    RECT r;
-    GetWindowRect(hwnd(), &r);
-    std::string path = wgui::screenshotDir() + "/managed.png";
-    EXPECT_TRUE(wgui::saveScreenPNG(Rect(r.left, r.top, r.right, r.bottom), path)) << path;
-    SetWindowPos(hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    screenshot("managed.png");
 }
 
 } // namespace
