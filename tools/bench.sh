@@ -102,8 +102,10 @@ if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" bench_address_book "* ]]; 
     }
     run "bench_address_book under Wine" book_under_wine
 fi
-# The same book opened in the connect window under Wine: how soon the open
-# answers, and how soon the Managed list holds and counts every entry.
+# The same book in the connect window under Wine, as the user waits: the open
+# through the handler, the program's start to the list shown whole, File >
+# Open and File > New (the bare file dialog timed beside), every save, and
+# Return at the master-password prompt to the list shown whole.
 if [ ${#asked[@]} -eq 0 ] || [[ " ${asked[*]} " == *" bench_address_book_window_win "* ]]; then
     bash tools/build.sh windows bench_address_book_window_win >/dev/null
     arch=$(bash tools/wine-for.sh --arch windows)

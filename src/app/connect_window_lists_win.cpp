@@ -153,6 +153,12 @@ void ConnectWindow::onAddressListOpened(IBase* event) {
         setListStatus("Encrypted", kBlack);
         return;
     }
+    // A list that opened shows as it is, whatever the list before waited
+    // for: the prompt of that one does not stay in front of this one.
+    if (m_promptShown) {
+        enableListItems(true);
+        showManagedTable(true);
+    }
     setListStatus(m_masterPassword.empty() ? "" : "Encrypted", kBlack);
 }
 
@@ -161,11 +167,13 @@ void ConnectWindow::onMasterPasswordEntered(IBase* event) {
     if (!entered)
         return;
     // The list's password only once the list took it: a refused one never
-    // writes the list (a Save As from the prompt keeps the list's own).
+    // writes the list (a Save As from the prompt keeps the list's own). The
+    // prompt only unlocks: a list that waits for no password keeps its own.
     forgetPassword(m_enteredPassword);
     m_enteredPassword = entered->password;
     kx::message set;
     set.setString(kListPassword, m_enteredPassword);
+    set.setBool(book::UNLOCK_ONLY, true);
     if (!m_passwordReplyListener)
         m_passwordReplyListener = createMemberListener(this, &ConnectWindow::onMasterPasswordReply);
     getGlobalHandler()->request(book::CMD_SET_PASSWORD, kAddressBookPath, set,
@@ -176,6 +184,9 @@ void ConnectWindow::onMasterPasswordReply(IBase* event) {
     kx::message reply = asMessageEvent(event)->getMessage();
     if (isError(reply, nullptr, nullptr)) {
         forgetPassword(m_enteredPassword);
+        // A list that opened meanwhile waits for no password.
+        if (!m_promptShown)
+            return;
         m_passwordPanel->showRejected();
         setListStatus("Bad password", kRed);
         return;

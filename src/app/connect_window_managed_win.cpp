@@ -191,7 +191,10 @@ void ConnectWindow::onAddSet(IBase*) {
             m_committedListener = createMemberListener(this, &ConnectWindow::onRecordCommitted);
         m_managed->commitObject(record, m_committedListener);
     }
-    m_tabs->select(ListManaged);
+    // Selecting the tab shows its table afresh (a long list sorts again):
+    // only when another tab is in front.
+    if (m_tabs->getSelected() != ListManaged)
+        m_tabs->select(ListManaged);
 }
 
 // A record the list did not take: the list's error box has told why; the
@@ -253,12 +256,28 @@ void ConnectWindow::useAddressList(string const& file, string const& password) {
     m_rememberOpened = true;
 }
 
+// Another list replaces the one in use (New, Open): the form's password
+// belongs to the list before, and never passes into the other one by an
+// Add/Set or a connect. It is kept aside only until the other list opens,
+// so that an open the book refuses gives it back. The other fields stay.
+void ConnectWindow::switchAddressList(string const& file) {
+    forgetPassword(m_formPasswordBefore);
+    m_formPasswordBefore = m_password->getText();
+    m_password->setText(string());
+    useAddressList(file);
+}
+
 // A list the book would not open (the list in use has changes it cannot
-// write) leaves the window on the list in use.
+// write) leaves the window on the list in use, with the form's password.
 bool ConnectWindow::keepListOnRefusal(kx::message const& reply) {
     string why;
-    if (!isError(reply, nullptr, &why))
+    if (!isError(reply, nullptr, &why)) {
+        forgetPassword(m_formPasswordBefore);
         return false;
+    }
+    if (m_password->getText().empty())
+        m_password->setText(m_formPasswordBefore);
+    forgetPassword(m_formPasswordBefore);
     m_rememberOpened = false;
     setText(addressListTitle(m_previousList));
     m_addressListFile = m_previousList;
@@ -359,7 +378,7 @@ void ConnectWindow::onListMenu(unsigned int id) {
             if (made != INVALID_HANDLE_VALUE)
                 CloseHandle(made);
         }
-        useAddressList(name);
+        switchAddressList(name);
         return;
     }
     case MenuSaveAs: {

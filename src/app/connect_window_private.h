@@ -273,6 +273,7 @@ private:
     void setListError(string const& text);
     void openAddressList(string const& file, string const& password);
     void useAddressList(string const& file, string const& password = string());
+    void switchAddressList(string const& file);
     void saveAddressList(string const& name);
     void onAddressListSaved(IBase* event);
     bool keepListOnRefusal(kx::message const& reply);
@@ -432,6 +433,8 @@ private:
     // The list before the open on its way, and whether "path" is to name
     // the new one once it opens.
     string m_previousList, m_previousPassword;
+    // The form's password while another list opens (wiped once it did).
+    string m_formPasswordBefore;
     bool m_rememberOpened = false;
 
     // The saved-device fields the Managed list's operations read and write,

@@ -16,6 +16,9 @@ void ConnectWindow::realize(IWindow* parent) {
 
 ConnectWindow::~ConnectWindow() {
     logStream << "~ConnectWindow" << endl;
+    for (string* secret :
+         {&m_masterPassword, &m_newMasterPassword, &m_enteredPassword, &m_formPasswordBefore})
+        forgetPassword(*secret);
     releaseLists();
     // The lists' handlers live as long as the window that shows them.
     releaseLocalHandlers();
@@ -249,6 +252,8 @@ void ConnectWindow::buildTabs() {
     status->addField(kListStateField);
     status->addField(kListErrorField);
     status->setFieldWeight(kListErrorField, kListErrorWeight);
+    // A reason names a file or folder: it shows whole, never cut.
+    status->setFieldWhole(kListErrorField);
     status->setFieldColor(kListErrorField, kRed);
     status->setFieldListener(kListErrorField,
                              createMemberListener(this, &ConnectWindow::onListErrorClicked));
@@ -264,6 +269,7 @@ void ConnectWindow::buildTabs() {
     IStatusBar* neighbourStatus = statusBarOf(m_neighbourTable);
     neighbourStatus->addField(kListErrorField);
     neighbourStatus->setFieldWeight(kListErrorField, kListErrorWeight);
+    neighbourStatus->setFieldWhole(kListErrorField);
     neighbourStatus->setFieldColor(kListErrorField, kRed);
 
     m_peluxNeighbourType = createPeluxNeighbourType();

@@ -504,6 +504,12 @@ KX_EDIT_LIST(editMessageArray, message_array_id, vector<bytes>, arrays)
 
 #undef KX_EDIT_LIST
 
+// The empty body stays as it is: it is never written and never unshareable.
+void message::settle() {
+    if (body_ != Body::empty())
+        body_->unshareable = false;
+}
+
 // --- setters (the unshareable flag stays as it is) ---
 
 void message::setBool(bool_id key, bool value) {

@@ -121,6 +121,13 @@ public:
     vector<vector<unsigned char>>& editRawArray(raw_array_id key);
     vector<vector<unsigned char>>& editMessageArray(message_array_id key);
 
+    // No reference an edit accessor (or a parse) handed out is used from
+    // here on: copies may share the body again, copy-on-write, as copies of
+    // a body built by the setters do. A message that leaves its builder
+    // (a reply on its way, a message delivered) is settled, so that each
+    // listener's copy of a long list costs a count, not the list.
+    void settle();
+
     // --- setters ---
     void setBool(bool_id key, bool value);
     void setU32(u32_id key, unsigned int value);

@@ -6,6 +6,7 @@
 // importing and exporting address lists, and the factory of the three
 // in-process lists.
 #include "link/address_book.h"
+#include "link/entry_index.h"
 
 #include "base/files.h"
 #include "base/keys.h"
@@ -27,21 +28,18 @@ unsigned int const SYSTEM_KEYS = 0x00ff0000u;
 // No stored entry (table ids start at 1).
 unsigned int const NO_ENTRY = 0;
 
-// What identifies an entry: its address and login, byte for byte.
-struct EntryKey {
-    string address;
-    string login;
-};
+// What identifies an entry is its address and login, byte for byte; the
+// index holds their hash, and entries whose hashes meet are told apart by
+// their fields. A long book is indexed without a copy of either text.
+unsigned int keyHash(kx::message const& entry) {
+    string const& address = entry.getStringRef(book::ADDRESS);
+    string const& login = entry.getStringRef(book::LOGIN);
+    return entryKeyHash(address.data(), address.length(), login.data(), login.length());
+}
 
-struct EntryKeyLess {
-    static bool less(EntryKey const& a, EntryKey const& b) {
-        int byAddress = a.address.compare(b.address);
-        return byAddress != 0 ? byAddress < 0 : a.login.compare(b.login) < 0;
-    }
-};
-
-EntryKey keyOf(kx::message const& entry) {
-    return EntryKey{entry.getString(book::ADDRESS), entry.getString(book::LOGIN)};
+bool sameKey(kx::message const& a, kx::message const& b) {
+    return a.getStringRef(book::ADDRESS) == b.getStringRef(book::ADDRESS) &&
+           a.getStringRef(book::LOGIN) == b.getStringRef(book::LOGIN);
 }
 
 // What reading a file found.
@@ -99,7 +97,7 @@ public:
         reply.setU32(kx::STD_ID, id);
         getHandler()->reply(request, reply);
         // Subscribers hear of the stored entry once more, after the reply.
-        map<unsigned int, kx::message>::iterator told = objects().find(id);
+        ObjectTable::iterator told = objects().find(id);
         if (told != objects().end())
             notify(told->second);
     }
@@ -108,8 +106,11 @@ public:
         kx::message page = LocalHandler::getAll(request);
         if (isError(page, nullptr, nullptr))
             return page;
-        if (!m_errorText.empty())
-            page.setStringArray(book::STATUS_TEXTS, vector<string>(1, m_errorText));
+        // A book whose file another copy gave another password says so
+        // beside its lock: the prompt the client shows has a reason.
+        string reason = m_errorText.empty() && m_mismatch ? mismatchReason() : m_errorText;
+        if (!reason.empty())
+            page.setStringArray(book::STATUS_TEXTS, vector<string>(1, reason));
         if (m_mismatch)
             page.setBool(book::LOCKED, true);
         if (!m_noticeText.empty())
@@ -123,11 +124,11 @@ public:
         finishImport();
         scheduleSave();
         unsigned int id = request.getU32(kx::STD_ID, 0xFFFFFFFFu);
-        map<unsigned int, kx::message>::iterator entry = objects().find(id);
+        ObjectTable::iterator entry = objects().find(id);
         if (entry == objects().end())
             return errorMessage(kx::ERROR_UNKNOWNID, string());
         giveGroupBack(id, entry->second.getString(book::GROUP));
-        m_byKey.erase(keyOf(entry->second));
+        unindex(entry->second, id);
         removeObject(id);
         return kx::message();
     }
@@ -153,6 +154,8 @@ public:
         case book::CMD_OPEN:
             return openList(path, password, request.getBool(book::DISCARD_UNSAVED, false));
         case book::CMD_SET_PASSWORD:
+            if (request.getBool(book::UNLOCK_ONLY, false) && !m_locked && !m_mismatch)
+                return errorMessage(kx::ERROR_FAILED, book::NOT_LOCKED_TEXT);
             return setPassword(password);
         case book::CMD_SAVE_AS:
             return saveAs(path, password);
@@ -189,9 +192,12 @@ private:
     // there is none. An index keeps it, so that opening and importing a
     // long list take time in proportion to it.
     unsigned int findEntry(kx::message const& entry) const {
-        auto found = m_byKey.find(keyOf(entry));
-        return found == m_byKey.end() ? NO_ENTRY : found->second;
+        return m_byKey.find(keyHash(entry), [this, &entry](unsigned int id) {
+            return sameKey(objects().find(id)->second, entry);
+        });
     }
+
+    void unindex(kx::message const& entry, unsigned int id) { m_byKey.erase(keyHash(entry), id); }
 
     // A password that comes from a client is sealed once, here (the
     // unchanged password of the entry it replaces keeps its sealed bytes);
@@ -243,13 +249,18 @@ private:
     // or under a new id; its id. tell: the subscribers hear of it (a batch
     // read from a file is told once, after it).
     unsigned int store(kx::message& stored, unsigned int replaces, bool tell) {
-        string group = stored.getString(book::GROUP);
+        // Nothing refers into it any more: the table's copies of it (a save's
+        // list of entries, a page) share it.
+        stored.settle();
         if (replaces != NO_ENTRY) {
+            string group = stored.getString(book::GROUP);
             string was = objects().find(replaces)->second.getString(book::GROUP);
             stored.setU32(book::GROUP_ID, regroup(replaces, was, group));
             setObject(replaces, stored, tell);
             return replaces;
         }
+        // Read in place, and done with before the entry is written to.
+        string const& group = stored.getStringRef(book::GROUP);
         unsigned int groupId = NO_GROUP;
         bool holds = !group.empty() && m_groups;
         if (holds)
@@ -258,7 +269,7 @@ private:
             groupId = m_groups->find(group);
         stored.setU32(book::GROUP_ID, groupId);
         unsigned int id = addObject(stored, tell);
-        m_byKey[keyOf(stored)] = id;
+        m_byKey.insert(keyHash(stored), id);
         if (holds)
             m_holdsGroup[id] = true;
         return id;
@@ -293,19 +304,39 @@ private:
     }
 
     // Stores an entry read from a file without telling anyone; as stored.
-    // A plain password (an address list's, an encrypted book's) is sealed
-    // now, once (an import's entries were sealed as they were measured).
-    // The entry is taken over (it is left empty): a long book's entries are
+    // A plain password (an address list's, an older book's) is sealed now,
+    // once (an import's entries were sealed as they were measured), unless
+    // the book has a master password: its file holds the plain passwords,
+    // and a long book unlocked at its prompt would seal every one for
+    // nothing; they are sealed once the book is written without one. The
+    // entry is taken over (it is left empty): a long book's entries are
     // stored without a copy each.
     kx::message takeEntry(kx::message& entry) {
         kx::message stored;
         stored.swap(entry);
         unsigned int replaces = findEntry(stored);
         makeStoredForm(stored, replaces);
-        if (!stored.hasValue(book::SEALED_PASSWORD) && !stored.getString(book::PASSWORD).empty())
+        if (m_password.empty() && !stored.hasValue(book::SEALED_PASSWORD) &&
+            !stored.getString(book::PASSWORD).empty())
             sealEntryPassword(stored);
         store(stored, replaces, false);
         return stored;
+    }
+
+    // Entries kept under a master password hold their passwords plain only:
+    // written without one, they are sealed first, once, without telling the
+    // subscribers (the sealed bytes show nowhere).
+    void sealWaitingPasswords() {
+        vector<unsigned int> waiting;
+        for (auto const& stored : objects())
+            if (!stored.second.hasValue(book::SEALED_PASSWORD) &&
+                !stored.second.getString(book::PASSWORD).empty())
+                waiting.push_back(stored.first);
+        for (unsigned int id : waiting) {
+            kx::message entry(objects().find(id)->second);
+            sealEntryPassword(entry);
+            setObject(id, entry, false);
+        }
     }
 
     // An entry's group changes: the group it held (if any) is given back
@@ -321,7 +352,7 @@ private:
     }
 
     void giveGroupBack(unsigned int id, string const& group) {
-        map<unsigned int, bool>::iterator held = m_holdsGroup.find(id);
+        auto held = m_holdsGroup.find(id);
         if (held == m_holdsGroup.end())
             return;
         m_holdsGroup.erase(held);
@@ -498,6 +529,8 @@ private:
             logStream << "ERROR: no random bytes for the address book's nonce" << endl;
             return false;
         }
+        if (password.empty())
+            sealWaitingPasswords();
         vector<unsigned char> bytes;
         if (!wholeBookBytes(entriesInOrder(), password, nonce, bytes)) {
             why = book::TOO_BIG_TEXT;
@@ -809,8 +842,12 @@ private:
         if (m_guarded)
             return m_guardText;
         if (m_mismatch)
-            return m_path + (m_password.empty() ? book::PASSWORD_GIVEN : book::PASSWORD_CHANGED);
+            return mismatchReason();
         return m_errorText.empty() ? string(book::SAVE_FAILED) : m_errorText;
+    }
+
+    string mismatchReason() const {
+        return m_path + (m_password.empty() ? book::PASSWORD_GIVEN : book::PASSWORD_CHANGED);
     }
 
     bool m_savePending;
@@ -850,9 +887,10 @@ private:
     Reference<IConvertor> m_macValidator;
     Reference<EventListener> m_saveListener;
     Reference<EventListener> m_importListener;
-    // Entries that hold a count on their group.
-    map<unsigned int, bool> m_holdsGroup;
-    map<EntryKey, unsigned int, EntryKeyLess> m_byKey;
+    // Entries that hold a count on their group; the index by address and
+    // login. A node an entry each, from the shared pool of small blocks.
+    map<unsigned int, bool, keyLess<unsigned int>, PooledNodes> m_holdsGroup;
+    EntryIndex m_byKey;
 };
 
 Reference<AddressBookHandler> g_book;

@@ -44,6 +44,11 @@ char const* const PASSWORD_GIVEN = " was given a master password by another prog
 // In an open request: open it even though the list in use has changes that
 // cannot be written (the user chose to leave them).
 kx::bool_id const DISCARD_UNSAVED(0x0000000d);
+// In a set-password request: the password only unlocks a book that waits
+// for it (locked, or its file given another password elsewhere); a book
+// that waits for none refuses it with NOT_LOCKED_TEXT and keeps its own. A
+// new master password comes without it, from Set Master Password alone.
+kx::bool_id const UNLOCK_ONLY(0x0000000f);
 // Appended to a file's name: why it is not read whole.
 char const* const NOT_A_LIST = " is not an address list";
 char const* const DAMAGED = " is damaged";
@@ -60,6 +65,7 @@ char const* const FOLDER_TAKES_NO_FILES = " takes no new files";
 char const* const IS_THE_BOOK = " is the address book in use";
 // The answers to changes the book cannot take.
 char const* const LOCKED_TEXT = "the address book is locked";
+char const* const NOT_LOCKED_TEXT = "the address book waits for no master password";
 char const* const TOO_BIG_TEXT =
     "entry too big: an entry, its notes and password included, takes at most 65535 bytes "
     "in the file";

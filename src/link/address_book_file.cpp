@@ -375,31 +375,58 @@ vector<unsigned char> bookBytes(vector<kx::message> const& entries, string const
     return file;
 }
 
+namespace {
+
+// The most a book of these entries takes (each entry's bound holds every
+// field it has, more than its written form); 0 past what one buffer holds.
+unsigned int bookBound(vector<kx::message> const& entries) {
+    unsigned long long bound = 4 + BOOK_NONCE_LENGTH + 4;
+    for (kx::message const& entry : entries)
+        bound += 4 + static_cast<unsigned long long>(entry.getFlatSize());
+    return bound < 0x7FFFFFFFull ? static_cast<unsigned int>(bound) : 0;
+}
+
+// Appends the record of the entry's written form (its length, then its
+// bytes); false when it has no byte form or passes the record limit.
+bool putRecord(vector<unsigned char>& file, kx::message const& written) {
+    unsigned int at = file.size();
+    unsigned int room = written.getFlatSize();
+    file.resize(at + 4 + room);
+    unsigned int length = room;
+    bool flattened = written.flatten(file.data() + at + 4, &length);
+    if (!flattened)
+        length = 0;
+    file.resize(at + 4 + length);
+    for (unsigned int i = 0; i < 4; ++i)
+        file[at + i] = static_cast<unsigned char>(length >> (8 * i));
+    return flattened && length <= BOOK_MAX_RECORD;
+}
+
+} // namespace
+
+// The file is made at its whole size at once and written in place: a long
+// book is not copied as it grows, and under a master password no copy of
+// its plain passwords is left behind on the heap on the way.
 bool wholeBookBytes(vector<kx::message> const& entries, string const& password,
                     unsigned char const* nonce, vector<unsigned char>& file) {
-    vector<unsigned char> body;
-    putU32(body, BOOK_ENTRIES_MAGIC);
-    bool whole = true;
-    for (kx::message const& entry : entries) {
-        // Under a master password the record holds the plain password.
-        vector<unsigned char> flat;
-        WipeOnExit<vector<unsigned char>> wipeFlat(flat);
-        bool flattened = writtenForm(entry, !password.empty(), true).flatten(flat);
-        whole = whole && flattened && flat.size() <= BOOK_MAX_RECORD;
-        putU32(body, flat.size());
-        body.insert(body.end(), flat.begin(), flat.end());
-    }
     file.clear();
-    if (password.empty()) {
-        file.swap(body);
-        return whole;
+    file.reserve(bookBound(entries));
+    bool encrypted = !password.empty();
+    if (encrypted) {
+        putU32(file, BOOK_ENCRYPTED_MAGIC);
+        file.insert(file.end(), nonce, nonce + BOOK_NONCE_LENGTH);
     }
-    putU32(file, BOOK_ENCRYPTED_MAGIC);
-    file.insert(file.end(), nonce, nonce + BOOK_NONCE_LENGTH);
-    Rc4 rc4;
-    keyStream(rc4, nonce, password);
-    rc4.xorStream(body.data(), body.data(), body.size());
-    file.insert(file.end(), body.begin(), body.end());
+    unsigned int bodyAt = file.size();
+    putU32(file, BOOK_ENTRIES_MAGIC);
+    bool whole = true;
+    // Under a master password the record holds the plain password.
+    for (kx::message const& entry : entries)
+        whole = putRecord(file, writtenForm(entry, encrypted, true)) && whole;
+    if (encrypted) {
+        Rc4 rc4;
+        keyStream(rc4, nonce, password);
+        rc4.xorStream(file.data() + bodyAt, file.data() + bodyAt, file.size() - bodyAt);
+    }
     return whole;
 }
 

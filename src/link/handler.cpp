@@ -209,6 +209,8 @@ public:
     void deliver(kx::message& message) override {
         // A listener or hook may let the endpoint go while it is called.
         Reference<Handler> self(this);
+        // Its way here is over: the events made of it share its body.
+        message.settle();
         if (message.getU32(kx::SYS_TYPE, kx::TYPE_REQUEST) == kx::TYPE_REPLY) {
             deliverReply(message);
             return;

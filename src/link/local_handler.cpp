@@ -120,7 +120,7 @@ kx::message LocalHandler::getPolicies(kx::message const&) {
 
 kx::message LocalHandler::getAll(kx::message const& request) {
     unsigned int start = request.getU32(kx::STD_GETALLID, 0xFFFFFFFFu);
-    map<unsigned int, kx::message>::iterator at = m_objects.begin();
+    ObjectTable::iterator at = m_objects.begin();
     if (start != 0xFFFFFFFFu) {
         at = m_objects.find(start);
         if (at == m_objects.end())
@@ -137,10 +137,12 @@ kx::message LocalHandler::getAll(kx::message const& request) {
             reply.setU32(kx::STD_GETALLID, at->first);
             break;
         }
-        vector<unsigned char> bytes;
-        at->second.flatten(bytes);
-        page.push_back(bytes);
+        // Each object's byte form is written where the page keeps it.
+        page.push_back(vector<unsigned char>());
+        at->second.flatten(page.back());
     }
+    // The page is whole: its copies on the way share it.
+    reply.settle();
     return reply;
 }
 

@@ -6,6 +6,7 @@
 // object table with paged loads, and notifies its subscribers of changes.
 #pragma once
 
+#include "base/block_pool.h"
 #include "base/message.h"
 #include "base/reference.h"
 #include "base/tree.h"
@@ -66,7 +67,9 @@ public:
 
     Handler* getHandler() { return m_handler; }
     unsigned int subscriberCount() const { return m_subscribers.size(); }
-    map<unsigned int, kx::message> const& objects() const { return m_objects; }
+    // The table: a node a row, from the shared pool of small blocks.
+    typedef map<unsigned int, kx::message, keyLess<unsigned int>, PooledNodes> ObjectTable;
+    ObjectTable const& objects() const { return m_objects; }
 
 private:
     void processNext(IBase* event);
@@ -75,7 +78,7 @@ private:
 
     Reference<Handler> m_handler;
     Reference<EventListener> m_queueListener;
-    map<unsigned int, kx::message> m_objects;
+    ObjectTable m_objects;
     unsigned int m_nextId;
     unsigned int m_pageObjects;
     vector<kx::message> m_queue;

@@ -19,6 +19,8 @@ unsigned int const KEY_MATERIAL = CIPHER_KEY + MAC_KEY;
 unsigned int const BLOCK = 16;
 unsigned int const MAC_LENGTH = 32;
 unsigned int const MAX_BLOB = 0xffff;
+// The padded passwords opened without a heap buffer.
+unsigned int const SHORT_TEXT = 256;
 
 // One key: its material, its cipher, and the user-sealed bytes that carry
 // it. A blob that did not open is kept too (no cipher), so that a book of
@@ -27,6 +29,10 @@ struct SealingKey {
     vector<unsigned char> blob;
     unsigned char material[KEY_MATERIAL];
     Aes256* cipher;
+    // Its MAC, keyed once: each password's MAC then starts from the keyed
+    // blocks.
+    Sha256* macHash;
+    Hmac* mac;
 };
 
 struct BlobLess {
@@ -47,11 +53,15 @@ typedef map<vector<unsigned char>, SealingKey*, BlobLess> KeysByBlob;
 // Plain pointers: the keys outlive every static, up to the process's end.
 SealingKey* g_current = nullptr;
 KeysByBlob* g_opened = nullptr;
+// The key a password opened with last: a book's passwords mostly share one.
+SealingKey* g_lastOpened = nullptr;
 
 void release(SealingKey* key) {
     if (key->cipher) {
         secureWipe(key->material, sizeof key->material);
         delete key->cipher;
+        delete key->mac;
+        delete key->macHash;
     }
     delete key;
 }
@@ -62,6 +72,18 @@ SealingKey* keyOf(unsigned char const* material, vector<unsigned char> const& bl
     for (unsigned int i = 0; i < KEY_MATERIAL; ++i)
         key->material[i] = material[i];
     key->cipher = new Aes256(material);
+    key->macHash = new Sha256;
+    key->mac = new Hmac(*key->macHash, key->material + CIPHER_KEY, MAC_KEY);
+    return key;
+}
+
+// A blob that did not open: remembered so, without a cipher.
+SealingKey* unopenedKey(vector<unsigned char> const& blob) {
+    SealingKey* key = new SealingKey;
+    key->blob = blob;
+    key->cipher = nullptr;
+    key->macHash = nullptr;
+    key->mac = nullptr;
     return key;
 }
 
@@ -96,31 +118,31 @@ bool sameBytes(vector<unsigned char> const& a, unsigned char const* b, unsigned 
 SealingKey const* openedKey(unsigned char const* blob, unsigned int n) {
     if (g_current && sameBytes(g_current->blob, blob, n))
         return g_current;
+    if (g_lastOpened && sameBytes(g_lastOpened->blob, blob, n))
+        return g_lastOpened;
     if (!g_opened)
         g_opened = new KeysByBlob;
     vector<unsigned char> bytes(blob, blob + n);
     KeysByBlob::iterator known = g_opened->find(bytes);
     if (known != g_opened->end())
-        return known->second->cipher ? known->second : nullptr;
+        return known->second->cipher ? (g_lastOpened = known->second) : nullptr;
     string material;
     SealingKey* key;
-    if (unprotectForUser(bytes, material) && material.length() == KEY_MATERIAL) {
+    if (unprotectForUser(bytes, material) && material.length() == KEY_MATERIAL)
         key = keyOf(reinterpret_cast<unsigned char const*>(material.c_str()), bytes);
-    } else {
-        key = new SealingKey;
-        key->blob = bytes;
-        key->cipher = nullptr;
-    }
+    else
+        key = unopenedKey(bytes);
     secureWipe(material.data(), material.length());
     (*g_opened)[bytes] = key;
-    return key->cipher ? key : nullptr;
+    if (!key->cipher)
+        return nullptr;
+    g_lastOpened = key;
+    return key;
 }
 
 void macOf(SealingKey const& key, unsigned char const* bytes, unsigned int n, unsigned char* out) {
-    Sha256 sha256;
-    Hmac mac(sha256, key.material + CIPHER_KEY, MAC_KEY);
-    mac.update(bytes, n);
-    mac.final(out);
+    key.mac->update(bytes, n);
+    key.mac->final(out);
 }
 
 bool sameMac(unsigned char const* a, unsigned char const* b) {
@@ -146,12 +168,18 @@ bool sealPassword(string const& password, vector<unsigned char>& sealed) {
     if (!key)
         return false;
     unsigned int blocks = password.length() / BLOCK + 1;
-    vector<unsigned char> out(MAGIC, MAGIC + sizeof MAGIC);
-    out.push_back(static_cast<unsigned char>(key->blob.size()));
-    out.push_back(static_cast<unsigned char>(key->blob.size() >> 8));
-    out.insert(out.end(), key->blob.begin(), key->blob.end());
-    unsigned int ivAt = out.size();
-    out.resize(ivAt + BLOCK + blocks * BLOCK + MAC_LENGTH);
+    unsigned int blobLength = key->blob.size();
+    unsigned int ivAt = sizeof MAGIC + BLOB_LENGTH_SIZE + blobLength;
+    // Made at its whole size at once: a long book seals a password an
+    // entry, and growing each piece by piece leaves the heap a free block
+    // of every size on the way.
+    vector<unsigned char> out(ivAt + BLOCK + blocks * BLOCK + MAC_LENGTH);
+    for (unsigned int i = 0; i < sizeof MAGIC; ++i)
+        out[i] = MAGIC[i];
+    out[sizeof MAGIC] = static_cast<unsigned char>(blobLength);
+    out[sizeof MAGIC + 1] = static_cast<unsigned char>(blobLength >> 8);
+    for (unsigned int i = 0; i < blobLength; ++i)
+        out[sizeof MAGIC + BLOB_LENGTH_SIZE + i] = key->blob[i];
     if (!systemRandom(out.data() + ivAt, BLOCK))
         return false;
     unsigned char* text = out.data() + ivAt + BLOCK;
@@ -193,19 +221,29 @@ bool openSealedPassword(vector<unsigned char> const& sealed, string& password) {
     unsigned char chain[BLOCK];
     for (unsigned int i = 0; i < BLOCK; ++i)
         chain[i] = sealed[at + i];
-    vector<unsigned char> text(sealed.data() + at + BLOCK, sealed.data() + at + BLOCK + textLength);
-    key->cipher->decryptCbc(chain, text.data(), text.data(), textLength / BLOCK);
-    unsigned int pad = text.back();
+    // A password of usual length is opened on the stack, not the heap.
+    unsigned char shortText[SHORT_TEXT];
+    vector<unsigned char> longText;
+    unsigned char* text = shortText;
+    if (textLength > SHORT_TEXT) {
+        longText.resize(textLength);
+        text = longText.data();
+    }
+    for (unsigned int i = 0; i < textLength; ++i)
+        text[i] = sealed[at + BLOCK + i];
+    key->cipher->decryptCbc(chain, text, text, textLength / BLOCK);
+    unsigned int pad = text[textLength - 1];
     bool padded = pad >= 1 && pad <= BLOCK;
     for (unsigned int i = 0; padded && i < pad; ++i)
         padded = text[textLength - 1 - i] == pad;
     if (padded)
-        password = string(reinterpret_cast<char const*>(text.data()), textLength - pad);
-    secureWipe(text.data(), text.size());
+        password = string(reinterpret_cast<char const*>(text), textLength - pad);
+    secureWipe(text, textLength);
     return padded;
 }
 
 void forgetSealingKeys() {
+    g_lastOpened = nullptr;
     if (g_current)
         release(g_current);
     g_current = nullptr;

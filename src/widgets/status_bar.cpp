@@ -9,7 +9,9 @@
 #include "uik/gdi.h"
 #include "uik/window_event.h"
 #include "widgets/status_bar_layout.h"
+#include "widgets/text_wrap.h"
 #include "widgets/widget_metrics.h"
+#include "uik/timer.h"
 #include "uik/tooltip.h"
 
 namespace {
@@ -25,17 +27,27 @@ struct Field {
     string text;
     Color color;
     int weight;
+    bool whole;
     Rect bounds;
+    // A whole field's text as it shows, a line each.
+    vector<string> lines;
     Reference<EventListener> listener;
 };
 
 class StatusBar : public IStatusBar {
 public:
+    StatusBar() : m_lines(1), m_relayoutPending(false) {}
+    ~StatusBar() override {
+        if (m_relayoutPending)
+            removeTimer(m_relayout, nullptr);
+    }
+
     void setMargins(Insets const& margins) override { m_margins = margins; }
     void addField(unsigned int key) override {
         Field field;
         field.key = key;
         field.weight = DefaultWeight;
+        field.whole = false;
         m_fields.push_back(field);
         changed();
     }
@@ -56,6 +68,9 @@ public:
         Field* field = find(key);
         if (field && field->text != text) {
             field->text = text;
+            // A whole text takes its room now, and lines where it needs.
+            if (field->whole && isRealized())
+                layout();
             changed();
         }
     }
@@ -76,6 +91,15 @@ public:
             field->weight = weight;
             changed();
         }
+    }
+    void setFieldWhole(unsigned int key) override {
+        if (Field* field = find(key))
+            field->whole = true;
+    }
+    unsigned int getLineCount() override { return m_lines; }
+    Rect getFieldBounds(unsigned int key) override {
+        Field* field = find(key);
+        return field ? field->bounds : Rect();
     }
     void setFieldListener(unsigned int key, EventListener* listener) override {
         if (Field* field = find(key))
@@ -107,7 +131,7 @@ public:
         Point size(0, 0);
         if (!m_fields.empty())
             size = statusBarSize(m_fields.size(), textExtent(this, getDefaultGUIFont(), "X"),
-                                 2 * fieldPadding());
+                                 2 * fieldPadding(), m_lines);
         int w = width == -1 ? 0 : width;
         return Point(size.x > w ? size.x : w, size.y > 0 ? size.y : 0);
     }
@@ -116,13 +140,22 @@ public:
             return;
         Rect inner = getClientAreaBounds();
         inner.narrow(m_margins);
-        vector<int> weights;
+        vector<StatusFieldClaim> claims;
         for (unsigned int i = 0; i < m_fields.size(); ++i)
-            weights.push_back(m_fields[i].weight);
+            claims.push_back(
+                StatusFieldClaim{m_fields[i].weight, textRoom(m_fields[i]), m_fields[i].whole});
         vector<Rect> bounds;
-        layoutStatusFields(inner, weights, bounds);
-        for (unsigned int i = 0; i < m_fields.size(); ++i)
+        layoutStatusFields(inner, claims, bounds);
+        unsigned int lines = 1;
+        for (unsigned int i = 0; i < m_fields.size(); ++i) {
             m_fields[i].bounds = bounds[i];
+            if (m_fields[i].whole)
+                lines = maxLines(lines, wrapField(m_fields[i]));
+        }
+        if (lines != m_lines) {
+            m_lines = lines;
+            relayoutSoon();
+        }
     }
     void paint(IDC* dc) override;
     IWindow* getTooltipWindow(Point const& pt) override;
@@ -150,8 +183,47 @@ private:
             invalidate(false);
     }
 
+    // The width a field's text takes with the field's padding and edge.
+    int textRoom(Field const& field) {
+        if (field.text.empty())
+            return 0;
+        return textExtent(this, getDefaultGUIFont(), field.text).x + 2 * fieldPadding() + 1;
+    }
+
+    // Breaks a whole field's text into the lines its width holds; how many.
+    unsigned int wrapField(Field& field) {
+        field.lines.clear();
+        if (field.text.empty())
+            return 1;
+        vector<int> widths;
+        textExtents(this, getDefaultGUIFont(), field.text, widths);
+        wrapText(field.text, widths, field.bounds.width() - 2 * fieldPadding() - 1, field.lines);
+        return field.lines.empty() ? 1 : field.lines.size();
+    }
+
+    static unsigned int maxLines(unsigned int a, unsigned int b) { return a > b ? a : b; }
+
+    // The bar's height changed with its lines: the window lays out again
+    // once this layout is over, not inside it.
+    void relayoutSoon() {
+        if (m_relayoutPending)
+            return;
+        if (!m_relayout)
+            m_relayout = createMemberListener(this, &StatusBar::onRelayout);
+        m_relayoutPending = true;
+        addTimer(0, m_relayout, nullptr, false);
+    }
+    void onRelayout(IBase*) {
+        m_relayoutPending = false;
+        if (isRealized())
+            relayout();
+    }
+
     vector<Field> m_fields;
     Insets m_margins;
+    unsigned int m_lines;
+    bool m_relayoutPending;
+    Reference<EventListener> m_relayout;
 };
 
 void StatusBar::paint(IDC* dc) {
@@ -170,13 +242,20 @@ void StatusBar::paint(IDC* dc) {
         dc->selectPen(light);
         dc->drawBottomRightEdges(b);
         dc->setTextColor(field.color);
-        dc->drawText(b.left + p, b.top + p, field.text, b.width() - p - 1, true, true);
+        if (!field.whole) {
+            dc->drawText(b.left + p, b.top + p, field.text, b.width() - p - 1, true, true);
+            continue;
+        }
+        int lineHeight = textExtent(this, getDefaultGUIFont(), "X").y;
+        for (unsigned int line = 0; line < field.lines.size(); ++line)
+            dc->drawText(b.left + p, b.top + p + static_cast<int>(line) * lineHeight,
+                         field.lines[line], b.width() - p - 1, false, true);
     }
 }
 
 IWindow* StatusBar::getTooltipWindow(Point const& pt) {
     Field* field = fieldAt(pt);
-    if (!field || field->text.empty())
+    if (!field || field->text.empty() || field->whole)
         return nullptr;
     int textWidth = textExtent(this, getDefaultGUIFont(), field->text).x;
     if (field->bounds.width() - 4 > textWidth)

@@ -5,9 +5,11 @@
 // shown), lists that do not read whole kept byte for byte,
 // failed imports changing nothing, New, Open and Save As through the file
 // dialogs (found by title), a list opened after another showing and writing
-// only its own values, a password refused at the prompt never written with,
+// only its own values and no password of the form, a password refused at
+// the prompt never written with, the prompt only unlocking,
 // quitting and connecting asking about changes the list cannot write (with
-// no Save As for a list no file can take), and a screenshot of the tab.
+// no Save As for a list no file can take), and screenshots of the tab and
+// of the prompt with its reason.
 #include <windows.h>
 
 #include "app/address_list_names.h"
@@ -284,6 +286,17 @@ protected:
         EXPECT_TRUE(rowsBecome(2));
         settle();
         return theirs;
+    }
+    // A picture of the window, on top of the others while it is taken.
+    void screenshot(char const* name) {
+        SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        wgui::pumpFor(300);
+        RECT r;
+        GetWindowRect(hwnd(), &r);
+        std::string path = wgui::screenshotDir() + "/" + name;
+        EXPECT_TRUE(wgui::saveScreenPNG(Rect(r.left, r.top, r.right, r.bottom), path)) << path;
+        SetWindowPos(hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     // The texts a box shows, its buttons' captions in brackets.
     static std::string boxTexts(HWND box) {
@@ -639,9 +652,11 @@ TEST_F(ManagedTabTest, AListOpenedAfterAnotherShowsAndWritesOnlyItsOwnValues) {
 }
 
 // Another copy gave the book a master password: the list gives way to the
-// prompt, and a password the prompt refused is never used. Save As from
-// there writes the list under its own password (none), not the refused one.
-// Meanwhile no password of the form is kept beside the list.
+// prompt, which says why, and a password the prompt refused is never used.
+// Save As from there writes the list under its own password (none), not the
+// refused one, and the window then shows the list saved as it is: the table,
+// no prompt; and the prompt, which only unlocks, sets no master password on
+// it. Meanwhile no password of the form is kept beside the list.
 TEST_F(ManagedTabTest, APasswordRefusedAtThePromptWritesNothing) {
     start();
     ConnectForm form = addAdminAt("10.0.0.1");
@@ -654,6 +669,10 @@ TEST_F(ManagedTabTest, APasswordRefusedAtThePromptWritesNothing) {
     addSet(form);
     IPasswordPanel* prompt = connect->getPasswordPanel(false);
     ASSERT_TRUE(wgui::pump([&] { return prompt->getWindow()->isVisible(); }));
+    std::string reason =
+        "ERROR: " + data + "\\Addresses.cdb was given a master password by another program";
+    EXPECT_TRUE(wgui::pump([&] { return listError() == reason; })) << listError();
+    screenshot("managed-prompt.png");
 
     ConnectForm typed = form;
     typed.password = "pa55";
@@ -673,6 +692,81 @@ TEST_F(ManagedTabTest, APasswordRefusedAtThePromptWritesNothing) {
     BookContents read = readBook(saved.data(), saved.size(), false, string());
     EXPECT_EQ(BOOK_OK, read.status) << "written under the refused password";
     EXPECT_EQ(2u, read.entries.size());
+
+    EXPECT_TRUE(wgui::pump([&] { return title() == "Tolvex v3.24 (Rescue)"; })) << title();
+    EXPECT_TRUE(wgui::pump([&] { return table()->isVisible(); })) << "the prompt stayed";
+    EXPECT_FALSE(prompt->getWindow()->isVisible());
+    EXPECT_TRUE(rowsBecome(2));
+    EXPECT_EQ("", text(connect->listStateText()));
+    prompt->setTexts("zzz", "");
+    prompt->press(0);
+    wgui::pumpFor(200);
+    settle();
+    saved = fileBytes(rescue);
+    read = readBook(saved.data(), saved.size(), false, string());
+    EXPECT_EQ(BOOK_OK, read.status) << "the prompt set a master password";
+    EXPECT_EQ(2u, read.entries.size());
+    EXPECT_NE("Encrypted", text(connect->listStateText()));
+    EXPECT_TRUE(table()->isVisible());
+}
+
+// A switch to another list (File > New, File > Open) empties the form's
+// Password field, whatever list it came from, so that Add/Set never writes
+// one list's password into another; the other fields stay. Save As goes on
+// with the same list in another file: the password stays.
+TEST_F(ManagedTabTest, ASwitchToAnotherListEmptiesTheFormsPassword) {
+    start();
+    ConnectForm form;
+    form.address = "10.0.0.1";
+    form.login = "admin";
+    form.password = "pw-of-a";
+    form.keepPassword = true;
+    form.note = "rack 4";
+    addSet(form);
+    ASSERT_TRUE(rowsBecome(1));
+    settle();
+    auto shown = [&] {
+        ConnectForm now;
+        connect->readForm(now);
+        return now;
+    };
+    click(0);
+    ASSERT_EQ("pw-of-a", text(shown().password));
+    std::string copy = folder + "\\Copy.cdb";
+    menuWithDialog(MenuSaveAs, "Save Addresses As", copy);
+    EXPECT_TRUE(wgui::pump([&] { return title() == "Tolvex v3.24 (Copy)"; })) << title();
+    EXPECT_EQ("pw-of-a", text(shown().password)) << "the same list, saved elsewhere";
+
+    struct Case {
+        unsigned int menu;
+        char const* dialog;
+        std::string file;
+    };
+    std::string other = folder + "\\Other.cdb";
+    Case const cases[] = {{MenuNew, "New Addresses List", other},
+                          {MenuOpen, "Open Addresses List", copy},
+                          {MenuOpen, "Open Addresses List", other}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.file);
+        ConnectForm typed = shown();
+        typed.password = "typed-before";
+        connect->writeForm(typed);
+        menuWithDialog(c.menu, c.dialog, c.file);
+        EXPECT_TRUE(wgui::pump([&] { return title() == text(addressListTitle(c.file.c_str())); }));
+        ConnectForm after = shown();
+        EXPECT_EQ("", text(after.password));
+        EXPECT_EQ("10.0.0.1", text(after.address));
+        EXPECT_EQ("rack 4", text(after.note));
+    }
+    // Add/Set on the other list writes no password into it.
+    connect->getButtons()->click(ButtonAddSet);
+    EXPECT_TRUE(rowsBecome(1));
+    settle();
+    Bytes written = fileBytes(other);
+    BookContents read = readBook(written.data(), written.size(), false, string());
+    ASSERT_EQ(1u, read.entries.size());
+    EXPECT_EQ("", text(read.entries[0].getString(book::PASSWORD)));
+    EXPECT_FALSE(read.entries[0].hasValue(book::SEALED_PASSWORD));
 }
 
 // A list that waits for its master password keeps no password of the form
@@ -902,7 +996,8 @@ TEST_F(ManagedTabTest, ConnectingWithUnsavedChangesAsks) {
     g_answer.name = rescued;
     UINT_PTR timer = SetTimer(nullptr, 0, 300, answerDialog);
     EXPECT_TRUE(clickBoxButton(question, 16));
-    EXPECT_TRUE(wgui::pump([&] { return occurrences(log.text(), connected) == 1; }));
+    // Wine's file dialog may wait seconds for the display as it closes.
+    EXPECT_TRUE(wgui::pump([&] { return occurrences(log.text(), connected) == 1; }, 15000));
     KillTimer(nullptr, timer);
     EXPECT_TRUE(g_answer.answered);
     EXPECT_TRUE(wgui::pump([&] { return title() == "Tolvex v3.24 (Rescued)"; })) << title();
@@ -935,14 +1030,7 @@ TEST_F(ManagedTabTest, Screenshot) {
     ASSERT_TRUE(rowsBecome(4));
     click(1);
     click(2, MK_CONTROL);
-    SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    wgui::pumpFor(300);
-    RECT r;
-    GetWindowRect(hwnd(), &r);
-    std::string path = wgui::screenshotDir() + "/managed.png";
-    EXPECT_TRUE(wgui::saveScreenPNG(Rect(r.left, r.top, r.right, r.bottom), path)) << path;
-    SetWindowPos(hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    screenshot("managed.png");
 }
 
 } // namespace

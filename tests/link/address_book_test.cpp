@@ -7,7 +7,8 @@
 // (never over the book itself), books written at the record limit read
 // back whole, a new master password kept pending while it cannot be
 // written, the leftovers of killed saves removed, another list leaving
-// nothing of the one before, a book no file can take, the sessions folder,
+// nothing of the one before, a book no file can take, a password that only
+// unlocks, the sessions folder,
 // and the device kept away from the three fixed ids.
 #include "link_test_util.h"
 
@@ -474,9 +475,60 @@ TEST_F(AddressBookTest, AFileEncryptedElsewhereIsNamedForTheCopyThatFindsIt) {
         EXPECT_TRUE(addressBookHasMasterPassword());
         string unsavedPath, reason;
         EXPECT_FALSE(addressBookSaved(unsavedPath, reason));
-        EXPECT_EQ(path + (*mine ? book::PASSWORD_CHANGED : book::PASSWORD_GIVEN),
-                  std::string(reason.c_str()));
+        std::string why = path + (*mine ? book::PASSWORD_CHANGED : book::PASSWORD_GIVEN);
+        EXPECT_EQ(why, std::string(reason.c_str()));
+        // The list's pages say so beside the lock, for the prompt it gives.
+        kx::message page;
+        load(ADDRESS_BOOK_ID, &page);
+        EXPECT_TRUE(page.getBool(book::LOCKED));
+        EXPECT_EQ(why, firstStatus(page));
     }
+}
+
+// The prompt's password only unlocks: a book that waits for none refuses
+// it and keeps its own, and its file stays as it was; a locked book, and
+// one whose file another copy gave a password, take the password that opens
+// them.
+TEST_F(AddressBookTest, AnUnlockingPasswordSetsNoNewOne) {
+    auto unlock = [&](char const* password) {
+        kx::message set;
+        set.setString(book::PASSWORD, password);
+        set.setBool(book::UNLOCK_ONLY, true);
+        return book(book::CMD_SET_PASSWORD, set);
+    };
+    ASSERT_TRUE(opens(""));
+    add(entry("10.0.0.1", "admin"));
+    settle();
+    Bytes plain = readFile(path);
+    string why;
+    EXPECT_TRUE(isError(unlock("zzz"), nullptr, &why));
+    EXPECT_EQ(book::NOT_LOCKED_TEXT, std::string(why.c_str()));
+    settle();
+    EXPECT_EQ(plain, readFile(path));
+    EXPECT_FALSE(addressBookHasMasterPassword());
+    kx::message page;
+    load(ADDRESS_BOOK_ID, &page);
+    EXPECT_EQ("", firstStatus(page)) << "a refusal is no error of the list";
+
+    // Locked at its open: the password that opens it unlocks it.
+    unsigned char nonce[BOOK_NONCE_LENGTH] = {1};
+    writeFile(path,
+              bytes(bookBytes(vector<kx::message>(1, entry("10.0.0.1", "admin")), "ours", nonce)));
+    EXPECT_FALSE(opens(""));
+    EXPECT_TRUE(isError(unlock("wrong"), nullptr, nullptr));
+    EXPECT_FALSE(isError(unlock("ours"), nullptr, nullptr));
+    EXPECT_EQ(1u, load(ADDRESS_BOOK_ID).size());
+
+    // Given another password elsewhere: that one unlocks it.
+    writeFile(path, bytes(bookBytes(vector<kx::message>(), "theirs", nonce)));
+    add(entry("10.0.0.2", "admin"));
+    settle();
+    load(ADDRESS_BOOK_ID, &page);
+    ASSERT_TRUE(page.getBool(book::LOCKED));
+    EXPECT_TRUE(isError(unlock("ours"), nullptr, nullptr));
+    EXPECT_FALSE(isError(unlock("theirs"), nullptr, nullptr));
+    load(ADDRESS_BOOK_ID, &page);
+    EXPECT_FALSE(page.hasValue(book::LOCKED));
 }
 
 // A save killed on its way leaves its temporary file beside the book: the
@@ -797,6 +849,38 @@ TEST_F(AddressBookTest, PasswordsAreSealedWhenSetOrReadNotAtEachSave) {
     EXPECT_EQ("older", std::string(back.entries[0].getString(book::PASSWORD).c_str()));
     EXPECT_TRUE(isKeySealed(back.entries[0].getRaw(book::SEALED_PASSWORD)));
     remove(list.c_str());
+}
+
+// A book under a master password keeps its passwords plain in memory, as
+// its file does: opening it seals none (a long book unlocked at its prompt
+// sealed every one for nothing). Written without a master password, every
+// password is sealed then, and none is written plain.
+TEST_F(AddressBookTest, ABookUnderAMasterPasswordSealsOnlyWhenWrittenWithoutOne) {
+    vector<kx::message> entries;
+    for (unsigned int i = 0; i < 3; ++i)
+        entries.push_back(entry(("10.8.0." + std::to_string(i)).c_str(), "admin"));
+    unsigned char nonce[BOOK_NONCE_LENGTH] = {2};
+    writeFile(path, bytes(bookBytes(entries, "m", nonce)));
+    ASSERT_TRUE(opens("m"));
+    std::vector<kx::message> shown = load(ADDRESS_BOOK_ID);
+    ASSERT_EQ(3u, shown.size());
+    for (kx::message const& e : shown) {
+        EXPECT_EQ("secret-of-" + std::string(e.getString(book::ADDRESS).c_str()),
+                  std::string(e.getString(book::PASSWORD).c_str()));
+        EXPECT_FALSE(e.hasValue(book::SEALED_PASSWORD));
+    }
+    kx::message none;
+    none.setString(book::PASSWORD, "");
+    EXPECT_FALSE(isError(book(book::CMD_SET_PASSWORD, none), nullptr, nullptr));
+    Bytes file = readFile(path);
+    EXPECT_FALSE(contains(file, "secret-of-"));
+    BookContents back = readBook(file.data(), file.size(), false, "");
+    ASSERT_EQ(3u, back.entries.size());
+    for (kx::message const& e : back.entries) {
+        EXPECT_TRUE(isKeySealed(e.getRaw(book::SEALED_PASSWORD)));
+        EXPECT_EQ("secret-of-" + std::string(e.getString(book::ADDRESS).c_str()),
+                  std::string(e.getString(book::PASSWORD).c_str()));
+    }
 }
 
 // A long import comes in a slice a turn, so the program keeps answering; a

@@ -139,6 +139,48 @@ TEST(StatusBarLayout, WeightsSummingToZeroShareEqually) {
 TEST(StatusBarLayout, Size) {
     EXPECT_EQ(Point(0, 0), statusBarSize(0, Point(8, 13), 6));
     EXPECT_EQ(Point(2 * 14 + 6, 19), statusBarSize(2, Point(8, 13), 6));
+    EXPECT_EQ(Point(2 * 14 + 6, 3 * 13 + 6), statusBarSize(2, Point(8, 13), 6, 3));
+    EXPECT_EQ(Point(2 * 14 + 6, 19), statusBarSize(2, Point(8, 13), 6, 0));
+}
+
+// A whole field takes what its text needs from the others' room beyond
+// their own texts, the last fields first; what they cannot give stays
+// short (the field then wraps). Three fields of weights 10, 6 and 12 in
+// 221 pixels: room 200, by weight 75, 46 and the rest 95.
+TEST(StatusBarLayout, AWholeFieldTakesTheRoomItsTextNeeds) {
+    struct Case {
+        char const* what;
+        StatusFieldClaim claims[3];
+        int widths[3];
+    };
+    Case const cases[] = {
+        {"by weight while the text fits",
+         {{10, 60, false}, {6, 0, false}, {12, 90, true}},
+         {75, 46, 95}},
+        {"from the empty field", {{10, 60, false}, {6, 0, false}, {12, 120, true}}, {75, 21, 120}},
+        {"from both, each keeping its text",
+         {{10, 60, false}, {6, 0, false}, {12, 160, true}},
+         {60, 8, 148}},
+        {"a whole first field takes from the last",
+         {{10, 100, true}, {6, 40, false}, {12, 50, false}},
+         {100, 46, 70}},
+        {"a cut field keeps its weight's share",
+         {{10, 200, false}, {6, 0, false}, {12, 90, true}},
+         {75, 46, 95}},
+    };
+    for (Case const& c : cases) {
+        vector<StatusFieldClaim> claims(c.claims, c.claims + 3);
+        vector<Rect> bounds;
+        layoutStatusFields(Rect(0, 0, 221, 20), claims, bounds);
+        ASSERT_EQ(3u, bounds.size()) << c.what;
+        int x = 0;
+        for (unsigned int i = 0; i < 3; ++i) {
+            EXPECT_EQ(c.widths[i], bounds[i].width()) << c.what << " " << i;
+            EXPECT_EQ(x, bounds[i].left) << c.what << " " << i;
+            x = bounds[i].right + 2;
+        }
+        EXPECT_EQ(220, bounds[2].right) << c.what;
+    }
 }
 
 NumBarModel bands(int offset, int fullScale, unsigned int levelCount, unsigned int labelCount) {

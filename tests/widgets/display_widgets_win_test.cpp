@@ -1,9 +1,11 @@
 // The display widgets on screen: the label's ellipsis and alignment, the
 // hyperlink's press colour and single event, the static box's selection,
-// copy and context menu, and the status bar's fields and double click.
+// copy and context menu, and the status bar's fields and double click, and
+// its field that shows a text whole.
 #include <windows.h>
 
 #include "uik/dc.h"
+#include "uik/dpi.h"
 #include "uik/gdi.h"
 #include "uik/window_event.h"
 #include "widgets/hyperlink.h"
@@ -11,6 +13,7 @@
 #include "widgets/static_box.h"
 #include "widgets/status_bar.h"
 #include "widgets/widget_event.h"
+#include "widgets/widget_metrics.h"
 #include "widget_gui.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +204,44 @@ TEST_F(OnScreen, StatusBarFieldsShareTheWidthAndReportDoubleClicks) {
     wgui::postMouse(hwnd(), WM_LBUTTONDBLCLK, Point(10 + 80, 100 + size.y / 2), MK_LBUTTON);
     wgui::pump();
     EXPECT_EQ(1, g_windowEvents);
+}
+
+// A field whose text shows whole (a reason naming a folder) takes the room
+// its text needs from the others' spare room, where its weight gave it too
+// little to show it; a text the bar's width cannot hold wraps, and the bar
+// grows a line each.
+TEST_F(OnScreen, StatusBarWholeFieldTakesItsRoomAndWraps) {
+    Reference<IStatusBar> bar(createStatusBar());
+    bar->addField(0);
+    bar->addField(1);
+    bar->addField(2);
+    bar->setFieldWeight(0, 10);
+    bar->setFieldWeight(2, 12);
+    bar->setFieldWhole(2);
+    Point oneLine = bar->computeSize(-1, -1);
+    place(bar, Rect(Point(10, 100), Point(260, oneLine.y)));
+    bar->setFieldText(0, "12 items");
+    string const reason = "C:\\v takes no new files";
+    bar->setFieldText(2, reason);
+    int padding = 2 * (emsToPixels(0.1f) + 2) + 1;
+    int needed = textExtent(bar, getDefaultGUIFont(), reason).x + padding;
+    EXPECT_GE(bar->getFieldBounds(2).width(), needed);
+    EXPECT_GE(bar->getFieldBounds(0).width(),
+              textExtent(bar, getDefaultGUIFont(), "12 items").x + padding)
+        << "the other field keeps its own text";
+    EXPECT_EQ(1u, bar->getLineCount());
+    EXPECT_EQ(oneLine, bar->computeSize(-1, -1));
+
+    string const longer = "C:\\Users\\someone\\Documents\\Addresses\\Office.cdb was "
+                          "given a master password by another program";
+    bar->setFieldText(2, longer);
+    unsigned int lines = bar->getLineCount();
+    EXPECT_GT(lines, 1u);
+    int lineHeight = textExtent(bar, getDefaultGUIFont(), "X").y;
+    EXPECT_EQ(oneLine.y + static_cast<int>(lines - 1) * lineHeight, bar->computeSize(-1, -1).y);
+    bar->setFieldText(2, string());
+    EXPECT_EQ(1u, bar->getLineCount());
+    EXPECT_EQ(oneLine, bar->computeSize(-1, -1));
 }
 
 } // namespace

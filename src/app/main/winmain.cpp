@@ -22,16 +22,11 @@
 #include "app/system_libraries_win.h"
 #include "app/update_step.h"
 #include "base/stream.h"
-#include "gen/service.h"
 #include "link/connection.h"
 #include "link/address_book.h"
-#include "objwin/object_producer.h"
 #include "uik/app.h"
-#include "uik/keynav.h"
 #include "uik/settings_manager.h"
-#include "uik/tooltip.h"
 #include "uik/window.h"
-#include "widgets/message_box.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -175,11 +170,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
         return 0;
     // The crash reporter, Winsock and the random seed for the link.
     startProgramServices();
-    installKeyNavigation();
-    installTooltipTracker();
-    installMessageBoxes();
-    registerServiceProvider();
-    installObjectWindows();
+    installWindowServices();
     kx::message request;
     // The arguments come from the UTF-16 command line: its 8-bit twin may
     // have lost characters it cannot show. After the clean-up step there
