@@ -673,17 +673,16 @@ void summary(char const* what, double seconds, double goal, double load,
            what, BIG, load, seconds * 1000, reference.c_str(), goal * 1000, met ? "met" : "missed");
 }
 
-// A step through a file dialog: the wait from OK, the bare dialog's own
-// time from OK to its return beside it. The goal is the program's: the
-// step's wait less what the same dialog takes on its own here (Wine's
-// dialog waits seconds for the display on some machines, milliseconds on
-// others).
+// A step through a file dialog: the wait from OK, the whole of it held to
+// the goal, with the same dialog's own time from OK to its return, shown
+// bare in the same run, printed beside (so a slow display can be told from
+// the program's own work).
 void dialogSummary(char const* what, double seconds, double bare, double goal, double load) {
     if (seconds >= NOT_MEASURED || bare >= NOT_MEASURED)
         return;
-    bool met = seconds - bare <= goal;
+    bool met = seconds <= goal;
     printf("SUMMARY\taddress book in the connect window, %s, %u entries (Wine, load %.1f)\t"
-           "%.0f ms\tbare dialog %.0f ms\t\t<= %.0f ms + the bare dialog\t%s\n",
+           "%.0f ms\tbare dialog %.0f ms\t\t<= %.0f ms\t%s\n",
            what, BIG, load, seconds * 1000, bare * 1000, goal * 1000, met ? "met" : "missed");
 }
 
