@@ -542,6 +542,11 @@ void message::setRaw(raw_id key, vector<unsigned char> const& value) {
     body_->editValue<bytes>(key) = value;
 }
 
+void message::takeRaw(raw_id key, vector<unsigned char>& value) {
+    detach();
+    body_->editValue<bytes>(key).swap(value);
+}
+
 void message::setMessage(message_id key, vector<unsigned char> const& b) {
     detach();
     body_->editValue<bytes>(key) = b;

@@ -136,6 +136,9 @@ public:
     void setAddr6(addr6_id key, addr6 const& value);
     void setString(string_id key, string const& value);
     void setRaw(raw_id key, vector<unsigned char> const& value);
+    // Moves value's bytes in without a copy; value is left with what the key
+    // held before (empty when it held nothing).
+    void takeRaw(raw_id key, vector<unsigned char>& value);
     void setMessage(message_id key, vector<unsigned char> const& bytes);
     void setMessage(message_id key, message const& nested);
     // Array setters replace the whole array through the edit path.

@@ -444,7 +444,7 @@ void sealEntryPassword(kx::message& entry) {
     WipeOnExit<string> wipePassword(password);
     vector<unsigned char> sealed;
     if (!password.empty() && sealPassword(password, sealed))
-        entry.setRaw(book::SEALED_PASSWORD, sealed);
+        entry.takeRaw(book::SEALED_PASSWORD, sealed);
 }
 
 vector<unsigned char> addressListBytes(vector<kx::message> const& entries, bool withPasswords) {

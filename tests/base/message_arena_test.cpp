@@ -108,6 +108,21 @@ TEST(ParsedMessage, WritesBehaveAsOnABuiltMessage) {
              m.removeBool(kx::bool_id(0x10));
              m.removeU32(kx::u32_id(3));
          }},
+        {"take raw bytes in, and use what the key held",
+         [](kx::message& m) {
+             kx::message before(m);
+             vector<unsigned char> taken(3, 0x5a);
+             m.takeRaw(MAC, taken);
+             // What the key held is the caller's own now, to grow and give.
+             taken.push_back(1);
+             m.takeRaw(kx::raw_id(0x98), taken);
+             EXPECT_TRUE(taken.empty());
+             vector<unsigned char> held = before.getRaw(MAC);
+             held.push_back(1);
+             EXPECT_TRUE(held == m.getRaw(kx::raw_id(0x98)));
+             EXPECT_TRUE(vector<unsigned char>(3, 0x5a) == m.getRaw(MAC));
+             EXPECT_FALSE(before.getRaw(MAC) == m.getRaw(MAC)) << "a copy shares the bytes";
+         }},
         {"remove by pattern", [](kx::message& m) { m.removeMatching(0x70, 0xF0); }},
         {"add fields that grow the tables",
          [](kx::message& m) {
