@@ -287,16 +287,8 @@ protected:
         settle();
         return theirs;
     }
-    // A picture of the window, on top of the others while it is taken.
     void screenshot(char const* name) {
-        SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        wgui::pumpFor(300);
-        RECT r;
-        GetWindowRect(hwnd(), &r);
-        std::string path = wgui::screenshotDir() + "/" + name;
-        EXPECT_TRUE(wgui::saveScreenPNG(Rect(r.left, r.top, r.right, r.bottom), path)) << path;
-        SetWindowPos(hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        EXPECT_TRUE(wgui::saveWindowScreenshot(hwnd(), name)) << name;
     }
     // The texts a box shows, its buttons' captions in brackets.
     static std::string boxTexts(HWND box) {

@@ -94,16 +94,7 @@ protected:
         return (GetMenuState(GetMenu(hwnd()), id, MF_BYCOMMAND) & MF_CHECKED) != 0;
     }
     void command(unsigned int id) { SendMessageA(hwnd(), WM_COMMAND, id, 0); }
-    void shot(char const* name) {
-        // Above other programs' windows on a shared display while it is taken.
-        SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        wgui::pumpFor(100);
-        RECT r;
-        GetWindowRect(hwnd(), &r);
-        std::string path = wgui::screenshotDir() + "/" + name;
-        EXPECT_TRUE(wgui::saveScreenPNG(Rect(r.left, r.top, r.right, r.bottom), path)) << path;
-        SetWindowPos(hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
+    void shot(char const* name) { EXPECT_TRUE(wgui::saveWindowScreenshot(hwnd(), name)) << name; }
 
     ObjectMap* list(ConnectList which) {
         return asObjectMap(connect->getList(which)->getContainer());

@@ -250,14 +250,7 @@ protected:
         return pumpUntil([&] { return peluxTable()->getRowCount() == 3; });
     }
     void shot(char const* name) {
-        HWND hwnd = window->getHandle();
-        SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        wgui::pumpFor(150);
-        RECT r;
-        GetWindowRect(hwnd, &r);
-        std::string path = wgui::screenshotDir() + "/" + name;
-        EXPECT_TRUE(wgui::saveScreenPNG(Rect(r.left, r.top, r.right, r.bottom), path)) << path;
-        SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        EXPECT_TRUE(wgui::saveWindowScreenshot(window->getHandle(), name)) << name;
     }
 
     Reference<IWindow> window;

@@ -230,6 +230,18 @@ bool saveScreenPNG(Rect const& screenRect, std::string const& path) {
     return savePNG(captureScreen(screenRect), path);
 }
 
+bool saveWindowScreenshot(HWND hwnd, std::string const& name) {
+    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    pumpFor(300);
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    bool saved =
+        saveScreenPNG(Rect(r.left, r.top, r.right, r.bottom), screenshotDir() + "/" + name);
+    SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return saved;
+}
+
 bool saveDCPNG(HDC dc, Rect const& r, std::string const& path) {
     return savePNG(capture(dc, r), path);
 }

@@ -69,6 +69,10 @@ bool savePNG(Picture const& picture, std::string const& path);
 // PNG file.
 bool saveClientPNG(HWND hwnd, std::string const& path);
 bool saveScreenPNG(Rect const& screenRect, std::string const& path);
+// A top-level window with its frame, repainted and raised above other
+// programs' windows on a shared display while it is taken, as the file name
+// in the screenshot folder.
+bool saveWindowScreenshot(HWND hwnd, std::string const& name);
 // A rectangle of a drawing context (a composed picture, for instance).
 bool saveDCPNG(HDC dc, Rect const& r, std::string const& path);
 // The colour at a client point of the window.
