@@ -64,3 +64,21 @@ start_own_server() {
     echo "no X server of the check's own could start"
     exit 1
 }
+
+# Holds a display number on which no X server can answer while the check
+# runs: its lock file is made here (so neither another check nor
+# tools/display.sh starts a server there) and removed at exit. Sets
+# `silent`.
+hold_silent_number() {
+    local n
+    for ((n = 600; n < 700; n++)); do
+        [ -e "/tmp/.X11-unix/X$n" ] && continue
+        if (set -o noclobber; printf '%10d\n' $$ >"/tmp/.X$n-lock") 2>/dev/null; then
+            silent=$n
+            exit_hooks+=("rm -f /tmp/.X$n-lock")
+            return 0
+        fi
+    done
+    echo "no display number could be held"
+    exit 1
+}

@@ -10,6 +10,7 @@
 source "$(dirname "$0")/common.sh"
 start_own_server
 user_display=:$number
+hold_silent_number
 tree=$work/tree
 mkdir -p "$tree/tools/devsim" "$tree/build/windows" "$tree/build/native/tools/devsim" "$work/bin"
 cp "$root/tools/demo.sh" "$root/tools/display.sh" "$tree/tools/"
@@ -46,7 +47,7 @@ demo "$user_display"
 [ "$(ran_on)" = "$user_display" ] || fail "the program did not run on the user's display: $(ran_on)"
 grep -q progcheck "$work/built" && fail "the demo on the user's display built progcheck"
 
-for display in "" ":$((number + 1))"; do
+for display in "" ":$silent"; do
     demo "$display"
     [ "$(wc -l <"$started")" -eq 1 ] || fail "DISPLAY '$display': not one virtual display started"
     [ -n "$(server_ran)" ] || fail "DISPLAY '$display': the program ran on no virtual display: $(cat "$ran")"
