@@ -1,14 +1,11 @@
 // Session names and files (see session_names.h).
 #include "app/session_names.h"
 
+#include "app/local_names.h"
 #include "base/vector.h"
 
 namespace {
 
-// The names the system opens as devices in any folder and with any
-// extension ("con.zef" is the console); "COM" and "LPT" take one digit.
-char const* const DEVICE_NAMES[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-char const* const NUMBERED_DEVICES[] = {"COM", "LPT"};
 char const* const FULL_PATH_EXAMPLE = "C:\\folder\\name";
 
 bool isLetter(char c) {
@@ -17,10 +14,6 @@ bool isLetter(char c) {
 
 bool isSeparator(char c) {
     return c == '\\' || c == '/';
-}
-
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 char safeFileByte(char c) {
@@ -79,26 +72,6 @@ bool startsWithDrive(string const& file) {
     return file.size() > 2 && isLetter(file[0]) && file[1] == ':';
 }
 
-// A part the system reads as a device: its name before any extension,
-// without trailing spaces, is one of the devices'.
-bool isDevicePart(string const& part) {
-    unsigned int end = part.find('.');
-    if (end == string::npos)
-        end = part.size();
-    while (end > 0 && part[end - 1] == ' ')
-        --end;
-    string base;
-    for (unsigned int i = 0; i < end; ++i)
-        base += upper(part[i]);
-    for (char const* device : DEVICE_NAMES)
-        if (base == device)
-            return true;
-    for (char const* device : NUMBERED_DEVICES)
-        if (base.size() == 4 && base.find(device) == 0 && base[3] >= '0' && base[3] <= '9')
-            return true;
-    return false;
-}
-
 // A part of dots and spaces only ("..", "...", ". ."), which the system
 // reads as the folder above or the same one.
 bool isDotsPart(string const& part) {
@@ -128,7 +101,7 @@ vector<string> partsOf(string const& path, unsigned int from) {
 string deviceRefusal(string const& shown, string const& path, unsigned int from) {
     vector<string> parts = partsOf(path, from);
     for (string const& part : parts)
-        if (isDevicePart(part))
+        if (isReservedDeviceName(part))
             return "The session " + shown + " names the device " + part + ", not a file";
     return string();
 }

@@ -108,6 +108,10 @@ TEST(SessionNames, AHandedSessionFileIsAFullPath) {
         {"C:\\s\\a.zef:stream", false},
         {"C:\\s\\a\x01.zef", false},
         {"C:\\s\\con.zef", false},
+        // Superscript port digits name devices too, as one byte or two.
+        {"C:\\s\\COM\xB9.zef", false},
+        {"C:\\s\\lpt\xC2\xB2.zef", false},
+        {"C:\\s\\COM10.zef", true},
     };
     for (auto const& c : cases) {
         string refusal;
