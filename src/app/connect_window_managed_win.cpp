@@ -233,6 +233,7 @@ void ConnectWindow::onManagedEvent(IBase* event) {
 
 void ConnectWindow::openAddressList(string const& file, string const& password) {
     m_previousList = m_addressListFile;
+    forgetPassword(m_previousPassword);
     m_previousPassword = m_masterPassword;
     setText(addressListTitle(file));
     m_addressListFile = file;
@@ -273,6 +274,7 @@ bool ConnectWindow::keepListOnRefusal(kx::message const& reply) {
     string why;
     if (!isError(reply, nullptr, &why)) {
         forgetPassword(m_formPasswordBefore);
+        forgetPassword(m_previousPassword);
         return false;
     }
     if (m_password->getText().empty())
@@ -282,6 +284,7 @@ bool ConnectWindow::keepListOnRefusal(kx::message const& reply) {
     setText(addressListTitle(m_previousList));
     m_addressListFile = m_previousList;
     m_masterPassword = m_previousPassword;
+    forgetPassword(m_previousPassword);
     setListError(why);
     return true;
 }

@@ -16,8 +16,8 @@ void ConnectWindow::realize(IWindow* parent) {
 
 ConnectWindow::~ConnectWindow() {
     logStream << "~ConnectWindow" << endl;
-    for (string* secret :
-         {&m_masterPassword, &m_newMasterPassword, &m_enteredPassword, &m_formPasswordBefore})
+    for (string* secret : {&m_masterPassword, &m_newMasterPassword, &m_enteredPassword,
+                           &m_formPasswordBefore, &m_previousPassword})
         forgetPassword(*secret);
     releaseLists();
     // The lists' handlers live as long as the window that shows them.
