@@ -356,7 +356,6 @@ protected:
     LoadStep continueLoad(kx::message const& reply, TakenBatch const& batch, bool more);
     // Ends the load as the step says (nothing when it continues).
     void endLoadStep(LoadStep step);
-    bool isNewToLoad(kx::message const& record);
     bool confirm(unsigned int id, bool created);
     void onLoadError(kx::message const& reply, unsigned int code, string const& text);
     // Ends the running load with an error: the objects it has not confirmed

@@ -375,14 +375,6 @@ unsigned int ObjectMapImpl::largestID() {
     return (*last)->getID();
 }
 
-// Whether a record would bring an object the running load has not yet had.
-bool ObjectMapImpl::isNewToLoad(kx::message const& record) {
-    unsigned int id = record.getU32(kx::STD_ID, NO_OBJECT_ID);
-    if (id == NO_OBJECT_ID)
-        return false;
-    return !find(id) || m_unconfirmed.contains(id) || m_lateIds.contains(id);
-}
-
 bool ObjectMapImpl::growsLoad(kx::message const& record) {
     unsigned int id = record.getU32(kx::STD_ID, NO_OBJECT_ID);
     if (id == NO_OBJECT_ID)

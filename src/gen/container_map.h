@@ -150,7 +150,6 @@ public:
     bool isLogStyle() const { return m_logStyle; }
     unsigned int typeValue() const { return m_typeValue; }
     Slot* typeSlot() const { return m_typeSlot; }
-    CMap* parentMap() const { return m_parentMap; }
     vector<CMap*> const& inheritors() const { return m_inheritors; }
     char const* getFullTitle() const { return m_fullTitle; }
 
