@@ -22,12 +22,11 @@ unsigned int const MAX_BLOB = 0xffff;
 // The padded passwords opened without a heap buffer.
 unsigned int const SHORT_TEXT = 256;
 
-// One key: its material, its cipher, and the user-sealed bytes that carry
-// it. A blob that did not open is kept too (no cipher), so that a book of
+// One key: its cipher, its MAC, and the user-sealed bytes that carry it
+// (the cipher and the MAC keep the key material, nothing else does). A blob that did not open is kept too (no cipher), so that a book of
 // another user asks the platform once, not once per password.
 struct SealingKey {
     vector<unsigned char> blob;
-    unsigned char material[KEY_MATERIAL];
     Aes256* cipher;
     // Its MAC, keyed once: each password's MAC then starts from the keyed
     // blocks.
@@ -58,7 +57,6 @@ SealingKey* g_lastOpened = nullptr;
 
 void release(SealingKey* key) {
     if (key->cipher) {
-        secureWipe(key->material, sizeof key->material);
         delete key->cipher;
         delete key->mac;
         delete key->macHash;
@@ -69,11 +67,9 @@ void release(SealingKey* key) {
 SealingKey* keyOf(unsigned char const* material, vector<unsigned char> const& blob) {
     SealingKey* key = new SealingKey;
     key->blob = blob;
-    for (unsigned int i = 0; i < KEY_MATERIAL; ++i)
-        key->material[i] = material[i];
     key->cipher = new Aes256(material);
     key->macHash = new Sha256;
-    key->mac = new Hmac(*key->macHash, key->material + CIPHER_KEY, MAC_KEY);
+    key->mac = new Hmac(*key->macHash, material + CIPHER_KEY, MAC_KEY);
     return key;
 }
 
