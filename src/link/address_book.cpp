@@ -212,7 +212,7 @@ private:
         if (replaces != NO_ENTRY) {
             kx::message const& replaced = objects().find(replaces)->second;
             if (replaced.hasValue(book::SEALED_PASSWORD) && replaced.hasValue(book::PASSWORD) &&
-                replaced.getString(book::PASSWORD) == password) {
+                replaced.getStringRef(book::PASSWORD) == password) {
                 entry.setRaw(book::SEALED_PASSWORD, replaced.getRaw(book::SEALED_PASSWORD));
                 return;
             }
@@ -238,7 +238,7 @@ private:
         }
         kx::message const& replaced = objects().find(replaces)->second;
         if (replaced.hasValue(book::SEALED_PASSWORD) && !replaced.hasValue(book::PASSWORD) &&
-            !entry.hasValue(book::SEALED_PASSWORD) && entry.getString(book::PASSWORD).empty() &&
+            !entry.hasValue(book::SEALED_PASSWORD) && entry.getStringRef(book::PASSWORD).empty() &&
             entry.getBool(book::KEEP_PASSWORD, true)) {
             entry.removeValue(book::PASSWORD);
             entry.setRaw(book::SEALED_PASSWORD, replaced.getRaw(book::SEALED_PASSWORD));
@@ -279,7 +279,7 @@ private:
     // password is sealed here first, as Add does (the sealed form is the
     // larger one), so that storing the entry seals nothing again.
     bool wouldFit(kx::message& entry) const {
-        if (!entry.hasValue(book::SEALED_PASSWORD) && !entry.getString(book::PASSWORD).empty())
+        if (!entry.hasValue(book::SEALED_PASSWORD) && !entry.getStringRef(book::PASSWORD).empty())
             sealEntryPassword(entry);
         return savable(storedForm(entry, findEntry(entry)));
     }
@@ -317,7 +317,7 @@ private:
         unsigned int replaces = findEntry(stored);
         makeStoredForm(stored, replaces);
         if (m_password.empty() && !stored.hasValue(book::SEALED_PASSWORD) &&
-            !stored.getString(book::PASSWORD).empty())
+            !stored.getStringRef(book::PASSWORD).empty())
             sealEntryPassword(stored);
         store(stored, replaces, false);
         return stored;
@@ -330,7 +330,7 @@ private:
         vector<unsigned int> waiting;
         for (auto const& stored : objects())
             if (!stored.second.hasValue(book::SEALED_PASSWORD) &&
-                !stored.second.getString(book::PASSWORD).empty())
+                !stored.second.getStringRef(book::PASSWORD).empty())
                 waiting.push_back(stored.first);
         for (unsigned int id : waiting) {
             kx::message entry(objects().find(id)->second);
