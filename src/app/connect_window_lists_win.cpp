@@ -272,7 +272,7 @@ void ConnectWindow::takeSessionsFolder(SessionsFolderChange const& change, char 
             announceSessionsFolder(m_sessionsFolder);
     }
     if (!change.problem.empty())
-        showMessageBox(title, change.problem, nullptr);
+        showNoticeBox(title, change.problem, nullptr);
 }
 
 // --- Pelux mode ---

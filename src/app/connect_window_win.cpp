@@ -776,9 +776,9 @@ void ConnectWindow::destroyed() {
     if (m_tabs) {
         SettingsManager* settings = getSettingsManager();
         if (!m_settingsSettled && !settings->autosaveSettings())
-            showMessageBox(SETTINGS_NOT_SAVED, settings->saveProblem(), nullptr);
+            showNoticeBox(SETTINGS_NOT_SAVED, settings->saveProblem(), nullptr);
         else if (!m_settingsSettled && !settings->saveNote().empty())
-            showMessageBox(SETTINGS_SAVED, settings->saveNote(), nullptr);
+            showNoticeBox(SETTINGS_SAVED, settings->saveNote(), nullptr);
         releaseSettingsManager();
     }
     clearMessageHook(this);

@@ -110,11 +110,11 @@ bool MainWindow::reportSave(bool saved) {
         // counts, and the user learns what it left out.
         string const& note = getSettingsManager()->saveNote();
         if (!note.empty())
-            showMessageBox(SAVED_TITLE, note, nullptr);
+            showNoticeBox(SAVED_TITLE, note, nullptr);
         return true;
     }
     m_savePending = true;
-    showMessageBox(NOT_SAVED_TITLE, getSettingsManager()->saveProblem(), nullptr);
+    showNoticeBox(NOT_SAVED_TITLE, getSettingsManager()->saveProblem(), nullptr);
     return false;
 }
 
