@@ -406,6 +406,18 @@ double saveOneChange(IConnectWindow* connect, char const* address) {
     return untilWritten(writes, start);
 }
 
+// Set Master Password with the password (none: the book is written in the
+// clear, each of its passwords sealed now). From OK to the file written.
+double setMasterPassword(IConnectWindow* connect, string const& password, char const* step) {
+    IPasswordPanel* panel = connect->getPasswordPanel(true);
+    panel->setTexts(password, password);
+    unsigned int writes = safeWriteCount();
+    StepProfile profile(step);
+    Clock::time_point ok = Clock::now();
+    panel->press(0);
+    return untilWritten(writes, ok);
+}
+
 UserFigures measureUserSteps(unsigned int n) {
     string file = unusedListName();
     string copy = unusedListName();
@@ -442,15 +454,8 @@ UserFigures measureUserSteps(unsigned int n) {
         f.saveAsShown = secondsSince(ok);
     }
     f.bareSaveDialog = bareDialog(window->getHandle(), true, "Save Addresses As", unused.c_str());
-    {
-        IPasswordPanel* panel = connect->getPasswordPanel(true);
-        panel->setTexts(MASTER_PASSWORD, MASTER_PASSWORD);
-        unsigned int writes = safeWriteCount();
-        StepProfile profile("Set Master Password to the file written");
-        Clock::time_point ok = Clock::now();
-        panel->press(0);
-        f.masterPasswordSave = untilWritten(writes, ok);
-    }
+    f.masterPasswordSave =
+        setMasterPassword(connect, MASTER_PASSWORD, "Set Master Password to the file written");
     {
         StepProfile profile("File > New to the new list shown");
         Clock::time_point ok = chooseFromMenu(window, MenuNew, "New Addresses List", fresh.c_str());
@@ -505,18 +510,6 @@ struct StartFigures {
 // The figures of a run that gave none.
 StartFigures const NO_START_FIGURES = {NOT_MEASURED, NOT_MEASURED, NOT_MEASURED, NOT_MEASURED};
 
-// Set Master Password with no password: the book is written in the clear,
-// each of its passwords sealed now. From OK to the file written.
-double removeMasterPassword(IConnectWindow* connect) {
-    IPasswordPanel* panel = connect->getPasswordPanel(true);
-    panel->setTexts(string(), string());
-    unsigned int writes = safeWriteCount();
-    StepProfile profile("Set Master Password to none to the file written");
-    Clock::time_point ok = Clock::now();
-    panel->press(0);
-    return untilWritten(writes, ok);
-}
-
 // The start of one run, as the program's entry starts: the book given on
 // the command line, no connection by itself. Writes its figures to result
 // and ends at once (nothing is saved).
@@ -537,16 +530,8 @@ int startRun(int argc, char** argv) {
         kx::message request;
         request.setString(req::REQ_OPEN_FILE, file);
         request.setBool(req::REQ_NO_AUTOCONNECT, true);
-        tidyDescriptorCache(false);
-        createLocalHandlers();
-        createDiscovery();
-        createUpdater();
-        if (!buildConnectWindow())
+        if (!startConnectWindow(request))
             return 1;
-        string data = getDataFolder();
-        if (!data.empty())
-            getSettingsManager()->loadSettings(data + "\\settings.cfg.zef");
-        showConnectWindow(Point(0, 0), request);
         IConnectWindow* connect = connectOf(getMainWindow());
         Table* table = managedTable(connect);
         IPasswordPanel* prompt = connect->getPasswordPanel(false);
@@ -575,7 +560,8 @@ int startRun(int argc, char** argv) {
             f.unlock = NOT_MEASURED;
     }
     if (!password.empty())
-        f.removal = removeMasterPassword(connectOf(getMainWindow()));
+        f.removal = setMasterPassword(connectOf(getMainWindow()), string(),
+                                      "Set Master Password to none to the file written");
     FILE* out = fopen(result, "w");
     if (out) {
         fprintf(out, "%f %f %f %f\n", f.shown, f.own, f.unlock, f.removal);
@@ -678,12 +664,11 @@ void summary(char const* what, double seconds, double goal, double load,
 // bare in the same run, printed beside (so a slow display can be told from
 // the program's own work).
 void dialogSummary(char const* what, double seconds, double bare, double goal, double load) {
-    if (seconds >= NOT_MEASURED || bare >= NOT_MEASURED)
+    if (bare >= NOT_MEASURED)
         return;
-    bool met = seconds <= goal;
-    printf("SUMMARY\taddress book in the connect window, %s, %u entries (Wine, load %.1f)\t"
-           "%.0f ms\tbare dialog %.0f ms\t\t<= %.0f ms\t%s\n",
-           what, BIG, load, seconds * 1000, bare * 1000, goal * 1000, met ? "met" : "missed");
+    char reference[64];
+    snprintf(reference, sizeof reference, "bare dialog %.0f ms", bare * 1000);
+    summary(what, seconds, goal, load, reference);
 }
 
 } // namespace
@@ -732,9 +717,14 @@ int main(int argc, char** argv) {
            "%.1f before, %.1f after)\n",
            n, o.open * 1000, o.rows, o.shown * 1000, s.plain.shown * 1000, s.locked.unlock * 1000,
            loadBefore, load);
-    if (once)
-        return o.rows == n && s.plain.shown < NOT_MEASURED && s.locked.unlock < NOT_MEASURED ? 0
-                                                                                             : 1;
+    if (once) {
+        // Each kind asked for kept working.
+        bool opened = !measuring("open") || o.rows == n;
+        bool used = !measuring("user") || u.openShown < NOT_MEASURED;
+        bool started =
+            !measuring("start") || (s.plain.shown < NOT_MEASURED && s.locked.unlock < NOT_MEASURED);
+        return opened && used && started ? 0 : 1;
+    }
     summary("open", o.open, GOAL_OPEN_SECONDS, load);
     summary("shown whole and counted", o.rows == n ? o.shown : NOT_MEASURED, GOAL_SHOWN_SECONDS,
             load);

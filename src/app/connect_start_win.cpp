@@ -10,7 +10,10 @@
 #include <windows.h>
 
 #include "app/connect_window.h"
+#include "app/data_folder.h"
 #include "app/program_steps.h"
+#include "app/request.h"
+#include "link/address_book.h"
 #include "uik/app.h"
 #include "uik/settings_manager.h"
 #include "uik/window.h"
@@ -62,6 +65,21 @@ void showConnectWindow(Point const& position, kx::message const& request) {
     loadAllSettings(position);
     connect->setRequest(request);
     offerToReplaceUnreadSettings();
+}
+
+bool startConnectWindow(kx::message const& request) {
+    tidyDescriptorCache(false);
+    createLocalHandlers();
+    createDiscovery();
+    createUpdater();
+    if (!buildConnectWindow())
+        return false;
+    string data = getDataFolder();
+    if (!data.empty())
+        getSettingsManager()->loadSettings(data + "\\settings.cfg.zef");
+    showConnectWindow(Point(request.getU32(req::REQ_POS_X, 0), request.getU32(req::REQ_POS_Y, 0)),
+                      request);
+    return true;
 }
 
 void offerToReplaceUnreadSettings() {

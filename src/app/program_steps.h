@@ -24,6 +24,12 @@ bool buildConnectWindow();
 // the request, then offers to replace a settings file that did not read
 // whole.
 void showConnectWindow(Point const& position, kx::message const& request);
+// The connect window's start, as the program starts without a session: the
+// descriptor cache tidied, the local handlers, neighbour discovery and the
+// updater made, the window built, the settings loaded and the window shown
+// with the request (its placement from the request's position); false when
+// no connect window could be built.
+bool startConnectWindow(kx::message const& request);
 // Where the settings file did not read whole: asks once whether to replace
 // it. Yes keeps it beside under another name and saves the settings anew;
 // No leaves it, and the automatic save then does not write over it.

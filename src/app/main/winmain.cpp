@@ -136,19 +136,10 @@ void startParentsSession(kx::message const& request) {
 }
 
 void startNormally(kx::message const& request) {
-    tidyDescriptorCache(false);
-    createLocalHandlers();
-    createDiscovery();
-    createUpdater();
-    Point position(request.getU32(req::REQ_POS_X, 0), request.getU32(req::REQ_POS_Y, 0));
-    if (!buildConnectWindow()) {
-        logStream << "no connect window" << endl;
-        endProcess(0);
-    }
-    string data = getDataFolder();
-    if (!data.empty())
-        getSettingsManager()->loadSettings(data + "\\settings.cfg.zef");
-    showConnectWindow(position, request);
+    if (startConnectWindow(request))
+        return;
+    logStream << "no connect window" << endl;
+    endProcess(0);
 }
 
 } // namespace
