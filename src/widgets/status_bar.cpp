@@ -140,10 +140,15 @@ public:
             return;
         Rect inner = getClientAreaBounds();
         inner.narrow(m_margins);
+        // The texts are measured only for a whole field to take the others'
+        // spare room; without one, the weights alone share the width.
+        bool anyWhole = false;
+        for (unsigned int i = 0; i < m_fields.size(); ++i)
+            anyWhole = anyWhole || m_fields[i].whole;
         vector<StatusFieldClaim> claims;
         for (unsigned int i = 0; i < m_fields.size(); ++i)
-            claims.push_back(
-                StatusFieldClaim{m_fields[i].weight, textRoom(m_fields[i]), m_fields[i].whole});
+            claims.push_back(StatusFieldClaim{
+                m_fields[i].weight, anyWhole ? textRoom(m_fields[i]) : 0, m_fields[i].whole});
         vector<Rect> bounds;
         layoutStatusFields(inner, claims, bounds);
         unsigned int lines = 1;

@@ -1,10 +1,6 @@
 // The status bar's field widths (see status_bar_layout.h).
 #include "widgets/status_bar_layout.h"
 
-Point statusBarSize(unsigned int fields, Point const& xExtent, int padding) {
-    return statusBarSize(fields, xExtent, padding, 1);
-}
-
 Point statusBarSize(unsigned int fields, Point const& xExtent, int padding, unsigned int lines) {
     if (fields == 0)
         return Point(0, 0);

@@ -7,11 +7,10 @@
 #include "base/geometry.h"
 #include "base/vector.h"
 
-// The bar's size for n fields, given the extent of "X" and the padding p:
-// n x (x + p) + p wide and x height + p high; (0, 0) without fields.
-Point statusBarSize(unsigned int fields, Point const& xExtent, int padding);
-// The same with lines of text (at least one) in its tallest field.
-Point statusBarSize(unsigned int fields, Point const& xExtent, int padding, unsigned int lines);
+// The bar's size for n fields, given the extent of "X" and the padding p,
+// with lines of text (at least one) in its tallest field: n x (x + p) + p
+// wide and lines x height + p high; (0, 0) without fields.
+Point statusBarSize(unsigned int fields, Point const& xExtent, int padding, unsigned int lines = 1);
 
 // The bounds of each field inside the inner rectangle (the client area less
 // the bar's margins). Weights that sum to 0 or less share the width equally.
