@@ -55,8 +55,7 @@ void FieldStateTable::setState(unsigned int row, int state) {
 }
 
 bool FieldStateTable::isChanged(unsigned int row) const {
-    int state = stateOf(row);
-    return state != FIELD_UNCHANGED && state != FIELD_INVALID && isEnabled();
+    return isChangedState(stateOf(row)) && isEnabled();
 }
 
 bool FieldStateTable::isInvalid(unsigned int row) const {
@@ -65,8 +64,7 @@ bool FieldStateTable::isInvalid(unsigned int row) const {
 }
 
 bool FieldStateTable::isUnchanged(unsigned int row) const {
-    int state = stateOf(row);
-    return state == FIELD_UNCHANGED || state == FIELD_INVALID || state == FIELD_NOT_SUGGESTED;
+    return isUnchangedState(stateOf(row));
 }
 
 Color FieldStateTable::colour() const {

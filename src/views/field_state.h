@@ -52,6 +52,16 @@ public:
 
 // The rows and the enable counter with the colour rule. The caption it
 // recolours is not owned: the class that holds the table holds the caption.
+// The two readings of a state that rows and views without a row share:
+// whether the value counts as changed (a save writes it), and whether it
+// shows the stored value (a value not among the suggestions is both).
+inline bool isChangedState(int state) {
+    return state != FIELD_UNCHANGED && state != FIELD_INVALID;
+}
+inline bool isUnchangedState(int state) {
+    return state == FIELD_UNCHANGED || state == FIELD_INVALID || state == FIELD_NOT_SUGGESTED;
+}
+
 // A row index outside the table stops the process.
 class FieldStateTable {
 public:

@@ -26,8 +26,7 @@ IWindow* ViewBase::createLabel() {
 bool ViewBase::isChanged() {
     if (m_table)
         return m_table->isChanged(m_row);
-    return isEnabledCount() && (m_state == FIELD_CHANGED || m_state == FIELD_CHANGED_INVALID ||
-                                m_state == FIELD_NOT_SUGGESTED);
+    return isEnabledCount() && isChangedState(m_state);
 }
 
 string ViewBase::editCaption() {
@@ -87,9 +86,7 @@ void ViewBase::setState(int state) {
 }
 
 bool ViewBase::rowUnchanged() {
-    return m_table ? m_table->isUnchanged(m_row)
-                   : m_state == FIELD_UNCHANGED || m_state == FIELD_INVALID ||
-                         m_state == FIELD_NOT_SUGGESTED;
+    return m_table ? m_table->isUnchanged(m_row) : isUnchangedState(m_state);
 }
 
 void ViewBase::notifyValueChanged() {
