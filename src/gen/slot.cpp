@@ -124,9 +124,7 @@ IFilterFactory* Slot::getFilterFactory() {
     return m_filterFactory;
 }
 
-bool Slot::secretWithin(unsigned int depth) {
-    if (depth >= DESCRIPTOR_MAX_DEPTH)
-        return true;
+bool Slot::kindSecretWithin(unsigned int depth) {
     vector<Slot*> inner;
     innerSlots(inner);
     for (Slot* held : inner)
@@ -135,9 +133,7 @@ bool Slot::secretWithin(unsigned int depth) {
     return false;
 }
 
-void Slot::registerLogSecrets(unsigned int container, unsigned int depth) {
-    if (depth >= DESCRIPTOR_MAX_DEPTH)
-        return;
+void Slot::registerKindSecrets(unsigned int container, unsigned int depth) {
     vector<Slot*> inner;
     innerSlots(inner);
     for (Slot* held : inner)

@@ -13,6 +13,7 @@
 #include "base/member.h"
 #include "base/string.h"
 #include "base/vector.h"
+#include "gen/descriptor_error.h"
 
 class AMulti;
 class ATextSlot;
@@ -180,15 +181,19 @@ public:
     // element, an alias's original). Its form field tells its edits without
     // their text, whichever view draws it.
     bool carriesSecret() { return secretWithin(0); }
-    // The kind's answer, depth slots down from the one asked: here, whether
-    // a slot it holds carries one. Past the deepest nesting a descriptor
-    // may have (a ring of names), the answer is yes.
-    virtual bool secretWithin(unsigned int depth);
+    // The answer depth slots down from the one asked. Past the deepest
+    // nesting a descriptor may have (a ring of names), the answer is yes.
+    bool secretWithin(unsigned int depth) {
+        return depth >= DESCRIPTOR_MAX_DEPTH || kindSecretWithin(depth);
+    }
     // Tells the log's dumps the keys under which the slot's secrets travel
     // (gen/secret_log_keys.h), within the container key's nested messages
     // (OWN_RECORD: the object's own record), depth slots down from the
-    // type's. Here: the slots it holds, in the same record.
-    virtual void registerLogSecrets(unsigned int container, unsigned int depth);
+    // type's; nothing past the deepest nesting.
+    void registerLogSecrets(unsigned int container, unsigned int depth) {
+        if (depth < DESCRIPTOR_MAX_DEPTH)
+            registerKindSecrets(container, depth);
+    }
     // The value went to the device: one sent only once it was typed (a
     // password) is dropped, and the field is untouched again.
     virtual void sent(void*) {}
@@ -253,6 +258,12 @@ public:
     Slot& operator=(Slot const&) = delete;
 
 protected:
+    // The kind's answers, below the deepest nesting: whether the value is
+    // or holds a secret, and the keys its secrets travel under. Here: those
+    // of the slots it holds, in the same record.
+    virtual bool kindSecretWithin(unsigned int depth);
+    virtual void registerKindSecrets(unsigned int container, unsigned int depth);
+
     // Subclasses may keep their own bits above the five of the base.
     unsigned char m_flags;
 

@@ -63,8 +63,8 @@ void SColumnAlias::realize(SlotMaster* master) {
     resolveTarget(master);
 }
 
-bool SColumnAlias::secretWithin(unsigned int depth) {
-    return m_target ? m_target->secretWithin(depth + 1) : Slot::secretWithin(depth);
+bool SColumnAlias::kindSecretWithin(unsigned int depth) {
+    return m_target ? m_target->secretWithin(depth + 1) : Slot::kindSecretWithin(depth);
 }
 
 IFilterFactory* SColumnAlias::createFilterFor(IEnum* names) {

@@ -17,7 +17,7 @@ public:
     bool isAlias() override { return true; }
     void namedSlots(vector<Slot*>& out) override { out.push_back(m_target); }
     // The original's answer: the alias shows its value.
-    bool secretWithin(unsigned int depth) override;
+    bool kindSecretWithin(unsigned int depth) override;
     Slot* target() const { return m_target; }
 
 protected:

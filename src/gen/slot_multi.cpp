@@ -419,14 +419,12 @@ Slot* AMulti::lookupSlot(char const* name) {
     return name && name[0] == 0 ? m_element : nullptr;
 }
 
-bool AMulti::secretWithin(unsigned int depth) {
-    if (m_element && m_element->secretWithin(depth + 1))
-        return true;
-    return Slot::secretWithin(depth);
+bool AMulti::kindSecretWithin(unsigned int depth) {
+    return m_element && m_element->secretWithin(depth + 1);
 }
 
-void AMulti::registerLogSecrets(unsigned int container, unsigned int depth) {
-    if (!m_element || depth >= DESCRIPTOR_MAX_DEPTH)
+void AMulti::registerKindSecrets(unsigned int container, unsigned int depth) {
+    if (!m_element)
         return;
     vector<unsigned int> records;
     nestedMessageKeys(getField(), records);
@@ -928,16 +926,14 @@ void SMultiTuple::realize(SlotMaster* master) {
         master->addChild(this, list);
 }
 
-bool SMultiTuple::secretWithin(unsigned int depth) {
+bool SMultiTuple::kindSecretWithin(unsigned int depth) {
     for (AMulti* list : m_lists)
         if (list->secretWithin(depth + 1))
             return true;
-    return AMulti::secretWithin(depth);
+    return AMulti::kindSecretWithin(depth);
 }
 
-void SMultiTuple::registerLogSecrets(unsigned int container, unsigned int depth) {
-    if (depth >= DESCRIPTOR_MAX_DEPTH)
-        return;
+void SMultiTuple::registerKindSecrets(unsigned int container, unsigned int depth) {
     for (AMulti* list : m_lists)
         list->registerLogSecrets(container, depth + 1);
 }

@@ -61,10 +61,10 @@ public:
     // The element slot for the empty name; null for any other.
     Slot* lookupSlot(char const* name) override;
     // The element's answer.
-    bool secretWithin(unsigned int depth) override;
+    bool kindSecretWithin(unsigned int depth) override;
     // A list of records: the element's secrets, within the list's key; a
     // list of values whose element carries a secret: the list's own key.
-    void registerLogSecrets(unsigned int container, unsigned int depth) override;
+    void registerKindSecrets(unsigned int container, unsigned int depth) override;
 
     // Sets the element accessor (one reference; the old one is released).
     void accessor(IAccessor* accessor);
@@ -334,9 +334,9 @@ public:
     SMultiTuple& sep(char const* text);
     vector<AMulti*> const& lists() const { return m_lists; }
     // Either list's answer.
-    bool secretWithin(unsigned int depth) override;
+    bool kindSecretWithin(unsigned int depth) override;
     // Each list's keys, in the record that holds them both.
-    void registerLogSecrets(unsigned int container, unsigned int depth) override;
+    void registerKindSecrets(unsigned int container, unsigned int depth) override;
 
     // The multi keys, then the lists of "c" and "sep"; false unless there
     // are two lists.

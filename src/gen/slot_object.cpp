@@ -99,9 +99,7 @@ void SObject::realize(SlotMaster* master) {
     master->addKey(this, false, false);
 }
 
-void SObject::registerLogSecrets(unsigned int container, unsigned int depth) {
-    if (depth >= DESCRIPTOR_MAX_DEPTH)
-        return;
+void SObject::registerKindSecrets(unsigned int container, unsigned int depth) {
     vector<unsigned int> nested;
     nestedMessageKeys(getField(), nested);
     if (nested.empty())

@@ -47,7 +47,7 @@ public:
     bool mapsRecord() override { return true; }
     // The inner item's secrets, within the nested message's key (in the
     // enclosing container without one).
-    void registerLogSecrets(unsigned int container, unsigned int depth) override;
+    void registerKindSecrets(unsigned int container, unsigned int depth) override;
 
     using Slot::add;
     SObject& add(Slot& slot);

@@ -66,8 +66,8 @@ public:
         return view;
     }
     bool isPrivate() const { return m_private; }
-    bool secretWithin(unsigned int) override { return true; }
-    void registerLogSecrets(unsigned int container, unsigned int) override {
+    bool kindSecretWithin(unsigned int) override { return true; }
+    void registerKindSecrets(unsigned int container, unsigned int) override {
         registerSecretTexts(getField(), container);
     }
 
@@ -107,8 +107,8 @@ public:
     // The device never tells the password: the record holds one only once
     // the user typed it, and only until a request carried it.
     bool withheld(void* record) override { return valueOf(record).empty(); }
-    bool secretWithin(unsigned int) override { return true; }
-    void registerLogSecrets(unsigned int container, unsigned int) override {
+    bool kindSecretWithin(unsigned int) override { return true; }
+    void registerKindSecrets(unsigned int container, unsigned int) override {
         registerSecretTexts(getField(), container);
     }
     void sent(void* record) override { valueOf(record) = string(); }
