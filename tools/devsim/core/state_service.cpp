@@ -370,8 +370,7 @@ bool StateService::sendStray(unsigned int id) {
     echo.setU32Array(kx::SYS_TO, {1, 7});
     echo.setU32Array(kx::SYS_FROM, m_path.data(), static_cast<unsigned int>(m_path.size()));
     echo.setU32(kx::SYS_TYPE, kx::TYPE_REPLY);
-    echo.setU32(kx::SYS_STATUS, kx::STATUS_ERROR);
-    echo.setU32(kx::SYS_ERRNO, kx::ERROR_FAILED);
+    echo.merge(errorReply(kx::ERROR_FAILED));
     m_session->sendMessage(echo);
     return true;
 }
