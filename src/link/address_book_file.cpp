@@ -131,7 +131,8 @@ kx::message writtenForm(kx::message const& entry, bool encrypted, bool warn) {
     if (!plain)
         return entry;
     written.removeValue(book::PASSWORD);
-    if (warn && !entry.getStringRef(book::PASSWORD).empty() && !entry.hasValue(book::SEALED_PASSWORD))
+    if (warn && !entry.getStringRef(book::PASSWORD).empty() &&
+        !entry.hasValue(book::SEALED_PASSWORD))
         logStream << "WARNING: the password of " << entry.getString(book::ADDRESS)
                   << " is not saved: it cannot be protected for this user" << endl;
     return written;
