@@ -23,7 +23,8 @@ unsigned int const MAX_BLOB = 0xffff;
 unsigned int const SHORT_TEXT = 256;
 
 // One key: its cipher, its MAC, and the user-sealed bytes that carry it
-// (the cipher and the MAC keep the key material, nothing else does). A blob that did not open is kept too (no cipher), so that a book of
+// (the cipher and the MAC keep the key material, nothing else does). A
+// blob that did not open is kept too (no cipher), so that a book of
 // another user asks the platform once, not once per password.
 struct SealingKey {
     vector<unsigned char> blob;

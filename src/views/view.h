@@ -85,7 +85,6 @@ private:
     bool m_secret = false;
 };
 
-
 // "Wrong " + name.
 string errorTitle(string const& name);
 // "Error in " + name + " - " + what + " expected!".
