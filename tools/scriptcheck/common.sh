@@ -34,7 +34,7 @@ command -v Xvfb >/dev/null || skip "no Xvfb"
 command -v xdpyinfo >/dev/null || skip "no xdpyinfo (x11-utils)"
 
 # The process id that holds display :N by its lock file.
-server_of() { tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null; }
+server_of() { tr -d ' \n' 2>/dev/null <"/tmp/.X$1-lock"; }
 # An X server that runs (an ended one stays a zombie until it is reaped).
 alive() {
     [ -n "$1" ] && [ "$(cat "/proc/$1/comm" 2>/dev/null)" = Xvfb ] &&
@@ -67,17 +67,22 @@ start_own_server() {
 
 # Holds a display number on which no X server can answer while the check
 # runs: its lock file is made here (so neither another check nor
-# tools/display.sh starts a server there) and removed at exit. Sets
-# `silent`.
+# tools/display.sh starts a server there) and removed at exit. A number
+# whose files are gone may still be held by a server on its abstract
+# socket (the display check makes one so): one that answers is passed by.
+# Sets `silent`.
 hold_silent_number() {
     local n
     for ((n = 600; n < 700; n++)); do
         [ -e "/tmp/.X11-unix/X$n" ] && continue
-        if (set -o noclobber; printf '%10d\n' $$ >"/tmp/.X$n-lock") 2>/dev/null; then
-            silent=$n
-            exit_hooks+=("rm -f /tmp/.X$n-lock")
-            return 0
+        (set -o noclobber; printf '%10d\n' $$ >"/tmp/.X$n-lock") 2>/dev/null || continue
+        if answers ":$n"; then
+            rm -f "/tmp/.X$n-lock"
+            continue
         fi
+        silent=$n
+        exit_hooks+=("rm -f /tmp/.X$n-lock")
+        return 0
     done
     echo "no display number could be held"
     exit 1
